@@ -1,0 +1,35 @@
+# qiro_library(NAME DIR [DEPS targets...]): one static library of every .cpp under DIR.
+function(qiro_library name dir)
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    if(NOT sources)
+        set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# Environment every test runs in: pinned fonts, headless SDL, C numerics for mpv.
+set(QIRO_TEST_ENV
+    "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/resources/fonts.conf"
+    "QIRO_RESOURCES=${CMAKE_SOURCE_DIR}/resources"
+    "SDL_VIDEODRIVER=dummy"
+    "SDL_AUDIODRIVER=dummy"
+    "LC_NUMERIC=C"
+    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1")
+
+# qiro_tests(NAME DIR LIBS targets...): one GoogleTest executable of every .cpp under DIR.
+function(qiro_tests name dir)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${QIRO_TEST_ENV}")
+endfunction()

@@ -1,0 +1,70 @@
+#pragma once
+
+// Draws a window's view tree into a 1024 x 768 ARGB32 landscape surface (one point = one pixel): the
+// portrait window tree is turned by the interface orientation (landscape right 3: +pi/2, landscape left 4:
+// -pi/2; portrait 1 and upside-down 2 are drawn as they are, clipped). Per view, back to front: background,
+// layer (shadow, corner-radius clip, border), content (the view's drawing hook through a
+// ui::GraphicsContext), then children; honours frame, bounds origin, transform, alpha, hidden and clipping.
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace ui {
+class View;
+class Image;
+} // namespace ui
+
+namespace render {
+
+class Renderer {
+public:
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+
+    explicit Renderer(int width = kWidth, int height = kHeight);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The tree drawn (held weakly) and the interface orientation (3: landscape right, the app's default).
+    void setRoot(const std::shared_ptr<ui::View>& window);
+    void setInterfaceOrientation(int orientation);
+    int interfaceOrientation() const { return orientation_; }
+
+    // Draws when the tree changed since the last frame (or on first use); true when it drew.
+    bool renderIfNeeded();
+    // Draws now.
+    void render();
+    std::uint64_t framesDrawn() const { return frames_; }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int stride() const;
+    const std::uint8_t* pixels() const;        // premultiplied ARGB32, native byte order
+    std::uint32_t pixelAt(int x, int y) const; // 0 outside
+    cairo_surface_t* surface() const { return surface_; }
+
+    // Renders if needed and writes the surface as PNG; false on failure.
+    bool snapshot(const std::string& path);
+    // A copy of the current surface.
+    std::shared_ptr<ui::Image> image() const;
+
+    // One view and its subtree at its own bounds size (transparent background), as an image at scale 1.
+    static std::shared_ptr<ui::Image> renderView(ui::View& view);
+
+private:
+    int width_;
+    int height_;
+    int orientation_ = 3;
+    std::weak_ptr<ui::View> root_;
+    cairo_surface_t* surface_ = nullptr;
+    std::uint64_t frames_ = 0;
+    std::uint64_t drawnGeneration_ = 0;
+    bool drawnOnce_ = false;
+};
+
+} // namespace render

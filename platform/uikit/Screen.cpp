@@ -1,0 +1,67 @@
+#include "platform/uikit/Screen.h"
+
+#include <algorithm>
+
+#include "platform/foundation/DeviceFacts.h"
+#include "platform/uikit/Application.h"
+
+namespace ui {
+
+namespace {
+std::shared_ptr<Screen>& sharedSlot() {
+    static std::shared_ptr<Screen> slot;
+    return slot;
+}
+} // namespace
+
+std::shared_ptr<Screen> Screen::shared() {
+    if (!sharedSlot())
+        sharedSlot() = std::make_shared<Screen>();
+    return sharedSlot();
+}
+
+std::shared_ptr<Screen> Screen::exchangeShared(std::shared_ptr<Screen> replacement) {
+    auto previous = std::move(sharedSlot());
+    sharedSlot() = std::move(replacement);
+    return previous;
+}
+
+Rect Screen::bounds() const {
+    auto facts = ns::DeviceFacts::shared();
+    return {0, 0, facts->screenWidth(), facts->screenHeight()};
+}
+
+double Screen::scale() const {
+    return ns::DeviceFacts::shared()->scale();
+}
+
+ScreenMode Screen::currentMode() const {
+    Rect b = bounds();
+    double s = scale();
+    return {{b.width() * s, b.height() * s}};
+}
+
+Rect Screen::applicationFrame() const {
+    Rect b = bounds();
+    auto app = Application::shared();
+    if (app->isStatusBarHidden())
+        return b;
+    double bar = Application::statusBarHeight;
+    switch (app->statusBarOrientation()) {
+    case InterfaceOrientation::LandscapeRight:
+        return {0, 0, b.width() - bar, b.height()};
+    case InterfaceOrientation::LandscapeLeft:
+        return {bar, 0, b.width() - bar, b.height()};
+    case InterfaceOrientation::PortraitUpsideDown:
+        return {0, 0, b.width(), b.height() - bar};
+    case InterfaceOrientation::Portrait:
+        break;
+    }
+    return {0, bar, b.width(), b.height() - bar};
+}
+
+void Screen::setBrightness(double value) {
+    brightness_ = std::clamp(value, 0.0, 1.0);
+}
+
+} // namespace ui

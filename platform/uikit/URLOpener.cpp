@@ -1,0 +1,59 @@
+#include "platform/uikit/URLOpener.h"
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+extern char** environ;
+
+namespace ui {
+
+namespace {
+std::mutex& sharedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<URLOpener>& sharedSlot() {
+    static std::shared_ptr<URLOpener> slot;
+    return slot;
+}
+} // namespace
+
+std::shared_ptr<URLOpener> URLOpener::shared() {
+    std::lock_guard lock(sharedMutex());
+    if (!sharedSlot())
+        sharedSlot() = std::make_shared<URLOpener>();
+    return sharedSlot();
+}
+
+std::shared_ptr<URLOpener> URLOpener::exchangeShared(std::shared_ptr<URLOpener> replacement) {
+    std::lock_guard lock(sharedMutex());
+    auto previous = std::move(sharedSlot());
+    sharedSlot() = std::move(replacement);
+    return previous;
+}
+
+bool URLOpener::openURL(const std::string& url) {
+    if (url.empty() || program_.empty())
+        return false;
+    std::string program = program_;
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    // The child is reaped off the main thread so a slow opener never blocks the interface.
+    std::thread([pid, handler = exitHandler_] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (handler)
+            handler(code);
+    }).detach();
+    return true;
+}
+
+} // namespace ui

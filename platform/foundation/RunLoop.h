@@ -106,16 +106,18 @@ private:
     bool fireOneDue();
     bool findNextDue(double limit, Slot* slot) const; // needs mutex_
     bool runnable(RunLoopMode mode) const;            // needs mutex_
-    void waitForWork(double realDeadlineMonotonic);
+    // Blocks until a task is posted, an item may be due, stop() or `realDeadline` (seconds of steady time).
+    void waitForWork(double realDeadline);
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;             // signalled on post, schedule, stop; with mutex_
+    std::condition_variable wake_;             // signalled on post, schedule and stop; with mutex_
     std::deque<std::function<void()>> posted_; // mutex_
     std::map<Slot, Item> scheduled_;           // mutex_
     std::uint64_t nextSequence_ = 1;           // mutex_
+    std::uint64_t changes_ = 0;                // mutex_; counts schedule changes so a waiting loop re-plans
     PerformId nextId_ = 1;                     // mutex_
     bool tracking_ = false;                    // mutex_
-    int runDepth_ = 0;                         // loop thread only
+    int runDepth_ = 0;                         // mutex_; nested run() calls
     int stopRequests_ = 0;                     // mutex_
     std::shared_ptr<Clock> clock_;             // mutex_
 };

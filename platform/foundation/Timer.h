@@ -43,15 +43,17 @@ public:
 
 private:
     friend class RunLoop;
-    void fireFromLoop(double scheduledDue); // called by the loop with the due date it fired for
+    void fireFromLoop();
+    void scheduleNext();
 
     double interval_;
     bool repeats_;
     Callback fn_;
     RunLoopMode mode_;
     bool valid_ = true;
-    PerformId id_ = 0; // the loop's item for the next fire
-    double due_ = 0;   // monotonic date of the next fire
+    PerformId id_ = 0;      // the loop's item for the next fire; 0 while firing or unscheduled
+    double anchor_ = 0;     // monotonic date the ticks count from; setFireDate moves it
+    std::int64_t tick_ = 0; // the next fire is at anchor_ + tick_ * interval_
 };
 
 } // namespace ns

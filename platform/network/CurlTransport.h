@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/network/Transport.h"
+
+#include <memory>
+
+namespace net {
+
+// The real transport: libcurl's multi interface driven by one network thread ("net.transport").
+// http and https only (redirects too), certificates always verified, compressed bodies decoded, cookies in the
+// shared HTTPCookieStorage jar. Time-outs: the request's interval without progress, measured on the main run
+// loop's clock (ns::clock()) and, as a backstop, in real time.
+//
+// Threads: start/cancel from any thread; handlers run on the network thread (see Transport).
+class CurlTransport final : public Transport {
+public:
+    CurlTransport();
+    ~CurlTransport() override; // cancels what runs (no handler is called) and joins the thread
+
+    TaskId start(const URLRequest& request, Handlers handlers) override;
+    void cancel(TaskId task) override;
+
+    // Number of tasks started and not yet finished, failed or cancelled (tests, benches).
+    size_t activeTaskCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace net

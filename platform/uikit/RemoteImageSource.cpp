@@ -1,0 +1,51 @@
+#include "platform/uikit/RemoteImageSource.h"
+
+#include <set>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Image.h"
+
+namespace ui {
+
+namespace {
+std::shared_ptr<RemoteImageSource>& sharedSlot() {
+    static std::shared_ptr<RemoteImageSource> slot;
+    return slot;
+}
+
+// Handles cancelled before their (failed) answer was delivered.
+std::set<RemoteImageSource::Handle>& cancelledHandles() {
+    static std::set<RemoteImageSource::Handle> handles;
+    return handles;
+}
+} // namespace
+
+std::shared_ptr<RemoteImageSource> RemoteImageSource::shared() {
+    if (!sharedSlot())
+        sharedSlot() = std::make_shared<RemoteImageSource>();
+    return sharedSlot();
+}
+
+std::shared_ptr<RemoteImageSource> RemoteImageSource::exchangeShared(std::shared_ptr<RemoteImageSource> replacement) {
+    auto previous = std::move(sharedSlot());
+    sharedSlot() = std::move(replacement);
+    return previous;
+}
+
+RemoteImageSource::Handle RemoteImageSource::load(const std::string& /*url*/, Completion completion) {
+    // Without a network layer there is no picture: answer "failed" on a later turn.
+    static Handle next = 0;
+    Handle handle = ++next;
+    ns::RunLoop::main().post([handle, completion = std::move(completion)] {
+        if (cancelledHandles().erase(handle) == 0 && completion)
+            completion(nullptr);
+    });
+    return handle;
+}
+
+void RemoteImageSource::cancel(Handle handle) {
+    if (handle != 0)
+        cancelledHandles().insert(handle);
+}
+
+} // namespace ui

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Makes the demo service's media into the folder given: one 3-second test clip (H.264 + AAC) in three
+# definitions and an HLS variant of the middle one. Small and fast on purpose: tests wait for it at build time.
+set -eu
+out="$1"
+mkdir -p "$out/hls"
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+for size in 320x180 640x360 1280x720; do
+    ff -f lavfi -i "testsrc=size=$size:rate=25:duration=3" \
+       -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" \
+       -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 \
+       -c:a aac -b:a 64k -shortest -movflags +faststart "$out/clip_$size.mp4"
+done
+rm -f "$out"/hls/*
+ff -i "$out/clip_640x360.mp4" -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod \
+   -hls_segment_filename "$out/hls/segment%d.ts" "$out/hls/index.m3u8"
+touch "$out/media.stamp"

@@ -45,6 +45,7 @@ public:
     struct Compiled;
 
 private:
+    RegularExpression() = default;
     std::string pattern_;
     std::shared_ptr<const Compiled> compiled_;
 };

@@ -64,7 +64,7 @@ public:
     std::optional<std::string> migrateFromDefaults(const std::string& key);
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::unique_ptr<Store> store_; // mutex_
 };
 

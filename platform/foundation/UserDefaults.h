@@ -62,8 +62,9 @@ public:
     std::optional<double> dateForKey(const std::string& key) const; // seconds since 1970
     Value dictionaryRepresentation() const;                         // every entry
 
-    // Writes. setObject with an absent value removes the key; a value that is not a property list (JSON null,
-    // an object handle, a non-finite number anywhere inside) is refused: false, nothing changes.
+    // Writes. setObject with an absent (nil) or null value removes the key; a value that is not a property list (JSON
+    // null inside a container, an object handle, a non-finite number anywhere inside) is refused: false, nothing
+    // changes.
     bool setObject(const Value& value, const std::string& key);
     void setBool(bool value, const std::string& key);
     void setInteger(std::int64_t value, const std::string& key);

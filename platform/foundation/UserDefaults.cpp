@@ -1,0 +1,314 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Timer.h"
+#include "qiro/BundleInfo.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace ns {
+
+namespace {
+
+constexpr const char* kDateMarker = "$date";
+
+// The lazily made shared store and the sandbox root it belongs to; an installed store has no root.
+struct SharedSlot {
+    std::mutex mutex;
+    std::shared_ptr<UserDefaults> store;
+    std::optional<std::string> madeForRoot;
+};
+
+SharedSlot& sharedSlot() {
+    static SharedSlot* slot = new SharedSlot(); // outlives static destruction: flushed by the atexit hook
+    return *slot;
+}
+
+void flushSharedAtExit() {
+    std::shared_ptr<UserDefaults> store;
+    {
+        std::lock_guard lock(sharedSlot().mutex);
+        store = sharedSlot().store;
+    }
+    if (store) {
+        store->flush(); // touches only the file system, never the run loop
+    }
+}
+
+void logLine(const std::string& line) {
+    std::fprintf(stderr, "qiro: user defaults: %s\n", line.c_str());
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(Value::emptyDictionary()) {
+    load();
+}
+
+UserDefaults::~UserDefaults() {
+    flush();
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::shared() {
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(flushSharedAtExit); });
+    std::string root = Sandbox::shared()->root();
+    std::shared_ptr<UserDefaults> previous; // destroyed (and so flushed) outside the lock
+    std::lock_guard lock(sharedSlot().mutex);
+    auto& slot = sharedSlot();
+    if (!slot.store || (slot.madeForRoot && *slot.madeForRoot != root)) {
+        previous = std::move(slot.store);
+        std::string folder = Sandbox::shared()->preferences();
+        slot.store = std::make_shared<UserDefaults>(folder + "/" + QIRO_BUNDLE_ID + ".json");
+        slot.madeForRoot = root;
+    }
+    return slot.store;
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::exchangeShared(std::shared_ptr<UserDefaults> replacement) {
+    std::lock_guard lock(sharedSlot().mutex);
+    auto& slot = sharedSlot();
+    std::swap(slot.store, replacement);
+    slot.madeForRoot.reset();
+    return replacement;
+}
+
+void UserDefaults::load() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path_, ec))) {
+        return; // a first start: nothing stored yet
+    }
+    FileManager files;
+    auto bytes = files.contentsAtPath(path_);
+    std::optional<Value> tree;
+    if (bytes) {
+        tree = PropertyList::decode(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    }
+    if (tree && tree->isDictionary()) {
+        values_ = std::move(*tree);
+        return;
+    }
+    // Unreadable, truncated or not a dictionary: keep it for inspection, go on with empty defaults.
+    std::string aside = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    for (int n = 1; fs::exists(fs::symlink_status(aside, ec)) && n < 1000; ++n) {
+        aside =
+            path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(n);
+    }
+    std::string error;
+    if (files.moveItem(path_, aside, &error)) {
+        logLine("the settings file " + path_ + " could not be read; kept as " + aside + ", starting empty");
+    } else {
+        logLine("the settings file " + path_ + " could not be read nor moved aside (" + error + "); starting empty");
+    }
+}
+
+std::optional<Value> UserDefaults::objectForKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    Value v = values_.value(key);
+    if (v.isAbsent()) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+bool UserDefaults::hasKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return values_.hasKey(key);
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+    return objectForKey(key).value_or(Value()).boolValue();
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) const {
+    return objectForKey(key).value_or(Value()).integerValue();
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const {
+    return objectForKey(key).value_or(Value()).doubleValue();
+}
+
+float UserDefaults::floatForKey(const std::string& key) const {
+    return objectForKey(key).value_or(Value()).floatValue();
+}
+
+std::string UserDefaults::stringForKey(const std::string& key) const {
+    Value v = objectForKey(key).value_or(Value());
+    if (v.isText()) {
+        return v.text();
+    }
+    if (v.isNumber()) {
+        return v.description();
+    }
+    return {};
+}
+
+Value::Bytes UserDefaults::dataForKey(const std::string& key) const {
+    return objectForKey(key).value_or(Value()).bytes();
+}
+
+Value UserDefaults::arrayForKey(const std::string& key) const {
+    Value v = objectForKey(key).value_or(Value());
+    return v.isArray() ? v : Value();
+}
+
+Value UserDefaults::dictionaryForKey(const std::string& key) const {
+    Value v = objectForKey(key).value_or(Value());
+    return v.isDictionary() ? v : Value();
+}
+
+std::optional<double> UserDefaults::dateForKey(const std::string& key) const {
+    Value v = objectForKey(key).value_or(Value());
+    Value seconds = v.value(kDateMarker);
+    if (v.count() != 1 || !seconds.isNumber()) {
+        return std::nullopt;
+    }
+    return seconds.doubleValue();
+}
+
+Value UserDefaults::dictionaryRepresentation() const {
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
+bool UserDefaults::setObject(const Value& value, const std::string& key) {
+    if (value.isAbsentOrNull()) {
+        removeObjectForKey(key);
+        return true;
+    }
+    if (!PropertyList::isPropertyList(value)) {
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        values_.set(key, value);
+        ++generation_;
+    }
+    changed();
+    return true;
+}
+
+void UserDefaults::setBool(bool value, const std::string& key) {
+    setObject(Value(value), key);
+}
+void UserDefaults::setInteger(std::int64_t value, const std::string& key) {
+    setObject(Value(value), key);
+}
+bool UserDefaults::setDouble(double value, const std::string& key) {
+    return setObject(Value(value), key);
+}
+bool UserDefaults::setFloat(float value, const std::string& key) {
+    return setObject(Value(value), key);
+}
+void UserDefaults::setString(const std::string& value, const std::string& key) {
+    setObject(Value(value), key);
+}
+void UserDefaults::setData(Value::Bytes value, const std::string& key) {
+    setObject(Value::data(std::move(value)), key);
+}
+
+bool UserDefaults::setDate(double secondsSince1970, const std::string& key) {
+    return setObject(Value::dictionaryOf({{kDateMarker, secondsSince1970}}), key);
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!values_.hasKey(key)) {
+            return;
+        }
+        values_.remove(key);
+        ++generation_;
+    }
+    changed();
+}
+
+bool UserDefaults::synchronize() {
+    std::lock_guard save(saveMutex_); // saves happen in snapshot order
+    Value snapshot;
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(mutex_);
+        snapshot = values_;
+        generation = generation_;
+    }
+    auto text = PropertyList::encode(snapshot);
+    if (!text) {
+        logLine("the settings could not be encoded"); // setObject refuses what cannot be: not expected
+        return false;
+    }
+    // A local manager, not the shared one: this also runs from the exit hook, after statics may be gone.
+    FileManager files;
+    std::string folder = std::filesystem::path(path_).parent_path().string();
+    if (!folder.empty() && !files.fileExists(folder)) {
+        files.createDirectory(folder);
+        ::chmod(folder.c_str(), 0700);
+    }
+    std::string error;
+    if (!files.writeAtomically(path_, *text, 0600, &error)) {
+        logLine("saving failed: " + error);
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    savedGeneration_ = std::max(savedGeneration_, generation);
+    return true;
+}
+
+bool UserDefaults::flush() {
+    {
+        std::lock_guard lock(mutex_);
+        if (savedGeneration_ == generation_) {
+            return true;
+        }
+    }
+    return synchronize();
+}
+
+void UserDefaults::changed() {
+    if (RunLoop::isMainThread()) {
+        scheduleFlushOnMain();
+        return;
+    }
+    if (!flushRequested_.exchange(true)) {
+        std::weak_ptr<UserDefaults> weak = weak_from_this();
+        if (weak.expired()) {
+            return; // not owned by a shared_ptr: no periodic flush
+        }
+        dispatchAsyncMain([weak] {
+            if (auto self = weak.lock()) {
+                self->scheduleFlushOnMain();
+            }
+        });
+    }
+}
+
+void UserDefaults::scheduleFlushOnMain() {
+    flushRequested_ = true;
+    if (flushTimer_ && flushTimer_->isValid()) {
+        return; // the next periodic flush is already due
+    }
+    std::weak_ptr<UserDefaults> weak = weak_from_this();
+    if (weak.expired()) {
+        return;
+    }
+    flushTimer_ = Timer::scheduled(
+        kFlushInterval, false,
+        [weak] {
+            if (auto self = weak.lock()) {
+                self->flushRequested_ = false;
+                self->flush();
+            }
+        },
+        RunLoopMode::Common);
+}
+
+} // namespace ns

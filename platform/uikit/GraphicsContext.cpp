@@ -1,0 +1,489 @@
+#include "platform/uikit/GraphicsContext.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/uikit/Image.h"
+#include "platform/uikit/PangoTextMeasurer.h"
+
+namespace ui {
+
+namespace {
+
+thread_local std::vector<GraphicsContext*> currentStack;
+
+void appendCairoPath(cairo_t* cr, const BezierPath& path) {
+    for (const auto& e : path.elements()) {
+        switch (e.kind) {
+        case BezierPath::ElementKind::MoveTo:
+            cairo_move_to(cr, e.points[0].x, e.points[0].y);
+            break;
+        case BezierPath::ElementKind::LineTo:
+            cairo_line_to(cr, e.points[0].x, e.points[0].y);
+            break;
+        case BezierPath::ElementKind::QuadTo: {
+            // Cairo has cubics only: raise the degree.
+            double x0 = 0, y0 = 0;
+            if (cairo_has_current_point(cr)) {
+                cairo_get_current_point(cr, &x0, &y0);
+            }
+            const Point& c = e.points[0];
+            const Point& p = e.points[1];
+            cairo_curve_to(cr, x0 + 2.0 / 3 * (c.x - x0), y0 + 2.0 / 3 * (c.y - y0), p.x + 2.0 / 3 * (c.x - p.x),
+                           p.y + 2.0 / 3 * (c.y - p.y), p.x, p.y);
+            break;
+        }
+        case BezierPath::ElementKind::CurveTo:
+            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                           e.points[2].y);
+            break;
+        case BezierPath::ElementKind::Close:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+}
+
+void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
+    double rad = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
+    if (rad <= 0) {
+        cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+        return;
+    }
+    const double pi = std::numbers::pi;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, r.maxX() - rad, r.minY() + rad, rad, -pi / 2, 0);
+    cairo_arc(cr, r.maxX() - rad, r.maxY() - rad, rad, 0, pi / 2);
+    cairo_arc(cr, r.minX() + rad, r.maxY() - rad, rad, pi / 2, pi);
+    cairo_arc(cr, r.minX() + rad, r.minY() + rad, rad, pi, 1.5 * pi);
+    cairo_close_path(cr);
+}
+
+cairo_line_cap_t cairoCap(LineCap cap) {
+    switch (cap) {
+    case LineCap::Round:
+        return CAIRO_LINE_CAP_ROUND;
+    case LineCap::Square:
+        return CAIRO_LINE_CAP_SQUARE;
+    default:
+        return CAIRO_LINE_CAP_BUTT;
+    }
+}
+
+cairo_line_join_t cairoJoin(LineJoin join) {
+    switch (join) {
+    case LineJoin::Round:
+        return CAIRO_LINE_JOIN_ROUND;
+    case LineJoin::Bevel:
+        return CAIRO_LINE_JOIN_BEVEL;
+    default:
+        return CAIRO_LINE_JOIN_MITER;
+    }
+}
+
+// The layouts text is drawn from: the shared measurer's when it is Pango, else one of our own.
+PangoTextMeasurer& drawingMeasurer() {
+    auto shared = TextMeasurer::shared();
+    if (auto* pango = dynamic_cast<PangoTextMeasurer*>(shared.get())) {
+        return *pango;
+    }
+    static PangoTextMeasurer* own = new PangoTextMeasurer(); // main thread; lives for the process
+    return *own;
+}
+
+// Pixels that land on pixels (quarter turns, whole offsets) are copied; downscaling averages; else bilinear.
+cairo_filter_t filterFor(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    auto unit = [](double v) { return std::fabs(v) < 1e-9 || std::fabs(std::fabs(v) - 1) < 1e-9; };
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+    if (unit(m.xx) && unit(m.xy) && unit(m.yx) && unit(m.yy) && whole(m.x0) && whole(m.y0)) {
+        return CAIRO_FILTER_NEAREST;
+    }
+    double sx = std::hypot(m.xx, m.yx);
+    double sy = std::hypot(m.xy, m.yy);
+    return sx < 0.75 || sy < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
+}
+
+// Draws source pixels (sx, sy, sw, sh) of image into dest (points).
+void drawRegion(cairo_t* cr, const Image& image, double sx, double sy, double sw, double sh, const Rect& dest,
+                double alpha) {
+    if (sw <= 0 || sh <= 0 || dest.size.width <= 0 || dest.size.height <= 0) {
+        return;
+    }
+    double kx = dest.size.width / sw;
+    double ky = dest.size.height / sh;
+    cairo_save(cr);
+    cairo_translate(cr, dest.origin.x, dest.origin.y);
+    cairo_scale(cr, kx, ky);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, sw, sh);
+    cairo_clip(cr);
+    bool whole = sx <= 0 && sy <= 0 && sw >= image.pixelWidth() && sh >= image.pixelHeight();
+    // A sub-region samples only inside itself, so stretched edges do not blend with their neighbours.
+    cairo_surface_t* source = whole ? cairo_surface_reference(image.cairoSurface())
+                                    : cairo_surface_create_for_rectangle(image.cairoSurface(), sx, sy, sw, sh);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, filterFor(cr));
+    if (alpha >= 1) {
+        cairo_paint(cr);
+    } else {
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_surface_destroy(source);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+GraphicsContext::GraphicsContext(cairo_t* cr) : cr_(cairo_reference(cr)) {}
+
+GraphicsContext::~GraphicsContext() {
+    cairo_destroy(cr_);
+}
+
+GraphicsContext* GraphicsContext::current() {
+    return currentStack.empty() ? nullptr : currentStack.back();
+}
+void GraphicsContext::pushCurrent(GraphicsContext* ctx) {
+    currentStack.push_back(ctx);
+}
+void GraphicsContext::popCurrent() {
+    if (!currentStack.empty()) {
+        currentStack.pop_back();
+    }
+}
+
+void GraphicsContext::save() {
+    cairo_save(cr_);
+}
+void GraphicsContext::restore() {
+    cairo_restore(cr_);
+}
+void GraphicsContext::translate(double dx, double dy) {
+    cairo_translate(cr_, dx, dy);
+}
+void GraphicsContext::scale(double sx, double sy) {
+    cairo_scale(cr_, sx, sy);
+}
+void GraphicsContext::rotate(double angle) {
+    concat(AffineTransform::rotation(angle));
+}
+
+void GraphicsContext::concat(const AffineTransform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(cr_, &m);
+}
+
+AffineTransform GraphicsContext::transform() const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+void GraphicsContext::clipToRect(const Rect& rect) {
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+    cairo_clip(cr_);
+}
+
+void GraphicsContext::clipToRoundedRect(const Rect& rect, double radius) {
+    cairo_new_path(cr_);
+    roundedRectPath(cr_, rect, radius);
+    cairo_clip(cr_);
+}
+
+void GraphicsContext::clipToPath(const BezierPath& path) {
+    cairo_new_path(cr_);
+    appendCairoPath(cr_, path);
+    cairo_clip(cr_);
+}
+
+Rect GraphicsContext::clipBounds() const {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+void GraphicsContext::setSource(const Color& color) {
+    if (const auto& image = color.patternImage()) {
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(image->cairoSurface());
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, image->scale(), image->scale()); // user space -> pattern pixels
+        cairo_pattern_set_matrix(p, &m);
+        cairo_set_source(cr_, p);
+        cairo_pattern_destroy(p);
+        return;
+    }
+    cairo_set_source_rgba(cr_, color.red(), color.green(), color.blue(), color.alpha());
+}
+
+void GraphicsContext::applyStroke(double width, LineCap cap, LineJoin join) {
+    cairo_set_line_width(cr_, width);
+    cairo_set_line_cap(cr_, cairoCap(cap));
+    cairo_set_line_join(cr_, cairoJoin(join));
+}
+
+void GraphicsContext::moveToPoint(Point p) {
+    cairo_move_to(cr_, p.x, p.y);
+}
+void GraphicsContext::addLineToPoint(Point p) {
+    cairo_line_to(cr_, p.x, p.y);
+}
+
+void GraphicsContext::addQuadCurveToPoint(Point control, Point end) {
+    BezierPath p;
+    p.addQuadCurveToPointControlPoint(end, control);
+    appendCairoPath(cr_, p);
+}
+
+void GraphicsContext::addRect(const Rect& rect) {
+    cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+}
+void GraphicsContext::addPath(const BezierPath& path) {
+    appendCairoPath(cr_, path);
+}
+void GraphicsContext::closePath() {
+    cairo_close_path(cr_);
+}
+
+void GraphicsContext::fillPath() {
+    setSource(fill_);
+    cairo_fill(cr_);
+}
+
+void GraphicsContext::strokePath() {
+    setSource(stroke_);
+    applyStroke(lineWidth_, lineCap_, lineJoin_);
+    cairo_stroke(cr_);
+}
+
+void GraphicsContext::fillRect(const Rect& rect, const Color& color) {
+    if (color.isClear()) {
+        return;
+    }
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+    setSource(color);
+    cairo_fill(cr_);
+}
+
+void GraphicsContext::strokeRect(const Rect& rect, const Color& color, double width) {
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+    setSource(color);
+    applyStroke(width, LineCap::Butt, LineJoin::Miter);
+    cairo_stroke(cr_);
+}
+
+void GraphicsContext::fillRoundedRect(const Rect& rect, double radius, const Color& color) {
+    if (color.isClear()) {
+        return;
+    }
+    cairo_new_path(cr_);
+    roundedRectPath(cr_, rect, radius);
+    setSource(color);
+    cairo_fill(cr_);
+}
+
+void GraphicsContext::strokeRoundedRect(const Rect& rect, double radius, const Color& color, double width) {
+    cairo_new_path(cr_);
+    roundedRectPath(cr_, rect, radius);
+    setSource(color);
+    applyStroke(width, LineCap::Butt, LineJoin::Miter);
+    cairo_stroke(cr_);
+}
+
+void GraphicsContext::fillEllipse(const Rect& rect, const Color& color) {
+    fillPath(BezierPath::ovalInRect(rect), color);
+}
+
+void GraphicsContext::fillPath(const BezierPath& path, const Color& color) {
+    cairo_new_path(cr_);
+    appendCairoPath(cr_, path);
+    setSource(color);
+    cairo_fill(cr_);
+}
+
+void GraphicsContext::strokePath(const BezierPath& path, const Color& color) {
+    cairo_new_path(cr_);
+    appendCairoPath(cr_, path);
+    setSource(color);
+    applyStroke(path.lineWidth(), path.lineCapStyle(), path.lineJoinStyle());
+    cairo_stroke(cr_);
+}
+
+void GraphicsContext::drawLine(Point from, Point to, const Color& color, double width, LineCap cap) {
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, from.x, from.y);
+    cairo_line_to(cr_, to.x, to.y);
+    setSource(color);
+    applyStroke(width, cap, LineJoin::Round);
+    cairo_stroke(cr_);
+}
+
+void GraphicsContext::clearRect(const Rect& rect) {
+    cairo_save(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+}
+
+void GraphicsContext::drawImage(const Image& image, const Rect& rect, ContentMode mode, double alpha) {
+    if (alpha <= 0 || rect.isEmpty()) {
+        return;
+    }
+    Rect dest = rectForContentMode(mode, rect.standardized(), image.size());
+    const double s = image.scale();
+    const double pw = image.pixelWidth();
+    const double ph = image.pixelHeight();
+    bool stretches = dest.size != image.size();
+    if (!image.hasCaps() || !stretches) {
+        drawRegion(cr_, image, 0, 0, pw, ph, dest, alpha);
+        return;
+    }
+    // Nine parts: corners keep their size, edges stretch one way, the middle both ways. Caps wider than the
+    // destination shrink in proportion.
+    EdgeInsets caps = image.capInsets();
+    double fx = std::min(1.0, dest.size.width / std::max(1e-9, caps.left + caps.right));
+    double fy = std::min(1.0, dest.size.height / std::max(1e-9, caps.top + caps.bottom));
+    double dl = caps.left * fx, dr = caps.right * fx, dt = caps.top * fy, db = caps.bottom * fy;
+    double xs[4] = {0, caps.left * s, pw - caps.right * s, pw};
+    double ys[4] = {0, caps.top * s, ph - caps.bottom * s, ph};
+    double xd[4] = {dest.minX(), dest.minX() + dl, dest.maxX() - dr, dest.maxX()};
+    double yd[4] = {dest.minY(), dest.minY() + dt, dest.maxY() - db, dest.maxY()};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            drawRegion(cr_, image, xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row],
+                       Rect(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]), alpha);
+        }
+    }
+}
+
+void GraphicsContext::drawImageAtPoint(const Image& image, Point p, double alpha) {
+    drawImage(image, Rect(p, image.size()), ContentMode::ScaleToFill, alpha);
+}
+
+void GraphicsContext::drawImageTiled(const Image& image, const Rect& rect) {
+    cairo_save(cr_);
+    cairo_translate(cr_, rect.minX(), rect.minY());
+    fillRect(Rect(0, 0, rect.width(), rect.height()),
+             Color::colorWithPatternImage(std::shared_ptr<const Image>(std::shared_ptr<void>(), &image)));
+    cairo_restore(cr_);
+}
+
+namespace {
+
+// Draws the first `lines` lines of layout into rect with alignment; returns the size drawn.
+Size showLines(cairo_t* cr, PangoLayout* layout, const Rect& rect, TextAlignment alignment, int lines, bool clip) {
+    cairo_save(cr);
+    if (clip) {
+        cairo_rectangle(cr, rect.minX(), rect.minY() - rect.height(), rect.width(), rect.height() * 3);
+        cairo_clip(cr);
+    }
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    double maxWidth = 0;
+    double bottom = 0;
+    int index = 0;
+    do {
+        if (index >= lines) {
+            break;
+        }
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        PangoRectangle lineLogical;
+        pango_layout_line_get_extents(line, nullptr, &lineLogical);
+        double width = static_cast<double>(lineLogical.width) / PANGO_SCALE;
+        double x = rect.minX();
+        if (alignment == TextAlignment::Center) {
+            x += (rect.width() - width) / 2;
+        } else if (alignment == TextAlignment::Right) {
+            x += rect.width() - width;
+        }
+        x -= static_cast<double>(lineLogical.x) / PANGO_SCALE;
+        double baseline = rect.minY() + static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+        cairo_move_to(cr, x, baseline);
+        pango_cairo_show_layout_line(cr, line);
+        maxWidth = std::max(maxWidth, width);
+        bottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
+        ++index;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    cairo_restore(cr);
+    return {std::ceil(maxWidth - 1e-6), std::ceil(bottom - 1e-6)};
+}
+
+bool truncates(LineBreakMode mode) {
+    return mode == LineBreakMode::HeadTruncation || mode == LineBreakMode::TailTruncation ||
+           mode == LineBreakMode::MiddleTruncation;
+}
+
+} // namespace
+
+Size GraphicsContext::drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                               TextAlignment alignment, LineBreakMode mode, int numberOfLines) {
+    if (text.empty() || color.alpha() <= 0) {
+        return {};
+    }
+    PangoTextMeasurer& measurer = drawingMeasurer();
+    double lineH = measurer.lineHeight(font);
+    int fit = 1;
+    if (rect.height() > 0 && lineH > 0) {
+        fit = std::max(1, static_cast<int>(std::floor(rect.height() / lineH + 1e-9)));
+    }
+    int lines = numberOfLines > 0 ? std::min(numberOfLines, fit) : fit;
+    // One clipped line is laid out unbounded so it is cut at the edge, not wrapped.
+    bool oneClippedLine = lines == 1 && mode == LineBreakMode::Clip;
+    PangoLayout* layout =
+        measurer.layout(text, font, oneClippedLine ? 0 : rect.width(), mode, truncates(mode) ? lines : 0);
+    setSource(color);
+    return showLines(cr_, layout, rect, alignment, lines, mode == LineBreakMode::Clip);
+}
+
+Size GraphicsContext::drawTextAtPoint(const std::string& text, Point p, const Font& font, const Color& color) {
+    if (text.empty()) {
+        return {};
+    }
+    PangoTextMeasurer& measurer = drawingMeasurer();
+    PangoLayout* layout = measurer.layout(text, font, 0, LineBreakMode::Clip, 0);
+    setSource(color);
+    return showLines(cr_, layout, Rect(p.x, p.y, 0, 0), TextAlignment::Left, pango_layout_get_line_count(layout),
+                     false);
+}
+
+Size GraphicsContext::drawRuns(const std::vector<TextRun>& runs, const Rect& rect, TextAlignment alignment,
+                               int numberOfLines) {
+    if (runs.empty()) {
+        return {};
+    }
+    PangoTextMeasurer& measurer = drawingMeasurer();
+    PangoLayout* layout = measurer.runsLayout(runs, rect.width(), numberOfLines);
+    int lines = pango_layout_get_line_count(layout);
+    if (numberOfLines > 0) {
+        lines = std::min(lines, numberOfLines);
+    }
+    setSource(Color::blackColor());
+    return showLines(cr_, layout, rect, alignment, lines, false);
+}
+
+void GraphicsContext::beginTransparencyLayer() {
+    cairo_push_group(cr_);
+}
+
+void GraphicsContext::endTransparencyLayer(double alpha) {
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, std::clamp(alpha, 0.0, 1.0));
+}
+
+} // namespace ui

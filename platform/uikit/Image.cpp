@@ -1,0 +1,639 @@
+#include "platform/uikit/Image.h"
+
+#include <cairo.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "platform/foundation/Bundle.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kMaxDimension = 16384; // larger images are refused rather than allocated
+
+namespace fs = std::filesystem;
+
+std::uint32_t premultiply(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    if (a == 255) {
+        return 0xff000000u | r << 16 | g << 8 | b;
+    }
+    auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    return a << 24 | mul(r) << 16 | mul(g) << 8 | mul(b);
+}
+
+cairo_surface_t* newSurface(int w, int h) {
+    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) {
+        return nullptr;
+    }
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+cairo_surface_t* decodePNG(std::span<const std::uint8_t> bytes) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        return nullptr;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    if (image.width > static_cast<png_uint_32>(kMaxDimension) ||
+        image.height > static_cast<png_uint_32>(kMaxDimension)) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return nullptr;
+    }
+    int w = static_cast<int>(image.width);
+    int h = static_cast<int>(image.height);
+    cairo_surface_t* s = newSurface(w, h);
+    if (!s) {
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    std::uint8_t* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const std::uint8_t* src = rgba.data() + static_cast<std::size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x, src += 4) {
+            row[x] = premultiply(src[0], src[1], src[2], src[3]);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+void jpegNoOutput(j_common_ptr) {}
+
+// No C++ object with a destructor lives in this frame across setjmp.
+cairo_surface_t* decodeJPEG(const std::uint8_t* bytes, unsigned long size) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    err.mgr.output_message = jpegNoOutput;
+    cairo_surface_t* volatile surface = nullptr;
+    std::uint8_t* volatile line = nullptr;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        if (surface) {
+            cairo_surface_destroy(surface);
+        }
+        std::free(line);
+        return nullptr;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes, size);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    int w = static_cast<int>(cinfo.output_width);
+    int h = static_cast<int>(cinfo.output_height);
+    surface = newSurface(w, h);
+    line = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(w) * 3 + 16));
+    if (!surface || !line || cinfo.output_components != 3) {
+        jpeg_destroy_decompress(&cinfo);
+        if (surface) {
+            cairo_surface_destroy(surface);
+        }
+        std::free(line);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    std::uint8_t* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        int y = static_cast<int>(cinfo.output_scanline);
+        JSAMPROW row = line;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            dst[x] =
+                0xff000000u | std::uint32_t(line[x * 3]) << 16 | std::uint32_t(line[x * 3 + 1]) << 8 | line[x * 3 + 2];
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::free(line);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+cairo_surface_t* decode(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
+        return decodePNG(bytes);
+    }
+    if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) {
+        return decodeJPEG(bytes.data(), bytes.size());
+    }
+    return nullptr;
+}
+
+bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// --- imageNamed's cache and size table ---
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<Image>> named; // by the name asked
+    std::map<std::string, Size> sizes;                   // placeholder sizes by base name
+    bool sizesLoaded = false;
+    std::set<std::string> warned;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+void loadSizes(Registry& r) {
+    r.sizes.clear();
+    r.sizesLoaded = true;
+    std::string folder = Image::imagesFolder();
+    if (folder.empty()) {
+        return;
+    }
+    std::ifstream in(folder + "/sizes");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string name;
+        double w = 0, h = 0;
+        if (fields >> name >> w >> h && w > 0 && h > 0) {
+            r.sizes[name] = {w, h};
+        }
+    }
+}
+
+bool hasSuffix(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool safeName(const std::string& name) {
+    return !name.empty() && name.find("..") == std::string::npos && name.find('\0') == std::string::npos &&
+           name[0] != '/';
+}
+
+} // namespace
+
+Image::Image(cairo_surface_t* surface, double scale) : surface_(surface), scale_(scale > 0 ? scale : 1.0) {
+    width_ = cairo_image_surface_get_width(surface_);
+    height_ = cairo_image_surface_get_height(surface_);
+}
+
+Image::~Image() {
+    cairo_surface_destroy(surface_);
+}
+
+std::string Image::imagesFolder() {
+    if (const char* env = std::getenv("QIRO_RESOURCES"); env && *env) {
+        return std::string(env) + "/images";
+    }
+    const std::string& res = ns::Bundle::shared()->resourcePath();
+    return res.empty() ? std::string() : res + "/images";
+}
+
+void Image::reloadSizeTable() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.sizesLoaded = false;
+    r.named.clear();
+}
+
+std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+    if (!safeName(name)) {
+        return nullptr;
+    }
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (auto it = r.named.find(name); it != r.named.end()) {
+        return it->second;
+    }
+    std::string base = name;
+    std::string ext;
+    for (const char* e : {".png", ".jpg", ".jpeg"}) {
+        if (hasSuffix(base, e)) {
+            ext = e;
+            base.resize(base.size() - ext.size());
+            break;
+        }
+    }
+    bool explicit2x = hasSuffix(base, "@2x");
+    std::string plain = explicit2x ? base.substr(0, base.size() - 3) : base;
+    std::string folder = imagesFolder();
+    std::shared_ptr<Image> image;
+    if (!folder.empty()) {
+        std::vector<std::string> exts =
+            ext.empty() ? std::vector<std::string>{".png", ".jpg"} : std::vector<std::string>{ext};
+        for (const auto& e : exts) {
+            for (bool retina : {true, false}) {
+                std::string path = folder + "/" + plain + (retina ? "@2x" : "") + e;
+                std::error_code ec;
+                if (!fs::is_regular_file(path, ec)) {
+                    continue;
+                }
+                image = imageWithContentsOfFile(path);
+                if (image) {
+                    break;
+                }
+            }
+            if (image) {
+                break;
+            }
+        }
+    }
+    if (!image) {
+        if (!r.sizesLoaded) {
+            loadSizes(r);
+        }
+        Size size{1, 1};
+        if (auto it = r.sizes.find(plain); it != r.sizes.end()) {
+            size = it->second;
+        } else if (r.warned.insert(plain).second) {
+            std::fprintf(stderr, "qiro: image \"%s\" has no artwork and no entry in images/sizes\n", plain.c_str());
+        }
+        image = placeholder(size, plain);
+    }
+    if (image) {
+        image->name_ = plain;
+        r.named[name] = image;
+    }
+    return image;
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFile(path, bytes)) {
+        return nullptr;
+    }
+    std::string stem = fs::path(path).stem().string();
+    return imageWithData(std::span<const std::uint8_t>(bytes), hasSuffix(stem, "@2x") ? 2.0 : 1.0);
+}
+
+std::shared_ptr<Image> Image::imageWithData(std::span<const std::uint8_t> bytes, double scale) {
+    cairo_surface_t* s = decode(bytes);
+    if (!s) {
+        return nullptr;
+    }
+    return std::shared_ptr<Image>(new Image(s, scale));
+}
+
+std::shared_ptr<Image> Image::imageWithData(const std::string& bytes, double scale) {
+    return imageWithData(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), scale);
+}
+
+std::shared_ptr<Image> Image::imageWithColor(const Color& color, Size size) {
+    int w = std::max(1, static_cast<int>(std::ceil(size.width)));
+    int h = std::max(1, static_cast<int>(std::ceil(size.height)));
+    cairo_surface_t* s = newSurface(w, h);
+    if (!s) {
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return std::shared_ptr<Image>(new Image(s, 1.0));
+}
+
+std::shared_ptr<Image> Image::fromRGB24(int width, int height, int stride, const std::uint8_t* bytes) {
+    if (!bytes || stride < width * 3) {
+        return nullptr;
+    }
+    cairo_surface_t* s = newSurface(width, height);
+    if (!s) {
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    std::uint8_t* data = cairo_image_surface_get_data(s);
+    int dstStride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = bytes + static_cast<std::ptrdiff_t>(y) * stride;
+        auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * dstStride);
+        for (int x = 0; x < width; ++x, src += 3) {
+            dst[x] = 0xff000000u | std::uint32_t(src[0]) << 16 | std::uint32_t(src[1]) << 8 | src[2];
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return std::shared_ptr<Image>(new Image(s, 1.0));
+}
+
+std::shared_ptr<Image> Image::fromARGB32(int width, int height, int stride, const std::uint8_t* bytes, double scale) {
+    if (!bytes || stride < width * 4) {
+        return nullptr;
+    }
+    cairo_surface_t* s = newSurface(width, height);
+    if (!s) {
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    std::uint8_t* data = cairo_image_surface_get_data(s);
+    int dstStride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(data + static_cast<std::ptrdiff_t>(y) * dstStride, bytes + static_cast<std::ptrdiff_t>(y) * stride,
+                    static_cast<std::size_t>(width) * 4);
+    }
+    cairo_surface_mark_dirty(s);
+    return std::shared_ptr<Image>(new Image(s, scale));
+}
+
+std::shared_ptr<Image> Image::placeholder(Size size, const std::string& name) {
+    int w = std::max(1, static_cast<int>(std::ceil(size.width)));
+    int h = std::max(1, static_cast<int>(std::ceil(size.height)));
+    cairo_surface_t* s = newSurface(w, h);
+    if (!s) {
+        s = newSurface(1, 1);
+        if (!s) {
+            return nullptr;
+        }
+    }
+    // A neutral grey box with a darker outline: visible where artwork is missing, never mistaken for it.
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 0.82, 0.82, 0.82, 1);
+    cairo_paint(cr);
+    if (w > 2 && h > 2) {
+        cairo_set_source_rgba(cr, 0.6, 0.6, 0.6, 1);
+        cairo_set_line_width(cr, 1);
+        cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    auto image = std::shared_ptr<Image>(new Image(s, 1.0));
+    image->name_ = name;
+    image->placeholder_ = true;
+    return image;
+}
+
+Size Image::size() const {
+    return {width_ / scale_, height_ / scale_};
+}
+
+int Image::stride() const {
+    return cairo_image_surface_get_stride(surface_);
+}
+
+const std::uint8_t* Image::pixels() const {
+    return cairo_image_surface_get_data(surface_);
+}
+
+std::uint32_t Image::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return 0;
+    }
+    return reinterpret_cast<const std::uint32_t*>(pixels() + static_cast<std::ptrdiff_t>(y) * stride())[x];
+}
+
+std::shared_ptr<Image> Image::withCaps(const EdgeInsets& caps) const {
+    auto copy = std::shared_ptr<Image>(new Image(cairo_surface_reference(surface_), scale_));
+    copy->caps_ = caps;
+    copy->name_ = name_;
+    copy->placeholder_ = placeholder_;
+    return copy;
+}
+
+std::shared_ptr<Image> Image::stretchableImage(double leftCapWidth, double topCapHeight) const {
+    Size s = size();
+    EdgeInsets caps;
+    if (leftCapWidth > 0) {
+        caps.left = std::min(leftCapWidth, s.width);
+        caps.right = std::max(0.0, s.width - caps.left - 1.0 / scale_);
+    }
+    if (topCapHeight > 0) {
+        caps.top = std::min(topCapHeight, s.height);
+        caps.bottom = std::max(0.0, s.height - caps.top - 1.0 / scale_);
+    }
+    return withCaps(caps);
+}
+
+std::shared_ptr<Image> Image::resizableImage(const EdgeInsets& capInsets) const {
+    EdgeInsets caps{std::max(0.0, capInsets.top), std::max(0.0, capInsets.left), std::max(0.0, capInsets.bottom),
+                    std::max(0.0, capInsets.right)};
+    return withCaps(caps);
+}
+
+bool Image::hasCaps() const {
+    return caps_.top > 0 || caps_.left > 0 || caps_.bottom > 0 || caps_.right > 0;
+}
+
+std::shared_ptr<Image> Image::cropped(const Rect& rect) const {
+    Rect px(rect.minX() * scale_, rect.minY() * scale_, rect.width() * scale_, rect.height() * scale_);
+    Rect hit = px.integral().intersection(Rect(0, 0, width_, height_));
+    if (hit.isEmpty()) {
+        return nullptr;
+    }
+    int x0 = static_cast<int>(hit.minX());
+    int y0 = static_cast<int>(hit.minY());
+    return fromARGB32(static_cast<int>(hit.width()), static_cast<int>(hit.height()), stride(),
+                      pixels() + static_cast<std::ptrdiff_t>(y0) * stride() + x0 * 4, scale_);
+}
+
+std::shared_ptr<Image> Image::gaussianBlur(double radius) const {
+    auto out = fromARGB32(width_, height_, stride(), pixels(), scale_);
+    if (!out || radius <= 0) {
+        return out;
+    }
+    // Three box passes each way approximate a Gaussian of sigma = radius / 2.
+    double sigma = radius / 2;
+    int box = std::max(1, static_cast<int>(std::lround(std::sqrt(12 * sigma * sigma / 3 + 1))));
+    int r = box / 2;
+    cairo_surface_flush(out->surface_);
+    std::uint8_t* data = cairo_image_surface_get_data(out->surface_);
+    int st = cairo_image_surface_get_stride(out->surface_);
+    int w = width_, h = height_;
+    std::vector<std::uint32_t> line(static_cast<std::size_t>(std::max(w, h)));
+    auto pass = [&](std::uint32_t* base, int count, int step) {
+        for (int i = 0; i < count; ++i) {
+            line[static_cast<std::size_t>(i)] = base[static_cast<std::ptrdiff_t>(i) * step];
+        }
+        for (int i = 0; i < count; ++i) {
+            std::uint32_t sum[4] = {0, 0, 0, 0};
+            int n = 0;
+            for (int k = i - r; k <= i + r; ++k) {
+                int j = std::clamp(k, 0, count - 1);
+                std::uint32_t p = line[static_cast<std::size_t>(j)];
+                for (int c = 0; c < 4; ++c) {
+                    sum[c] += (p >> (c * 8)) & 0xff;
+                }
+                ++n;
+            }
+            std::uint32_t v = 0;
+            for (int c = 0; c < 4; ++c) {
+                v |= ((sum[c] + n / 2) / n) << (c * 8);
+            }
+            base[static_cast<std::ptrdiff_t>(i) * step] = v;
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < h; ++y) {
+            pass(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * st), w, 1);
+        }
+        for (int x = 0; x < w; ++x) {
+            pass(reinterpret_cast<std::uint32_t*>(data) + x, h, st / 4);
+        }
+    }
+    cairo_surface_mark_dirty(out->surface_);
+    return out;
+}
+
+std::vector<std::uint8_t> Image::pngData() const {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * height_ * 4);
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            std::uint32_t p = pixelAt(x, y);
+            std::uint32_t a = p >> 24;
+            std::uint8_t* dst = rgba.data() + (static_cast<std::size_t>(y) * width_ + x) * 4;
+            auto un = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+            dst[0] = static_cast<std::uint8_t>(un((p >> 16) & 0xff));
+            dst[1] = static_cast<std::uint8_t>(un((p >> 8) & 0xff));
+            dst[2] = static_cast<std::uint8_t>(un(p & 0xff));
+            dst[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width_);
+    image.height = static_cast<png_uint_32>(height_);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) {
+        return {};
+    }
+    std::vector<std::uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) {
+        return {};
+    }
+    out.resize(size);
+    return out;
+}
+
+bool Image::writePNG(const std::string& path) const {
+    auto bytes = pngData();
+    if (bytes.empty()) {
+        return false;
+    }
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    return !ec;
+}
+
+namespace {
+
+// No C++ object with a destructor lives in this frame across setjmp.
+bool encodeJPEG(const std::uint8_t* rgb, int w, int h, int quality, unsigned char** out, unsigned long* outSize) {
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    err.mgr.output_message = jpegNoOutput;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, out, outSize);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(rgb) + static_cast<std::size_t>(cinfo.next_scanline) * w * 3;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> Image::jpegData(double quality) const {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width_) * height_ * 3);
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            std::uint32_t p = pixelAt(x, y); // premultiplied: already the composite over black
+            std::uint8_t* dst = rgb.data() + (static_cast<std::size_t>(y) * width_ + x) * 3;
+            dst[0] = static_cast<std::uint8_t>(p >> 16);
+            dst[1] = static_cast<std::uint8_t>(p >> 8);
+            dst[2] = static_cast<std::uint8_t>(p);
+        }
+    }
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
+    std::vector<std::uint8_t> out;
+    if (encodeJPEG(rgb.data(), width_, height_, q, &buffer, &size) && buffer) {
+        out.assign(buffer, buffer + size);
+    }
+    std::free(buffer);
+    return out;
+}
+
+} // namespace ui

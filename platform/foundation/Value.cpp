@@ -83,7 +83,7 @@ std::string doubleText(double d) {
 std::string quoted(const std::string& s) {
     bool plain = !s.empty();
     for (unsigned char c : s) {
-        if (!(std::isalnum(c) || c == '_' || c == '.' || c == '$' || c >= 0x80)) {
+        if (!(std::isalnum(c) || c == '_')) {
             plain = false;
             break;
         }
@@ -144,8 +144,13 @@ void describe(const Value& v, int depth, bool inContainer, std::string& out) {
         }
         out += indent + "}";
         return;
-    default:
+    case ValueKind::Data:
+    case ValueKind::Object:
         out += v.description();
+        return;
+    default:
+        // Numbers and null are shown as texts inside containers ("12.7", "<null>"), as the platform did.
+        out += inContainer ? quoted(v.description()) : v.description();
     }
 }
 

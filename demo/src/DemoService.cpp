@@ -1,3 +1,6 @@
+// GCC 12 reports false "may be used uninitialized" warnings inside std::regex's own code.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "demo/src/DemoService.h"
 
 #include <httplib.h>
@@ -6,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
@@ -25,8 +29,6 @@
 #include <mutex>
 #include <optional>
 #include <regex>
-// GCC 12 reports false "may be used uninitialized" warnings inside std::regex's own code.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <sstream>
 #include <thread>
 
@@ -561,6 +563,14 @@ class Server final : public httplib::Server {
 public:
     explicit Server(DemoService::Impl& service) : service_(service) {
         new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+        set_keep_alive_max_count(kKeepAliveRequests); // what the Keep-Alive header announces
+        set_keep_alive_timeout(static_cast<time_t>(kKeepAliveSeconds));
+        // The library's default adds SO_REUSEPORT, which would let a second service share (and steal from) a
+        // port in use.
+        set_socket_options([](socket_t sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        });
         Handler handler = [&service](const httplib::Request& in, httplib::Response& out) { service.handle(in, out); };
         const std::string everything = R"([\s\S]*)";
         Get(everything, handler);
@@ -573,6 +583,9 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override {
+        // Headers and body go out in separate writes: without this the body waits for a delayed ACK.
+        int yes = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
         bool ok = false;
         {
             Connection connection(sock, service_);

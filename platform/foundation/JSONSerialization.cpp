@@ -137,7 +137,8 @@ bool toJson(const Value& v, Json& out, int depth) {
 } // namespace
 
 std::optional<Value> JSONSerialization::parse(std::string_view bytes, bool allowFragments) {
-    if (!isValidUtf8(bytes) || !nestingWithinLimit(bytes)) {
+    // A NUL byte is never valid JSON text (the parser would stop there and accept what came before).
+    if (bytes.find('\0') != std::string_view::npos || !isValidUtf8(bytes) || !nestingWithinLimit(bytes)) {
         return std::nullopt;
     }
     try {

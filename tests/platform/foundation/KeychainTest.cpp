@@ -1,0 +1,196 @@
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include "tests/platform/foundation/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using ns::Keychain;
+using ns::testing::TempFolder;
+using ns::testing::TempSandbox;
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return 0;
+    }
+    return st.st_mode & 0777;
+}
+
+// A store that cannot answer (a locked or broken keyring).
+class BrokenStore : public Keychain::Store {
+public:
+    Lookup find(Keychain::ItemClass, const std::string&) override { return {false, std::nullopt}; }
+    bool store(Keychain::ItemClass, const std::string&, const std::string&) override { return false; }
+    bool remove(Keychain::ItemClass, const std::string&) override { return false; }
+    std::string name() const override { return "broken"; }
+};
+
+// The contract every backend keeps; run over the memory and the file store.
+void checkItemSemantics(Keychain& keychain) {
+    EXPECT_EQ(keychain.genericSecret("UUID"), "") << "a missing generic item reads as the empty text";
+    EXPECT_EQ(keychain.password("userCenterPassword"), std::nullopt);
+
+    EXPECT_TRUE(keychain.setGenericSecret("UUID", "6F9619FF-8B86-D011-B42D-00CF4FC964FF"));
+    EXPECT_EQ(keychain.genericSecret("UUID"), "6F9619FF-8B86-D011-B42D-00CF4FC964FF");
+
+    EXPECT_TRUE(keychain.setPassword("userCenterPassword", "first"));
+    EXPECT_TRUE(keychain.setPassword("userCenterPassword", "密码 2")); // replaces
+    EXPECT_EQ(keychain.password("userCenterPassword"), "密码 2");
+    EXPECT_EQ(keychain.genericSecret("userCenterPassword"), "") << "generic and password items are apart";
+
+    EXPECT_TRUE(keychain.setPassword("empty", ""));
+    EXPECT_EQ(keychain.password("empty"), "") << "an item holding nothing still exists";
+
+    EXPECT_TRUE(keychain.deletePassword("userCenterPassword"));
+    EXPECT_EQ(keychain.password("userCenterPassword"), std::nullopt);
+    EXPECT_TRUE(keychain.deletePassword("userCenterPassword")) << "deleting nothing is fine";
+    EXPECT_TRUE(keychain.deleteGenericSecret("UUID"));
+    EXPECT_EQ(keychain.genericSecret("UUID"), "");
+}
+
+TEST(KeychainTest, MemoryStoreItems) {
+    Keychain keychain(Keychain::makeMemoryStore());
+    EXPECT_EQ(keychain.storeName(), "memory");
+    checkItemSemantics(keychain);
+}
+
+TEST(KeychainTest, FileStoreItemsPersistInAPrivateFile) {
+    TempFolder dir;
+    const std::string folder = dir / "Library/Keychain";
+    {
+        Keychain keychain(Keychain::makeFileStore(folder));
+        EXPECT_EQ(keychain.storeName(), "file");
+        checkItemSemantics(keychain);
+        EXPECT_TRUE(keychain.setGenericSecret("UUID", "kept"));
+        EXPECT_TRUE(keychain.setPassword("token", "t0k"));
+    }
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder + "/keychain.json"), 0600u);
+    EXPECT_EQ(*ns::FileManager().contentsOfDirectory(folder), std::vector<std::string>{"keychain.json"});
+
+    Keychain reopened(Keychain::makeFileStore(folder));
+    EXPECT_EQ(reopened.genericSecret("UUID"), "kept");
+    EXPECT_EQ(reopened.password("token"), "t0k");
+}
+
+TEST(KeychainTest, StoreThatCannotAnswer) {
+    Keychain keychain(std::make_unique<BrokenStore>());
+    EXPECT_EQ(keychain.genericSecret("UUID"), std::nullopt) << "unlike a missing item";
+    EXPECT_EQ(keychain.password("x"), std::nullopt);
+    EXPECT_FALSE(keychain.setGenericSecret("UUID", "v"));
+    EXPECT_FALSE(keychain.setPassword("x", "v"));
+    EXPECT_FALSE(keychain.deletePassword("x"));
+}
+
+TEST(KeychainTest, MalformedFileIsKeptAsideWithoutLoggingSecrets) {
+    TempFolder dir;
+    const std::string folder = dir / "Keychain";
+    ASSERT_TRUE(ns::FileManager().createDirectory(folder));
+    {
+        std::ofstream(folder + "/keychain.json") << "{\"password\":{\"userCenterPassword\":\"hunter2\""; // cut short
+    }
+    Keychain keychain(Keychain::makeFileStore(folder));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(keychain.password("userCenterPassword"), std::nullopt);
+    EXPECT_EQ(keychain.genericSecret("UUID"), "");
+    EXPECT_TRUE(keychain.setPassword("userCenterPassword", "s3cr3t-value"));
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("kept as"), std::string::npos) << log;
+    EXPECT_EQ(log.find("hunter2"), std::string::npos);
+    EXPECT_EQ(log.find("s3cr3t-value"), std::string::npos);
+
+    auto names = *ns::FileManager().contentsOfDirectory(folder);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "keychain.json");
+    EXPECT_EQ(names[1].rfind("keychain.json.corrupt-", 0), 0u);
+    EXPECT_NE(readText(folder + "/" + names[1]).find("hunter2"), std::string::npos) << "nothing is lost";
+}
+
+TEST(KeychainTest, UnreadableFileMeansTheStoreCannotAnswer) {
+    TempFolder dir;
+    const std::string folder = dir / "Keychain";
+    // A folder where the file should be cannot be read as one.
+    ASSERT_TRUE(ns::FileManager().createDirectory(folder + "/keychain.json"));
+    ::testing::internal::CaptureStderr();
+    Keychain keychain(Keychain::makeFileStore(folder));
+    EXPECT_EQ(keychain.genericSecret("UUID"), std::nullopt);
+    EXPECT_FALSE(keychain.setGenericSecret("UUID", "v"));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ns::FileManager().fileExists(folder + "/keychain.json"));
+}
+
+TEST(KeychainTest, MigratesALegacyPasswordOutOfTheDefaults) {
+    TempSandbox sandbox;
+    auto defaults = sandbox.defaults();
+    auto keychain = sandbox.keychain();
+    EXPECT_EQ(keychain->migrateFromDefaults("userCenterPassword"), std::nullopt) << "neither holds one";
+
+    defaults->setString("legacy", "userCenterPassword");
+    EXPECT_EQ(keychain->migrateFromDefaults("userCenterPassword"), "legacy");
+    EXPECT_FALSE(defaults->hasKey("userCenterPassword"));
+    EXPECT_EQ(ns::UserDefaults(defaults->path()).hasKey("userCenterPassword"), false) << "the removal is saved";
+    EXPECT_EQ(keychain->password("userCenterPassword"), "legacy");
+
+    // The keychain's own item wins over a leftover copy.
+    defaults->setString("stale", "userCenterPassword");
+    EXPECT_EQ(keychain->migrateFromDefaults("userCenterPassword"), "legacy");
+}
+
+TEST(KeychainTest, MigrationKeepsTheLegacyCopyWhenTheStoreRefuses) {
+    TempSandbox sandbox;
+    ns::ScopedOverride<Keychain> broken(std::make_shared<Keychain>(std::make_unique<BrokenStore>()));
+    sandbox.defaults()->setString("legacy", "pw");
+    EXPECT_EQ(Keychain::shared()->migrateFromDefaults("pw"), "legacy");
+    EXPECT_EQ(sandbox.defaults()->stringForKey("pw"), "legacy");
+}
+
+// Without a reachable Secret Service the shared keychain is the private file of the sandbox; a dead bus address
+// is found out quickly and never auto-launches a bus.
+TEST(KeychainTest, SharedKeychainFallsBackToTheSandboxFile) {
+    TempSandbox sandbox;
+    ns::ScopedOverride<Keychain> fresh(nullptr); // let shared() choose
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string keep = saved ? saved : "";
+
+    for (const char* address : {static_cast<const char*>(nullptr), "unix:path=/nonexistent/qiro-test-bus"}) {
+        if (address) {
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+        } else {
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+        ns::Keychain::exchangeShared(nullptr);
+        auto started = std::chrono::steady_clock::now();
+        auto keychain = Keychain::shared();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(keychain->storeName(), "file");
+        EXPECT_LT(seconds, 5.0);
+        EXPECT_TRUE(keychain->setGenericSecret("UUID", "u"));
+    }
+    if (saved) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
+    } else {
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    EXPECT_EQ(modeOf(sandbox.path("Library/Keychain/keychain.json")), 0600u);
+    EXPECT_EQ(modeOf(sandbox.path("Library/Keychain")), 0700u);
+}
+
+} // namespace

@@ -25,8 +25,8 @@ class Animation;
 class AnimationDelegate {
 public:
     virtual ~AnimationDelegate() = default;
-    virtual void animationDidStart(Animation* animation) {}
-    virtual void animationDidStop(Animation* animation, bool finished) {}
+    virtual void animationDidStart(Animation* /*animation*/) {}
+    virtual void animationDidStop(Animation* /*animation*/, bool /*finished*/) {}
 };
 
 // Timing functions by name, as the platform has them.

@@ -85,10 +85,10 @@ public:
     void setContentVerticalAlignment(ControlContentVerticalAlignment a);
 
     // Tracking hooks (subclasses: sliders, switches); answering false stops tracking.
-    virtual bool beginTrackingWithTouch(const Touch& touch, const Event* event) { return true; }
-    virtual bool continueTrackingWithTouch(const Touch& touch, const Event* event) { return true; }
-    virtual void endTrackingWithTouch(const Touch* touch, const Event* event) {}
-    virtual void cancelTrackingWithEvent(const Event* event) {}
+    virtual bool beginTrackingWithTouch(const Touch& /*touch*/, const Event* /*event*/) { return true; }
+    virtual bool continueTrackingWithTouch(const Touch& /*touch*/, const Event* /*event*/) { return true; }
+    virtual void endTrackingWithTouch(const Touch* /*touch*/, const Event* /*event*/) {}
+    virtual void cancelTrackingWithEvent(const Event* /*event*/) {}
 
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesMoved(const TouchSet& touches, const Event* event) override;

@@ -17,6 +17,7 @@
 
 namespace ui {
 
+class GestureRecognizer;
 class View;
 
 enum class EventType : int { Touches = 0, Motion = 1, RemoteControl = 2 };
@@ -62,5 +63,18 @@ int touchesDown(const std::shared_ptr<View>& window);
 void dispatchMotion(const std::shared_ptr<View>& window, EventSubtype motion);
 // Remote-control events: to the first responder, else the window.
 void dispatchRemoteControl(const std::shared_ptr<View>& window, EventSubtype subtype);
+
+// Between gesture recognizers and the touch routing; not for app code.
+namespace detail {
+// A recognizer began or recognized: cancel the views' touches it covers and fail the rivals over fingers that
+// are still down.
+void recognizerRecognized(GestureRecognizer* recognizer);
+// A recognizer reached a decision: deliver touch-ups that waited for it.
+void recognizerDecided();
+// Recognizers attached to fingers this one also watches (down, or lifted and waiting).
+std::vector<std::shared_ptr<GestureRecognizer>> recognizersSharingTouches(const GestureRecognizer* recognizer);
+// The views first hit by the fingers this recognizer watches.
+std::vector<std::shared_ptr<View>> hitViewsOf(const GestureRecognizer* recognizer);
+} // namespace detail
 
 } // namespace ui

@@ -37,10 +37,12 @@ class GestureRecognizer;
 class GestureRecognizerDelegate {
 public:
     virtual ~GestureRecognizerDelegate() = default;
-    virtual bool gestureRecognizerShouldBegin(GestureRecognizer* recognizer) { return true; }
-    virtual bool gestureRecognizerShouldReceiveTouch(GestureRecognizer* recognizer, const Touch& touch) { return true; }
-    virtual bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer* recognizer,
-                                                                                     GestureRecognizer* other) {
+    virtual bool gestureRecognizerShouldBegin(GestureRecognizer* /*recognizer*/) { return true; }
+    virtual bool gestureRecognizerShouldReceiveTouch(GestureRecognizer* /*recognizer*/, const Touch& /*touch*/) {
+        return true;
+    }
+    virtual bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer* /*recognizer*/,
+                                                                                     GestureRecognizer* /*other*/) {
         return false;
     }
 };
@@ -102,10 +104,10 @@ public:
 
 protected:
     // Subclass hooks; the base keeps touches() current before calling them.
-    virtual void touchesBegan(const TouchSet& touches, const Event& event) {}
-    virtual void touchesMoved(const TouchSet& touches, const Event& event) {}
-    virtual void touchesEnded(const TouchSet& touches, const Event& event) {}
-    virtual void touchesCancelled(const TouchSet& touches, const Event& event) { setState(State::Cancelled); }
+    virtual void touchesBegan(const TouchSet& /*touches*/, const Event& /*event*/) {}
+    virtual void touchesMoved(const TouchSet& /*touches*/, const Event& /*event*/) {}
+    virtual void touchesEnded(const TouchSet& /*touches*/, const Event& /*event*/) {}
+    virtual void touchesCancelled(const TouchSet& /*touches*/, const Event& /*event*/) { setState(State::Cancelled); }
     // Back to the start of a new gesture (cancel timers here).
     virtual void reset() {}
 

@@ -45,6 +45,8 @@ public:
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
     static Responder* currentFirstResponder();
+    // Drops the first responder without asking it (forced end of editing).
+    static void clearFirstResponder();
 };
 
 } // namespace ui

@@ -38,7 +38,8 @@ private:
     int touchesRequired_ = 1;
     int tapsDone_ = 0;
     int fingersThisTap_ = 0;    // most fingers down at once in the current tap
-    Point start_;               // window space, first finger of the current tap
+    Point start_;               // window space, where the current tap went down
+    Point firstTap_;            // window space, where the first tap went down
     std::uint64_t timeout_ = 0; // pending delayed call
 };
 

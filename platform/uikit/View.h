@@ -68,7 +68,7 @@ enum ViewAnimationOptions : unsigned {
 // One property change made inside an animation block, kept until the animation ends so the renderer can
 // interpolate from `from` to `to` (the model already holds `to`). Times are on the loop's monotonic clock.
 struct ViewPropertyAnimation {
-    enum class Property { Bounds, Center, Transform, Alpha, BackgroundColor };
+    enum class Property { Bounds, Center, Transform, Alpha, BackgroundColor, Contents }; // Contents: transitions
     using Value = std::variant<Rect, Point, AffineTransform, double, Color>;
     Property property = Property::Alpha;
     Value from;
@@ -111,6 +111,8 @@ public:
     Point convertPointFromView(Point p, const View* view) const;
     Rect convertRectToView(const Rect& r, const View* view) const;
     Rect convertRectFromView(const Rect& r, const View* view) const;
+    // Maps this view's bounds space into its superview's bounds space (bounds origin, transform, center).
+    AffineTransform toSuperview() const;
 
     // --- State ---
     double alpha() const;
@@ -164,12 +166,12 @@ public:
     std::shared_ptr<View> viewWithTag(int tag);
 
     // Move hooks; the arguments are only valid during the call.
-    virtual void willMoveToSuperview(View* newSuperview) {}
+    virtual void willMoveToSuperview(View* /*newSuperview*/) {}
     virtual void didMoveToSuperview() {}
-    virtual void willMoveToWindow(View* newWindow) {}
+    virtual void willMoveToWindow(View* /*newWindow*/) {}
     virtual void didMoveToWindow() {}
-    virtual void didAddSubview(View* subview) {}
-    virtual void willRemoveSubview(View* subview) {}
+    virtual void didAddSubview(View* /*subview*/) {}
+    virtual void willRemoveSubview(View* /*subview*/) {}
 
     // --- Layout ---
     // Marks the view; layoutSubviews runs in a pass posted to the main run loop (after the current event).
@@ -178,7 +180,7 @@ public:
     // Runs a pending layout of this view now, then of its subviews.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
-    virtual Size sizeThatFits(Size size) const { return bounds_.size; }
+    virtual Size sizeThatFits(Size /*size*/) const { return bounds_.size; }
     virtual void sizeToFit();
     // Ends editing in this subtree: the first responder below resigns. Answers whether it did.
     virtual bool endEditing(bool force);
@@ -187,9 +189,9 @@ public:
     // The renderer's content hook, drawn after background and layer, before children, in bounds space.
     // Labels, images and buttons override it; the default calls drawRect for custom views.
     virtual void drawContent(GraphicsContext& ctx, const Rect& bounds) { drawRect(ctx, bounds); }
-    virtual void drawRect(GraphicsContext& ctx, const Rect& rect) {}
+    virtual void drawRect(GraphicsContext& /*ctx*/, const Rect& /*rect*/) {}
     void setNeedsDisplay();
-    void setNeedsDisplayInRect(const Rect& rect) { setNeedsDisplay(); }
+    void setNeedsDisplayInRect(const Rect& /*rect*/) { setNeedsDisplay(); }
     // Texts this view shows (labels, buttons, fields), for tree dumps and expect-text.
     virtual std::vector<std::string> displayedTexts() const { return {}; }
     // Bumped on the root by every visual change anywhere in its tree; the renderer redraws when it moved.
@@ -203,8 +205,8 @@ public:
     virtual bool pointInside(Point p, const Event* event) const;
     // A recognizer attached to this view or an ancestor is about to begin over this view; false makes it fail
     // (controls keep single taps for themselves).
-    virtual bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const { return true; }
-    virtual bool preventsGestureRecognizerOfAncestor(const GestureRecognizer& recognizer) const { return false; }
+    virtual bool gestureRecognizerShouldBegin(const GestureRecognizer& /*recognizer*/) const { return true; }
+    virtual bool preventsGestureRecognizerOfAncestor(const GestureRecognizer& /*recognizer*/) const { return false; }
 
     Responder* nextResponder() const override;
     // The controller whose view this is (set by the controller); it comes between the view and its superview

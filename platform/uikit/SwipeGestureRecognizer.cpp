@@ -1,0 +1,55 @@
+#include "platform/uikit/SwipeGestureRecognizer.h"
+
+#include <cmath>
+
+#include "platform/uikit/Event.h"
+
+namespace ui {
+
+void SwipeGestureRecognizer::touchesBegan(const TouchSet&, const Event& event) {
+    const int down = int(touches().size());
+    if (down > touchesRequired_) {
+        setState(State::Failed);
+        return;
+    }
+    {
+        // Measure from where all the required fingers are down (the centroid jumps as fingers land).
+        started_ = true;
+        start_ = centroidInWindow();
+        startTime_ = event.timestamp();
+    }
+}
+
+void SwipeGestureRecognizer::touchesMoved(const TouchSet&, const Event& event) {
+    if (int(touches().size()) != touchesRequired_) {
+        return;
+    }
+    if (event.timestamp() - startTime_ > kMaximumDuration) {
+        setState(State::Failed);
+        return;
+    }
+    const Point c = centroidInWindow();
+    const double dx = c.x - start_.x;
+    const double dy = c.y - start_.y;
+    const bool right =
+        (direction_ & SwipeGestureRecognizerDirectionRight) && dx >= kMinimumDistance && std::fabs(dy) <= dx / 2;
+    const bool left =
+        (direction_ & SwipeGestureRecognizerDirectionLeft) && -dx >= kMinimumDistance && std::fabs(dy) <= -dx / 2;
+    const bool down =
+        (direction_ & SwipeGestureRecognizerDirectionDown) && dy >= kMinimumDistance && std::fabs(dx) <= dy / 2;
+    const bool up =
+        (direction_ & SwipeGestureRecognizerDirectionUp) && -dy >= kMinimumDistance && std::fabs(dx) <= -dy / 2;
+    if (right || left || down || up) {
+        setState(State::Ended);
+    }
+}
+
+void SwipeGestureRecognizer::touchesEnded(const TouchSet&, const Event&) {
+    setState(State::Failed);
+}
+
+void SwipeGestureRecognizer::reset() {
+    started_ = false;
+}
+
+} // namespace ui

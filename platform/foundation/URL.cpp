@@ -200,13 +200,11 @@ std::optional<URL> URL::parse(std::string_view text) {
 }
 
 URL URL::fileURL(std::string_view path) {
-    std::string escaped;
-    for (const auto& segment : split(path, "/")) {
-        if (!escaped.empty() || path.substr(0, 1) == "/") {
-            escaped += '/';
-        }
-        escaped += escapeUnreserved(segment);
+    std::vector<std::string> segments = split(path, "/");
+    for (auto& segment : segments) {
+        segment = escapeUnreserved(segment);
     }
+    std::string escaped = join(segments, "/");
     if (escaped.empty() || escaped[0] != '/') {
         escaped.insert(0, "/");
     }

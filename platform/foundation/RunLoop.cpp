@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -47,18 +48,20 @@ RunLoop::~RunLoop() = default;
 RunLoop& RunLoop::main() {
     // Never destroyed: worker threads may still post while the process exits.
     static RunLoop* loop = new RunLoop();
-    std::thread::id none{};
-    gMainThread.compare_exchange_strong(none, std::this_thread::get_id());
     return *loop;
 }
 
 bool RunLoop::isMainThread() {
-    main();
-    return gMainThread.load() == std::this_thread::get_id();
+    std::thread::id declared = gMainThread.load();
+    if (declared != std::thread::id{}) {
+        return declared == std::this_thread::get_id();
+    }
+    // Until a thread declares itself, the process's first thread is the main one, whichever thread happens to
+    // touch the loop first (a worker handing a result over must not become "main").
+    return gettid() == getpid();
 }
 
 void RunLoop::declareMainThread() {
-    main();
     gMainThread.store(std::this_thread::get_id());
 }
 

@@ -46,7 +46,7 @@ public:
     RunLoop& operator=(const RunLoop&) = delete;
 
     static RunLoop& main();
-    // The thread that first used main(), or the one that declared itself since.
+    // The thread that declared itself last, or else the process's first thread.
     static bool isMainThread();
     // Makes the calling thread the main thread (the host at start-up; tests through ManualClockScope).
     static void declareMainThread();

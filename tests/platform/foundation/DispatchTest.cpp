@@ -290,7 +290,7 @@ class AsyncOperation : public ns::Operation {
 public:
     explicit AsyncOperation(std::shared_ptr<Gate> release) : release_(std::move(release)) {}
     bool isAsynchronous() const override { return true; }
-    std::atomic<bool> mainReturned{false};
+    Gate mainDone;
 
 protected:
     void main() override {
@@ -299,7 +299,7 @@ protected:
             self->release_->pass();
             self->finish();
         });
-        mainReturned = true;
+        mainDone.arrive();
     }
 
 private:
@@ -314,11 +314,8 @@ TEST(OperationQueueTest, AnAsynchronousOperationHoldsItsSlotUntilItFinishes) {
     auto first = std::make_shared<AsyncOperation>(release);
     queue.addOperation(first);
     queue.addOperationWithBlock([&] { secondStarted.arrive(); });
-    // main() returned but the operation is not finished: the next one must wait.
-    for (int i = 0; i < 1000 && !first->mainReturned; ++i) {
-        std::this_thread::yield();
-    }
-    ASSERT_TRUE(first->mainReturned);
+    // main() is done but the operation is not finished: the next one must wait.
+    ASSERT_TRUE(first->mainDone.waitArrived(1));
     EXPECT_TRUE(first->isExecuting());
     EXPECT_EQ(secondStarted.arrived(), 0);
     release->open();

@@ -71,7 +71,8 @@ public:
     void run();
     void stop();
     // Runs tasks and due items until pred() holds or `realCap` real seconds have passed; answers pred().
-    // Blocks on the task queue between events, never sleeps.
+    // Blocks on the task queue between events, never sleeps. A manual clock does not move meanwhile: this waits
+    // for real work (other threads, I/O) only.
     bool runUntil(const std::function<bool()>& pred, double realCap);
     // Runs posted tasks and items due now until none is left; answers how many ran. Does not block.
     int runUntilIdle();

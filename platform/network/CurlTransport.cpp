@@ -542,13 +542,14 @@ int CurlTransport::Impl::onProgress(void* user, curl_off_t, curl_off_t, curl_off
 void CurlTransport::Impl::completeTask(const TaskPtr& task, CURLcode result) {
     if (result == CURLE_OK) {
         deliverResponse(*task);
+        // Out of the tables first: a finished task is no longer active when its last handler runs.
+        removeTask(task->id);
         task->deliverIfLive(
             [&] {
                 if (task->handlers.finish)
                     task->handlers.finish();
             },
             true);
-        removeTask(task->id);
         return;
     }
     Error error;
@@ -569,13 +570,13 @@ void CurlTransport::Impl::completeTask(const TaskPtr& task, CURLcode result) {
 }
 
 void CurlTransport::Impl::failTask(const TaskPtr& task, Error error) {
+    removeTask(task->id);
     task->deliverIfLive(
         [&] {
             if (task->handlers.fail)
                 task->handlers.fail(error);
         },
         true);
-    removeTask(task->id);
 }
 
 void CurlTransport::Impl::checkTimeouts() {

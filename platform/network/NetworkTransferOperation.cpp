@@ -1,0 +1,78 @@
+#include "platform/network/NetworkTransferOperation.h"
+
+#include <charconv>
+
+namespace net {
+
+void NetworkTransferOperation::connectionDidReceiveResponse(const HTTPURLResponse& response) {
+    std::lock_guard lock(mutex_);
+    response_ = response;
+}
+
+void NetworkTransferOperation::connectionDidReceiveData(std::string_view data) {
+    std::lock_guard lock(mutex_);
+    if (std::int64_t(body_.size() + data.size()) > maximumResponseSize_) {
+        if (!error_)
+            error_ = Error::make(ErrorDataLengthExceedsMaximum, "the body is larger than the operation keeps");
+        return;
+    }
+    body_.append(data);
+}
+
+void NetworkTransferOperation::connectionDidFailWithError(const Error& error) {
+    std::lock_guard lock(mutex_);
+    error_ = error;
+}
+
+void NetworkTransferOperation::connectionDidFinishLoading() {}
+
+std::optional<HTTPURLResponse> NetworkTransferOperation::lastResponse() const {
+    std::lock_guard lock(mutex_);
+    return response_;
+}
+
+std::string NetworkTransferOperation::responseBody() const {
+    std::lock_guard lock(mutex_);
+    return body_;
+}
+
+std::optional<Error> NetworkTransferOperation::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+namespace {
+
+bool parseInt64(std::string_view text, std::int64_t& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+} // namespace
+
+bool checkRangeResponse(int status, const HTTPHeaders& headers, std::int64_t first, std::int64_t last) {
+    if (status == 200)
+        return first == 0;
+    if (status != 206)
+        return false;
+    // "bytes A-B/T" or "bytes A-B/*"
+    std::string range = headers.value("Content-Range").value_or("");
+    std::string_view v(range);
+    while (!v.empty() && v.front() == ' ')
+        v.remove_prefix(1);
+    if (v.substr(0, 6) != "bytes ")
+        return false;
+    v.remove_prefix(6);
+    auto dash = v.find('-');
+    auto slash = v.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
+        return false;
+    std::int64_t a = 0, b = 0;
+    if (!parseInt64(v.substr(0, dash), a) || !parseInt64(v.substr(dash + 1, slash - dash - 1), b) || b < a)
+        return false;
+    if (a != first)
+        return false;
+    return last < 0 || b <= last;
+}
+
+} // namespace net

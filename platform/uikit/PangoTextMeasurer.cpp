@@ -162,6 +162,10 @@ struct PangoTextMeasurer::Impl {
     }
 
     void configure(PangoLayout* layout, double width, LineBreakMode mode, int maxLines) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE)); // breaks inside words add no '-'
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
         if (width > 0 && std::isfinite(width)) {
             pango_layout_set_width(layout, static_cast<int>(std::lround(width * PANGO_SCALE)));
             pango_layout_set_wrap(layout,
@@ -251,6 +255,7 @@ PangoLayout* PangoTextMeasurer::runsLayout(const std::vector<TextRun>& runs, dou
     PangoLayout* layout = pango_layout_new(impl_->context);
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
     PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
     guint start = 0;
     for (const auto& r : runs) {
         guint end = start + static_cast<guint>(r.text.size());

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageContext.h"
+
+using namespace ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+// A 4 x 2 picture: red, green, blue, half-transparent white / black row.
+std::shared_ptr<Image> sample() {
+    ImageContext ctx({4, 2});
+    ctx.context().fillRect({0, 0, 1, 1}, Color::redColor());
+    ctx.context().fillRect({1, 0, 1, 1}, Color::greenColor());
+    ctx.context().fillRect({2, 0, 1, 1}, Color::blueColor());
+    ctx.context().fillRect({3, 0, 1, 1}, Color(1, 1, 1, 0.5));
+    ctx.context().fillRect({0, 1, 4, 1}, Color::blackColor());
+    return ctx.image();
+}
+
+void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Points imageNamed at a temporary resources folder for one test.
+class ResourcesFolder {
+public:
+    ResourcesFolder() {
+        root_ = fs::temp_directory_path() / ("qiro-images-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        fs::create_directories(root_ / "images");
+        if (const char* old = std::getenv("QIRO_RESOURCES")) {
+            previous_ = old;
+        }
+        setenv("QIRO_RESOURCES", root_.c_str(), 1);
+        Image::reloadSizeTable();
+    }
+    ~ResourcesFolder() {
+        if (previous_) {
+            setenv("QIRO_RESOURCES", previous_->c_str(), 1);
+        } else {
+            unsetenv("QIRO_RESOURCES");
+        }
+        Image::reloadSizeTable();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    fs::path images() const { return root_ / "images"; }
+
+private:
+    fs::path root_;
+    std::optional<std::string> previous_;
+};
+
+} // namespace
+
+TEST(ImageTest, DecodesPngJpegAndRefusesGarbage) {
+    auto original = sample();
+    auto png = original->pngData();
+    ASSERT_FALSE(png.empty());
+    auto jpeg = Image::imageWithColor(Color::rgb255(200, 40, 40), {16, 8})->jpegData(0.9);
+    ASSERT_FALSE(jpeg.empty());
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool decodes;
+        int width, height;
+    } cases[] = {
+        {"png", png, true, 4, 2},
+        {"jpeg", jpeg, true, 16, 8},
+        {"empty", {}, false, 0, 0},
+        {"garbage", {'h', 'e', 'l', 'l', 'o', 0, 1, 2, 3, 4, 5}, false, 0, 0},
+        {"png signature only", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, false, 0, 0},
+        {"truncated png", std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<long>(png.size() / 2)),
+         false, 0, 0},
+        {"jpeg marker only", {0xff, 0xd8, 0xff, 0xe0, 0, 0x10}, false, 0, 0},
+        {"truncated jpeg", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 40), false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Image::imageWithData(std::span<const std::uint8_t>(c.bytes));
+        ASSERT_EQ(image != nullptr, c.decodes);
+        if (image) {
+            EXPECT_EQ(image->pixelWidth(), c.width);
+            EXPECT_EQ(image->pixelHeight(), c.height);
+            EXPECT_EQ(image->scale(), 1.0);
+        }
+    }
+
+    // PNG keeps pixels exactly (premultiplied in memory, straight in the file).
+    auto back = Image::imageWithData(std::span<const std::uint8_t>(png));
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(back->pixelAt(x, y), original->pixelAt(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(back->pixelAt(0, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(back->pixelAt(3, 0), argb(128, 128, 128, 128));
+    EXPECT_EQ(back->pixelAt(9, 9), 0u);
+
+    // JPEG is lossy but close.
+    auto j = Image::imageWithData(std::span<const std::uint8_t>(jpeg));
+    std::uint32_t p = j->pixelAt(8, 4);
+    EXPECT_EQ(p >> 24, 255u);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xff), 200, 6);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xff), 40, 6);
+}
+
+TEST(ImageTest, FilesAndScaleFromTheName) {
+    ResourcesFolder folder;
+    writeFile(folder.images() / "pic@2x.png", sample()->pngData());
+    auto image = Image::imageWithContentsOfFile((folder.images() / "pic@2x.png").string());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), 2);
+    EXPECT_EQ(image->size(), (Size{2, 1}));
+    EXPECT_EQ(Image::imageWithContentsOfFile((folder.images() / "missing.png").string()), nullptr);
+    writeFile(folder.images() / "bad.png", {1, 2, 3});
+    EXPECT_EQ(Image::imageWithContentsOfFile((folder.images() / "bad.png").string()), nullptr);
+}
+
+TEST(ImageTest, NamedImagesArtworkRetinaAndPlaceholders) {
+    ResourcesFolder folder;
+    writeFile(folder.images() / "logo.png", sample()->pngData());
+    writeFile(folder.images() / "icon@2x.png", Image::imageWithColor(Color::redColor(), {40, 40})->pngData());
+    writeFile(folder.images() / "icon.png", Image::imageWithColor(Color::blueColor(), {20, 20})->pngData());
+    writeFile(folder.images() / "photo.jpg", Image::imageWithColor(Color::whiteColor(), {10, 6})->jpegData(0.8));
+    std::ofstream(folder.images() / "sizes") << "# name width height (points)\n"
+                                                "play_button 64 48\n"
+                                                "tab_bg 1024 49\n"
+                                                "broken line\n";
+
+    struct Case {
+        const char* name;
+        Size size;
+        double scale;
+        bool placeholder;
+    } cases[] = {
+        {"logo", {4, 2}, 1, false},
+        {"logo.png", {4, 2}, 1, false},
+        {"icon", {20, 20}, 2, false}, // the @2x artwork wins
+        {"icon.png", {20, 20}, 2, false},
+        {"photo.jpg", {10, 6}, 1, false},
+        {"photo", {10, 6}, 1, false},
+        {"play_button", {64, 48}, 1, true},
+        {"play_button.png", {64, 48}, 1, true},
+        {"play_button@2x.png", {64, 48}, 1, true},
+        {"tab_bg", {1024, 49}, 1, true},
+        {"never_listed", {1, 1}, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Image::imageNamed(c.name);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), c.size);
+        EXPECT_EQ(image->scale(), c.scale);
+        EXPECT_EQ(image->isPlaceholder(), c.placeholder);
+    }
+    EXPECT_EQ(Image::imageNamed("icon")->pixelAt(0, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(Image::imageNamed("play_button")->name(), "play_button");
+    // Cached: the same object each time.
+    EXPECT_EQ(Image::imageNamed("logo"), Image::imageNamed("logo"));
+    // Placeholders are neutral grey boxes, opaque.
+    auto box = Image::imageNamed("play_button");
+    std::uint32_t inside = box->pixelAt(32, 24);
+    EXPECT_EQ(inside >> 24, 255u);
+    EXPECT_EQ((inside >> 16) & 0xff, inside & 0xff);
+    // Names that would leave the folder, and the empty name, give nothing.
+    EXPECT_EQ(Image::imageNamed(""), nullptr);
+    EXPECT_EQ(Image::imageNamed("../secret"), nullptr);
+}
+
+TEST(ImageTest, RepositorySizeTableParses) {
+    // The shipped table: every line is "name width height" with positive sizes.
+    const char* res = std::getenv("QIRO_RESOURCES");
+    ASSERT_NE(res, nullptr);
+    std::ifstream in(std::string(res) + "/images/sizes");
+    ASSERT_TRUE(in);
+    std::string line;
+    int entries = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string name;
+        double w = 0, h = 0;
+        std::string extra;
+        EXPECT_TRUE(fields >> name >> w >> h) << line;
+        EXPECT_FALSE(fields >> extra) << line;
+        EXPECT_GT(w, 0) << line;
+        EXPECT_GT(h, 0) << line;
+        ++entries;
+    }
+    EXPECT_GT(entries, 0);
+}
+
+TEST(ImageTest, CapsStretchAndResize) {
+    auto image = Image::imageWithColor(Color::redColor(), {21, 11});
+    auto stretch = image->stretchableImage(10, 5);
+    EXPECT_EQ(stretch->capInsets(), (EdgeInsets{5, 10, 5, 10}));
+    EXPECT_EQ(stretch->leftCapWidth(), 10);
+    EXPECT_EQ(stretch->topCapHeight(), 5);
+    EXPECT_TRUE(stretch->hasCaps());
+    EXPECT_EQ(stretch->size(), image->size());
+    EXPECT_FALSE(image->hasCaps());
+
+    auto horizontal = image->stretchableImage(10, 0);
+    EXPECT_EQ(horizontal->capInsets(), (EdgeInsets{0, 10, 0, 10}));
+    auto resizable = image->resizableImage({1, 2, 3, 4});
+    EXPECT_EQ(resizable->capInsets(), (EdgeInsets{1, 2, 3, 4}));
+    EXPECT_EQ(resizable->pixelAt(0, 0), image->pixelAt(0, 0));
+}
+
+TEST(ImageTest, RawPixelsColourCropAndBlur) {
+    // RGB24 rows with padding.
+    std::uint8_t rgb[2 * 8] = {255, 0, 0,   0,  255, 0,  9, 9, //
+                               0,   0, 255, 10, 20,  30, 9, 9};
+    auto image = Image::fromRGB24(2, 2, 8, rgb);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelAt(0, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(image->pixelAt(1, 0), argb(255, 0, 255, 0));
+    EXPECT_EQ(image->pixelAt(0, 1), argb(255, 0, 0, 255));
+    EXPECT_EQ(image->pixelAt(1, 1), argb(255, 10, 20, 30));
+    EXPECT_EQ(Image::fromRGB24(2, 2, 5, rgb), nullptr); // stride too short
+    EXPECT_EQ(Image::fromRGB24(0, 2, 8, rgb), nullptr);
+
+    auto colour = Image::imageWithColor(Color(0, 0, 1, 0.5), {3, 2});
+    EXPECT_EQ(colour->size(), (Size{3, 2}));
+    EXPECT_EQ(colour->pixelAt(2, 1), argb(128, 0, 0, 128));
+    EXPECT_EQ(Image::imageWithColor(Color::whiteColor())->size(), (Size{1, 1}));
+
+    auto crop = sample()->cropped({1, 0, 2, 2});
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->size(), (Size{2, 2}));
+    EXPECT_EQ(crop->pixelAt(0, 0), argb(255, 0, 255, 0));
+    EXPECT_EQ(sample()->cropped({10, 10, 2, 2}), nullptr);
+
+    // A blur spreads a bright dot and keeps the picture's size.
+    ImageContext ctx({21, 21});
+    ctx.context().fillRect({0, 0, 21, 21}, Color::blackColor());
+    ctx.context().fillRect({10, 10, 1, 1}, Color::whiteColor());
+    auto blurred = ctx.image()->gaussianBlur(8);
+    EXPECT_EQ(blurred->size(), (Size{21, 21}));
+    std::uint32_t centre = blurred->pixelAt(10, 10) & 0xff;
+    std::uint32_t near = blurred->pixelAt(12, 10) & 0xff;
+    EXPECT_LT(centre, 255u);
+    EXPECT_GT(near, 0u);
+    EXPECT_GE(centre, near);
+}
+
+TEST(ImageTest, WritesPngFiles) {
+    ResourcesFolder folder;
+    fs::path path = folder.images() / "out.png";
+    ASSERT_TRUE(sample()->writePNG(path.string()));
+    auto back = Image::imageWithContentsOfFile(path.string());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelAt(1, 0), argb(255, 0, 255, 0));
+    EXPECT_FALSE(sample()->writePNG((folder.images() / "no-such-dir" / "x.png").string()));
+}

@@ -130,6 +130,7 @@ Database::~Database() {
 }
 
 bool Database::open(const std::string& path) {
+    configureSerialized();
     close();
     ConnectionHold hold(*connection_);
     sqlite3* handle = nullptr;

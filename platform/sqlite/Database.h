@@ -23,8 +23,8 @@ namespace db {
 
 class Connection;
 
-// Puts SQLite in serialized threading mode, once per process, before the first open (later calls do nothing).
-// Answers whether the library runs serialized.
+// Puts SQLite in serialized threading mode, once per process, before the first open (later calls do nothing;
+// the first Database::open calls it too). Answers whether the library runs serialized.
 bool configureSerialized();
 
 // The name as a quoted SQL identifier ("my ""odd"" table"); "" for an empty name or one holding a NUL, which
@@ -41,7 +41,8 @@ public:
     // Opens (creating) the file and checks that it is a database; closes an earlier connection first. False,
     // with the error recorded and nothing left open, when the folder is missing or the file is no database.
     bool open(const std::string& path);
-    // Closes; cursors still open keep the file open until they end.
+    // Closes once other threads' cursors and transactions have ended (a transaction of the calling thread is
+    // rolled back); the calling thread's own open cursors keep the file open until they end.
     void close();
     bool isOpen() const;
     std::string path() const;

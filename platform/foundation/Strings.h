@@ -64,6 +64,7 @@ std::string trimWhitespaceAndNewlines(std::string_view text); // also \n \r \f \
 bool contains(std::string_view text, std::string_view part);
 Range find(std::string_view text, std::string_view part); // first occurrence, UTF-16 range
 Range findCaseInsensitive(std::string_view text, std::string_view part);
+// As on the platform, an empty prefix or suffix answers false.
 bool hasPrefix(std::string_view text, std::string_view prefix);
 bool hasSuffix(std::string_view text, std::string_view suffix);
 bool hasPrefixCaseInsensitive(std::string_view text, std::string_view prefix);
@@ -97,6 +98,8 @@ public:
     template <class T>
     requires(std::is_integral_v<T>&& std::is_unsigned_v<T> && !std::is_same_v<T, bool>) FormatArg(T v)
         : kind_(Kind::Unsigned), u_(v) {}
+    template <class T>
+    requires std::is_enum_v<T> FormatArg(T v) : kind_(Kind::Signed), i_(static_cast<long long>(v)) {}
     FormatArg(bool v) : kind_(Kind::Signed), i_(v ? 1 : 0) {}
     FormatArg(double v) : kind_(Kind::Double), d_(v) {}
     FormatArg(float v) : kind_(Kind::Double), d_(v) {}

@@ -8,20 +8,33 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
+#include <variant>
 
 namespace ns {
 
 struct Value::Storage {
+    struct Handle {
+        std::shared_ptr<void> object;
+        const std::type_info* type = nullptr;
+    };
     ValueKind kind = ValueKind::Absent;
     bool b = false;
     std::int64_t i = 0;
     double d = 0;
-    std::string s;
-    Bytes bytes;
-    Items items;
-    Entries entries;
-    std::shared_ptr<void> object;
-    const std::type_info* type = nullptr;
+    // Only the kinds with a body pay for one.
+    std::variant<std::monostate, std::string, Bytes, Items, Entries, Handle> payload;
+
+    std::string& s() { return std::get<std::string>(payload); }
+    const std::string& s() const { return std::get<std::string>(payload); }
+    Bytes& bytes() { return std::get<Bytes>(payload); }
+    const Bytes& bytes() const { return std::get<Bytes>(payload); }
+    Items& items() { return std::get<Items>(payload); }
+    const Items& items() const { return std::get<Items>(payload); }
+    Entries& entries() { return std::get<Entries>(payload); }
+    const Entries& entries() const { return std::get<Entries>(payload); }
+    Handle& handle() { return std::get<Handle>(payload); }
+    const Handle& handle() const { return std::get<Handle>(payload); }
 };
 
 namespace {
@@ -34,6 +47,25 @@ const Value::Entries kEmptyEntries;
 std::shared_ptr<Value::Storage> make(ValueKind kind) {
     auto s = std::make_shared<Value::Storage>();
     s->kind = kind;
+    switch (kind) {
+    case ValueKind::Text:
+        s->payload.emplace<std::string>();
+        break;
+    case ValueKind::Data:
+        s->payload.emplace<Value::Bytes>();
+        break;
+    case ValueKind::Array:
+        s->payload.emplace<Value::Items>();
+        break;
+    case ValueKind::Dictionary:
+        s->payload.emplace<Value::Entries>();
+        break;
+    case ValueKind::Object:
+        s->payload.emplace<Value::Storage::Handle>();
+        break;
+    default:
+        break;
+    }
     return s;
 }
 
@@ -181,14 +213,14 @@ Value::Value(double d) {
 Value::Value(const char* text) {
     if (text) {
         auto s = make(ValueKind::Text);
-        s->s = text;
+        s->s() = text;
         storage_ = std::move(s);
     }
 }
 
 Value::Value(std::string text) {
     auto s = make(ValueKind::Text);
-    s->s = std::move(text);
+    s->s() = std::move(text);
     storage_ = std::move(s);
 }
 
@@ -203,7 +235,7 @@ Value Value::null() {
 
 Value Value::data(Bytes bytes) {
     auto s = make(ValueKind::Data);
-    s->bytes = std::move(bytes);
+    s->bytes() = std::move(bytes);
     Value v;
     v.storage_ = std::move(s);
     return v;
@@ -215,7 +247,7 @@ Value Value::emptyArray() {
 
 Value Value::arrayOf(Items items) {
     auto s = make(ValueKind::Array);
-    s->items = std::move(items);
+    s->items() = std::move(items);
     Value v;
     v.storage_ = std::move(s);
     return v;
@@ -232,11 +264,28 @@ Value Value::emptyDictionary() {
 }
 
 Value Value::dictionaryOf(Entries entries) {
-    Value v = emptyDictionary();
-    auto& e = v.mutableStorage().entries;
-    e.reserve(entries.size());
+    // A later duplicate replaces the earlier value in place (large JSON objects: no quadratic scan).
+    std::unordered_map<std::string_view, std::size_t> seen;
+    seen.reserve(entries.size());
+    Entries unique;
+    unique.reserve(entries.size());
     for (auto& entry : entries) {
-        v.set(std::move(entry.first), std::move(entry.second));
+        const auto it = seen.find(entry.first);
+        if (it != seen.end()) {
+            unique[it->second].second = std::move(entry.second);
+        } else {
+            // Views into `unique`: reserved, so its strings never move.
+            unique.push_back(std::move(entry));
+            seen.emplace(unique.back().first, unique.size() - 1);
+        }
+    }
+    // Absent values were never stored; a duplicate absent one removes its key.
+    Value v = emptyDictionary();
+    auto& stored = v.mutableStorage().entries();
+    for (auto& entry : unique) {
+        if (entry.second.exists()) {
+            stored.push_back(std::move(entry));
+        }
     }
     return v;
 }
@@ -250,18 +299,18 @@ Value Value::makeObject(std::shared_ptr<void> handle, const std::type_info& type
         return Value();
     }
     auto s = make(ValueKind::Object);
-    s->object = std::move(handle);
-    s->type = &type;
+    s->handle().object = std::move(handle);
+    s->handle().type = &type;
     Value v;
     v.storage_ = std::move(s);
     return v;
 }
 
 std::shared_ptr<void> Value::objectHandle(const std::type_info& type) const {
-    if (kind() != ValueKind::Object || !storage_->type || *storage_->type != type) {
+    if (kind() != ValueKind::Object || !storage_->handle().type || *storage_->handle().type != type) {
         return nullptr;
     }
-    return storage_->object;
+    return storage_->handle().object;
 }
 
 ValueKind Value::kind() const {
@@ -271,7 +320,7 @@ ValueKind Value::kind() const {
 int Value::intValue() const {
     switch (kind()) {
     case ValueKind::Text:
-        return ns::intValue(storage_->s);
+        return ns::intValue(storage_->s());
     case ValueKind::Integer:
         return static_cast<int>(
             std::clamp<std::int64_t>(storage_->i, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -287,7 +336,7 @@ int Value::intValue() const {
 std::int64_t Value::integerValue() const {
     switch (kind()) {
     case ValueKind::Text:
-        return ns::integerValue(storage_->s);
+        return ns::integerValue(storage_->s());
     case ValueKind::Integer:
         return storage_->i;
     case ValueKind::Double:
@@ -306,7 +355,7 @@ long long Value::longLongValue() const {
 double Value::doubleValue() const {
     switch (kind()) {
     case ValueKind::Text:
-        return ns::doubleValue(storage_->s);
+        return ns::doubleValue(storage_->s());
     case ValueKind::Integer:
         return static_cast<double>(storage_->i);
     case ValueKind::Double:
@@ -320,7 +369,7 @@ double Value::doubleValue() const {
 
 float Value::floatValue() const {
     if (kind() == ValueKind::Text) {
-        return ns::floatValue(storage_->s);
+        return ns::floatValue(storage_->s());
     }
     return static_cast<float>(doubleValue());
 }
@@ -328,7 +377,7 @@ float Value::floatValue() const {
 bool Value::boolValue() const {
     switch (kind()) {
     case ValueKind::Text:
-        return ns::boolValue(storage_->s);
+        return ns::boolValue(storage_->s());
     case ValueKind::Integer:
         return storage_->i != 0;
     case ValueKind::Double:
@@ -341,30 +390,30 @@ bool Value::boolValue() const {
 }
 
 const std::string& Value::text() const {
-    return kind() == ValueKind::Text ? storage_->s : kEmptyText;
+    return kind() == ValueKind::Text ? storage_->s() : kEmptyText;
 }
 
 const Value::Bytes& Value::bytes() const {
-    return kind() == ValueKind::Data ? storage_->bytes : kEmptyBytes;
+    return kind() == ValueKind::Data ? storage_->bytes() : kEmptyBytes;
 }
 
 std::size_t Value::count() const {
     switch (kind()) {
     case ValueKind::Array:
-        return storage_->items.size();
+        return storage_->items().size();
     case ValueKind::Dictionary:
-        return storage_->entries.size();
+        return storage_->entries().size();
     default:
         return 0;
     }
 }
 
 const Value::Items& Value::items() const {
-    return kind() == ValueKind::Array ? storage_->items : kEmptyItems;
+    return kind() == ValueKind::Array ? storage_->items() : kEmptyItems;
 }
 
 const Value::Entries& Value::entries() const {
-    return kind() == ValueKind::Dictionary ? storage_->entries : kEmptyEntries;
+    return kind() == ValueKind::Dictionary ? storage_->entries() : kEmptyEntries;
 }
 
 Value Value::at(std::size_t index) const {
@@ -432,7 +481,7 @@ bool Value::set(std::string key, Value v) {
         remove(key);
         return true;
     }
-    auto& entries = mutableStorage().entries;
+    auto& entries = mutableStorage().entries();
     for (auto& entry : entries) {
         if (entry.first == key) {
             entry.second = std::move(v);
@@ -447,7 +496,7 @@ bool Value::remove(std::string_view key) {
     if (!hasKey(key)) {
         return false;
     }
-    auto& entries = mutableStorage().entries;
+    auto& entries = mutableStorage().entries();
     entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.first == key; }),
                   entries.end());
     return true;
@@ -465,7 +514,7 @@ bool Value::insert(std::size_t index, Value v) {
     if (k != ValueKind::Array) {
         *this = emptyArray();
     }
-    auto& items = mutableStorage().items;
+    auto& items = mutableStorage().items();
     index = std::min(index, items.size());
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(v));
     return true;
@@ -475,7 +524,7 @@ bool Value::removeAt(std::size_t index) {
     if (index >= items().size()) {
         return false;
     }
-    auto& items = mutableStorage().items;
+    auto& items = mutableStorage().items();
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
     return true;
 }
@@ -493,11 +542,11 @@ std::string Value::description() const {
     case ValueKind::Double:
         return doubleText(storage_->d);
     case ValueKind::Text:
-        return storage_->s;
+        return storage_->s();
     case ValueKind::Data: {
         static const char hex[] = "0123456789abcdef";
         std::string out = "<";
-        const auto& b = storage_->bytes;
+        const auto& b = storage_->bytes();
         for (std::size_t n = 0; n < b.size(); ++n) {
             if (n > 0 && n % 4 == 0) {
                 out += ' ';
@@ -509,7 +558,7 @@ std::string Value::description() const {
     }
     case ValueKind::Object: {
         char buf[48];
-        std::snprintf(buf, sizeof buf, "<object %p>", storage_->object.get());
+        std::snprintf(buf, sizeof buf, "<object %p>", storage_->handle().object.get());
         return buf;
     }
     case ValueKind::Array:
@@ -550,16 +599,16 @@ bool Value::equals(const Value& other) const {
     case ValueKind::Null:
         return true;
     case ValueKind::Text:
-        return storage_->s == other.storage_->s;
+        return storage_->s() == other.storage_->s();
     case ValueKind::Data:
-        return storage_->bytes == other.storage_->bytes;
+        return storage_->bytes() == other.storage_->bytes();
     case ValueKind::Object:
-        return storage_->object == other.storage_->object;
+        return storage_->handle().object == other.storage_->handle().object;
     case ValueKind::Array:
-        return storage_->items == other.storage_->items;
+        return storage_->items() == other.storage_->items();
     case ValueKind::Dictionary: {
-        const auto& mine = storage_->entries;
-        if (mine.size() != other.storage_->entries.size()) {
+        const auto& mine = storage_->entries();
+        if (mine.size() != other.storage_->entries().size()) {
             return false;
         }
         for (const auto& [key, value] : mine) {

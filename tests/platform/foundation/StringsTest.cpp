@@ -228,6 +228,8 @@ TEST(StringsTest, FormatWithPrintfConversionsAndValues) {
     EXPECT_EQ(ns::format("50%"), "50%");
     EXPECT_EQ(ns::format("%d", 3.9), "3");
     EXPECT_EQ(ns::format("no args"), "no args");
+    enum class Mode { A = 3 };
+    EXPECT_EQ(ns::format("%d", Mode::A), "3");
 }
 
 TEST(StringsTest, FillPlaceholdersLeavesUnfilledSpecifiersAsText) {

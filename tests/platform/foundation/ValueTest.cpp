@@ -185,6 +185,7 @@ TEST(ValueTest, DictionariesKeepInsertionOrderAndCopiesAreIndependent) {
     EXPECT_EQ(dup.count(), 2u);
     EXPECT_EQ(dup.value("k").intValue(), 3);
     EXPECT_EQ(dup.keys().front(), "k");
+    EXPECT_EQ(Value::dictionaryOf({{"k", 1}, {"j", 2}, {"k", Value()}}).keys(), std::vector<std::string>{"j"});
 }
 
 struct View {

@@ -2,14 +2,16 @@
 
 // Draws a window's view tree into a 1024 x 768 ARGB32 landscape surface (one point = one pixel): the
 // portrait window tree is turned by the interface orientation (landscape right 3: +pi/2, landscape left 4:
-// -pi/2; portrait 1 and upside-down 2 are drawn as they are, clipped). Per view, back to front: background,
-// layer (shadow, corner-radius clip, border), content (the view's drawing hook through a
-// ui::GraphicsContext), then children; honours frame, bounds origin, transform, alpha, hidden and clipping.
-// Main thread only.
+// -pi/2; portrait 1 and upside-down 2 are drawn as they are, clipped). Per view, back to front: shadow,
+// background, content (View::drawContent through a ui::GraphicsContext), children, then the border; honours
+// center/bounds/transform, bounds origin, alpha (a group painted with alpha), hidden, corner radius and
+// clipping. Running view animations are interpolated on the loop clock. Main thread only.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/uikit/AffineTransform.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -55,6 +57,10 @@ public:
 
     // One view and its subtree at its own bounds size (transparent background), as an image at scale 1.
     static std::shared_ptr<ui::Image> renderView(ui::View& view);
+
+    // Window (portrait) coordinates to surface (landscape) coordinates for an orientation; its inverse maps
+    // host input back into the window.
+    static ui::AffineTransform presentationTransform(int orientation, int width = kWidth, int height = kHeight);
 
 private:
     int width_;

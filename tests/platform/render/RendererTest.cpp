@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numbers>
+
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/render/Renderer.h"
+#include "platform/uikit/GraphicsContext.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Layer.h"
+#include "platform/uikit/PangoTextMeasurer.h"
+#include "platform/uikit/View.h"
+
+using namespace ui;
+using render::Renderer;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr std::uint32_t kBlack = 0xff000000u;
+constexpr std::uint32_t kRed = 0xffff0000u;
+constexpr std::uint32_t kGreen = 0xff00ff00u;
+constexpr std::uint32_t kBlue = 0xff0000ffu;
+constexpr std::uint32_t kWhite = 0xffffffffu;
+
+std::shared_ptr<View> box(const Rect& frame, const Color& color) {
+    auto v = std::make_shared<View>(frame);
+    v->setBackgroundColor(color);
+    return v;
+}
+
+// A custom view drawing through its hook.
+class CrossView : public View {
+public:
+    using View::View;
+    void drawRect(GraphicsContext& ctx, const Rect& rect) override {
+        ctx.drawLine({rect.minX(), rect.midY()}, {rect.maxX(), rect.midY()}, Color::greenColor(), 2, LineCap::Butt);
+        EXPECT_EQ(GraphicsContext::current(), &ctx);
+    }
+};
+
+// The window (portrait 768 x 1024) and its landscape root view turned by +pi/2, as the app sets them up.
+struct Scene {
+    std::shared_ptr<View> window = box({0, 0, 768, 1024}, Color::blackColor());
+    std::shared_ptr<View> root = std::make_shared<View>(Rect(0, 0, 1024, 768));
+    Scene() {
+        root->setBackgroundColor(Color::whiteColor());
+        root->setCenter({384, 512});
+        root->setTransform(AffineTransform::rotation(kPi / 2));
+        window->addSubview(root);
+    }
+};
+
+double inkIn(const Renderer& r, const Rect& rect, std::uint32_t background) {
+    double n = 0;
+    for (int y = static_cast<int>(rect.minY()); y < static_cast<int>(rect.maxY()); ++y) {
+        for (int x = static_cast<int>(rect.minX()); x < static_cast<int>(rect.maxX()); ++x) {
+            n += r.pixelAt(x, y) != background ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(RendererTest, LandscapePresentationOfThePortraitWindow) {
+    Scene s;
+    s.root->addSubview(box({0, 0, 100, 50}, Color::redColor()));
+    s.root->addSubview(box({924, 718, 100, 50}, Color::blueColor()));
+    Renderer r;
+    r.setRoot(s.window);
+    r.render();
+    EXPECT_EQ(r.width(), 1024);
+    EXPECT_EQ(r.height(), 768);
+    EXPECT_EQ(r.pixelAt(0, 0), kRed);
+    EXPECT_EQ(r.pixelAt(99, 49), kRed);
+    EXPECT_EQ(r.pixelAt(100, 49), kWhite);
+    EXPECT_EQ(r.pixelAt(1023, 767), kBlue);
+    EXPECT_EQ(r.pixelAt(923, 767), kWhite);
+
+    // Landscape left turns the other way: the root then carries -pi/2.
+    s.root->setTransform(AffineTransform::rotation(-kPi / 2));
+    r.setInterfaceOrientation(4);
+    r.render();
+    EXPECT_EQ(r.pixelAt(0, 0), kRed);
+    EXPECT_EQ(r.pixelAt(1023, 767), kBlue);
+
+    // Input maps back through the inverse.
+    AffineTransform toSurface = Renderer::presentationTransform(3);
+    EXPECT_EQ(toSurface.apply(Point{768, 0}), (Point{0, 0}));
+    EXPECT_EQ(toSurface.inverted().apply(Point{1024, 768}), (Point{0, 1024}));
+}
+
+TEST(RendererTest, FrameBoundsOriginTransformAndClipping) {
+    Scene s;
+    // Bounds origin scrolls the children up by 20.
+    auto scroller = box({0, 0, 200, 200}, Color::whiteColor());
+    scroller->setBounds({0, 20, 200, 200});
+    scroller->addSubview(box({0, 20, 50, 50}, Color::redColor())); // shows at 0..50
+    s.root->addSubview(scroller);
+
+    // A strip turned -pi/2 with a cell turned back +pi/2.
+    auto strip = std::make_shared<View>(Rect(0, 0, 300, 100));
+    strip->setCenter({400, 100});
+    strip->setTransform(AffineTransform::rotation(-kPi / 2)); // frame: 350..450 x, -50..250 y
+    strip->addSubview(box({0, 0, 40, 100}, Color::blueColor()));
+    s.root->addSubview(strip);
+
+    // Clipping parent cuts its child; a non-clipping one does not.
+    auto clipper = box({500, 0, 50, 50}, Color::whiteColor());
+    clipper->setClipsToBounds(true);
+    clipper->addSubview(box({0, 0, 100, 20}, Color::greenColor()));
+    s.root->addSubview(clipper);
+    auto open = box({500, 100, 50, 50}, Color::whiteColor());
+    open->addSubview(box({0, 0, 100, 20}, Color::greenColor()));
+    s.root->addSubview(open);
+
+    // Hidden views and their children draw nothing.
+    auto hidden = box({700, 0, 50, 50}, Color::redColor());
+    hidden->setHidden(true);
+    s.root->addSubview(hidden);
+
+    Renderer r;
+    r.setRoot(s.window);
+    r.render();
+    EXPECT_EQ(r.pixelAt(10, 10), kRed);
+    EXPECT_EQ(r.pixelAt(10, 49), kRed);
+    EXPECT_EQ(r.pixelAt(10, 51), kWhite);
+    // The strip's first 40 points run bottom-up at the strip's left side: x 350..450, y 210..250.
+    EXPECT_EQ(r.pixelAt(400, 230), kBlue);
+    EXPECT_EQ(r.pixelAt(400, 200), kWhite);
+    EXPECT_EQ(r.pixelAt(351, 249), kBlue);
+    EXPECT_EQ(r.pixelAt(545, 10), kGreen);
+    EXPECT_EQ(r.pixelAt(570, 10), kWhite);  // clipped
+    EXPECT_EQ(r.pixelAt(570, 110), kGreen); // not clipped
+    EXPECT_EQ(r.pixelAt(720, 20), kWhite);
+}
+
+TEST(RendererTest, AlphaCornersBordersAndContent) {
+    Scene s;
+    s.root->setBackgroundColor(Color::blackColor());
+    auto faded = box({0, 0, 40, 40}, Color::whiteColor());
+    faded->setAlpha(0.5);
+    faded->addSubview(box({0, 0, 40, 20}, Color::whiteColor())); // the group: overlap not brighter
+    s.root->addSubview(faded);
+
+    auto rounded = box({100, 0, 60, 60}, Color::redColor());
+    rounded->layer()->setCornerRadius(20);
+    rounded->setClipsToBounds(true);
+    rounded->addSubview(box({0, 0, 60, 60}, Color::blueColor())); // clipped to the rounded shape
+    s.root->addSubview(rounded);
+
+    auto bordered = box({200, 0, 60, 60}, Color::whiteColor());
+    bordered->layer()->setBorderWidth(4);
+    bordered->layer()->setBorderColor(Color::redColor());
+    bordered->addSubview(box({0, 0, 60, 60}, Color::blueColor())); // the border stays on top
+    s.root->addSubview(bordered);
+
+    auto cross = std::make_shared<CrossView>(Rect(300, 0, 40, 40));
+    s.root->addSubview(cross);
+
+    Renderer r;
+    r.setRoot(s.window);
+    r.render();
+    std::uint32_t a = r.pixelAt(10, 10);
+    std::uint32_t b = r.pixelAt(10, 30);
+    EXPECT_EQ(a, b);
+    EXPECT_NEAR(static_cast<int>(a & 0xff), 128, 1);
+    EXPECT_EQ(r.pixelAt(101, 1), kBlack); // the corner is cut
+    EXPECT_EQ(r.pixelAt(130, 30), kBlue);
+    EXPECT_EQ(r.pixelAt(201, 30), kRed);
+    EXPECT_EQ(r.pixelAt(203, 30), kRed);
+    EXPECT_EQ(r.pixelAt(205, 30), kBlue);
+    EXPECT_EQ(r.pixelAt(258, 58), kRed);
+    EXPECT_EQ(r.pixelAt(320, 20), kGreen);
+    EXPECT_EQ(r.pixelAt(320, 10), kBlack);
+}
+
+TEST(RendererTest, ChineseLabelTextAtChosenPoints) {
+    ns::ScopedOverride<TextMeasurer> measurer(std::make_shared<PangoTextMeasurer>());
+    Scene s;
+    auto label = std::make_shared<Label>(Rect(100, 100, 300, 40));
+    label->setText("欢迎使用视频客户端");
+    label->setFont(Font::systemFont(20));
+    label->setTextColor(Color::redColor());
+    label->setTextAlignment(TextAlignment::Center);
+    s.root->addSubview(label);
+
+    Renderer r;
+    r.setRoot(s.window);
+    r.render();
+    // Nine ideographs of 20 px: 180 px centred in 300 → x 160..340; one line of 24 centred in 40 → y 108..132.
+    EXPECT_GT(inkIn(r, {160, 108, 180, 24}, kWhite), 400);
+    EXPECT_EQ(inkIn(r, {100, 100, 58, 40}, kWhite), 0);  // left of the text
+    EXPECT_EQ(inkIn(r, {342, 100, 58, 40}, kWhite), 0);  // right of it
+    EXPECT_EQ(inkIn(r, {100, 133, 300, 20}, kWhite), 0); // below it
+    // The ink is red (antialiased edges mix with white, full red in the strokes).
+    bool sawRed = false;
+    for (int x = 160; x < 340 && !sawRed; ++x) {
+        for (int y = 108; y < 132; ++y) {
+            if (r.pixelAt(x, y) == kRed) {
+                sawRed = true;
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(sawRed);
+}
+
+TEST(RendererTest, RedrawsOnlyWhenTheTreeChanged) {
+    Scene s;
+    auto v = box({0, 0, 10, 10}, Color::redColor());
+    s.root->addSubview(v);
+    Renderer r;
+    r.setRoot(s.window);
+    EXPECT_TRUE(r.renderIfNeeded());
+    EXPECT_FALSE(r.renderIfNeeded());
+    EXPECT_EQ(r.framesDrawn(), 1u);
+    v->setBackgroundColor(Color::blueColor());
+    EXPECT_TRUE(r.renderIfNeeded());
+    EXPECT_EQ(r.pixelAt(5, 5), kBlue);
+    EXPECT_FALSE(r.renderIfNeeded());
+    r.setInterfaceOrientation(4);
+    EXPECT_TRUE(r.renderIfNeeded());
+}
+
+TEST(RendererTest, SnapshotAndRenderView) {
+    Scene s;
+    auto panel = box({10, 10, 30, 20}, Color::greenColor());
+    panel->addSubview(box({0, 0, 10, 10}, Color::redColor()));
+    s.root->addSubview(panel);
+    Renderer r;
+    r.setRoot(s.window);
+    auto path = std::filesystem::temp_directory_path() / ("qiro-renderer-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(r.snapshot(path.string()));
+    auto back = Image::imageWithContentsOfFile(path.string());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), (Size{1024, 768}));
+    EXPECT_EQ(back->pixelAt(15, 15), kRed);
+    EXPECT_EQ(back->pixelAt(35, 25), kGreen);
+
+    auto image = Renderer::renderView(*panel);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size{30, 20}));
+    EXPECT_EQ(image->pixelAt(5, 5), kRed);
+    EXPECT_EQ(image->pixelAt(25, 15), kGreen);
+}

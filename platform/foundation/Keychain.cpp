@@ -10,6 +10,8 @@
 #include <libsecret/secret.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 
 namespace ns {
 
@@ -239,33 +242,78 @@ public:
     std::string name() const override { return "secret-service"; }
 };
 
+// Cancels a GIO call that takes longer than `seconds` (GDBus would wait 25 s for a bus that does not answer).
+class Deadline {
+public:
+    Deadline(GCancellable* cancellable, double seconds)
+        : watcher_([this, cancellable, seconds] {
+              std::unique_lock lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return done_; })) {
+                  g_cancellable_cancel(cancellable);
+              }
+          }) {}
+    ~Deadline() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        watcher_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false; // mutex_
+    std::thread watcher_;
+};
+
 // Does a Secret Service answer on the session bus? Connects to the given address only (no auto-launch) and pings
-// the service with a short time-out; a service the bus can activate gets that time to start.
-bool secretServiceAnswers(const char* address) {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (!bus) {
+// the service; the whole probe is cut off after a short time (a service the bus can activate gets that time).
+bool secretServiceAnswers(const char* address, double probeSeconds) {
+    GCancellable* cancellable = g_cancellable_new();
+    bool answered = false;
+    {
+        Deadline deadline(cancellable, probeSeconds);
+        GError* error = nullptr;
+        // Not flagged as a message-bus connection: GDBus would then say Hello without a time limit. Saying it
+        // here keeps it under the deadline.
+        GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+            address, G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT, nullptr, cancellable, &error);
         if (error) {
             g_error_free(error);
+            error = nullptr;
         }
-        return false;
+        if (bus) {
+            const int timeoutMs = static_cast<int>(probeSeconds * 1000) + 1;
+            GVariant* hello = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                          "org.freedesktop.DBus", "Hello", nullptr, nullptr,
+                                                          G_DBUS_CALL_FLAGS_NONE, timeoutMs, cancellable, &error);
+            const bool registered = hello != nullptr;
+            if (hello) {
+                g_variant_unref(hello);
+            }
+            if (error) {
+                g_error_free(error);
+                error = nullptr;
+            }
+            GVariant* reply =
+                !registered ? nullptr
+                            : g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                          "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+                                                          G_DBUS_CALL_FLAGS_NONE, timeoutMs, cancellable, &error);
+            answered = reply != nullptr;
+            if (reply) {
+                g_variant_unref(reply);
+            }
+            if (error) {
+                g_error_free(error);
+            }
+            g_dbus_connection_close_sync(bus, nullptr, nullptr);
+            g_object_unref(bus);
+        }
     }
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
-                                                  "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, 1500, nullptr, &error);
-    bool answered = reply != nullptr;
-    if (reply) {
-        g_variant_unref(reply);
-    }
-    if (error) {
-        g_error_free(error);
-    }
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
+    g_object_unref(cancellable);
     return answered;
 }
 
@@ -316,9 +364,9 @@ std::unique_ptr<Keychain::Store> Keychain::makeFileStore(std::string folder) {
     return std::make_unique<FileStore>(std::move(folder));
 }
 
-std::unique_ptr<Keychain::Store> Keychain::makeSecretServiceStore() {
+std::unique_ptr<Keychain::Store> Keychain::makeSecretServiceStore(double probeSeconds) {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address || !*address || !secretServiceAnswers(address)) {
+    if (!address || !*address || !secretServiceAnswers(address, probeSeconds)) {
         return nullptr;
     }
     return std::make_unique<SecretServiceStore>();

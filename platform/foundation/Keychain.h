@@ -43,8 +43,9 @@ public:
     static std::unique_ptr<Store> makeMemoryStore();
     // The file store keeps `folder`/keychain.json; the folder is made 0700 on the first write.
     static std::unique_ptr<Store> makeFileStore(std::string folder);
-    // nullptr unless the session bus address is set and a Secret Service answers within a short time.
-    static std::unique_ptr<Store> makeSecretServiceStore();
+    // nullptr unless the session bus address is set and a Secret Service answers within probeSeconds (time for
+    // the bus to start an activatable one; a bus that does not answer at all is given no longer).
+    static std::unique_ptr<Store> makeSecretServiceStore(double probeSeconds = 3.0);
 
     std::string storeName() const;
 

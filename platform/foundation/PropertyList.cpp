@@ -154,7 +154,88 @@ bool checkPropertyList(const Value& v, int depth) {
     }
 }
 
+void escapeXml(std::string_view text, std::string& out) {
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void xmlOf(const Value& v, int indent, std::string& out) {
+    std::string pad(static_cast<std::size_t>(indent), '\t');
+    out += pad;
+    switch (v.kind()) {
+    case ValueKind::Bool:
+        out += v.boolValue() ? "<true/>" : "<false/>";
+        break;
+    case ValueKind::Integer:
+        out += "<integer>" + std::to_string(v.integerValue()) + "</integer>";
+        break;
+    case ValueKind::Double:
+        out += "<real>" + v.description() + "</real>";
+        break;
+    case ValueKind::Text:
+        out += "<string>";
+        escapeXml(v.text(), out);
+        out += "</string>";
+        break;
+    case ValueKind::Data:
+        out += "<data>" + base64Encode(std::span<const std::uint8_t>(v.bytes())) + "</data>";
+        break;
+    case ValueKind::Array:
+        if (v.empty()) {
+            out += "<array/>";
+            break;
+        }
+        out += "<array>\n";
+        for (const Value& item : v.items()) {
+            xmlOf(item, indent + 1, out);
+        }
+        out += pad + "</array>";
+        break;
+    case ValueKind::Dictionary:
+        if (v.empty()) {
+            out += "<dict/>";
+            break;
+        }
+        out += "<dict>\n";
+        for (const auto& [key, item] : v.entries()) {
+            out += pad + "\t<key>";
+            escapeXml(key, out);
+            out += "</key>\n";
+            xmlOf(item, indent + 1, out);
+        }
+        out += pad + "</dict>";
+        break;
+    default: // excluded by isPropertyList
+        break;
+    }
+    out += "\n";
+}
+
 } // namespace
+
+std::optional<std::string> PropertyList::xmlText(const Value& v) {
+    if (!isPropertyList(v)) {
+        return std::nullopt;
+    }
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<plist version=\"1.0\">\n";
+    xmlOf(v, 0, out);
+    out += "</plist>\n";
+    return out;
+}
 
 bool PropertyList::isPropertyList(const Value& v) {
     return checkPropertyList(v, 0);

@@ -31,6 +31,10 @@ public:
     static std::optional<std::string> encode(const Value& v, bool allowNull = false);
     // Any JSON value (fragments too); nullopt when malformed.
     static std::optional<Value> decode(std::string_view text);
+
+    // The platform's XML property-list text (version 1.0) of a property list, for peers that expect it (HTTP
+    // bodies sent as "application/x-plist"); nullopt when the tree is not a property list.
+    static std::optional<std::string> xmlText(const Value& v);
 };
 
 } // namespace ns

@@ -8,10 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -191,6 +199,95 @@ TEST(KeychainTest, SharedKeychainFallsBackToTheSandboxFile) {
     }
     EXPECT_EQ(modeOf(sandbox.path("Library/Keychain/keychain.json")), 0600u);
     EXPECT_EQ(modeOf(sandbox.path("Library/Keychain")), 0700u);
+}
+
+// A private session bus (dbus-daemon) with the given policy; stopped when the object goes.
+class PrivateBus {
+public:
+    PrivateBus(const TempFolder& dir, const std::string& policy) {
+        std::ofstream(dir / "bus.conf")
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+               "<busconfig><type>session</type><listen>unix:path="
+            << (dir / "bus") << "</listen><auth>EXTERNAL</auth><policy context=\"default\">" << policy
+            << "</policy></busconfig>";
+        int out[2];
+        if (::pipe(out) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0); // its policy chatter
+        std::string config = "--config-file=" + (dir / "bus.conf");
+        const char* argv[] = {kDaemon, config.c_str(), "--nofork", "--print-address", nullptr};
+        if (::posix_spawn(&pid_, kDaemon, &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+            pid_ = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        pollfd p{out[0], POLLIN, 0};
+        while (pid_ && address_.find('\n') == std::string::npos && ::poll(&p, 1, 10'000) == 1) {
+            char buffer[256];
+            ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            address_.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(out[0]);
+        auto nl = address_.find('\n');
+        address_ = nl == std::string::npos ? std::string() : address_.substr(0, nl);
+    }
+    ~PrivateBus() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    static bool available() { return ::access(kDaemon, X_OK) == 0; }
+    const std::string& address() const { return address_; }
+
+private:
+    static constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
+    pid_t pid_ = 0;
+    std::string address_;
+};
+
+// Buses without a Secret Service: one that answers (told at once) and one whose policy swallows every reply
+// (cut off by the probe's deadline instead of GDBus's 25 s). Either way the file store is used.
+TEST(KeychainTest, ProbeOfABusWithoutSecretServiceIsShort) {
+    if (!PrivateBus::available()) {
+        GTEST_SKIP() << "no dbus-daemon on this machine";
+    }
+    struct Case {
+        const char* policy;
+        double limit;
+    };
+    const Case cases[] = {
+        {"<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>", 1.0},
+        {"<allow send_destination=\"*\"/><allow own=\"*\"/>", 1.5}, // replies are refused
+    };
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string keep = saved ? saved : "";
+    for (const auto& c : cases) {
+        TempFolder dir;
+        PrivateBus bus(dir, c.policy);
+        ASSERT_FALSE(bus.address().empty()) << "the bus did not start";
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+        auto started = std::chrono::steady_clock::now();
+        auto store = Keychain::makeSecretServiceStore(0.5);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(store, nullptr);
+        EXPECT_LT(seconds, c.limit) << c.policy;
+    }
+    if (saved) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
+    } else {
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
 }
 
 } // namespace

@@ -178,3 +178,30 @@ TEST(PropertyListTest, UnreadableFilesReadAsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PropertyListTest, XmlTextOfATree) {
+    Value tree = Value::dictionaryOf({{"name", "a<b & c"},
+                                      {"n", 42},
+                                      {"r", 2.5},
+                                      {"ok", true},
+                                      {"blob", Value::data({'h', 'i'})},
+                                      {"list", Value::arrayOf({false, Value::emptyDictionary()})}});
+    auto xml = PropertyList::xmlText(tree);
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(*xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<plist version=\"1.0\">\n"
+                    "<dict>\n"
+                    "\t<key>name</key>\n\t<string>a&lt;b &amp; c</string>\n"
+                    "\t<key>n</key>\n\t<integer>42</integer>\n"
+                    "\t<key>r</key>\n\t<real>2.5</real>\n"
+                    "\t<key>ok</key>\n\t<true/>\n"
+                    "\t<key>blob</key>\n\t<data>aGk=</data>\n"
+                    "\t<key>list</key>\n\t<array>\n\t\t<false/>\n\t\t<dict/>\n\t</array>\n"
+                    "</dict>\n"
+                    "</plist>\n");
+    EXPECT_FALSE(PropertyList::xmlText(Value::dictionaryOf({{"x", Value::null()}})));
+}
+
+} // namespace

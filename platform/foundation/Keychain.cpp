@@ -317,11 +317,12 @@ bool secretServiceAnswers(const char* address, double probeSeconds) {
     return answered;
 }
 
-// The lazily made shared keychain and the sandbox root it belongs to; an installed one has no root.
+// The shared keychain and, when shared() made it itself, the sandbox root it was made for.
 struct SharedSlot {
     std::mutex mutex;
     std::shared_ptr<Keychain> keychain;
-    std::optional<std::string> madeForRoot;
+    std::weak_ptr<Keychain> made; // follows the sandbox while installed; one installed by a caller does not
+    std::string madeForRoot;
 };
 
 SharedSlot& sharedSlot() {
@@ -337,12 +338,14 @@ std::shared_ptr<Keychain> Keychain::shared() {
     std::string root = Sandbox::shared()->root();
     std::lock_guard lock(sharedSlot().mutex);
     auto& slot = sharedSlot();
-    if (!slot.keychain || (slot.madeForRoot && *slot.madeForRoot != root)) {
+    const bool followsSandbox = slot.keychain && slot.keychain == slot.made.lock();
+    if (!slot.keychain || (followsSandbox && slot.madeForRoot != root)) {
         auto store = makeSecretServiceStore();
         if (!store) {
             store = makeFileStore(Sandbox::shared()->library() + "/Keychain");
         }
         slot.keychain = std::make_shared<Keychain>(std::move(store));
+        slot.made = slot.keychain;
         slot.madeForRoot = root;
     }
     return slot.keychain;
@@ -352,7 +355,6 @@ std::shared_ptr<Keychain> Keychain::exchangeShared(std::shared_ptr<Keychain> rep
     std::lock_guard lock(sharedSlot().mutex);
     auto& slot = sharedSlot();
     std::swap(slot.keychain, replacement);
-    slot.madeForRoot.reset();
     return replacement;
 }
 

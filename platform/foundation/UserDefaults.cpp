@@ -20,11 +20,12 @@ namespace {
 
 constexpr const char* kDateMarker = "$date";
 
-// The lazily made shared store and the sandbox root it belongs to; an installed store has no root.
+// The shared store and, when shared() made it itself, the sandbox root it was made for.
 struct SharedSlot {
     std::mutex mutex;
     std::shared_ptr<UserDefaults> store;
-    std::optional<std::string> madeForRoot;
+    std::weak_ptr<UserDefaults> made; // follows the sandbox while installed; one installed by a caller does not
+    std::string madeForRoot;
 };
 
 SharedSlot& sharedSlot() {
@@ -64,10 +65,12 @@ std::shared_ptr<UserDefaults> UserDefaults::shared() {
     std::shared_ptr<UserDefaults> previous; // destroyed (and so flushed) outside the lock
     std::lock_guard lock(sharedSlot().mutex);
     auto& slot = sharedSlot();
-    if (!slot.store || (slot.madeForRoot && *slot.madeForRoot != root)) {
+    const bool followsSandbox = slot.store && slot.store == slot.made.lock();
+    if (!slot.store || (followsSandbox && slot.madeForRoot != root)) {
         previous = std::move(slot.store);
         std::string folder = Sandbox::shared()->preferences();
         slot.store = std::make_shared<UserDefaults>(folder + "/" + QIRO_BUNDLE_ID + ".json");
+        slot.made = slot.store;
         slot.madeForRoot = root;
     }
     return slot.store;
@@ -77,7 +80,6 @@ std::shared_ptr<UserDefaults> UserDefaults::exchangeShared(std::shared_ptr<UserD
     std::lock_guard lock(sharedSlot().mutex);
     auto& slot = sharedSlot();
     std::swap(slot.store, replacement);
-    slot.madeForRoot.reset();
     return replacement;
 }
 

@@ -300,6 +300,13 @@ TEST(UserDefaultsTest, SharedStoreFollowsTheSandbox) {
         UserDefaults::shared()->setString("in a", "where");
         pathA = UserDefaults::shared()->path();
         EXPECT_EQ(UserDefaults::shared(), UserDefaults::shared());
+        {
+            // A store installed for a while, then taken away: the one made by shared() comes back and still
+            // follows the sandbox.
+            ns::ScopedOverride<UserDefaults> other(std::make_shared<UserDefaults>(a / "other.json"));
+            EXPECT_EQ(UserDefaults::shared()->path(), a / "other.json");
+        }
+        EXPECT_EQ(UserDefaults::shared()->path(), pathA);
     }
     {
         ns::ScopedOverride<ns::Sandbox> sandbox(std::make_shared<ns::Sandbox>(b / "home"));

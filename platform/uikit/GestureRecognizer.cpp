@@ -140,8 +140,8 @@ void GestureRecognizer::routeTouchesEnded(const TouchSet& touches, const Event& 
     if ((state_ == State::Possible && !pending_) || isActive(state_)) {
         touchesEnded(touches, event);
     }
+    // Reset waits for the end of the dispatch, so the routing still sees this recognizer's decision.
     std::erase_if(touches_, [&](const auto& t) { return touches.contains(t.get()); });
-    resetIfFinished();
 }
 
 void GestureRecognizer::routeTouchesCancelled(const TouchSet& touches, const Event& event) {
@@ -152,8 +152,8 @@ void GestureRecognizer::routeTouchesCancelled(const TouchSet& touches, const Eve
     if ((state_ == State::Possible && !pending_) || isActive(state_)) {
         touchesCancelled(touches, event);
     }
+    // Reset waits for the end of the dispatch, so the routing still sees this recognizer's decision.
     std::erase_if(touches_, [&](const auto& t) { return touches.contains(t.get()); });
-    resetIfFinished();
 }
 
 void GestureRecognizer::resetIfFinished() {

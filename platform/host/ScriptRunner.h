@@ -1,0 +1,58 @@
+#pragma once
+
+// host::ScriptRunner: plays a text script against the app's key window, one command a line:
+//   tap X Y                      a one-finger tap
+//   drag X1 Y1 X2 Y2 [SECONDS]   press, move in 1/60-s steps, lift (0.3 s by default)
+//   type TEXT                    text to the first responder
+//   key NAME                     return, backspace, tab, escape, left, right, up, down, home, end
+//   wait SECONDS                 lets the loop clock run
+//   snapshot FILE.png            the landscape presentation, through render::Renderer
+//   dump                         the view tree, one line a view (class, frame, hidden, alpha, tag, texts)
+//   expect-text TEXT             fails unless a visible view shows a text containing TEXT
+//   expect-no-text TEXT          fails when one does
+// Blank lines and lines starting with '#' are skipped. Coordinates are in the 1024 x 768 landscape presentation
+// and are mapped into the portrait window as window input is. A failing line stops the script.
+// Main thread only; the loop runs between and inside commands.
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace ui {
+class Window;
+}
+
+namespace host {
+
+// Exit codes of a script run.
+enum ScriptStatus : int { ScriptOk = 0, ScriptExpectationFailed = 1, ScriptError = 2 };
+
+class ScriptRunner {
+public:
+    struct Hooks {
+        std::function<std::shared_ptr<ui::Window>()> window; // the window commands act on
+        std::function<void(double seconds)> elapse;          // lets the loop clock run this long
+        std::function<bool(const std::string& path)> snapshot;
+    };
+
+    ScriptRunner(Hooks hooks, std::ostream& out, std::ostream& err);
+
+    // Runs every line; answers the status of the first failing line, or ScriptOk.
+    int run(std::istream& script, const std::string& name = "script");
+    // One command; `where` prefixes error messages.
+    int runLine(const std::string& line, const std::string& where = "script");
+
+    // The texts of visible views (hidden, transparent or with such an ancestor: skipped), depth first.
+    static std::vector<std::string> visibleTexts(const ui::Window& window);
+
+private:
+    int fail(int status, const std::string& where, const std::string& message);
+    void touch(int phase, double x, double y);
+
+    Hooks hooks_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+} // namespace host

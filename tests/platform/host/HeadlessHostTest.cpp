@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/ScriptRunner.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/ApplicationDelegate.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/KeyInput.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
+#include "tests/platform/foundation/TempSandbox.h"
+
+using namespace ui;
+
+namespace {
+
+// A view that takes typed text once it is first responder.
+class Field : public Label, public KeyInput {
+public:
+    using Label::Label;
+    bool canBecomeFirstResponder() const override { return true; }
+    bool hasText() const override { return !text().empty(); }
+    void insertText(const std::string& t) override { setText(text() + (t == "\n" ? "<ret>" : t)); }
+    void deleteBackward() override {
+        auto s = text();
+        if (!s.empty())
+            s.pop_back();
+        setText(s);
+    }
+};
+
+// A counter page: a label, a button that counts taps, a strip that counts drags, a text field.
+class Page : public ViewController {
+public:
+    void viewDidLoad() override {
+        label = std::make_shared<Label>(Rect(100, 100, 300, 40));
+        label->setText("未点击");
+        view()->addSubview(label);
+        button = std::make_shared<Button>(Rect(462, 334, 100, 44));
+        button->setTitleForState("点我", ControlStateNormal);
+        button->addTarget(
+            this, [this](Control*, const Event*) { label->setText("已点击 " + std::to_string(++taps) + " 次"); },
+            ControlEventTouchUpInside);
+        view()->addSubview(button);
+        hidden = std::make_shared<Label>(Rect(0, 0, 100, 20));
+        hidden->setText("看不见");
+        hidden->setHidden(true);
+        view()->addSubview(hidden);
+        field = std::make_shared<Field>(Rect(100, 600, 300, 40));
+        view()->addSubview(field);
+    }
+    std::shared_ptr<Label> label, hidden;
+    std::shared_ptr<Button> button;
+    std::shared_ptr<Field> field;
+    int taps = 0;
+};
+
+class Delegate : public ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunchingWithOptions(Application&, const ns::Value&) override {
+        window_ = std::make_shared<Window>();
+        page = std::make_shared<Page>();
+        window_->setRootViewController(page);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+    std::shared_ptr<Window> window() const override { return window_; }
+    std::shared_ptr<Page> page;
+
+private:
+    std::shared_ptr<Window> window_;
+};
+
+class HeadlessHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ns::RunLoop::main().reset();
+        app->setDelegate(delegate);
+        ASSERT_TRUE(host.launch());
+    }
+    void TearDown() override { ns::RunLoop::main().reset(); }
+
+    int run(const std::string& script) {
+        out.str({});
+        err.str({});
+        std::istringstream in(script);
+        return host.runScript(in, out, err);
+    }
+
+    ns::testing::TempSandbox sandbox;
+    ns::ScopedOverride<Application> app{std::make_shared<Application>()};
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    host::HeadlessHost host;
+    std::ostringstream out, err;
+};
+
+} // namespace
+
+TEST_F(HeadlessHostTest, TapInLandscapeCoordinatesPressesTheButton) {
+    EXPECT_EQ(run("expect-text 未点击\n"
+                  "tap 512 356\n"
+                  "expect-text 已点击 1 次\n"
+                  "expect-no-text 未点击\n"),
+              host::ScriptOk)
+        << err.str();
+    EXPECT_EQ(delegate->page->taps, 1);
+    // Outside the button: nothing.
+    EXPECT_EQ(run("tap 300 356\n"), host::ScriptOk);
+    EXPECT_EQ(delegate->page->taps, 1);
+}
+
+TEST_F(HeadlessHostTest, ExpectTextFailsForMissingAndHiddenTexts) {
+    EXPECT_EQ(run("expect-text 不存在\n"), host::ScriptExpectationFailed);
+    EXPECT_NE(err.str().find("script:1"), std::string::npos);
+    EXPECT_EQ(run("expect-text 看不见\n"), host::ScriptExpectationFailed); // hidden views show nothing
+    EXPECT_EQ(run("# a comment\n\nexpect-text 点我\nexpect-text nothing\nexpect-text 点我\n"),
+              host::ScriptExpectationFailed);
+    EXPECT_NE(err.str().find("script:4"), std::string::npos); // stops at the failing line
+}
+
+TEST_F(HeadlessHostTest, MalformedCommandsAreScriptErrors) {
+    for (const char* line : {"tap 1\n", "tap a b\n", "tap 1 2 3\n", "drag 1 2 3\n", "wait -1\n", "wait\n", "fly 1 2\n",
+                             "key hyperspace\n", "expect-text\n", "tap nan 2\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run(line), host::ScriptError);
+        EXPECT_FALSE(err.str().empty());
+    }
+}
+
+TEST_F(HeadlessHostTest, WaitMovesTheManualClock) {
+    int fired = 0;
+    ns::RunLoop::main().performAfter(10, [&] { ++fired; });
+    EXPECT_EQ(run("wait 9.5\n"), host::ScriptOk);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(run("wait 0.5\n"), host::ScriptOk);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(HeadlessHostTest, DragDeliversMovesAndEndsOutside) {
+    // A drag that starts on the button and leaves it far behind does not count as a tap.
+    EXPECT_EQ(run("drag 512 356 900 700 0.5\n"), host::ScriptOk) << err.str();
+    EXPECT_EQ(delegate->page->taps, 0);
+    EXPECT_EQ(run("drag 500 350 520 360\n"), host::ScriptOk);
+    EXPECT_EQ(delegate->page->taps, 1); // released within the button
+}
+
+TEST_F(HeadlessHostTest, TypeAndKeysGoToTheFirstResponder) {
+    EXPECT_EQ(run("type 你好\n"), host::ScriptError); // nobody takes text yet
+    ASSERT_TRUE(delegate->page->field->becomeFirstResponder());
+    EXPECT_EQ(run("type 你好 ab\nkey backspace\nkey return\n"), host::ScriptOk) << err.str();
+    EXPECT_EQ(delegate->page->field->text(), "你好 a<ret>");
+    delegate->page->field->resignFirstResponder();
+}
+
+TEST_F(HeadlessHostTest, DumpListsTheTree) {
+    EXPECT_EQ(run("dump\n"), host::ScriptOk);
+    std::string dump = out.str();
+    EXPECT_EQ(dump.rfind("UIWindow (0, 0, 768, 1024)", 0), 0u) << dump;
+    EXPECT_NE(dump.find("UIButton (462, 334, 100, 44)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"未点击\""), std::string::npos);
+    EXPECT_NE(dump.find("hidden \"看不见\""), std::string::npos);
+}
+
+TEST_F(HeadlessHostTest, SnapshotWritesALandscapePNG) {
+    std::string path = sandbox.path("shot.png");
+    EXPECT_EQ(run("snapshot " + path + "\n"), host::ScriptOk) << err.str();
+    std::ifstream png(path, std::ios::binary);
+    std::string header(24, '\0');
+    png.read(header.data(), 24);
+    ASSERT_TRUE(png.good());
+    EXPECT_EQ(header.substr(1, 3), "PNG");
+    auto be32 = [&](int at) {
+        return (static_cast<unsigned char>(header[at]) << 24) | (static_cast<unsigned char>(header[at + 1]) << 16) |
+               (static_cast<unsigned char>(header[at + 2]) << 8) | static_cast<unsigned char>(header[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 1024);
+    EXPECT_EQ(be32(20), 768);
+    EXPECT_EQ(run("snapshot /nonexistent-folder/x.png\n"), host::ScriptError);
+}
+
+TEST(HeadlessHostRealClockTest, WaitPassesInRealTime) {
+    ns::RunLoop::main().reset();
+    ns::ScopedOverride<Application> app{std::make_shared<Application>()};
+    host::HeadlessHost host(host::HeadlessHost::ClockMode::Real);
+    bool fired = false;
+    ns::RunLoop::main().performAfter(0.05, [&] { fired = true; });
+    host.elapse(0.2); // generous: the call returns once the time is up, firing what fell due
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(host.window(), nullptr);
+    std::istringstream script("tap 1 1\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(host.runScript(script, out, err), host::ScriptError); // no window yet
+    ns::RunLoop::main().reset();
+}

@@ -1,0 +1,392 @@
+#include "platform/media/MoviePlayerController.h"
+
+#include <mpv/client.h>
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/MediaNotifications.h"
+#include "platform/media/MpvHandle.h"
+#include "platform/media/MusicPlayerController.h"
+
+namespace media {
+
+using detail::MpvEvent;
+using detail::MpvHandle;
+
+namespace {
+
+std::mutex& optionsMutex() {
+    static std::mutex m;
+    return m;
+}
+
+detail::MpvOptions& optionsSlot() {
+    static detail::MpvOptions options;
+    return options;
+}
+
+std::string number(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", v); // mpv reads '.' (LC_NUMERIC is C)
+    return buf;
+}
+
+} // namespace
+
+MoviePlayerController::MoviePlayerController() : view_(std::make_shared<MovieView>()) {}
+
+MoviePlayerController::MoviePlayerController(std::string contentURL) : MoviePlayerController() {
+    contentURL_ = std::move(contentURL);
+}
+
+MoviePlayerController::~MoviePlayerController() {
+    volumeSubscription_.reset();
+    MpvHandle::retire(std::move(core_));
+}
+
+void MoviePlayerController::setPlayerOptions(std::vector<std::pair<std::string, std::string>> options) {
+    std::lock_guard lock(optionsMutex());
+    optionsSlot() = std::move(options);
+}
+
+std::vector<std::pair<std::string, std::string>> MoviePlayerController::playerOptions() {
+    std::lock_guard lock(optionsMutex());
+    return optionsSlot();
+}
+
+bool MoviePlayerController::waitForShutdowns(double realCap) {
+    return MpvHandle::waitForRetired(realCap);
+}
+
+bool MoviePlayerController::ensureCore() {
+    if (core_) {
+        return true;
+    }
+    auto options = playerOptions();
+    auto music = MusicPlayerController::applicationMusicPlayer();
+    options.insert(options.begin(), {"volume", number(music->volume() * 100)});
+    if (repeatMode_ == MovieRepeatMode::One) {
+        options.emplace_back("loop-file", "inf");
+    }
+    std::weak_ptr<MoviePlayerController> weak = weak_from_this();
+    auto events = [weak](std::vector<MpvEvent> batch) {
+        ns::dispatchAsyncMain([weak, batch = std::move(batch)] {
+            if (auto self = weak.lock()) {
+                self->handleEvents(batch);
+            }
+        });
+    };
+    std::string error;
+    core_ = MpvHandle::create(options, std::move(events), view_->frameReceiver(), &error);
+    if (!core_) {
+        lastError_ = error.empty() ? "mpv could not be made" : error;
+        return false;
+    }
+    lastError_ = error; // an option mpv refused, if any
+    volumeSubscription_ = music->observeVolume([core = std::weak_ptr<MpvHandle>(core_)](double volume) {
+        if (auto c = core.lock()) {
+            c->setPropertyAsync("volume", number(volume * 100));
+        }
+    });
+    return true;
+}
+
+void MoviePlayerController::setContentURL(std::string url) {
+    if (url == contentURL_) {
+        return;
+    }
+    contentURL_ = std::move(url);
+    if (loadActive_ && core_) {
+        core_->commandAsync({"stop"});
+        loadActive_ = false;
+        fileLoaded_ = false;
+        resetMovieFacts();
+        setPlaybackState(MoviePlaybackState::Stopped);
+    }
+}
+
+void MoviePlayerController::setRepeatMode(MovieRepeatMode mode) {
+    repeatMode_ = mode;
+    if (core_) {
+        core_->setPropertyAsync("loop-file", mode == MovieRepeatMode::One ? "inf" : "no");
+    }
+}
+
+void MoviePlayerController::load(bool paused) {
+    auto self = shared_from_this(); // notifications below may drop the caller's reference
+    if (!ensureCore()) {
+        loadActive_ = true;
+        finishPosted_ = false;
+        finish(MovieFinishReason::PlaybackError, MPV_ERROR_UNINITIALIZED);
+        loadActive_ = false;
+        return;
+    }
+    resetMovieFacts();
+    core_->setPropertyAsync("pause", paused ? "yes" : "no");
+    std::string options;
+    if (initialPlaybackTime_ >= 0) {
+        options = "start=" + number(initialPlaybackTime_);
+    }
+    if (options.empty()) {
+        core_->commandAsync({"loadfile", contentURL_, "replace"});
+    } else {
+        core_->commandAsync({"loadfile", contentURL_, "replace", options});
+    }
+    ++loadsIssued_;
+    loadActive_ = true;
+    fileLoaded_ = false;
+    finishPosted_ = false;
+    accessLog_.events.push_back(MovieAccessLogEvent{contentURL_});
+}
+
+void MoviePlayerController::prepareToPlay() {
+    if (loadActive_) {
+        return;
+    }
+    wantsPlaying_ = shouldAutoplay_;
+    load(!shouldAutoplay_);
+}
+
+void MoviePlayerController::play() {
+    auto self = shared_from_this();
+    wantsPlaying_ = true;
+    if (!loadActive_) {
+        load(false);
+        if (!loadActive_) {
+            return; // mpv could not be made: finished with an error
+        }
+    } else {
+        core_->setPropertyAsync("pause", "no");
+    }
+    if (!seeking_) {
+        setPlaybackState(stalled_ ? MoviePlaybackState::Interrupted : MoviePlaybackState::Playing);
+    }
+}
+
+void MoviePlayerController::pause() {
+    auto self = shared_from_this();
+    wantsPlaying_ = false;
+    if (!loadActive_) {
+        return;
+    }
+    core_->setPropertyAsync("pause", "yes");
+    if (!seeking_) {
+        setPlaybackState(MoviePlaybackState::Paused);
+    }
+}
+
+void MoviePlayerController::stop() {
+    auto self = shared_from_this();
+    wantsPlaying_ = false;
+    if (!loadActive_) {
+        return;
+    }
+    if (core_) {
+        core_->commandAsync({"stop"});
+    }
+    loadActive_ = false;
+    fileLoaded_ = false;
+    seeking_ = false;
+    position_ = std::numeric_limits<double>::quiet_NaN();
+    setPlaybackState(MoviePlaybackState::Stopped);
+    finish(MovieFinishReason::PlaybackEnded, 0);
+}
+
+double MoviePlayerController::currentPlaybackTime() const {
+    if (seeking_) {
+        return seekTarget_;
+    }
+    return position_;
+}
+
+void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
+    if (!fileLoaded_ || !loadIsCurrent() || std::isnan(seconds)) {
+        return; // a seek while loading is lost, as on the platform; initialPlaybackTime covers it
+    }
+    auto self = shared_from_this();
+    double from = std::isnan(position_) ? 0 : position_;
+    core_->commandAsync({"seek", number(seconds), "absolute"});
+    seeking_ = true;
+    seekTarget_ = seconds;
+    lastPosition_ = seconds;
+    setPlaybackState(seconds >= from ? MoviePlaybackState::SeekingForward : MoviePlaybackState::SeekingBackward);
+}
+
+double MoviePlayerController::playableDuration() const {
+    if (!fileLoaded_) {
+        return 0;
+    }
+    if (isLocal()) {
+        return duration_;
+    }
+    return duration_ > 0 ? std::min(cachedEnd_, duration_) : cachedEnd_;
+}
+
+bool MoviePlayerController::isLocal() const {
+    if (sourceType_ == MovieSourceType::File) {
+        return true;
+    }
+    return contentURL_.rfind("file:", 0) == 0 || (!contentURL_.empty() && contentURL_[0] == '/');
+}
+
+void MoviePlayerController::resetMovieFacts() {
+    position_ = std::numeric_limits<double>::quiet_NaN();
+    lastPosition_ = position_;
+    duration_ = 0;
+    cachedEnd_ = 0;
+    cacheSpeed_ = 0;
+    width_ = height_ = 0;
+    naturalSize_ = {};
+    seeking_ = false;
+    stalled_ = false;
+    durationPosted_ = false;
+    sizePosted_ = false;
+    loadState_ = MovieLoadStateUnknown;
+}
+
+void MoviePlayerController::post(const char* name, ns::Value userInfo) {
+    ns::NotificationCenter::shared()->post(name, this, {}, std::move(userInfo));
+}
+
+void MoviePlayerController::setPlaybackState(MoviePlaybackState state) {
+    if (state != playbackState_) {
+        playbackState_ = state;
+        post(MoviePlayerPlaybackStateDidChangeNotification);
+    }
+}
+
+void MoviePlayerController::setLoadState(unsigned state) {
+    if (state != loadState_) {
+        loadState_ = state;
+        post(MoviePlayerLoadStateDidChangeNotification);
+    }
+}
+
+void MoviePlayerController::finish(MovieFinishReason reason, int error, std::string text) {
+    if (finishPosted_) {
+        return;
+    }
+    finishPosted_ = true;
+    auto info = ns::Value::dictionaryOf({{MoviePlayerPlaybackDidFinishReasonUserInfoKey, static_cast<int>(reason)}});
+    if (reason == MovieFinishReason::PlaybackError) {
+        if (text.empty()) {
+            text = error < 0 ? mpv_error_string(error) : "playback failed";
+        }
+        info.set(MoviePlayerPlaybackDidFinishErrorUserInfoKey,
+                 ns::Value::dictionaryOf({{"code", error}, {"description", text}}));
+        errorLog_.events.push_back(MovieErrorLogEvent{contentURL_, ns::clock().now(), error, text});
+    }
+    post(MoviePlayerPlaybackDidFinishNotification, std::move(info));
+}
+
+void MoviePlayerController::handleEvents(const std::vector<MpvEvent>& events) {
+    auto self = shared_from_this(); // an observer may drop the last other reference
+    for (const auto& e : events) {
+        switch (e.kind) {
+        case MpvEvent::Kind::StartFile:
+            ++startsSeen_;
+            break;
+        case MpvEvent::Kind::FileLoaded:
+            if (loadIsCurrent()) {
+                fileLoaded_ = true;
+                setLoadState(MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
+                if (wantsPlaying_ && playbackState_ != MoviePlaybackState::Playing) {
+                    setPlaybackState(MoviePlaybackState::Playing);
+                }
+            }
+            break;
+        case MpvEvent::Kind::EndFile:
+            handleEnd(e.endReason, e.error);
+            break;
+        case MpvEvent::Kind::PlaybackRestart:
+            if (loadIsCurrent() && seeking_) {
+                seeking_ = false;
+                setPlaybackState(wantsPlaying_ ? MoviePlaybackState::Playing : MoviePlaybackState::Paused);
+            }
+            break;
+        case MpvEvent::Kind::Property:
+            if (loadIsCurrent()) {
+                handleProperty(e);
+            }
+            break;
+        }
+    }
+}
+
+void MoviePlayerController::handleEnd(int reason, int error) {
+    // Ends of replaced or stopped loads are ours already; only the current load's end or error counts.
+    if (!loadIsCurrent() || (reason != MPV_END_FILE_REASON_EOF && reason != MPV_END_FILE_REASON_ERROR)) {
+        return;
+    }
+    loadActive_ = false;
+    fileLoaded_ = false;
+    seeking_ = false;
+    wantsPlaying_ = false;
+    setPlaybackState(MoviePlaybackState::Stopped);
+    // mpv calls a stream cut short (a connection closed early, a truncated file) an end; a movie that stops
+    // well before its known duration has broken.
+    double slack = std::max(1.0, duration_ * 0.05);
+    if (reason == MPV_END_FILE_REASON_EOF && duration_ > 0 && !std::isnan(lastPosition_) &&
+        lastPosition_ < duration_ - slack) {
+        finish(MovieFinishReason::PlaybackError, MPV_ERROR_GENERIC, "the movie ended before its duration");
+    } else if (reason == MPV_END_FILE_REASON_ERROR) {
+        finish(MovieFinishReason::PlaybackError, error);
+    } else {
+        finish(MovieFinishReason::PlaybackEnded, 0);
+    }
+}
+
+void MoviePlayerController::handleProperty(const MpvEvent& e) {
+    const auto& name = e.name;
+    if (name == "time-pos") {
+        position_ = e.hasValue ? e.number : std::numeric_limits<double>::quiet_NaN();
+        if (e.hasValue) {
+            lastPosition_ = e.number;
+        }
+    } else if (name == "duration") {
+        duration_ = e.hasValue && e.number > 0 ? e.number : 0;
+        if (duration_ > 0 && !durationPosted_) {
+            durationPosted_ = true;
+            post(MovieDurationAvailableNotification);
+        }
+    } else if (name == "demuxer-cache-time") {
+        cachedEnd_ = e.hasValue ? std::max(0.0, e.number) : 0;
+        if (!accessLog_.events.empty()) {
+            accessLog_.events.back().segmentsDownloadedDuration = cachedEnd_;
+        }
+    } else if (name == "cache-speed") {
+        cacheSpeed_ = e.hasValue ? e.number : 0;
+        if (!accessLog_.events.empty()) {
+            accessLog_.events.back().observedBitrate = 8 * cacheSpeed_;
+        }
+    } else if (name == "paused-for-cache") {
+        bool stalled = e.hasValue && e.number != 0;
+        if (stalled == stalled_) {
+            return;
+        }
+        stalled_ = stalled;
+        if (stalled && !accessLog_.events.empty()) {
+            ++accessLog_.events.back().numberOfStalls;
+        }
+        setLoadState(stalled ? MovieLoadStateStalled : MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
+        if (wantsPlaying_ && !seeking_) {
+            setPlaybackState(stalled ? MoviePlaybackState::Interrupted : MoviePlaybackState::Playing);
+        }
+    } else if (name == "dwidth" || name == "dheight") {
+        (name == "dwidth" ? width_ : height_) = e.hasValue ? static_cast<std::int64_t>(e.number) : 0;
+        if (width_ > 0 && height_ > 0) {
+            naturalSize_ = {static_cast<double>(width_), static_cast<double>(height_)};
+            if (!sizePosted_) {
+                sizePosted_ = true;
+                post(MovieNaturalSizeAvailableNotification);
+            }
+        }
+    }
+}
+
+} // namespace media

@@ -1,0 +1,190 @@
+#pragma once
+
+// media::MoviePlayerController: plays a movie from a URL (http, https, HLS, a file URL or path) with libmpv and
+// shows it in view(). Made with std::make_shared (callbacks hold it weakly).
+//
+// Thread: main thread only. Notifications (MediaNotifications.h) are posted on the main thread with this player
+// as sender, from the main run loop after mpv reported the change (play/pause/stop/seek post inside the call);
+// none arrives after destruction. mpv runs on threads of its own: one drains its events and hands them to the
+// main loop, one renders frames for the view; destruction hands the core to a background thread (mpv's
+// shutdown may block), so the destructor does not wait.
+//
+// States: prepareToPlay() loads paused (playing at once with shouldAutoplay); play() loads if needed and plays;
+// the end of the movie or an error moves to stopped and posts did-finish (ended 0 / error 1); stop() unloads and
+// posts did-finish with reason 0 unless this load already finished. Times are NaN/0 until mpv knows them.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Subscription.h"
+#include "platform/foundation/Value.h"
+#include "platform/media/MovieView.h"
+#include "platform/uikit/Geometry.h"
+
+namespace media {
+
+namespace detail {
+class MpvHandle;
+struct MpvEvent;
+} // namespace detail
+
+// The platform's numbers.
+enum class MovieSourceType : int { Unknown = 0, File = 1, Streaming = 2 };
+enum class MoviePlaybackState : int {
+    Stopped = 0,
+    Playing = 1,
+    Paused = 2,
+    Interrupted = 3,
+    SeekingForward = 4,
+    SeekingBackward = 5
+};
+enum MovieLoadState : unsigned {
+    MovieLoadStateUnknown = 0,
+    MovieLoadStatePlayable = 1u << 0,
+    MovieLoadStatePlaythroughOK = 1u << 1,
+    MovieLoadStateStalled = 1u << 2,
+};
+enum class MovieFinishReason : int { PlaybackEnded = 0, PlaybackError = 1, UserExited = 2 };
+enum class MovieControlStyle : int { None = 0, Embedded = 1, Fullscreen = 2, Default = 1 };
+enum class MovieRepeatMode : int { None = 0, One = 1 };
+
+struct MovieAccessLogEvent {
+    std::string URI;
+    double observedBitrate = 0;            // bits per second: 8 x the cache's download speed
+    double segmentsDownloadedDuration = 0; // seconds of media fetched ahead (the cached end)
+    int numberOfStalls = 0;
+};
+struct MovieErrorLogEvent {
+    std::string URI;
+    double date = 0;          // wall seconds of the loop's clock
+    int errorStatusCode = 0;  // mpv's error code
+    std::string errorComment; // mpv's text for it
+};
+// One event per load, newest last.
+struct MovieAccessLog {
+    std::vector<MovieAccessLogEvent> events;
+};
+struct MovieErrorLog {
+    std::vector<MovieErrorLogEvent> events;
+};
+
+class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerController> {
+public:
+    MoviePlayerController();
+    explicit MoviePlayerController(std::string contentURL);
+    ~MoviePlayerController();
+    MoviePlayerController(const MoviePlayerController&) = delete;
+    MoviePlayerController& operator=(const MoviePlayerController&) = delete;
+
+    // mpv options given to every player made afterwards, after the defaults (tests and the headless host:
+    // {"vo", "null"}, {"ao", "null"}, {"untimed", "yes"}...). The default output is the view's software renderer.
+    static void setPlayerOptions(std::vector<std::pair<std::string, std::string>> options);
+    static std::vector<std::pair<std::string, std::string>> playerOptions();
+    // Blocks until the mpv cores of destroyed players are shut down, at most realCap seconds (tests, exit).
+    static bool waitForShutdowns(double realCap);
+
+    // --- Set-up ---
+    const std::string& contentURL() const { return contentURL_; }
+    // A new URL stops the current movie (no did-finish) and is loaded by the next prepareToPlay/play.
+    void setContentURL(std::string url);
+    MovieSourceType movieSourceType() const { return sourceType_; }
+    void setMovieSourceType(MovieSourceType type) { sourceType_ = type; }
+    MovieRepeatMode repeatMode() const { return repeatMode_; }
+    void setRepeatMode(MovieRepeatMode mode);
+    bool shouldAutoplay() const { return shouldAutoplay_; }
+    void setShouldAutoplay(bool autoplay) { shouldAutoplay_ = autoplay; }
+    bool useApplicationAudioSession() const { return useApplicationAudioSession_; }
+    void setUseApplicationAudioSession(bool use) { useApplicationAudioSession_ = use; }
+    bool allowsAirPlay() const { return allowsAirPlay_; }
+    void setAllowsAirPlay(bool allows) { allowsAirPlay_ = allows; }
+    bool isAirPlayVideoActive() const { return false; }
+    MovieControlStyle controlStyle() const { return controlStyle_; }
+    void setControlStyle(MovieControlStyle style) { controlStyle_ = style; }
+    MovieScalingMode scalingMode() const { return view_->scalingMode(); }
+    void setScalingMode(MovieScalingMode mode) { view_->setScalingMode(mode); }
+    std::shared_ptr<MovieView> view() const { return view_; }
+
+    // --- Playback ---
+    void prepareToPlay();
+    bool isPreparedToPlay() const { return fileLoaded_; }
+    void play();
+    void pause();
+    void stop();
+
+    // NaN until a position exists; setting seeks (absolute) once the movie is loaded, and is lost before.
+    double currentPlaybackTime() const;
+    void setCurrentPlaybackTime(double seconds);
+    // Where the next load starts (mpv's start option); -1 (or any negative) starts at the beginning.
+    double initialPlaybackTime() const { return initialPlaybackTime_; }
+    void setInitialPlaybackTime(double seconds) { initialPlaybackTime_ = seconds < 0 ? -1 : seconds; }
+    double duration() const { return duration_; }
+    double playableDuration() const;
+    ui::Size naturalSize() const { return naturalSize_; }
+    MoviePlaybackState playbackState() const { return playbackState_; }
+    unsigned loadState() const { return loadState_; }
+
+    MovieAccessLog accessLog() const { return accessLog_; }
+    MovieErrorLog errorLog() const { return errorLog_; }
+
+    // Why mpv could not be made (empty when it could); the player then finishes with an error at play.
+    const std::string& lastError() const { return lastError_; }
+
+private:
+    bool ensureCore();
+    void load(bool paused);
+    bool loadIsCurrent() const { return loadActive_ && startsSeen_ == loadsIssued_; }
+    void handleEvents(const std::vector<detail::MpvEvent>& events);
+    void handleProperty(const detail::MpvEvent& e);
+    void handleEnd(int reason, int error);
+    void setPlaybackState(MoviePlaybackState state);
+    void setLoadState(unsigned state);
+    void finish(MovieFinishReason reason, int error, std::string text = {});
+    void resetMovieFacts();
+    void post(const char* name, ns::Value userInfo = {});
+    bool isLocal() const;
+
+    std::shared_ptr<MovieView> view_;
+    std::shared_ptr<detail::MpvHandle> core_;
+    ns::Subscription volumeSubscription_;
+
+    std::string contentURL_;
+    MovieSourceType sourceType_ = MovieSourceType::Unknown;
+    MovieRepeatMode repeatMode_ = MovieRepeatMode::None;
+    MovieControlStyle controlStyle_ = MovieControlStyle::Default;
+    bool shouldAutoplay_ = true;
+    bool useApplicationAudioSession_ = true;
+    bool allowsAirPlay_ = false;
+    double initialPlaybackTime_ = -1;
+
+    // The current load: issued loads vs. start-file events seen, so events of an earlier load are ignored.
+    std::uint64_t loadsIssued_ = 0;
+    std::uint64_t startsSeen_ = 0;
+    bool loadActive_ = false;   // a load was issued and has not ended or been stopped
+    bool fileLoaded_ = false;   // mpv opened it
+    bool finishPosted_ = false; // did-finish posted for the current load
+    bool wantsPlaying_ = false; // play() rather than pause() was the last wish
+    bool stalled_ = false;
+    bool seeking_ = false;
+    double seekTarget_ = 0;
+    bool durationPosted_ = false;
+    bool sizePosted_ = false;
+
+    double position_ = std::numeric_limits<double>::quiet_NaN();     // until mpv reports one
+    double lastPosition_ = std::numeric_limits<double>::quiet_NaN(); // last one known of this load
+    double duration_ = 0;
+    double cachedEnd_ = 0;  // demuxer-cache-time
+    double cacheSpeed_ = 0; // bytes per second
+    std::int64_t width_ = 0, height_ = 0;
+    ui::Size naturalSize_;
+    MoviePlaybackState playbackState_ = MoviePlaybackState::Stopped;
+    unsigned loadState_ = MovieLoadStateUnknown;
+    MovieAccessLog accessLog_;
+    MovieErrorLog errorLog_;
+    std::string lastError_;
+};
+
+} // namespace media

@@ -1,0 +1,348 @@
+#include "platform/media/MpvHandle.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/uikit/Image.h"
+
+namespace media::detail {
+
+namespace {
+
+// Properties the player follows, with the format it reads them in.
+struct Observed {
+    const char* name;
+    mpv_format format;
+};
+constexpr Observed kObserved[] = {
+    {"time-pos", MPV_FORMAT_DOUBLE},       {"duration", MPV_FORMAT_DOUBLE},
+    {"paused-for-cache", MPV_FORMAT_FLAG}, {"demuxer-cache-time", MPV_FORMAT_DOUBLE},
+    {"cache-speed", MPV_FORMAT_INT64},     {"dwidth", MPV_FORMAT_INT64},
+    {"dheight", MPV_FORMAT_INT64},
+};
+
+struct RetiredCount {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+};
+
+RetiredCount& retired() {
+    static RetiredCount* r = new RetiredCount; // outlives threads still retiring at exit
+    return *r;
+}
+
+MpvEvent convert(const mpv_event& e) {
+    MpvEvent out;
+    switch (e.event_id) {
+    case MPV_EVENT_START_FILE:
+        out.kind = MpvEvent::Kind::StartFile;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        out.kind = MpvEvent::Kind::FileLoaded;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        out.kind = MpvEvent::Kind::PlaybackRestart;
+        break;
+    case MPV_EVENT_END_FILE: {
+        out.kind = MpvEvent::Kind::EndFile;
+        auto* end = static_cast<const mpv_event_end_file*>(e.data);
+        out.endReason = end->reason;
+        out.error = end->error;
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        out.kind = MpvEvent::Kind::Property;
+        auto* p = static_cast<const mpv_event_property*>(e.data);
+        out.name = p->name;
+        if (p->data) {
+            switch (p->format) {
+            case MPV_FORMAT_DOUBLE:
+                out.hasValue = true;
+                out.number = *static_cast<const double*>(p->data);
+                break;
+            case MPV_FORMAT_INT64:
+                out.hasValue = true;
+                out.number = static_cast<double>(*static_cast<const std::int64_t*>(p->data));
+                break;
+            case MPV_FORMAT_FLAG:
+                out.hasValue = true;
+                out.number = *static_cast<const int*>(p->data) ? 1 : 0;
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        out.name.clear();
+        out.kind = MpvEvent::Kind::Property;
+        out.hasValue = false;
+        out.endReason = -1; // marks "not for the player"
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSink events, FrameSink frames,
+                                             std::string* error) {
+    // mpv refuses to start under a locale whose numbers use a decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+    std::shared_ptr<MpvHandle> self(new MpvHandle);
+    self->events_ = std::move(events);
+    self->frames_ = std::move(frames);
+    self->mpv_ = mpv_create();
+    if (!self->mpv_) {
+        if (error) {
+            *error = "mpv_create failed";
+        }
+        return nullptr;
+    }
+    MpvOptions all = {{"config", "no"},        {"terminal", "no"}, {"ytdl", "no"},
+                      {"load-scripts", "no"},  {"osc", "no"},      {"input-default-bindings", "no"},
+                      {"hwdec", "no"},         {"idle", "yes"},    {"keep-open", "no"},
+                      {"audio-display", "no"}, {"vo", "libmpv"},   {"ao", "pulse,alsa"}};
+    all.insert(all.end(), options.begin(), options.end());
+    bool wantsRender = false;
+    for (const auto& [name, value] : all) {
+        if (name == "vo") {
+            wantsRender = value == "libmpv";
+        }
+        int rc = mpv_set_option_string(self->mpv_, name.c_str(), value.c_str());
+        if (rc < 0 && error) {
+            *error = "option " + name + ": " + mpv_error_string(rc);
+        }
+    }
+    int rc = mpv_initialize(self->mpv_);
+    if (rc < 0) {
+        if (error) {
+            *error = std::string("mpv_initialize: ") + mpv_error_string(rc);
+        }
+        mpv_terminate_destroy(self->mpv_);
+        self->mpv_ = nullptr;
+        return nullptr;
+    }
+    for (const auto& o : kObserved) {
+        mpv_observe_property(self->mpv_, 0, o.name, o.format);
+    }
+    if (wantsRender) {
+        const char* api = MPV_RENDER_API_TYPE_SW;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(api)},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&self->render_, self->mpv_, params) < 0) {
+            self->render_ = nullptr; // video is then disabled; events still flow
+        } else {
+            mpv_render_context_set_update_callback(self->render_, &MpvHandle::onRenderUpdate, self.get());
+            self->renderThread_ = std::thread([raw = self.get()] { raw->renderLoop(); });
+        }
+    }
+    mpv_set_wakeup_callback(self->mpv_, &MpvHandle::onWakeup, self.get());
+    self->eventThread_ = std::thread([raw = self.get()] { raw->eventLoop(); });
+    return self;
+}
+
+MpvHandle::~MpvHandle() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    eventWake_.notify_all();
+    renderWake_.notify_all();
+    if (eventThread_.joinable()) {
+        eventThread_.join();
+    }
+    if (renderThread_.joinable()) {
+        renderThread_.join();
+    }
+    if (mpv_) {
+        mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+    }
+    if (render_) {
+        mpv_render_context_set_update_callback(render_, nullptr, nullptr);
+        mpv_render_context_free(render_);
+        render_ = nullptr;
+    }
+    if (mpv_) {
+        mpv_terminate_destroy(mpv_);
+        mpv_ = nullptr;
+    }
+}
+
+void MpvHandle::onWakeup(void* self) {
+    auto* h = static_cast<MpvHandle*>(self);
+    {
+        std::lock_guard lock(h->mutex_);
+        h->eventPending_ = true;
+    }
+    h->eventWake_.notify_one();
+}
+
+void MpvHandle::onRenderUpdate(void* self) {
+    auto* h = static_cast<MpvHandle*>(self);
+    {
+        std::lock_guard lock(h->mutex_);
+        h->renderPending_ = true;
+    }
+    h->renderWake_.notify_one();
+}
+
+void MpvHandle::commandAsync(const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    argv.reserve(args.size() + 1);
+    for (const auto& a : args) {
+        argv.push_back(a.c_str());
+    }
+    argv.push_back(nullptr);
+    mpv_command_async(mpv_, 0, argv.data()); // copies the arguments
+}
+
+void MpvHandle::setPropertyAsync(const std::string& name, const std::string& value) {
+    const char* text = value.c_str();
+    mpv_set_property_async(mpv_, 0, name.c_str(), MPV_FORMAT_STRING, &text); // copies the value
+}
+
+void MpvHandle::eventLoop() {
+    std::int64_t width = 0, height = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            eventWake_.wait(lock, [&] { return eventPending_ || stopping_; });
+            if (stopping_) {
+                return;
+            }
+            eventPending_ = false;
+        }
+        std::vector<MpvEvent> batch;
+        bool sizeChanged = false;
+        for (;;) {
+            mpv_event* e = mpv_wait_event(mpv_, 0);
+            if (e->event_id == MPV_EVENT_NONE) {
+                break;
+            }
+            if (e->event_id == MPV_EVENT_SHUTDOWN) {
+                continue;
+            }
+            MpvEvent out = convert(*e);
+            if (out.kind == MpvEvent::Kind::Property && out.endReason == -1) {
+                continue;
+            }
+            if (out.kind == MpvEvent::Kind::Property && (out.name == "dwidth" || out.name == "dheight")) {
+                auto v = out.hasValue ? static_cast<std::int64_t>(out.number) : 0;
+                (out.name == "dwidth" ? width : height) = v;
+                sizeChanged = true;
+            }
+            batch.push_back(std::move(out));
+        }
+        if (sizeChanged) {
+            {
+                std::lock_guard lock(mutex_);
+                videoWidth_ = static_cast<int>(width);
+                videoHeight_ = static_cast<int>(height);
+                renderPending_ = true;
+            }
+            renderWake_.notify_one();
+        }
+        if (!batch.empty() && events_) {
+            events_(std::move(batch));
+        }
+    }
+}
+
+void MpvHandle::renderLoop() {
+    std::vector<std::uint8_t> storage;
+    std::uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    std::size_t stride = 0;
+    bool frameWaiting = false; // a frame came before its size was known
+    for (;;) {
+        int w = 0, h = 0;
+        {
+            std::unique_lock lock(mutex_);
+            renderWake_.wait(lock, [&] { return renderPending_ || stopping_; });
+            if (stopping_) {
+                return;
+            }
+            renderPending_ = false;
+            w = videoWidth_;
+            h = videoHeight_;
+        }
+        std::uint64_t flags = mpv_render_context_update(render_);
+        bool resized = w != width || h != height;
+        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(frameWaiting || (resized && w > 0))) {
+            continue;
+        }
+        if (w <= 0 || h <= 0) {
+            frameWaiting = true;
+            continue;
+        }
+        frameWaiting = false;
+        if (resized) {
+            width = w;
+            height = h;
+            stride = (static_cast<std::size_t>(w) * 4 + 63) / 64 * 64;
+            storage.assign(stride * static_cast<std::size_t>(h) + 64, 0);
+            auto addr = reinterpret_cast<std::uintptr_t>(storage.data());
+            pixels = storage.data() + ((64 - addr % 64) % 64); // 64-byte aligned for mpv's fast paths
+        }
+        int size[2] = {width, height};
+        char format[] = "bgr0";
+        int block = 0;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                     {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                     {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                     {MPV_RENDER_PARAM_SW_POINTER, pixels},
+                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_render(render_, params) < 0) {
+            continue;
+        }
+        // "bgr0" leaves the fourth byte undefined; Cairo's ARGB32 wants it opaque.
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* row = pixels + stride * static_cast<std::size_t>(y);
+            for (int x = 0; x < width; ++x) {
+                row[x * 4 + 3] = 0xff;
+            }
+        }
+        auto image = ui::Image::fromARGB32(width, height, static_cast<int>(stride), pixels);
+        if (image && frames_) {
+            frames_(std::move(image));
+        }
+    }
+}
+
+void MpvHandle::retire(std::shared_ptr<MpvHandle> handle) {
+    if (!handle) {
+        return;
+    }
+    auto& r = retired();
+    {
+        std::lock_guard lock(r.mutex);
+        ++r.count;
+    }
+    std::thread([h = std::move(handle)]() mutable {
+        h.reset();
+        auto& r = retired();
+        {
+            std::lock_guard lock(r.mutex);
+            --r.count;
+        }
+        r.changed.notify_all();
+    }).detach();
+}
+
+bool MpvHandle::waitForRetired(double realCap) {
+    auto& r = retired();
+    std::unique_lock lock(r.mutex);
+    return r.changed.wait_for(lock, std::chrono::duration<double>(realCap), [&] { return r.count == 0; });
+}
+
+} // namespace media::detail

@@ -1,0 +1,92 @@
+#pragma once
+
+// media::detail::MpvHandle: one libmpv core with its event thread and, when asked, its software render thread.
+// Private to the movie player.
+//
+// Threads:
+// - the wakeup and render-update callbacks of mpv only signal a condition variable;
+// - the event thread drains mpv's events and hands each batch to the EventSink (called on that thread);
+// - the render thread renders the newest frame ("bgr0", at the video's display size) into its own buffer and
+//   hands an opaque ARGB32 ui::Image to the FrameSink (called on that thread);
+// - commandAsync/setPropertyAsync: any thread, never block.
+// Destruction blocks (mpv_terminate_destroy waits for the core): owners give the handle to retire(), which
+// destroys it on a thread of its own.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct mpv_handle;
+struct mpv_render_context;
+
+namespace ui {
+class Image;
+}
+
+namespace media::detail {
+
+struct MpvEvent {
+    enum class Kind { StartFile, FileLoaded, EndFile, PlaybackRestart, Property };
+    Kind kind = Kind::Property;
+    std::string name;      // Property: its name
+    bool hasValue = false; // Property: false while mpv has no value
+    double number = 0;     // Property: doubles, integers and flags (0/1)
+    int endReason = 0;     // EndFile: mpv_end_file_reason
+    int error = 0;         // EndFile: mpv error code (negative) for an error
+};
+
+using MpvOptions = std::vector<std::pair<std::string, std::string>>;
+
+class MpvHandle {
+public:
+    using EventSink = std::function<void(std::vector<MpvEvent>)>;
+    using FrameSink = std::function<void(std::shared_ptr<ui::Image>)>;
+
+    // Null (and *error set) when mpv cannot be made. `options` are applied after the defaults; a `vo` of
+    // "libmpv" gets the software renderer and its thread.
+    static std::shared_ptr<MpvHandle> create(const MpvOptions& options, EventSink events, FrameSink frames,
+                                             std::string* error);
+    ~MpvHandle();
+    MpvHandle(const MpvHandle&) = delete;
+    MpvHandle& operator=(const MpvHandle&) = delete;
+
+    void commandAsync(const std::vector<std::string>& args);
+    void setPropertyAsync(const std::string& name, const std::string& value);
+    bool rendersVideo() const { return render_ != nullptr; }
+
+    // Destroys the handle on a thread of its own (the last reference must be the one given).
+    static void retire(std::shared_ptr<MpvHandle> handle);
+    // Blocks until every retired handle is gone, at most realCap seconds; answers whether they are.
+    static bool waitForRetired(double realCap);
+
+private:
+    MpvHandle() = default;
+    void eventLoop();
+    void renderLoop();
+    static void onWakeup(void* self);
+    static void onRenderUpdate(void* self);
+
+    mpv_handle* mpv_ = nullptr;            // set in create; freed in the destructor
+    mpv_render_context* render_ = nullptr; // render thread (and the destructor after it stopped)
+    EventSink events_;                     // event thread
+    FrameSink frames_;                     // render thread
+
+    std::mutex mutex_;
+    std::condition_variable eventWake_;  // with mutex_
+    std::condition_variable renderWake_; // with mutex_
+    bool eventPending_ = false;          // mutex_
+    bool renderPending_ = false;         // mutex_
+    bool stopping_ = false;              // mutex_
+    int videoWidth_ = 0;                 // mutex_; display size, set by the event thread
+    int videoHeight_ = 0;                // mutex_
+    std::thread eventThread_;
+    std::thread renderThread_;
+};
+
+} // namespace media::detail

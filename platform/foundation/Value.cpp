@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <unordered_map>
 #include <variant>
 
@@ -621,6 +622,10 @@ bool Value::equals(const Value& other) const {
     default:
         return false;
     }
+}
+
+void PrintTo(const Value& v, std::ostream* os) {
+    *os << v.description();
 }
 
 } // namespace ns

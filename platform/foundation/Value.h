@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,5 +138,8 @@ private:
 
     std::shared_ptr<const Storage> storage_; // null means absent
 };
+
+// Test failure messages show description() (GoogleTest finds this by argument-dependent lookup).
+void PrintTo(const Value& v, std::ostream* os);
 
 } // namespace ns

@@ -1,7 +1,13 @@
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
 #include <string>
 
+#include "DemoAppDelegate.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/uikit/Application.h"
 #include "qiro/BundleInfo.h"
 
 namespace {
@@ -11,12 +17,45 @@ const char* kUsage = "usage: qiro [options]\n"
                      "The tablet client of the video service, as a 1024 x 768 window or headless.\n"
                      "\n"
                      "options:\n"
+                     "  --headless        run without a window, reading a script from stdin\n"
+                     "  --script FILE     run without a window, reading the script from FILE ('-': stdin)\n"
+                     "  --real-clock      let scripted waits pass in real time (default: a manual clock)\n"
                      "  --version         print the version and exit\n"
-                     "  --help            print this help and exit\n";
+                     "  --help            print this help and exit\n"
+                     "\n"
+                     "script commands (landscape coordinates, 1024 x 768):\n"
+                     "  tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | type TEXT | key NAME | wait SECONDS\n"
+                     "  snapshot FILE.png | dump | expect-text TEXT | expect-no-text TEXT\n";
+
+int runHeadless(const std::string& scriptPath, bool realClock) {
+    std::ifstream file;
+    std::istream* script = &std::cin;
+    std::string name = "stdin";
+    if (!scriptPath.empty() && scriptPath != "-") {
+        file.open(scriptPath);
+        if (!file) {
+            std::fprintf(stderr, "qiro: cannot read script %s\n", scriptPath.c_str());
+            return 2;
+        }
+        script = &file;
+        name = scriptPath;
+    }
+    host::HeadlessHost host(realClock ? host::HeadlessHost::ClockMode::Real : host::HeadlessHost::ClockMode::Manual);
+    auto app = ui::Application::shared();
+    app->setDelegate(std::make_shared<DemoAppDelegate>());
+    host.launch();
+    int status = host.runScript(*script, std::cout, std::cerr, name);
+    host.terminate();
+    std::cout.flush();
+    return status;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    bool headless = false;
+    bool realClock = false;
+    std::string script;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--version") {
@@ -27,9 +66,24 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        std::fprintf(stderr, "qiro: unknown option %s\n%s", argv[i], kUsage);
-        return 2;
+        if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--real-clock") {
+            realClock = true;
+        } else if (arg == "--script") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "qiro: --script needs a file\n%s", kUsage);
+                return 2;
+            }
+            script = argv[++i];
+            headless = true;
+        } else {
+            std::fprintf(stderr, "qiro: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
     }
+    if (headless)
+        return runHeadless(script, realClock);
     std::fputs(kUsage, stdout);
     return 0;
 }

@@ -136,7 +136,7 @@ void GestureRecognizer::routeTouchesEnded(const TouchSet& touches, const Event& 
         return;
     }
     lastLocation_ = centroidInWindow();
-    auto self = shared_from_this(); // an action may drop the last owner
+    auto self = weak_from_this().lock(); // an action may drop the last owner
     if ((state_ == State::Possible && !pending_) || isActive(state_)) {
         touchesEnded(touches, event);
     }
@@ -148,7 +148,7 @@ void GestureRecognizer::routeTouchesCancelled(const TouchSet& touches, const Eve
     if (!enabled_) {
         return;
     }
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     if ((state_ == State::Possible && !pending_) || isActive(state_)) {
         touchesCancelled(touches, event);
     }
@@ -213,7 +213,7 @@ bool GestureRecognizer::shouldBegin() {
 }
 
 void GestureRecognizer::setState(State state) {
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     if (isFinal(state_) || state == state_) {
         if (state == State::Changed && state_ == State::Changed) {
             callActions(); // every move of a continuous gesture is reported
@@ -305,7 +305,7 @@ void GestureRecognizer::applyRecognition(State state) {
 }
 
 void GestureRecognizer::dependencyResolved(GestureRecognizer* other, bool failed) {
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     if (state_ != State::Possible) {
         return;
     }
@@ -336,7 +336,7 @@ void GestureRecognizer::failBecauseOf(GestureRecognizer*) {
 }
 
 void GestureRecognizer::didFail() {
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     state_ = State::Failed;
     const auto dependents = dependents_;
     for (auto& weak : dependents) {

@@ -36,21 +36,6 @@ int depthOf(const View* view) {
     return depth;
 }
 
-void runLayoutPass() {
-    auto pending = std::move(layoutQueue().views);
-    layoutQueue().views.clear();
-    std::vector<std::pair<int, std::shared_ptr<View>>> alive;
-    for (auto& weak : pending) {
-        if (auto view = weak.lock()) {
-            alive.emplace_back(depthOf(view.get()), std::move(view));
-        }
-    }
-    std::stable_sort(alive.begin(), alive.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (auto& [depth, view] : alive) {
-        view->layoutIfNeeded();
-    }
-}
-
 // Solves |linear part| * (w, h) = size for the bounds size whose bounding box is `size`.
 Size untransformedSize(const AffineTransform& t, Size size) {
     const double a = std::fabs(t.a), b = std::fabs(t.b), c = std::fabs(t.c), d = std::fabs(t.d);
@@ -188,6 +173,22 @@ public:
         }
     }
 };
+
+void View::runLayoutPass() {
+    auto pending = std::move(layoutQueue().views);
+    layoutQueue().views.clear();
+    std::vector<std::pair<int, std::shared_ptr<View>>> alive;
+    for (auto& weak : pending) {
+        if (auto view = weak.lock()) {
+            view->layoutQueued_ = false;
+            alive.emplace_back(depthOf(view.get()), std::move(view));
+        }
+    }
+    std::stable_sort(alive.begin(), alive.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [depth, view] : alive) {
+        view->layoutIfNeeded();
+    }
+}
 
 // --- Construction ---
 
@@ -642,7 +643,7 @@ void View::removeFromSuperview() {
 
 std::shared_ptr<View> View::viewWithTag(int tag) {
     if (tag_ == tag) {
-        return shared_from_this();
+        return weak_from_this().lock();
     }
     for (auto& child : subviews_) {
         if (auto found = child->viewWithTag(tag)) {
@@ -655,16 +656,20 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
 // --- Layout ---
 
 void View::setNeedsLayout() {
-    if (needsLayout_) {
-        return;
-    }
     needsLayout_ = true;
     auto& queue = layoutQueue();
-    queue.views.push_back(weak_from_this());
+    if (!layoutQueued_) {
+        std::weak_ptr<View> self = weak_from_this();
+        if (self.expired()) {
+            return; // still being constructed: queued when it joins a tree or is marked again
+        }
+        layoutQueued_ = true;
+        queue.views.push_back(std::move(self));
+    }
     if (!queue.passPosted) {
         queue.passPosted = true;
         auto token = std::make_shared<PassToken>();
-        ns::RunLoop::main().post([token] { runLayoutPass(); });
+        ns::RunLoop::main().post([token] { View::runLayoutPass(); });
     }
 }
 
@@ -729,7 +734,7 @@ std::shared_ptr<View> View::hitTest(Point p, const Event* event) {
             return hit;
         }
     }
-    return shared_from_this();
+    return weak_from_this().lock();
 }
 
 bool View::pointInside(Point p, const Event*) const {
@@ -753,7 +758,7 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
     if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) == recognizers_.end()) {
         recognizers_.push_back(recognizer);
     }
-    recognizer->attachToView(shared_from_this());
+    recognizer->attachToView(weak_from_this().lock());
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {

@@ -261,6 +261,7 @@ protected:
 
 private:
     friend class ViewAnimationContext;
+    static void runLayoutPass();
     void init(const Rect& frame);
     void applyFrame(const Rect& frame);
     void setBoundsSize(Size size);
@@ -288,6 +289,7 @@ private:
     unsigned autoresizingMask_ = ViewAutoresizingNone;
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = false;
+    bool layoutQueued_ = false; // in the pending list of the posted layout pass
 
     std::unique_ptr<Layer> layer_;
     std::vector<std::shared_ptr<View>> subviews_;

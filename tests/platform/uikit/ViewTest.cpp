@@ -312,6 +312,29 @@ TEST_F(ViewTest, LayoutPassSurvivesARunLoopReset) {
     EXPECT_EQ(log, (std::vector<std::string>{"view.layoutSubviews"}));
 }
 
+// Marks itself in its constructor, before it is shared.
+class EagerView : public View {
+public:
+    EagerView() { setNeedsLayout(); }
+    void layoutSubviews() override { ++layouts; }
+    int layouts = 0;
+};
+
+TEST_F(ViewTest, LayoutMarkedDuringConstructionStillRuns) {
+    auto lone = std::make_shared<EagerView>();
+    clock_.runUntilIdle();
+    EXPECT_EQ(lone->layouts, 0); // not reachable yet
+    lone->setNeedsLayout();
+    clock_.runUntilIdle();
+    EXPECT_EQ(lone->layouts, 1);
+
+    auto parent = std::make_shared<View>();
+    auto child = std::make_shared<EagerView>();
+    parent->addSubview(child);
+    clock_.runUntilIdle();
+    EXPECT_EQ(child->layouts, 1);
+}
+
 class FittingView : public View {
 public:
     Size sizeThatFits(Size) const override { return {42, 17}; }

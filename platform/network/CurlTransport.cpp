@@ -118,8 +118,9 @@ struct CurlTransport::Impl {
 
         // Delivery: held while a handler runs; cancel takes it, so it returns only once no handler runs.
         std::recursive_mutex deliver;
-        bool cancelled = false; // deliver
-        bool ended = false;     // deliver
+        bool cancelled = false;        // deliver
+        bool ended = false;            // deliver
+        std::atomic<bool> over{false}; // set just before the last handler: no longer counted as active
 
         // Network thread only.
         bool added = false;
@@ -256,12 +257,16 @@ void CurlTransport::cancel(TaskId id) {
         std::lock_guard deliver(task->deliver);
         task->cancelled = true;
     }
+    task->over = true;
     curl_multi_wakeup(impl_->multi);
 }
 
 size_t CurlTransport::activeTaskCount() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->tasks.size();
+    size_t n = 0;
+    for (const auto& [id, task] : impl_->tasks)
+        n += task->over ? 0 : 1;
+    return n;
 }
 
 void CurlTransport::Impl::loop() {
@@ -542,14 +547,15 @@ int CurlTransport::Impl::onProgress(void* user, curl_off_t, curl_off_t, curl_off
 void CurlTransport::Impl::completeTask(const TaskPtr& task, CURLcode result) {
     if (result == CURLE_OK) {
         deliverResponse(*task);
-        // Out of the tables first: a finished task is no longer active when its last handler runs.
-        removeTask(task->id);
+        // Counted as ended before its last handler runs; it stays findable so cancel() still waits for it.
+        task->over = true;
         task->deliverIfLive(
             [&] {
                 if (task->handlers.finish)
                     task->handlers.finish();
             },
             true);
+        removeTask(task->id);
         return;
     }
     Error error;
@@ -570,13 +576,14 @@ void CurlTransport::Impl::completeTask(const TaskPtr& task, CURLcode result) {
 }
 
 void CurlTransport::Impl::failTask(const TaskPtr& task, Error error) {
-    removeTask(task->id);
+    task->over = true;
     task->deliverIfLive(
         [&] {
             if (task->handlers.fail)
                 task->handlers.fail(error);
         },
         true);
+    removeTask(task->id);
 }
 
 void CurlTransport::Impl::checkTimeouts() {

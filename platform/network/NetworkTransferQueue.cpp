@@ -110,11 +110,15 @@ void NetworkTransferQueue::ended(NetworkTransferOperation* op) {
         entry = std::move(it->second);
         running_.erase(it);
         op->state_ = NetworkTransferOperation::State::Finished;
+        ++endings_;
     }
     pump();
     if (entry.finished) {
         ns::dispatchAsyncMain([finished = std::move(entry.finished), op = entry.op] { finished(op); });
     }
+    std::lock_guard lock(mutex_);
+    if (--endings_ == 0)
+        idle_.notify_all();
 }
 
 void NetworkTransferQueue::cancelOperation(const std::shared_ptr<NetworkTransferOperation>& op) {

@@ -3,6 +3,7 @@
 #include "platform/network/NetworkTransferOperation.h"
 #include "platform/network/Transport.h"
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -58,6 +59,8 @@ private:
     mutable std::mutex mutex_;
     std::deque<Entry> waiting_;                          // mutex_
     std::map<NetworkTransferOperation*, Entry> running_; // mutex_
+    int endings_ = 0;                                    // mutex_: ended() calls past their entry
+    std::condition_variable idle_;                       // endings_ reached 0
 };
 
 } // namespace net

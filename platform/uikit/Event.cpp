@@ -232,6 +232,14 @@ void dispatchTouches(const std::shared_ptr<View>& window, const std::vector<Touc
             }
             record->view = hit;
             record->touch->setView(hit);
+            // A view without multiple touch hears only its first finger; recognizers still see them all.
+            if (hit && !hit->isMultipleTouchEnabled()) {
+                for (auto& other : routing().records) {
+                    if (!other->lifted && other->window.lock() == window && other->view.lock() == hit) {
+                        record->viewCancelled = true;
+                    }
+                }
+            }
             for (View* v = hit.get(); v; v = v->superviewPointer()) {
                 for (auto& recognizer : v->gestureRecognizers()) {
                     if (!recognizer->isEnabled()) {

@@ -220,6 +220,21 @@ TEST_F(ResponderTest, ExclusiveTouchKeepsOtherFingersOut) {
     EXPECT_EQ(ui::touchesDown(window), 0);
 }
 
+TEST_F(ResponderTest, SecondFingerReachesOnlyMultipleTouchViews) {
+    ui::dispatchTouch(window, 0, ui::TouchPhase::Began, {110, 110});
+    ui::dispatchTouch(window, 1, ui::TouchPhase::Began, {120, 120});
+    ui::dispatchTouch(window, 1, ui::TouchPhase::Ended, {120, 120});
+    ui::dispatchTouch(window, 0, ui::TouchPhase::Ended, {110, 110});
+    EXPECT_EQ(log, (std::vector<std::string>{"parent:began@10,10", "parent:ended@10,10"}));
+
+    log.clear();
+    parent->setMultipleTouchEnabled(true);
+    ui::dispatchTouch(window, 0, ui::TouchPhase::Began, {110, 110});
+    ui::dispatchTouch(window, 1, ui::TouchPhase::Began, {120, 120});
+    ui::cancelAllTouches(window);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent:began@10,10", "parent:began@20,20", "parent:cancelled@10,10"}));
+}
+
 TEST_F(ResponderTest, TreeDumpListsFramesTagsAndState) {
     child->setTag(5);
     child->setHidden(true);

@@ -153,6 +153,35 @@ void fillBackground(ui::GraphicsContext& ctx, const Color& color, const Rect& bo
     }
 }
 
+// What view and its visible subtree can cover, in its own box space (0, 0, bounds size), with room for
+// antialiasing, shadows and borders. Content drawn beyond its view's bounds by a non-clipping leaf (rare) is
+// covered by the margin only.
+Rect subtreeExtent(const ui::View& view, const Rect& box) {
+    Rect extent = box;
+    if (const ui::Layer* layer = view.layer(); layer && layer->shadowOpacity() > 0) {
+        double m = layer->shadowRadius() + 1;
+        extent =
+            extent.unionWith(box.offsetBy(layer->shadowOffset().width, layer->shadowOffset().height).insetBy(-m, -m));
+    }
+    if (!view.clipsToBounds()) {
+        const Rect b = view.bounds();
+        for (const auto& child : view.subviews()) {
+            if (child->isHidden()) {
+                continue;
+            }
+            Rect childBox(0, 0, child->bounds().size.width, child->bounds().size.height);
+            Rect inChild = subtreeExtent(*child, childBox);
+            // Child box space -> this view's bounds space -> this view's box space.
+            AffineTransform t = AffineTransform::translation(-childBox.size.width / 2, -childBox.size.height / 2)
+                                    .concat(child->transform())
+                                    .concat(AffineTransform::translation(child->center().x - b.origin.x,
+                                                                         child->center().y - b.origin.y));
+            extent = extent.unionWith(t.apply(inChild));
+        }
+    }
+    return extent.insetBy(-2, -2);
+}
+
 // Draws view into cr, whose user space is the view's own box (0, 0, bounds size) when place is false, or the
 // superview's bounds space when true.
 void drawView(cairo_t* cr, ui::View& view, double now, bool place) {
@@ -186,6 +215,12 @@ void drawView(cairo_t* cr, ui::View& view, double now, bool place) {
     }
     const bool group = shown.alpha < 1;
     if (group) {
+        // The group's surface is as large as the clip: keep it to what the subtree can cover.
+        Rect extent = subtreeExtent(view, box);
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, extent.minX(), extent.minY(), extent.width(), extent.height());
+        cairo_clip(cr);
         cairo_push_group(cr);
     }
     if (layer) {
@@ -228,6 +263,7 @@ void drawView(cairo_t* cr, ui::View& view, double now, bool place) {
     if (group) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, shown.alpha);
+        cairo_restore(cr);
     }
     cairo_restore(cr);
 }

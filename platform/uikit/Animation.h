@@ -7,6 +7,7 @@
 // Thread: main thread only; delegate calls on the main run loop.
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,7 @@ private:
     std::weak_ptr<AnimationDelegate> delegate_;
     std::function<void(bool)> didStop_;
     double startTime_ = 0;
+    std::uint64_t addition_ = 0; // which addition to a layer a delayed finish belongs to
 };
 
 // Animates one key path ("transform.rotation", "transform.translation.y", "transform.scale", "position",

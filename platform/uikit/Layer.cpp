@@ -103,13 +103,16 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
     }
     const double active = animation->activeDuration();
     if (std::isfinite(active)) {
+        static std::uint64_t additions = 0;
+        const std::uint64_t addition = ++additions;
+        animation->addition_ = addition;
         std::weak_ptr<bool> alive = alive_;
         std::weak_ptr<Animation> weakAnimation = animation;
         ns::RunLoop::main().performAfter(
             animation->beginOffset() + active,
-            [this, alive, weakAnimation] {
+            [this, alive, weakAnimation, addition] {
                 auto a = weakAnimation.lock();
-                if (alive.lock() && a) {
+                if (alive.lock() && a && a->addition_ == addition) {
                     finish(a);
                 }
             },

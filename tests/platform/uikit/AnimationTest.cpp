@@ -223,6 +223,25 @@ TEST_F(AnimationTest, RemovedOrReplacedLayerAnimationsStopUnfinished) {
     EXPECT_TRUE(view->layer()->animationKeys().empty());
 }
 
+TEST_F(AnimationTest, ReaddingAnAnimationRestartsItsTime) {
+    auto fly = ui::KeyframeAnimation::animationWithKeyPath("position");
+    ui::BezierPath path;
+    path.moveToPoint({0, 0});
+    path.addQuadCurveToPointControlPoint({100, 100}, {100, 0});
+    fly->setPath(path);
+    fly->setDuration(1);
+    int stops = 0;
+    fly->setDidStop([&](bool finished) { stops += finished ? 1 : 100; });
+    view->layer()->addAnimation(fly, "fly");
+    clock.advance(0.5);
+    view->layer()->addAnimation(fly, "fly");
+    clock.advance(0.6); // the first timing has passed
+    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(view->layer()->animationForKey("fly"), fly);
+    clock.advance(0.4);
+    EXPECT_EQ(stops, 1);
+}
+
 TEST_F(AnimationTest, LayerAnimationsOfADeadViewAreQuiet) {
     auto recorder = std::make_shared<StopRecorder>();
     auto bounce = ui::BasicAnimation::animationWithKeyPath("transform.scale");

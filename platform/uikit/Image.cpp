@@ -484,8 +484,8 @@ std::shared_ptr<Image> Image::gaussianBlur(double radius) const {
     if (!out || radius <= 0) {
         return out;
     }
-    // Three box passes each way approximate a Gaussian of sigma = radius / 2.
-    double sigma = radius / 2;
+    // Three box passes each way approximate a Gaussian whose standard deviation is the radius.
+    double sigma = radius;
     int box = std::max(1, static_cast<int>(std::lround(std::sqrt(12 * sigma * sigma / 3 + 1))));
     int r = box / 2;
     cairo_surface_flush(out->surface_);

@@ -71,7 +71,7 @@ public:
 
     // The region rect (points) of this image; null when the rect misses it.
     std::shared_ptr<Image> cropped(const Rect& rect) const;
-    // A Gaussian blur of radius (pixels), same size.
+    // A Gaussian blur whose standard deviation is radius pixels; same size (edges extend).
     std::shared_ptr<Image> gaussianBlur(double radius) const;
 
     // PNG file bytes (straight alpha); empty on failure.

@@ -63,6 +63,28 @@ std::string fontsConfPath() {
     return path;
 }
 
+// Loads fonts.conf once per process and makes it fontconfig's current configuration, which Pango's font maps
+// use. False when it cannot be found or read (text then uses the machine's fonts).
+bool pinFonts() {
+    static const bool pinned = [] {
+        std::string conf = fontsConfPath();
+        if (conf.empty() || !std::filesystem::exists(conf)) {
+            std::fprintf(stderr, "qiro: fonts.conf not found; text uses the system's fonts\n");
+            return false;
+        }
+        FcConfig* config = FcConfigCreate();
+        if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue) ||
+            !FcConfigBuildFonts(config)) {
+            std::fprintf(stderr, "qiro: cannot load %s; text uses the system's fonts\n", conf.c_str());
+            FcConfigDestroy(config);
+            return false;
+        }
+        FcConfigSetCurrent(config); // kept for the life of the process
+        return true;
+    }();
+    return pinned;
+}
+
 struct Key {
     std::string text;
     std::string font;
@@ -92,7 +114,6 @@ struct Metrics {
 
 struct PangoTextMeasurer::Impl {
     std::size_t capacity;
-    FcConfig* config = nullptr;
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
     bool pinned = false;
@@ -104,20 +125,7 @@ struct PangoTextMeasurer::Impl {
     std::unordered_map<std::string, Metrics> metrics;
 
     explicit Impl(std::size_t cap) : capacity(std::max<std::size_t>(cap, 16)) {
-        std::string conf = fontsConfPath();
-        if (!conf.empty() && std::filesystem::exists(conf)) {
-            config = FcConfigCreate();
-            if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue) &&
-                FcConfigBuildFonts(config)) {
-                // Pango's font map takes the current configuration.
-                FcConfigSetCurrent(config);
-                pinned = true;
-            } else {
-                std::fprintf(stderr, "qiro: cannot load %s; text uses the system's fonts\n", conf.c_str());
-                FcConfigDestroy(config);
-                config = nullptr;
-            }
-        }
+        pinned = pinFonts();
         fontMap = pango_cairo_font_map_new();
         context = pango_font_map_create_context(fontMap);
         // No hinting: metrics are the same at every position and on every machine.
@@ -137,7 +145,6 @@ struct PangoTextMeasurer::Impl {
         }
         g_object_unref(context);
         g_object_unref(fontMap);
-        // The configuration stays current for the process; fontconfig owns it from here.
     }
 
     PangoLayout* find(const Key& key) {

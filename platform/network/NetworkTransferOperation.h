@@ -16,6 +16,7 @@
 namespace net {
 
 class NetworkTransferQueue;
+struct NetworkTransferQueueCore;
 
 // One HTTP transfer run by a NetworkTransferQueue on the transport's network thread. Subclasses override the
 // connection hooks to stream the body elsewhere (a file at an offset); the default hooks keep the body in memory
@@ -62,6 +63,7 @@ public:
 
 private:
     friend class NetworkTransferQueue;
+    friend struct NetworkTransferQueueCore;
     enum class State { Ready, Waiting, Executing, Finished };
 
     URLRequest request_;

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Dispatch.h"
 
+#include <deque>
+#include <map>
 #include <vector>
 
 namespace net {
@@ -14,8 +16,107 @@ std::shared_ptr<NetworkTransferQueue>& sharedSlot() {
 }
 } // namespace
 
+struct NetworkTransferQueueCore : std::enable_shared_from_this<NetworkTransferQueueCore> {
+    using Finished = NetworkTransferQueue::Finished;
+    struct Entry {
+        std::shared_ptr<NetworkTransferOperation> op;
+        Finished finished;
+        Transport::TaskId task = 0;
+        std::shared_ptr<Transport> transport;
+    };
+
+    NetworkTransferQueueCore(int max, std::shared_ptr<Transport> transport)
+        : maxConcurrent(max), fixedTransport(std::move(transport)) {}
+
+    const int maxConcurrent;
+    const std::shared_ptr<Transport> fixedTransport;
+    mutable std::mutex mutex;
+    std::deque<Entry> waiting;                          // mutex
+    std::map<NetworkTransferOperation*, Entry> running; // mutex
+
+    void pump() {
+        std::lock_guard lock(mutex);
+        while (!waiting.empty() && int(running.size()) < maxConcurrent) {
+            Entry entry = std::move(waiting.front());
+            waiting.pop_front();
+            NetworkTransferOperation* key = entry.op.get();
+            auto& slot = running[key] = std::move(entry);
+            // Started under the lock, so a hook that ends the transfer finds its entry.
+            startLocked(slot);
+        }
+    }
+
+    void startLocked(Entry& entry) {
+        std::shared_ptr<NetworkTransferOperation> op = entry.op;
+        std::shared_ptr<NetworkTransferQueueCore> self = shared_from_this();
+        op->state_ = NetworkTransferOperation::State::Executing;
+        entry.transport = fixedTransport ? fixedTransport : Transport::shared();
+        Transport::Handlers h;
+        h.response = [op](const HTTPURLResponse& response) {
+            op->expected_ = response.expectedContentLength();
+            op->connectionDidReceiveResponse(response);
+        };
+        h.data = [op](std::string_view data) {
+            std::int64_t total = op->received_.fetch_add(std::int64_t(data.size())) + std::int64_t(data.size());
+            op->connectionDidReceiveData(data);
+            if (op->progress && !op->isCancelled())
+                op->progress(total, op->expected_);
+        };
+        h.finish = [self, op] {
+            op->connectionDidFinishLoading();
+            self->ended(op.get());
+        };
+        h.fail = [self, op](const Error& error) {
+            op->connectionDidFailWithError(error);
+            self->ended(op.get());
+        };
+        entry.task = entry.transport->start(op->request(), std::move(h));
+    }
+
+    void ended(NetworkTransferOperation* op) {
+        Entry entry;
+        {
+            std::lock_guard lock(mutex);
+            auto it = running.find(op);
+            if (it == running.end())
+                return; // cancelled meanwhile
+            entry = std::move(it->second);
+            running.erase(it);
+            op->state_ = NetworkTransferOperation::State::Finished;
+        }
+        pump();
+        if (entry.finished)
+            ns::dispatchAsyncMain([finished = std::move(entry.finished), op = entry.op] { finished(op); });
+    }
+
+    void cancel(const std::shared_ptr<NetworkTransferOperation>& op) {
+        Entry entry;
+        {
+            std::lock_guard lock(mutex);
+            for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+                if (it->op == op) {
+                    waiting.erase(it);
+                    op->cancelled_ = true;
+                    op->state_ = NetworkTransferOperation::State::Finished;
+                    return;
+                }
+            }
+            auto it = running.find(op.get());
+            if (it == running.end())
+                return;
+            op->cancelled_ = true;
+            entry = std::move(it->second);
+            running.erase(it);
+        }
+        // Returns once no hook of the operation runs (re-entrant from the operation's own hook).
+        entry.transport->cancel(entry.task);
+        op->state_ = NetworkTransferOperation::State::Finished;
+        pump();
+    }
+};
+
 NetworkTransferQueue::NetworkTransferQueue(int maxConcurrent, std::shared_ptr<Transport> transport)
-    : maxConcurrent_(maxConcurrent > 0 ? maxConcurrent : 1), fixedTransport_(std::move(transport)) {}
+    : core_(std::make_shared<NetworkTransferQueueCore>(maxConcurrent > 0 ? maxConcurrent : 1, std::move(transport))) {}
 
 NetworkTransferQueue::~NetworkTransferQueue() {
     cancelAllOperations();
@@ -36,15 +137,19 @@ NetworkTransferQueue::exchangeShared(std::shared_ptr<NetworkTransferQueue> repla
     return previous;
 }
 
+int NetworkTransferQueue::maxConcurrent() const {
+    return core_->maxConcurrent;
+}
+
 void NetworkTransferQueue::addNetworkTransferOperation(const std::shared_ptr<NetworkTransferOperation>& op,
                                                        Finished finished) {
     if (!op)
         return;
     {
-        std::lock_guard lock(mutex_);
-        if (running_.count(op.get()))
+        std::lock_guard lock(core_->mutex);
+        if (core_->running.count(op.get()))
             return;
-        for (const Entry& e : waiting_)
+        for (const auto& e : core_->waiting)
             if (e.op == op)
                 return;
         op->cancelled_ = false;
@@ -57,122 +162,37 @@ void NetworkTransferQueue::addNetworkTransferOperation(const std::shared_ptr<Net
             op->error_.reset();
         }
         op->state_ = NetworkTransferOperation::State::Waiting;
-        waiting_.push_back(Entry{op, std::move(finished), 0, nullptr});
+        core_->waiting.push_back(NetworkTransferQueueCore::Entry{op, std::move(finished), 0, nullptr});
     }
-    pump();
-}
-
-void NetworkTransferQueue::pump() {
-    std::lock_guard lock(mutex_);
-    while (!waiting_.empty() && int(running_.size()) < maxConcurrent_) {
-        Entry entry = std::move(waiting_.front());
-        waiting_.pop_front();
-        NetworkTransferOperation* key = entry.op.get();
-        auto& slot = running_[key] = std::move(entry);
-        // Started under the lock, so a hook that ends the transfer finds its entry.
-        startLocked(slot);
-    }
-}
-
-void NetworkTransferQueue::startLocked(Entry& entry) {
-    std::shared_ptr<NetworkTransferOperation> op = entry.op;
-    op->state_ = NetworkTransferOperation::State::Executing;
-    entry.transport = fixedTransport_ ? fixedTransport_ : Transport::shared();
-    Transport::Handlers h;
-    h.response = [op](const HTTPURLResponse& response) {
-        op->expected_ = response.expectedContentLength();
-        op->connectionDidReceiveResponse(response);
-    };
-    h.data = [op](std::string_view data) {
-        std::int64_t total = op->received_.fetch_add(std::int64_t(data.size())) + std::int64_t(data.size());
-        op->connectionDidReceiveData(data);
-        if (op->progress && !op->isCancelled())
-            op->progress(total, op->expected_);
-    };
-    h.finish = [this, op] {
-        op->connectionDidFinishLoading();
-        ended(op.get());
-    };
-    h.fail = [this, op](const Error& error) {
-        op->connectionDidFailWithError(error);
-        ended(op.get());
-    };
-    entry.task = entry.transport->start(op->request(), std::move(h));
-}
-
-void NetworkTransferQueue::ended(NetworkTransferOperation* op) {
-    Entry entry;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = running_.find(op);
-        if (it == running_.end())
-            return; // cancelled meanwhile
-        entry = std::move(it->second);
-        running_.erase(it);
-        op->state_ = NetworkTransferOperation::State::Finished;
-        ++endings_;
-    }
-    pump();
-    if (entry.finished) {
-        ns::dispatchAsyncMain([finished = std::move(entry.finished), op = entry.op] { finished(op); });
-    }
-    std::lock_guard lock(mutex_);
-    if (--endings_ == 0)
-        idle_.notify_all();
+    core_->pump();
 }
 
 void NetworkTransferQueue::cancelOperation(const std::shared_ptr<NetworkTransferOperation>& op) {
-    if (!op)
-        return;
-    Entry entry;
-    bool wasRunning = false;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-            if (it->op == op) {
-                waiting_.erase(it);
-                op->cancelled_ = true;
-                op->state_ = NetworkTransferOperation::State::Finished;
-                return;
-            }
-        }
-        auto it = running_.find(op.get());
-        if (it == running_.end())
-            return;
-        op->cancelled_ = true;
-        entry = std::move(it->second);
-        running_.erase(it);
-        wasRunning = true;
-    }
-    if (wasRunning) {
-        // Returns once no hook of the operation runs (re-entrant from the operation's own hook).
-        entry.transport->cancel(entry.task);
-        op->state_ = NetworkTransferOperation::State::Finished;
-        pump();
-    }
+    if (op)
+        core_->cancel(op);
 }
 
 void NetworkTransferQueue::cancelAllOperations() {
     std::vector<std::shared_ptr<NetworkTransferOperation>> ops;
     {
-        std::lock_guard lock(mutex_);
-        for (auto& e : waiting_)
+        std::lock_guard lock(core_->mutex);
+        for (auto& e : core_->waiting)
             ops.push_back(e.op);
-        for (auto& [key, e] : running_)
+        for (auto& [key, e] : core_->running)
             ops.push_back(e.op);
     }
     for (auto& op : ops)
-        cancelOperation(op);
+        core_->cancel(op);
 }
 
 size_t NetworkTransferQueue::runningCount() const {
-    std::lock_guard lock(mutex_);
-    return running_.size();
+    std::lock_guard lock(core_->mutex);
+    return core_->running.size();
 }
 
 size_t NetworkTransferQueue::waitingCount() const {
-    std::lock_guard lock(mutex_);
-    return waiting_.size();
+    std::lock_guard lock(core_->mutex);
+    return core_->waiting.size();
 }
 
 } // namespace net

@@ -3,10 +3,7 @@
 #include "platform/network/NetworkTransferOperation.h"
 #include "platform/network/Transport.h"
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -39,28 +36,13 @@ public:
     void cancelOperation(const std::shared_ptr<NetworkTransferOperation>& op);
     void cancelAllOperations();
 
-    int maxConcurrent() const { return maxConcurrent_; }
+    int maxConcurrent() const;
     size_t runningCount() const;
     size_t waitingCount() const;
 
 private:
-    struct Entry {
-        std::shared_ptr<NetworkTransferOperation> op;
-        Finished finished;
-        Transport::TaskId task = 0;
-        std::shared_ptr<Transport> transport;
-    };
-    void pump();
-    void startLocked(Entry& entry);
-    void ended(NetworkTransferOperation* op);
-
-    const int maxConcurrent_;
-    std::shared_ptr<Transport> fixedTransport_;
-    mutable std::mutex mutex_;
-    std::deque<Entry> waiting_;                          // mutex_
-    std::map<NetworkTransferOperation*, Entry> running_; // mutex_
-    int endings_ = 0;                                    // mutex_: ended() calls past their entry
-    std::condition_variable idle_;                       // endings_ reached 0
+    // Shared with the transport's handlers, so a late handler never touches a destroyed queue
+    std::shared_ptr<NetworkTransferQueueCore> core_;
 };
 
 } // namespace net

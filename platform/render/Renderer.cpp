@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Layer.h"
@@ -61,6 +65,12 @@ double mix(double a, double b, double t) {
     return a + (b - a) * t;
 }
 
+// One frame's drawing: the time it shows and whether anything was moving in it.
+struct Frame {
+    double now = 0;
+    bool animating = false;
+};
+
 // What a view shows now: the model values, or in-between values of its running animations.
 struct Shown {
     Rect bounds;
@@ -70,13 +80,268 @@ struct Shown {
     Color background;
 };
 
-Shown shownValues(const ui::View& view, double now) {
+// --- Layer animation records ---
+
+using AnimValue = ui::Animation::Value;
+
+double timing(ui::TimingFunction f, double t) {
+    switch (f) {
+    case ui::TimingFunction::Linear:
+        return t;
+    case ui::TimingFunction::EaseIn:
+        return t * t;
+    case ui::TimingFunction::EaseOut:
+        return t * (2 - t);
+    case ui::TimingFunction::EaseInEaseOut:
+        return t * t * (3 - 2 * t);
+    case ui::TimingFunction::Default:
+    default:
+        return t * t * (3 - 2 * t) * 0.5 + t * 0.5; // gentle ease
+    }
+}
+
+std::optional<AnimValue> lerp(const AnimValue& a, const AnimValue& b, double t) {
+    if (a.index() != b.index()) {
+        return std::nullopt;
+    }
+    if (auto* x = std::get_if<double>(&a)) {
+        return mix(*x, std::get<double>(b), t);
+    }
+    if (auto* x = std::get_if<Point>(&a)) {
+        const Point& y = std::get<Point>(b);
+        return Point{mix(x->x, y.x, t), mix(x->y, y.y, t)};
+    }
+    if (auto* x = std::get_if<ui::Size>(&a)) {
+        const ui::Size& y = std::get<ui::Size>(b);
+        return ui::Size{mix(x->width, y.width, t), mix(x->height, y.height, t)};
+    }
+    if (auto* x = std::get_if<Rect>(&a)) {
+        const Rect& y = std::get<Rect>(b);
+        return Rect(mix(x->origin.x, y.origin.x, t), mix(x->origin.y, y.origin.y, t),
+                    mix(x->size.width, y.size.width, t), mix(x->size.height, y.size.height, t));
+    }
+    const auto& x = std::get<AffineTransform>(a);
+    const auto& y = std::get<AffineTransform>(b);
+    return AffineTransform{mix(x.a, y.a, t), mix(x.b, y.b, t),   mix(x.c, y.c, t),
+                           mix(x.d, y.d, t), mix(x.tx, y.tx, t), mix(x.ty, y.ty, t)};
+}
+
+std::optional<AnimValue> add(const AnimValue& a, const AnimValue& b) {
+    if (a.index() != b.index()) {
+        return std::nullopt;
+    }
+    if (auto* x = std::get_if<double>(&a)) {
+        return *x + std::get<double>(b);
+    }
+    if (auto* x = std::get_if<Point>(&a)) {
+        return Point{x->x + std::get<Point>(b).x, x->y + std::get<Point>(b).y};
+    }
+    return b;
+}
+
+// A point at fraction t along a path (by segment count, then by curve parameter: close enough for motion).
+std::optional<Point> pointOnPath(const ui::BezierPath& path, double t) {
+    struct Seg {
+        Point p0, c1, c2, p3;
+    };
+    std::vector<Seg> segs;
+    Point start, cur;
+    for (const auto& e : path.elements()) {
+        using K = ui::BezierPath::ElementKind;
+        switch (e.kind) {
+        case K::MoveTo:
+            start = cur = e.points[0];
+            break;
+        case K::LineTo:
+            segs.push_back({cur, cur, e.points[0], e.points[0]});
+            cur = e.points[0];
+            break;
+        case K::QuadTo: {
+            Point c = e.points[0], p = e.points[1];
+            segs.push_back({cur,
+                            {cur.x + 2.0 / 3 * (c.x - cur.x), cur.y + 2.0 / 3 * (c.y - cur.y)},
+                            {p.x + 2.0 / 3 * (c.x - p.x), p.y + 2.0 / 3 * (c.y - p.y)},
+                            p});
+            cur = p;
+            break;
+        }
+        case K::CurveTo:
+            segs.push_back({cur, e.points[0], e.points[1], e.points[2]});
+            cur = e.points[2];
+            break;
+        case K::Close:
+            segs.push_back({cur, cur, start, start});
+            cur = start;
+            break;
+        }
+    }
+    if (segs.empty()) {
+        return std::nullopt;
+    }
+    double pos = std::clamp(t, 0.0, 1.0) * static_cast<double>(segs.size());
+    std::size_t i = std::min(segs.size() - 1, static_cast<std::size_t>(pos));
+    double u = pos - static_cast<double>(i);
+    const Seg& g = segs[i];
+    double v = 1 - u;
+    return Point{v * v * v * g.p0.x + 3 * v * v * u * g.c1.x + 3 * v * u * u * g.c2.x + u * u * u * g.p3.x,
+                 v * v * v * g.p0.y + 3 * v * v * u * g.c1.y + 3 * v * u * u * g.c2.y + u * u * u * g.p3.y};
+}
+
+// The model value of a key path, the base of non-specified from/to values.
+std::optional<AnimValue> modelValue(const std::string& keyPath, const Shown& s) {
+    if (keyPath == "opacity") {
+        return s.alpha;
+    }
+    if (keyPath == "position") {
+        return s.center;
+    }
+    if (keyPath == "bounds") {
+        return s.bounds;
+    }
+    if (keyPath == "transform") {
+        return s.transform;
+    }
+    if (keyPath.rfind("transform.scale", 0) == 0) {
+        return 1.0;
+    }
+    if (keyPath.rfind("transform.translation", 0) == 0) {
+        return keyPath == "transform.translation" ? AnimValue(ui::Size{0, 0}) : AnimValue(0.0);
+    }
+    if (keyPath.rfind("transform.rotation", 0) == 0) {
+        return 0.0;
+    }
+    return std::nullopt;
+}
+
+void applyValue(const std::string& keyPath, const AnimValue& v, bool additive, Shown& s) {
+    auto number = [&](double& out) {
+        if (auto* d = std::get_if<double>(&v)) {
+            out = *d;
+            return true;
+        }
+        return false;
+    };
+    double d = 0;
+    if (keyPath == "opacity" && number(d)) {
+        s.alpha = additive ? s.alpha + d : d;
+    } else if (keyPath == "position") {
+        if (auto* p = std::get_if<Point>(&v)) {
+            s.center = additive ? Point{s.center.x + p->x, s.center.y + p->y} : *p;
+        }
+    } else if (keyPath == "bounds") {
+        if (auto* r = std::get_if<Rect>(&v)) {
+            s.bounds = *r;
+        }
+    } else if (keyPath == "transform") {
+        if (auto* t = std::get_if<AffineTransform>(&v)) {
+            s.transform = additive ? t->concat(s.transform) : *t;
+        }
+    } else if (keyPath.rfind("transform.", 0) == 0) {
+        // Sub-paths act on top of the model transform (its own rotation/scale/translation parts are rarely
+        // combined with an animation of the same part).
+        AffineTransform step;
+        if (keyPath.rfind("transform.rotation", 0) == 0 && number(d)) {
+            step = AffineTransform::rotation(d);
+        } else if (keyPath == "transform.scale" && number(d)) {
+            step = AffineTransform::scale(d, d);
+        } else if (keyPath == "transform.scale.x" && number(d)) {
+            step = AffineTransform::scale(d, 1);
+        } else if (keyPath == "transform.scale.y" && number(d)) {
+            step = AffineTransform::scale(1, d);
+        } else if (keyPath == "transform.translation.x" && number(d)) {
+            step = AffineTransform::translation(d, 0);
+        } else if (keyPath == "transform.translation.y" && number(d)) {
+            step = AffineTransform::translation(0, d);
+        } else if (auto* sz = std::get_if<ui::Size>(&v); keyPath == "transform.translation" && sz) {
+            step = AffineTransform::translation(sz->width, sz->height);
+        } else {
+            return;
+        }
+        s.transform = step.concat(s.transform);
+    }
+}
+
+// Applies animation at local time t (seconds since it started) to s.
+void applyLayerAnimation(const ui::Animation& animation, double t, Shown& s, Frame& frame) {
+    double d = animation.duration();
+    if (t < 0 || d <= 0 || t >= animation.activeDuration()) {
+        return;
+    }
+    frame.animating = true;
+    double cycle = animation.autoreverses() ? 2 * d : d;
+    double c = std::fmod(t, cycle);
+    double progress = c <= d ? c / d : (cycle - c) / d;
+    if (auto* group = dynamic_cast<const ui::AnimationGroup*>(&animation)) {
+        for (const auto& child : group->animations()) {
+            if (child && c < d) {
+                applyLayerAnimation(*child, c - child->beginOffset(), s, frame);
+            }
+        }
+        return;
+    }
+    auto* prop = dynamic_cast<const ui::PropertyAnimation*>(&animation);
+    if (!prop) {
+        return;
+    }
+    double p = timing(animation.timingFunction(), progress);
+    const std::string& keyPath = prop->keyPath();
+    std::optional<AnimValue> value;
+    if (auto* basic = dynamic_cast<const ui::BasicAnimation*>(prop)) {
+        auto model = modelValue(keyPath, s);
+        std::optional<AnimValue> from = basic->fromValue() ? basic->fromValue() : model;
+        std::optional<AnimValue> to = basic->toValue();
+        if (!to && from && basic->byValue()) {
+            to = add(*from, *basic->byValue());
+        }
+        if (!to) {
+            to = model;
+        }
+        if (from && to) {
+            value = lerp(*from, *to, p);
+        }
+    } else if (auto* key = dynamic_cast<const ui::KeyframeAnimation*>(prop)) {
+        if (key->path() && keyPath == "position") {
+            if (auto pt = pointOnPath(*key->path(), p)) {
+                value = *pt;
+            }
+        } else if (!key->values().empty()) {
+            const auto& values = key->values();
+            std::size_t n = values.size();
+            if (n == 1) {
+                value = values[0];
+            } else {
+                const auto& times = key->keyTimes();
+                std::size_t i = 0;
+                double local = 0;
+                if (times.size() == n) {
+                    while (i + 2 < n && p > times[i + 1]) {
+                        ++i;
+                    }
+                    double span = times[i + 1] - times[i];
+                    local = span > 0 ? std::clamp((p - times[i]) / span, 0.0, 1.0) : 1.0;
+                } else {
+                    double pos = p * static_cast<double>(n - 1);
+                    i = std::min(n - 2, static_cast<std::size_t>(pos));
+                    local = pos - static_cast<double>(i);
+                }
+                value = lerp(values[i], values[i + 1], local);
+            }
+        }
+    }
+    if (value) {
+        applyValue(keyPath, *value, prop->isAdditive(), s);
+    }
+}
+
+Shown shownValues(const ui::View& view, Frame& frame) {
+    const double now = frame.now;
     Shown s{view.bounds(), view.center(), view.transform(), view.alpha(), view.backgroundColor()};
     for (const auto& rec : view.propertyAnimations()) {
         double end = rec.beginTime + rec.duration;
         if (now >= end || rec.duration <= 0) {
             continue;
         }
+        frame.animating = true;
         double t = now <= rec.beginTime ? 0 : ease(rec.curve, (now - rec.beginTime) / rec.duration);
         using P = ui::ViewPropertyAnimation::Property;
         switch (rec.property) {
@@ -117,6 +382,11 @@ Shown shownValues(const ui::View& view, double now) {
             break;
         case P::Contents:
             break;
+        }
+    }
+    if (const ui::Layer* layer = view.layer()) {
+        for (const auto& [key, animation] : layer->animations()) {
+            applyLayerAnimation(*animation, now - animation->startTime(), s, frame);
         }
     }
     return s;
@@ -184,11 +454,11 @@ Rect subtreeExtent(const ui::View& view, const Rect& box) {
 
 // Draws view into cr, whose user space is the view's own box (0, 0, bounds size) when place is false, or the
 // superview's bounds space when true.
-void drawView(cairo_t* cr, ui::View& view, double now, bool place) {
+void drawView(cairo_t* cr, ui::View& view, Frame& frame, bool place) {
     if (view.isHidden()) {
         return;
     }
-    Shown shown = shownValues(view, now);
+    Shown shown = shownValues(view, frame);
     if (shown.alpha <= 0) {
         return;
     }
@@ -243,7 +513,7 @@ void drawView(cairo_t* cr, ui::View& view, double now, bool place) {
         // A copy: a drawing hook should not change the tree, but must not break the walk if it does.
         auto children = view.subviews();
         for (const auto& child : children) {
-            drawView(cr, *child, now, true);
+            drawView(cr, *child, frame, true);
         }
     }
     cairo_restore(cr);
@@ -305,7 +575,7 @@ AffineTransform Renderer::presentationTransform(int orientation, int width, int 
 bool Renderer::renderIfNeeded() {
     auto root = root_.lock();
     std::uint64_t generation = root ? root->changeCount() : 0;
-    bool animating = ui::View::runningAnimationCount() > 0;
+    bool animating = lastFrameAnimated_ || ui::View::runningAnimationCount() > 0;
     if (drawnOnce_ && generation == drawnGeneration_ && !animating) {
         return false;
     }
@@ -320,7 +590,11 @@ void Renderer::render() {
     cairo_paint(cr);
     if (root) {
         concat(cr, presentationTransform(orientation_, width_, height_));
-        drawView(cr, *root, ns::clock().monotonic(), true);
+        Frame frame{ns::clock().monotonic()};
+        drawView(cr, *root, frame, true);
+        lastFrameAnimated_ = frame.animating;
+    } else {
+        lastFrameAnimated_ = false;
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface_);
@@ -360,7 +634,8 @@ std::shared_ptr<ui::Image> Renderer::renderView(ui::View& view) {
     int h = std::max(1, static_cast<int>(std::ceil(bounds.height())));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
-    drawView(cr, view, ns::clock().monotonic(), false);
+    Frame frame{ns::clock().monotonic()};
+    drawView(cr, view, frame, false);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     auto image =

@@ -5,7 +5,7 @@
 // -pi/2; portrait 1 and upside-down 2 are drawn as they are, clipped). Per view, back to front: shadow,
 // background, content (View::drawContent through a ui::GraphicsContext), children, then the border; honours
 // center/bounds/transform, bounds origin, alpha (a group painted with alpha), hidden, corner radius and
-// clipping. Running view animations are interpolated on the loop clock. Main thread only.
+// clipping. Running view animations and layer animation records are interpolated on the loop clock. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +37,8 @@ public:
     void setInterfaceOrientation(int orientation);
     int interfaceOrientation() const { return orientation_; }
 
-    // Draws when the tree changed since the last frame (or on first use); true when it drew.
+    // Draws when the tree changed since the last frame, while animations run, or on first use; true when it
+    // drew.
     bool renderIfNeeded();
     // Draws now.
     void render();
@@ -71,6 +72,7 @@ private:
     std::uint64_t frames_ = 0;
     std::uint64_t drawnGeneration_ = 0;
     bool drawnOnce_ = false;
+    bool lastFrameAnimated_ = false; // an animation was in flight: the next frame differs
 };
 
 } // namespace render

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <numbers>
 
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/render/Renderer.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
@@ -246,4 +248,70 @@ TEST(RendererTest, SnapshotAndRenderView) {
     EXPECT_EQ(image->size(), (Size{30, 20}));
     EXPECT_EQ(image->pixelAt(5, 5), kRed);
     EXPECT_EQ(image->pixelAt(25, 15), kGreen);
+}
+
+TEST(RendererTest, InterpolatesViewAnimationsOnTheLoopClock) {
+    ns::ManualClockScope clock;
+    Scene s;
+    auto v = box({0, 0, 20, 20}, Color::redColor()); // center (10, 10)
+    s.root->addSubview(v);
+    Renderer r;
+    r.setRoot(s.window);
+    r.render();
+    bool done = false;
+    View::animate(
+        1.0, 0, ViewAnimationOptionCurveLinear,
+        [&] {
+            v->setCenter({210, 10});
+        },
+        [&](bool) { done = true; });
+    EXPECT_EQ(v->center(), (Point{210, 10})); // the model holds the final value at once
+    EXPECT_TRUE(r.renderIfNeeded());
+    EXPECT_EQ(r.pixelAt(5, 5), kRed); // the picture starts where the view was
+    clock.advance(0.5);
+    EXPECT_TRUE(r.renderIfNeeded());
+    EXPECT_EQ(r.pixelAt(5, 5), kWhite);
+    EXPECT_EQ(r.pixelAt(105, 5), kRed); // half way
+    EXPECT_EQ(r.pixelAt(205, 5), kWhite);
+    clock.advance(0.6);
+    EXPECT_TRUE(done);
+    r.renderIfNeeded();
+    EXPECT_EQ(r.pixelAt(205, 5), kRed);
+    EXPECT_FALSE(r.renderIfNeeded()); // settled: no more frames
+}
+
+TEST(RendererTest, InterpolatesLayerAnimationRecords) {
+    ns::ManualClockScope clock;
+    Scene s;
+    auto v = box({0, 0, 20, 20}, Color::redColor());
+    s.root->addSubview(v);
+    auto fade = BasicAnimation::animationWithKeyPath("opacity");
+    fade->setFromValue(0.0);
+    fade->setToValue(1.0);
+    fade->setDuration(1);
+    fade->setTimingFunction(TimingFunction::Linear);
+    v->layer()->addAnimation(fade, "fade");
+    auto drop = KeyframeAnimation::animationWithKeyPath("transform.translation.y");
+    drop->setValues({0.0, 100.0, 0.0});
+    drop->setDuration(2);
+    drop->setTimingFunction(TimingFunction::Linear);
+    auto w = box({100, 0, 20, 20}, Color::blueColor());
+    s.root->addSubview(w);
+    w->layer()->addAnimation(drop, "drop");
+
+    Renderer r;
+    r.setRoot(s.window);
+    clock.advance(0.25);
+    r.renderIfNeeded();
+    std::uint32_t p = r.pixelAt(5, 5);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xff), 191, 2); // a quarter of red over white
+    EXPECT_EQ(r.pixelAt(110, 30), kBlue);                   // an eighth of the run: 25 down
+    EXPECT_EQ(r.pixelAt(110, 20), kWhite);
+    clock.advance(0.75);
+    EXPECT_TRUE(r.renderIfNeeded());
+    EXPECT_EQ(r.pixelAt(110, 105), kBlue); // at the bottom key frame
+    clock.advance(1.5);
+    r.renderIfNeeded();
+    EXPECT_EQ(r.pixelAt(110, 5), kBlue); // done: the model value shows again
+    EXPECT_EQ(r.pixelAt(5, 5), kRed);
 }

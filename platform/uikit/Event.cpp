@@ -53,6 +53,7 @@ struct TouchRecord {
     bool viewCancelled = false; // a recognizer took the touch over
     bool viewDone = false;      // the view heard ended or cancelled
     bool endPending = false;    // ended, waiting for the recognizers to decide
+    bool beganHeld = false;     // touch-down not yet told to the view (delaysTouchesBegan)
     std::shared_ptr<Event> pendingEvent;
 };
 
@@ -94,6 +95,11 @@ std::shared_ptr<TouchRecord> findDown(const std::shared_ptr<View>& window, int f
         }
     }
     return nullptr;
+}
+
+bool holdsBegan(const TouchRecord& record) {
+    return std::any_of(record.recognizers.begin(), record.recognizers.end(),
+                       [](const auto& r) { return r->isUndecided() && r->delaysTouchesBegan() && r->isEnabled(); });
 }
 
 bool undecided(const TouchRecord& record) {
@@ -153,7 +159,7 @@ void feedViews(const std::vector<std::shared_ptr<TouchRecord>>& records, const E
     std::vector<std::pair<std::shared_ptr<View>, TouchSet>> groups;
     for (auto& record : records) {
         auto view = record->view.lock();
-        if (!view || record->viewCancelled || record->viewDone) {
+        if (!view || record->viewCancelled || record->viewDone || record->beganHeld) {
             if (finishing) {
                 record->viewDone = true;
             }
@@ -308,6 +314,9 @@ void dispatchTouches(const std::shared_ptr<View>& window, const std::vector<Touc
             r->touch->setPhase(TouchPhase::Began);
         }
         feedRecognizers(began, *event, &GestureRecognizer::routeTouchesBegan);
+        for (auto& r : began) {
+            r->beganHeld = !r->viewCancelled && holdsBegan(*r);
+        }
         feedViews(began, *event, &Responder::touchesBegan, false);
     }
     if (!moved.empty()) {
@@ -320,7 +329,7 @@ void dispatchTouches(const std::shared_ptr<View>& window, const std::vector<Touc
         feedRecognizers(ended, *event, &GestureRecognizer::routeTouchesEnded);
         std::vector<std::shared_ptr<TouchRecord>> deliverNow;
         for (auto& record : ended) {
-            if (!record->viewCancelled && !record->viewDone && undecided(*record)) {
+            if (!record->viewCancelled && !record->viewDone && (undecided(*record) || record->beganHeld)) {
                 record->endPending = true; // delivered once the recognizers decide
                 record->pendingEvent = event;
             } else {
@@ -400,6 +409,14 @@ void recognizerRecognized(GestureRecognizer* recognizer) {
         if (it == record->recognizers.end()) {
             continue;
         }
+        if (record->beganHeld && (recognizer->cancelsTouchesInView() || recognizer->delaysTouchesBegan())) {
+            record->beganHeld = false; // the view never heard of this finger
+            record->viewCancelled = true;
+            record->endPending = false;
+            if (record->lifted) {
+                record->viewDone = true;
+            }
+        }
         if (recognizer->cancelsTouchesInView() && !record->viewCancelled && !record->viewDone) {
             record->viewCancelled = true;
             if (auto view = record->view.lock()) {
@@ -431,7 +448,29 @@ void recognizerRecognized(GestureRecognizer* recognizer) {
 
 void recognizerDecided() {
     const auto records = routing().records;
+    // Touch-downs held for a recognizer that has now failed reach their views first.
     for (auto& record : records) {
+        if (!record->beganHeld || holdsBegan(*record)) {
+            continue;
+        }
+        record->beganHeld = false;
+        auto view = record->view.lock();
+        if (!view || record->viewCancelled || record->viewDone) {
+            continue;
+        }
+        TouchSet touches;
+        touches.add(record->touch);
+        Event event(EventType::Touches, EventSubtype::None, ns::clock().monotonic());
+        event.setTouches(touches);
+        const TouchPhase phase = record->touch->phase();
+        record->touch->setPhase(TouchPhase::Began);
+        view->touchesBegan(touches, &event);
+        record->touch->setPhase(phase);
+    }
+    for (auto& record : records) {
+        if (record->beganHeld) {
+            continue;
+        }
         if (!record->endPending || record->viewDone || undecided(*record)) {
             continue;
         }

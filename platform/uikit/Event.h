@@ -5,7 +5,8 @@
 // Touch routing (dispatchTouches): a finger that goes down is hit-tested in the window; its view and the
 // enabled gesture recognizers of that view and its ancestors receive it until it lifts. A recognizer that
 // recognizes with cancelsTouchesInView makes the view's touches cancelled. Touch-up reaches the view only once
-// the recognizers attached to the touch have failed (the platform's delaysTouchesEnded).
+// the recognizers attached to the touch have decided (the platform's delaysTouchesEnded); touch-down waits
+// while a recognizer with delaysTouchesBegan is undecided.
 // Thread: main thread only; responders and recognizers are called inside the dispatch call.
 
 #include <memory>

@@ -100,6 +100,10 @@ Point GestureRecognizer::locationOfTouchInView(std::size_t index, const View* vi
     return touches_[index]->locationInView(view);
 }
 
+std::vector<std::shared_ptr<View>> GestureRecognizer::touchedViews() const {
+    return detail::hitViewsOf(this);
+}
+
 bool GestureRecognizer::tracksTouch(const Touch* touch) const {
     return std::any_of(touches_.begin(), touches_.end(), [&](const auto& t) { return t.get() == touch; });
 }

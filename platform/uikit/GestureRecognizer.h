@@ -72,6 +72,10 @@ public:
     void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
     bool delaysTouchesEnded() const { return delaysTouchesEnded_; }
     void setDelaysTouchesEnded(bool delays) { delaysTouchesEnded_ = delays; }
+    // Holds touch-down (and moves) from the view until this recognizer fails; a recognition means the view
+    // never hears of the touch (a scroll view's content delay).
+    bool delaysTouchesBegan() const { return delaysTouchesBegan_; }
+    void setDelaysTouchesBegan(bool delays) { delaysTouchesBegan_ = delays; }
     std::shared_ptr<GestureRecognizerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<GestureRecognizerDelegate> delegate) { delegate_ = std::move(delegate); }
 
@@ -82,6 +86,8 @@ public:
     virtual Point locationInView(const View* view) const;
     Point locationOfTouchInView(std::size_t index, const View* view) const;
     std::size_t numberOfTouches() const { return touches_.size(); }
+    // The views first hit by the fingers this recognizer watches (a scroll view asks whether to cancel them).
+    std::vector<std::shared_ptr<View>> touchedViews() const;
 
     // --- Dispatch side (the window's touch routing); not for app code ---
     void attachToView(const std::shared_ptr<View>& view) { view_ = view; }
@@ -133,6 +139,7 @@ private:
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
     bool delaysTouchesEnded_ = true;
+    bool delaysTouchesBegan_ = false;
     bool recognized_ = false;
     bool pending_ = false; // a recognition held until required recognizers fail
     State pendingState_ = State::Possible;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
@@ -384,6 +385,49 @@ TEST_F(GestureTest, ControlsKeepSingleTapsFromAncestors) {
     EXPECT_TRUE(log.states.empty());
     drive().tap({300, 300}); // outside the button the tap is the recognizer's
     EXPECT_EQ(log.states.size(), 1u);
+}
+
+// Holds touch-downs from the content for 0.15 s, as a scroll view does.
+class ContentDelay : public GestureRecognizer {
+public:
+    ContentDelay() { setDelaysTouchesBegan(true); }
+
+protected:
+    void touchesBegan(const ui::TouchSet&, const ui::Event&) override {
+        std::weak_ptr<GestureRecognizer> weak = weak_from_this();
+        ns::RunLoop::main().performAfter(0.15, [weak] {
+            if (auto self = std::static_pointer_cast<ContentDelay>(weak.lock())) {
+                self->setState(State::Failed);
+            }
+        });
+    }
+};
+
+TEST_F(GestureTest, DelayedTouchDownReachesTheViewOnlyOnceTheRecognizersFail) {
+    auto delay = std::make_shared<ContentDelay>();
+    pad->addGestureRecognizer(delay);
+    drive().touchDown({200, 200});
+    EXPECT_TRUE(pad->log.empty());
+    driver.wait(0.149);
+    EXPECT_TRUE(pad->log.empty());
+    driver.wait(0.001);
+    EXPECT_EQ(pad->log, std::vector<std::string>{"began"});
+    driver.touchUp({200, 200});
+    EXPECT_EQ(pad->log, (std::vector<std::string>{"began", "ended"}));
+
+    // A quick tap: the held touch-down comes just before its touch-up.
+    pad->log.clear();
+    auto pan = std::make_shared<ui::PanGestureRecognizer>();
+    pan->setDelaysTouchesBegan(true);
+    pad->removeGestureRecognizer(delay.get());
+    pad->addGestureRecognizer(pan);
+    drive().tap({200, 200});
+    EXPECT_EQ(pad->log, (std::vector<std::string>{"began", "ended"}));
+    // A drag the pan takes: the view never hears of it.
+    pad->log.clear();
+    drive().drag({200, 200}, {300, 200}, 5);
+    EXPECT_TRUE(pad->log.empty());
+    EXPECT_EQ(pan->state(), State::Possible);
 }
 
 TEST_F(GestureTest, RecognizersOfAncestorsSeeTouchesOfSubviews) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/TestDriver.h"
@@ -108,7 +110,7 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
     };
     auto window = hooks_.window ? hooks_.window() : nullptr;
     bool needsWindow = command == "tap" || command == "drag" || command == "dump" || command == "snapshot" ||
-                       command == "expect-text" || command == "expect-no-text";
+                       command == "expect-text" || command == "expect-no-text" || command == "shake";
     if (needsWindow && !window)
         return fail(ScriptError, where, command + ": the app has no window");
 
@@ -168,6 +170,20 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         if (found != wanted)
             return fail(ScriptExpectationFailed, where,
                         wanted ? "no visible view shows \"" + rest + "\"" : "a visible view shows \"" + rest + "\"");
+    } else if (command == "shake") {
+        ui::dispatchMotion(window, ui::EventSubtype::MotionShake);
+        elapse(0);
+    } else if (command == "rotate") {
+        if (rest != "3" && rest != "4")
+            return fail(ScriptError, where, "usage: rotate 3|4");
+        ui::Device::shared()->setOrientation(static_cast<ui::DeviceOrientation>(rest == "3" ? 3 : 4));
+        elapse(0);
+    } else if (command == "background") {
+        ui::Application::shared()->enterBackground();
+        elapse(0);
+    } else if (command == "foreground") {
+        ui::Application::shared()->becomeActive();
+        elapse(0);
     } else {
         return fail(ScriptError, where, "unknown command \"" + command + "\"");
     }

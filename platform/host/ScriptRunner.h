@@ -10,6 +10,9 @@
 //   dump                         the view tree, one line a view (class, frame, hidden, alpha, tag, texts)
 //   expect-text TEXT             fails unless a visible view shows a text containing TEXT
 //   expect-no-text TEXT          fails when one does
+//   shake                        a shake to the first responder (else the window)
+//   rotate 3|4                   the device turns to landscape left (3) or right (4); the interface follows
+//   background / foreground      the application leaves for the background / comes back and becomes active
 // Blank lines and lines starting with '#' are skipped. Coordinates are in the 1024 x 768 landscape presentation
 // and are mapped into the portrait window as window input is. A failing line stops the script.
 // Main thread only; the loop runs between and inside commands.

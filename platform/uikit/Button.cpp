@@ -174,6 +174,11 @@ void Button::setImageEdgeInsets(const EdgeInsets& insets) {
     refresh();
 }
 
+void Button::setForcedImageViewFrame(std::optional<Rect> frame) {
+    forcedImageFrame_ = frame;
+    refresh();
+}
+
 void Button::setShowsTouchWhenHighlighted(bool shows) {
     showsTouch_ = shows;
     noteVisualChange();
@@ -274,7 +279,7 @@ void Button::refresh() {
 
 void Button::layoutSubviews() {
     Rect content = contentRectForBounds(bounds());
-    imageView_->setFrame(imageRectForContentRect(content));
+    imageView_->setFrame(forcedImageFrame_ ? *forcedImageFrame_ : imageRectForContentRect(content));
     titleLabel_->setFrame(titleRectForContentRect(content));
 }
 

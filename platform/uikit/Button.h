@@ -60,6 +60,10 @@ public:
 
     const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ImageView>& imageView() const { return imageView_; }
+    // Pins the image view's frame (layout then leaves it there); nullopt goes back to the computed one. Its
+    // content mode is the image view's own and is never reset.
+    void setForcedImageViewFrame(std::optional<Rect> frame);
+    const std::optional<Rect>& forcedImageViewFrame() const { return forcedImageFrame_; }
 
     EdgeInsets contentEdgeInsets() const { return contentInsets_; }
     void setContentEdgeInsets(const EdgeInsets& insets);
@@ -104,6 +108,7 @@ private:
     std::map<unsigned, RemoteImageSource::Handle> imageLoads_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<ImageView> imageView_;
+    std::optional<Rect> forcedImageFrame_;
     EdgeInsets contentInsets_;
     EdgeInsets titleInsets_;
     EdgeInsets imageInsets_;

@@ -10,6 +10,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ViewController.h"
@@ -182,6 +183,21 @@ TEST_F(HeadlessHostTest, SnapshotWritesALandscapePNG) {
     EXPECT_EQ(be32(16), 1024);
     EXPECT_EQ(be32(20), 768);
     EXPECT_EQ(run("snapshot /nonexistent-folder/x.png\n"), host::ScriptError);
+}
+
+TEST_F(HeadlessHostTest, LifeCycleRotationAndShakeCommands) {
+    EXPECT_EQ(run("background\n"), host::ScriptOk);
+    EXPECT_EQ(app->applicationState(), ApplicationState::Background);
+    EXPECT_EQ(run("foreground\n"), host::ScriptOk);
+    EXPECT_EQ(app->applicationState(), ApplicationState::Active);
+
+    ns::ScopedOverride<Device> device(std::make_shared<Device>());
+    EXPECT_EQ(run("rotate 4\n"), host::ScriptOk);
+    EXPECT_EQ(app->statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
+    // Landscape coordinates still reach the button after the turn.
+    EXPECT_EQ(run("wait 1\ntap 512 356\nexpect-text 已点击 1 次\n"), host::ScriptOk) << err.str();
+    EXPECT_EQ(run("rotate 1\n"), host::ScriptError);
+    EXPECT_EQ(run("shake\n"), host::ScriptOk);
 }
 
 TEST(HeadlessHostRealClockTest, WaitPassesInRealTime) {

@@ -181,3 +181,18 @@ TEST_F(ButtonTest, StateImageFromAURLThroughTheRemoteSource) {
     source->finish(1, loaded);
     EXPECT_EQ(button->currentImage(), loaded);
 }
+
+TEST_F(ButtonTest, ForcedImageViewFrameAndModeSurviveStateChanges) {
+    auto button = std::make_shared<Button>(Rect(41, 2, 50, 28));
+    button->setImageForState(box(20, 20), ControlStateNormal);
+    button->setForcedImageViewFrame(Rect(3, 10, 8, 8));
+    button->imageView()->setContentMode(ContentMode::ScaleToFill);
+    button->setTitleForState("更多", ControlStateNormal);
+    button->setHighlighted(true);
+    button->setHighlighted(false);
+    button->layoutSubviews();
+    EXPECT_EQ(button->imageView()->frame(), Rect(3, 10, 8, 8));
+    EXPECT_EQ(button->imageView()->contentMode(), ContentMode::ScaleToFill);
+    button->setForcedImageViewFrame(std::nullopt);
+    EXPECT_NE(button->imageView()->frame(), Rect(3, 10, 8, 8));
+}

@@ -29,6 +29,12 @@ Window::Window(const Rect& frame) : View(frame) {}
 
 Window::~Window() = default;
 
+Responder* Window::nextResponder() const {
+    if (auto owner = owningController())
+        return owner.get();
+    return Application::shared().get();
+}
+
 std::shared_ptr<Window> Window::keyWindow() {
     return Application::shared()->keyWindow();
 }

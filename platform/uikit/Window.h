@@ -23,6 +23,8 @@ public:
 
     std::string className() const override { return "UIWindow"; }
     bool isWindow() const override { return true; }
+    // Events nobody in the tree handled go on to the application.
+    Responder* nextResponder() const override;
 
     // The application's key window, or null.
     static std::shared_ptr<Window> keyWindow();

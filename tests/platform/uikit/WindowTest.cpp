@@ -41,6 +41,10 @@ TEST_F(WindowTest, PortraitWindowWithALandscapeRoot) {
     EXPECT_EQ(view->window(), window);
     EXPECT_EQ(Window::keyWindow(), window);
     EXPECT_TRUE(window->isKeyWindow());
+    // The chain: root view -> its controller -> window -> application.
+    EXPECT_EQ(view->nextResponder(), root.get());
+    EXPECT_EQ(root->nextResponder(), window.get());
+    EXPECT_EQ(window->nextResponder(), Application::shared().get());
 }
 
 TEST_F(WindowTest, OrientationGeometryTable) {

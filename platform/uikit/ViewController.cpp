@@ -134,10 +134,11 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     if (covers)
         beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
-    auto self = shared_from_this();
+    // Held for the transition; a controller not made with make_shared has no handle and is not called back.
+    auto self = weak_from_this().lock();
     auto finish = [self, controller, covers, completion = std::move(completion)] {
         controller->endAppearanceTransition();
-        if (covers)
+        if (covers && self)
             self->endAppearanceTransition();
         if (completion)
             completion();
@@ -167,12 +168,12 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     controller->beginAppearanceTransition(false, animated);
     if (uncovers)
         beginAppearanceTransition(true, animated);
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     auto finish = [self, controller, uncovers, completion = std::move(completion)] {
         if (controller->view_ && !controller->presenting_.lock())
             controller->view_->removeFromSuperview();
         controller->endAppearanceTransition();
-        if (uncovers)
+        if (uncovers && self)
             self->endAppearanceTransition();
         if (completion)
             completion();
@@ -199,9 +200,10 @@ void ViewController::removeFromParentViewController() {
     ViewController* parent = parent_;
     if (!parent)
         return;
-    auto self = shared_from_this(); // the parent's list may hold the last reference
+    auto keepAlive = weak_from_this().lock(); // the parent's list may hold the last reference
     auto& list = parent->children_;
-    list.erase(std::remove(list.begin(), list.end(), self), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& child) { return child.get() == this; }),
+               list.end());
     parent_ = nullptr;
     didMoveToParentViewController(nullptr);
 }

@@ -40,7 +40,9 @@ std::shared_ptr<Window> Window::keyWindow() {
 }
 
 void Window::makeKeyWindow() {
-    Application::shared()->setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    // A window not held by a shared_ptr cannot be the key window (the application holds it weakly).
+    if (auto self = weak_from_this().lock())
+        Application::shared()->setKeyWindow(std::static_pointer_cast<Window>(self));
 }
 
 bool Window::isKeyWindow() const {

@@ -21,7 +21,7 @@ std::string hexString(std::span<const std::uint8_t> bytes);
 
 // Standard alphabet, padded, no line breaks.
 std::string base64Encode(std::span<const std::uint8_t> bytes);
-std::string base64Encode(std::string_view text);
+std::string base64Encode(std::string_view text); // every byte (unlike md5Hex of a text)
 // Accepts padded or unpadded input and ignores white space; nullopt on any other character or a bad length.
 std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text);
 

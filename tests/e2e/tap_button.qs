@@ -10,3 +10,4 @@ expect-text 已点击 2 次
 tap 300 356
 expect-text 已点击 2 次
 dump
+snapshot e2e-tap_button.png

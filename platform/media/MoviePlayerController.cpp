@@ -210,7 +210,10 @@ void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
     }
     auto self = shared_from_this();
     double from = std::isnan(position_) ? 0 : position_;
-    core_->commandAsync({"seek", number(seconds), "absolute"});
+    // The restart that ends this seek is the first one after mpv ran the command (an earlier one may still
+    // be on its way from the load).
+    core_->commandAsync({"seek", number(seconds), "absolute"}, ++seekSerial_);
+    seekQueued_ = false;
     seeking_ = true;
     seekTarget_ = seconds;
     lastPosition_ = seconds;
@@ -303,10 +306,17 @@ void MoviePlayerController::handleEvents(const std::vector<MpvEvent>& events) {
         case MpvEvent::Kind::EndFile:
             handleEnd(e.endReason, e.error);
             break;
+        case MpvEvent::Kind::CommandReply:
+            if (e.reply == seekSerial_ && seeking_) {
+                seekQueued_ = true;
+                if (e.error < 0) { // refused (not seekable): no restart will come
+                    endSeek();
+                }
+            }
+            break;
         case MpvEvent::Kind::PlaybackRestart:
-            if (loadIsCurrent() && seeking_) {
-                seeking_ = false;
-                setPlaybackState(wantsPlaying_ ? MoviePlaybackState::Playing : MoviePlaybackState::Paused);
+            if (loadIsCurrent() && seeking_ && seekQueued_) {
+                endSeek();
             }
             break;
         case MpvEvent::Kind::Property:
@@ -316,6 +326,13 @@ void MoviePlayerController::handleEvents(const std::vector<MpvEvent>& events) {
             break;
         }
     }
+}
+
+void MoviePlayerController::endSeek() {
+    seeking_ = false;
+    position_ = seekTarget_; // until mpv reports the position it reached
+    setPlaybackState(wantsPlaying_ ? (stalled_ ? MoviePlaybackState::Interrupted : MoviePlaybackState::Playing)
+                                   : MoviePlaybackState::Paused);
 }
 
 void MoviePlayerController::handleEnd(int reason, int error) {

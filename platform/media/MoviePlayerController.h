@@ -140,6 +140,7 @@ private:
     void handleEvents(const std::vector<detail::MpvEvent>& events);
     void handleProperty(const detail::MpvEvent& e);
     void handleEnd(int reason, int error);
+    void endSeek();
     void setPlaybackState(MoviePlaybackState state);
     void setLoadState(unsigned state);
     void finish(MovieFinishReason reason, int error, std::string text = {});
@@ -170,6 +171,8 @@ private:
     bool stalled_ = false;
     bool seeking_ = false;
     double seekTarget_ = 0;
+    std::uint64_t seekSerial_ = 0; // reply id of the newest seek command
+    bool seekQueued_ = false;      // mpv ran the newest seek command
     bool durationPosted_ = false;
     bool sizePosted_ = false;
 

@@ -50,6 +50,11 @@ MpvEvent convert(const mpv_event& e) {
     case MPV_EVENT_PLAYBACK_RESTART:
         out.kind = MpvEvent::Kind::PlaybackRestart;
         break;
+    case MPV_EVENT_COMMAND_REPLY:
+        out.kind = MpvEvent::Kind::CommandReply;
+        out.reply = e.reply_userdata;
+        out.error = e.error;
+        break;
     case MPV_EVENT_END_FILE: {
         out.kind = MpvEvent::Kind::EndFile;
         auto* end = static_cast<const mpv_event_end_file*>(e.data);
@@ -195,14 +200,14 @@ void MpvHandle::onRenderUpdate(void* self) {
     h->renderWake_.notify_one();
 }
 
-void MpvHandle::commandAsync(const std::vector<std::string>& args) {
+void MpvHandle::commandAsync(const std::vector<std::string>& args, std::uint64_t replyId) {
     std::vector<const char*> argv;
     argv.reserve(args.size() + 1);
     for (const auto& a : args) {
         argv.push_back(a.c_str());
     }
     argv.push_back(nullptr);
-    mpv_command_async(mpv_, 0, argv.data()); // copies the arguments
+    mpv_command_async(mpv_, replyId, argv.data()); // copies the arguments
 }
 
 void MpvHandle::setPropertyAsync(const std::string& name, const std::string& value) {

@@ -32,13 +32,14 @@ class Image;
 namespace media::detail {
 
 struct MpvEvent {
-    enum class Kind { StartFile, FileLoaded, EndFile, PlaybackRestart, Property };
+    enum class Kind { StartFile, FileLoaded, EndFile, PlaybackRestart, CommandReply, Property };
     Kind kind = Kind::Property;
-    std::string name;      // Property: its name
-    bool hasValue = false; // Property: false while mpv has no value
-    double number = 0;     // Property: doubles, integers and flags (0/1)
-    int endReason = 0;     // EndFile: mpv_end_file_reason
-    int error = 0;         // EndFile: mpv error code (negative) for an error
+    std::string name;        // Property: its name
+    bool hasValue = false;   // Property: false while mpv has no value
+    double number = 0;       // Property: doubles, integers and flags (0/1)
+    int endReason = 0;       // EndFile: mpv_end_file_reason
+    int error = 0;           // EndFile, CommandReply: mpv error code (negative) for an error
+    std::uint64_t reply = 0; // CommandReply: the id given to commandAsync
 };
 
 using MpvOptions = std::vector<std::pair<std::string, std::string>>;
@@ -56,7 +57,8 @@ public:
     MpvHandle(const MpvHandle&) = delete;
     MpvHandle& operator=(const MpvHandle&) = delete;
 
-    void commandAsync(const std::vector<std::string>& args);
+    // A non-zero replyId asks for a CommandReply event when mpv has run the command.
+    void commandAsync(const std::vector<std::string>& args, std::uint64_t replyId = 0);
     void setPropertyAsync(const std::string& name, const std::string& value);
     bool rendersVideo() const { return render_ != nullptr; }
 

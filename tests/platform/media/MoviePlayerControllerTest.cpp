@@ -1,0 +1,366 @@
+// The movie player against real media: the demo service's mp4 and HLS over loopback HTTP and a local file,
+// played by mpv with null outputs (fast, untimed) or with the software renderer into the movie view.
+
+#include "platform/media/MoviePlayerController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/src/DemoService.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/MediaNotifications.h"
+#include "platform/media/MovieView.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageContext.h"
+
+namespace {
+
+using media::MovieLoadStatePlayable;
+using media::MovieLoadStatePlaythroughOK;
+using media::MoviePlaybackState;
+using media::MoviePlayerController;
+
+constexpr double kCap = 20; // real seconds; only reached when something is broken
+
+struct Posted {
+    std::string name;
+    ns::Value userInfo;
+    MoviePlaybackState state;
+    unsigned loadState;
+};
+
+// Records every movie notification whose sender is the player.
+class Recorder {
+public:
+    explicit Recorder(const MoviePlayerController* player) {
+        for (const char* name :
+             {media::MoviePlayerLoadStateDidChangeNotification, media::MoviePlayerPlaybackStateDidChangeNotification,
+              media::MoviePlayerPlaybackDidFinishNotification, media::MovieDurationAvailableNotification,
+              media::MovieNaturalSizeAvailableNotification}) {
+            subs_.push_back(
+                ns::NotificationCenter::shared()->addObserver(name, player, [this, player](const ns::Notification& n) {
+                    posted.push_back({n.name, n.userInfo, player->playbackState(), player->loadState()});
+                }));
+        }
+    }
+    int count(const std::string& name) const {
+        int n = 0;
+        for (const auto& p : posted) {
+            n += p.name == name;
+        }
+        return n;
+    }
+    int index(const std::string& name) const {
+        for (std::size_t i = 0; i < posted.size(); ++i) {
+            if (posted[i].name == name) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    std::vector<MoviePlaybackState> states() const {
+        std::vector<MoviePlaybackState> out;
+        for (const auto& p : posted) {
+            if (p.name == media::MoviePlayerPlaybackStateDidChangeNotification) {
+                out.push_back(p.state);
+            }
+        }
+        return out;
+    }
+    int finishReason() const {
+        for (const auto& p : posted) {
+            if (p.name == media::MoviePlayerPlaybackDidFinishNotification) {
+                return p.userInfo.value(media::MoviePlayerPlaybackDidFinishReasonUserInfoKey).intValue();
+            }
+        }
+        return -1;
+    }
+    std::vector<Posted> posted;
+
+private:
+    std::vector<ns::Subscription> subs_;
+};
+
+class MoviePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service_.start());
+        // No audio and no clock: the 3-second clips play in a fraction of a second.
+        MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}, {"untimed", "yes"}});
+    }
+    void TearDown() override {
+        MoviePlayerController::setPlayerOptions({});
+        EXPECT_TRUE(MoviePlayerController::waitForShutdowns(kCap));
+    }
+
+    static bool waitFor(const std::function<bool()>& pred) { return ns::RunLoop::main().runUntil(pred, kCap); }
+    static std::string localFile(const std::string& name) {
+        return demo::DemoService::defaultMediaDirectory() + "/" + name;
+    }
+
+    ns::ManualClockScope clock_;
+    demo::DemoService service_;
+};
+
+struct Source {
+    const char* label;
+    std::string (*url)(const demo::DemoService&);
+    double width, height;
+};
+
+// Every kind of source loads, reports its facts, plays to the end and finishes with reason "ended".
+TEST_F(MoviePlayerTest, PlaysEverySourceKindToTheEnd) {
+    const Source sources[] = {
+        {"mp4 over HTTP", [](const demo::DemoService& s) { return s.url("/media/clip_320x180.mp4"); }, 320, 180},
+        {"HLS", [](const demo::DemoService& s) { return s.url("/media/hls/index.m3u8"); }, 640, 360},
+        {"local path", [](const demo::DemoService&) { return localFile("clip_320x180.mp4"); }, 320, 180},
+        {"file URL", [](const demo::DemoService&) { return "file://" + localFile("clip_640x360.mp4"); }, 640, 360},
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.label);
+        auto player = std::make_shared<MoviePlayerController>(source.url(service_));
+        player->setShouldAutoplay(false);
+        Recorder rec(player.get());
+        EXPECT_TRUE(std::isnan(player->currentPlaybackTime()));
+        EXPECT_EQ(player->duration(), 0);
+        EXPECT_EQ(player->loadState(), 0u);
+
+        player->prepareToPlay();
+        ASSERT_TRUE(waitFor([&] {
+            return rec.count(media::MovieDurationAvailableNotification) > 0 &&
+                   rec.count(media::MovieNaturalSizeAvailableNotification) > 0;
+        }));
+        EXPECT_EQ(player->loadState(), MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
+        EXPECT_TRUE(player->isPreparedToPlay());
+        EXPECT_NEAR(player->duration(), 3.0, 0.15);
+        EXPECT_EQ(player->naturalSize().width, source.width);
+        EXPECT_EQ(player->naturalSize().height, source.height);
+        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped); // prepared, not playing
+        EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 0);
+        ASSERT_TRUE(waitFor([&] { return player->playableDuration() > 0; }));
+        EXPECT_LE(player->playableDuration(), player->duration());
+
+        player->play();
+        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Playing);
+        ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+        EXPECT_EQ(rec.finishReason(), 0);
+        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+        EXPECT_EQ(rec.states(), (std::vector{MoviePlaybackState::Playing, MoviePlaybackState::Stopped}));
+        EXPECT_LT(rec.index(media::MoviePlayerLoadStateDidChangeNotification),
+                  rec.index(media::MoviePlayerPlaybackDidFinishNotification));
+        EXPECT_EQ(rec.count(media::MovieDurationAvailableNotification), 1);
+        EXPECT_TRUE(player->errorLog().events.empty());
+    }
+}
+
+TEST_F(MoviePlayerTest, SeeksPausesAndPlaysOn) {
+    auto player = std::make_shared<MoviePlayerController>(service_.url("/media/clip_640x360.mp4"));
+    player->setShouldAutoplay(false);
+    Recorder rec(player.get());
+    player->setCurrentPlaybackTime(1.0); // before loading: lost
+    EXPECT_TRUE(rec.posted.empty());
+    player->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] { return player->isPreparedToPlay() && !std::isnan(player->currentPlaybackTime()); }));
+    EXPECT_NEAR(player->currentPlaybackTime(), 0.0, 0.05);
+
+    player->setCurrentPlaybackTime(2.0);
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::SeekingForward);
+    EXPECT_EQ(player->currentPlaybackTime(), 2.0); // the target while seeking
+    ASSERT_TRUE(waitFor([&] { return player->playbackState() == MoviePlaybackState::Paused; }));
+    EXPECT_NEAR(player->currentPlaybackTime(), 2.0, 0.05);
+
+    player->setCurrentPlaybackTime(0.5);
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::SeekingBackward);
+    ASSERT_TRUE(waitFor([&] { return player->playbackState() == MoviePlaybackState::Paused; }));
+    EXPECT_NEAR(player->currentPlaybackTime(), 0.5, 0.05);
+    EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 0); // paused: it did not run off
+
+    player->play();
+    player->pause();
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Paused);
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+    EXPECT_EQ(rec.finishReason(), 0);
+    EXPECT_EQ(rec.states(),
+              (std::vector{MoviePlaybackState::SeekingForward, MoviePlaybackState::Paused,
+                           MoviePlaybackState::SeekingBackward, MoviePlaybackState::Paused, MoviePlaybackState::Playing,
+                           MoviePlaybackState::Paused, MoviePlaybackState::Playing, MoviePlaybackState::Stopped}));
+}
+
+TEST_F(MoviePlayerTest, InitialPlaybackTimeStartsTheNextLoadThere) {
+    auto player = std::make_shared<MoviePlayerController>(localFile("clip_320x180.mp4"));
+    player->setShouldAutoplay(false);
+    player->setInitialPlaybackTime(2.0);
+    EXPECT_EQ(player->initialPlaybackTime(), 2.0);
+    player->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] { return !std::isnan(player->currentPlaybackTime()); }));
+    EXPECT_NEAR(player->currentPlaybackTime(), 2.0, 0.05);
+
+    Recorder rec(player.get());
+    player->stop();
+    player->setInitialPlaybackTime(-5); // any negative resets
+    EXPECT_EQ(player->initialPlaybackTime(), -1);
+    player->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] { return !std::isnan(player->currentPlaybackTime()); }));
+    EXPECT_NEAR(player->currentPlaybackTime(), 0.0, 0.05);
+}
+
+// Stop finishes once with reason 0; the core's own end of the stopped load does not finish it again.
+TEST_F(MoviePlayerTest, StopFinishesOnce) {
+    auto player = std::make_shared<MoviePlayerController>(service_.url("/media/clip_640x360.mp4"));
+    Recorder rec(player.get());
+    player->stop(); // nothing loaded: nothing to finish
+    EXPECT_TRUE(rec.posted.empty());
+    player->setShouldAutoplay(false);
+    player->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] { return player->isPreparedToPlay(); }));
+    player->play();
+    player->stop();
+    player->stop();
+    EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 1);
+    EXPECT_EQ(rec.finishReason(), 0);
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+    EXPECT_TRUE(std::isnan(player->currentPlaybackTime()));
+
+    // A new load after the stop: only its own notifications come.
+    player->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] { return player->isPreparedToPlay() && player->duration() > 0; }));
+    EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 1);
+}
+
+// A 404, a refused connection and a truncated file finish with reason "playback error" and log it.
+TEST_F(MoviePlayerTest, FailuresFinishWithPlaybackError) {
+    demo::DemoService closed;
+    ASSERT_TRUE(closed.start());
+    std::string refused = closed.url("/media/clip_320x180.mp4");
+    closed.stop();
+    // A download cut in half (the connection closed early), kept as a file.
+    std::string truncated = ::testing::TempDir() + "qiro_truncated_clip.mp4";
+    {
+        std::ifstream in(localFile("clip_640x360.mp4"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 1000u);
+        std::ofstream(truncated, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    }
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"404", service_.url("/media/missing.mp4")},
+        {"refused", refused},
+        {"truncated file", truncated},
+    };
+    for (const auto& [label, url] : cases) {
+        SCOPED_TRACE(label);
+        auto player = std::make_shared<MoviePlayerController>(url);
+        Recorder rec(player.get());
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+        EXPECT_EQ(rec.finishReason(), 1);
+        auto info = rec.posted[rec.index(media::MoviePlayerPlaybackDidFinishNotification)].userInfo;
+        EXPECT_FALSE(info.dict("error").text("description").empty());
+        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+        ASSERT_EQ(player->errorLog().events.size(), 1u);
+        EXPECT_EQ(player->errorLog().events[0].URI, url);
+        player->stop(); // already finished: no second notification
+        EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 1);
+    }
+}
+
+TEST_F(MoviePlayerTest, NothingIsPostedAfterDestruction) {
+    auto player = std::make_shared<MoviePlayerController>(service_.url("/media/clip_640x360.mp4"));
+    const void* sender = player.get();
+    int late = 0;
+    bool destroyed = false;
+    auto sub =
+        ns::NotificationCenter::shared()->addObserver("", sender, [&](const ns::Notification&) { late += destroyed; });
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return player->duration() > 0; }));
+    player.reset(); // mpv is still playing and reporting
+    destroyed = true;
+    ASSERT_TRUE(MoviePlayerController::waitForShutdowns(kCap));
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(late, 0);
+}
+
+// The access log's last event carries the observed bit rate (8 x mpv's cache speed) and the cached duration.
+TEST_F(MoviePlayerTest, AccessLogReportsDownloads) {
+    auto player = std::make_shared<MoviePlayerController>(service_.url("/media/hls/index.m3u8"));
+    player->setShouldAutoplay(false);
+    EXPECT_TRUE(player->accessLog().events.empty());
+    player->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] {
+        auto log = player->accessLog();
+        return !log.events.empty() && log.events.back().segmentsDownloadedDuration > 0;
+    }));
+    auto event = player->accessLog().events.back();
+    EXPECT_EQ(event.URI, service_.url("/media/hls/index.m3u8"));
+    EXPECT_GE(event.observedBitrate, 0);
+    EXPECT_LE(event.segmentsDownloadedDuration, 3.1);
+    EXPECT_GT(player->playableDuration(), 0);
+}
+
+// With the software renderer, frames reach the view and are drawn per scaling mode.
+TEST_F(MoviePlayerTest, RenderedFramesReachTheView) {
+    MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}});
+    auto player = std::make_shared<MoviePlayerController>(localFile("clip_640x360.mp4"));
+    player->setShouldAutoplay(false);
+    auto view = player->view();
+    view->setFrame({0, 0, 320, 320});
+    player->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] { return view->frameCount() > 0; }));
+    auto frame = view->currentVideoFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pixelWidth(), 640);
+    EXPECT_EQ(frame->pixelHeight(), 360);
+    // testsrc: opaque, colourful, not black.
+    std::uint32_t px = frame->pixelAt(100, 100);
+    EXPECT_EQ(px >> 24, 0xffu);
+    EXPECT_NE(px & 0xffffffu, 0u);
+
+    EXPECT_EQ(player->scalingMode(), media::MovieScalingMode::AspectFit);
+    ui::ImageContext drawn({320, 320}, true);
+    view->drawContent(drawn.context(), view->bounds());
+    auto image = drawn.image();
+    EXPECT_EQ(image->pixelAt(160, 10) & 0xffffffu, 0u);  // letterbox bar
+    EXPECT_NE(image->pixelAt(160, 160) & 0xffffffu, 0u); // picture
+}
+
+struct ScalingCase {
+    media::MovieScalingMode mode;
+    ui::Rect expected;
+};
+
+TEST(MovieViewTest, ScalingModesPlaceTheFrame) {
+    ns::ManualClockScope clock;
+    auto view = std::make_shared<media::MovieView>();
+    view->setFrame({0, 0, 320, 320});
+    EXPECT_EQ(view->videoRect(), ui::Rect{});
+    std::vector<std::uint8_t> pixels(64 * 36 * 4, 0xff);
+    view->setVideoFrame(ui::Image::fromARGB32(64, 36, 64 * 4, pixels.data()));
+    const ScalingCase cases[] = {
+        {media::MovieScalingMode::AspectFit, {0, 70, 320, 180}},
+        {media::MovieScalingMode::AspectFill, {-124.444, 0, 568.889, 320}},
+        {media::MovieScalingMode::Fill, {0, 0, 320, 320}},
+        {media::MovieScalingMode::None, {128, 142, 64, 36}},
+    };
+    for (const auto& c : cases) {
+        view->setScalingMode(c.mode);
+        auto r = view->videoRect();
+        EXPECT_NEAR(r.origin.x, c.expected.origin.x, 0.01) << static_cast<int>(c.mode);
+        EXPECT_NEAR(r.origin.y, c.expected.origin.y, 0.01) << static_cast<int>(c.mode);
+        EXPECT_NEAR(r.size.width, c.expected.size.width, 0.01) << static_cast<int>(c.mode);
+        EXPECT_NEAR(r.size.height, c.expected.size.height, 0.01) << static_cast<int>(c.mode);
+    }
+    EXPECT_EQ(view->frameCount(), 1u);
+    view->clearVideoFrame();
+    EXPECT_FALSE(view->currentVideoFrame());
+}
+
+} // namespace

@@ -115,6 +115,22 @@ bool ViewController::allowsInterfaceOrientation(InterfaceOrientation orientation
            (supportedInterfaceOrientations() & bit) != 0;
 }
 
+void ViewController::rotationStep(RotationStep step, InterfaceOrientation orientation, double duration) {
+    switch (step) {
+    case RotationStep::Will:
+        willRotateToInterfaceOrientation(orientation, duration);
+        break;
+    case RotationStep::WillAnimate:
+        willAnimateRotationToInterfaceOrientation(orientation, duration);
+        break;
+    case RotationStep::Did:
+        didRotateFromInterfaceOrientation(orientation); // here: the orientation rotated from
+        break;
+    }
+    for (auto& child : appearanceChildren())
+        child->rotationStep(step, orientation, duration);
+}
+
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                            std::function<void()> completion) {
     if (!controller || controller.get() == this || presented_ || controller->presenting_.lock())

@@ -94,6 +94,10 @@ public:
     virtual void willRotateToInterfaceOrientation(InterfaceOrientation, double /*duration*/) {}
     virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double /*duration*/) {}
     virtual void didRotateFromInterfaceOrientation(InterfaceOrientation) {}
+    // The window's rotation: this controller's hook, then the same step for the children shown inside it (a
+    // container's visible child).
+    enum class RotationStep { Will, WillAnimate, Did };
+    void rotationStep(RotationStep step, InterfaceOrientation orientation, double duration);
 
     // --- Modal presentation (full screen over the window) ---
     void presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,

@@ -125,7 +125,7 @@ void Window::applyInterfaceOrientation(InterfaceOrientation orientation, double 
     InterfaceOrientation from = applied_;
     applied_ = orientation;
     for (auto& vc : controllers)
-        vc->willRotateToInterfaceOrientation(orientation, duration);
+        vc->rotationStep(ViewController::RotationStep::Will, orientation, duration);
     auto turn = [this, controllers, orientation] {
         Size size = presentationSize(orientation);
         for (auto& vc : controllers) {
@@ -142,11 +142,11 @@ void Window::applyInterfaceOrientation(InterfaceOrientation orientation, double 
         [turn, controllers, orientation, duration] {
             turn();
             for (auto& vc : controllers)
-                vc->willAnimateRotationToInterfaceOrientation(orientation, duration);
+                vc->rotationStep(ViewController::RotationStep::WillAnimate, orientation, duration);
         },
         [controllers, from](bool) {
             for (auto& vc : controllers)
-                vc->didRotateFromInterfaceOrientation(from);
+                vc->rotationStep(ViewController::RotationStep::Did, from, 0);
         });
 }
 

@@ -263,6 +263,16 @@ TEST_F(ControllerTest, ChildControllers) {
     EXPECT_EQ(child->parentViewController(), nullptr);
 }
 
+TEST_F(ControllerTest, RotationReachesTheVisibleChildOfAContainer) {
+    auto a = make("a"), b = make("b");
+    auto nav = std::make_shared<NavigationController>(a);
+    auto window = show(nav);
+    nav->pushViewController(b, false);
+    log.clear();
+    Application::shared()->deviceOrientationDidChange(DeviceOrientation::LandscapeRight);
+    EXPECT_EQ(log, (Log{"b:rotate4"})); // the top only, not the covered root
+}
+
 TEST_F(ControllerTest, RotationCallsTheHooksOfTheRootAndWhatItPresents) {
     auto root = make("root");
     auto window = show(root);

@@ -37,11 +37,13 @@ struct GLContext::Egl {
         if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor) || !eglBindAPI(EGL_OPENGL_ES_API)) {
             return;
         }
-        const EGLint attributes[] = {
-            EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+        // Drawing goes into framebuffer objects, so any ES 2 config does; none at all works with
+        // EGL_KHR_no_config_context.
+        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                     EGL_NONE};
         EGLint count = 0;
         if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1) {
-            return;
+            config = EGL_NO_CONFIG_KHR;
         }
         ok = true;
     }

@@ -25,7 +25,9 @@ const char* kUsage = "usage: qiro [options]\n"
                      "\n"
                      "script commands (landscape coordinates, 1024 x 768):\n"
                      "  tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | type TEXT | key NAME | wait SECONDS\n"
-                     "  snapshot FILE.png | dump | expect-text TEXT | expect-no-text TEXT\n";
+                     "  snapshot FILE.png | dump | expect-text TEXT | expect-no-text TEXT\n"
+                     "  shake | rotate 3|4 | background | foreground\n"
+                     "  (with --real-clock the loop runs while a command runs or waits, not while a line is read)\n";
 
 int runHeadless(const std::string& scriptPath, bool realClock) {
     std::ifstream file;

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/media/AudioSink.h"
@@ -158,13 +159,9 @@ void AudioPlayer::pause() {
     }
 }
 
+// The output stays open: a stopped sound that plays again starts without re-opening the device.
 void AudioPlayer::stop() {
     pause();
-    if (prepared_) {
-        sink_->close();
-        prepared_ = false;
-        sink_ = makeDefaultAudioSink();
-    }
 }
 
 bool AudioPlayer::isPlaying() const {

@@ -31,7 +31,7 @@ public:
     bool prepareToPlay();
     bool play();
     void pause();
-    // Stops and forgets the output; the position stays where it was (as the platform's stop did).
+    // Stops playing; the position stays where it was (as the platform's stop did).
     void stop();
     bool isPlaying() const;
 

@@ -1,7 +1,12 @@
 #include "platform/media/AudioSession.h"
 
+#include "platform/media/AudioPlayer.h"
+#include "platform/media/AudioSink.h"
+#include "tests/platform/media/MediaTestFiles.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -110,6 +115,65 @@ TEST(AudioSessionTest, CategoryActiveAndOverridesAreKept) {
     EXPECT_EQ(session->routeOverrides(), (std::vector<media::AudioRouteOverride>{media::AudioRouteOverride::Speaker,
                                                                                  media::AudioRouteOverride::None}));
     EXPECT_EQ(session->addPropertyListener(media::kAudioSessionProperty_AudioRouteChange, nullptr, nullptr), -50);
+}
+
+// Sounds made by ffmpeg in each container the app ships, played on the manual clock.
+TEST(AudioPlayerTest, DecodesWavAiffAndCafAndPlaysTheirLoopsOnTheLoopClock) {
+    mediatest::TempFolder folder;
+    for (const char* name : {"tone.wav", "tone.aiff", "tone.caf"}) {
+        SCOPED_TRACE(name);
+        ns::ManualClockScope scope;
+        std::string path = folder.file(name);
+        ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5",
+                                    "-ac", "2", "-ar", "22050", path}));
+        auto player = media::AudioPlayer::createWithContentsOfURL(
+            "file://" + path, nullptr, media::makeNullAudioSink(media::NullSinkPace::LoopClock));
+        ASSERT_TRUE(player);
+        EXPECT_NEAR(player->duration(), 0.5, 0.01);
+        EXPECT_EQ(player->numberOfChannels(), 2);
+        int finished = 0;
+        player->setFinishHandler([&](bool ok) { finished += ok ? 1 : 100; });
+        player->setNumberOfLoops(1);
+        ASSERT_TRUE(player->prepareToPlay());
+        ASSERT_TRUE(player->play());
+        scope.advance(0.3);
+        EXPECT_TRUE(player->isPlaying());
+        EXPECT_NEAR(player->currentTime(), 0.3, 0.011);
+        scope.advance(0.5);
+        EXPECT_TRUE(player->isPlaying()) << "second time round";
+        EXPECT_NEAR(player->currentTime(), 0.3, 0.011);
+        scope.advance(0.25);
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(finished, 1);
+
+        // Forever, until stopped; a paused player keeps its place.
+        player->setNumberOfLoops(-1);
+        player->setCurrentTime(0.1);
+        player->play();
+        scope.advance(10.0);
+        EXPECT_TRUE(player->isPlaying());
+        player->pause();
+        double at = player->currentTime();
+        scope.advance(1.0);
+        EXPECT_EQ(player->currentTime(), at);
+        player->stop();
+        EXPECT_FALSE(player->isPlaying());
+    }
+}
+
+TEST(AudioPlayerTest, UndecodableOrMissingFilesGiveNoPlayer) {
+    mediatest::TempFolder folder;
+    std::string text = folder.file("notes.wav");
+    std::ofstream(text) << "not a sound";
+    std::string error;
+    EXPECT_EQ(media::AudioPlayer::createWithContentsOfURL(text, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(media::AudioPlayer::createWithContentsOfURL(folder.file("missing.caf")), nullptr);
+    // A picture has no audio stream.
+    std::string picture = folder.file("still.png");
+    ASSERT_TRUE(
+        mediatest::run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=red:s=8x8", "-frames:v", "1", picture}));
+    EXPECT_EQ(media::AudioPlayer::createWithContentsOfURL(picture), nullptr);
 }
 
 } // namespace

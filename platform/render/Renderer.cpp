@@ -586,8 +586,15 @@ bool Renderer::renderIfNeeded() {
 void Renderer::render() {
     auto root = root_.lock();
     cairo_t* cr = cairo_create(surface_);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
+    // Black behind the window, unless the window's own opaque background covers the whole surface anyway.
+    bool covered =
+        root && !root->isHidden() && root->alpha() >= 1 && root->backgroundColor().alpha() >= 1 &&
+        !root->backgroundColor().patternImage() && root->propertyAnimations().empty() &&
+        presentationTransform(orientation_, width_, height_).apply(root->frame()) == ui::Rect(0, 0, width_, height_);
+    if (!covered) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
     if (root) {
         concat(cr, presentationTransform(orientation_, width_, height_));
         Frame frame{ns::clock().monotonic()};

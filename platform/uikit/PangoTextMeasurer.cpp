@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <list>
 #include <unordered_map>
@@ -44,10 +45,14 @@ PangoFontDescription* describe(const Font& font) {
     return d;
 }
 
+// A compact cache key of what shapes text: weight, slant and the exact size.
 std::string fontKey(const Font& font) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d%d %.4f", font.isBold() ? 1 : 0, font.isItalic() ? 1 : 0, font.pointSize());
-    return buf;
+    std::string key(2 + sizeof(double), '\0');
+    key[0] = font.isBold() ? 'b' : 'r';
+    key[1] = font.isItalic() ? 'i' : 'n';
+    double size = font.pointSize();
+    std::memcpy(key.data() + 2, &size, sizeof size);
+    return key;
 }
 
 // Where fonts.conf is: $FONTCONFIG_FILE, else the resources folder.
@@ -250,9 +255,9 @@ PangoLayout* PangoTextMeasurer::runsLayout(const std::vector<TextRun>& runs, dou
     for (const auto& r : runs) {
         text += r.text;
         char buf[96];
-        std::snprintf(buf, sizeof buf, "|%zu %s %08x", r.text.size(), fontKey(r.font).c_str(),
-                      static_cast<unsigned>(r.color.argb32()));
+        std::snprintf(buf, sizeof buf, "|%zu %08x ", r.text.size(), static_cast<unsigned>(r.color.argb32()));
         signature += buf;
+        signature += fontKey(r.font);
     }
     bool bounded = width > 0 && std::isfinite(width);
     Key key{text, "runs" + signature, bounded ? std::lround(width * 64) : 0, -1, maxLines};

@@ -415,6 +415,9 @@ void ScrollView::endDrag(Point velocity) {
         return;
     }
     if (next == Next::Snap) {
+        if (!pagingEnabled_) {
+            target = clampOffset(contentOffset()); // the delegate may have changed the insets (pull to refresh)
+        }
         snapTo(target, true);
     } else {
         startDeceleration(velocity);

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/media/AudioSink.h"
+#include "platform/media/MusicPlayerController.h"
 
 namespace media {
 
@@ -115,6 +116,7 @@ std::shared_ptr<AudioPlayer> AudioPlayer::createWithContentsOfURL(const std::str
         return nullptr;
     }
     player->sink_ = sink ? std::move(sink) : makeDefaultAudioSink();
+    player->system_ = MusicPlayerController::applicationMusicPlayer();
     return player;
 }
 
@@ -199,6 +201,7 @@ std::size_t AudioPlayer::pull(std::uint8_t* out, std::size_t bytes) {
     if (!playing_) {
         return 0;
     }
+    const double gain = volume_ * (system_ ? system_->volume() : 1.0);
     std::size_t wanted = bytes / 2;
     std::size_t done = 0;
     bool finished = false;
@@ -216,7 +219,7 @@ std::size_t AudioPlayer::pull(std::uint8_t* out, std::size_t bytes) {
         }
         std::size_t n = std::min(wanted - done, samples_.size() - position_);
         for (std::size_t i = 0; i < n; ++i) {
-            auto sample = static_cast<std::int16_t>(samples_[position_ + i] * volume_);
+            auto sample = static_cast<std::int16_t>(samples_[position_ + i] * gain);
             std::memcpy(out + (done + i) * 2, &sample, 2);
         }
         done += n;

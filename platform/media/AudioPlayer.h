@@ -17,6 +17,7 @@
 namespace media {
 
 class AudioSink;
+class MusicPlayerController;
 
 class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
 public:
@@ -41,6 +42,7 @@ public:
     double currentTime() const;
     void setCurrentTime(double seconds);
     double duration() const;
+    // 0-1, applied together with the application music player's (system) volume.
     double volume() const;
     void setVolume(double volume);
     int sampleRate() const { return rate_; }
@@ -55,11 +57,12 @@ private:
 
     int rate_ = 0;
     int channels_ = 0;
-    std::vector<std::int16_t> samples_; // set at creation, then read-only
-    std::atomic<int> numberOfLoops_{0}; // set on main, read by the device thread
-    std::function<void(bool)> finish_;  // main
-    std::shared_ptr<AudioSink> sink_;   // main
-    bool prepared_ = false;             // main
+    std::vector<std::int16_t> samples_;             // set at creation, then read-only
+    std::atomic<int> numberOfLoops_{0};             // set on main, read by the device thread
+    std::function<void(bool)> finish_;              // main
+    std::shared_ptr<AudioSink> sink_;               // main
+    std::shared_ptr<MusicPlayerController> system_; // set at creation; its volume scales the output
+    bool prepared_ = false;                         // main
 
     mutable std::mutex mutex_;
     std::size_t position_ = 0; // mutex_; in samples

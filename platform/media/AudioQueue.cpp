@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/media/AudioSink.h"
+#include "platform/media/MusicPlayerController.h"
 
 namespace media {
 
@@ -50,6 +51,7 @@ struct AudioQueue::State {
     AudioQueue::OutputCallback callback;               // set once at creation
     void* userData = nullptr;                          // set once at creation
     std::shared_ptr<AudioSink> sink;                   // set once at creation
+    std::shared_ptr<MusicPlayerController> system;     // set once at creation; its volume scales the output
     std::vector<std::unique_ptr<BufferStorage>> owned; // mutex
     std::deque<AudioQueueBuffer*> enqueued;            // mutex; the head is playing
     std::size_t playhead = 0;                          // mutex; bytes of the head already played
@@ -103,19 +105,20 @@ struct AudioQueue::State {
         if (!running || paused || disposed) {
             return 0;
         }
+        const double gain = volume * (system ? system->volume() : 1.0);
         std::size_t done = 0;
         while (done < bytes && !enqueued.empty()) {
             AudioQueueBuffer* head = enqueued.front();
             std::size_t left = head->audioDataByteSize - playhead;
             std::size_t n = std::min(left, bytes - done);
             const auto* src = static_cast<const std::uint8_t*>(head->audioData) + playhead;
-            if (volume >= 1.0) {
+            if (gain >= 1.0) {
                 std::memcpy(out + done, src, n);
             } else {
                 for (std::size_t i = 0; i + 1 < n; i += 2) {
                     std::int16_t sample;
                     std::memcpy(&sample, src + i, 2);
-                    auto scaled = static_cast<std::int16_t>(sample * volume);
+                    auto scaled = static_cast<std::int16_t>(sample * gain);
                     std::memcpy(out + done + i, &scaled, 2);
                 }
                 if (n % 2 == 1) {
@@ -191,6 +194,7 @@ std::shared_ptr<AudioQueue> AudioQueue::newOutput(const AudioStreamBasicDescript
     state->callback = std::move(callback);
     state->userData = userData;
     state->sink = sink ? std::move(sink) : makeDefaultAudioSink();
+    state->system = MusicPlayerController::applicationMusicPlayer();
     State* raw = state.get();
     if (!state->sink->open(static_cast<int>(format.sampleRate), static_cast<int>(format.channelsPerFrame),
                            [raw](std::uint8_t* out, std::size_t bytes) { return raw->pull(out, bytes); })) {

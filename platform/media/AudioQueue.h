@@ -96,7 +96,7 @@ public:
     int dispose(bool immediate = true);
 
     bool isRunning() const;
-    // 0-1, applied to the samples.
+    // 0-1, applied to the samples together with the application music player's (system) volume.
     double volume() const;
     int setVolume(double volume);
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/ScopedOverride.h"
 #include "platform/media/AudioSink.h"
+#include "platform/media/MusicPlayerController.h"
 
 namespace {
 
@@ -123,6 +125,7 @@ TEST(AudioQueueTest, RefusesFormatsOtherThan16BitSignedPackedPCM) {
 TEST(AudioQueueTest, PlaysBuffersInOrderScaledByVolumeAndHandsThemBackOnItsOwnThread) {
     Recorder recorder;
     auto sink = std::make_shared<HandSink>();
+    ns::ScopedOverride<media::MusicPlayerController> system(std::make_shared<media::MusicPlayerController>(1.0));
     auto queue = makeQueue(recorder, sink);
     ASSERT_TRUE(queue);
     AudioQueueBuffer* first = enqueueFrames(*queue, 3, 1000);
@@ -135,7 +138,8 @@ TEST(AudioQueueTest, PlaysBuffersInOrderScaledByVolumeAndHandsThemBackOnItsOwnTh
     EXPECT_NE(recorder.callbackThread, std::this_thread::get_id());
 
     queue->setVolume(0.5);
-    EXPECT_EQ(sink->pull(4), (std::vector<std::int16_t>{-1000})) << "the rest of the second buffer, then silence";
+    system.get()->setVolume(0.5); // the system volume
+    EXPECT_EQ(sink->pull(4), (std::vector<std::int16_t>{-500})) << "the rest of the second buffer, then silence";
     ASSERT_TRUE(recorder.waitFor([&] { return recorder.returned.size() == 2; }));
     EXPECT_EQ(recorder.returned[1], second);
     EXPECT_EQ(queue->playedBytes(), 10u);

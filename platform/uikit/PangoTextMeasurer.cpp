@@ -90,6 +90,18 @@ bool pinFonts() {
     return pinned;
 }
 
+// Text from outside may hold invalid UTF-8: Pango wants it valid (bad bytes become U+FFFD, lengths kept for
+// ASCII and valid sequences).
+void setValidText(PangoLayout* layout, const std::string& text) {
+    if (g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) {
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+        return;
+    }
+    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+    pango_layout_set_text(layout, valid, -1);
+    g_free(valid);
+}
+
 struct Key {
     std::string text;
     std::string font;
@@ -244,7 +256,7 @@ PangoLayout* PangoTextMeasurer::layout(const std::string& text, const Font& font
     PangoFontDescription* d = describe(font);
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    setValidText(layout, text);
     impl_->configure(layout, width, mode, key.maxLines);
     return impl_->insert(std::move(key), layout);
 }
@@ -265,7 +277,7 @@ PangoLayout* PangoTextMeasurer::runsLayout(const std::vector<TextRun>& runs, dou
         return found;
     }
     PangoLayout* layout = pango_layout_new(impl_->context);
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    setValidText(layout, text);
     PangoAttrList* attrs = pango_attr_list_new();
     pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
     guint start = 0;

@@ -111,6 +111,9 @@ TEST(TextMeasurerTest, PangoMeasuresWithThePinnedFont) {
         EXPECT_EQ(m.sizeOfLine("中文测试", Font::boldSystemFont(c.size)).width, c.cjkWidth);
     }
     EXPECT_EQ(m.sizeOfLine("", Font::systemFont(16)), Size{});
+    // Invalid UTF-8 from outside measures (bad bytes as replacement characters) instead of failing.
+    EXPECT_GT(m.sizeOfLine("\xff\xfe中", Font::systemFont(16)).width, 16);
+    EXPECT_GT(m.sizeOfText("ab\xc3", Font::systemFont(16), {100, 100}, LineBreakMode::WordWrap).width, 0);
     EXPECT_EQ(m.numberOfLines("", Font::systemFont(16), 100, LineBreakMode::WordWrap), 0);
     EXPECT_GT(m.sizeOfLine("Hello", Font::systemFont(16)).width, 30);
     EXPECT_LT(m.sizeOfLine("Hello", Font::systemFont(16)).width, 50);

@@ -1,0 +1,238 @@
+#include "service/ServiceConfiguration.h"
+
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/URL.h"
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+std::mutex sharedMutex;
+std::shared_ptr<ServiceConfiguration> sharedConfiguration; // sharedMutex
+
+// Dummy values of the forms the service expects; a deployment sets the real ones in its file.
+const std::map<std::string, std::string>& demoSalts() {
+    static const std::map<std::string, std::string> salts = {
+        {"streamFile", "DemoSalt000014"},      // 14 letters and digits
+        {"liveStream", "0123456789abcdef012"}, // 19 lower-case hex digits
+        {"idfaReport", "DemoIdfaSalt14"},      // 14 letters and digits
+        {"scanLogin", "DemoScan011"},          // 11 characters
+        {"loginSign", "DemoLoginSalt00018"},   // 18 letters and digits
+        {"feedback", "demofeedback14"},        // 14 lower-case letters and digits
+    };
+    return salts;
+}
+
+bool isAbsoluteHTTP(const std::string& text) {
+    auto url = ns::URL::parse(text);
+    return url && url->isHTTP() && !url->host().empty();
+}
+
+void fail(std::string* error, std::string message) {
+    if (error)
+        *error = std::move(message);
+}
+
+// A base URL entry: an absolute http(s) URL.
+bool readBase(const ns::Value& service, const char* key, std::string& out, std::string* error) {
+    ns::Value v = service.value(key);
+    if (!v.exists())
+        return true;
+    if (!v.isText() || !isAbsoluteHTTP(v.text())) {
+        fail(error, std::string("service.") + key + " must be an absolute http or https URL");
+        return false;
+    }
+    out = v.text();
+    return true;
+}
+
+bool readBaseList(const ns::Value& service, const char* key, std::array<std::string, 7>& out, std::string* error) {
+    ns::Value v = service.value(key);
+    if (!v.exists())
+        return true;
+    if (!v.isArray() || v.count() != out.size()) {
+        fail(error, std::string("service.") + key + " must be a list of 7 base URLs (domain types 0 to 6)");
+        return false;
+    }
+    std::array<std::string, 7> read;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        ns::Value item = v.at(i);
+        if (!item.isText() || !isAbsoluteHTTP(item.text())) {
+            fail(error,
+                 std::string("service.") + key + "[" + std::to_string(i) + "] must be an absolute http or https URL");
+            return false;
+        }
+        read[i] = item.text();
+    }
+    out = read;
+    return true;
+}
+
+} // namespace
+
+std::string ServiceConfiguration::trimSlash(std::string host) {
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
+    return host;
+}
+
+std::shared_ptr<ServiceConfiguration> ServiceConfiguration::forDemoService(const std::string& serviceBaseURL) {
+    auto config = std::make_shared<ServiceConfiguration>();
+    std::string host = trimSlash(serviceBaseURL);
+    std::string api = host + "/android/";
+    for (int d = 0; d < kDomainCount; ++d) {
+        config->staticBases_[d] = api;
+        config->dynamicBases_[d] = api;
+    }
+    config->testBase_ = api;
+    config->recommendationReplacementBase_ = api;
+    config->dataCollectionHost_ = host;
+    config->dataCollectionTestHost_ = host;
+    config->playUrlMergeHost_ = host;
+    config->productCode_ = "demo0001";
+    config->salts_ = demoSalts();
+    return config;
+}
+
+std::shared_ptr<ServiceConfiguration>
+ServiceConfiguration::loadFromFile(const std::string& path, const std::string& demoServiceBaseURL, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fail(error, "cannot read the configuration file " + path);
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        fail(error, "cannot read the configuration file " + path);
+        return nullptr;
+    }
+    std::string reason;
+    auto config = loadFromJSONText(text.str(), demoServiceBaseURL, &reason);
+    if (!config)
+        fail(error, path + ": " + reason);
+    return config;
+}
+
+std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(const std::string& text,
+                                                                             const std::string& demoServiceBaseURL,
+                                                                             std::string* error) {
+    auto root = ns::JSONSerialization::parse(text);
+    if (!root || !root->isDictionary()) {
+        fail(error, "the configuration is not a JSON object");
+        return nullptr;
+    }
+    auto config = forDemoService(demoServiceBaseURL);
+    ns::Value service = root->value("service");
+    if (!service.exists())
+        return config;
+    if (!service.isDictionary()) {
+        fail(error, "\"service\" must be an object");
+        return nullptr;
+    }
+    std::string dataHost = config->dataCollectionHost_;
+    std::string dataTestHost = config->dataCollectionTestHost_;
+    std::string mergeHost = config->playUrlMergeHost_;
+    if (!readBaseList(service, "staticBases", config->staticBases_, error) ||
+        !readBaseList(service, "dynamicBases", config->dynamicBases_, error) ||
+        !readBase(service, "testBase", config->testBase_, error) ||
+        !readBase(service, "recommendationReplacementBase", config->recommendationReplacementBase_, error) ||
+        !readBase(service, "dataCollectionHost", dataHost, error) ||
+        !readBase(service, "dataCollectionTestHost", dataTestHost, error) ||
+        !readBase(service, "playUrlMergeHost", mergeHost, error))
+        return nullptr;
+    config->setDataCollectionHost(dataHost);
+    config->setDataCollectionTestHost(dataTestHost);
+    config->setPlayUrlMergeHost(mergeHost);
+
+    ns::Value code = service.value("productCode");
+    if (code.exists()) {
+        if (!code.isText() || code.text().empty()) {
+            fail(error, "service.productCode must be a non-empty text");
+            return nullptr;
+        }
+        config->productCode_ = code.text();
+    }
+    ns::Value salts = service.value("salts");
+    if (salts.exists()) {
+        if (!salts.isDictionary()) {
+            fail(error, "service.salts must be an object of texts");
+            return nullptr;
+        }
+        for (const auto& [name, value] : salts.entries()) {
+            if (!value.isText()) {
+                fail(error, "service.salts." + name + " must be a text");
+                return nullptr;
+            }
+            config->salts_[name] = value.text();
+        }
+    }
+    return config;
+}
+
+std::shared_ptr<ServiceConfiguration> ServiceConfiguration::shared() {
+    std::lock_guard lock(sharedMutex);
+    if (!sharedConfiguration)
+        sharedConfiguration = std::make_shared<ServiceConfiguration>();
+    return sharedConfiguration;
+}
+
+std::shared_ptr<ServiceConfiguration>
+ServiceConfiguration::exchangeShared(std::shared_ptr<ServiceConfiguration> replacement) {
+    std::lock_guard lock(sharedMutex);
+    auto previous = std::move(sharedConfiguration);
+    sharedConfiguration = std::move(replacement);
+    return previous;
+}
+
+std::string ServiceConfiguration::staticBase(int domainType) const {
+    return domainType >= 0 && domainType < kDomainCount ? staticBases_[domainType] : std::string();
+}
+
+std::string ServiceConfiguration::dynamicBase(int domainType) const {
+    return domainType >= 0 && domainType < kDomainCount ? dynamicBases_[domainType] : std::string();
+}
+
+void ServiceConfiguration::setStaticBase(int domainType, std::string base) {
+    if (domainType >= 0 && domainType < kDomainCount)
+        staticBases_[domainType] = std::move(base);
+}
+
+void ServiceConfiguration::setDynamicBase(int domainType, std::string base) {
+    if (domainType >= 0 && domainType < kDomainCount)
+        dynamicBases_[domainType] = std::move(base);
+}
+
+std::string ServiceConfiguration::dataCollectionBase() const {
+    return dataCollectionHost_.empty() ? std::string() : dataCollectionHost_ + "/m/";
+}
+
+std::string ServiceConfiguration::dataCollectionRootBase() const {
+    return dataCollectionHost_.empty() ? std::string() : dataCollectionHost_ + "/";
+}
+
+std::string ServiceConfiguration::dataCollectionTestBase() const {
+    return dataCollectionTestHost_.empty() ? std::string() : dataCollectionTestHost_ + "/m/";
+}
+
+std::string ServiceConfiguration::dataCollectionTestRootBase() const {
+    return dataCollectionTestHost_.empty() ? std::string() : dataCollectionTestHost_ + "/";
+}
+
+std::string ServiceConfiguration::playUrlMergeBase() const {
+    return playUrlMergeHost_.empty() ? std::string() : playUrlMergeHost_ + "/m3u8api/";
+}
+
+bool ServiceConfiguration::isDataCollectionBase(const std::string& base) const {
+    if (base.empty())
+        return false;
+    return base == dataCollectionBase() || base == dataCollectionRootBase() || base == dataCollectionTestBase() ||
+           base == dataCollectionTestRootBase();
+}
+
+std::string ServiceConfiguration::salt(const std::string& name) const {
+    auto it = salts_.find(name);
+    return it == salts_.end() ? std::string() : it->second;
+}

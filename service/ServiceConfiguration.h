@@ -1,0 +1,85 @@
+#pragma once
+
+// The service's addresses and shared secrets: the API base table (a static and a dynamic base per domain type
+// 0-6, the test base, the recommendation replacement base), the data-collection hosts, the play-URL merge host, the
+// product code sent as "pcode" and the named salts. Every base carries its scheme, so a deployment may use https.
+//
+// The app installs one at start-up: read from the JSON file given with --config, or, without a file, pointing
+// every host at the in-process demo service. Values missing from the file fall back to the demo ones. The salts
+// kept in the repository are dummies for the demo service and tests.
+//
+// File form (every key optional):
+//   {"service": {"staticBases": [7 base URLs], "dynamicBases": [7 base URLs], "testBase": URL,
+//                "recommendationReplacementBase": URL, "dataCollectionHost": "https://host[:port]",
+//                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "productCode": text,
+//                "salts": {"streamFile": .., "liveStream": .., "idfaReport": .., "scanLogin": .., "loginSign": ..,
+//                          "feedback": .., other names: text}}}
+//
+// Threads: a configuration is a plain value (build it on one thread, then share it read-only); shared() and
+// exchangeShared() from any thread. Clients read their bases once, when first made (NQApiClient).
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+class ServiceConfiguration {
+public:
+    static constexpr int kDomainCount = 7;
+
+    ServiceConfiguration() = default; // every base empty: nothing is reachable until configured
+
+    // Every host at the demo service: `serviceBaseURL` is "http://127.0.0.1:PORT"; the API bases are its "/android/".
+    static std::shared_ptr<ServiceConfiguration> forDemoService(const std::string& serviceBaseURL);
+    // The file's values over those of forDemoService(demoServiceBaseURL). nullptr, with `error` set, when the file
+    // cannot be read, is not JSON or holds a value of the wrong kind (a base that is no absolute http(s) URL).
+    static std::shared_ptr<ServiceConfiguration>
+    loadFromFile(const std::string& path, const std::string& demoServiceBaseURL, std::string* error = nullptr);
+    static std::shared_ptr<ServiceConfiguration>
+    loadFromJSONText(const std::string& text, const std::string& demoServiceBaseURL, std::string* error = nullptr);
+
+    // The installed configuration (an empty one until the app installs its own).
+    static std::shared_ptr<ServiceConfiguration> shared();
+    static std::shared_ptr<ServiceConfiguration> exchangeShared(std::shared_ptr<ServiceConfiguration> replacement);
+
+    // Domain types outside 0-6 answer "".
+    std::string staticBase(int domainType) const;
+    std::string dynamicBase(int domainType) const;
+    void setStaticBase(int domainType, std::string base);
+    void setDynamicBase(int domainType, std::string base);
+    const std::string& testBase() const { return testBase_; }
+    void setTestBase(std::string base) { testBase_ = std::move(base); }
+    const std::string& recommendationReplacementBase() const { return recommendationReplacementBase_; }
+    void setRecommendationReplacementBase(std::string base) { recommendationReplacementBase_ = std::move(base); }
+
+    // Hosts are "scheme://host[:port]"; the bases add the fixed paths "/m/", "/" and "/m3u8api/".
+    void setDataCollectionHost(std::string host) { dataCollectionHost_ = trimSlash(std::move(host)); }
+    void setDataCollectionTestHost(std::string host) { dataCollectionTestHost_ = trimSlash(std::move(host)); }
+    void setPlayUrlMergeHost(std::string host) { playUrlMergeHost_ = trimSlash(std::move(host)); }
+    std::string dataCollectionBase() const;         // host + "/m/"
+    std::string dataCollectionRootBase() const;     // host + "/"
+    std::string dataCollectionTestBase() const;     // test host + "/m/"
+    std::string dataCollectionTestRootBase() const; // test host + "/"
+    std::string playUrlMergeBase() const;           // merge host + "/m3u8api/"
+    // The four bases on which request paths keep every character a URL may hold as given.
+    bool isDataCollectionBase(const std::string& base) const;
+
+    const std::string& productCode() const { return productCode_; }
+    void setProductCode(std::string code) { productCode_ = std::move(code); }
+    // "" for a name never configured.
+    std::string salt(const std::string& name) const;
+    void setSalt(const std::string& name, std::string value) { salts_[name] = std::move(value); }
+
+private:
+    static std::string trimSlash(std::string host);
+
+    std::array<std::string, kDomainCount> staticBases_;
+    std::array<std::string, kDomainCount> dynamicBases_;
+    std::string testBase_;
+    std::string recommendationReplacementBase_;
+    std::string dataCollectionHost_;
+    std::string dataCollectionTestHost_;
+    std::string playUrlMergeHost_;
+    std::string productCode_;
+    std::map<std::string, std::string> salts_;
+};

@@ -160,6 +160,46 @@ TEST(AudioQueueTest, PlaysBuffersInOrderScaledByVolumeAndHandsThemBackOnItsOwnTh
     EXPECT_EQ(queue->enqueueBuffer(empty), media::kAudioQueueErrDisposed);
 }
 
+// A decoder waiting for packets blocks inside the callback; the device keeps pulling meanwhile.
+TEST(AudioQueueTest, ABlockedRefillCallbackDoesNotStallTheDevice) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inside = false, open = false;
+        int calls = 0;
+    } gate;
+    auto sink = std::make_shared<HandSink>();
+    auto queue = AudioQueue::newOutput(
+        AudioStreamBasicDescription::pcm16(8000, 1),
+        [](void* user, AudioQueue&, AudioQueueBuffer*) {
+            auto* g = static_cast<Gate*>(user);
+            std::unique_lock lock(g->mutex);
+            ++g->calls;
+            g->inside = true;
+            g->changed.notify_all();
+            g->changed.wait(lock, [g] { return g->open; });
+        },
+        &gate, sink);
+    ASSERT_TRUE(queue);
+    enqueueFrames(*queue, 2, 1);
+    enqueueFrames(*queue, 2, 2);
+    enqueueFrames(*queue, 2, 3);
+    queue->start();
+    EXPECT_EQ(sink->pull(2).size(), 2u);
+    {
+        std::unique_lock lock(gate.mutex);
+        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate.inside; }));
+    }
+    EXPECT_EQ(sink->pull(4), (std::vector<std::int16_t>{2, 2, 3, 3})) << "pulled while the callback blocks";
+    {
+        std::lock_guard lock(gate.mutex);
+        EXPECT_EQ(gate.calls, 1) << "returns wait their turn on the one callback thread";
+        gate.open = true;
+        gate.changed.notify_all();
+    }
+    queue->dispose();
+}
+
 // The null sink on the manual clock: time decides what is consumed.
 class ManualAudioQueueTest : public ::testing::Test {
 protected:

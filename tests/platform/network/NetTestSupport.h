@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace nettest {
 
@@ -30,6 +31,18 @@ protected:
     // Runs the main loop until pred holds (or the cap passes).
     bool waitFor(const std::function<bool()>& pred, double cap = kIoCap) {
         return ns::RunLoop::main().runUntil(pred, cap);
+    }
+
+    // Runs the main loop until the service has seen `count` requests of `path` (the main loop keeps running, so
+    // work it must do before the request goes out gets done).
+    bool waitForServiceRequests(const std::string& path, std::size_t count) {
+        std::thread watcher([this, path, count] {
+            service.waitForRequests(path, count, kIoCap);
+            ns::RunLoop::main().post([] {});
+        });
+        bool seen = waitFor([&] { return service.requestCount(path) >= count; });
+        watcher.join();
+        return seen;
     }
 
     ns::ManualClockScope clock;

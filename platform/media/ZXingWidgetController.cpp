@@ -54,7 +54,8 @@ void ZXingWidgetController::loadView() {
         auto cancel = ui::Button::buttonWithType(ui::ButtonType::RoundedRect);
         cancel->setTitleForState(std::string("Cancel"), ui::ControlStateNormal);
         cancel->setFrame({{20, root->bounds().size.height - 64}, {100, 44}});
-        std::weak_ptr<ZXingWidgetController> weak = std::static_pointer_cast<ZXingWidgetController>(shared_from_this());
+        std::weak_ptr<ZXingWidgetController> weak =
+            std::static_pointer_cast<ZXingWidgetController>(weak_from_this().lock());
         cancel->addTarget(
             weak,
             [weak](ui::Control*, const ui::Event*) {
@@ -92,7 +93,8 @@ void ZXingWidgetController::startCapture() {
     if (timer_) {
         timer_->invalidate();
     }
-    std::weak_ptr<ZXingWidgetController> weak = std::static_pointer_cast<ZXingWidgetController>(shared_from_this());
+    std::weak_ptr<ZXingWidgetController> weak =
+        std::static_pointer_cast<ZXingWidgetController>(weak_from_this().lock());
     timer_ = ns::Timer::scheduled(kDecodeInterval, true, [weak] {
         if (auto self = weak.lock()) {
             self->decodeTick();

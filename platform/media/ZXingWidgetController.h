@@ -6,7 +6,8 @@
 // Capturing starts when the view appears and stops when it disappears (restart = stopCapture, viewWillAppear,
 // viewDidAppear). Without a source given, the camera is used when there is one.
 //
-// Thread: main thread only; delegate calls on the main thread. The delegate is held weakly.
+// Thread: main thread only; delegate calls on the main thread. The delegate is held weakly. Own the controller
+// with a shared_ptr: its timer and buttons reach it through a weak handle.
 
 #include <memory>
 #include <string>

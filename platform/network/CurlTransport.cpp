@@ -170,6 +170,8 @@ struct CurlTransport::Impl {
     };
     using TaskPtr = std::shared_ptr<Task>;
 
+    // Held so the shared jar outlives every transfer, whatever the order of static destruction.
+    std::shared_ptr<HTTPCookieStorage> cookies = HTTPCookieStorage::shared();
     CURLM* multi = nullptr;
     std::thread thread;
 
@@ -371,7 +373,7 @@ bool CurlTransport::Impl::configure(Task& task) {
     if (!r.allHTTPHeaderFields().contains("Range"))
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, task.errorBuffer);
-    curl_easy_setopt(e, CURLOPT_SHARE, HTTPCookieStorage::shared()->nativeShareHandle());
+    curl_easy_setopt(e, CURLOPT_SHARE, cookies->nativeShareHandle());
     curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // turns the cookie engine on
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &task);

@@ -236,7 +236,7 @@ TEST_F(MoviePlayerTest, StopFinishesOnce) {
     EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 1);
 }
 
-// A 404, a refused connection and a truncated file finish with reason "playback error" and log it.
+// A 404, a refused connection, a truncated file and a body cut short finish with reason "playback error" and log it.
 TEST_F(MoviePlayerTest, FailuresFinishWithPlaybackError) {
     demo::DemoService closed;
     ASSERT_TRUE(closed.start());
@@ -251,10 +251,22 @@ TEST_F(MoviePlayerTest, FailuresFinishWithPlaybackError) {
         std::ofstream(truncated, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
     }
 
+    // Every answer declares the whole length and sends half; mpv's reconnects (from the cut, then from the
+    // start) get the same half, and their back-off is cut to one immediate retry.
+    demo::Fault cut;
+    cut.truncateBody = true;
+    cut.ignoreRange = true;
+    service_.setFault("/media/clip_640x360.mp4", cut);
+    MoviePlayerController::setPlayerOptions({{"vo", "null"},
+                                             {"ao", "null"},
+                                             {"aid", "no"},
+                                             {"untimed", "yes"},
+                                             {"stream-lavf-o", "reconnect_delay_max=0"}});
     const std::pair<const char*, std::string> cases[] = {
         {"404", service_.url("/media/missing.mp4")},
         {"refused", refused},
         {"truncated file", truncated},
+        {"body cut short", service_.url("/media/clip_640x360.mp4")},
     };
     for (const auto& [label, url] : cases) {
         SCOPED_TRACE(label);

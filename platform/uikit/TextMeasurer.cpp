@@ -30,32 +30,106 @@ std::string nextChar(const std::string& text, std::size_t& pos) {
     return ch;
 }
 
-bool isWide(const std::string& ch) {
-    return static_cast<unsigned char>(ch[0]) >= 0x80;
+// A character with the size of its font: wide (non-ASCII) characters are one size across, ASCII half.
+struct Glyph {
+    std::string ch;
+    double size = 0;
+    bool wide() const { return static_cast<unsigned char>(ch[0]) >= 0x80; }
+    double width() const { return wide() ? size : size * 0.5; }
+};
+using GlyphLine = std::vector<Glyph>;
+
+void appendGlyphs(GlyphLine& out, const std::string& text, double size) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        out.push_back({nextChar(text, pos), size});
+    }
 }
 
-double lineWidth(const std::vector<std::string>& chars, double size) {
+// Trailing spaces hang past the edge, as the platform's wrapping let them.
+double visibleWidth(const GlyphLine& line) {
+    std::size_t end = line.size();
+    while (end > 0 && line[end - 1].ch == " ") {
+        --end;
+    }
     double w = 0;
-    for (const auto& ch : chars) {
-        w += isWide(ch) ? size : size * 0.5;
+    for (std::size_t i = 0; i < end; ++i) {
+        w += line[i].width();
     }
     return w;
 }
 
-std::string joinChars(const std::vector<std::string>& chars) {
-    std::string s;
-    for (const auto& ch : chars) {
-        s += ch;
+double lineSize(const GlyphLine& line, double fallback) {
+    double size = 0;
+    for (const auto& g : line) {
+        size = std::max(size, g.size);
     }
-    return s;
+    return line.empty() ? fallback : size;
 }
 
-// Trailing spaces hang past the edge, as the platform's wrapping let them.
-double visibleWidth(std::vector<std::string> chars, double size) {
-    while (!chars.empty() && chars.back() == " ") {
-        chars.pop_back();
+// Greedy wrapping: breaks after spaces and around wide characters (every character for character wrap); a
+// word longer than the line breaks between characters; "\n" always breaks.
+std::vector<GlyphLine> wrap(const GlyphLine& glyphs, double width, LineBreakMode mode) {
+    const bool bounded = width > 0 && std::isfinite(width);
+    std::vector<GlyphLine> out;
+    std::size_t pos = 0;
+    while (true) {
+        GlyphLine chars;
+        while (pos < glyphs.size() && glyphs[pos].ch != "\n") {
+            chars.push_back(glyphs[pos++]);
+        }
+        const bool more = pos < glyphs.size();
+        ++pos;
+        if (!bounded) {
+            out.push_back(std::move(chars));
+        } else {
+            std::vector<GlyphLine> tokens;
+            for (std::size_t i = 0; i < chars.size();) {
+                GlyphLine tok;
+                if (mode == LineBreakMode::CharacterWrap || chars[i].wide()) {
+                    tok.push_back(chars[i++]);
+                } else {
+                    while (i < chars.size() && !chars[i].wide() && chars[i].ch != " ") {
+                        tok.push_back(chars[i++]);
+                    }
+                }
+                while (i < chars.size() && chars[i].ch == " ") {
+                    tok.push_back(chars[i++]);
+                }
+                tokens.push_back(std::move(tok));
+            }
+            GlyphLine line;
+            for (auto& tok : tokens) {
+                GlyphLine candidate = line;
+                candidate.insert(candidate.end(), tok.begin(), tok.end());
+                if (visibleWidth(candidate) <= width + 1e-9) {
+                    line = std::move(candidate);
+                    continue;
+                }
+                if (!line.empty()) {
+                    out.push_back(std::move(line));
+                    line.clear();
+                }
+                if (visibleWidth(tok) <= width + 1e-9) {
+                    line = tok;
+                    continue;
+                }
+                for (auto& g : tok) {
+                    line.push_back(g);
+                    if (visibleWidth(line) > width + 1e-9 && line.size() > 1) {
+                        line.pop_back();
+                        out.push_back(std::move(line));
+                        line.clear();
+                        line.push_back(g);
+                    }
+                }
+            }
+            out.push_back(std::move(line));
+        }
+        if (!more) {
+            break;
+        }
     }
-    return lineWidth(chars, size);
+    return out;
 }
 
 bool truncates(LineBreakMode mode) {
@@ -93,72 +167,15 @@ std::shared_ptr<TextMeasurer> TextMeasurer::exchangeShared(std::shared_ptr<TextM
 
 std::vector<std::string> FixedTextMeasurer::lines(const std::string& text, const Font& font, double width,
                                                   LineBreakMode mode) {
-    const double size = font.pointSize();
-    const bool bounded = width > 0 && std::isfinite(width);
+    GlyphLine glyphs;
+    appendGlyphs(glyphs, text, font.pointSize());
     std::vector<std::string> out;
-    std::vector<std::string> line;
-    std::size_t pos = 0;
-    auto flush = [&] {
-        out.push_back(joinChars(line));
-        line.clear();
-    };
-    while (pos <= text.size()) {
-        // One hard line.
-        std::vector<std::string> chars;
-        while (pos < text.size() && text[pos] != '\n') {
-            chars.push_back(nextChar(text, pos));
+    for (const auto& line : wrap(glyphs, width, mode)) {
+        std::string s;
+        for (const auto& g : line) {
+            s += g.ch;
         }
-        bool more = pos < text.size();
-        ++pos;
-        if (!bounded) {
-            line = chars;
-            flush();
-        } else {
-            // Tokens: one wide character, or a run of narrow non-spaces with its trailing spaces.
-            std::vector<std::vector<std::string>> tokens;
-            for (std::size_t i = 0; i < chars.size();) {
-                std::vector<std::string> tok;
-                if (mode == LineBreakMode::CharacterWrap || isWide(chars[i])) {
-                    tok.push_back(chars[i++]);
-                } else {
-                    while (i < chars.size() && !isWide(chars[i]) && chars[i] != " ") {
-                        tok.push_back(chars[i++]);
-                    }
-                }
-                while (i < chars.size() && chars[i] == " ") {
-                    tok.push_back(chars[i++]);
-                }
-                tokens.push_back(std::move(tok));
-            }
-            for (auto& tok : tokens) {
-                std::vector<std::string> candidate = line;
-                candidate.insert(candidate.end(), tok.begin(), tok.end());
-                if (visibleWidth(candidate, size) <= width + 1e-9) {
-                    line = std::move(candidate);
-                    continue;
-                }
-                if (!line.empty()) {
-                    flush();
-                }
-                if (visibleWidth(tok, size) <= width + 1e-9) {
-                    line = tok;
-                    continue;
-                }
-                // A word longer than the line breaks between characters.
-                for (auto& ch : tok) {
-                    line.push_back(ch);
-                    if (visibleWidth(line, size) > width + 1e-9 && line.size() > 1) {
-                        line.pop_back();
-                        flush();
-                        line.push_back(ch);
-                    }
-                }
-            }
-            flush();
-        }
-        if (!more) {
-            break;
-        }
+        out.push_back(std::move(s));
     }
     return out;
 }
@@ -172,17 +189,14 @@ Size FixedTextMeasurer::sizeOfText(const std::string& text, const Font& font, Si
     if (text.empty()) {
         return {};
     }
-    const double size = font.pointSize();
-    auto all = lines(text, font, constraint.width, mode);
+    GlyphLine glyphs;
+    appendGlyphs(glyphs, text, font.pointSize());
+    auto all = wrap(glyphs, constraint.width, mode);
     int cap = lineCap(constraint.height, lineHeight(font), maxLines);
     std::size_t count = cap > 0 ? std::min<std::size_t>(all.size(), static_cast<std::size_t>(cap)) : all.size();
     double w = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        std::vector<std::string> chars;
-        for (std::size_t p = 0; p < all[i].size();) {
-            chars.push_back(nextChar(all[i], p));
-        }
-        w = std::max(w, visibleWidth(chars, size));
+        w = std::max(w, visibleWidth(all[i]));
     }
     if (constraint.width > 0 && (count < all.size() || truncates(mode))) {
         w = std::min(w, constraint.width);
@@ -198,14 +212,22 @@ int FixedTextMeasurer::numberOfLines(const std::string& text, const Font& font, 
 }
 
 Size FixedTextMeasurer::sizeOfRuns(const std::vector<TextRun>& runs, double width) {
-    // Runs measured one after another on one line each font; good enough for arithmetic tests.
-    std::string all;
-    double size = 0;
+    // Each character keeps its run's size; a line is as tall as its largest character allows (size x 1.2).
+    GlyphLine glyphs;
+    double fallback = 0;
     for (const auto& r : runs) {
-        all += r.text;
-        size = std::max(size, r.font.pointSize());
+        appendGlyphs(glyphs, r.text, r.font.pointSize());
+        fallback = std::max(fallback, r.font.pointSize());
     }
-    return sizeOfText(all, Font::systemFont(size), {width, 0}, LineBreakMode::WordWrap);
+    if (glyphs.empty()) {
+        return {};
+    }
+    double w = 0, h = 0;
+    for (const auto& line : wrap(glyphs, width, LineBreakMode::WordWrap)) {
+        w = std::max(w, visibleWidth(line));
+        h += lineSize(line, fallback) * 1.2;
+    }
+    return {w, h};
 }
 
 } // namespace ui

@@ -50,6 +50,16 @@ TEST(TextMeasurerTest, FixedMeasurerArithmetic) {
     EXPECT_EQ(m.lines("hello world", Font::systemFont(10), 30, LineBreakMode::WordWrap),
               (std::vector<std::string>{"hello ", "world"}));
     EXPECT_NEAR(m.sizeOfLine("中文 ab", Font::systemFont(20)).width, 70, 1e-9);
+
+    // Attributed runs: every character keeps its run's size; each line is as tall as its largest run.
+    std::vector<TextRun> runs = {{"价格", Font::systemFont(16)}, {"99", Font::boldSystemFont(32)}};
+    Size one = m.sizeOfRuns(runs, 0);
+    EXPECT_NEAR(one.width, 64, 1e-9);
+    EXPECT_NEAR(one.height, 38.4, 1e-9);
+    Size two = m.sizeOfRuns(runs, 40);
+    EXPECT_NEAR(two.width, 32, 1e-9);
+    EXPECT_NEAR(two.height, 19.2 + 38.4, 1e-9);
+    EXPECT_EQ(m.sizeOfRuns({}, 100), Size{});
 }
 
 TEST(TextMeasurerTest, SharedInstanceIsPangoAndSwappable) {

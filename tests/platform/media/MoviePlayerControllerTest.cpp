@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -283,6 +284,43 @@ TEST_F(MoviePlayerTest, FailuresFinishWithPlaybackError) {
         player->stop(); // already finished: no second notification
         EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 1);
     }
+}
+
+// Untimed playback outruns a rate-capped download: the player stalls (interrupted, load state stalled), resumes
+// and still ends normally; the access log counts the stall and the download speed.
+TEST_F(MoviePlayerTest, SlowDownloadStallsAndResumes) {
+    demo::Fault slow;
+    slow.bytesPerSecond = 100 * 1024;
+    service_.setFault("/media/clip_1280x720.mp4", slow);
+    auto player = std::make_shared<MoviePlayerController>(service_.url("/media/clip_1280x720.mp4"));
+    Recorder rec(player.get());
+    double bitrate = 0;
+    auto watch = ns::NotificationCenter::shared()->addObserver(
+        media::MoviePlayerLoadStateDidChangeNotification, player.get(), [&](const ns::Notification&) {
+            if (!player->accessLog().events.empty()) {
+                bitrate = std::max(bitrate, player->accessLog().events.back().observedBitrate);
+            }
+        });
+    player->prepareToPlay(); // autoplay is on by default
+    ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+    EXPECT_EQ(rec.finishReason(), 0);
+    bool stalled = false, interrupted = false, resumed = false;
+    for (const auto& p : rec.posted) {
+        if (p.name == media::MoviePlayerLoadStateDidChangeNotification) {
+            stalled |= p.loadState == media::MovieLoadStateStalled;
+            resumed |= stalled && p.loadState == (MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
+        }
+        interrupted |= p.state == MoviePlaybackState::Interrupted;
+    }
+    EXPECT_TRUE(stalled);
+    EXPECT_TRUE(interrupted);
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(rec.states().front(), MoviePlaybackState::Playing);
+    EXPECT_EQ(rec.states().back(), MoviePlaybackState::Stopped);
+    ASSERT_EQ(player->accessLog().events.size(), 1u);
+    EXPECT_GE(player->accessLog().events[0].numberOfStalls, 1);
+    EXPECT_GT(bitrate, 0);
+    EXPECT_LT(bitrate, 8 * 400 * 1024); // the cap, with room for bursts
 }
 
 TEST_F(MoviePlayerTest, NothingIsPostedAfterDestruction) {

@@ -462,6 +462,15 @@ void drawView(cairo_t* cr, ui::View& view, Frame& frame, bool place) {
     if (shown.alpha <= 0) {
         return;
     }
+    // A flat transform (scaled to 0) or a non-finite geometry shows nothing, and would put the whole frame's
+    // cairo context into an error state.
+    const AffineTransform& t = shown.transform;
+    if (!t.isInvertible() || !std::isfinite(t.tx) || !std::isfinite(t.ty) || !std::isfinite(shown.center.x) ||
+        !std::isfinite(shown.center.y) || !std::isfinite(shown.bounds.origin.x) ||
+        !std::isfinite(shown.bounds.origin.y) || !std::isfinite(shown.bounds.size.width) ||
+        !std::isfinite(shown.bounds.size.height)) {
+        return;
+    }
     const Rect box(0, 0, shown.bounds.size.width, shown.bounds.size.height);
     cairo_save(cr);
     if (place) {

@@ -167,16 +167,24 @@ void GraphicsContext::restore() {
     cairo_restore(cr_);
 }
 void GraphicsContext::translate(double dx, double dy) {
-    cairo_translate(cr_, dx, dy);
+    concat(AffineTransform::translation(dx, dy));
 }
 void GraphicsContext::scale(double sx, double sy) {
-    cairo_scale(cr_, sx, sy);
+    concat(AffineTransform::scale(sx, sy));
 }
 void GraphicsContext::rotate(double angle) {
     concat(AffineTransform::rotation(angle));
 }
 
 void GraphicsContext::concat(const AffineTransform& t) {
+    if (!t.isInvertible() || !std::isfinite(t.tx) || !std::isfinite(t.ty)) {
+        // Everything drawn through a flat transform is invisible; Cairo would instead fail the whole context.
+        // An empty clip hides it until the next restore.
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, 0, 0, 0, 0);
+        cairo_clip(cr_);
+        return;
+    }
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_transform(cr_, &m);

@@ -162,6 +162,12 @@ TEST(RendererTest, AlphaCornersBordersAndContent) {
     auto cross = std::make_shared<CrossView>(Rect(300, 0, 40, 40));
     s.root->addSubview(cross);
 
+    // A view scaled to nothing draws nothing and does not spoil the views after it.
+    auto flat = box({400, 0, 40, 40}, Color::redColor());
+    flat->setTransform(AffineTransform::scale(0, 0));
+    s.root->addSubview(flat);
+    s.root->addSubview(box({450, 0, 10, 10}, Color::greenColor()));
+
     Renderer r;
     r.setRoot(s.window);
     r.render();
@@ -177,6 +183,8 @@ TEST(RendererTest, AlphaCornersBordersAndContent) {
     EXPECT_EQ(r.pixelAt(258, 58), kRed);
     EXPECT_EQ(r.pixelAt(320, 20), kGreen);
     EXPECT_EQ(r.pixelAt(320, 10), kBlack);
+    EXPECT_EQ(r.pixelAt(420, 20), kBlack);
+    EXPECT_EQ(r.pixelAt(455, 5), kGreen);
 }
 
 TEST(RendererTest, ChineseLabelTextAtChosenPoints) {

@@ -87,6 +87,11 @@ TEST(GraphicsContextTest, TransformsAndTransparencyLayers) {
     g.fillRect({0, 0, 10, 4}, Color::redColor()); // turned: covers x 16..20, y 20..30
     EXPECT_EQ(g.transform().apply(Point{10, 0}), (Point{20, 30}));
     g.restore();
+    g.save();
+    g.scale(0, 1); // flat: hides what follows until restore, leaves the context usable
+    g.fillRect({0, 30, 10, 10}, Color::redColor());
+    g.restore();
+    g.fillRect({30, 30, 10, 10}, Color::greenColor());
     g.beginTransparencyLayer();
     g.fillRect({0, 0, 10, 10}, Color::blueColor());
     g.fillRect({5, 0, 10, 10}, Color::blueColor()); // overlap is not darker: the group is composited once
@@ -94,6 +99,8 @@ TEST(GraphicsContextTest, TransformsAndTransparencyLayers) {
     auto img = ic.image();
     EXPECT_EQ(img->pixelAt(18, 25), kRed);
     EXPECT_EQ(alphaOf(img->pixelAt(22, 25)), 0u);
+    EXPECT_EQ(alphaOf(img->pixelAt(5, 35)), 0u);
+    EXPECT_EQ(img->pixelAt(35, 35), kGreen);
     EXPECT_EQ(img->pixelAt(2, 2), img->pixelAt(7, 2));
     EXPECT_NEAR(static_cast<int>(alphaOf(img->pixelAt(7, 2))), 128, 1);
 }

@@ -27,7 +27,6 @@ public:
     static std::shared_ptr<NQHttpClient> clientWithBaseURL(const std::string& baseURL);
     // A base with a non-empty path gets a trailing "/".
     explicit NQHttpClient(std::string baseURL);
-    virtual ~NQHttpClient() = default;
 
     std::string description() const;
 

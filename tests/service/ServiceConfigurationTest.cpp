@@ -1,0 +1,107 @@
+#include "service/ServiceConfiguration.h"
+
+#include "tests/service/ServiceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using servicetest::TempDir;
+
+const std::string kDemo = "http://127.0.0.1:4567";
+
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ServiceConfigurationTest, DemoServicePointsEveryBaseAtIt) {
+    auto config = ServiceConfiguration::forDemoService(kDemo + "/");
+    for (int d = 0; d < ServiceConfiguration::kDomainCount; ++d) {
+        EXPECT_EQ(config->staticBase(d), kDemo + "/android/");
+        EXPECT_EQ(config->dynamicBase(d), kDemo + "/android/");
+    }
+    EXPECT_EQ(config->staticBase(7), "");
+    EXPECT_EQ(config->dynamicBase(-1), "");
+    EXPECT_EQ(config->testBase(), kDemo + "/android/");
+    EXPECT_EQ(config->dataCollectionBase(), kDemo + "/m/");
+    EXPECT_EQ(config->dataCollectionRootBase(), kDemo + "/");
+    EXPECT_EQ(config->playUrlMergeBase(), kDemo + "/m3u8api/");
+    EXPECT_TRUE(config->isDataCollectionBase(kDemo + "/m/"));
+    EXPECT_FALSE(config->isDataCollectionBase(kDemo + "/android/"));
+    EXPECT_FALSE(config->productCode().empty());
+    EXPECT_EQ(config->salt("streamFile").size(), 14u);
+    EXPECT_EQ(config->salt("liveStream").size(), 19u);
+    EXPECT_EQ(config->salt("nothing"), "");
+}
+
+TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
+    TempDir dir;
+    write(dir.file("qiro.json"), R"({"device": {"systemVersion": "6.1"},
+        "service": {"staticBases": ["https://s0.example/android/", "https://s1.example/android/",
+                                    "https://s2.example/android/", "https://s3.example/android/",
+                                    "https://s4.example/android/", "https://s5.example/android/",
+                                    "https://s6.example/android/"],
+                    "testBase": "https://test.example/android/",
+                    "dataCollectionHost": "https://dc.example:8443/",
+                    "productCode": "real-code",
+                    "salts": {"streamFile": "Abcdefghij1234", "extra": "x"}}})");
+    std::string error;
+    auto config = ServiceConfiguration::loadFromFile(dir.file("qiro.json"), kDemo, &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->staticBase(0), "https://s0.example/android/");
+    EXPECT_EQ(config->staticBase(6), "https://s6.example/android/");
+    EXPECT_EQ(config->dynamicBase(3), kDemo + "/android/") << "missing keys fall back to the demo service";
+    EXPECT_EQ(config->testBase(), "https://test.example/android/");
+    EXPECT_EQ(config->dataCollectionBase(), "https://dc.example:8443/m/");
+    EXPECT_EQ(config->dataCollectionRootBase(), "https://dc.example:8443/");
+    EXPECT_EQ(config->dataCollectionTestBase(), kDemo + "/m/");
+    EXPECT_EQ(config->productCode(), "real-code");
+    EXPECT_EQ(config->salt("streamFile"), "Abcdefghij1234");
+    EXPECT_EQ(config->salt("extra"), "x");
+    EXPECT_EQ(config->salt("feedback").size(), 14u) << "salts not in the file keep their demo value";
+
+    auto none = ServiceConfiguration::loadFromJSONText("{}", kDemo);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->staticBase(2), kDemo + "/android/");
+}
+
+TEST(ServiceConfigurationTest, BadFilesAreRefusedWithAReason) {
+    TempDir dir;
+    struct Case {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"{\"service\": ", "not a JSON object"},
+        {"[1, 2]", "not a JSON object"},
+        {R"({"service": 3})", "\"service\""},
+        {R"({"service": {"staticBases": ["http://a/android/"]}})", "staticBases"},
+        {R"({"service": {"testBase": "ftp://host/android/"}})", "testBase"},
+        {R"({"service": {"testBase": "/android/"}})", "testBase"},
+        {R"({"service": {"productCode": ""}})", "productCode"},
+        {R"({"service": {"salts": {"feedback": 5}}})", "salts.feedback"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(dir.file("bad.json"), c.text);
+        std::string error;
+        EXPECT_FALSE(ServiceConfiguration::loadFromFile(dir.file("bad.json"), kDemo, &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(ServiceConfiguration::loadFromFile(dir.file("missing.json"), kDemo, &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST(ServiceConfigurationTest, SharedInstanceIsReplaceable) {
+    auto mine = ServiceConfiguration::forDemoService(kDemo);
+    {
+        ns::ScopedOverride<ServiceConfiguration> scope(mine);
+        EXPECT_EQ(ServiceConfiguration::shared(), mine);
+    }
+    EXPECT_NE(ServiceConfiguration::shared(), mine);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#pragma once
+
+// Set-up shared by the tests of the service access code: a configuration of distinct bases, a settings store,
+// bundle and device facts of the test's own (put back afterwards), and for loopback tests the demo service with
+// the module routes and the shared clients pointed at it.
+
+#include "demo/src/DemoService.h"
+#include "demo/src/ModuleRoutes.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/foundation/UserDefaults.h"
+#include "service/NQApiClient.h"
+#include "service/NQRequestURLManager.h"
+#include "service/ServiceConfiguration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace servicetest {
+
+inline constexpr const char* kProductCode = "pc-test";
+inline constexpr const char* kVersion = "3.1.4";
+inline constexpr double kIoCap = 20.0; // real-time cap of loopback waits; tests never sleep
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qiro-service-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Every base distinct, so a test can tell which one a URL or client used.
+inline std::shared_ptr<ServiceConfiguration> distinctConfiguration() {
+    auto config = std::make_shared<ServiceConfiguration>();
+    for (int d = 0; d < ServiceConfiguration::kDomainCount; ++d) {
+        config->setStaticBase(d, "http://static" + std::to_string(d) + ".test/android/");
+        config->setDynamicBase(d, "http://dynamic" + std::to_string(d) + ".test/android/");
+    }
+    config->setTestBase("http://testapi.test/android/");
+    config->setRecommendationReplacementBase("http://recommend.test/android/");
+    config->setDataCollectionHost("http://dc.test");
+    config->setDataCollectionTestHost("http://dctest.test");
+    config->setPlayUrlMergeHost("http://merge.test");
+    config->setProductCode(kProductCode);
+    return config;
+}
+
+struct CatalogueEnvironment {
+    explicit CatalogueEnvironment(std::shared_ptr<ServiceConfiguration> configuration = distinctConfiguration())
+        : config(std::move(configuration)), configScope(config),
+          defaults(std::make_shared<ns::UserDefaults>(dir.file("defaults.json"))), defaultsScope(defaults),
+          bundleScope(std::make_shared<ns::Bundle>()), deviceScope(std::make_shared<ns::DeviceFacts>()) {
+        bundleScope->setVersion(kVersion);
+        NQApiClient::resetSharedClients();
+    }
+    ~CatalogueEnvironment() { NQApiClient::resetSharedClients(); }
+
+    TempDir dir;
+    std::shared_ptr<ServiceConfiguration> config;
+    ns::ScopedOverride<ServiceConfiguration> configScope;
+    std::shared_ptr<ns::UserDefaults> defaults;
+    ns::ScopedOverride<ns::UserDefaults> defaultsScope;
+    ns::ScopedOverride<ns::Bundle> bundleScope;
+    ns::ScopedOverride<ns::DeviceFacts> deviceScope;
+};
+
+// The demo service on loopback with the module routes; every host of the configuration points at it.
+class DemoServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.start());
+        demo::addModuleRoutes(service,
+                              [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
+        env = std::make_unique<CatalogueEnvironment>(ServiceConfiguration::forDemoService(service.baseURL()));
+        env->config->setProductCode(kProductCode);
+    }
+    void TearDown() override {
+        env.reset();
+        service.stop();
+    }
+    bool waitFor(const std::function<bool()>& pred, double cap = kIoCap) {
+        return ns::RunLoop::main().runUntil(pred, cap);
+    }
+
+    ns::ManualClockScope clock;
+    demo::DemoService service;
+    std::unique_ptr<CatalogueEnvironment> env;
+};
+
+} // namespace servicetest

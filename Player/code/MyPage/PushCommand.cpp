@@ -1,0 +1,60 @@
+#include "Player/code/MyPage/PushCommand.h"
+
+#include "Utility/DeviceManager.h"
+#include "Utility/NetworkReachability.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/network/URLConnection.h"
+#include "service/NQRequestURLManager.h"
+
+namespace {
+
+bool send(int module, NQRequestURLManager::DynamicValues values) {
+    values.insert(values.begin(), DeviceManager::getDeviceUUID());
+    return PushCommand::addOpt(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(module, values));
+}
+
+} // namespace
+
+bool PushCommand::addOpt(const std::string& url, double timeoutSeconds) {
+    if (!NetworkReachability::connectedToNetwork()) {
+        return false;
+    }
+    // A synchronous request would freeze the interface; the platform refuses it on the main thread anyway.
+    if (url.empty() || ns::Thread::isMainThread()) {
+        return false;
+    }
+    net::URLRequest request(url, net::URLRequest::UseProtocolCachePolicy, timeoutSeconds);
+    request.setHTTPMethod("GET");
+    const net::URLConnection::Result result = net::URLConnection::sendSynchronous(request);
+    return result.response.has_value() && result.response->statusCode() == 200;
+}
+
+bool PushCommand::addTVUpdatePush(const std::string& albumId) {
+    return send(53, {albumId});
+}
+
+bool PushCommand::delTVUpdatePush(const std::string& albumId) {
+    return send(54, {albumId});
+}
+
+bool PushCommand::closeTVUpdatePush() {
+    return send(55, {});
+}
+
+bool PushCommand::openTVUpdatePush() {
+    return send(56, {});
+}
+
+bool PushCommand::cleanTVUpdatePush() {
+    return send(57, {});
+}
+
+void PushCommand::performInBackground(std::function<bool()> operation, std::function<void(bool)> completion) {
+    ns::dispatchGlobal(ns::DispatchPriority::Default,
+                       [operation = std::move(operation), completion = std::move(completion)]() mutable {
+                           const bool ok = operation ? operation() : false;
+                           if (completion) {
+                               ns::dispatchAsyncMain([completion = std::move(completion), ok] { completion(ok); });
+                           }
+                       });
+}

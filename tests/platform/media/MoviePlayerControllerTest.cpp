@@ -196,6 +196,39 @@ TEST_F(MoviePlayerTest, SeeksPausesAndPlaysOn) {
                            MoviePlaybackState::Paused, MoviePlaybackState::Playing, MoviePlaybackState::Stopped}));
 }
 
+// Autoplay (the default) plays once loaded; repeat mode one loops without finishing; a new URL stops the old
+// movie without a did-finish and plays at the next play().
+TEST_F(MoviePlayerTest, AutoplaysRepeatsAndSwitchesMovies) {
+    auto player = std::make_shared<MoviePlayerController>(localFile("clip_320x180.mp4"));
+    EXPECT_TRUE(player->shouldAutoplay());
+    player->setRepeatMode(media::MovieRepeatMode::One);
+    Recorder rec(player.get());
+    player->prepareToPlay();
+    double highest = 0;
+    bool wrapped = false;
+    ASSERT_TRUE(waitFor([&] {
+        double t = player->currentPlaybackTime();
+        if (!std::isnan(t)) {
+            wrapped |= highest > 2.0 && t < 1.0;
+            highest = std::max(highest, t);
+        }
+        return wrapped;
+    }));
+    EXPECT_EQ(rec.states().front(), MoviePlaybackState::Playing);
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Playing);
+    EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 0);
+
+    player->setContentURL(localFile("clip_640x360.mp4"));
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+    EXPECT_TRUE(std::isnan(player->currentPlaybackTime()));
+    player->setRepeatMode(media::MovieRepeatMode::None);
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+    EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 1);
+    EXPECT_EQ(rec.finishReason(), 0);
+    EXPECT_EQ(player->naturalSize().width, 640);
+}
+
 TEST_F(MoviePlayerTest, InitialPlaybackTimeStartsTheNextLoadThere) {
     auto player = std::make_shared<MoviePlayerController>(localFile("clip_320x180.mp4"));
     player->setShouldAutoplay(false);

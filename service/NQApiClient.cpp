@@ -1,6 +1,6 @@
 #include "service/NQApiClient.h"
 
-#include "platform/foundation/UserDefaults.h"
+#include "Utility/SettingManager.h"
 #include "platform/network/JSONRequestOperation.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
@@ -25,11 +25,6 @@ struct SharedClients {
 SharedClients& shared() {
     static SharedClients clients;
     return clients;
-}
-
-// The settings store's "kApiTestStatusKey": YES while the configuration answer asked for the test server.
-bool isTestApi() {
-    return ns::UserDefaults::shared()->boolForKey("kApiTestStatusKey");
 }
 
 std::shared_ptr<NQApiClient> once(std::shared_ptr<NQApiClient>& slot, const std::string& base) {
@@ -62,7 +57,7 @@ std::shared_ptr<NQApiClient> NQApiClient::sharedClientWithUrlModule(int urlModul
     }
     if (urlType != 1 && urlType != 2)
         return nullptr;
-    if (urlModule != kConfigurationModule && isTestApi())
+    if (urlModule != kConfigurationModule && SettingManager::isTestApi())
         return clients.test;
     int domain = domainType >= 1 && domainType < ServiceConfiguration::kDomainCount ? domainType : 0;
     return urlType == 1 ? clients.dynamic[domain] : clients.statics[domain];

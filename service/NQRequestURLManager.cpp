@@ -1,10 +1,11 @@
 #include "service/NQRequestURLManager.h"
 
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/SettingManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
-#include "platform/foundation/UserDefaults.h"
 #include "service/ServiceConfiguration.h"
 
 #include <algorithm>
@@ -153,16 +154,6 @@ constexpr Row kRows[] = {
     {115, 0, 2, "mod=minfo ctl=vipproduct act=index up={1} svip={2}"},
 };
 
-// The settings store's "kApiTestStatusKey": YES while the configuration answer asked for the test server.
-bool isTestApi() {
-    return ns::UserDefaults::shared()->boolForKey("kApiTestStatusKey");
-}
-
-// Blank: empty, white space and newlines only, or the text "(null)".
-bool isBlank(std::string_view text) {
-    return text == "(null)" || ns::trimWhitespaceAndNewlines(text).empty();
-}
-
 const Row* findRow(int module) {
     for (const Row& row : kRows)
         if (row.module == module)
@@ -223,16 +214,16 @@ std::string buildPath(const URLInfo& info, const NQRequestURLManager::DynamicVal
             if (next >= values.size())
                 continue;
             const std::string& taken = values[next++];
-            if (isBlank(taken))
+            if (isBlankString(taken))
                 continue;
             // The empty-key pair is a path fragment of its own ("area/2") and stays raw.
-            value = isBlank(key) ? taken : substituted(taken, info.urlType);
+            value = isBlankString(key) ? taken : substituted(taken, info.urlType);
         } else {
-            if (isBlank(fixed))
+            if (isBlankString(fixed))
                 continue;
             value = fixed;
         }
-        parts.push_back(isBlank(key) ? value : key + std::string(shape.separator) + value);
+        parts.push_back(isBlankString(key) ? value : key + std::string(shape.separator) + value);
     }
     return std::string(shape.prefix) + ns::join(parts, shape.joiner) + std::string(shape.suffix);
 }
@@ -285,20 +276,20 @@ bool carriesFixedPairs(const URLInfo& info, std::string_view text) {
     for (std::size_t i = 0; i + 1 < info.keyValues.size(); i += 2) {
         const std::string& key = info.keyValues[i];
         const std::string& value = info.keyValues[i + 1];
-        if (value == URLInfo::kPlaceholder || isBlank(value))
+        if (value == URLInfo::kPlaceholder || isBlankString(value))
             continue;
         bool found = false;
         if (info.urlType == 2) {
             // Adjacent segments anywhere: the raw empty-key fragment of the list modules may hold any number of
             // segments, so pairs are not assumed to start at even positions.
-            if (isBlank(key)) {
+            if (isBlankString(key)) {
                 found = std::find(segments.begin(), segments.end(), value) != segments.end();
             } else {
                 for (std::size_t s = 0; s + 1 < segments.size() && !found; ++s)
                     found = segments[s] == key && segments[s + 1] == value;
             }
         } else {
-            std::string wantedKey = isBlank(key) ? std::string() : key;
+            std::string wantedKey = isBlankString(key) ? std::string() : key;
             found = std::find(pairs.begin(), pairs.end(), std::make_pair(wantedKey, value)) != pairs.end();
         }
         if (!found)
@@ -339,7 +330,7 @@ std::string NQRequestURLManager::getUrlHeadByUrlModule(int urlModule) {
     if (urlType != 1 && urlType != 2)
         return {};
     auto config = ServiceConfiguration::shared();
-    if (urlModule != kConfigurationModule && isTestApi())
+    if (urlModule != kConfigurationModule && SettingManager::isTestApi())
         return config->testBase();
     return urlType == 2 ? config->staticBase(0) : config->dynamicBase(0);
 }

@@ -45,7 +45,7 @@ public:
 
     // A base with a non-empty path gets a trailing "/" so paths resolve below it.
     explicit HttpClient(std::string baseURL);
-    ~HttpClient(); // operations already queued run on
+    virtual ~HttpClient(); // operations already queued run on
 
     const std::string& baseURL() const { return baseURL_; }
 

@@ -118,7 +118,7 @@ void MoviePlayerController::setRepeatMode(MovieRepeatMode mode) {
 }
 
 void MoviePlayerController::load(bool paused) {
-    auto self = shared_from_this(); // notifications below may drop the caller's reference
+    auto self = weak_from_this().lock(); // notifications below may drop the caller's reference
     if (!ensureCore()) {
         loadActive_ = true;
         finishPosted_ = false;
@@ -153,7 +153,7 @@ void MoviePlayerController::prepareToPlay() {
 }
 
 void MoviePlayerController::play() {
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     wantsPlaying_ = true;
     if (!loadActive_) {
         load(false);
@@ -169,7 +169,7 @@ void MoviePlayerController::play() {
 }
 
 void MoviePlayerController::pause() {
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     wantsPlaying_ = false;
     if (!loadActive_) {
         return;
@@ -181,7 +181,7 @@ void MoviePlayerController::pause() {
 }
 
 void MoviePlayerController::stop() {
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     wantsPlaying_ = false;
     if (!loadActive_) {
         return;
@@ -208,7 +208,7 @@ void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
     if (!fileLoaded_ || !loadIsCurrent() || std::isnan(seconds)) {
         return; // a seek while loading is lost, as on the platform; initialPlaybackTime covers it
     }
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     double from = std::isnan(position_) ? 0 : position_;
     // The restart that ends this seek is the first one after mpv ran the command (an earlier one may still
     // be on its way from the load).
@@ -288,7 +288,7 @@ void MoviePlayerController::finish(MovieFinishReason reason, int error, std::str
 }
 
 void MoviePlayerController::handleEvents(const std::vector<MpvEvent>& events) {
-    auto self = shared_from_this(); // an observer may drop the last other reference
+    auto self = weak_from_this().lock(); // an observer may drop the last other reference
     for (const auto& e : events) {
         switch (e.kind) {
         case MpvEvent::Kind::StartFile:

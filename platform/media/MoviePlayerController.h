@@ -1,7 +1,8 @@
 #pragma once
 
 // media::MoviePlayerController: plays a movie from a URL (http, https, HLS, a file URL or path) with libmpv and
-// shows it in view(). Made with std::make_shared (callbacks hold it weakly).
+// shows it in view(). Made with std::make_shared: mpv's reports reach it through a weak reference, so a player
+// not owned by a shared_ptr never hears from mpv.
 //
 // Thread: main thread only. Notifications (MediaNotifications.h) are posted on the main thread with this player
 // as sender, from the main run loop after mpv reported the change (play/pause/stop/seek post inside the call);

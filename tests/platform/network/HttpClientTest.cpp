@@ -310,3 +310,39 @@ TEST(HttpClientFake, CancelBeforeTheAnswerFailsOnMainWithCancelled) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HttpClientTest, CallbackQueueAndRedirects) {
+    service.addRoute("GET", "/api/moved", [this](const demo::Request&, demo::Response& r) {
+        r.status = 302;
+        r.setHeader("Location", service.url("/api/target"));
+    });
+    service.addRoute("GET", "/api/target", [](const demo::Request&, demo::Response& r) { r.setJSON(R"({"ok":1})"); });
+    auto callbacks = std::make_shared<ns::OperationQueue>();
+    auto op = client->HTTPRequestOperationWithRequest(client->requestWithMethod("GET", "moved"), nullptr, nullptr);
+    std::atomic<bool> done{false}, onMain{true};
+    ns::Value object;
+    op->setCompletionBlockWithSuccessFailure(
+        [&](const std::shared_ptr<HTTPRequestOperation>&, const ns::Value& v) {
+            object = v;
+            onMain = ns::RunLoop::isMainThread();
+            done = true;
+            ns::RunLoop::main().post([] {});
+        },
+        [&](const std::shared_ptr<HTTPRequestOperation>&, const Error&) {
+            done = true;
+            ns::RunLoop::main().post([] {});
+        });
+    op->setCallbackQueue(callbacks);
+    client->enqueueHTTPRequestOperation(op);
+    ASSERT_TRUE(waitFor([&] { return done.load(); }));
+    callbacks->waitUntilAllOperationsAreFinished();
+    EXPECT_FALSE(onMain.load());
+    EXPECT_EQ(object.value("ok").intValue(), 1);
+    ASSERT_TRUE(op->response());
+    EXPECT_EQ(op->response()->url(), service.url("/api/target"));
+    EXPECT_EQ(op->response()->statusCode(), 200);
+}
+
+} // namespace

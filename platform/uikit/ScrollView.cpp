@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
+#include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/PanGestureRecognizer.h"
 
 namespace ui {
@@ -81,6 +82,19 @@ void ScrollView::init() {
     pan_->setDelaysTouchesBegan(delaysContentTouches_);
     pan_->addTarget([this](GestureRecognizer&) { handlePan(); }, this);
     addGestureRecognizer(pan_);
+}
+
+void ScrollView::didMoveToSuperview() {
+    // addGestureRecognizer cannot attach during construction (no shared owner yet): attach now.
+    auto self = weak_from_this().lock();
+    if (!self) {
+        return;
+    }
+    for (auto& recognizer : gestureRecognizers()) {
+        if (!recognizer->view()) {
+            recognizer->attachToView(self);
+        }
+    }
 }
 
 std::weak_ptr<ScrollView> ScrollView::weakSelf() {

@@ -129,6 +129,8 @@ public:
     virtual bool touchesShouldCancelInContentView(View* /*view*/) { return true; }
 
     void setBounds(const Rect& bounds) override;
+    // Recognizers added in a constructor get their view once the view is shared (it joins a tree).
+    void didMoveToSuperview() override;
 
 protected:
     // After every change of the offset or of the bounds size, before the delegate hears of it.

@@ -1,0 +1,172 @@
+#include "platform/uikit/TextView.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/GraphicsContext.h"
+#include "platform/uikit/Keyboard.h"
+#include "platform/uikit/Touch.h"
+
+namespace ui {
+
+namespace {
+std::size_t lastCodePointStart(const std::string& text) {
+    std::size_t i = text.size();
+    while (i > 0) {
+        --i;
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            break;
+    }
+    return i;
+}
+} // namespace
+
+TextView::TextView() : TextView(Rect{}) {}
+
+TextView::TextView(const Rect& frame) : ScrollView(frame) {
+    setBackgroundColor(Color::whiteColor());
+}
+
+TextView::~TextView() {
+    if (isFirstResponder()) {
+        clearFirstResponder();
+        Keyboard::textResponderDidResign();
+    }
+}
+
+void TextView::setText(const std::string& text) {
+    text_ = text;
+    updateContentSize();
+    noteVisualChange();
+}
+
+void TextView::setFont(const Font& font) {
+    font_ = font;
+    updateContentSize();
+    noteVisualChange();
+}
+
+void TextView::setTextColor(const Color& color) {
+    textColor_ = color;
+    noteVisualChange();
+}
+
+void TextView::setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    noteVisualChange();
+}
+
+void TextView::setEditable(bool editable) {
+    editable_ = editable;
+    if (!editable && isFirstResponder())
+        resignFirstResponder();
+}
+
+void TextView::setTextViewDelegate(const std::shared_ptr<TextViewDelegate>& delegate) {
+    textDelegate_ = delegate;
+    setDelegate(delegate);
+}
+
+void TextView::setMarkedText(const std::string& marked) {
+    marked_ = marked;
+    noteVisualChange();
+}
+
+bool TextView::replace(ns::Range range, const std::string& replacement) {
+    auto d = textViewDelegate();
+    if (d && !d->textViewShouldChangeTextInRangeReplacementText(*this, range, replacement))
+        return false;
+    std::size_t from = ns::utf8OffsetOfUtf16(text_, range.location);
+    std::size_t to = ns::utf8OffsetOfUtf16(text_, range.end());
+    text_.replace(from, to - from, replacement);
+    updateContentSize();
+    noteVisualChange();
+    if (d)
+        d->textViewDidChange(*this);
+    ns::NotificationCenter::shared()->post(TextViewTextDidChangeNotification, this);
+    return true;
+}
+
+void TextView::insertText(const std::string& text) {
+    marked_.clear();
+    if (!editable_ || text.empty())
+        return;
+    replace({ns::utf16Length(text_), 0}, text);
+}
+
+void TextView::deleteBackward() {
+    if (!marked_.empty()) {
+        marked_.erase(lastCodePointStart(marked_));
+        noteVisualChange();
+        return;
+    }
+    if (!editable_ || text_.empty())
+        return;
+    std::size_t start = lastCodePointStart(text_);
+    replace(ns::utf16Range(text_, start, text_.size() - start), "");
+}
+
+bool TextView::becomeFirstResponder() {
+    if (isFirstResponder())
+        return true;
+    if (!canBecomeFirstResponder())
+        return false;
+    if (auto d = textViewDelegate(); d && !d->textViewShouldBeginEditing(*this))
+        return false;
+    Keyboard::setHandingOver(dynamic_cast<KeyInput*>(currentFirstResponder()) != nullptr);
+    bool became = ScrollView::becomeFirstResponder();
+    Keyboard::setHandingOver(false);
+    if (!became)
+        return false;
+    editing_ = true;
+    Keyboard::textResponderDidBecomeFirst();
+    if (auto d = textViewDelegate())
+        d->textViewDidBeginEditing(*this);
+    ns::NotificationCenter::shared()->post(TextViewTextDidBeginEditingNotification, this);
+    return true;
+}
+
+bool TextView::resignFirstResponder() {
+    if (!isFirstResponder())
+        return ScrollView::resignFirstResponder();
+    if (auto d = textViewDelegate(); d && !d->textViewShouldEndEditing(*this))
+        return false;
+    if (!ScrollView::resignFirstResponder())
+        return false;
+    editing_ = false;
+    marked_.clear();
+    Keyboard::textResponderDidResign();
+    if (auto d = textViewDelegate())
+        d->textViewDidEndEditing(*this);
+    ns::NotificationCenter::shared()->post(TextViewTextDidEndEditingNotification, this);
+    return true;
+}
+
+void TextView::touchesEnded(const TouchSet& touches, const Event* event) {
+    ScrollView::touchesEnded(touches, event);
+    if (editable_ && !touches.empty())
+        becomeFirstResponder();
+}
+
+void TextView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    updateContentSize();
+}
+
+void TextView::updateContentSize() {
+    double width = std::max(0.0, bounds().size.width - 2 * kInset);
+    Size s = TextMeasurer::shared()->sizeOfText(text_ + marked_, font_, {width, 1e7}, LineBreakMode::WordWrap);
+    setContentSize({bounds().size.width, s.height + 2 * kInset});
+}
+
+void TextView::drawContent(GraphicsContext& ctx, const Rect& b) {
+    Size content = contentSize();
+    Rect r{kInset, kInset, std::max(0.0, b.size.width - 2 * kInset), std::max(content.height, b.size.height)};
+    ctx.drawText(text_ + marked_, r, font_, textColor_, alignment_, LineBreakMode::WordWrap, 0);
+}
+
+std::vector<std::string> TextView::displayedTexts() const {
+    if (text_.empty() && marked_.empty())
+        return {};
+    return {text_ + marked_};
+}
+
+} // namespace ui

@@ -137,6 +137,48 @@ TEST_F(SettingManagerTest, EveryKeyRoundTripsThroughTheDefaultsFile) {
     ns::UserDefaults::exchangeShared(sandbox.defaults());
 }
 
+TEST_F(SettingManagerTest, KeysOfTheGenericAccessorsRoundTrip) {
+    const std::pair<const char*, ns::Value> cases[] = {
+        {SM::kApiTestStatusKey, true},
+        {SM::kAdvertiseConfigedKey, true},
+        {SM::kAdvertisePinConfigedKey, true},
+        {SM::kShakeConfigedKey, true},
+        {SM::kLuaConfigedKey, true},
+        {SM::kHideRecommandInfoKey, false},
+        {SM::kHomeHideRecommandInfoKey, 0},
+        {SM::kChannelHideRecommandInfoKey, 1},
+        {SM::kLiveHideRecommandInfoKey, 1},
+        {SM::kDownloadHideRecommandInfoKey, 1},
+        {SM::kMyQiroHideRecommandInfoKey, 1},
+        {SM::kRecommandUpdateNumKey, "12"},
+        {SM::kRecommandUpdateIsNewKey, true},
+        {SM::kCurrentBgTimeKey, 1400000123.75},
+        {SM::kBgNeedFreshKey, 1},
+        {SM::kCurrentTimeKey, 1400000456.5},
+        {SM::kIsSharePlatformLoginViewShowKey, true},
+        {SM::kPushLiveOrderKey, "1"},
+        {SM::kAblumSharePlayUrlKey, "http://m.example.test/a?id=中"},
+        {SM::kMovieSharePlayUrlKey, "http://m.example.test/v?id=1"},
+        {SM::kQiroUUIDKey, "0F0E0D0C-0000-4000-8000-0123456789AB"},
+        {SM::kThirdPartyLoginKey, true},
+        {SM::kIsLoginKey, 1},
+        {SM::kPcodeFromDatFileKey, "010110000"},
+        {SM::kAppCommentArgBeginTimeKey, 1400000000.0},
+        {SM::kAppCommentArgLoginCountKey, 2.5},
+    };
+    for (const auto& [key, value] : cases) {
+        EXPECT_TRUE(SM::getStringValueFromUserDefaults(key).isAbsent()) << key;
+        SM::saveStringValueToUserDefaultsForKey(value, key);
+        EXPECT_EQ(fromDisk(key), value) << key;
+    }
+    EXPECT_EQ(SM::getValueFromUserDefaults(SM::kCurrentBgTimeKey), 1400000123); // read back as an integer
+    EXPECT_TRUE(SM::isTestApi());
+    EXPECT_TRUE(SM::isFeatureConfiged(SM::kShakeConfigedKey));
+    EXPECT_TRUE(SM::isShowRecommand(1));
+    EXPECT_FALSE(SM::isShowRecommand(0));
+    EXPECT_EQ(SM::pcodeFromDatFile(), "010110000");
+}
+
 TEST_F(SettingManagerTest, PerVersionKeysResetWithANewBundleVersion) {
     ns::Bundle::shared()->setVersion("100");
     for (const Row& row : rows()) {

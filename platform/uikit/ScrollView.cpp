@@ -276,6 +276,7 @@ void ScrollView::setTrackingMode(bool on) {
 
 void ScrollView::fingerDown() {
     tracking_ = true;
+    touchStoppedMotion_ = decelerating_ || animationEnd_ != 0;
     if (decelerating_) {
         // A finger on a moving list stops it where it is.
         stopMotion();

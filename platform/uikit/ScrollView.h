@@ -133,6 +133,8 @@ public:
     void didMoveToSuperview() override;
 
 protected:
+    // The current finger went down on moving content and stopped it (such a touch selects nothing).
+    bool touchStoppedMotion() const { return touchStoppedMotion_; }
     // After every change of the offset or of the bounds size, before the delegate hears of it.
     virtual void contentOffsetDidChange() {}
 
@@ -176,6 +178,7 @@ private:
     bool tracking_ = false;
     bool dragging_ = false;
     bool decelerating_ = false;
+    bool touchStoppedMotion_ = false;
     bool inTrackingMode_ = false; // counted in the run loop's tracking mode
     Point dragStartOffset_;
     int lockedAxis_ = 0; // 0 none, 1 horizontal, 2 vertical (directional lock)

@@ -406,6 +406,9 @@ void TableView::layoutSubviews() {
         reloadData();
         return;
     }
+    if (contentSize().width != bounds().size.width) {
+        setContentSize({bounds().size.width, contentSize().height}); // rows span the width
+    }
     layoutVisible();
 }
 
@@ -623,7 +626,7 @@ void TableView::deselectRowAtIndexPath(IndexPath path, bool animated) {
 void TableView::touchesBegan(const TouchSet& touches, const Event* /*event*/) {
     touchedRow_.reset();
     auto touch = touches.anyObject();
-    if (!touch || !allowsSelection_ || isDecelerating()) {
+    if (!touch || !allowsSelection_ || isDecelerating() || touchStoppedMotion()) {
         return;
     }
     touchedRow_ = indexPathForRowAtPoint(touch->locationInView(this));

@@ -306,6 +306,16 @@ TEST_F(TableViewTest, TapSelectsThroughTheDelegateAndCodeSelectsQuietly) {
     table->selectRowAtIndexPath(IndexPath{0, 5}, false, Position::None);
     table->deselectRowAtIndexPath({0, 5}, false);
     EXPECT_TRUE(rows->log.empty());
+    // A tap that stops a fling only stops it.
+    driver().drag({100, 300}, {100, 200}, 5, 1500);
+    clock.advance(0.05);
+    ASSERT_TRUE(table->isDecelerating());
+    driver().tap({100, 200});
+    EXPECT_FALSE(table->isDecelerating());
+    EXPECT_TRUE(rows->log.empty());
+    driver().tap({100, 200}); // the next one selects
+    EXPECT_EQ(rows->log.size(), 2u);
+    rows->log.clear();
     table->setAllowsSelection(false);
     table->setContentOffset({0, 0});
     driver().tap({100, 50});

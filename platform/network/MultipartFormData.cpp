@@ -12,7 +12,7 @@ namespace net {
 namespace {
 
 // A name or file name inside a quoted parameter: quotes and line breaks cannot end the header early.
-std::string quoted(std::string_view text) {
+std::string quotedParameter(std::string_view text) {
     std::string out;
     for (char c : text) {
         if (c == '"')
@@ -54,7 +54,7 @@ void MultipartFormData::appendPartWithHeaders(const HTTPHeaders& headers, std::s
 
 void MultipartFormData::appendPartWithFormData(std::string_view data, std::string_view name) {
     HTTPHeaders headers;
-    headers.set("Content-Disposition", "form-data; name=\"" + quoted(name) + "\"");
+    headers.set("Content-Disposition", "form-data; name=\"" + quotedParameter(name) + "\"");
     appendPartWithHeaders(headers, data);
 }
 
@@ -62,7 +62,7 @@ void MultipartFormData::appendPartWithFileData(std::string_view data, std::strin
                                                std::string_view mimeType) {
     HTTPHeaders headers;
     headers.set("Content-Disposition",
-                "form-data; name=\"" + quoted(name) + "\"; filename=\"" + quoted(fileName) + "\"");
+                "form-data; name=\"" + quotedParameter(name) + "\"; filename=\"" + quotedParameter(fileName) + "\"");
     headers.set("Content-Type", std::string(mimeType));
     appendPartWithHeaders(headers, data);
 }
@@ -71,8 +71,8 @@ bool MultipartFormData::appendPartWithFileURL(const std::string& path, std::stri
     if (fileSize(path) < 0)
         return false;
     HTTPHeaders headers;
-    headers.set("Content-Disposition",
-                "form-data; name=\"" + quoted(name) + "\"; filename=\"" + quoted(ns::lastPathComponent(path)) + "\"");
+    headers.set("Content-Disposition", "form-data; name=\"" + quotedParameter(name) + "\"; filename=\"" +
+                                           quotedParameter(ns::lastPathComponent(path)) + "\"");
     headers.set("Content-Type", mimeTypeForPath(path));
     appendHeaders(headers);
     pieces_.push_back(BodyPiece{{}, path});

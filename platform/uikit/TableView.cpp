@@ -188,10 +188,10 @@ void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition p
     if (!loaded_) {
         reloadData();
     }
-    const Rect row = rectForRowAtIndexPath(path);
-    if (row.size.height <= 0 && row.origin.y == 0 && numberOfRowsInSection(path.section) <= path.row) {
-        return;
+    if (path.row < 0 || path.row >= numberOfRowsInSection(path.section)) {
+        return; // never to a row that does not exist
     }
+    const Rect row = rectForRowAtIndexPath(path);
     const EdgeInsets inset = contentInset();
     const double visible = bounds().size.height - inset.top - inset.bottom;
     double y = contentOffset().y;

@@ -276,6 +276,10 @@ TEST_F(TableViewTest, ScrollToRowPositions) {
         EXPECT_EQ(table->contentOffset().y, c.expected);
         EXPECT_NE(table->cellForRowAtIndexPath({0, c.row}), nullptr);
     }
+    // A row that does not exist leaves the offset alone.
+    table->scrollToRowAtIndexPath({0, 100}, Position::Top, false);
+    table->scrollToRowAtIndexPath({1, 0}, Position::Top, false);
+    EXPECT_EQ(table->contentOffset().y, 0);
     // Animated: set at once, the animation ends 0.3 s later.
     table->scrollToRowAtIndexPath({0, 10}, Position::Top, true);
     EXPECT_EQ(table->contentOffset().y, 440);

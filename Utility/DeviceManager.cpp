@@ -3,7 +3,15 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Crypto.h"
+#include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Keychain.h"
+#include "platform/foundation/Strings.h"
+#include "platform/uikit/Device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -18,7 +26,36 @@ std::string makeAndKeep(const std::shared_ptr<ns::Keychain>& keychain) {
     return uuid;
 }
 
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string pixels(double a, double b) {
+    return std::to_string(static_cast<int>(a)) + "*" + std::to_string(static_cast<int>(b));
+}
+
 } // namespace
+
+std::int64_t DeviceManager::freeSpace() {
+    return ns::FileManager::shared()->freeBytes();
+}
+
+std::int64_t DeviceManager::totalSpace() {
+    return ns::FileManager::shared()->totalBytes();
+}
+
+int DeviceManager::sysVersionCompareWith(const std::string& version) {
+    if (isBlankString(version)) {
+        return -2;
+    }
+    const int order = ns::compareNumeric(ns::DeviceFacts::shared()->systemVersion(), version);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+std::string DeviceManager::getIOSDeviceUUID() {
+    const auto device = ui::Device::currentDevice();
+    return device ? device->identifierForVendor() : std::string();
+}
 
 std::string DeviceManager::getDeviceUUID() {
     const std::shared_ptr<ns::Keychain> keychain = ns::Keychain::shared();
@@ -34,4 +71,76 @@ std::string DeviceManager::getDeviceUUID() {
         return makeAndKeep(keychain);
     }
     return *stored;
+}
+
+bool DeviceManager::isRetina() {
+    return static_cast<int>(ns::DeviceFacts::shared()->scale()) > 1;
+}
+
+std::string DeviceManager::getDeviceResolution() {
+    const auto facts = ns::DeviceFacts::shared();
+    const double scale = facts->scale();
+    const double w = facts->screenWidth() * scale;
+    const double h = facts->screenHeight() * scale;
+    return pixels(std::max(w, h), std::min(w, h));
+}
+
+std::string DeviceManager::getResolution() {
+    const auto facts = ns::DeviceFacts::shared();
+    return pixels(facts->screenWidth() * facts->scale(), facts->screenHeight() * facts->scale());
+}
+
+std::string DeviceManager::getSysInfoByName(const std::string& name) {
+    return name == "hw.machine" ? ns::DeviceFacts::shared()->hardwareName() : std::string();
+}
+
+int DeviceManager::getDevicePlatform() {
+    const auto facts = ns::DeviceFacts::shared();
+    return devicePlatformForMachine(facts->hardwareName(), facts->screenWidth());
+}
+
+int DeviceManager::devicePlatformForMachine(const std::string& machine, double screenWidthPoints) {
+    struct Prefix {
+        const char* prefix;
+        int code;
+    };
+    const std::string tv = kTelevisionBoxModel;
+    if (machine == "iFPGA") {
+        return 27;
+    }
+    if (machine == "iPhone1,1") {
+        return 5;
+    }
+    if (machine == "iPhone1,2") {
+        return 6;
+    }
+    static const Prefix generations[] = {
+        {"iPhone2", 7}, {"iPhone3", 8}, {"iPhone4", 9}, {"iPhone5", 10}, {"iPhone6", 11}, {"iPod1", 12}, {"iPod2", 13},
+        {"iPod3", 14},  {"iPod4", 15},  {"zAze1", 16},  {"zAze2", 17},   {"zAze3", 18},   {"zAze4", 19},
+    };
+    for (const auto& g : generations) {
+        if (startsWith(machine, g.prefix)) {
+            return g.code;
+        }
+    }
+    if (startsWith(machine, tv + "2")) {
+        return 20;
+    }
+    if (startsWith(machine, tv + "3")) {
+        return 21;
+    }
+    static const Prefix families[] = {{"iPhone", 23}, {"iPod", 24}, {"zAze", 25}};
+    for (const auto& f : families) {
+        if (startsWith(machine, f.prefix)) {
+            return f.code;
+        }
+    }
+    if (startsWith(machine, tv)) {
+        return 26;
+    }
+    const std::string_view text = machine;
+    if ((text.size() >= 2 && text.substr(text.size() - 2) == "86") || machine == "x86_64") {
+        return screenWidthPoints < 768 ? 2 : 3;
+    }
+    return 0;
 }

@@ -1,17 +1,47 @@
 #pragma once
 
-// Facts about the device. Static operations only; any thread.
+// Facts about the device: disk space, system version, the app's device identifier, screen resolution and the
+// hardware model as a number. Static operations only, no state of its own.
 //
-// Only the device identifier is here so far; the other device facts join it with their own users.
+// Threads: any thread, except getIOSDeviceUUID (main thread: it reads ui::Device).
 
+#include <cstdint>
 #include <string>
 
 class DeviceManager {
 public:
     DeviceManager() = delete;
 
+    // Bytes of the volume that holds the app's data; -1 (never 0) when the statistics cannot be read.
+    static std::int64_t freeSpace();
+    static std::int64_t totalSpace();
+
+    // -2 for a blank text; else -1, 0 or 1 as the system version is lower, the same or higher, comparing
+    // numeric segments by value ("5.10" is above "5.9").
+    static int sysVersionCompareWith(const std::string& version);
+
+    // The vendor identifier of the device (made once and kept by the platform).
+    static std::string getIOSDeviceUUID();
+
     // The app's own device identifier, kept in the keychain item "UUID" (and copied under "QIROUUID" of the
     // user defaults): made once, when the item does not exist yet. When the keychain cannot answer, the copy is
     // answered, and when that is blank too a new identifier is made and kept, so the answer is never blank.
     static std::string getDeviceUUID();
+
+    // YES when the screen's scale, truncated, is above 1.
+    static bool isRetina();
+    // "long*short" in pixels, whatever the orientation: "2048*1536" on the pad.
+    static std::string getDeviceResolution();
+    // "width*height" of the screen's bounds in pixels (the bounds stay portrait-native).
+    static std::string getResolution();
+
+    // The text of a named system value; only "hw.machine" is known here, anything else answers "".
+    static std::string getSysInfoByName(const std::string& name);
+    // The model code of the hardware name (27 test board, 5-19 phones, players and pads by generation, 20-21
+    // television boxes, 23-26 later generations, 2 or 3 simulator, 0 unknown).
+    static int getDevicePlatform();
+    static int devicePlatformForMachine(const std::string& machine, double screenWidthPoints);
+
+    // The model prefix of the platform's television box in the hardware name.
+    static constexpr const char* kTelevisionBoxModel = "TVBox";
 };

@@ -1,0 +1,403 @@
+#include "Utility/FileManager/FileManager.h"
+
+#include "Player/code/AppShell/NQAlertMsgManager.h"
+#include "Utility/DeviceManager.h"
+#include "Utility/DownloadManager/NQFileDownloadManager.h"
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Sandbox.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLowSpaceAlertId = 2;
+
+std::shared_ptr<ns::FileManager> files() {
+    return ns::FileManager::shared();
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+    return folder.empty() ? std::string() : folder + "/" + name;
+}
+
+// The folder, made with its parents when missing; "" when that fails.
+std::string created(const std::string& folder) {
+    if (folder.empty()) {
+        return {};
+    }
+    return FileManager::createDirectory(folder) ? folder : std::string();
+}
+
+// A name from outside joined to a folder; "" for anything but a bare file name.
+std::string joinName(const std::string& folder, const std::string& name) {
+    if (!ns::FileManager::isSafeFileName(name) || folder.empty()) {
+        return {};
+    }
+    return folder + "/" + name;
+}
+
+bool exists(const std::string& path) {
+    return !path.empty() && files()->fileExists(path);
+}
+
+bool isNewerMovieSystem() {
+    return DeviceManager::sysVersionCompareWith("5.0.1") >= 0;
+}
+
+std::string segmentPath(const std::string& destination, int index) {
+    return destination + std::to_string(index);
+}
+
+// Whether `path` (its parent resolved, its last component as it is) lies strictly below the sandbox root.
+bool isInsideAppData(const std::string& path) {
+    std::error_code ec;
+    const fs::path given(path);
+    if (!given.is_absolute() || !given.has_filename()) {
+        return false;
+    }
+    const fs::path leaf = given.lexically_normal().filename();
+    if (leaf.empty() || leaf == "." || leaf == "..") {
+        return false;
+    }
+    const fs::path parent = fs::canonical(given.lexically_normal().parent_path(), ec);
+    if (ec) {
+        return false;
+    }
+    const fs::path root = fs::canonical(ns::Sandbox::shared()->root(), ec);
+    if (ec) {
+        return false;
+    }
+    const fs::path rel = parent.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// Copies `from` to the end of fd; the number of bytes copied, -1 when it cannot be read or written.
+std::int64_t copyInto(int fd, const std::string& from, std::vector<char>& buffer) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return -1;
+    }
+    std::int64_t copied = 0;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            ::close(in);
+            return -1;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(fd, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put <= 0) {
+                ::close(in);
+                return -1;
+            }
+            done += put;
+        }
+        copied += got;
+    }
+    ::close(in);
+    return copied;
+}
+
+} // namespace
+
+std::string FileManager::appDocumentPath() {
+    return ns::Sandbox::shared()->documents();
+}
+
+std::string FileManager::appTmpPath() {
+    return ns::Sandbox::shared()->tmp();
+}
+
+std::string FileManager::appCachePath() {
+    return ns::Sandbox::shared()->caches();
+}
+
+std::string FileManager::appLibraryPath() {
+    return ns::Sandbox::shared()->library();
+}
+
+std::string FileManager::appSupportPath() {
+    return ns::Sandbox::shared()->applicationSupport();
+}
+
+std::string FileManager::appUrlDataCachePath() {
+    return created(join(appCachePath(), "cacheUrlData"));
+}
+
+std::string FileManager::appAdvertiseDataCachePath() {
+    return created(join(appCachePath(), "cacheAdvertiseData"));
+}
+
+std::string FileManager::appMovieThumbnailCachePath() {
+    return created(join(appCachePath(), "cacheMovieThumbnail"));
+}
+
+std::string FileManager::appDataCenterCachePath() {
+    return created(join(appCachePath(), "cacheDataCenter"));
+}
+
+std::string FileManager::appQiroProtectedPath() {
+    return created(join(appLibraryPath(), "libQiroProtected"));
+}
+
+std::string FileManager::appJsonSDKPath() {
+    return created(join(appQiroProtectedPath(), "dkjson"));
+}
+
+std::string FileManager::appLuaScriptPath() {
+    return created(join(appQiroProtectedPath(), "LuaScript"));
+}
+
+std::string FileManager::appMovieOldPath() {
+    return appDocumentPath();
+}
+
+std::string FileManager::appMovieCachePath() {
+    return created(join(appCachePath(), "cacheMovie"));
+}
+
+std::string FileManager::appMovieSupportPath() {
+    const std::string path = join(appSupportPath(), "cacheMovie");
+    if (!isNewerMovieSystem()) {
+        return path;
+    }
+    if (created(path).empty()) {
+        return {};
+    }
+    addSkipBackupAttributeToItemAtURL(path);
+    return path;
+}
+
+std::string FileManager::appNormalPicCachePath() {
+    return join(appCachePath(), "cacheNormalPic");
+}
+
+std::string FileManager::appMovieFullFilePath(const std::string& name) {
+    if (!ns::FileManager::isSafeFileName(name)) {
+        return {};
+    }
+    const bool newer = isNewerMovieSystem();
+    const std::string old = joinName(appMovieOldPath(), name);
+    const std::string cache = joinName(appMovieCachePath(), name);
+    const std::string support = joinName(appMovieSupportPath(), name);
+    if (exists(old)) {
+        const std::string target = newer ? support : cache;
+        if (target.empty() || !moveFileDest(old, target)) {
+            return old;
+        }
+    }
+    if (exists(cache)) {
+        return cache;
+    }
+    return (newer || exists(support)) ? support : cache;
+}
+
+void FileManager::deleteFileWithPath(const std::string& path) {
+    if (isBlankString(path) || !isInsideAppData(path)) {
+        return;
+    }
+    std::error_code ec;
+    // remove_all removes a symbolic link itself, never what it points at.
+    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec) {
+        fs::remove_all(path, ec);
+    }
+}
+
+std::int64_t FileManager::getFileSizeWithPath(const std::string& path) {
+    return path.empty() ? 0 : files()->fileSize(path);
+}
+
+std::int64_t FileManager::getFileSizeWithDir(const std::string& path) {
+    const auto entries = path.empty() ? std::nullopt : files()->contentsOfDirectory(path);
+    if (!entries) {
+        return 0;
+    }
+    std::int64_t total = 0;
+    for (const auto& entry : *entries) {
+        const std::string child = path + "/" + entry;
+        bool isDirectory = false;
+        if (files()->fileExists(child, &isDirectory) && isDirectory) {
+            total += getFileSizeWithDir(child);
+        } else {
+            total += getFileSizeWithPath(child);
+        }
+    }
+    return total;
+}
+
+std::int64_t FileManager::getSizeAllFileInFolder(const std::string& path) {
+    const auto entries = path.empty() ? std::nullopt : files()->contentsOfDirectory(path);
+    std::int64_t total = 0;
+    for (const auto& entry : entries.value_or(std::vector<std::string>{})) {
+        total += getFileSizeWithPath(path + "/" + entry);
+    }
+    return total;
+}
+
+bool FileManager::createDirectory(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    bool isDirectory = false;
+    if (files()->fileExists(path, &isDirectory)) {
+        return isDirectory;
+    }
+    return files()->createDirectory(path, true);
+}
+
+bool FileManager::moveFileDest(const std::string& source, const std::string& destination) {
+    return !source.empty() && !destination.empty() && files()->moveItem(source, destination);
+}
+
+std::int64_t FileManager::getSegmentFileSizeFromDst(const std::string& destination) {
+    if (isBlankString(destination)) {
+        return 0;
+    }
+    std::int64_t total = 0;
+    for (int i = 0; i < 3; ++i) {
+        total += getFileSizeWithPath(segmentPath(destination, i));
+    }
+    return total;
+}
+
+bool FileManager::downloadSegmentFileExistAtPath(const std::string& destination) {
+    if (isBlankString(destination)) {
+        return false;
+    }
+    if (exists(destination)) {
+        return true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!exists(segmentPath(destination, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileManager::mergeSegmentFileToDst(const std::string& destination) {
+    if (isBlankString(destination)) {
+        return false;
+    }
+    const std::int64_t needed = getSegmentFileSizeFromDst(destination) + kMergeReserveBytes;
+    if (DeviceManager::freeSpace() < needed) {
+        NQFileDownloadManager::pauseAllDownload();
+        const std::string text =
+            NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(kLowSpaceAlertId);
+        ns::NotificationCenter::shared()->post("showToast", nullptr, ns::Value(text));
+        return false;
+    }
+    const std::string partial = destination + ".merging";
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    std::vector<char> buffer(kMergeChunkBytes);
+    bool whole = true;
+    for (int i = 0; i < 3 && whole; ++i) {
+        const std::string segment = segmentPath(destination, i);
+        const std::int64_t expected = getFileSizeWithPath(segment);
+        whole = copyInto(fd, segment, buffer) >= expected && exists(segment);
+    }
+    whole = whole && ::fsync(fd) == 0;
+    whole = (::close(fd) == 0) && whole;
+    if (!whole || std::rename(partial.c_str(), destination.c_str()) != 0) {
+        ::unlink(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileManager::deleteSegmentFilesFromDst(const std::string& destination) {
+    if (isBlankString(destination)) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        deleteFileWithPath(segmentPath(destination, i));
+    }
+    return true;
+}
+
+std::int64_t FileManager::getLocalCacheSize() {
+    return getFileSizeWithDir(appNormalPicCachePath());
+}
+
+void FileManager::deleteLocalCache() {
+    deleteAllFileInFolder(appNormalPicCachePath());
+}
+
+void FileManager::deleteInterfaceCache() {
+    deleteAllFileInFolder(appUrlDataCachePath());
+}
+
+void FileManager::deleteAllFileInFolder(const std::string& path) {
+    const auto entries = path.empty() ? std::nullopt : files()->contentsOfDirectory(path);
+    for (const auto& entry : entries.value_or(std::vector<std::string>{})) {
+        deleteFileWithPath(path + "/" + entry);
+    }
+}
+
+bool FileManager::isNeedSaveInApplicationSupport() {
+    const std::string version = ns::DeviceFacts::shared()->systemVersion();
+    return std::strtod(version.c_str(), nullptr) > 5.09 || version == "5.0.1";
+}
+
+int FileManager::getFileLocation() {
+    return isNeedSaveInApplicationSupport() ? 3 : 2;
+}
+
+int FileManager::fileExistLocation(const std::string& name) {
+    for (int location = 1; location <= 3; ++location) {
+        if (exists(joinName(getFilePath(location), name))) {
+            return location;
+        }
+    }
+    return 0;
+}
+
+std::string FileManager::getCacheMoviePath() {
+    return isNeedSaveInApplicationSupport() ? appSupportPath() : appCachePath();
+}
+
+std::string FileManager::getFilePath(int location) {
+    switch (location) {
+    case 1:
+        return appDocumentPath();
+    case 2:
+        return appCachePath();
+    case 3:
+        return appSupportPath();
+    default:
+        return {};
+    }
+}
+
+std::optional<ns::Date> FileManager::getFileCreateDateWithPath(const std::string& path) {
+    const auto seconds = path.empty() ? std::nullopt : files()->creationDate(path);
+    if (!seconds) {
+        return std::nullopt;
+    }
+    return ns::Date::fromSecondsSince1970(*seconds);
+}
+
+bool FileManager::addSkipBackupAttributeToItemAtURL(const std::string& url) {
+    const std::string prefix = "file://";
+    const std::string path = url.rfind(prefix, 0) == 0 ? url.substr(prefix.size()) : url;
+    if (path.empty()) {
+        return false;
+    }
+    return files()->isExcludedFromBackup(path) || files()->setExcludedFromBackup(path, true);
+}

@@ -1,6 +1,8 @@
 #include "Utility/NetworkReachability.h"
 
 #include "Utility/SettingManager.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/network/FakeReachability.h"
 #include "tests/platform/foundation/TempSandbox.h"
@@ -50,6 +52,80 @@ TEST(NetworkReachabilityTest, ConnectionTests) {
     fake->setFlags(net::FakeReachability::kNone);
     SettingManager::setOperatorNetIsAllowed(true);
     EXPECT_FALSE(NetworkReachability::connectedToNetwork());
+}
+
+TEST(NetworkReachabilityTest, LocalWiFiNeedsADirectRoute) {
+    EXPECT_EQ(NetworkReachability::localWiFiStatusForFlags(net::ReachabilityReachable), 0);
+    EXPECT_EQ(NetworkReachability::localWiFiStatusForFlags(net::ReachabilityIsDirect), 0);
+    EXPECT_EQ(NetworkReachability::localWiFiStatusForFlags(net::ReachabilityReachable | net::ReachabilityIsDirect), 1);
+
+    auto fake = std::make_shared<net::FakeReachability>();
+    ns::ScopedOverride<net::ReachabilitySource> source(fake);
+    auto local = NetworkReachability::reachabilityForLocalWiFi();
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(local->isLocalWiFi());
+    EXPECT_EQ(local->currentReachabilityStatus(), 0);
+    fake->setFlagsForTarget("169.254.0.0", net::ReachabilityReachable | net::ReachabilityIsDirect);
+    EXPECT_EQ(local->currentReachabilityStatus(), 1);
+}
+
+TEST(NetworkReachabilityTest, InstancesReadTheirTarget) {
+    auto fake = std::make_shared<net::FakeReachability>(net::FakeReachability::kCellular);
+    ns::ScopedOverride<net::ReachabilitySource> source(fake);
+    EXPECT_EQ(NetworkReachability::reachabilityWithHostName(""), nullptr);
+    EXPECT_EQ(NetworkReachability::reachabilityWithAddress(" "), nullptr);
+    auto internet = NetworkReachability::reachabilityForInternetConnection();
+    EXPECT_EQ(internet->currentReachabilityStatus(), 2);
+    EXPECT_FALSE(internet->connectionRequired());
+    fake->setFlagsForTarget("api.example.test", net::ReachabilityReachable | net::ReachabilityConnectionRequired);
+    auto host = NetworkReachability::reachabilityWithHostName("api.example.test");
+    EXPECT_EQ(host->currentReachabilityStatus(), 0);
+    EXPECT_TRUE(host->connectionRequired());
+}
+
+TEST(NetworkReachabilityTest, NetType) {
+    ns::testing::TempSandbox sandbox;
+    auto fake = std::make_shared<net::FakeReachability>();
+    ns::ScopedOverride<net::ReachabilitySource> source(fake);
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {net::FakeReachability::kWifi, "wifi"},
+        {net::FakeReachability::kCellular, "3G"},
+        {net::FakeReachability::kNone, "none"},
+    };
+    for (const auto& [flags, type] : cases) {
+        fake->setFlags(flags);
+        EXPECT_EQ(NetworkReachability::currentNetType(), type);
+    }
+    fake->setFlags(net::FakeReachability::kNone);
+    EXPECT_FALSE(NetworkReachability::connectedToNetworkWithAuditStatus());
+}
+
+TEST(NetworkReachabilityTest, ChangesArePostedWhileTheNotifierRuns) {
+    ns::ManualClockScope clock;
+    auto fake = std::make_shared<net::FakeReachability>();
+    ns::ScopedOverride<net::ReachabilitySource> source(fake);
+    auto watched = NetworkReachability::reachabilityForInternetConnection();
+    std::vector<const void*> senders;
+    ns::Subscription changes =
+        ns::NotificationCenter::shared()->addObserver(kNetworkReachabilityChangedNotification, nullptr,
+                                                      [&](const ns::Notification& n) { senders.push_back(n.sender); });
+
+    ASSERT_TRUE(watched->startNotifier());
+    fake->setFlags(net::FakeReachability::kCellular);
+    clock.runUntilIdle();
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders[0], watched.get());
+
+    watched->stopNotifier();
+    fake->setFlags(net::FakeReachability::kWifi);
+    clock.runUntilIdle();
+    EXPECT_EQ(senders.size(), 1u);
+
+    ASSERT_TRUE(watched->startNotifier());
+    watched.reset(); // destroying the instance stops it
+    fake->setFlags(net::FakeReachability::kNone);
+    clock.runUntilIdle();
+    EXPECT_EQ(senders.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#include "platform/host/SdlHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/render/Renderer.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
+
+namespace {
+
+// SDL keycodes of the keys used (stable values of SDL 2).
+constexpr int kReturn = '\r';
+constexpr int kBackspace = '\b';
+
+class SdlHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("SDL_VIDEODRIVER"))
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+        window = std::make_shared<ui::Window>();
+        auto root = std::make_shared<ui::ViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        field = std::make_shared<ui::TextField>(ui::Rect{100, 100, 300, 40});
+        field->setBorderStyle(ui::TextBorderStyle::Line);
+        root->view()->setBackgroundColor(ui::Color::whiteColor());
+        root->view()->addSubview(field);
+        std::string error;
+        if (!host.open(&error))
+            GTEST_SKIP() << "no SDL video: " << error;
+    }
+    void TearDown() override { ui::Responder::clearFirstResponder(); }
+
+    ns::ManualClockScope clock;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::TextField> field;
+    host::SdlHost host;
+};
+
+TEST_F(SdlHostTest, ClicksTextAndKeysReachTheTree) {
+    // The root view is landscape; (250, 120) of the 1024 x 768 window is inside the field.
+    ASSERT_TRUE(host::SdlHost::pushMouseButton(250, 120, true));
+    ASSERT_TRUE(host::SdlHost::pushMouseButton(250, 120, false));
+    EXPECT_TRUE(host.pumpEvents());
+    EXPECT_TRUE(field->isFirstResponder());
+    host::SdlHost::pushEditing("zhong");
+    host.pumpEvents();
+    EXPECT_EQ(field->markedText(), "zhong");
+    host::SdlHost::pushText("中文");
+    host::SdlHost::pushKey(kBackspace);
+    host.pumpEvents();
+    EXPECT_EQ(field->markedText(), "");
+    EXPECT_EQ(field->text(), "中");
+    int exits = 0;
+    field->addTarget(
+        this, [&](ui::Control*, const ui::Event*) { ++exits; }, ui::ControlEventEditingDidEndOnExit);
+    host::SdlHost::pushKey(kReturn);
+    host.pumpEvents();
+    EXPECT_EQ(exits, 1);
+    host::SdlHost::pushQuit();
+    EXPECT_FALSE(host.pumpEvents());
+}
+
+TEST_F(SdlHostTest, PresentsTheRenderersPixelsAndOnlyWhenChanged) {
+    field->setText("你好");
+    EXPECT_TRUE(host.present());
+    EXPECT_FALSE(host.present()); // nothing changed
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(host.readBack(shown));
+    render::Renderer headless;
+    headless.setRoot(window);
+    headless.render();
+    int differing = 0;
+    for (int y = 0; y < render::Renderer::kHeight; y += 3)
+        for (int x = 0; x < render::Renderer::kWidth; x += 3)
+            if ((shown[static_cast<std::size_t>(y) * render::Renderer::kWidth + x] | 0xFF000000u) !=
+                (headless.pixelAt(x, y) | 0xFF000000u))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace

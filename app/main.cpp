@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -7,6 +8,7 @@
 
 #include "DemoAppDelegate.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/SdlHost.h"
 #include "platform/uikit/Application.h"
 #include "qiro/BundleInfo.h"
 
@@ -52,6 +54,30 @@ int runHeadless(const std::string& scriptPath, bool realClock) {
     return status;
 }
 
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(name); v && *v)
+            return true;
+    return false;
+}
+
+// The app in a window: the headless host launches it on the real clock, the SDL host shows and drives it.
+int runWindow() {
+    host::HeadlessHost launcher(host::HeadlessHost::ClockMode::Real);
+    host::SdlHost window;
+    std::string error;
+    if (!window.open(&error)) {
+        std::fprintf(stderr, "qiro: cannot open a window (%s); use --headless\n", error.c_str());
+        return 1;
+    }
+    auto app = ui::Application::shared();
+    app->setDelegate(std::make_shared<DemoAppDelegate>());
+    launcher.launch();
+    int status = window.run();
+    launcher.terminate();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +112,8 @@ int main(int argc, char** argv) {
     }
     if (headless)
         return runHeadless(script, realClock);
+    if (hasDisplay())
+        return runWindow();
     std::fputs(kUsage, stdout);
     return 0;
 }

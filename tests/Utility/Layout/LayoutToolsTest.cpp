@@ -28,20 +28,18 @@ TEST(LayoutTools, PlacesByRecordInContainer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto view = std::make_shared<ui::View>();
-        LayoutTools::viewSuperViewSizeLayoutProperty(view, c.container, &c.property);
-        const ui::Rect f = view->frame();
-        EXPECT_DOUBLE_EQ(f.origin.x, c.expected.origin.x);
-        EXPECT_DOUBLE_EQ(f.origin.y, c.expected.origin.y);
-        // A standardized rectangle could hide a negative size: compare the raw bounds size too.
-        EXPECT_DOUBLE_EQ(LayoutTools::frameForSuperViewSize(c.container, c.property.width, c.property.height,
-                                                            c.property.horizontalAlignment,
-                                                            c.property.verticalAlignment, c.property.margin)
-                             .size.width,
-                         c.expected.size.width);
-        if (c.expected.size.width >= 0) {
-            EXPECT_DOUBLE_EQ(f.size.width, c.expected.size.width);
-            EXPECT_DOUBLE_EQ(f.size.height, c.expected.size.height);
+        const ui::Rect r = LayoutTools::frameForSuperViewSize(c.container, c.property.width, c.property.height,
+                                                              c.property.horizontalAlignment,
+                                                              c.property.verticalAlignment, c.property.margin);
+        EXPECT_DOUBLE_EQ(r.origin.x, c.expected.origin.x);
+        EXPECT_DOUBLE_EQ(r.origin.y, c.expected.origin.y);
+        EXPECT_DOUBLE_EQ(r.size.width, c.expected.size.width);
+        EXPECT_DOUBLE_EQ(r.size.height, c.expected.size.height);
+        // A view reports a negative size as the standardized rectangle; the rest land as computed.
+        if (c.expected.size.width >= 0 && c.expected.size.height >= 0) {
+            auto view = std::make_shared<ui::View>();
+            LayoutTools::viewSuperViewSizeLayoutProperty(view, c.container, &c.property);
+            EXPECT_EQ(view->frame(), c.expected);
         }
     }
 }

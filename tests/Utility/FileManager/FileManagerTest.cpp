@@ -41,8 +41,10 @@ TEST_F(FileManagerTest, FoldersSitInTheSandboxAndAreMadeOnDemand) {
     EXPECT_TRUE(fs::is_directory(sandbox_.path("Library/libQiroProtected")));
     EXPECT_EQ(FileManager::appUrlDataCachePath(), sandbox_.path("Library/Caches/cacheUrlData"));
     EXPECT_EQ(FileManager::appLuaScriptPath(), sandbox_.path("Library/libQiroProtected/LuaScript"));
-    EXPECT_TRUE(fs::is_directory(sandbox_.path("Library/Caches/cacheDataCenter")) ||
-                !FileManager::appDataCenterCachePath().empty());
+    EXPECT_EQ(FileManager::appDataCenterCachePath(), sandbox_.path("Library/Caches/cacheDataCenter"));
+    EXPECT_TRUE(fs::is_directory(sandbox_.path("Library/Caches/cacheDataCenter")));
+    EXPECT_EQ(FileManager::appNormalPicCachePath(), sandbox_.path("Library/Caches/cacheNormalPic"));
+    EXPECT_FALSE(fs::exists(sandbox_.path("Library/Caches/cacheNormalPic"))); // the image cache makes it
     EXPECT_EQ(FileManager::getFilePath(1), FileManager::appDocumentPath());
     EXPECT_EQ(FileManager::getFilePath(3), FileManager::appSupportPath());
     EXPECT_EQ(FileManager::getFilePath(4), "");

@@ -8,6 +8,7 @@
 #include "service/NQDataModel.h"
 #include "service/NQRequestURLManager.h"
 #include "service/NQResponseCache.h"
+#include "statistics/NQDataCenter.h"
 
 #include <memory>
 
@@ -29,8 +30,11 @@ void notifyAnswerObserver() {
 }
 
 void writeErrorLog(const std::string& url, const std::string& answerText) {
+    const std::string entry = "url:" + url + " errorDict:" + answerText;
     if (auto& writer = errorLogWriter())
-        writer("url:" + url + " errorDict:" + answerText);
+        writer(entry);
+    else
+        NQDataCenter::writeToErrorLogFile(entry);
 }
 
 void acceptHtml() {
@@ -205,6 +209,29 @@ void NQDataModelEngine::requestWithUrl(const std::string& url, AnswerHandler com
             }
         },
         [error](const std::shared_ptr<net::HTTPRequestOperation>&, const net::Error& e) { fail(error, e); });
+}
+
+void NQDataModelEngine::sendStatisticsWithUrlPath(int type, const std::string& record, Handler completion,
+                                                  ErrorHandler error) {
+    net::JSONRequestOperation::addAcceptableContentTypes({"image/gif"});
+    auto client =
+        (type >= 6 && type <= 12) ? NQApiClient::sharedDataCenterKVClient() : NQApiClient::sharedDataCenterClient();
+    if (!client || isBlankString(record)) {
+        fail(error);
+        return;
+    }
+    const std::string flag = NQDataCenter::urlFlagForStatisticsType(type);
+    if (isBlankString(flag)) {
+        fail(error);
+        return;
+    }
+    client->getPathParametersSuccessFailure(
+        flag + record, ns::Value(),
+        [completion](const std::shared_ptr<net::HTTPRequestOperation>&, const ns::Value&) {
+            if (completion)
+                completion();
+        },
+        [error](const std::shared_ptr<net::HTTPRequestOperation>&, const net::Error&) { fail(error); });
 }
 
 void NQDataModelEngine::cancelAllHttpOperationWithUrlModule(int urlModule) {

@@ -48,11 +48,15 @@ public:
     // A GET of an absolute URL whose answer body parses as a JSON object.
     static void requestWithUrl(const std::string& url, AnswerHandler completion, ErrorHandler error);
 
+    // Sends one statistics record: types 6 to 12 to the data-collection root, the others to its "/m/" client, the
+    // path being the type's flag followed by the record. A blank record or an unknown type fails with none.
+    static void sendStatisticsWithUrlPath(int type, const std::string& record, Handler completion, ErrorHandler error);
+
     // Cancelled requests reach their error callback with the layer's error.
     static void cancelAllHttpOperationWithUrlModule(int urlModule);
 
-    // Where the entries of failed answers go ("url:<full URL> errorDict:<answer JSON>"); the application installs
-    // the usage statistics' error log. None installed: entries are dropped. Main thread.
+    // Where the entries of failed answers go ("url:<full URL> errorDict:<answer JSON>"): the statistics centre's
+    // error log unless a test installs its own writer. Main thread.
     static void setErrorLogWriter(ErrorLogWriter writer);
     // Tests only: called on the main thread after a full request has handled its fresh answer or transfer
     // failure, so a test can tell that nothing was called.

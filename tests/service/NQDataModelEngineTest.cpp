@@ -2,10 +2,14 @@
 
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/network/FakeReachability.h"
+#include "statistics/NQDataCenter.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -232,6 +236,34 @@ TEST_F(NQDataModelEngineTest, PlainRequestAnswersTheJSONObject) {
     ASSERT_TRUE(waitFor([&] { return answer.exists() || failed; }));
     EXPECT_EQ(answer.text("status"), "1");
     EXPECT_FALSE(failed);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NQDataModelEngineTest, FailedAnswersGoToTheStatisticsErrorLog) {
+    NQDataModelEngine::setErrorLogWriter({});
+    Calls calls;
+    request(5, calls);
+    EXPECT_EQ(calls.empty, 1);
+    std::ifstream file(NQDataCenter::errorLogFilePath());
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("url:" + key(5) + " errorDict:"), std::string::npos) << text;
+}
+
+TEST_F(NQDataModelEngineTest, StatisticsSendRefusesBadRecordsWithoutSending) {
+    struct Case {
+        int type;
+        const char* record;
+    } cases[] = {{13, "a=1"}, {1, ""}, {7, "  "}};
+    for (const auto& c : cases) {
+        int failed = 0;
+        NQDataModelEngine::sendStatisticsWithUrlPath(
+            c.type, c.record, [] { FAIL() << "completed"; }, [&](const std::optional<net::Error>& e) { failed += !e; });
+        EXPECT_EQ(failed, 1) << c.type;
+    }
+    EXPECT_EQ(service.requestCount(), 0u);
 }
 
 } // namespace

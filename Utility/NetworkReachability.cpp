@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/network/ReachabilitySource.h"
+#include "ui/NQAlertView.h"
 
 namespace {
 
@@ -143,4 +144,17 @@ std::string NetworkReachability::currentNetType() {
     default:
         return "none";
     }
+}
+
+void NetworkReachability::theNetOutOfSeverce() {
+    constexpr int kNoNetworkAlertId = 28;
+    if (SettingManager::operatorNetIsAllowed()) {
+        if (const auto alert = NQAlertView::alertWithIdentifier(kNoNetworkAlertId, {}, std::string("确定"), {})) {
+            alert->show();
+        }
+        return;
+    }
+    std::make_shared<NQAlertView>("", "您在客户端设置中禁止使用运营商网络!", std::weak_ptr<ui::AlertViewDelegate>(),
+                                  std::string("我知道了"), std::vector<std::string>{})
+        ->show();
 }

@@ -7,7 +7,7 @@
 // cellular), 2 cellular.
 //
 // Threads: instances on the main thread (their notifier runs on the main run loop); the class tests on any
-// thread (they read the shared reachability source and the settings store).
+// thread (they read the shared reachability source and the settings store), except theNetOutOfSeverce (main).
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +53,9 @@ public:
     static bool connectedToNetworkByAuditStatus(bool withAuditStatus);
     // "3G", "wifi" or "none", by the default route.
     static std::string currentNetType();
+    // The no-network alert: the server's text for it while cellular is allowed, else the note that the user
+    // switched cellular off. Main thread.
+    static void theNetOutOfSeverce();
 
 private:
     std::shared_ptr<net::NetworkReachability> reachabilityRef_; // owned; unscheduled with the instance

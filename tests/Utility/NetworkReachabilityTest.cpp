@@ -1,10 +1,12 @@
 #include "Utility/NetworkReachability.h"
 
+#include "Player/code/AppShell/NQAlertMsgManager.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/network/FakeReachability.h"
+#include "platform/uikit/AlertView.h"
 #include "tests/platform/foundation/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,26 @@ TEST(NetworkReachabilityTest, ChangesArePostedWhileTheNotifierRuns) {
     fake->setFlags(net::FakeReachability::kNone);
     clock.runUntilIdle();
     EXPECT_EQ(senders.size(), 1u);
+}
+
+TEST(NetworkReachabilityTest, NoNetworkAlertFollowsTheCellularSetting) {
+    ns::testing::TempSandbox sandbox;
+    ns::ManualClockScope clock;
+    NQAlertMsgManager::shareAlertManageInstance()->resetForTesting();
+    const std::string serverText = NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(28);
+    const std::pair<bool, std::string> cases[] = {
+        {true, serverText},
+        {false, "您在客户端设置中禁止使用运营商网络!"},
+    };
+    for (const auto& [allowed, message] : cases) {
+        SettingManager::setOperatorNetIsAllowed(allowed);
+        NetworkReachability::theNetOutOfSeverce();
+        auto shown = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(shown.size(), 1u) << allowed;
+        EXPECT_EQ(shown[0]->message(), message);
+        shown[0]->dismissWithClickedButtonIndexAnimated(0, false);
+        clock.runUntilIdle();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "service/NQDataModelEngine.h"
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/ExtensionNSString/StringExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/network/JSONRequestOperation.h"
@@ -232,6 +233,54 @@ void NQDataModelEngine::sendStatisticsWithUrlPath(int type, const std::string& r
                 completion();
         },
         [error](const std::shared_ptr<net::HTTPRequestOperation>&, const net::Error&) { fail(error); });
+}
+
+void NQDataModelEngine::playUrlMergeWithAhlAndVlAndAts(const ns::Value& frontAds, const std::string& streamUrl,
+                                                       const ns::Value& tailAds, AnswerHandler completion,
+                                                       ErrorHandler error) {
+    auto client = NQApiClient::sharedPlayUrlMergeClient();
+    if (!client || isBlankString(streamUrl)) {
+        fail(error);
+        return;
+    }
+    auto joined = [](const ns::Value& list) {
+        std::string out;
+        if (!list.isArray())
+            return out;
+        for (std::size_t i = 0; i < list.count(); ++i) {
+            if (i > 0)
+                out += "|";
+            out += safeString(list.at(i)) + "&tss=ios";
+        }
+        return out;
+    };
+    ns::Value fields = ns::Value::dictionaryOf({{"ahl", safeString(ns::Value(joined(frontAds)))},
+                                                {"vl", safeString(ns::Value(streamUrl))},
+                                                {"atl", safeString(ns::Value(joined(tailAds)))}});
+    client->postPathParametersSuccessFailure(
+        "", fields,
+        [completion, error](const std::shared_ptr<net::HTTPRequestOperation>&, const ns::Value& object) {
+            if (isJSONObject(object)) {
+                if (completion)
+                    completion(object);
+            } else {
+                fail(error);
+            }
+        },
+        [error](const std::shared_ptr<net::HTTPRequestOperation>&, const net::Error& e) { fail(error, e); });
+}
+
+void NQDataModelEngine::cancelAllHttpOperationWithUrlModuleAndDynamicValues(int urlModule,
+                                                                            const DynamicValues& values) {
+    acceptHtml();
+    if (auto client = NQApiClient::sharedClientWithUrlModule(urlModule))
+        client->cancelAllHTTPOperationsWithMethodPath(
+            "GET", NQRequestURLManager::getRequestPathByModuleAndDynamicValues(urlModule, values));
+}
+
+void NQDataModelEngine::cancelPlayUrlMergeOperation() {
+    if (auto client = NQApiClient::sharedPlayUrlMergeClient())
+        client->cancelAllHTTPOperationsWithMethodPath("POST", "");
 }
 
 void NQDataModelEngine::cancelAllHttpOperationWithUrlModule(int urlModule) {

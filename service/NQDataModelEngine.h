@@ -52,8 +52,15 @@ public:
     // path being the type's flag followed by the record. A blank record or an unknown type fails with none.
     static void sendStatisticsWithUrlPath(int type, const std::string& record, Handler completion, ErrorHandler error);
 
+    // Asks the merge service for one stream address playing the ads around the video: a POST of "ahl" and "atl"
+    // (the ad URLs, each with "&tss=ios", joined by "|"; a non-list gives the empty text) and "vl" (the stream).
+    static void playUrlMergeWithAhlAndVlAndAts(const ns::Value& frontAds, const std::string& streamUrl,
+                                               const ns::Value& tailAds, AnswerHandler completion, ErrorHandler error);
+
     // Cancelled requests reach their error callback with the layer's error.
     static void cancelAllHttpOperationWithUrlModule(int urlModule);
+    static void cancelAllHttpOperationWithUrlModuleAndDynamicValues(int urlModule, const DynamicValues& values);
+    static void cancelPlayUrlMergeOperation();
 
     // Where the entries of failed answers go ("url:<full URL> errorDict:<answer JSON>"): the statistics centre's
     // error log unless a test installs its own writer. Main thread.

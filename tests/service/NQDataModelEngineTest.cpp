@@ -267,3 +267,51 @@ TEST_F(NQDataModelEngineTest, StatisticsSendRefusesBadRecordsWithoutSending) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NQDataModelEngineTest, MergeRequestSendsTheAdListsAsFormFields) {
+    service.addRoute("POST", "/m3u8api/?", [](const demo::Request&, demo::Response& response) {
+        response.contentType = "application/json";
+        response.body = R"({"url":"merged"})";
+    });
+    ns::Value answer;
+    bool failed = false;
+    NQDataModelEngine::playUrlMergeWithAhlAndVlAndAts(
+        ns::Value::arrayOf({ns::Value("http://ad.test/a"), ns::Value("http://ad.test/b?x=1")}), "http://v.test/s",
+        ns::Value(), [&](const ns::Value& a) { answer = a; }, [&](const std::optional<net::Error>&) { failed = true; });
+    ASSERT_TRUE(waitFor([&] { return answer.exists() || failed; }));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(answer.text("url"), "merged");
+    auto logged = service.requestLog();
+    ASSERT_EQ(logged.size(), 1u);
+    auto field = [&](const std::string& name) {
+        auto it = logged[0].params.find(name);
+        return it == logged[0].params.end() ? std::string("<none>") : it->second;
+    };
+    EXPECT_EQ(field("ahl"), "http://ad.test/a&tss=ios|http://ad.test/b?x=1&tss=ios");
+    EXPECT_EQ(field("vl"), "http://v.test/s");
+    EXPECT_EQ(field("atl"), "");
+
+    int blank = 0;
+    NQDataModelEngine::playUrlMergeWithAhlAndVlAndAts(ns::Value(), " ", ns::Value(), {},
+                                                      [&](const std::optional<net::Error>& e) { blank += !e; });
+    EXPECT_EQ(blank, 1);
+}
+
+TEST_F(NQDataModelEngineTest, CancelledModuleRequestReachesError) {
+    // Hold the answer back so the request is still running when it is cancelled.
+    std::string path = NQRequestURLManager::getRequestPathByModuleAndDynamicValues(kDetail, {"42"});
+    path = "/android/" + path.substr(0, path.find('?'));
+    service.setFault(path, demo::Fault{.delay = 30});
+    Calls calls;
+    start(kDetail, calls, false);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kDetail);
+    const int before = answered;
+    ASSERT_TRUE(waitFor([&] { return answered > before; }));
+    EXPECT_EQ(calls.error, 1);
+    EXPECT_TRUE(calls.lastError);
+    EXPECT_EQ(calls.total(), 1);
+}
+
+} // namespace

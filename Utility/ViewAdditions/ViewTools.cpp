@@ -27,6 +27,29 @@ std::shared_ptr<ui::Button> ViewTools::buttonWithTitleDownTitleNormalImgDownImgT
         title, downTitle, title, normalImg, std::move(downImg), normalImg, target, std::move(click));
 }
 
+std::shared_ptr<ui::Button>
+ViewTools::buttonWithTitleNormalImgDownImgTargetClick(const std::optional<std::string>& title, Image normalImg,
+                                                      Image downImg, const void* target, ui::Control::Action click) {
+    return buttonWithTitleDownTitleNormalImgDownImgTargetClick(title, title, std::move(normalImg), std::move(downImg),
+                                                               target, std::move(click));
+}
+
+std::shared_ptr<ui::Button>
+ViewTools::buttonWithTitleNormalImgDownImgDisableImgTargetClick(const std::optional<std::string>& title,
+                                                                Image normalImg, Image downImg, Image disableImg,
+                                                                const void* target, ui::Control::Action click) {
+    return buttonWithTitleDownTitleDisableTitleNormalImgDownImgDisableImgTargetClick(
+        title, title, title, std::move(normalImg), std::move(downImg), std::move(disableImg), target, std::move(click));
+}
+
+std::shared_ptr<ui::Button> ViewTools::buttonWithTitleDisableTitleNormalImgDownImgDisableImgTargetClick(
+    const std::optional<std::string>& title, const std::optional<std::string>& disableTitle, Image normalImg,
+    Image downImg, Image disableImg, const void* target, ui::Control::Action click) {
+    return buttonWithTitleDownTitleDisableTitleNormalImgDownImgDisableImgTargetClick(
+        title, title, disableTitle, std::move(normalImg), std::move(downImg), std::move(disableImg), target,
+        std::move(click));
+}
+
 std::shared_ptr<ui::Label> ViewTools::labelWithTextTextColorFont(const std::string& text, const ui::Color& textColor,
                                                                  const ui::Font& font) {
     auto label = std::make_shared<ui::Label>(ui::Rect());

@@ -31,6 +31,19 @@ public:
     buttonWithTitleDownTitleNormalImgDownImgTargetClick(const std::optional<std::string>& title,
                                                         const std::optional<std::string>& downTitle, Image normalImg,
                                                         Image downImg, const void* target, ui::Control::Action click);
+    // The highlighted title is the title.
+    static std::shared_ptr<ui::Button>
+    buttonWithTitleNormalImgDownImgTargetClick(const std::optional<std::string>& title, Image normalImg, Image downImg,
+                                               const void* target, ui::Control::Action click);
+    // The title in all three states.
+    static std::shared_ptr<ui::Button>
+    buttonWithTitleNormalImgDownImgDisableImgTargetClick(const std::optional<std::string>& title, Image normalImg,
+                                                         Image downImg, Image disableImg, const void* target,
+                                                         ui::Control::Action click);
+    // The title for the normal and highlighted states.
+    static std::shared_ptr<ui::Button> buttonWithTitleDisableTitleNormalImgDownImgDisableImgTargetClick(
+        const std::optional<std::string>& title, const std::optional<std::string>& disableTitle, Image normalImg,
+        Image downImg, Image disableImg, const void* target, ui::Control::Action click);
     // A zero-frame label with a clear background.
     static std::shared_ptr<ui::Label> labelWithTextTextColorFont(const std::string& text, const ui::Color& textColor,
                                                                  const ui::Font& font);

@@ -34,6 +34,19 @@ TEST(ViewTools, ButtonFactoriesFillEveryState) {
     EXPECT_TRUE(button->hasTarget(&owner));
 }
 
+TEST(ViewTools, ShorterFactoriesRepeatTheTitle) {
+    auto img = ui::Image::imageWithColor(ui::Color::redColor(), {4, 4});
+    auto a = ViewTools::buttonWithTitleNormalImgDownImgTargetClick("A", img, img, nullptr, nullptr);
+    EXPECT_EQ(a->titleForState(ui::ControlStateHighlighted), "A");
+    EXPECT_EQ(a->titleForState(ui::ControlStateDisabled), "A");
+    auto b = ViewTools::buttonWithTitleDisableTitleNormalImgDownImgDisableImgTargetClick("B", "不可用", img, img, img,
+                                                                                         nullptr, nullptr);
+    EXPECT_EQ(b->titleForState(ui::ControlStateHighlighted), "B");
+    EXPECT_EQ(b->titleForState(ui::ControlStateDisabled), "不可用");
+    auto c = ViewTools::buttonWithTitleNormalImgDownImgDisableImgTargetClick("C", img, img, nullptr, nullptr, nullptr);
+    EXPECT_EQ(c->titleForState(ui::ControlStateDisabled), "C");
+}
+
 TEST(ViewTools, LabelFactory) {
     auto label = ViewTools::labelWithTextTextColorFont("标题", ui::Color::rgb255(57, 57, 57), ui::Font::systemFont(15));
     EXPECT_EQ(label->text(), "标题");

@@ -236,6 +236,30 @@ TEST_F(NQDataModelEngineTest, PlainRequestAnswersTheJSONObject) {
     ASSERT_TRUE(waitFor([&] { return answer.exists() || failed; }));
     EXPECT_EQ(answer.text("status"), "1");
     EXPECT_FALSE(failed);
+    auto logged = service.requestLog();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].params.count("secret"), 0u); // a GET sends no parameters
+}
+
+TEST_F(NQDataModelEngineTest, UrlRequestTakesOnlyJSONObjects) {
+    service.addRoute("GET", "/raw/(.*)", [](const demo::Request& request, demo::Response& response) {
+        response.contentType = "text/html";
+        response.body = request.captures.at(0) == "object"   ? R"({"a":1})"
+                        : request.captures.at(0) == "number" ? "42"
+                                                             : "<html>";
+    });
+    struct Case {
+        const char* path;
+        bool completed;
+    } cases[] = {{"/raw/object", true}, {"/raw/number", false}, {"/raw/html", false}};
+    for (const auto& c : cases) {
+        bool completed = false, failed = false;
+        NQDataModelEngine::requestWithUrl(
+            service.url(c.path), [&](const ns::Value&) { completed = true; },
+            [&](const std::optional<net::Error>&) { failed = true; });
+        ASSERT_TRUE(waitFor([&] { return completed || failed; })) << c.path;
+        EXPECT_EQ(completed, c.completed) << c.path;
+    }
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "service/NQResponseCache.h"
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/Sandbox.h"
 #include "service/NQDataModel.h"
 
 #include <openssl/evp.h>
@@ -31,9 +31,7 @@ std::string sha256Hex(const std::string& text) {
 } // namespace
 
 std::string NQResponseCache::folder() {
-    std::string path = ns::Sandbox::shared()->caches() + "/cacheUrlData";
-    ns::FileManager::shared()->createDirectory(path);
-    return path;
+    return FileManager::appUrlDataCachePath();
 }
 
 std::string NQResponseCache::fileNameForUrl(const std::string& url) {

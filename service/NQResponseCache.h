@@ -1,6 +1,6 @@
 #pragma once
-// The response cache: one property-list file per request URL in the URL-data cache folder (Library/Caches/
-// "cacheUrlData" of the shared sandbox). A URL's file name is the URL without its changing parameters ("markid",
+// The response cache: one property-list file per request URL in the app's URL-data cache folder
+// (FileManager::appUrlDataCachePath). A URL's file name is the URL without its changing parameters ("markid",
 // "pcode", "version") with every non-word character turned into "_", so URLs differing only in those share one
 // file. A name longer than the file system's 255 bytes becomes a prefix of it, "_" and the SHA-256 hex of the
 // whole name. Entries never expire; answers holding a JSON null are never written.

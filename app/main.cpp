@@ -54,8 +54,11 @@ int runHeadless(const std::string& scriptPath, bool realClock) {
     return status;
 }
 
+// A window needs a display; SDL's dummy driver (the test environment's) shows nothing, so it counts as none.
 bool hasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver)
+        return std::string(driver) != "dummy";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v && *v)
             return true;
     return false;

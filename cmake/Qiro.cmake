@@ -8,17 +8,6 @@ function(qiro_library name dir)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    qiro_precompile(${name})
-endfunction()
-
-# Parsing nlohmann/json (and gtest in tests) costs several seconds a file; a precompiled header per target pays
-# it once. Off with QIRO_PCH=OFF to check that every file includes what it uses.
-option(QIRO_PCH "Precompile the heavy common headers" ON)
-function(qiro_precompile name)
-    if(QIRO_PCH)
-        target_precompile_headers(${name} PRIVATE <string> <vector> <map> <memory> <functional> <optional>
-            <nlohmann/json.hpp> ${ARGN})
-    endif()
 endfunction()
 
 # Environment every test runs in: pinned fonts, headless SDL, C numerics for mpv.
@@ -41,7 +30,6 @@ function(qiro_tests name dir)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
-    qiro_precompile(${name} <gtest/gtest.h> <gmock/gmock.h>)
     # Tests run through `cmake -E env` with the environment above: a list given as the ENVIRONMENT property of
     # discovered tests loses all but its first entry.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${QIRO_TEST_ENV}")

@@ -2,8 +2,11 @@
 
 #include "Player/code/MyPage/PushCommand.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/ExtensionNSString/MovieInfoFormats.h"
+#include "Utility/ExtensionNSString/ObjectEmpty.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Keychain.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -46,6 +49,30 @@ std::string textOf(const std::string& key) {
 
 std::string codeKey(const char* base, int code) {
     return ns::format("%@_%d", base, code);
+}
+
+std::optional<std::string> optionalTextOf(const std::string& key) {
+    const ns::Value v = stored(key);
+    return v.isText() ? std::optional<std::string>(v.text()) : std::nullopt;
+}
+
+// Written without a flush; nullopt removes the key.
+void setOrRemove(const std::optional<std::string>& value, const std::string& key) {
+    if (value) {
+        store()->setObject(*value, key);
+    } else {
+        store()->removeObjectForKey(key);
+    }
+}
+
+// The record's field as text, or "" when it, or the record, is blank.
+std::string recordText(const char* field) {
+    const ns::Value record = SettingManager::userCenterUserInfo();
+    if (isEmpty(record)) {
+        return {};
+    }
+    const ns::Value v = record.value(field);
+    return isBlankString(v) ? std::string() : v.text();
 }
 
 // A default bit-rate code: 0 or absent reads as normal (2).
@@ -219,6 +246,10 @@ void SettingManager::setVideoTrialPlayTime(int seconds) {
 int SettingManager::getVideoTrialPlayTime() {
     const int seconds = intOr(kVideoTrialPlayTimeKey, kDefaultVideoTrialPlayTime);
     return seconds < 1 ? kDefaultVideoTrialPlayTime : seconds;
+}
+
+std::string SettingManager::getVideoTrialPlayTimeLenInfo() {
+    return formateTimeLenInfoFromSeconds(getVideoTrialPlayTime());
 }
 
 void SettingManager::setLogoInfo(const ns::Value& info) {
@@ -562,6 +593,122 @@ void SettingManager::setDeviceToken(const std::string& token) {
 
 std::string SettingManager::deviceToken() {
     return textOf(kDeviceTokenKey);
+}
+
+// --- Login state ---
+
+void SettingManager::setUserCenterUserInfo(const ns::Value& record) {
+    saveDictionaryToUserDefaultsForKey(record, kUserCenterUserInfoKey);
+}
+
+ns::Value SettingManager::userCenterUserInfo() {
+    return getDictionaryFromUserDefaults(kUserCenterUserInfoKey);
+}
+
+void SettingManager::setUserCenterUserName(const std::optional<std::string>& name) {
+    setOrRemove(name, kUserCenterUserNameKey); // reaches the disk at the next periodic flush
+}
+
+std::optional<std::string> SettingManager::userCenterUserName() {
+    return optionalTextOf(kUserCenterUserNameKey);
+}
+
+bool SettingManager::setUserCenterPassword(const std::optional<std::string>& password) {
+    auto keychain = ns::Keychain::shared();
+    const bool taken = password ? keychain->setPassword(kUserCenterPasswordKey, *password)
+                                : keychain->deletePassword(kUserCenterPasswordKey);
+    // A copy an older version left in the defaults would otherwise come back on the next read.
+    if (taken && store()->hasKey(kUserCenterPasswordKey)) {
+        store()->removeObjectForKey(kUserCenterPasswordKey);
+        store()->synchronize();
+    }
+    return taken;
+}
+
+std::optional<std::string> SettingManager::userCenterPassword() {
+    return ns::Keychain::shared()->migrateFromDefaults(kUserCenterPasswordKey);
+}
+
+void SettingManager::setUserCenterTVToken(const std::optional<std::string>& token) {
+    setOrRemove(token, kUserCenterTVTokenKey); // reaches the disk at the next periodic flush
+}
+
+std::string SettingManager::userCenterTVToken() {
+    return textOf(kUserCenterTVTokenKey);
+}
+
+void SettingManager::setUserCenterAutoLoginFlag(bool autoLogin) {
+    saveAndFlush(autoLogin, kUserCenterAutoLoginFlagKey);
+}
+
+bool SettingManager::userCenterAutoLoginFlag() {
+    return boolOr(kUserCenterAutoLoginFlagKey, true);
+}
+
+std::optional<std::string> SettingManager::getLoginUserName4PhoneCompatBeforeV37() {
+    return optionalTextOf(kLoginUserNameKey);
+}
+
+std::optional<std::string> SettingManager::getLoginUserPwd4PhoneCompatBeforeV37() {
+    return optionalTextOf(kLoginUserPwdKey);
+}
+
+bool SettingManager::getAutoLoginCompat4PhoneBeforeV37() {
+    return intOr(kAutoLoginKey, 0) != 1;
+}
+
+std::string SettingManager::alreadyLoginNickName() {
+    const std::string nickname = recordText("nickname");
+    return nickname.empty() ? recordText("username") : nickname;
+}
+
+std::string SettingManager::alreadyLoginUserName() {
+    return recordText("username");
+}
+
+std::string SettingManager::alreadyLoginUserID() {
+    return recordText("uid");
+}
+
+bool SettingManager::isUserLogin() {
+    return !isBlankString(alreadyLoginUserID());
+}
+
+bool SettingManager::isVipUser() {
+    const ns::Value record = userCenterUserInfo();
+    if (isEmpty(record)) {
+        return false;
+    }
+    const ns::Value isvip = record.value("isvip");
+    return isvip.exists() && ns::boolValue(isvip.description());
+}
+
+bool SettingManager::isSeniorVipUser() {
+    if (!isVipUser()) {
+        return false;
+    }
+    const ns::Value vipinfo = userCenterUserInfo().value("vipinfo");
+    if (isEmpty(vipinfo)) {
+        return false;
+    }
+    ns::Value entry;
+    if (vipinfo.isDictionary()) {
+        entry = vipinfo;
+    } else if (vipinfo.isArray()) {
+        entry = vipinfo.at(0);
+    }
+    const ns::Value vipType = entry.value("vipType");
+    return vipType.exists() && vipType.intValue() == 2;
+}
+
+void SettingManager::resetUserInfo() {
+    saveIntValueToUserDefaultsForKey(0, kIsLoginKey);
+    setUserCenterUserInfo(ns::Value());
+    setUserCenterUserName(std::nullopt);
+    setUserCenterPassword(std::nullopt);
+    setUserCenterTVToken(std::nullopt);
+    // The name and token setters do not flush; a logout must not leave the token on disk.
+    store()->synchronize();
 }
 
 // --- Kept for other subsystems ---

@@ -9,12 +9,18 @@
 // may hold more than property lists (the logo info, the channel list, the transfer table) are kept as keyed
 // archives. Values of the token and cookie keys are never logged.
 //
+// Login state: the user record the account service returned, the login name and token, the automatic-login
+// switch. The saved password lives in the shared ns::Keychain as the password item "userCenterPassword"; a copy
+// an older version left in the defaults is moved there on the first read. The record, name, token and password
+// are never logged.
+//
 // Threads: any thread (the defaults store is thread-safe). setpushMovieEnabled blocks on a network request and
 // must run off the main thread.
 
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class SettingManager {
@@ -94,6 +100,15 @@ public:
     static constexpr const char* kQiroUUIDKey = "QIROUUID";
     static constexpr const char* kThirdPartyLoginKey = "kThirdPartyLogin";
     static constexpr const char* kIsLoginKey = "kIsLogin";
+    // Login state.
+    static constexpr const char* kUserCenterUserInfoKey = "userCenterUserInfo";
+    static constexpr const char* kUserCenterUserNameKey = "userCenterUserName";
+    static constexpr const char* kUserCenterPasswordKey = "userCenterPassword"; // keychain item
+    static constexpr const char* kUserCenterTVTokenKey = "userCenterTVToken";
+    static constexpr const char* kUserCenterAutoLoginFlagKey = "userCenterAutoLoginFlag";
+    static constexpr const char* kLoginUserNameKey = "kLoginUserName"; // read only, versions before 3.7
+    static constexpr const char* kLoginUserPwdKey = "kLoginUserPwd";   // read only, versions before 3.7
+    static constexpr const char* kAutoLoginKey = "kAutoLogin";         // read only, versions before 3.7
 
     static constexpr int kDefaultVideoTrialPlayTime = 360;
     static constexpr double kAppCommentWaitSeconds = 1209600; // 14 days
@@ -137,7 +152,8 @@ public:
     static void setJpushOn(bool on);
     static bool getStatusOfJpush();
     static void setVideoTrialPlayTime(int seconds);
-    static int getVideoTrialPlayTime(); // below 1 reads 360
+    static int getVideoTrialPlayTime();                // below 1 reads 360
+    static std::string getVideoTrialPlayTimeLenInfo(); // the preview length in Chinese units ("6分钟")
     static void setLogoInfo(const ns::Value& info);
     static ns::Value getLogoInfo();
     static void setMegaTVPromoteEnabled(bool enabled);
@@ -222,6 +238,34 @@ public:
     static std::string pcodeFromDatFile();                // "" when blank or absent
     static void setDeviceToken(const std::string& token); // no flush
     static std::string deviceToken();
+
+    // Login state. The record is the "bean" of the login answer, kept as a keyed archive; absent when logged out.
+    static void setUserCenterUserInfo(const ns::Value& record);
+    static ns::Value userCenterUserInfo();
+    static void setUserCenterUserName(const std::optional<std::string>& name); // no flush; nullopt removes
+    static std::optional<std::string> userCenterUserName();
+    // nullopt deletes the item; also drops any copy an older version left in the defaults. Answers whether the
+    // keychain took the change.
+    static bool setUserCenterPassword(const std::optional<std::string>& password);
+    static std::optional<std::string> userCenterPassword();
+    static void setUserCenterTVToken(const std::optional<std::string>& token); // no flush; nullopt removes
+    static std::string userCenterTVToken();                                    // "" when absent
+    static void setUserCenterAutoLoginFlag(bool autoLogin);
+    static bool userCenterAutoLoginFlag(); // absent reads YES
+    static std::optional<std::string> getLoginUserName4PhoneCompatBeforeV37();
+    static std::optional<std::string> getLoginUserPwd4PhoneCompatBeforeV37();
+    static bool getAutoLoginCompat4PhoneBeforeV37(); // YES unless 1 is stored
+
+    // Readings of the user record; a non-text or blank field reads as missing.
+    static std::string alreadyLoginNickName(); // nickname, else username, else ""
+    static std::string alreadyLoginUserName();
+    static std::string alreadyLoginUserID();
+    static bool isUserLogin();     // a non-blank uid
+    static bool isVipUser();       // "isvip" as a boolean of its text form
+    static bool isSeniorVipUser(); // a member whose "vipinfo" entry (or first entry) has "vipType" 2
+    // Logout: kIsLogin 0, no record, no login name, password or token. The automatic-login switch and
+    // kThirdPartyLogin stay.
+    static void resetUserInfo();
 
     // Kept for other subsystems.
     static void setVirtualLoginTime(double time);

@@ -1,0 +1,3 @@
+#include "Player/code/Membership/NQOrderInfo.h"
+
+// A plain record: every member is defined in the header.

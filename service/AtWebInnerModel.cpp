@@ -1,0 +1,5 @@
+#include "service/AtWebInnerModel.h"
+
+bool AtWebInnerModel::readJSON(Reader& reader) {
+    return reader.text("url", url_, false);
+}

@@ -10,7 +10,11 @@
 #include "platform/uikit/Device.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cmath>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <string_view>
 
 namespace {
@@ -143,4 +147,58 @@ int DeviceManager::devicePlatformForMachine(const std::string& machine, double s
         return screenWidthPoints < 768 ? 2 : 3;
     }
     return 0;
+}
+
+std::vector<DeviceManager::InterfaceAddress> DeviceManager::interfaceAddresses() {
+    std::vector<InterfaceAddress> out;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return out;
+    }
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || entry->ifa_name == nullptr) {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) == nullptr) {
+            continue;
+        }
+        out.push_back(
+            {entry->ifa_name, (entry->ifa_flags & IFF_UP) != 0, (entry->ifa_flags & IFF_LOOPBACK) != 0, text});
+    }
+    ::freeifaddrs(list);
+    return out;
+}
+
+std::optional<std::string> DeviceManager::localWiFiIPAddress() {
+    return localWiFiIPAddressAmong(interfaceAddresses());
+}
+
+std::string DeviceManager::localIPAddress() {
+    return localIPAddressAmong(interfaceAddresses());
+}
+
+std::optional<std::string> DeviceManager::localWiFiIPAddressAmong(const std::vector<InterfaceAddress>& list) {
+    for (const auto& entry : list) {
+        if (entry.up && !entry.loopback) {
+            return entry.ipv4;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string DeviceManager::localIPAddressAmong(const std::vector<InterfaceAddress>& list) {
+    // Interfaces are counted once each, though one may hold several addresses.
+    std::vector<std::string> seen;
+    for (const auto& entry : list) {
+        if (!entry.up || std::find(seen.begin(), seen.end(), entry.name) != seen.end()) {
+            continue;
+        }
+        seen.push_back(entry.name);
+        if (seen.size() == 2) {
+            return entry.ipv4;
+        }
+    }
+    return {};
 }

@@ -6,7 +6,9 @@
 // Threads: any thread, except getIOSDeviceUUID (main thread: it reads ui::Device).
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 class DeviceManager {
 public:
@@ -41,6 +43,22 @@ public:
     // television boxes, 23-26 later generations, 2 or 3 simulator, 0 unknown).
     static int getDevicePlatform();
     static int devicePlatformForMachine(const std::string& machine, double screenWidthPoints);
+
+    // One IPv4 address of a network interface, in the system's interface order.
+    struct InterfaceAddress {
+        std::string name;
+        bool up = false;
+        bool loopback = false;
+        std::string ipv4; // dotted text
+    };
+    static std::vector<InterfaceAddress> interfaceAddresses();
+    // The address of the first interface that is up and not the loopback: the desktop has no cellular link, so
+    // any such route is the "Wi-Fi" one, as the network state counts it. nullopt when there is none.
+    static std::optional<std::string> localWiFiIPAddress();
+    // The address of the second interface that is up (the loopback normally comes first); "" when there is none.
+    static std::string localIPAddress();
+    static std::optional<std::string> localWiFiIPAddressAmong(const std::vector<InterfaceAddress>& list);
+    static std::string localIPAddressAmong(const std::vector<InterfaceAddress>& list);
 
     // The model prefix of the platform's television box in the hardware name.
     static constexpr const char* kTelevisionBoxModel = "TVBox";

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 namespace {
 
 // A keychain that cannot answer (a locked or missing secret store).
@@ -124,6 +126,51 @@ TEST(DeviceManagerTest, DiskSpaceIsMinusOneWhenUnreadable) {
     files->setTotalBytesOverride(-1);
     EXPECT_EQ(DeviceManager::freeSpace(), -1);
     EXPECT_EQ(DeviceManager::totalSpace(), -1);
+}
+
+TEST(DeviceManagerTest, LocalAddressesChooseTheRightInterface) {
+    using If = DeviceManager::InterfaceAddress;
+    const struct {
+        std::vector<If> list;
+        std::optional<std::string> wifi;
+        std::string local;
+    } cases[] = {
+        {{}, std::nullopt, ""},
+        {{{"lo", true, true, "127.0.0.1"}}, std::nullopt, ""},
+        {{{"lo", true, true, "127.0.0.1"}, {"eth0", true, false, "192.0.2.2"}}, "192.0.2.2", "192.0.2.2"},
+        // A down interface is skipped; an interface with two addresses counts once.
+        {{{"lo", true, true, "127.0.0.1"},
+          {"eth0", false, false, "10.0.0.1"},
+          {"wlan0", true, false, "10.0.0.2"},
+          {"wlan0", true, false, "10.0.0.3"},
+          {"eth1", true, false, "10.0.0.4"}},
+         "10.0.0.2",
+         "10.0.0.2"},
+        // The second interface that is up, even when the loopback is not first.
+        {{{"eth0", true, false, "10.0.0.1"}, {"lo", true, true, "127.0.0.1"}}, "10.0.0.1", "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DeviceManager::localWiFiIPAddressAmong(c.list), c.wifi) << c.list.size();
+        EXPECT_EQ(DeviceManager::localIPAddressAmong(c.list), c.local) << c.list.size();
+    }
+}
+
+TEST(DeviceManagerTest, LocalAddressesOfThisMachineAreIPv4Texts) {
+    const auto isIPv4 = [](const std::string& text) {
+        in_addr address{};
+        return inet_pton(AF_INET, text.c_str(), &address) == 1;
+    };
+    const auto all = DeviceManager::interfaceAddresses();
+    ASSERT_FALSE(all.empty()); // the loopback at least
+    for (const auto& entry : all) {
+        EXPECT_TRUE(isIPv4(entry.ipv4)) << entry.name << " " << entry.ipv4;
+    }
+    if (const auto wifi = DeviceManager::localWiFiIPAddress()) {
+        EXPECT_TRUE(isIPv4(*wifi)) << *wifi;
+        EXPECT_FALSE(wifi->starts_with("127.")) << *wifi;
+    }
+    const std::string local = DeviceManager::localIPAddress();
+    EXPECT_TRUE(local.empty() || isIPv4(local)) << local;
 }
 
 } // namespace

@@ -1,0 +1,383 @@
+#include "ui/NQMatrixViewEx.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace {
+
+// Main thread only, like every view.
+std::string& sharedSectionIdentifier() {
+    static std::string identifier = NQMatrixViewEx::kDefaultSectionIdentifier;
+    return identifier;
+}
+
+// A strip's row with no cell of the data source.
+constexpr const char* kBlankCellIdentifier = "NQMatrixViewExBlankCell";
+
+std::shared_ptr<NQHorizontalTableCell_iPhone> stripInRow(const ui::TableViewCell& row) {
+    for (const auto& child : row.subviews()) {
+        if (child->tag() == NQHorizontalTableCell_iPhone::kStripTag) {
+            if (auto strip = std::dynamic_pointer_cast<NQHorizontalTableCell_iPhone>(child)) {
+                return strip;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+NQMatrixViewEx::NQMatrixViewEx(const ui::Rect& frame) : NQTableView(frame) {
+    setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    setAllowsSelection(false);
+    setShowsVerticalScrollIndicator(true);
+    setShowsHorizontalScrollIndicator(false);
+    setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
+    setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+}
+
+NQMatrixViewEx::~NQMatrixViewEx() {
+    anchor_.reset(); // the tables stop asking before anything of ours goes
+}
+
+const std::string& NQMatrixViewEx::sectionIdentifier() {
+    return sharedSectionIdentifier();
+}
+
+NQHorizontalTableCell_iPhone* NQMatrixViewEx::stripOf(ui::TableView* tableView) const {
+    if (tableView == this) {
+        return nullptr;
+    }
+    return dynamic_cast<NQHorizontalTableCell_iPhone*>(tableView);
+}
+
+// --- Indicator ---
+
+void NQMatrixViewEx::setViewIndicator(std::shared_ptr<ui::View> indicator) {
+    if (!backgroundView()) {
+        auto background = std::make_shared<ui::View>(ui::Rect(0, 0, frame().size.width, frame().size.height));
+        background->setBackgroundColor(ui::Color::clearColor());
+        background->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
+        setBackgroundView(background);
+    }
+    if (viewIndicator_) {
+        viewIndicator_->removeFromSuperview();
+    }
+    viewIndicator_ = std::move(indicator);
+    if (viewIndicator_) {
+        backgroundView()->addSubview(viewIndicator_);
+        viewIndicator_->setHidden(true);
+    }
+}
+
+void NQMatrixViewEx::slipToCurrentSelectIndexPathWithAnimated(bool animated) {
+    if (!viewIndicator_ || rowNumber_ < 1 || selectedRowNumber_ > numberOfColumnsInSection(selectedColumnNumber_) - 1) {
+        return;
+    }
+    if (animated) {
+        ui::View::beginAnimations();
+        ui::View::setAnimationDuration(0.2);
+    }
+    viewIndicator_->setHidden(false);
+    const ui::Rect r = rectForMatrixRowAtIndexPath({selectedColumnNumber_, selectedRowNumber_});
+    const ui::Point o = contentOffset();
+    const ui::EdgeInsets e = edgeIndicator_;
+    const double x = r.origin.x - o.x + e.left;
+    const double y = r.origin.y - o.y + e.top;
+    const double w = r.size.width - e.left - e.right;
+    const double h = r.size.height - e.top - e.bottom;
+    std::optional<ui::Size> size;
+    if (auto dg = matrixDelegate()) {
+        size = dg->matrixViewIndictorViewSizeInIndex();
+    }
+    if (size) {
+        // Centred across the inset cell, resting on its bottom edge.
+        viewIndicator_->setFrame(
+            ui::Rect(x + (w - size->width) / 2, y + (h - size->height), size->width, size->height));
+    } else {
+        viewIndicator_->setFrame(ui::Rect(x, y, w, h));
+    }
+    if (animated) {
+        ui::View::commitAnimations();
+    }
+}
+
+// --- Strips and cells ---
+
+std::shared_ptr<NQHorizontalTableCell_iPhone> NQMatrixViewEx::sectionTableAtSection(int section) const {
+    auto row = cellForRowAtIndexPath({section, 0});
+    return row ? stripInRow(*row) : nullptr;
+}
+
+int NQMatrixViewEx::numberOfColumnsInSection(int section) const {
+    auto strip = sectionTableAtSection(section);
+    return strip ? strip->numberOfRowsInSection(0) : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::matrixCellForRowAtIndexPath(ns::IndexPath indexPath) const {
+    auto strip = sectionTableAtSection(indexPath.section);
+    if (!strip || indexPath.row < 0 || indexPath.row >= strip->numberOfRowsInSection(0)) {
+        return nullptr;
+    }
+    return strip->cellForRowAtIndexPath({0, indexPath.row});
+}
+
+std::optional<ns::IndexPath> NQMatrixViewEx::indexPathForMatrixCell(const ui::TableViewCell* cell) const {
+    if (!cell) {
+        return std::nullopt;
+    }
+    auto* strip = dynamic_cast<NQHorizontalTableCell_iPhone*>(cell->superviewPointer());
+    auto* row = strip ? dynamic_cast<ui::TableViewCell*>(strip->superviewPointer()) : nullptr;
+    if (!row) {
+        return std::nullopt;
+    }
+    auto position = strip->indexPathForCell(cell);
+    auto outer = indexPathForCell(row);
+    if (!position || !outer) {
+        return std::nullopt;
+    }
+    return ns::IndexPath{outer->section, position->row};
+}
+
+std::vector<std::shared_ptr<ui::TableViewCell>> NQMatrixViewEx::visibleMatrixCells() const {
+    std::vector<std::shared_ptr<ui::TableViewCell>> cells;
+    for (const auto& row : visibleCells()) {
+        if (auto strip = stripInRow(*row)) {
+            auto inStrip = strip->visibleCells();
+            cells.insert(cells.end(), inStrip.begin(), inStrip.end());
+        }
+    }
+    return cells;
+}
+
+void NQMatrixViewEx::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition sectionPosition,
+                                                   ui::TableViewScrollPosition rowPosition, bool animated) {
+    if (indexPath.section < 0 || indexPath.section >= numberOfSectionsInTableView(this)) {
+        return;
+    }
+    if (indexPath.row < 0 || indexPath.row >= numberOfColumnsInSection(indexPath.section)) {
+        return;
+    }
+    auto strip = sectionTableAtSection(indexPath.section);
+    if (!strip) {
+        return;
+    }
+    scrollToRowAtIndexPath({indexPath.section, 0}, sectionPosition, animated);
+    strip->scrollToRowAtIndexPath({0, indexPath.row}, rowPosition, animated);
+}
+
+void NQMatrixViewEx::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath) {
+    scrollToMatrixCellAtIndexPath(indexPath, ui::TableViewScrollPosition::Top, ui::TableViewScrollPosition::Top, false);
+}
+
+ui::Rect NQMatrixViewEx::rectForMatrixRowAtIndexPath(ns::IndexPath indexPath) const {
+    auto row = cellForRowAtIndexPath({indexPath.section, 0});
+    auto strip = row ? stripInRow(*row) : nullptr;
+    if (!strip) {
+        return ui::Rect::zero();
+    }
+    // The strip's rows run along its own y axis, which is the screen's x axis.
+    const ui::Rect cell = strip->rectForRowAtIndexPath({0, indexPath.row});
+    const ui::Rect outer = row->frame();
+    return ui::Rect(cell.origin.y + outer.origin.x - strip->contentOffset().y, outer.origin.y, cell.size.height,
+                    cell.size.width);
+}
+
+// --- The tables' questions ---
+
+int NQMatrixViewEx::numberOfSectionsInTableView(ui::TableView* tableView) {
+    if (stripOf(tableView)) {
+        return 1;
+    }
+    auto ds = matrixDataSource();
+    if (!ds) {
+        return 0;
+    }
+    rowNumber_ = std::max(0, ds->numberOfSectionsInMatrixView(this));
+    return rowNumber_;
+}
+
+int NQMatrixViewEx::tableViewNumberOfRowsInSection(ui::TableView* tableView, int /*section*/) {
+    auto* strip = stripOf(tableView);
+    if (!strip) {
+        return rowNumber_ > 0 ? 1 : 0;
+    }
+    auto ds = matrixDataSource();
+    return ds ? std::max(0, ds->matrixViewNumberOfCellsInSection(this, strip->horizontalRowNumber())) : 0;
+}
+
+double NQMatrixViewEx::tableViewHeightForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) {
+    auto ds = matrixDataSource();
+    auto* strip = stripOf(tableView);
+    if (!strip) {
+        if (ds) {
+            cellHeight_ = std::max(0.0, ds->matrixCellHeightHeightForRowAtIndexPath(this, indexPath));
+        }
+        return cellHeight_;
+    }
+    if (ds) {
+        cellWidth_ = std::max(
+            0.0, ds->matrixCellWidthWidthForRowAtIndexPath(this, {strip->horizontalRowNumber(), indexPath.row}));
+    }
+    return cellWidth_;
+}
+
+double NQMatrixViewEx::tableViewHeightForHeaderInSection(ui::TableView* tableView, int section) {
+    auto ds = matrixDataSource();
+    return !stripOf(tableView) && ds ? ds->matrixViewHeightForHeaderInSection(this, section) : 0;
+}
+
+std::shared_ptr<ui::View> NQMatrixViewEx::tableViewViewForHeaderInSection(ui::TableView* tableView, int section) {
+    auto ds = matrixDataSource();
+    return !stripOf(tableView) && ds ? ds->matrixViewViewForHeaderInSection(this, section) : nullptr;
+}
+
+std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
+                                                                                  ns::IndexPath indexPath) {
+    auto* strip = stripOf(tableView);
+    if (!strip) {
+        return outerRow(indexPath.section);
+    }
+    const int section = strip->horizontalRowNumber();
+    std::shared_ptr<ui::TableViewCell> cell;
+    if (auto ds = matrixDataSource(); ds && indexPath.row < ds->matrixViewNumberOfCellsInSection(this, section)) {
+        cell = ds->matrixViewSectionTableViewMatrixCellForIndexPath(this, strip, {section, indexPath.row});
+    }
+    if (!cell) {
+        cell = strip->dequeueReusableCellWithIdentifier(kBlankCellIdentifier);
+        if (!cell) {
+            cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kBlankCellIdentifier);
+        }
+    }
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::outerRow(int section) {
+    auto dg = matrixDelegate();
+    if (dg) {
+        if (auto identifier = dg->matrixViewSectionIndentifierIndexPath(this, {section, 0})) {
+            sharedSectionIdentifier() = *identifier;
+        }
+    }
+    const std::string identifier = sharedSectionIdentifier();
+    auto row = dequeueReusableCellWithIdentifier(identifier);
+    if (auto ds = matrixDataSource()) {
+        cellWidth_ = std::max(0.0, ds->matrixCellWidthWidthForRowAtIndexPath(this, {section, 0}));
+    }
+    if (row) {
+        if (auto strip = stripInRow(*row)) {
+            // Hidden while it reloads, so it never shows the cells of the strip it held before.
+            strip->setHorizontalRowNumber(section);
+            strip->setHidden(true);
+            strip->reloadData();
+            strip->setHidden(false);
+        }
+        return row;
+    }
+    row = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, identifier);
+    row->setBackgroundColor(ui::Color::clearColor());
+    makeStrip(*row, section);
+    return row;
+}
+
+void NQMatrixViewEx::makeStrip(ui::TableViewCell& row, int section) {
+    auto ds = matrixDataSource();
+    auto dg = matrixDelegate();
+    if (ds) {
+        cellHeight_ = std::max(0.0, ds->matrixCellHeightHeightForRowAtIndexPath(this, {section, 0}));
+    }
+    const double h = cellHeight_;
+    auto strip = std::make_shared<NQHorizontalTableCell_iPhone>(ui::Rect(0, 0, h, 700));
+    strip->setScrollIndicatorInsets({0, 0, 0, h - 8});
+    strip->setShowsVerticalScrollIndicator(dg ? dg->matrixViewAllowShowHorizontalScrollIndicator(this) : true);
+    strip->setShowsHorizontalScrollIndicator(false);
+    if (dg) {
+        if (auto allow = dg->matrixViewAllowSectionScrolled(this)) {
+            strip->setScrollEnabled(*allow);
+        }
+    }
+    auto alwaysScrolled = [&] {
+        if (dg) {
+            if (auto always = dg->matrixViewAllowSectionAlwaysScrolled(this)) {
+                strip->setAlwaysBounceVertical(*always);
+                strip->setScrollEnabled(true);
+            }
+        }
+    };
+    alwaysScrolled();
+    strip->setTransform(ui::AffineTransform::rotation(-std::numbers::pi / 2));
+    strip->setFrame(ui::Rect(0, 0, frame().size.width, h));
+    alwaysScrolled();
+    if (ds) {
+        ds->matrixCellBackgroundColorCell(this, strip.get());
+    } else {
+        strip->setBackgroundColor(ui::Color::clearColor());
+    }
+    strip->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
+    strip->setSeparatorColor(ui::Color::clearColor());
+    strip->setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
+    strip->setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+    strip->setHorizontalRowNumber(section);
+    strip->setTag(NQHorizontalTableCell_iPhone::kStripTag);
+    row.addSubview(strip);
+}
+
+void NQMatrixViewEx::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) {
+    auto* strip = stripOf(tableView);
+    if (!strip) {
+        return;
+    }
+    const int section = strip->horizontalRowNumber();
+    const int row = indexPath.row;
+    if (section != selectedColumnNumber_ || row != selectedRowNumber_) {
+        if (auto previous = cellForRowAtIndexPath({selectedColumnNumber_, 0})) {
+            for (const auto& child : previous->subviews()) {
+                if (auto table = std::dynamic_pointer_cast<ui::TableView>(child)) {
+                    table->deselectRowAtIndexPath({0, selectedRowNumber_}, false);
+                }
+            }
+        }
+        selectedRowNumber_ = row;
+        selectedColumnNumber_ = section;
+    }
+    if (auto dg = matrixDelegate()) {
+        dg->matrixViewDidSelectCellAtIndexPath(this, {section, row});
+    }
+    slipToCurrentSelectIndexPathWithAnimated(true);
+}
+
+// --- Scrolling of any table ---
+
+void NQMatrixViewEx::scrollViewDidScroll(ui::ScrollView* scrollView) {
+    if (auto dg = matrixDelegate()) {
+        dg->matrixViewDidScroll(scrollView);
+    }
+    if (auto sd = scrollDelegate()) {
+        sd->scrollViewDidScroll(scrollView);
+    }
+    slipToCurrentSelectIndexPathWithAnimated(false);
+}
+
+void NQMatrixViewEx::scrollViewWillBeginDragging(ui::ScrollView* scrollView) {
+    if (auto sd = scrollDelegate()) {
+        sd->scrollViewWillBeginDragging(scrollView);
+    }
+}
+
+void NQMatrixViewEx::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) {
+    if (auto sd = scrollDelegate()) {
+        sd->scrollViewDidEndDraggingWillDecelerate(scrollView, decelerate);
+    }
+}
+
+void NQMatrixViewEx::scrollViewWillBeginDecelerating(ui::ScrollView* scrollView) {
+    if (auto sd = scrollDelegate()) {
+        sd->scrollViewWillBeginDecelerating(scrollView);
+    }
+}
+
+void NQMatrixViewEx::scrollViewDidEndDecelerating(ui::ScrollView* scrollView) {
+    if (auto sd = scrollDelegate()) {
+        sd->scrollViewDidEndDecelerating(scrollView);
+    }
+}

@@ -1,7 +1,8 @@
 #pragma once
 
 // A stand-in application delegate until the app's own delegate exists: one page with a label and a button that
-// counts its taps, enough to drive the hosts and scripted runs. Main thread only.
+// counts its taps, and a button that covers the page with a demo poster matrix and shows a toast; enough to drive
+// the hosts and scripted runs. Main thread only.
 
 #include <memory>
 

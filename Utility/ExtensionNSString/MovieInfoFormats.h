@@ -23,7 +23,7 @@ std::string formateTimeLenInfoFromSeconds(int seconds);
 // Anything else, blank included, "--:--".
 std::string formateTimeLength(const ns::Value& text);
 // The inverse of formateTimeLength for "mm:ss" and "hh:mm:ss": whole seconds as decimal text; "--:--:--" for
-// anything else; "0" for a one-digit hour.
+// anything else (a one-digit hour included).
 std::string getLengthFromFormateTime(const ns::Value& text);
 std::string formateJuji(int episode);                // "12"
 std::string formateJujiAndJuji(int first, int last); // "1-60"

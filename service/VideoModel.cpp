@@ -12,6 +12,8 @@
 
 namespace {
 
+using OptionalTexts = VideoModel::OptionalTexts;
+
 std::mutex gSharedLock;
 VideoModel::DownloadRecordLookup gDownloadLookup;           // guarded by gSharedLock
 std::string gWebSiteHost = VideoModel::kDefaultWebSiteHost; // guarded by gSharedLock

@@ -22,10 +22,10 @@
 
 class NQDownloadCommand; // one row of the download table (downloads subsystem)
 
-using OptionalTexts = std::optional<std::vector<std::string>>;
-
 class VideoModel : public NQJSONModel {
 public:
+    using OptionalTexts = std::optional<std::vector<std::string>>;
+
     // The download table as this model sees it: the first record of a video id and that record's status text
     // (1 downloading, 2 paused, 4 finished, 8 failed, 16 waiting). A null record means none.
     struct DownloadRecord {

@@ -1,14 +1,24 @@
 #include "service/MovieDetailModel.h"
 
 #include "Player/code/Membership/NQOrderInfo.h"
+#include "Utility/DeviceManager.h"
+#include "Utility/HistoryCommand.h"
 #include "Utility/SettingManager.h"
+#include "Utility/SqlDBHelper.h"
+#include "demo/src/DemoService.h"
+#include "demo/src/PushRoutes.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/network/FakeReachability.h"
+#include "platform/sqlite/Database.h"
+#include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 namespace {
@@ -528,6 +538,64 @@ TEST_F(MovieDetailModelTest, PicturesAndSmallQuestions) {
     EXPECT_TRUE(video.isShortVideoSeries());
     video.setPid("0");
     EXPECT_FALSE(video.isShortVideoSeries());
+}
+
+// The favourite state comes from the history table, which turns a favourite into a follow (registering the
+// album's update push) while the series is being updated, and back when it is complete.
+class MovieDetailFavouriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service_.start());
+        configuration_ = std::make_unique<ns::ScopedOverride<ServiceConfiguration>>(
+            ServiceConfiguration::forDemoService(service_.baseURL()));
+        routes_ = demo::PushRoutes::install(service_);
+        ASSERT_TRUE(SqlDBHelper::setUp()->isOpen());
+    }
+    void TearDown() override { SqlDBHelper::close(); }
+
+    static void addRow(const std::string& album, const std::string& type) {
+        ASSERT_TRUE(
+            SqlDBHelper::setUp()->executeUpdate("INSERT INTO history(movie_ID, data_type) VALUES (?, ?)", album, type));
+    }
+    // The push registration blocks, so the question is asked off the main thread, as the pages ask it.
+    static bool favourited(const MovieDetailModel& m) {
+        auto answer = std::async(std::launch::async, [&m] { return m.isAlreadyFavorited(); });
+        EXPECT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        return answer.get();
+    }
+    static MovieDetailModel series(const std::string& id, const char* isEnd) {
+        MovieDetailModel m = item("2");
+        m.setId(id);
+        m.set__isEnd(isEnd);
+        return m;
+    }
+
+    ns::testing::TempSandbox sandbox_;
+    ns::ScopedOverride<net::ReachabilitySource> reachability_{std::make_shared<net::FakeReachability>()};
+    demo::DemoService service_;
+    std::unique_ptr<ns::ScopedOverride<ServiceConfiguration>> configuration_;
+    std::shared_ptr<demo::PushRoutes> routes_;
+};
+
+TEST_F(MovieDetailFavouriteTest, AnswersAndConvertsTheStoredState) {
+    const std::string device = DeviceManager::getDeviceUUID();
+    EXPECT_FALSE(favourited(series("1", "0")));
+
+    addRow("88017", HistoryCommand::kFavourite);
+    EXPECT_TRUE(favourited(series("88017", "0")));
+    EXPECT_TRUE(HistoryCommand::searchByMovieIdAndDataType("88017", HistoryCommand::kFollow));
+    EXPECT_EQ(routes_->albums(device), std::set<std::string>{"88017"});
+
+    EXPECT_TRUE(favourited(series("88017", "1")));
+    EXPECT_TRUE(HistoryCommand::searchByMovieIdAndDataType("88017", HistoryCommand::kFavourite));
+    EXPECT_TRUE(routes_->albums(device).empty());
+
+    // A film is never updating: its favourite stays one.
+    addRow("5", HistoryCommand::kFavourite);
+    MovieDetailModel film = item("1");
+    film.setId("5");
+    EXPECT_TRUE(favourited(film));
+    EXPECT_TRUE(HistoryCommand::searchByMovieIdAndDataType("5", HistoryCommand::kFavourite));
 }
 
 } // namespace

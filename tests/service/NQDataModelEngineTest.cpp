@@ -2,6 +2,7 @@
 
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/network/FakeReachability.h"
+#include "service/NQResponseCache.h"
 #include "statistics/NQDataCenter.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -10,6 +11,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +24,15 @@ constexpr int kDetail = 19;
 ns::Value parse(const std::string& text) {
     auto v = ns::JSONSerialization::parse(text, true);
     return v ? *v : ns::Value();
+}
+
+// An atomic write replaces the file, so a rewrite shows as a new inode.
+struct FileId {
+    ino_t ino = 0;
+};
+FileId fileIdOf(const std::string& path) {
+    struct ::stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? FileId{st.st_ino} : FileId{};
 }
 
 struct Calls {
@@ -94,6 +105,8 @@ TEST_F(NQDataModelEngineTest, UnchangedFreshAnswerCallsNothing) {
     Calls first;
     request(kDetail, first);
     ASSERT_EQ(first.bodies.size(), 1u);
+    const FileId storedFile = fileIdOf(NQResponseCache::filePathForUrl(key(kDetail)));
+    ASSERT_NE(storedFile.ino, 0u);
 
     Calls second;
     start(kDetail, second);
@@ -103,6 +116,8 @@ TEST_F(NQDataModelEngineTest, UnchangedFreshAnswerCallsNothing) {
     const int before = answered;
     ASSERT_TRUE(waitFor([&] { return answered > before; }));
     EXPECT_EQ(second.total(), 1);
+    EXPECT_EQ(fileIdOf(NQResponseCache::filePathForUrl(key(kDetail))).ino, storedFile.ino); // not rewritten
+    EXPECT_EQ(service.requestCount(), 2u);
 }
 
 TEST_F(NQDataModelEngineTest, ChangedAnswerIsDeliveredAfterTheCachedOneAndStored) {
@@ -156,6 +171,7 @@ TEST_F(NQDataModelEngineTest, StatusesReachTheirCallbacksAndTheErrorLog) {
         {6, 0, 1, 0, 0, false},  // not changed
         {7, 0, 0, 1, 0, true},   // token expired
         {8, 0, 0, 0, 1, true},   // unknown status: error
+        {4, 0, 0, 0, 1, true},   // status 3 (the demo has no fixture for this module)
         {11, 0, 0, 0, 1, false}, // no envelope
     };
     for (const auto& c : cases) {
@@ -174,6 +190,20 @@ TEST_F(NQDataModelEngineTest, StatusesReachTheirCallbacksAndTheErrorLog) {
             EXPECT_TRUE(log[0].starts_with("url:" + key(c.module) + " errorDict:{")) << log[0];
         }
     }
+}
+
+TEST_F(NQDataModelEngineTest, TransferFailureReachesErrorWithTheLayersErrorAndIsNotLogged) {
+    ASSERT_TRUE(NQDataModelEngine::writeToFileAndUrlPath(
+        parse(R"({"header":{"status":"1","markid":"m1"},"body":{"id":"old"}})"), key(kDetail)));
+    service.stop();
+    Calls calls;
+    request(kDetail, calls);
+    ASSERT_EQ(calls.bodies.size(), 1u); // the cached answer came first
+    EXPECT_EQ(calls.error, 1);
+    EXPECT_TRUE(calls.lastError);
+    EXPECT_EQ(calls.total(), 2);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(NQDataModelEngine::getLocalDataBody(key(kDetail)), calls.bodies[0]);
 }
 
 TEST_F(NQDataModelEngineTest, OfflineAnswersFromTheCacheOnly) {

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
+#include "platform/uikit/Event.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/PanGestureRecognizer.h"
 
@@ -276,6 +277,17 @@ void ScrollView::setTrackingMode(bool on) {
 
 void ScrollView::fingerDown() {
     tracking_ = true;
+    if (delaysContentTouches_ && !contentTouchRelease_) {
+        auto weak = weakSelf();
+        contentTouchRelease_ = ns::RunLoop::main().performAfter(
+            kContentTouchDelay,
+            [weak] {
+                if (auto self = weak.lock()) {
+                    self->releaseContentTouch();
+                }
+            },
+            ns::RunLoopMode::Common);
+    }
     touchStoppedMotion_ = decelerating_ || animationEnd_ != 0;
     if (decelerating_) {
         // A finger on a moving list stops it where it is.
@@ -288,6 +300,21 @@ void ScrollView::fingerDown() {
 
 void ScrollView::fingerUp() {
     tracking_ = false;
+    if (contentTouchRelease_) {
+        ns::RunLoop::main().cancelPerform(contentTouchRelease_);
+        contentTouchRelease_ = 0;
+    }
+    pan_->setDelaysTouchesBegan(delaysContentTouches_);
+}
+
+void ScrollView::releaseContentTouch() {
+    contentTouchRelease_ = 0;
+    if (!tracking_ || dragging_ || !pan_->isUndecided()) {
+        return;
+    }
+    // The finger rests: the content hears its touch-down now; a drag that starts later cancels it.
+    pan_->setDelaysTouchesBegan(false);
+    detail::recognizerDecided();
 }
 
 void ScrollView::stopMotion() {

@@ -7,8 +7,10 @@
 // when bouncing); a release faster than 100 points per second decelerates by exponential decay (0.998 per
 // millisecond, stepped by a common-mode timer); paging snaps to the nearest page, or the next one in the
 // fling's direction, in 0.3 s; an out-of-range offset after a bouncing drag springs back in 0.3 s. While it
-// drags or decelerates the run loop is in tracking mode. Drags are measured in this view's own space, so a
-// scroll view turned by a transform (a sideways strip) scrolls along its own axes.
+// drags or decelerates the run loop is in tracking mode. With delaysContentTouches a touch-down is kept from
+// the content until the finger has rested 0.15 s without starting a drag (or lifts, for a quicker tap). Drags are
+// measured in this view's own space, so a scroll view turned by a transform (a sideways strip) scrolls along its own
+// axes.
 //
 // Ownership: the delegate is held weakly; the pan recognizer is owned (as every view owns its recognizers).
 // Thread: main thread only. Delegate calls run on the main thread, inside touch dispatch, inside
@@ -50,6 +52,7 @@ public:
     static constexpr double kFlingThreshold = 100;     // points per second
     static constexpr double kSnapDuration = 0.3;       // paging, bounce-back and animated offsets
     static constexpr double kFrameInterval = 1.0 / 60; // deceleration steps
+    static constexpr double kContentTouchDelay = 0.15; // a resting finger reaches delayed content after this
 
     ScrollView();
     explicit ScrollView(const Rect& frame);
@@ -156,6 +159,7 @@ private:
     void finishDeceleration();
     void stopMotion();
     void setTrackingMode(bool on);
+    void releaseContentTouch();
     std::weak_ptr<ScrollView> weakSelf();
 
     Size contentSize_;
@@ -188,8 +192,9 @@ private:
     Point decelerationStart_;
     Point decelerationVelocity_;
     double decelerationBegan_ = 0;
-    ns::PerformId snapEnd_ = 0;      // end of a paging / bounce-back snap
-    ns::PerformId animationEnd_ = 0; // end of setContentOffsetAnimated
+    ns::PerformId snapEnd_ = 0;             // end of a paging / bounce-back snap
+    ns::PerformId animationEnd_ = 0;        // end of setContentOffsetAnimated
+    ns::PerformId contentTouchRelease_ = 0; // a resting finger's touch-down handed to the content
 
     std::shared_ptr<PanGestureRecognizer> pan_;
     std::weak_ptr<ScrollViewDelegate> delegate_;

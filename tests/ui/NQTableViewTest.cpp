@@ -84,10 +84,7 @@ TEST_F(NQTableViewTest, BackToTopButtonFollowsTheOffsetOnlyWhileItsFlagIsOn) {
     EXPECT_FALSE(table->btnBackToTop()->isHidden());
 }
 
-// The platform's scroll view holds a touch-down from its content until the finger moves or lifts; a table that
-// does not delay content touches shows the buttons reacting before the finger lifts.
 TEST_F(NQTableViewTest, BackToTopReactsOnTouchDownAndNeverAimsAtAMissingRow) {
-    table->setDelaysContentTouches(false);
     table->setFlagBackToTop(true);
     struct Case {
         std::vector<int> counts;
@@ -101,7 +98,7 @@ TEST_F(NQTableViewTest, BackToTopReactsOnTouchDownAndNeverAimsAtAMissingRow) {
         ASSERT_FALSE(table->btnBackToTop()->isHidden());
         const Point button = table->btnBackToTop()->convertPointToView({11, 11}, nullptr);
         driver.touchDown(button);
-        driver.wait(0.2);
+        driver.wait(0.2); // the table hands a resting finger to its content after 0.15 s
         EXPECT_EQ(table->contentOffset().y, c.top) << "before the finger lifts";
         driver.touchUp(button);
         driver.wait(0.5);
@@ -208,7 +205,6 @@ TEST_F(NQTableViewTest, RequestFailedTipIsBuiltOnceAndItsReloadButtonReloadsOnTo
     reload->addTarget(
         &pageTaps, [&](ui::Control*, const ui::Event*) { ++pageTaps; }, ui::ControlEventTouchDown);
     view->setHidden(false);
-    table->setDelaysContentTouches(false);
     table->reloadData();
     const int asked = rows->sectionsAsked;
     const Point p = reload->convertPointToView({50, 25}, nullptr);
@@ -219,8 +215,8 @@ TEST_F(NQTableViewTest, RequestFailedTipIsBuiltOnceAndItsReloadButtonReloadsOnTo
     driver.touchUp(p);
     EXPECT_EQ(rows->sectionsAsked, asked + 1);
 
-    table->setDelaysContentTouches(true); // as tables come: the touch-down reaches the button as the finger lifts
-    driver.tap(p);
+    driver.tap(p); // a quick tap: the table hands the touch-down over as the finger lifts
+    driver.wait(0.5);
     EXPECT_EQ(rows->sectionsAsked, asked + 2);
     EXPECT_EQ(reload->allControlEvents(), unsigned(ui::ControlEventTouchDown));
 }

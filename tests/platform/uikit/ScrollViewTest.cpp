@@ -281,4 +281,46 @@ TEST_F(ScrollViewTest, ShouldBeginHookAndDelegateHeldWeakly) {
     EXPECT_GT(scroll->contentOffset().y, 200);
 }
 
+// Content that logs the touches it hears.
+class TouchLog : public ui::View {
+public:
+    using View::View;
+    void touchesBegan(const ui::TouchSet&, const ui::Event*) override { log.push_back("began"); }
+    void touchesEnded(const ui::TouchSet&, const ui::Event*) override { log.push_back("ended"); }
+    void touchesCancelled(const ui::TouchSet&, const ui::Event*) override { log.push_back("cancelled"); }
+    std::vector<std::string> log;
+};
+
+TEST_F(ScrollViewTest, DelayedContentHearsAFingerThatRestsAndLosesItToADrag) {
+    auto content = std::make_shared<TouchLog>(Rect(0, 0, 400, 400));
+    scroll->addSubview(content);
+    // A quick tap reaches the content at the lift.
+    driver().touchDown({100, 100});
+    driver().wait(0.1);
+    EXPECT_EQ(content->log, Log{});
+    driver().touchUp({100, 100});
+    EXPECT_EQ(content->log, (Log{"began", "ended"}));
+
+    // A resting finger reaches it after 0.15 s; a drag that starts later takes the touch away.
+    content->log.clear();
+    driver().touchDown({100, 300});
+    driver().wait(0.16);
+    EXPECT_EQ(content->log, Log{"began"});
+    for (int i = 1; i <= 5; ++i) {
+        driver().touchMove({100, 300.0 - 20 * i});
+        driver().wait(1.0 / 60);
+    }
+    driver().touchUp({100, 200});
+    EXPECT_EQ(content->log, (Log{"began", "cancelled"}));
+    EXPECT_EQ(scroll->contentOffset().y, 100);
+
+    // Without the delay the touch-down reaches it at once.
+    content->log.clear();
+    clock.advance(1);
+    scroll->setDelaysContentTouches(false);
+    driver().touchDown({100, 100});
+    EXPECT_EQ(content->log, Log{"began"});
+    driver().touchUp({100, 100});
+}
+
 } // namespace

@@ -14,6 +14,8 @@ public:
 
     explicit NQHorizontalTableCell_iPhone(const ui::Rect& frame = {});
 
+    std::string className() const override { return "NQHorizontalTableCell_iPhone"; }
+
     int horizontalRowNumber() const { return horizontalRowNumber_; }
     void setHorizontalRowNumber(int section) { horizontalRowNumber_ = section; }
 

@@ -327,6 +327,7 @@ void NQMatrixViewEx::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, 
     if (!strip) {
         return;
     }
+    auto self = weak_from_this().lock(); // the delegate may let go of this view
     const int section = strip->horizontalRowNumber();
     const int row = indexPath.row;
     if (section != selectedColumnNumber_ || row != selectedRowNumber_) {
@@ -349,6 +350,7 @@ void NQMatrixViewEx::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, 
 // --- Scrolling of any table ---
 
 void NQMatrixViewEx::scrollViewDidScroll(ui::ScrollView* scrollView) {
+    auto self = weak_from_this().lock(); // the delegates may let go of this view
     if (auto dg = matrixDelegate()) {
         dg->matrixViewDidScroll(scrollView);
     }

@@ -32,6 +32,8 @@ public:
     explicit NQTableView(const ui::Rect& frame = {});
     ~NQTableView() override;
 
+    std::string className() const override { return "NQTableView"; }
+
     // The sign-up hint of the history layout, as one text.
     static std::string historySignUpHint();
 

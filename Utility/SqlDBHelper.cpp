@@ -150,10 +150,16 @@ std::string databasePath() {
     return protectedFile;
 }
 
+// A step's statements in one transaction (unless an upgrade already holds one), so a killed step leaves the
+// schema as it was and other threads never see half of it. A failing statement undoes only itself.
 void runStatements(std::initializer_list<const char*> statements) {
     const auto database = SqlDBHelper::setUp();
+    const bool own = !database->inTransaction() && database->beginTransaction();
     for (const char* statement : statements) {
         database->executeUpdate(statement); // a table or column already there fails alone
+    }
+    if (own) {
+        database->commit();
     }
 }
 
@@ -347,7 +353,16 @@ std::vector<SqlDBHelper::UpgradeStep> SqlDBHelper::upgradeStepsFromVersion(std::
 }
 
 void SqlDBHelper::upgradeFromVersion(std::string_view previousVersion) {
-    for (const UpgradeStep& step : upgradeStepsFromVersion(previousVersion)) {
+    const auto steps = upgradeStepsFromVersion(previousVersion);
+    if (steps.empty()) {
+        return;
+    }
+    const auto database = setUp();
+    const bool own = !database->inTransaction() && database->beginTransaction();
+    for (const UpgradeStep& step : steps) {
         step.run();
+    }
+    if (own) {
+        database->commit();
     }
 }

@@ -45,8 +45,8 @@ public:
     // The tables of the current schema; dropTable takes only these.
     static const std::vector<std::string>& knownTables();
 
-    // Upgrade steps. Each runs its statements in order; a statement that fails (a table or column already there)
-    // does not stop the next. Statements that could not have run leave the schema as it was.
+    // Upgrade steps. Each runs its statements in order, in one transaction; a statement that fails (a table or
+    // column already there) undoes only itself and does not stop the next.
     static void initFor21(); // creating statements of the first tables; no upgrade runs it
     static void updateFor23();
     static void updateFor26();
@@ -69,5 +69,6 @@ public:
     // The steps an app that last ran `previousVersion` needs, in the order they run (none for a blank version:
     // a new installation starts from the current schema).
     static std::vector<UpgradeStep> upgradeStepsFromVersion(std::string_view previousVersion);
+    // Runs those steps in one transaction: a killed upgrade leaves the old schema whole, to be upgraded again.
     static void upgradeFromVersion(std::string_view previousVersion);
 };

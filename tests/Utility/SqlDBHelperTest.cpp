@@ -15,6 +15,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,7 +247,10 @@ TEST_F(SqlDBHelperTest, DatabaseLeftByAKilledWriterOpens) {
         _exit(0);
     }
     char answer = 0;
-    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    pollfd wait = {.fd = ready[0], .events = POLLIN, .revents = 0};
+    if (poll(&wait, 1, 60000) == 1) { // a generous cap: the child may be slow under the sanitizers
+        EXPECT_EQ(read(ready[0], &answer, 1), 1);
+    }
     EXPECT_EQ(answer, 'y');
     EXPECT_TRUE(fs::exists(path + "-journal")); // a hot journal is left behind
     kill(child, SIGKILL);

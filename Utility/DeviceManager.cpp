@@ -21,10 +21,19 @@ namespace {
 
 constexpr const char* kKeychainItem = "UUID";
 
+std::string savedCopy() {
+    const ns::Value copy = SettingManager::getStringValueFromUserDefaults(SettingManager::kQiroUUIDKey);
+    return isBlankString(copy) ? std::string() : copy.text();
+}
+
 std::string makeAndKeep(const std::shared_ptr<ns::Keychain>& keychain) {
     std::string uuid = ns::newUUIDString();
-    if (keychain) {
-        keychain->setGenericSecret(kKeychainItem, uuid);
+    const bool kept = keychain && keychain->setGenericSecret(kKeychainItem, uuid);
+    // A keychain that reads but cannot write would otherwise give a new id on every call.
+    if (!kept) {
+        if (std::string copy = savedCopy(); !copy.empty()) {
+            return copy;
+        }
     }
     SettingManager::saveStringValueToUserDefaultsForKey(uuid, SettingManager::kQiroUUIDKey);
     return uuid;
@@ -68,9 +77,8 @@ std::string DeviceManager::getDeviceUUID() {
         return makeAndKeep(keychain); // no item yet
     }
     if (!stored || isBlankString(*stored)) {
-        const ns::Value copy = SettingManager::getStringValueFromUserDefaults(SettingManager::kQiroUUIDKey);
-        if (!isBlankString(copy)) {
-            return copy.text();
+        if (std::string copy = savedCopy(); !copy.empty()) {
+            return copy;
         }
         return makeAndKeep(keychain);
     }

@@ -22,6 +22,20 @@ public:
     std::string name() const override { return "dead"; }
 };
 
+// A keychain that answers "no such item" but cannot keep one (a read-only store).
+class ReadOnlyStore : public DeadStore {
+public:
+    Lookup find(ns::Keychain::ItemClass, const std::string&) override { return {.answered = true}; }
+};
+
+TEST(DeviceManagerTest, DeviceIdStaysTheSameWhenTheKeychainCannotKeepIt) {
+    ns::testing::TempSandbox sandbox;
+    ns::ScopedOverride<ns::Keychain> readOnly(std::make_shared<ns::Keychain>(std::make_unique<ReadOnlyStore>()));
+    const std::string made = DeviceManager::getDeviceUUID();
+    EXPECT_EQ(made.size(), 36u);
+    EXPECT_EQ(DeviceManager::getDeviceUUID(), made);
+}
+
 TEST(DeviceManagerTest, DeviceIdIsMadeOnceAndKept) {
     ns::testing::TempSandbox sandbox;
     const std::string id = DeviceManager::getDeviceUUID();

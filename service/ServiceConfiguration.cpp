@@ -1,6 +1,7 @@
 #include "service/ServiceConfiguration.h"
 
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/URL.h"
 
 #include <fstream>
@@ -8,9 +9,6 @@
 #include <sstream>
 
 namespace {
-
-std::mutex sharedMutex;
-std::shared_ptr<ServiceConfiguration> sharedConfiguration; // sharedMutex
 
 // Dummy values of the forms the service expects; a deployment sets the real ones in its file.
 const std::map<std::string, std::string>& demoSalts() {
@@ -173,18 +171,12 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
 }
 
 std::shared_ptr<ServiceConfiguration> ServiceConfiguration::shared() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedConfiguration)
-        sharedConfiguration = std::make_shared<ServiceConfiguration>();
-    return sharedConfiguration;
+    return ns::sharedInstance<ServiceConfiguration>().get();
 }
 
 std::shared_ptr<ServiceConfiguration>
 ServiceConfiguration::exchangeShared(std::shared_ptr<ServiceConfiguration> replacement) {
-    std::lock_guard lock(sharedMutex);
-    auto previous = std::move(sharedConfiguration);
-    sharedConfiguration = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<ServiceConfiguration>().exchange(std::move(replacement));
 }
 
 std::string ServiceConfiguration::staticBase(int domainType) const {

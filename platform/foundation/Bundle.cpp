@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/SharedInstance.h"
 #include "qiro/BundleInfo.h"
 
 #include <nlohmann/json.hpp>
@@ -16,16 +17,6 @@ namespace fs = std::filesystem;
 namespace ns {
 
 namespace {
-
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<Bundle>& sharedSlot() {
-    static std::shared_ptr<Bundle> slot;
-    return slot;
-}
 
 std::string findResources() {
     if (const char* env = std::getenv("QIRO_RESOURCES"); env && *env) {
@@ -83,18 +74,11 @@ Bundle::Bundle() : Bundle(findResources()) {}
 Bundle::Bundle(std::string resourcesFolder) : resources_(std::move(resourcesFolder)), info_(buildInfo()) {}
 
 std::shared_ptr<Bundle> Bundle::shared() {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<Bundle>();
-    }
-    return slot;
+    return ns::sharedInstance<Bundle>().get();
 }
 
 std::shared_ptr<Bundle> Bundle::exchangeShared(std::shared_ptr<Bundle> replacement) {
-    std::lock_guard lock(sharedMutex());
-    std::swap(sharedSlot(), replacement);
-    return replacement;
+    return ns::sharedInstance<Bundle>().exchange(std::move(replacement));
 }
 
 Value Bundle::infoDictionary() const {

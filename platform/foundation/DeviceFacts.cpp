@@ -1,36 +1,16 @@
 #include "platform/foundation/DeviceFacts.h"
 
+#include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/Strings.h"
 
 namespace ns {
 
-namespace {
-
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<DeviceFacts>& sharedSlot() {
-    static std::shared_ptr<DeviceFacts> slot;
-    return slot;
-}
-
-} // namespace
-
 std::shared_ptr<DeviceFacts> DeviceFacts::shared() {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<DeviceFacts>();
-    }
-    return slot;
+    return ns::sharedInstance<DeviceFacts>().get();
 }
 
 std::shared_ptr<DeviceFacts> DeviceFacts::exchangeShared(std::shared_ptr<DeviceFacts> replacement) {
-    std::lock_guard lock(sharedMutex());
-    std::swap(sharedSlot(), replacement);
-    return replacement;
+    return ns::sharedInstance<DeviceFacts>().exchange(std::move(replacement));
 }
 
 std::string DeviceFacts::systemVersion() const {

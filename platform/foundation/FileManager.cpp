@@ -1,6 +1,7 @@
 #include "platform/foundation/FileManager.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedInstance.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,16 +22,6 @@ namespace ns {
 namespace {
 
 constexpr const char* kBackupAttribute = "user.qiro.backup-excluded";
-
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<FileManager>& sharedSlot() {
-    static std::shared_ptr<FileManager> slot;
-    return slot;
-}
 
 void setError(std::string* error, const std::string& what, const std::string& path, int err) {
     if (error) {
@@ -84,18 +75,11 @@ bool fsyncFolder(const std::string& folder) {
 } // namespace
 
 std::shared_ptr<FileManager> FileManager::shared() {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<FileManager>();
-    }
-    return slot;
+    return ns::sharedInstance<FileManager>().get();
 }
 
 std::shared_ptr<FileManager> FileManager::exchangeShared(std::shared_ptr<FileManager> replacement) {
-    std::lock_guard lock(sharedMutex());
-    std::swap(sharedSlot(), replacement);
-    return replacement;
+    return ns::sharedInstance<FileManager>().exchange(std::move(replacement));
 }
 
 bool FileManager::fileExists(const std::string& path, bool* isDirectory) const {

@@ -1,5 +1,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
+#include "platform/foundation/SharedInstance.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -10,33 +12,13 @@
 
 namespace ns {
 
-namespace {
-
-std::mutex& sharedMutex() {
-    static std::mutex* mutex = new std::mutex();
-    return *mutex;
-}
-
-std::shared_ptr<NotificationCenter>& sharedSlot() {
-    static auto* slot = new std::shared_ptr<NotificationCenter>();
-    return *slot;
-}
-
-} // namespace
-
 std::shared_ptr<NotificationCenter> NotificationCenter::shared() {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<NotificationCenter>();
-    }
-    return slot;
+    return ns::sharedInstance<NotificationCenter>().get();
 }
 
 std::shared_ptr<NotificationCenter>
 NotificationCenter::exchangeShared(std::shared_ptr<NotificationCenter> replacement) {
-    std::lock_guard lock(sharedMutex());
-    return std::exchange(sharedSlot(), std::move(replacement));
+    return ns::sharedInstance<NotificationCenter>().exchange(std::move(replacement));
 }
 
 struct NotificationCenter::Entry {

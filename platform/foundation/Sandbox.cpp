@@ -1,5 +1,7 @@
 #include "platform/foundation/Sandbox.h"
 
+#include "platform/foundation/SharedInstance.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -12,16 +14,6 @@ namespace fs = std::filesystem;
 namespace ns {
 
 namespace {
-
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<Sandbox>& sharedSlot() {
-    static std::shared_ptr<Sandbox> slot;
-    return slot;
-}
 
 std::string homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) {
@@ -38,18 +30,11 @@ std::string homeFolder() {
 Sandbox::Sandbox(std::string root) : root_(std::move(root)) {}
 
 std::shared_ptr<Sandbox> Sandbox::shared() {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<Sandbox>(defaultRoot());
-    }
-    return slot;
+    return ns::sharedInstance<Sandbox>().get([] { return std::make_shared<Sandbox>(defaultRoot()); });
 }
 
 std::shared_ptr<Sandbox> Sandbox::exchangeShared(std::shared_ptr<Sandbox> replacement) {
-    std::lock_guard lock(sharedMutex());
-    std::swap(sharedSlot(), replacement);
-    return replacement;
+    return ns::sharedInstance<Sandbox>().exchange(std::move(replacement));
 }
 
 std::string Sandbox::defaultRoot() {

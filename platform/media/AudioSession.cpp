@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedInstance.h"
 
 namespace media {
 
@@ -52,12 +53,6 @@ struct AudioSession::Worker {
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<AudioSession>& sharedSlot() {
-    static std::shared_ptr<AudioSession> slot;
-    return slot;
-}
-
 bool knownCategory(const std::string& category) {
     for (const char* known : {"AVAudioSessionCategoryAmbient", "AVAudioSessionCategorySoloAmbient",
                               "AVAudioSessionCategoryPlayback", "AVAudioSessionCategoryRecord",
@@ -76,17 +71,11 @@ AudioSession::AudioSession() : worker_(std::make_unique<Worker>()) {}
 AudioSession::~AudioSession() = default;
 
 std::shared_ptr<AudioSession> AudioSession::shared() {
-    std::lock_guard lock(sharedMutex);
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<AudioSession>();
-    }
-    return slot;
+    return ns::sharedInstance<AudioSession>().get();
 }
 
 std::shared_ptr<AudioSession> AudioSession::exchangeShared(std::shared_ptr<AudioSession> replacement) {
-    std::lock_guard lock(sharedMutex);
-    return std::exchange(sharedSlot(), std::move(replacement));
+    return ns::sharedInstance<AudioSession>().exchange(std::move(replacement));
 }
 
 bool AudioSession::setCategory(const std::string& category, std::string* error) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/media/MediaNotifications.h"
 
 namespace media {
@@ -19,16 +20,6 @@ struct MusicPlayerController::Observers {
 };
 
 namespace {
-
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<MusicPlayerController>& sharedSlot() {
-    static std::shared_ptr<MusicPlayerController> slot;
-    return slot;
-}
 
 double clampVolume(double v) {
     if (std::isnan(v)) {
@@ -46,18 +37,12 @@ std::shared_ptr<MusicPlayerController::Observers> MusicPlayerController::makeObs
 }
 
 std::shared_ptr<MusicPlayerController> MusicPlayerController::applicationMusicPlayer() {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<MusicPlayerController>();
-    }
-    return slot;
+    return ns::sharedInstance<MusicPlayerController>().get();
 }
 
 std::shared_ptr<MusicPlayerController>
 MusicPlayerController::exchangeShared(std::shared_ptr<MusicPlayerController> replacement) {
-    std::lock_guard lock(sharedMutex());
-    return std::exchange(sharedSlot(), std::move(replacement));
+    return ns::sharedInstance<MusicPlayerController>().exchange(std::move(replacement));
 }
 
 void MusicPlayerController::setVolume(double volume) {

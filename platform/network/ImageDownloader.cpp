@@ -4,6 +4,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/Image.h"
 
@@ -15,12 +16,6 @@ namespace net {
 namespace {
 
 constexpr std::int64_t kBodyLimit = 16 * 1024 * 1024;
-
-std::mutex sharedMutex;
-std::shared_ptr<ImageDownloader>& sharedSlot() {
-    static std::shared_ptr<ImageDownloader> slot;
-    return slot;
-}
 
 std::int64_t costOf(const ui::Image& image) {
     return std::int64_t(image.pixelWidth()) * image.pixelHeight() * 4;
@@ -45,17 +40,11 @@ ImageDownloader::~ImageDownloader() {
 }
 
 std::shared_ptr<ImageDownloader> ImageDownloader::shared() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedSlot())
-        sharedSlot() = std::make_shared<ImageDownloader>();
-    return sharedSlot();
+    return ns::sharedInstance<ImageDownloader>().get();
 }
 
 std::shared_ptr<ImageDownloader> ImageDownloader::exchangeShared(std::shared_ptr<ImageDownloader> replacement) {
-    std::lock_guard lock(sharedMutex);
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<ImageDownloader>().exchange(std::move(replacement));
 }
 
 std::string ImageDownloader::folder() const {

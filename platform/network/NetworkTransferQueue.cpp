@@ -1,20 +1,13 @@
 #include "platform/network/NetworkTransferQueue.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/SharedInstance.h"
 
 #include <deque>
 #include <map>
 #include <vector>
 
 namespace net {
-
-namespace {
-std::mutex sharedMutex;
-std::shared_ptr<NetworkTransferQueue>& sharedSlot() {
-    static std::shared_ptr<NetworkTransferQueue> slot;
-    return slot;
-}
-} // namespace
 
 struct NetworkTransferQueueCore : std::enable_shared_from_this<NetworkTransferQueueCore> {
     using Finished = NetworkTransferQueue::Finished;
@@ -123,18 +116,12 @@ NetworkTransferQueue::~NetworkTransferQueue() {
 }
 
 std::shared_ptr<NetworkTransferQueue> NetworkTransferQueue::shared() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedSlot())
-        sharedSlot() = std::make_shared<NetworkTransferQueue>();
-    return sharedSlot();
+    return ns::sharedInstance<NetworkTransferQueue>().get();
 }
 
 std::shared_ptr<NetworkTransferQueue>
 NetworkTransferQueue::exchangeShared(std::shared_ptr<NetworkTransferQueue> replacement) {
-    std::lock_guard lock(sharedMutex);
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<NetworkTransferQueue>().exchange(std::move(replacement));
 }
 
 int NetworkTransferQueue::maxConcurrent() const {

@@ -1,33 +1,20 @@
 #include "platform/network/ReachabilitySource.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/network/SystemReachability.h"
 
 #include <vector>
 
 namespace net {
 
-namespace {
-std::mutex sharedMutex;
-std::shared_ptr<ReachabilitySource>& sharedSlot() {
-    static std::shared_ptr<ReachabilitySource> slot;
-    return slot;
-}
-} // namespace
-
 std::shared_ptr<ReachabilitySource> ReachabilitySource::shared() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedSlot())
-        sharedSlot() = std::make_shared<SystemReachability>();
-    return sharedSlot();
+    return ns::sharedInstance<ReachabilitySource>().get([] { return std::make_shared<SystemReachability>(); });
 }
 
 std::shared_ptr<ReachabilitySource>
 ReachabilitySource::exchangeShared(std::shared_ptr<ReachabilitySource> replacement) {
-    std::lock_guard lock(sharedMutex);
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<ReachabilitySource>().exchange(std::move(replacement));
 }
 
 bool ReachabilitySource::isLoopbackTarget(const std::string& target) {

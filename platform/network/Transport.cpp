@@ -1,32 +1,18 @@
 #include "platform/network/Transport.h"
 
+#include "platform/foundation/SharedInstance.h"
 #include "platform/network/CurlTransport.h"
 
 #include <mutex>
 
 namespace net {
 
-namespace {
-std::mutex sharedMutex;
-std::shared_ptr<Transport>& sharedSlot() {
-    static std::shared_ptr<Transport> slot;
-    return slot;
-}
-} // namespace
-
 std::shared_ptr<Transport> Transport::shared() {
-    std::lock_guard lock(sharedMutex);
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<CurlTransport>();
-    return slot;
+    return ns::sharedInstance<Transport>().get([] { return std::make_shared<CurlTransport>(); });
 }
 
 std::shared_ptr<Transport> Transport::exchangeShared(std::shared_ptr<Transport> replacement) {
-    std::lock_guard lock(sharedMutex);
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<Transport>().exchange(std::move(replacement));
 }
 
 } // namespace net

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/RemoteNotificationSource.h"
 #include "platform/uikit/Screen.h"
@@ -15,11 +16,6 @@
 namespace ui {
 
 namespace {
-std::shared_ptr<Application>& sharedSlot() {
-    static std::shared_ptr<Application> slot;
-    return slot;
-}
-
 std::string schemeOf(const std::string& url) {
     auto colon = url.find(':');
     if (colon == std::string::npos || colon == 0)
@@ -35,15 +31,11 @@ std::string schemeOf(const std::string& url) {
 } // namespace
 
 std::shared_ptr<Application> Application::shared() {
-    if (!sharedSlot())
-        sharedSlot() = std::make_shared<Application>();
-    return sharedSlot();
+    return ns::sharedInstance<Application>().get();
 }
 
 std::shared_ptr<Application> Application::exchangeShared(std::shared_ptr<Application> replacement) {
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<Application>().exchange(std::move(replacement));
 }
 
 void Application::post(const char* name) {

@@ -8,16 +8,12 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/Application.h"
 
 namespace ui {
 
 namespace {
-std::shared_ptr<Device>& sharedSlot() {
-    static std::shared_ptr<Device> slot;
-    return slot;
-}
-
 std::string newUUID() {
     std::random_device device;
     std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^ device());
@@ -46,15 +42,11 @@ bool looksLikeUUID(const std::string& text) {
 } // namespace
 
 std::shared_ptr<Device> Device::shared() {
-    if (!sharedSlot())
-        sharedSlot() = std::make_shared<Device>();
-    return sharedSlot();
+    return ns::sharedInstance<Device>().get();
 }
 
 std::shared_ptr<Device> Device::exchangeShared(std::shared_ptr<Device> replacement) {
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<Device>().exchange(std::move(replacement));
 }
 
 std::string Device::name() const {

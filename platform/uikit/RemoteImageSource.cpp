@@ -3,16 +3,12 @@
 #include <set>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/Image.h"
 
 namespace ui {
 
 namespace {
-std::shared_ptr<RemoteImageSource>& sharedSlot() {
-    static std::shared_ptr<RemoteImageSource> slot;
-    return slot;
-}
-
 // Handles cancelled before their (failed) answer was delivered.
 std::set<RemoteImageSource::Handle>& cancelledHandles() {
     static std::set<RemoteImageSource::Handle> handles;
@@ -21,15 +17,11 @@ std::set<RemoteImageSource::Handle>& cancelledHandles() {
 } // namespace
 
 std::shared_ptr<RemoteImageSource> RemoteImageSource::shared() {
-    if (!sharedSlot())
-        sharedSlot() = std::make_shared<RemoteImageSource>();
-    return sharedSlot();
+    return ns::sharedInstance<RemoteImageSource>().get();
 }
 
 std::shared_ptr<RemoteImageSource> RemoteImageSource::exchangeShared(std::shared_ptr<RemoteImageSource> replacement) {
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<RemoteImageSource>().exchange(std::move(replacement));
 }
 
 RemoteImageSource::Handle RemoteImageSource::load(const std::string& /*url*/, Completion completion) {

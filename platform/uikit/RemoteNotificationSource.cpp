@@ -3,28 +3,18 @@
 #include <cctype>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/Device.h"
 
 namespace ui {
 
-namespace {
-std::shared_ptr<RemoteNotificationSource>& sharedSlot() {
-    static std::shared_ptr<RemoteNotificationSource> slot;
-    return slot;
-}
-} // namespace
-
 std::shared_ptr<RemoteNotificationSource> RemoteNotificationSource::shared() {
-    if (!sharedSlot())
-        sharedSlot() = std::make_shared<RemoteNotificationSource>();
-    return sharedSlot();
+    return ns::sharedInstance<RemoteNotificationSource>().get();
 }
 
 std::shared_ptr<RemoteNotificationSource>
 RemoteNotificationSource::exchangeShared(std::shared_ptr<RemoteNotificationSource> replacement) {
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<RemoteNotificationSource>().exchange(std::move(replacement));
 }
 
 void RemoteNotificationSource::registerDevice(Answer answer) {

@@ -3,27 +3,17 @@
 #include <algorithm>
 
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/Application.h"
 
 namespace ui {
 
-namespace {
-std::shared_ptr<Screen>& sharedSlot() {
-    static std::shared_ptr<Screen> slot;
-    return slot;
-}
-} // namespace
-
 std::shared_ptr<Screen> Screen::shared() {
-    if (!sharedSlot())
-        sharedSlot() = std::make_shared<Screen>();
-    return sharedSlot();
+    return ns::sharedInstance<Screen>().get();
 }
 
 std::shared_ptr<Screen> Screen::exchangeShared(std::shared_ptr<Screen> replacement) {
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<Screen>().exchange(std::move(replacement));
 }
 
 Rect Screen::bounds() const {

@@ -4,21 +4,12 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/PangoTextMeasurer.h"
 
 namespace ui {
 
 namespace {
-
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<TextMeasurer>& sharedSlot() {
-    static std::shared_ptr<TextMeasurer> slot;
-    return slot;
-}
 
 // One code point of UTF-8 from text at pos; advances pos. Invalid bytes count as one character.
 std::string nextChar(const std::string& text, std::size_t& pos) {
@@ -150,19 +141,11 @@ int lineCap(double height, double lineH, int maxLines) {
 } // namespace
 
 std::shared_ptr<TextMeasurer> TextMeasurer::shared() {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<PangoTextMeasurer>();
-    }
-    return slot;
+    return ns::sharedInstance<TextMeasurer>().get([] { return std::make_shared<PangoTextMeasurer>(); });
 }
 
 std::shared_ptr<TextMeasurer> TextMeasurer::exchangeShared(std::shared_ptr<TextMeasurer> replacement) {
-    std::lock_guard lock(sharedMutex());
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<TextMeasurer>().exchange(std::move(replacement));
 }
 
 std::vector<std::string> FixedTextMeasurer::lines(const std::string& text, const Font& font, double width,

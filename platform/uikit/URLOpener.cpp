@@ -1,5 +1,7 @@
 #include "platform/uikit/URLOpener.h"
 
+#include "platform/foundation/SharedInstance.h"
+
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,29 +12,12 @@ extern char** environ;
 
 namespace ui {
 
-namespace {
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<URLOpener>& sharedSlot() {
-    static std::shared_ptr<URLOpener> slot;
-    return slot;
-}
-} // namespace
-
 std::shared_ptr<URLOpener> URLOpener::shared() {
-    std::lock_guard lock(sharedMutex());
-    if (!sharedSlot())
-        sharedSlot() = std::make_shared<URLOpener>();
-    return sharedSlot();
+    return ns::sharedInstance<URLOpener>().get();
 }
 
 std::shared_ptr<URLOpener> URLOpener::exchangeShared(std::shared_ptr<URLOpener> replacement) {
-    std::lock_guard lock(sharedMutex());
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(replacement);
-    return previous;
+    return ns::sharedInstance<URLOpener>().exchange(std::move(replacement));
 }
 
 bool URLOpener::openURL(const std::string& url) {

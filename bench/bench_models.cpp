@@ -2,6 +2,7 @@
 // one item model per element with its picture set.
 #include "platform/foundation/Sandbox.h"
 #include "service/NQDataModelEngine.h"
+#include "service/NQResponseCache.h"
 #include "service/PicCollectionModel.h"
 
 #include <benchmark/benchmark.h>
@@ -74,13 +75,7 @@ void BM_CatalogueFromCache(benchmark::State& state) {
         state.SkipWithError("cache write failed");
     } else {
         state.counters["file_bytes"] =
-            static_cast<double>(std::filesystem::file_size(ns::Sandbox::shared()->caches() + "/cacheUrlData/" + [&] {
-                std::string name;
-                for (auto& entry :
-                     std::filesystem::directory_iterator(ns::Sandbox::shared()->caches() + "/cacheUrlData"))
-                    name = entry.path().filename().string();
-                return name;
-            }()));
+            static_cast<double>(std::filesystem::file_size(NQResponseCache::filePathForUrl(url)));
         for (auto _ : state) {
             auto body = NQDataModelEngine::getLocalDataBody(url);
             auto page = body ? NQJSONModel::modelWithJSON<CataloguePage>(*body) : nullptr;

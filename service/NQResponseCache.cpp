@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr std::size_t kMaxNameBytes = 255;
+// 255 bytes less what the atomic write adds for its temporary file ("." + name + ".tmp-XXXXXX").
+constexpr std::size_t kMaxNameBytes = 255 - 12;
 constexpr std::size_t kDigestHexBytes = 64;
 
 std::string sha256Hex(const std::string& text) {

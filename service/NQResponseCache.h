@@ -2,8 +2,9 @@
 // The response cache: one property-list file per request URL in the app's URL-data cache folder
 // (FileManager::appUrlDataCachePath). A URL's file name is the URL without its changing parameters ("markid",
 // "pcode", "version") with every non-word character turned into "_", so URLs differing only in those share one
-// file. A name longer than the file system's 255 bytes becomes a prefix of it, "_" and the SHA-256 hex of the
-// whole name. Entries never expire; answers holding a JSON null are never written.
+// file. A name too long for the file system (255 bytes, less the 12 the atomic write's temporary name adds) becomes
+// a prefix of it, "_" and the SHA-256 hex of the whole name. Entries never expire; answers holding a JSON null are
+// never written.
 //
 // Threads: the main thread (the request engine's callbacks write here); reads are safe from any thread.
 #include "platform/foundation/Value.h"

@@ -80,14 +80,14 @@ TEST(NQResponseCache, FileNames) {
     const std::string longA = "http://h.test/search?wd=" + keyword + "&pn=1";
     const std::string longB = "http://h.test/search?wd=" + keyword + "&pn=2";
     const std::string nameA = NQResponseCache::fileNameForUrl(longA);
-    EXPECT_LE(nameA.size(), 255u);
+    EXPECT_LE(nameA.size(), 243u);
     EXPECT_NE(nameA, NQResponseCache::fileNameForUrl(longB));
     EXPECT_EQ(nameA, NQResponseCache::fileNameForUrl(longA + "&markid=9"));
     std::string longChinese = "http://h.test/a?q=";
     for (int i = 0; i < 120; ++i)
         longChinese += "中";
     const std::string nameC = NQResponseCache::fileNameForUrl(longChinese);
-    EXPECT_LE(nameC.size(), 255u);
+    EXPECT_LE(nameC.size(), 243u);
     EXPECT_EQ(nameC.substr(0, 18), "http___h_test_a_q_");
 }
 
@@ -111,6 +111,13 @@ TEST(NQResponseCache, WriteReadAndBody) {
     ASSERT_TRUE(NQDataModelEngine::writeToFileAndUrlPath(answer("2"), url));
     EXPECT_TRUE(NQDataModelEngine::isLocalDataExisted(url));
     EXPECT_FALSE(NQDataModelEngine::getLocalDataBody(url));
+
+    // A key too long for a file name is stored under its bounded name.
+    std::string longUrl = "http://h.test/search?wd=";
+    for (int i = 0; i < 100; ++i)
+        longUrl += "%E4%B8%AD";
+    ASSERT_TRUE(NQDataModelEngine::writeToFileAndUrlPath(answer("1"), longUrl));
+    EXPECT_EQ(NQDataModelEngine::getLocalDataBody(longUrl), parse(R"({"k":"v"})"));
 
     ASSERT_TRUE(NQDataModelEngine::writeToFileAndUrlPath(parse(R"({"body":{}})"), url));
     EXPECT_FALSE(NQDataModelEngine::getLocalDataBody(url));

@@ -34,26 +34,29 @@ TEST(NetworkReachabilityTest, ConnectionTests) {
     ns::testing::TempSandbox sandbox;
     auto fake = std::make_shared<net::FakeReachability>();
     ns::ScopedOverride<net::ReachabilitySource> source(fake);
-
-    EXPECT_TRUE(NetworkReachability::connectedToNetwork());
-    EXPECT_TRUE(NetworkReachability::connectedToNetworkWithAuditStatus());
-
-    fake->setFlags(net::FakeReachability::kCellular);
-    EXPECT_TRUE(NetworkReachability::connectedToNetwork());
-    EXPECT_FALSE(NetworkReachability::connectedToNetworkWithAuditStatus()); // not audited
-    SettingManager::setAudit(true);
-    EXPECT_TRUE(NetworkReachability::connectedToNetworkWithAuditStatus());
-    fake->setFlags(net::FakeReachability::kCellular | net::ReachabilityConnectionRequired);
-    EXPECT_FALSE(NetworkReachability::connectedToNetwork());
-
-    fake->setFlags(net::FakeReachability::kCellular);
-    SettingManager::setOperatorNetIsAllowed(false);
-    EXPECT_FALSE(NetworkReachability::connectedToNetwork());
-    EXPECT_FALSE(NetworkReachability::connectedToNetworkWithAuditStatus());
-
-    fake->setFlags(net::FakeReachability::kNone);
-    SettingManager::setOperatorNetIsAllowed(true);
-    EXPECT_FALSE(NetworkReachability::connectedToNetwork());
+    constexpr std::uint32_t kCellularToBringUp = net::FakeReachability::kCellular | net::ReachabilityConnectionRequired;
+    const struct {
+        std::uint32_t flags;
+        bool cellularAllowed, audit;
+        bool connected, withAudit;
+    } cases[] = {
+        {net::FakeReachability::kWifi, true, false, true, true},
+        {net::FakeReachability::kWifi, false, false, true, true}, // Wi-Fi whatever the settings
+        {net::FakeReachability::kCellular, true, false, true, false},
+        {net::FakeReachability::kCellular, true, true, true, true},
+        {net::FakeReachability::kCellular, false, true, false, false},
+        {kCellularToBringUp, true, true, false, false},
+        {net::FakeReachability::kNone, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        fake->setFlags(c.flags);
+        SettingManager::setOperatorNetIsAllowed(c.cellularAllowed);
+        SettingManager::setAudit(c.audit);
+        EXPECT_EQ(NetworkReachability::connectedToNetwork(), c.connected)
+            << c.flags << " " << c.cellularAllowed << c.audit;
+        EXPECT_EQ(NetworkReachability::connectedToNetworkWithAuditStatus(), c.withAudit)
+            << c.flags << " " << c.cellularAllowed << c.audit;
+    }
 }
 
 TEST(NetworkReachabilityTest, LocalWiFiNeedsADirectRoute) {

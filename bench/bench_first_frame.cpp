@@ -1,8 +1,12 @@
-// Play-to-first-frame of a local 720p mp4: through MoviePlayerController (mpv made, file loaded, first frame
-// rendered by the software renderer and handed to the movie view on the main loop) versus the mpv command line
-// with null outputs (its own log's time of "first video frame after restart shown", so process start-up and
-// exit are not counted), as given and with bare=1 without the configuration and scripts the player leaves out
-// too. The goal is a ratio of at most 1.2; the ratio is printed as a counter.
+// Play-to-first-frame of a local 720p mp4: through MoviePlayerController (mpv made, file loaded, the first
+// decoded frame rendered by the software renderer and handed to the movie view on the main loop) versus the mpv
+// command line with null outputs (the time its own clock gives "first video frame after restart shown", the
+// moment its video output has shown the first decoded frame, so process start-up and exit are not counted).
+// The command line runs as given and with bare=1 (without the configuration and scripts the player leaves out
+// too); it prints only its player messages, with times, so its logging costs it next to nothing.
+//
+// The goal is a ratio of at most 1.2. BM_FirstFramePaired gives it: one load of each per iteration, in
+// alternating order, so both see the same machine load; its counters are medians.
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +16,13 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "demo/src/DemoService.h"
 #include "platform/foundation/RunLoop.h"
@@ -31,51 +37,61 @@ std::string clip() {
     return demo::DemoService::defaultMediaDirectory() + "/clip_1280x720.mp4";
 }
 
-double g_player = 0, g_cli = 0; // mean seconds of the last runs
-
-void BM_MoviePlayerFirstFrame(benchmark::State& state) {
-    ns::RunLoop::declareMainThread();
-    media::MoviePlayerController::setPlayerOptions({{"ao", "null"}});
-    double total = 0;
-    for (auto _ : state) {
-        auto player = std::make_shared<media::MoviePlayerController>(clip());
-        auto view = player->view();
-        auto start = std::chrono::steady_clock::now();
-        player->play();
-        bool shown = ns::RunLoop::main().runUntil([&] { return view->frameCount() > 0; }, 30);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!shown) {
-            state.SkipWithError("no frame reached the view");
-            break;
-        }
-        state.SetIterationTime(seconds);
-        total += seconds;
-        player.reset();
-        media::MoviePlayerController::waitForShutdowns(30);
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
     }
-    g_player = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
-    state.counters["ms"] = g_player * 1000;
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The time mpv logged for its first shown frame, or a negative value.
+// Seconds from play() to the first frame in the view, or a negative value.
+double playerFirstFrame() {
+    ns::RunLoop::declareMainThread();
+    media::MoviePlayerController::setPlayerOptions({{"ao", "null"}});
+    auto player = std::make_shared<media::MoviePlayerController>(clip());
+    auto view = player->view();
+    auto start = std::chrono::steady_clock::now();
+    player->play();
+    bool shown = ns::RunLoop::main().runUntil([&] { return view->frameCount() > 0; }, 30);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    player.reset();
+    media::MoviePlayerController::waitForShutdowns(30);
+    return shown ? seconds : -1;
+}
+
+// The time mpv gave its first shown frame, or a negative value.
 double cliFirstFrame(bool bare) {
-    char logPath[] = "/tmp/qiro_bench_mpv_XXXXXX";
-    int fd = mkstemp(logPath);
+    char outPath[] = "/tmp/qiro_bench_mpv_XXXXXX";
+    int fd = mkstemp(outPath);
     if (fd < 0) {
         return -1;
     }
     close(fd);
-    std::string logArg = std::string("--log-file=") + logPath;
     std::string file = clip();
-    // bare: without the configuration and scripts the player does without too.
-    const char* plain[] = {"mpv", "--vo=null", "--ao=null", "--frames=1", logArg.c_str(), file.c_str(), nullptr};
-    const char* stripped[] = {"mpv",          "--vo=null",         "--ao=null", "--frames=1",
-                              "--config=no",  "--load-scripts=no", "--ytdl=no", "--osc=no",
-                              logArg.c_str(), file.c_str(),        nullptr};
+    const char* plain[] = {"mpv",        "--vo=null",  "--ao=null", "--frames=1", "--msg-level=all=no,cplayer=v",
+                           "--msg-time", file.c_str(), nullptr};
+    const char* stripped[] = {"mpv",
+                              "--vo=null",
+                              "--ao=null",
+                              "--frames=1",
+                              "--config=no",
+                              "--load-scripts=no",
+                              "--ytdl=no",
+                              "--osc=no",
+                              "--load-stats-overlay=no",
+                              "--load-osd-console=no",
+                              "--load-auto-profiles=no",
+                              "--msg-level=all=no,cplayer=v",
+                              "--msg-time",
+                              file.c_str(),
+                              nullptr};
     const char** argv = bare ? stripped : plain;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath, O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, "mpv", &actions, nullptr, const_cast<char* const*>(argv), environ);
@@ -84,34 +100,72 @@ double cliFirstFrame(bool bare) {
     if (rc == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
-        std::ifstream log(logPath);
+        std::ifstream out(outPath);
         std::string line;
-        while (std::getline(log, line)) {
+        while (std::getline(out, line)) {
             if (line.find("first video frame after restart shown") != std::string::npos) {
                 std::sscanf(line.c_str(), "[%lf]", &result);
                 break;
             }
         }
     }
-    std::remove(logPath);
+    std::remove(outPath);
     return result;
 }
 
-void BM_MpvCommandLineFirstFrame(benchmark::State& state) {
-    double total = 0;
+void BM_MoviePlayerFirstFrame(benchmark::State& state) {
+    std::vector<double> times;
     for (auto _ : state) {
-        double seconds = cliFirstFrame(state.range(0) != 0);
+        double seconds = playerFirstFrame();
         if (seconds < 0) {
-            state.SkipWithError("mpv did not log a first frame");
+            state.SkipWithError("no frame reached the view");
             break;
         }
         state.SetIterationTime(seconds);
-        total += seconds;
+        times.push_back(seconds);
     }
-    g_cli = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
-    state.counters["ms"] = g_cli * 1000;
-    if (g_cli > 0 && g_player > 0) {
-        state.counters["player_over_cli"] = g_player / g_cli;
+    state.counters["median_ms"] = median(times) * 1000;
+    // The first load in this process pays the decoder's one-time set-up, as every command-line run does.
+    state.counters["first_ms"] = times.empty() ? 0 : times.front() * 1000;
+}
+
+void BM_MpvCommandLineFirstFrame(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        double seconds = cliFirstFrame(state.range(0) != 0);
+        if (seconds < 0) {
+            state.SkipWithError("mpv did not report a first frame");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
+    }
+    state.counters["median_ms"] = median(times) * 1000;
+}
+
+void BM_FirstFramePaired(benchmark::State& state) {
+    bool bare = state.range(0) != 0;
+    std::vector<double> player, cli;
+    for (auto _ : state) {
+        bool playerFirst = player.size() % 2 == 0;
+        double p = playerFirst ? playerFirstFrame() : -1;
+        double c = cliFirstFrame(bare);
+        if (!playerFirst) {
+            p = playerFirstFrame();
+        }
+        if (p < 0 || c < 0) {
+            state.SkipWithError(p < 0 ? "no frame reached the view" : "mpv did not report a first frame");
+            break;
+        }
+        state.SetIterationTime(p);
+        player.push_back(p);
+        cli.push_back(c);
+    }
+    double mp = median(player), mc = median(cli);
+    state.counters["player_ms"] = mp * 1000;
+    state.counters["cli_ms"] = mc * 1000;
+    if (mc > 0) {
+        state.counters["player_over_cli"] = mp / mc;
     }
 }
 
@@ -125,5 +179,12 @@ BENCHMARK(BM_MpvCommandLineFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+BENCHMARK(BM_FirstFramePaired)
+    ->ArgName("bare")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 BENCHMARK_MAIN();

@@ -24,8 +24,14 @@ constexpr Observed kObserved[] = {
     {"time-pos", MPV_FORMAT_DOUBLE},       {"duration", MPV_FORMAT_DOUBLE},
     {"paused-for-cache", MPV_FORMAT_FLAG}, {"demuxer-cache-time", MPV_FORMAT_DOUBLE},
     {"cache-speed", MPV_FORMAT_INT64},     {"dwidth", MPV_FORMAT_INT64},
-    {"dheight", MPV_FORMAT_INT64},
+    {"dheight", MPV_FORMAT_INT64},         {"width", MPV_FORMAT_INT64},
+    {"height", MPV_FORMAT_INT64},          {"vo-configured", MPV_FORMAT_FLAG},
 };
+
+// The render thread's size sources; not for the player.
+bool isContainerSize(const std::string& name) {
+    return name == "width" || name == "height";
+}
 
 struct RetiredCount {
     std::mutex mutex;
@@ -112,10 +118,23 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
         }
         return nullptr;
     }
-    MpvOptions all = {{"config", "no"},        {"terminal", "no"}, {"ytdl", "no"},
-                      {"load-scripts", "no"},  {"osc", "no"},      {"input-default-bindings", "no"},
-                      {"hwdec", "no"},         {"idle", "yes"},    {"keep-open", "no"},
-                      {"audio-display", "no"}, {"vo", "libmpv"},   {"ao", "pulse,alsa"}};
+    // The built-in scripts (stats overlay, console, auto profiles) each start a Lua state at initialisation;
+    // the player uses none of them.
+    MpvOptions all = {{"config", "no"},
+                      {"terminal", "no"},
+                      {"ytdl", "no"},
+                      {"load-scripts", "no"},
+                      {"osc", "no"},
+                      {"load-stats-overlay", "no"},
+                      {"load-osd-console", "no"},
+                      {"load-auto-profiles", "no"},
+                      {"input-default-bindings", "no"},
+                      {"hwdec", "no"},
+                      {"idle", "yes"},
+                      {"keep-open", "no"},
+                      {"audio-display", "no"},
+                      {"vo", "libmpv"},
+                      {"ao", "pulse,alsa"}};
     all.insert(all.end(), options.begin(), options.end());
     bool wantsRender = false;
     for (const auto& [name, value] : all) {
@@ -156,6 +175,19 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
 }
 
 MpvHandle::~MpvHandle() {
+    if (render_) {
+        // mpv's video output waits up to 0.2 s for each frame it hands over to be taken, and a renderer that
+        // is gone takes none: unload the movie while the render thread still takes (without drawing) frames,
+        // and let it go once the output is gone.
+        {
+            std::lock_guard lock(mutex_);
+            draining_ = true;
+        }
+        const char* stop[] = {"stop", nullptr};
+        mpv_command(mpv_, stop);
+        std::unique_lock lock(mutex_);
+        videoGone_.wait_for(lock, std::chrono::seconds(2), [&] { return !videoOutput_; });
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -216,7 +248,9 @@ void MpvHandle::setPropertyAsync(const std::string& name, const std::string& val
 }
 
 void MpvHandle::eventLoop() {
-    std::int64_t width = 0, height = 0;
+    // Display size (from the first decoded frame) and container size (known when the file is loaded).
+    std::int64_t width = 0, height = 0, containerWidth = 0, containerHeight = 0;
+    int renderWidth = 0, renderHeight = 0;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -240,23 +274,50 @@ void MpvHandle::eventLoop() {
             if (out.kind == MpvEvent::Kind::Property && out.endReason == -1) {
                 continue;
             }
-            if (out.kind == MpvEvent::Kind::Property && (out.name == "dwidth" || out.name == "dheight")) {
+            if (out.kind == MpvEvent::Kind::Property) {
                 auto v = out.hasValue ? static_cast<std::int64_t>(out.number) : 0;
-                (out.name == "dwidth" ? width : height) = v;
-                sizeChanged = true;
+                if (out.name == "vo-configured") {
+                    {
+                        std::lock_guard lock(mutex_);
+                        videoOutput_ = v != 0;
+                    }
+                    videoGone_.notify_all();
+                    continue;
+                }
+                if (out.name == "dwidth" || out.name == "dheight") {
+                    (out.name == "dwidth" ? width : height) = v;
+                    sizeChanged = true;
+                } else if (isContainerSize(out.name)) {
+                    (out.name == "width" ? containerWidth : containerHeight) = v;
+                    sizeChanged = true;
+                    continue;
+                }
             }
             batch.push_back(std::move(out));
         }
         if (sizeChanged) {
-            {
-                std::lock_guard lock(mutex_);
-                videoWidth_ = static_cast<int>(width);
-                videoHeight_ = static_cast<int>(height);
-                renderPending_ = true;
+            bool display = width > 0 && height > 0;
+            bool container = containerWidth > 0 && containerHeight > 0;
+            int w = static_cast<int>(display ? width : container ? containerWidth : 0);
+            int h = static_cast<int>(display ? height : container ? containerHeight : 0);
+            if (w != renderWidth || h != renderHeight) {
+                renderWidth = w;
+                renderHeight = h;
+                {
+                    std::lock_guard lock(mutex_);
+                    videoWidth_ = w;
+                    videoHeight_ = h;
+                    renderPending_ = true;
+                }
+                renderWake_.notify_one();
             }
-            renderWake_.notify_one();
         }
-        if (!batch.empty() && events_) {
+        bool draining = false;
+        {
+            std::lock_guard lock(mutex_);
+            draining = draining_;
+        }
+        if (!batch.empty() && events_ && !draining) {
             events_(std::move(batch));
         }
     }
@@ -267,9 +328,11 @@ void MpvHandle::renderLoop() {
     std::uint8_t* pixels = nullptr;
     int width = 0, height = 0;
     std::size_t stride = 0;
-    bool frameWaiting = false; // a frame came before its size was known
+    bool held = false;  // mpv's current frame was taken undrawn: its size was not known
+    bool drawn = false; // a frame of this movie was drawn (and is drawn again at a new size)
     for (;;) {
         int w = 0, h = 0;
+        bool draining = false;
         {
             std::unique_lock lock(mutex_);
             renderWake_.wait(lock, [&] { return renderPending_ || stopping_; });
@@ -279,17 +342,30 @@ void MpvHandle::renderLoop() {
             renderPending_ = false;
             w = videoWidth_;
             h = videoHeight_;
+            draining = draining_;
         }
-        std::uint64_t flags = mpv_render_context_update(render_);
+        bool newFrame = (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) != 0;
+        bool sized = w > 0 && h > 0;
+        if (!sized || draining) {
+            drawn = false; // no movie (or not yet): nothing to draw again
+            if (newFrame) {
+                // Take it now: mpv's core waits until a frame is taken (up to 0.2 s), and the size this thread
+                // waits for comes only after that. Undrawn, it stays mpv's current frame, drawn once sized.
+                int skip = 1, block = 0;
+                mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                             {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                             {MPV_RENDER_PARAM_INVALID, nullptr}};
+                held = mpv_render_context_render(render_, params) >= 0 && !draining;
+            }
+            continue;
+        }
         bool resized = w != width || h != height;
-        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(frameWaiting || (resized && w > 0))) {
+        // Draw only real frames: a new one, the one held back, or the current one again at a new size (a
+        // render without any frame would hand the view a black picture).
+        if (!newFrame && !held && !(resized && drawn)) {
             continue;
         }
-        if (w <= 0 || h <= 0) {
-            frameWaiting = true;
-            continue;
-        }
-        frameWaiting = false;
+        held = false;
         if (resized) {
             width = w;
             height = h;
@@ -310,6 +386,7 @@ void MpvHandle::renderLoop() {
         if (mpv_render_context_render(render_, params) < 0) {
             continue;
         }
+        drawn = true;
         // "bgr0" leaves the fourth byte undefined; Cairo's ARGB32 wants it opaque.
         for (int y = 0; y < height; ++y) {
             std::uint8_t* row = pixels + stride * static_cast<std::size_t>(y);

@@ -7,10 +7,14 @@
 // - the wakeup and render-update callbacks of mpv only signal a condition variable;
 // - the event thread drains mpv's events and hands each batch to the EventSink (called on that thread);
 // - the render thread renders the newest frame ("bgr0", at the video's display size) into its own buffer and
-//   hands an opaque ARGB32 ui::Image to the FrameSink (called on that thread);
+//   hands an opaque ARGB32 ui::Image to the FrameSink (called on that thread). It never waits for the core:
+//   mpv's video output blocks the core until each frame is taken, so a frame whose size is not known yet is
+//   taken at once and drawn (as mpv's current frame) when the size arrives. Until the display size is known
+//   the container's size stands in for it;
 // - commandAsync/setPropertyAsync: any thread, never block.
-// Destruction blocks (mpv_terminate_destroy waits for the core): owners give the handle to retire(), which
-// destroys it on a thread of its own.
+// Destruction blocks (mpv_terminate_destroy waits for the core; with video, the movie is unloaded first while
+// the render thread keeps taking frames, so that mpv's video output is not left waiting for it): owners give
+// the handle to retire(), which destroys it on a thread of its own.
 
 #include <condition_variable>
 #include <cstdint>
@@ -82,10 +86,13 @@ private:
     std::mutex mutex_;
     std::condition_variable eventWake_;  // with mutex_
     std::condition_variable renderWake_; // with mutex_
+    std::condition_variable videoGone_;  // with mutex_: videoOutput_ went false
     bool eventPending_ = false;          // mutex_
     bool renderPending_ = false;         // mutex_
     bool stopping_ = false;              // mutex_
-    int videoWidth_ = 0;                 // mutex_; display size, set by the event thread
+    bool draining_ = false;              // mutex_: being destroyed; frames are taken, not drawn or handed on
+    bool videoOutput_ = false;           // mutex_: mpv's video output exists ("vo-configured")
+    int videoWidth_ = 0;                 // mutex_; size to render at, set by the event thread
     int videoHeight_ = 0;                // mutex_
     std::thread eventThread_;
     std::thread renderThread_;

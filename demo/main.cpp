@@ -1,6 +1,9 @@
 // qiro-demo-service: the demo service as its own process, on 127.0.0.1 until SIGINT or SIGTERM.
 
 #include "demo/src/DemoService.h"
+#include "demo/src/ModuleRoutes.h"
+#include "demo/src/PosterRoutes.h"
+#include "service/NQRequestURLManager.h"
 
 #include <cerrno>
 #include <csignal>
@@ -72,6 +75,8 @@ int main(int argc, char** argv) {
 
     demo::DemoService service(media, fixtures);
     service.setRateLimit(static_cast<uint64_t>(rate));
+    demo::addModuleRoutes(service, NQRequestURLManager::getUrlModuleByPairs);
+    demo::PosterRoutes::install(service);
     if (!service.start(static_cast<int>(port))) {
         std::fprintf(stderr, "qiro-demo-service: cannot listen on 127.0.0.1:%lld\n", port);
         return 1;

@@ -1,0 +1,113 @@
+#include "ui/NQCustomActionSheet.h"
+
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "platform/uikit/Font.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Layer.h"
+
+namespace {
+
+constexpr const char* kActionCellIdentifier = "customActionSheetCellIdentifier";
+
+} // namespace
+
+NQCustomActionSheet::NQCustomActionSheet(std::weak_ptr<NQCustomActionSheetDelegate> delegate, const std::string& title,
+                                         std::vector<std::string> actionTitles)
+    : NQCustomPopView(ui::Rect()), delegate_(std::move(delegate)), arrayActionTitles_(std::move(actionTitles)) {
+    bCloseWhenClickBack = 0;
+    const auto& panel = viewContent();
+    panel->setClipsToBounds(true);
+    panel->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.8));
+    panel->layer()->setCornerRadius(4);
+    // Made while the panel is 0 wide; both grow with it.
+    const double width = panel->frame().size.width;
+
+    lblTiltle_ = std::make_shared<ui::Label>(ui::Rect(0, 0, width, kTitleHeight));
+    lblTiltle_->setText(isBlankString(title) ? std::string() : title);
+    lblTiltle_->setBackgroundColor(ui::Color::clearColor());
+    lblTiltle_->setTextColor(ui::Color::colorWithWhiteAlpha(0.7, 1));
+    lblTiltle_->setFont(ui::Font::boldSystemFont(13));
+    lblTiltle_->setTextAlignment(ui::TextAlignment::Center);
+    lblTiltle_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
+    panel->addSubview(lblTiltle_);
+
+    tblAction_ = std::make_shared<ui::TableView>(
+        ui::Rect(0, kTitleHeight, width, kRowHeight * double(arrayActionTitles_.size())));
+    tblAction_->setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
+    tblAction_->setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+    tblAction_->setBackgroundColor(ui::Color::clearColor());
+    tblAction_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tblAction_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
+    tblAction_->setScrollEnabled(false);
+    panel->addSubview(tblAction_);
+
+    fitContent();
+}
+
+NQCustomActionSheet::~NQCustomActionSheet() {
+    anchor_.reset(); // the list stops asking before anything of ours goes
+}
+
+void NQCustomActionSheet::fitContent() {
+    const ui::Rect list = tblAction_->frame();
+    viewContent()->setFrame(ui::Rect(0, 0, kWidth, list.origin.y + list.size.height));
+}
+
+int NQCustomActionSheet::addActionWithTitle(const std::string& title) {
+    arrayActionTitles_.push_back(title);
+    const ui::Rect label = lblTiltle_->frame();
+    tblAction_->setFrame(ui::Rect(0, label.origin.y + label.size.height, viewContent()->frame().size.width,
+                                  kRowHeight * double(arrayActionTitles_.size())));
+    tblAction_->reloadData();
+    fitContent();
+    return int(arrayActionTitles_.size()) - 1;
+}
+
+std::string NQCustomActionSheet::titleAtIndex(int index) const {
+    if (index < 0 || index >= int(arrayActionTitles_.size())) {
+        return {};
+    }
+    return arrayActionTitles_[std::size_t(index)];
+}
+
+int NQCustomActionSheet::numberOfSectionsInTableView(ui::TableView* /*tableView*/) {
+    return 1;
+}
+
+int NQCustomActionSheet::tableViewNumberOfRowsInSection(ui::TableView* /*tableView*/, int /*section*/) {
+    return int(arrayActionTitles_.size());
+}
+
+double NQCustomActionSheet::tableViewHeightForRowAtIndexPath(ui::TableView* /*tableView*/,
+                                                             ns::IndexPath /*indexPath*/) {
+    return kRowHeight;
+}
+
+std::shared_ptr<ui::TableViewCell> NQCustomActionSheet::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
+                                                                                       ns::IndexPath indexPath) {
+    auto cell = tableView->dequeueReusableCellWithIdentifier(kActionCellIdentifier);
+    if (!cell) {
+        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kActionCellIdentifier);
+        cell->setBackgroundColor(ui::Color::clearColor());
+        cell->contentView()->setBackgroundColor(ui::Color::clearColor());
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        const auto& label = cell->textLabel();
+        label->setBackgroundColor(ui::Color::clearColor());
+        label->setFont(ui::Font::systemFont(14));
+        label->setTextColor(ui::Color::whiteColor());
+        label->setTextAlignment(ui::TextAlignment::Center);
+        auto line = std::make_shared<ui::View>(ui::Rect(0, 0, kWidth, 1));
+        line->setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 0.5));
+        line->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
+        cell->addSubview(line);
+    }
+    cell->textLabel()->setText(titleAtIndex(indexPath.row));
+    return cell;
+}
+
+void NQCustomActionSheet::tableViewDidSelectRowAtIndexPath(ui::TableView* /*tableView*/, ns::IndexPath indexPath) {
+    auto self = weak_from_this().lock(); // the delegate may close and let go of us
+    if (auto dg = delegate()) {
+        dg->customActionSheetActionAtIndex(this, indexPath.row);
+    }
+}

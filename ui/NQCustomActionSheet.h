@@ -1,0 +1,67 @@
+#pragma once
+
+// NQCustomActionSheet: a pop-up with a title and a vertical list of actions, 43 points a row on a dark rounded
+// panel 270 wide, that can grow after it is made (devices that turn up while it is prepared). A tap on the
+// backdrop does nothing, and a tapped action does not close the sheet: it is reported to the delegate, which
+// closes it.
+//
+// Must be owned by a shared_ptr (make_shared) before show:. Holds its delegate weakly.
+// Thread: main thread only; the delegate is called inside the touch dispatch.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/TableView.h"
+#include "ui/NQCustomActionSheetDelegate.h"
+#include "ui/NQCustomPopView.h"
+
+namespace ui {
+class Label;
+}
+
+class NQCustomActionSheet : public NQCustomPopView, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    static constexpr double kWidth = 270;
+    static constexpr double kTitleHeight = 33;
+    static constexpr double kRowHeight = 43;
+
+    // A blank title shows as an empty title bar.
+    NQCustomActionSheet(std::weak_ptr<NQCustomActionSheetDelegate> delegate, const std::string& title,
+                        std::vector<std::string> actionTitles);
+    ~NQCustomActionSheet() override;
+
+    std::shared_ptr<NQCustomActionSheetDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<NQCustomActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    const std::shared_ptr<ui::Label>& lblTiltle() const { return lblTiltle_; }
+    const std::shared_ptr<ui::TableView>& tblAction() const { return tblAction_; }
+    const std::vector<std::string>& arrayActionTitles() const { return arrayActionTitles_; }
+
+    // Appends an action and grows the sheet; answers the new action's index. Add before show:, which centres
+    // the sheet at its size then.
+    int addActionWithTitle(const std::string& title);
+    // Empty for an index outside the list.
+    std::string titleAtIndex(int index) const;
+
+    // Kept for callers of the shared pop-up interface; there is nothing to do.
+    static void resetViewTransform() {}
+
+    // --- The list's questions ---
+    int numberOfSectionsInTableView(ui::TableView* tableView) override;
+    int tableViewNumberOfRowsInSection(ui::TableView* tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* tableView,
+                                                                      ns::IndexPath indexPath) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
+
+private:
+    void fitContent();
+
+    // The list holds us weakly; this anchor lends it a lifetime tied to ours.
+    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
+    std::weak_ptr<NQCustomActionSheetDelegate> delegate_;
+    std::shared_ptr<ui::Label> lblTiltle_;
+    std::shared_ptr<ui::TableView> tblAction_;
+    std::vector<std::string> arrayActionTitles_;
+};

@@ -1,0 +1,333 @@
+#include "ui/NQMatrixView.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "platform/uikit/Screen.h"
+
+namespace {
+
+// Main thread only, like every view.
+std::string& sharedSectionIdentifier() {
+    static std::string identifier = NQMatrixView::kDefaultSectionIdentifier;
+    return identifier;
+}
+
+// A strip's row with no cell of the data source.
+constexpr const char* kBlankCellIdentifier = "NQMatrixViewBlankCell";
+
+std::shared_ptr<NQHorizontalTableCell_iPhone> stripInRow(const ui::TableViewCell& row) {
+    for (const auto& child : row.subviews()) {
+        if (child->tag() == NQHorizontalTableCell_iPhone::kStripTag) {
+            if (auto strip = std::dynamic_pointer_cast<NQHorizontalTableCell_iPhone>(child)) {
+                return strip;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+NQMatrixView::NQMatrixView(const ui::Rect& frame) : ui::TableView(frame) {
+    setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    setAllowsSelection(false);
+    setBackgroundColor(ui::Color::clearColor());
+    setShowsVerticalScrollIndicator(false);
+    setShowsHorizontalScrollIndicator(false);
+    setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
+    setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+}
+
+NQMatrixView::~NQMatrixView() {
+    anchor_.reset(); // the tables stop asking before anything of ours goes
+}
+
+const std::string& NQMatrixView::sectionIdentifier() {
+    return sharedSectionIdentifier();
+}
+
+NQHorizontalTableCell_iPhone* NQMatrixView::stripOf(ui::TableView* tableView) const {
+    if (tableView == this) {
+        return nullptr;
+    }
+    return dynamic_cast<NQHorizontalTableCell_iPhone*>(tableView);
+}
+
+// --- Strips and cells ---
+
+std::shared_ptr<NQHorizontalTableCell_iPhone> NQMatrixView::sectionTableAtSection(int section) const {
+    auto row = cellForRowAtIndexPath({section, 0});
+    return row ? stripInRow(*row) : nullptr;
+}
+
+int NQMatrixView::numberOfColumnsInSection(int section) const {
+    auto strip = sectionTableAtSection(section);
+    return strip ? strip->numberOfRowsInSection(0) : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> NQMatrixView::matrixCellForRowAtIndexPath(ns::IndexPath indexPath) const {
+    auto strip = sectionTableAtSection(indexPath.section);
+    if (!strip || indexPath.row < 0 || indexPath.row >= strip->numberOfRowsInSection(0)) {
+        return nullptr;
+    }
+    return strip->cellForRowAtIndexPath({0, indexPath.row});
+}
+
+std::optional<ns::IndexPath> NQMatrixView::indexPathForMatrixCell(const ui::TableViewCell* cell) const {
+    if (!cell) {
+        return std::nullopt;
+    }
+    auto* strip = dynamic_cast<NQHorizontalTableCell_iPhone*>(cell->superviewPointer());
+    auto* row = strip ? dynamic_cast<ui::TableViewCell*>(strip->superviewPointer()) : nullptr;
+    if (!row) {
+        return std::nullopt;
+    }
+    auto position = strip->indexPathForCell(cell);
+    auto outer = indexPathForCell(row);
+    if (!position || !outer) {
+        return std::nullopt;
+    }
+    return ns::IndexPath{outer->section, position->row};
+}
+
+std::vector<std::shared_ptr<ui::TableViewCell>> NQMatrixView::visibleMatrixCells() const {
+    std::vector<std::shared_ptr<ui::TableViewCell>> cells;
+    for (const auto& row : visibleCells()) {
+        if (auto strip = stripInRow(*row)) {
+            auto inStrip = strip->visibleCells();
+            cells.insert(cells.end(), inStrip.begin(), inStrip.end());
+        }
+    }
+    return cells;
+}
+
+void NQMatrixView::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition sectionPosition,
+                                                 ui::TableViewScrollPosition rowPosition, bool animated) {
+    if (indexPath.section < 0 || indexPath.section >= numberOfSectionsInTableView(this)) {
+        return;
+    }
+    if (indexPath.row < 0 || indexPath.row >= numberOfColumnsInSection(indexPath.section)) {
+        return;
+    }
+    auto strip = sectionTableAtSection(indexPath.section);
+    if (!strip) {
+        return;
+    }
+    scrollToRowAtIndexPath({indexPath.section, 0}, sectionPosition, animated);
+    strip->scrollToRowAtIndexPath({0, indexPath.row}, rowPosition, animated);
+}
+
+void NQMatrixView::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath) {
+    scrollToMatrixCellAtIndexPath(indexPath, ui::TableViewScrollPosition::Top, ui::TableViewScrollPosition::Top, false);
+}
+
+void NQMatrixView::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition position,
+                                                 bool animated) {
+    if (indexPath.section < 0 || indexPath.section >= numberOfSectionsInTableView(this)) {
+        return;
+    }
+    scrollToRowAtIndexPath({indexPath.section, 0}, position, animated);
+}
+
+// --- The tables' questions ---
+
+int NQMatrixView::numberOfSectionsInTableView(ui::TableView* tableView) {
+    if (stripOf(tableView)) {
+        return 1;
+    }
+    auto ds = matrixDataSource();
+    rowNumber_ = ds ? std::max(0, ds->numberOfSectionsInMatrixView(this)) : 0;
+    return rowNumber_;
+}
+
+int NQMatrixView::tableViewNumberOfRowsInSection(ui::TableView* tableView, int /*section*/) {
+    auto* strip = stripOf(tableView);
+    if (!strip) {
+        return rowNumber_ > 0 ? 1 : 0;
+    }
+    auto ds = matrixDataSource();
+    return ds ? std::max(0, ds->matrixViewNumberOfCellsInSection(this, strip->horizontalRowNumber())) : 0;
+}
+
+double NQMatrixView::tableViewHeightForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) {
+    auto ds = matrixDataSource();
+    auto* strip = stripOf(tableView);
+    if (!strip) {
+        cellHeight_ = ds ? std::max(0.0, ds->matrixCellHeightHeightForRowAtIndexPath(this, indexPath)) : 0;
+        return cellHeight_;
+    }
+    if (ds) {
+        cellWidth_ = std::max(
+            0.0, ds->matrixCellWidthWidthForRowAtIndexPath(this, {strip->horizontalRowNumber(), indexPath.row}));
+    }
+    return cellWidth_;
+}
+
+double NQMatrixView::tableViewHeightForHeaderInSection(ui::TableView* tableView, int section) {
+    auto ds = matrixDataSource();
+    return !stripOf(tableView) && ds ? ds->matrixViewHeightForHeaderInSection(this, section) : 0;
+}
+
+std::shared_ptr<ui::View> NQMatrixView::tableViewViewForHeaderInSection(ui::TableView* tableView, int section) {
+    auto ds = matrixDataSource();
+    return !stripOf(tableView) && ds ? ds->matrixViewViewForHeaderInSection(this, section) : nullptr;
+}
+
+std::shared_ptr<ui::TableViewCell> NQMatrixView::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
+                                                                                ns::IndexPath indexPath) {
+    auto* strip = stripOf(tableView);
+    if (!strip) {
+        return outerRow(indexPath.section);
+    }
+    const int section = strip->horizontalRowNumber();
+    std::shared_ptr<ui::TableViewCell> cell;
+    if (auto ds = matrixDataSource()) {
+        cell = ds->matrixViewSectionTableViewMatrixCellForIndexPath(this, strip, {section, indexPath.row});
+    }
+    if (!cell) {
+        // A table must get a cell for every row it has.
+        cell = strip->dequeueReusableCellWithIdentifier(kBlankCellIdentifier);
+        if (!cell) {
+            cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kBlankCellIdentifier);
+        }
+    }
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> NQMatrixView::outerRow(int section) {
+    if (auto dg = matrixDelegate()) {
+        if (auto identifier = dg->matrixViewSectionIndentifierIndexPath(this, {section, 0})) {
+            sharedSectionIdentifier() = *identifier;
+        }
+    }
+    const std::string identifier = sharedSectionIdentifier();
+    auto row = dequeueReusableCellWithIdentifier(identifier);
+    if (auto ds = matrixDataSource()) {
+        cellWidth_ = std::max(0.0, ds->matrixCellWidthWidthForRowAtIndexPath(this, {section, 0}));
+    }
+    if (row) {
+        if (auto strip = stripInRow(*row)) {
+            // Every reused strip starts at its first cell.
+            strip->setContentOffset({0, 0});
+            strip->setHorizontalRowNumber(section);
+            strip->reloadData();
+        }
+        return row;
+    }
+    row = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, identifier);
+    row->setBackgroundColor(ui::Color::clearColor());
+    makeStrip(*row, section);
+    return row;
+}
+
+void NQMatrixView::makeStrip(ui::TableViewCell& row, int section) {
+    auto ds = matrixDataSource();
+    auto dg = matrixDelegate();
+    if (ds) {
+        cellHeight_ = std::max(0.0, ds->matrixCellHeightHeightForRowAtIndexPath(this, {section, 0}));
+    }
+    const double h = cellHeight_;
+    auto strip = std::make_shared<NQHorizontalTableCell_iPhone>(
+        ui::Rect(0, 0, h, ui::Screen::mainScreen()->bounds().size.height));
+    strip->setBackgroundColor(ui::Color::clearColor());
+    strip->setScrollIndicatorInsets({0, 0, 0, h - 8});
+    strip->setShowsVerticalScrollIndicator(dg ? dg->matrixViewAllowShowHorizontalScrollIndicator(this) : true);
+    strip->setShowsHorizontalScrollIndicator(false);
+    if (dg) {
+        if (auto allow = dg->matrixViewAllowSectionScrolled(this)) {
+            strip->setScrollEnabled(*allow);
+        }
+    }
+    const std::optional<bool> always = dg ? dg->matrixViewAllowSectionAlwaysScrolled(this) : std::nullopt;
+    if (always) {
+        strip->setAlwaysBounceVertical(*always);
+        strip->setScrollEnabled(true);
+    } else {
+        strip->setAlwaysBounceHorizontal(false);
+        strip->setAlwaysBounceVertical(false);
+    }
+    strip->setTransform(ui::AffineTransform::rotation(-std::numbers::pi / 2));
+    strip->setFrame(ui::Rect(0, 0, frame().size.width, h));
+    if (always) {
+        strip->setScrollEnabled(true);
+    }
+    if (ds) {
+        ds->matrixCellBackgroundColorCell(this, strip.get());
+    } else {
+        strip->setBackgroundColor(ui::Color::clearColor());
+    }
+    strip->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    strip->setSeparatorColor(ui::Color::clearColor());
+    strip->setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
+    strip->setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+    strip->setHorizontalRowNumber(section);
+    strip->setTag(NQHorizontalTableCell_iPhone::kStripTag);
+    strip->setContentOffset({0, 0});
+    row.addSubview(strip);
+}
+
+void NQMatrixView::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) {
+    auto* strip = stripOf(tableView);
+    if (!strip) {
+        return;
+    }
+    // The delegate may let go of this view, or reload it and pool the strip.
+    auto self = weak_from_this().lock();
+    auto keepStrip = strip->shared_from_this();
+    const int section = strip->horizontalRowNumber();
+    const int row = indexPath.row;
+    if (section != selectedColumnNumber_ || row != selectedRowNumber_) {
+        if (auto previous = cellForRowAtIndexPath({selectedColumnNumber_, 0})) {
+            for (const auto& child : previous->subviews()) {
+                if (auto table = std::dynamic_pointer_cast<ui::TableView>(child)) {
+                    table->deselectRowAtIndexPath({0, selectedRowNumber_}, false);
+                }
+            }
+        }
+        selectedRowNumber_ = row;
+        selectedColumnNumber_ = section;
+    }
+    if (auto dg = matrixDelegate()) {
+        dg->matrixViewDidSelectCellAtIndexPath(this, {section, row});
+    }
+    if (auto selected = strip->indexPathForSelectedRow()) {
+        strip->deselectRowAtIndexPath(*selected, true);
+    }
+}
+
+// --- Scrolling of any table ---
+
+void NQMatrixView::scrollViewDidScroll(ui::ScrollView* scrollView) {
+    auto self = weak_from_this().lock(); // the delegates may let go of this view
+    if (auto dg = matrixDelegate()) {
+        dg->matrixViewDidScroll(scrollView);
+    }
+    if (auto sd = scrollDelegate()) {
+        sd->scrollViewDidScroll(scrollView);
+    }
+}
+
+void NQMatrixView::scrollViewWillBeginDragging(ui::ScrollView* scrollView) {
+    if (auto sd = scrollDelegate()) {
+        sd->scrollViewWillBeginDragging(scrollView);
+    }
+}
+
+void NQMatrixView::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) {
+    if (auto sd = scrollDelegate()) {
+        sd->scrollViewDidEndDraggingWillDecelerate(scrollView, decelerate);
+    }
+}
+
+void NQMatrixView::scrollViewWillBeginDecelerating(ui::ScrollView* scrollView) {
+    if (auto sd = scrollDelegate()) {
+        sd->scrollViewWillBeginDecelerating(scrollView);
+    }
+}
+
+void NQMatrixView::scrollViewDidEndDecelerating(ui::ScrollView* scrollView) {
+    if (auto sd = scrollDelegate()) {
+        sd->scrollViewDidEndDecelerating(scrollView);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// A label whose height follows its text: as many lines as the one-line width needs at the label's width, up
+// to nMaxLines (set it before the text), each as tall as the one-line height; origin and width stay.
+// Main thread only.
+
+#include <string>
+
+#include "platform/uikit/Label.h"
+
+class NQAutoResizeLabel : public ui::Label {
+public:
+    NQAutoResizeLabel();
+    explicit NQAutoResizeLabel(const ui::Rect& frame);
+
+    std::string className() const override { return "NQAutoResizeLabel"; }
+
+    int nMaxLines() const { return nMaxLines_; }
+    void setNMaxLines(int lines) { nMaxLines_ = lines; }
+    // A blank text becomes "" (one line). Hides the base's setter: call it through this class.
+    void setText(const std::string& text);
+
+private:
+    int nMaxLines_ = 0;
+};

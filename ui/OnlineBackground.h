@@ -1,0 +1,27 @@
+#pragma once
+
+// Button backgrounds fetched from a URL through the image file cache (normal-picture folder). Only the
+// normal and the selected state are served. The button listens for the image-loaded notification named by
+// the URL (held weakly: a button that died meanwhile is not touched) and stops listening at the first one.
+// Main thread only; the notification arrives on the main thread.
+
+#include <memory>
+#include <string>
+
+namespace ns {
+class Notification;
+}
+namespace ui {
+class Button;
+}
+
+// A non-blank name sets that image at once; a non-blank URL is fetched and its picture replaces it on success.
+void setBackgroundImageWithUrlWithDefaultImageNameForState(const std::shared_ptr<ui::Button>& button,
+                                                           const std::string& url, const std::string& imageName,
+                                                           unsigned state);
+void setBackgroundImageWithUrlForState(const std::shared_ptr<ui::Button>& button, const std::string& url,
+                                       unsigned state);
+void imageNormalDidLoadNotification(ui::Button& button, const ns::Notification& notification);
+void imageSelectDidLoadNotification(ui::Button& button, const ns::Notification& notification);
+// Stops listening for that name; on "imgType" 1 with a non-zero "result" shows the cached file.
+void onBackImageDidLoadNotifyForState(ui::Button& button, const ns::Notification& notification, unsigned state);

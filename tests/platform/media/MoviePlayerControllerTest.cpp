@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "platform/media/MovieView.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
+#include "tests/platform/media/MediaTestFiles.h"
 
 namespace {
 
@@ -30,6 +34,19 @@ using media::MoviePlaybackState;
 using media::MoviePlayerController;
 
 constexpr double kCap = 20; // real seconds; only reached when something is broken
+
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+// No audio and no clock: the 3-second clips play in a fraction of a second. One decoding thread: setting up a
+// frame-threaded decoder takes longer than these clips take to decode. No pausing for the cache: playback this
+// fast can outrun even a local file's read-ahead on a busy machine, and would then be interrupted now and then
+// (the stall test turns it back on).
+Options fastOptions(Options more = {}) {
+    Options options = {{"vo", "null"},     {"ao", "null"},           {"aid", "no"},
+                       {"untimed", "yes"}, {"vd-lavc-threads", "1"}, {"cache-pause", "no"}};
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
 
 struct Posted {
     std::string name;
@@ -94,8 +111,7 @@ class MoviePlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(service_.start());
-        // No audio and no clock: the 3-second clips play in a fraction of a second.
-        MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}, {"untimed", "yes"}});
+        MoviePlayerController::setPlayerOptions(fastOptions());
     }
     void TearDown() override {
         MoviePlayerController::setPlayerOptions({});
@@ -291,11 +307,7 @@ TEST_F(MoviePlayerTest, FailuresFinishWithPlaybackError) {
     cut.truncateBody = true;
     cut.ignoreRange = true;
     service_.setFault("/media/clip_640x360.mp4", cut);
-    MoviePlayerController::setPlayerOptions({{"vo", "null"},
-                                             {"ao", "null"},
-                                             {"aid", "no"},
-                                             {"untimed", "yes"},
-                                             {"stream-lavf-o", "reconnect_delay_max=0"}});
+    MoviePlayerController::setPlayerOptions(fastOptions({{"stream-lavf-o", "reconnect_delay_max=0"}}));
     const std::pair<const char*, std::string> cases[] = {
         {"404", service_.url("/media/missing.mp4")},
         {"refused", refused},
@@ -319,23 +331,66 @@ TEST_F(MoviePlayerTest, FailuresFinishWithPlaybackError) {
     }
 }
 
-// Untimed playback outruns a rate-capped download: the player stalls (interrupted, load state stalled), resumes
-// and still ends normally; the access log counts the stall and the download speed.
-TEST_F(MoviePlayerTest, SlowDownloadStallsAndResumes) {
-    demo::Fault slow;
-    slow.bytesPerSecond = 100 * 1024;
-    service_.setFault("/media/clip_1280x720.mp4", slow);
-    auto player = std::make_shared<MoviePlayerController>(service_.url("/media/clip_1280x720.mp4"));
+// A download that stops halfway (the service holds the rest until the player has stalled): the player stalls
+// (interrupted, load state stalled), resumes when the rest comes and still ends normally; the access log counts
+// the stall and the download speed.
+TEST_F(MoviePlayerTest, StalledDownloadInterruptsAndResumes) {
+    auto bytes = std::make_shared<std::string>();
+    {
+        std::ifstream in(localFile("clip_320x180.mp4"), std::ios::binary);
+        bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The service answers in 64 KiB slices: the first flows at once (two seconds of this clip), the rest waits.
+    ASSERT_GT(bytes->size(), 64u * 1024);
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct Release {
+        std::shared_ptr<Gate> gate;
+        ~Release() { gate->release(); } // before the service stops, whatever happens
+    } release{gate};
+    service_.addRoute("GET", "/held/clip.mp4", [bytes, gate](const demo::Request&, demo::Response& response) {
+        response.contentType = "video/mp4";
+        response.acceptsRanges = true;
+        response.setStream(bytes->size(), [bytes, gate](uint64_t offset, std::size_t size) {
+            if (offset > 0) {
+                std::unique_lock lock(gate->mutex);
+                gate->opened.wait_for(lock, std::chrono::duration<double>(kCap), [&] { return gate->open; });
+            }
+            return bytes->substr(offset, size);
+        });
+    });
+
+    MoviePlayerController::setPlayerOptions(fastOptions({{"cache-pause", "yes"}}));
+    auto player = std::make_shared<MoviePlayerController>(service_.url("/held/clip.mp4"));
     Recorder rec(player.get());
     double bitrate = 0;
-    auto watch = ns::NotificationCenter::shared()->addObserver(
-        media::MoviePlayerLoadStateDidChangeNotification, player.get(), [&](const ns::Notification&) {
-            if (!player->accessLog().events.empty()) {
-                bitrate = std::max(bitrate, player->accessLog().events.back().observedBitrate);
-            }
-        });
+    auto noteBitrate = [&] {
+        if (!player->accessLog().events.empty()) {
+            bitrate = std::max(bitrate, player->accessLog().events.back().observedBitrate);
+        }
+    };
     player->prepareToPlay(); // autoplay is on by default
-    ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+    ASSERT_TRUE(waitFor([&] {
+        noteBitrate();
+        return player->loadState() == media::MovieLoadStateStalled;
+    }));
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Interrupted);
+    gate->release();
+    ASSERT_TRUE(waitFor([&] {
+        noteBitrate();
+        return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0;
+    }));
     EXPECT_EQ(rec.finishReason(), 0);
     bool stalled = false, interrupted = false, resumed = false;
     for (const auto& p : rec.posted) {
@@ -353,7 +408,8 @@ TEST_F(MoviePlayerTest, SlowDownloadStallsAndResumes) {
     ASSERT_EQ(player->accessLog().events.size(), 1u);
     EXPECT_GE(player->accessLog().events[0].numberOfStalls, 1);
     EXPECT_GT(bitrate, 0);
-    EXPECT_LT(bitrate, 8 * 400 * 1024); // the cap, with room for bursts
+    // mpv averages the speed over a second or more: at most the whole file in a second.
+    EXPECT_LT(bitrate, 8.0 * static_cast<double>(bytes->size()));
 }
 
 TEST_F(MoviePlayerTest, NothingIsPostedAfterDestruction) {
@@ -391,7 +447,7 @@ TEST_F(MoviePlayerTest, AccessLogReportsDownloads) {
 
 // With the software renderer, frames reach the view and are drawn per scaling mode.
 TEST_F(MoviePlayerTest, RenderedFramesReachTheView) {
-    MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}});
+    MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
     auto player = std::make_shared<MoviePlayerController>(localFile("clip_640x360.mp4"));
     player->setShouldAutoplay(false);
     auto view = player->view();
@@ -413,6 +469,35 @@ TEST_F(MoviePlayerTest, RenderedFramesReachTheView) {
     auto image = drawn.image();
     EXPECT_EQ(image->pixelAt(160, 10) & 0xffffffu, 0u);  // letterbox bar
     EXPECT_NE(image->pixelAt(160, 160) & 0xffffffu, 0u); // picture
+}
+
+// Pixels twice as wide as high: the first frame may come before mpv reports the display size (the container's
+// size stands in until then); the paused movie's frame ends up in the view at the display size, edge to edge.
+TEST_F(MoviePlayerTest, WidePixelsReachTheViewAtTheDisplaySize) {
+    mediatest::TempFolder folder;
+    std::string movie = folder.file("wide_pixels.mp4");
+    ASSERT_TRUE(
+        mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "color=c=red:s=320x180:r=25:d=1",
+                        "-vf", "setsar=2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie}));
+    MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"vd-lavc-threads", "1"}});
+    auto player = std::make_shared<MoviePlayerController>(movie);
+    player->setShouldAutoplay(false);
+    auto view = player->view();
+    player->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] {
+        auto frame = view->currentVideoFrame();
+        return frame && frame->pixelWidth() == 640;
+    }));
+    auto frame = view->currentVideoFrame();
+    EXPECT_EQ(frame->pixelHeight(), 180);
+    for (int x : {1, 320, 638}) {
+        std::uint32_t px = frame->pixelAt(x, 90);
+        EXPECT_GT((px >> 16) & 0xffu, 200u) << x; // red, no bars
+        EXPECT_LT((px >> 8) & 0xffu, 60u) << x;
+        EXPECT_LT(px & 0xffu, 60u) << x;
+    }
+    EXPECT_EQ(player->naturalSize().width, 640);
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped); // prepared, not played
 }
 
 struct ScalingCase {

@@ -120,12 +120,17 @@ TEST(AudioSessionTest, CategoryActiveAndOverridesAreKept) {
 // Sounds made by ffmpeg in each container the app ships, played on the manual clock.
 TEST(AudioPlayerTest, DecodesWavAiffAndCafAndPlaysTheirLoopsOnTheLoopClock) {
     mediatest::TempFolder folder;
-    for (const char* name : {"tone.wav", "tone.aiff", "tone.caf"}) {
+    const char* names[] = {"tone.wav", "tone.aiff", "tone.caf"};
+    // One ffmpeg run writes all three (starting ffmpeg costs more than the encoding).
+    std::vector<std::string> make = {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5"};
+    for (const char* name : names) {
+        make.insert(make.end(), {"-ac", "2", "-ar", "22050", folder.file(name)});
+    }
+    ASSERT_TRUE(mediatest::run(make));
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         ns::ManualClockScope scope;
         std::string path = folder.file(name);
-        ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5",
-                                    "-ac", "2", "-ar", "22050", path}));
         auto player = media::AudioPlayer::createWithContentsOfURL(
             "file://" + path, nullptr, media::makeNullAudioSink(media::NullSinkPace::LoopClock));
         ASSERT_TRUE(player);

@@ -20,7 +20,9 @@ set(QIRO_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
 
-# qiro_tests(NAME DIR LIBS targets...): one GoogleTest executable of every .cpp under DIR.
+# qiro_tests(NAME DIR LIBS targets...): one GoogleTest executable of every .cpp under DIR, run by ctest as one test;
+# -DQIRO_TEST_PER_CASE=ON makes one ctest test of each case instead.
+option(QIRO_TEST_PER_CASE "One ctest test per GoogleTest case" OFF)
 function(qiro_tests name dir)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
@@ -33,5 +35,11 @@ function(qiro_tests name dir)
     # Tests run through `cmake -E env` with the environment above: a list given as the ENVIRONMENT property of
     # discovered tests loses all but its first entry.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${QIRO_TEST_ENV}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    if(QIRO_TEST_PER_CASE)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    else()
+        # One process per executable: starting a sanitized process costs about a second of CPU, which, paid once
+        # per case, was nine tenths of the suite's time.
+        add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env ${QIRO_TEST_ENV} $<TARGET_FILE:${name}>)
+    endif()
 endfunction()

@@ -398,9 +398,10 @@ std::shared_ptr<Image> Image::placeholder(Size size, const std::string& name) {
             return nullptr;
         }
     }
-    // A neutral grey box with a darker outline: visible where artwork is missing, never mistaken for it.
+    // A see-through grey box with a darker outline: visible where artwork is missing, never mistaken for it, and
+    // a missing frame or overlay does not hide the picture under it.
     cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgba(cr, 0.82, 0.82, 0.82, 1);
+    cairo_set_source_rgba(cr, 0.82, 0.82, 0.82, 0.35);
     cairo_paint(cr);
     if (w > 2 && h > 2) {
         cairo_set_source_rgba(cr, 0.6, 0.6, 0.6, 1);

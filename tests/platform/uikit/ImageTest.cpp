@@ -175,10 +175,11 @@ TEST(ImageTest, NamedImagesArtworkRetinaAndPlaceholders) {
     EXPECT_EQ(Image::imageNamed("play_button")->name(), "play_button");
     // Cached: the same object each time.
     EXPECT_EQ(Image::imageNamed("logo"), Image::imageNamed("logo"));
-    // Placeholders are neutral grey boxes, opaque.
+    // Placeholders are neutral grey boxes, see-through so that a missing overlay hides nothing under it.
     auto box = Image::imageNamed("play_button");
     std::uint32_t inside = box->pixelAt(32, 24);
-    EXPECT_EQ(inside >> 24, 255u);
+    EXPECT_GT(inside >> 24, 0u);
+    EXPECT_LT(inside >> 24, 128u);
     EXPECT_EQ((inside >> 16) & 0xff, inside & 0xff);
     // Names that would leave the folder, and the empty name, give nothing.
     EXPECT_EQ(Image::imageNamed(""), nullptr);

@@ -1,4 +1,5 @@
 #include "platform/uikit/PangoTextMeasurer.h"
+#include "platform/uikit/TextLineLimits.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -20,20 +21,6 @@ namespace ui {
 namespace {
 
 constexpr const char* kFamily = "WenQuanYi Micro Hei";
-
-bool truncates(LineBreakMode mode) {
-    return mode == LineBreakMode::HeadTruncation || mode == LineBreakMode::TailTruncation ||
-           mode == LineBreakMode::MiddleTruncation;
-}
-
-int lineCap(double height, double lineH, int maxLines) {
-    int cap = maxLines > 0 ? maxLines : 0;
-    if (height > 0 && std::isfinite(height) && lineH > 0 && height / lineH < 1e6) {
-        int fit = std::max(1, static_cast<int>(std::floor(height / lineH + 1e-9)));
-        cap = cap > 0 ? std::min(cap, fit) : fit;
-    }
-    return cap;
-}
 
 PangoFontDescription* describe(const Font& font) {
     PangoFontDescription* d = pango_font_description_new();
@@ -194,7 +181,7 @@ struct PangoTextMeasurer::Impl {
             pango_layout_set_width(layout, static_cast<int>(std::lround(width * PANGO_SCALE)));
             pango_layout_set_wrap(layout,
                                   mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-            if (truncates(mode) && maxLines > 0) {
+            if (lineBreakModeTruncates(mode) && maxLines > 0) {
                 pango_layout_set_ellipsize(layout, mode == LineBreakMode::HeadTruncation     ? PANGO_ELLIPSIZE_START
                                                    : mode == LineBreakMode::MiddleTruncation ? PANGO_ELLIPSIZE_MIDDLE
                                                                                              : PANGO_ELLIPSIZE_END);
@@ -248,7 +235,7 @@ PangoLayout* PangoTextMeasurer::layout(const std::string& text, const Font& font
                                        int maxLines) {
     bool bounded = width > 0 && std::isfinite(width);
     Key key{text, fontKey(font), bounded ? std::lround(width * 64) : 0, static_cast<int>(mode),
-            bounded && truncates(mode) ? maxLines : 0};
+            bounded && lineBreakModeTruncates(mode) ? maxLines : 0};
     if (PangoLayout* found = impl_->find(key)) {
         return found;
     }
@@ -330,7 +317,7 @@ Size PangoTextMeasurer::sizeOfText(const std::string& text, const Font& font, Si
         return {};
     }
     const double lineH = lineHeight(font);
-    int cap = lineCap(constraint.height, lineH, maxLines);
+    int cap = textLineCap(constraint.height, lineH, maxLines);
     PangoLayout* l = layout(text, font, constraint.width, mode, cap);
     int count = pango_layout_get_line_count(l);
     if (cap > 0) {

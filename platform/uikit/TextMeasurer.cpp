@@ -6,6 +6,7 @@
 
 #include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/PangoTextMeasurer.h"
+#include "platform/uikit/TextLineLimits.h"
 
 namespace ui {
 
@@ -123,21 +124,6 @@ std::vector<GlyphLine> wrap(const GlyphLine& glyphs, double width, LineBreakMode
     return out;
 }
 
-bool truncates(LineBreakMode mode) {
-    return mode == LineBreakMode::HeadTruncation || mode == LineBreakMode::TailTruncation ||
-           mode == LineBreakMode::MiddleTruncation;
-}
-
-// Lines allowed by a height (at least one) and a cap; 0 = unlimited.
-int lineCap(double height, double lineH, int maxLines) {
-    int cap = maxLines > 0 ? maxLines : 0;
-    if (height > 0 && std::isfinite(height) && lineH > 0 && height / lineH < 1e6) {
-        int fit = std::max(1, static_cast<int>(std::floor(height / lineH + 1e-9)));
-        cap = cap > 0 ? std::min(cap, fit) : fit;
-    }
-    return cap;
-}
-
 } // namespace
 
 std::shared_ptr<TextMeasurer> TextMeasurer::shared() {
@@ -175,13 +161,13 @@ Size FixedTextMeasurer::sizeOfText(const std::string& text, const Font& font, Si
     GlyphLine glyphs;
     appendGlyphs(glyphs, text, font.pointSize());
     auto all = wrap(glyphs, constraint.width, mode);
-    int cap = lineCap(constraint.height, lineHeight(font), maxLines);
+    int cap = textLineCap(constraint.height, lineHeight(font), maxLines);
     std::size_t count = cap > 0 ? std::min<std::size_t>(all.size(), static_cast<std::size_t>(cap)) : all.size();
     double w = 0;
     for (std::size_t i = 0; i < count; ++i) {
         w = std::max(w, visibleWidth(all[i]));
     }
-    if (constraint.width > 0 && (count < all.size() || truncates(mode))) {
+    if (constraint.width > 0 && (count < all.size() || lineBreakModeTruncates(mode))) {
         w = std::min(w, constraint.width);
     }
     return {w, static_cast<double>(count) * lineHeight(font)};

@@ -48,6 +48,23 @@ cairo_surface_t* newSurface(int w, int h) {
     return s;
 }
 
+// A new surface filled row by row from caller pixels; copyRow(source row, surface row) converts one row.
+template <typename CopyRow>
+cairo_surface_t* surfaceFromRows(int width, int height, int stride, const std::uint8_t* bytes, CopyRow copyRow) {
+    cairo_surface_t* s = newSurface(width, height);
+    if (!s) {
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    std::uint8_t* data = cairo_image_surface_get_data(s);
+    int dstStride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < height; ++y) {
+        copyRow(bytes + static_cast<std::ptrdiff_t>(y) * stride, data + static_cast<std::ptrdiff_t>(y) * dstStride);
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
 cairo_surface_t* decodePNG(std::span<const std::uint8_t> bytes) {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -68,22 +85,12 @@ cairo_surface_t* decodePNG(std::span<const std::uint8_t> bytes) {
     }
     int w = static_cast<int>(image.width);
     int h = static_cast<int>(image.height);
-    cairo_surface_t* s = newSurface(w, h);
-    if (!s) {
-        return nullptr;
-    }
-    cairo_surface_flush(s);
-    std::uint8_t* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        const std::uint8_t* src = rgba.data() + static_cast<std::size_t>(y) * w * 4;
+    return surfaceFromRows(w, h, w * 4, rgba.data(), [w](const std::uint8_t* src, std::uint8_t* dst) {
+        auto* row = reinterpret_cast<std::uint32_t*>(dst);
         for (int x = 0; x < w; ++x, src += 4) {
             row[x] = premultiply(src[0], src[1], src[2], src[3]);
         }
-    }
-    cairo_surface_mark_dirty(s);
-    return s;
+    });
 }
 
 struct JpegError {
@@ -351,41 +358,25 @@ std::shared_ptr<Image> Image::fromRGB24(int width, int height, int stride, const
     if (!bytes || stride < width * 3) {
         return nullptr;
     }
-    cairo_surface_t* s = newSurface(width, height);
-    if (!s) {
-        return nullptr;
-    }
-    cairo_surface_flush(s);
-    std::uint8_t* data = cairo_image_surface_get_data(s);
-    int dstStride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* src = bytes + static_cast<std::ptrdiff_t>(y) * stride;
-        auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * dstStride);
-        for (int x = 0; x < width; ++x, src += 3) {
-            dst[x] = 0xff000000u | std::uint32_t(src[0]) << 16 | std::uint32_t(src[1]) << 8 | src[2];
-        }
-    }
-    cairo_surface_mark_dirty(s);
-    return std::shared_ptr<Image>(new Image(s, 1.0));
+    cairo_surface_t* s =
+        surfaceFromRows(width, height, stride, bytes, [width](const std::uint8_t* src, std::uint8_t* row) {
+            auto* dst = reinterpret_cast<std::uint32_t*>(row);
+            for (int x = 0; x < width; ++x, src += 3) {
+                dst[x] = 0xff000000u | std::uint32_t(src[0]) << 16 | std::uint32_t(src[1]) << 8 | src[2];
+            }
+        });
+    return s ? std::shared_ptr<Image>(new Image(s, 1.0)) : nullptr;
 }
 
 std::shared_ptr<Image> Image::fromARGB32(int width, int height, int stride, const std::uint8_t* bytes, double scale) {
     if (!bytes || stride < width * 4) {
         return nullptr;
     }
-    cairo_surface_t* s = newSurface(width, height);
-    if (!s) {
-        return nullptr;
-    }
-    cairo_surface_flush(s);
-    std::uint8_t* data = cairo_image_surface_get_data(s);
-    int dstStride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(data + static_cast<std::ptrdiff_t>(y) * dstStride, bytes + static_cast<std::ptrdiff_t>(y) * stride,
-                    static_cast<std::size_t>(width) * 4);
-    }
-    cairo_surface_mark_dirty(s);
-    return std::shared_ptr<Image>(new Image(s, scale));
+    cairo_surface_t* s =
+        surfaceFromRows(width, height, stride, bytes, [width](const std::uint8_t* src, std::uint8_t* row) {
+            std::memcpy(row, src, static_cast<std::size_t>(width) * 4);
+        });
+    return s ? std::shared_ptr<Image>(new Image(s, scale)) : nullptr;
 }
 
 std::shared_ptr<Image> Image::placeholder(Size size, const std::string& name) {

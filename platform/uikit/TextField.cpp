@@ -4,22 +4,12 @@
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Keyboard.h"
+#include "platform/uikit/TextEditing.h"
 #include "platform/uikit/Touch.h"
 
 namespace ui {
 
 namespace {
-// Byte offset of the last code point of text (text.size() when empty).
-std::size_t lastCodePointStart(const std::string& text) {
-    std::size_t i = text.size();
-    while (i > 0) {
-        --i;
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            break;
-    }
-    return i;
-}
-
 std::string bullets(std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i)
@@ -36,10 +26,7 @@ TextField::TextField(const Rect& frame) : Control(frame) {
 }
 
 TextField::~TextField() {
-    if (isFirstResponder()) {
-        clearFirstResponder();
-        Keyboard::textResponderDidResign();
-    }
+    endTextEditingOnDestruction(*this);
 }
 
 void TextField::setText(const std::string& text) {
@@ -126,9 +113,7 @@ bool TextField::replace(ns::Range range, const std::string& replacement) {
     if (auto d = delegate();
         d && !d->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement))
         return false;
-    std::size_t from = ns::utf8OffsetOfUtf16(text_, range.location);
-    std::size_t to = ns::utf8OffsetOfUtf16(text_, range.end());
-    text_.replace(from, to - from, replacement);
+    replaceUtf16Range(text_, range, replacement);
     textChanged();
     return true;
 }
@@ -158,15 +143,13 @@ void TextField::insertText(const std::string& text) {
 }
 
 void TextField::deleteBackward() {
-    if (!marked_.empty()) {
-        marked_.erase(lastCodePointStart(marked_));
+    if (eraseLastCodePoint(marked_)) {
         noteVisualChange();
         return;
     }
     if (text_.empty())
         return;
-    std::size_t start = lastCodePointStart(text_);
-    replace(ns::utf16Range(text_, start, text_.size() - start), "");
+    replace(lastCharacterRange(text_), "");
 }
 
 bool TextField::canBecomeFirstResponder() const {
@@ -180,11 +163,7 @@ bool TextField::becomeFirstResponder() {
         return false;
     if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this))
         return false;
-    bool handOver = dynamic_cast<KeyInput*>(currentFirstResponder()) != nullptr;
-    Keyboard::setHandingOver(handOver);
-    bool became = Control::becomeFirstResponder();
-    Keyboard::setHandingOver(false);
-    if (!became)
+    if (!becomeTextFirstResponder([this] { return Control::becomeFirstResponder(); }))
         return false;
     editing_ = true;
     if (clearsOnBegin_ && !text_.empty()) {

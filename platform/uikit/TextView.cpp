@@ -3,21 +3,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Keyboard.h"
+#include "platform/uikit/TextEditing.h"
 #include "platform/uikit/Touch.h"
 
 namespace ui {
-
-namespace {
-std::size_t lastCodePointStart(const std::string& text) {
-    std::size_t i = text.size();
-    while (i > 0) {
-        --i;
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            break;
-    }
-    return i;
-}
-} // namespace
 
 TextView::TextView() : TextView(Rect{}) {}
 
@@ -26,10 +15,7 @@ TextView::TextView(const Rect& frame) : ScrollView(frame) {
 }
 
 TextView::~TextView() {
-    if (isFirstResponder()) {
-        clearFirstResponder();
-        Keyboard::textResponderDidResign();
-    }
+    endTextEditingOnDestruction(*this);
 }
 
 void TextView::setText(const std::string& text) {
@@ -74,9 +60,7 @@ bool TextView::replace(ns::Range range, const std::string& replacement) {
     auto d = textViewDelegate();
     if (d && !d->textViewShouldChangeTextInRangeReplacementText(*this, range, replacement))
         return false;
-    std::size_t from = ns::utf8OffsetOfUtf16(text_, range.location);
-    std::size_t to = ns::utf8OffsetOfUtf16(text_, range.end());
-    text_.replace(from, to - from, replacement);
+    replaceUtf16Range(text_, range, replacement);
     updateContentSize();
     noteVisualChange();
     if (d)
@@ -93,15 +77,13 @@ void TextView::insertText(const std::string& text) {
 }
 
 void TextView::deleteBackward() {
-    if (!marked_.empty()) {
-        marked_.erase(lastCodePointStart(marked_));
+    if (eraseLastCodePoint(marked_)) {
         noteVisualChange();
         return;
     }
     if (!editable_ || text_.empty())
         return;
-    std::size_t start = lastCodePointStart(text_);
-    replace(ns::utf16Range(text_, start, text_.size() - start), "");
+    replace(lastCharacterRange(text_), "");
 }
 
 bool TextView::becomeFirstResponder() {
@@ -111,10 +93,7 @@ bool TextView::becomeFirstResponder() {
         return false;
     if (auto d = textViewDelegate(); d && !d->textViewShouldBeginEditing(*this))
         return false;
-    Keyboard::setHandingOver(dynamic_cast<KeyInput*>(currentFirstResponder()) != nullptr);
-    bool became = ScrollView::becomeFirstResponder();
-    Keyboard::setHandingOver(false);
-    if (!became)
+    if (!becomeTextFirstResponder([this] { return ScrollView::becomeFirstResponder(); }))
         return false;
     editing_ = true;
     Keyboard::textResponderDidBecomeFirst();

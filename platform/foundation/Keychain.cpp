@@ -3,6 +3,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SandboxSharedInstance.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "qiro/BundleInfo.h"
@@ -317,16 +318,8 @@ bool secretServiceAnswers(const char* address, double probeSeconds) {
     return answered;
 }
 
-// The shared keychain and, when shared() made it itself, the sandbox root it was made for.
-struct SharedSlot {
-    std::mutex mutex;
-    std::shared_ptr<Keychain> keychain;
-    std::weak_ptr<Keychain> made; // follows the sandbox while installed; one installed by a caller does not
-    std::string madeForRoot;
-};
-
-SharedSlot& sharedSlot() {
-    static SharedSlot slot;
+ns::SandboxSharedInstance<Keychain>& sharedSlot() {
+    static ns::SandboxSharedInstance<Keychain> slot;
     return slot;
 }
 
@@ -335,27 +328,17 @@ SharedSlot& sharedSlot() {
 Keychain::Keychain(std::unique_ptr<Store> store) : store_(store ? std::move(store) : makeMemoryStore()) {}
 
 std::shared_ptr<Keychain> Keychain::shared() {
-    std::string root = Sandbox::shared()->root();
-    std::lock_guard lock(sharedSlot().mutex);
-    auto& slot = sharedSlot();
-    const bool followsSandbox = slot.keychain && slot.keychain == slot.made.lock();
-    if (!slot.keychain || (followsSandbox && slot.madeForRoot != root)) {
+    return sharedSlot().get(Sandbox::shared()->root(), [] {
         auto store = makeSecretServiceStore();
         if (!store) {
             store = makeFileStore(Sandbox::shared()->library() + "/Keychain");
         }
-        slot.keychain = std::make_shared<Keychain>(std::move(store));
-        slot.made = slot.keychain;
-        slot.madeForRoot = root;
-    }
-    return slot.keychain;
+        return std::make_shared<Keychain>(std::move(store));
+    });
 }
 
 std::shared_ptr<Keychain> Keychain::exchangeShared(std::shared_ptr<Keychain> replacement) {
-    std::lock_guard lock(sharedSlot().mutex);
-    auto& slot = sharedSlot();
-    std::swap(slot.keychain, replacement);
-    return replacement;
+    return sharedSlot().exchange(std::move(replacement));
 }
 
 std::unique_ptr<Keychain::Store> Keychain::makeMemoryStore() {

@@ -5,6 +5,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SandboxSharedInstance.h"
 #include "platform/foundation/Timer.h"
 #include "qiro/BundleInfo.h"
 
@@ -21,24 +22,14 @@ namespace {
 constexpr const char* kDateMarker = "$date";
 
 // The shared store and, when shared() made it itself, the sandbox root it was made for.
-struct SharedSlot {
-    std::mutex mutex;
-    std::shared_ptr<UserDefaults> store;
-    std::weak_ptr<UserDefaults> made; // follows the sandbox while installed; one installed by a caller does not
-    std::string madeForRoot;
-};
-
-SharedSlot& sharedSlot() {
-    static SharedSlot* slot = new SharedSlot(); // outlives static destruction: flushed by the atexit hook
+ns::SandboxSharedInstance<UserDefaults>& sharedSlot() {
+    // Outlives static destruction: flushed by the atexit hook.
+    static auto* slot = new ns::SandboxSharedInstance<UserDefaults>();
     return *slot;
 }
 
 void flushSharedAtExit() {
-    std::shared_ptr<UserDefaults> store;
-    {
-        std::lock_guard lock(sharedSlot().mutex);
-        store = sharedSlot().store;
-    }
+    std::shared_ptr<UserDefaults> store = sharedSlot().current();
     if (store) {
         store->flush(); // touches only the file system, never the run loop
     }
@@ -61,26 +52,18 @@ UserDefaults::~UserDefaults() {
 std::shared_ptr<UserDefaults> UserDefaults::shared() {
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit(flushSharedAtExit); });
-    std::string root = Sandbox::shared()->root();
     std::shared_ptr<UserDefaults> previous; // destroyed (and so flushed) outside the lock
-    std::lock_guard lock(sharedSlot().mutex);
-    auto& slot = sharedSlot();
-    const bool followsSandbox = slot.store && slot.store == slot.made.lock();
-    if (!slot.store || (followsSandbox && slot.madeForRoot != root)) {
-        previous = std::move(slot.store);
-        std::string folder = Sandbox::shared()->preferences();
-        slot.store = std::make_shared<UserDefaults>(folder + "/" + QIRO_BUNDLE_ID + ".json");
-        slot.made = slot.store;
-        slot.madeForRoot = root;
-    }
-    return slot.store;
+    return sharedSlot().get(
+        Sandbox::shared()->root(),
+        [] {
+            std::string folder = Sandbox::shared()->preferences();
+            return std::make_shared<UserDefaults>(folder + "/" + QIRO_BUNDLE_ID + ".json");
+        },
+        &previous);
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::exchangeShared(std::shared_ptr<UserDefaults> replacement) {
-    std::lock_guard lock(sharedSlot().mutex);
-    auto& slot = sharedSlot();
-    std::swap(slot.store, replacement);
-    return replacement;
+    return sharedSlot().exchange(std::move(replacement));
 }
 
 void UserDefaults::load() {

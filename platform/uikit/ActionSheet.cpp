@@ -5,6 +5,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/ModalChoices.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/Window.h"
@@ -164,25 +165,13 @@ void ActionSheet::dismissWithClickedButtonIndexAnimated(int index, bool /*animat
     if (auto d = delegate())
         d->actionSheetWillDismissWithButtonIndex(*this, index);
     visible_ = false;
-    auto& sheets = shownSheets();
-    sheets.erase(std::remove(sheets.begin(), sheets.end(), keep), sheets.end());
-    removeFromSuperview();
-    if (backdrop_) {
-        backdrop_->removeFromSuperview();
-        backdrop_.reset();
-    }
+    takeDownModal(shownSheets(), keep, backdrop_);
     if (auto d = delegate())
         d->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 
 bool ActionSheet::tapButtonAtIndex(int index) {
-    auto button = buttonViewAtIndex(index);
-    if (!visible_ || !button)
-        return false;
-    auto keep = shared_from_this();
-    if (!tapViewThroughWindow(*button))
-        clicked(index);
-    return true;
+    return tapChoiceButton(*this, visible_, buttonViewAtIndex(index), [&] { clicked(index); });
 }
 
 bool ActionSheet::tapOutside() {

@@ -5,6 +5,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
+#include "platform/uikit/ModalChoices.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextMeasurer.h"
@@ -241,13 +242,7 @@ void AlertView::dismissWithClickedButtonIndexAnimated(int index, bool /*animated
     for (auto& f : fields_)
         if (f->isFirstResponder())
             f->resignFirstResponder();
-    auto& alerts = shownAlerts();
-    alerts.erase(std::remove(alerts.begin(), alerts.end(), keep), alerts.end());
-    removeFromSuperview();
-    if (backdrop_) {
-        backdrop_->removeFromSuperview();
-        backdrop_.reset();
-    }
+    takeDownModal(shownAlerts(), keep, backdrop_);
     if (auto d = delegate())
         d->alertViewDidDismissWithButtonIndex(*this, index);
 }
@@ -262,13 +257,7 @@ bool AlertView::tapButtonOfTopAlert(int index) {
 }
 
 bool AlertView::tapButtonAtIndex(int index) {
-    auto button = buttonViewAtIndex(index);
-    if (!visible_ || !button)
-        return false;
-    auto keep = shared_from_this();
-    if (!tapViewThroughWindow(*button))
-        clicked(index);
-    return true;
+    return tapChoiceButton(*this, visible_, buttonViewAtIndex(index), [&] { clicked(index); });
 }
 
 std::vector<std::string> AlertView::displayedTexts() const {

@@ -102,54 +102,42 @@ void NQHttpClient::enqueueHTTPRequestOperationOfUrlModule(const std::shared_ptr<
 std::shared_ptr<net::HTTPRequestOperation>
 NQHttpClient::getPathParametersSuccessFailure(const std::string& path, const ns::Value& parameters, Success success,
                                               Failure failure, int urlModule) {
-    auto op = HTTPRequestOperationWithRequestSuccessFailure(requestWithMethod("GET", path, parameters),
-                                                            std::move(success), std::move(failure));
-    enqueueHTTPRequestOperationOfUrlModule(op, urlModule);
-    return op;
+    return enqueuedOperation(requestWithMethod("GET", path, parameters), std::move(success), std::move(failure),
+                             urlModule);
 }
 
 std::shared_ptr<net::HTTPRequestOperation>
 NQHttpClient::postPathParametersSuccessFailure(const std::string& path, const ns::Value& parameters, Success success,
                                                Failure failure, int urlModule) {
-    auto op = HTTPRequestOperationWithRequestSuccessFailure(requestWithMethod("POST", path, parameters),
-                                                            std::move(success), std::move(failure));
-    enqueueHTTPRequestOperationOfUrlModule(op, urlModule);
-    return op;
+    return enqueuedOperation(requestWithMethod("POST", path, parameters), std::move(success), std::move(failure),
+                             urlModule);
 }
 
 std::shared_ptr<net::HTTPRequestOperation>
 NQHttpClient::putPathParametersSuccessFailure(const std::string& path, const ns::Value& parameters, Success success,
                                               Failure failure, int urlModule) {
-    auto op = HTTPRequestOperationWithRequestSuccessFailure(requestWithMethod("PUT", path, parameters),
-                                                            std::move(success), std::move(failure));
-    enqueueHTTPRequestOperationOfUrlModule(op, urlModule);
-    return op;
+    return enqueuedOperation(requestWithMethod("PUT", path, parameters), std::move(success), std::move(failure),
+                             urlModule);
 }
 
 std::shared_ptr<net::HTTPRequestOperation>
 NQHttpClient::deletePathParametersSuccessFailure(const std::string& path, const ns::Value& parameters, Success success,
                                                  Failure failure, int urlModule) {
-    auto op = HTTPRequestOperationWithRequestSuccessFailure(requestWithMethod("DELETE", path, parameters),
-                                                            std::move(success), std::move(failure));
-    enqueueHTTPRequestOperationOfUrlModule(op, urlModule);
-    return op;
+    return enqueuedOperation(requestWithMethod("DELETE", path, parameters), std::move(success), std::move(failure),
+                             urlModule);
 }
 
 std::shared_ptr<net::HTTPRequestOperation>
 NQHttpClient::patchPathParametersSuccessFailure(const std::string& path, const ns::Value& parameters, Success success,
                                                 Failure failure, int urlModule) {
-    auto op = HTTPRequestOperationWithRequestSuccessFailure(requestWithMethod("PATCH", path, parameters),
-                                                            std::move(success), std::move(failure));
-    enqueueHTTPRequestOperationOfUrlModule(op, urlModule);
-    return op;
+    return enqueuedOperation(requestWithMethod("PATCH", path, parameters), std::move(success), std::move(failure),
+                             urlModule);
 }
 
 std::shared_ptr<net::HTTPRequestOperation>
 NQHttpClient::getUrlSuccessFailure(const std::string& absoluteURL, Success success, Failure failure, int urlModule) {
     net::URLRequest request(absoluteURL, net::URLRequest::UseProtocolCachePolicy, kRequestTimeout);
-    auto op = HTTPRequestOperationWithRequestSuccessFailure(request, std::move(success), std::move(failure));
-    enqueueHTTPRequestOperationOfUrlModule(op, urlModule);
-    return op;
+    return enqueuedOperation(request, std::move(success), std::move(failure), urlModule);
 }
 
 std::shared_ptr<net::HTTPRequestOperation>
@@ -157,8 +145,13 @@ NQHttpClient::uploadFileWithUrlPathWithFilePathSuccessFailure(const std::string&
                                                               Success success, Failure failure) {
     net::URLRequest request = multipartFormRequestWithMethod(
         "POST", path, {}, [&](net::MultipartFormData& form) { form.appendPartWithFileURL(filePath, "file"); });
+    return enqueuedOperation(request, std::move(success), std::move(failure), kNoUrlModule);
+}
+
+std::shared_ptr<net::HTTPRequestOperation>
+NQHttpClient::enqueuedOperation(const net::URLRequest& request, Success success, Failure failure, int urlModule) {
     auto op = HTTPRequestOperationWithRequestSuccessFailure(request, std::move(success), std::move(failure));
-    enqueueHTTPRequestOperationOfUrlModule(op, kNoUrlModule);
+    enqueueHTTPRequestOperationOfUrlModule(op, urlModule);
     return op;
 }
 

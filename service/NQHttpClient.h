@@ -81,5 +81,8 @@ public:
     static int urlModuleOfOperation(const net::HTTPRequestOperation& operation);
 
 private:
+    // The operation of the request, queued under `urlModule`: what every verb and upload ends with.
+    std::shared_ptr<net::HTTPRequestOperation> enqueuedOperation(const net::URLRequest& request, Success success,
+                                                                 Failure failure, int urlModule);
     static std::string tagOfUrlModule(int urlModule);
 };

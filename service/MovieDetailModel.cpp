@@ -8,6 +8,7 @@
 #include "Utility/SettingManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
+#include "service/ModelFieldReaders.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,14 +21,11 @@ std::mutex gLookupLock;
 std::function<void()> gCountryLookup; // guarded by gLookupLock
 
 using OptionalTexts = MovieDetailModel::OptionalTexts;
-
-bool blank(const OptionalText& text) {
-    return !text || isBlankString(*text);
-}
-
-int intOf(const OptionalText& text) {
-    return text ? ns::intValue(*text) : 0;
-}
+using modelfields::blank;
+using modelfields::intOf;
+using modelfields::readFlag;
+using modelfields::readInt;
+using modelfields::readTexts;
 
 ns::Value valueOf(const OptionalText& text) {
     return text ? ns::Value(*text) : ns::Value();
@@ -48,58 +46,9 @@ std::string formatInt(std::string_view pattern, int value) {
     return ns::replaceAll(pattern, "%d", std::to_string(value));
 }
 
-// A JSON number outside 32 bits cannot be an int of this model: the object is refused rather than cut.
-bool fitsInt(const ns::Value& v) {
-    if (v.isDouble()) {
-        double d = v.doubleValue();
-        return std::isfinite(d) && d >= INT_MIN && d <= INT_MAX;
-    }
-    if (v.isInteger())
-        return v.integerValue() >= INT_MIN && v.integerValue() <= INT_MAX;
-    return true;
-}
-
-bool readInt(NQJSONModel::Reader& reader, std::string_view key, int& out,
-             const std::function<void(const std::string&)>& converter) {
-    if (!fitsInt(reader.json().value(key)))
-        return false;
-    std::int64_t value = out;
-    bool ok = reader.number(key, value, [&](const std::string& s) {
-        converter(s);
-        return static_cast<std::int64_t>(out);
-    });
-    if (ok)
-        out = static_cast<int>(value);
-    return ok;
-}
-
-// A list of texts: a JSON array whose elements are texts (numbers as their decimal text), or a text split at
-// `separator`. Any other element or value fails the build.
-bool readTexts(NQJSONModel::Reader& reader, std::string_view key, OptionalTexts& out, std::string_view separator) {
-    ns::Value v = reader.json().value(key);
-    if (v.isText()) {
-        out = ns::split(v.text(), separator);
-        return true;
-    }
-    if (v.isAbsentOrNull())
-        return true;
-    if (!v.isArray())
-        return false;
-    std::vector<std::string> texts;
-    for (const ns::Value& element : v) {
-        ns::Value holder = ns::Value::dictionaryOf({{"v", element}});
-        NQJSONModel::Reader elementReader(holder);
-        OptionalText text;
-        if (!elementReader.text("v", text, false))
-            return false;
-        texts.push_back(std::move(*text));
-    }
-    out = std::move(texts);
-    return true;
-}
-
-bool readFlag(NQJSONModel::Reader& reader, std::string_view key, bool& out) {
-    return reader.flag(key, out, [](const std::string& s) { return NQJSONModel::isOne(s); });
+// A list of texts: a JSON array of texts, or a text split at `separator`; absent is fine.
+bool readSplitTexts(NQJSONModel::Reader& reader, std::string_view key, OptionalTexts& out, std::string_view separator) {
+    return readTexts(reader, key, out, true, [separator](const std::string& s) { return ns::split(s, separator); });
 }
 
 // The community's category code of a channel.
@@ -155,12 +104,12 @@ bool MovieDetailModel::readJSON(Reader& reader) {
            reader.text("episode", episode_, true) && reader.text("nowEpisodes", nowEpisodes_, true) &&
            reader.text("platformVideoNum", platformVideoNum_, true) && reader.text("isEnd", isEnd_, true) &&
            readFlag(reader, "play", play_) && reader.text("duration", duration_, true) &&
-           readTexts(reader, "directory", directory_, " ") && readTexts(reader, "starring", starring_, " ") &&
-           reader.text("description", desc_, true) && readTexts(reader, "area", area_, " ") &&
-           readTexts(reader, "subCategory", subCategory_, " ") && reader.text("style", style_, true) &&
+           readSplitTexts(reader, "directory", directory_, " ") && readSplitTexts(reader, "starring", starring_, " ") &&
+           reader.text("description", desc_, true) && readSplitTexts(reader, "area", area_, " ") &&
+           readSplitTexts(reader, "subCategory", subCategory_, " ") && reader.text("style", style_, true) &&
            reader.text("playTv", playTv_, true) && reader.text("school", school_, true) &&
            reader.text("language", language_, true) && reader.text("instructor", instructor_, true) &&
-           readTexts(reader, "controlAreas", controlAreas_, ",") && reader.text("tag", tag_, true) &&
+           readSplitTexts(reader, "controlAreas", controlAreas_, ",") && reader.text("tag", tag_, true) &&
            reader.text("disableType", disableType_, true) && readFlag(reader, "jump", jump_) &&
            readFlag(reader, "pay", pay_) && reader.text("download", download_, true) &&
            reader.text("pid", pid_, true) && reader.text("stamp", stamp_, true) &&

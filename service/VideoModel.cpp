@@ -4,6 +4,7 @@
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Strings.h"
+#include "service/ModelFieldReaders.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,54 +19,11 @@ std::mutex gSharedLock;
 VideoModel::DownloadRecordLookup gDownloadLookup;           // guarded by gSharedLock
 std::string gWebSiteHost = VideoModel::kDefaultWebSiteHost; // guarded by gSharedLock
 
-bool blank(const OptionalText& text) {
-    return !text || isBlankString(*text);
-}
-
-int intOf(const OptionalText& text) {
-    return text ? ns::intValue(*text) : 0;
-}
-
-// A JSON number outside 32 bits cannot be an int of this model: the object is refused rather than cut.
-bool fitsInt(const ns::Value& v) {
-    if (v.isDouble()) {
-        double d = v.doubleValue();
-        return std::isfinite(d) && d >= INT_MIN && d <= INT_MAX;
-    }
-    if (v.isInteger())
-        return v.integerValue() >= INT_MIN && v.integerValue() <= INT_MAX;
-    return true;
-}
-
-// A list of texts: a JSON array whose elements are texts (numbers as their decimal text), or a text given to
-// the converter. Any other element or value fails the build.
-bool readTexts(NQJSONModel::Reader& reader, std::string_view key, OptionalTexts& out, bool optional,
-               const std::function<std::vector<std::string>(const std::string&)>& converter = {}) {
-    ns::Value v = reader.json().value(key);
-    if (v.isText() && converter) {
-        out = converter(v.text());
-        return true;
-    }
-    if (v.isAbsentOrNull())
-        return optional;
-    if (!v.isArray())
-        return false;
-    std::vector<std::string> texts;
-    for (const ns::Value& element : v) {
-        ns::Value holder = ns::Value::dictionaryOf({{"v", element}});
-        NQJSONModel::Reader elementReader(holder);
-        OptionalText text;
-        if (!elementReader.text("v", text, false))
-            return false;
-        texts.push_back(std::move(*text));
-    }
-    out = std::move(texts);
-    return true;
-}
-
-bool readFlag(NQJSONModel::Reader& reader, std::string_view key, bool& out) {
-    return reader.flag(key, out, [](const std::string& s) { return NQJSONModel::isOne(s); });
-}
+using modelfields::blank;
+using modelfields::intOf;
+using modelfields::readFlag;
+using modelfields::readInt;
+using modelfields::readTexts;
 
 } // namespace
 
@@ -93,15 +51,8 @@ void VideoModel::setTypeWithNSString(const std::string& text) {
 bool VideoModel::readJSON(Reader& reader) {
     if (!reader.text("id", id_, false) || !reader.text("cid", cid_, false) || !reader.text("nameCn", nameCn_, false))
         return false;
-    if (!fitsInt(reader.json().value("type")))
+    if (!readInt(reader, "type", type_, [this](const std::string& s) { setTypeWithNSString(s); }))
         return false;
-    std::int64_t type = type_;
-    if (!reader.number("type", type, [this](const std::string& s) {
-            setTypeWithNSString(s);
-            return static_cast<std::int64_t>(type_);
-        }))
-        return false;
-    type_ = static_cast<int>(type);
     return reader.text("btime", btime_, true) && reader.text("etime", etime_, true) &&
            reader.text("duration", duration_, true) && reader.text("mid", mid_, false) &&
            reader.text("episode", episode_, true) && reader.text("porder", porder_, true) &&

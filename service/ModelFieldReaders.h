@@ -1,0 +1,37 @@
+#pragma once
+// Field readers the detail models share on top of NQJSONModel::Reader: ints that must fit 32 bits, lists of
+// texts, "1"-style flags, and the small questions asked of optional texts.
+//
+// Threads: any thread; pure functions of their arguments.
+#include "service/NQJSONModel.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace modelfields {
+
+using OptionalTexts = std::optional<std::vector<std::string>>;
+
+// Absent or blank.
+bool blank(const OptionalText& text);
+// The text's int value; 0 for none.
+int intOf(const OptionalText& text);
+
+// An int key: a JSON number outside 32 bits fails the build rather than being cut; a text goes to the converter,
+// which sets `out` itself.
+bool readInt(NQJSONModel::Reader& reader, std::string_view key, int& out,
+             const std::function<void(const std::string&)>& converter);
+
+// A list of texts: a JSON array whose elements are texts (numbers as their decimal text), or a text given to the
+// converter (without one a text fails). Any other element or value fails the build; absent or null gives
+// `optional`.
+bool readTexts(NQJSONModel::Reader& reader, std::string_view key, OptionalTexts& out, bool optional,
+               const std::function<std::vector<std::string>(const std::string&)>& converter = {});
+
+// A flag whose text form is true only for "1".
+bool readFlag(NQJSONModel::Reader& reader, std::string_view key, bool& out);
+
+} // namespace modelfields

@@ -10,9 +10,8 @@
 #include "platform/foundation/RegularExpression.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
+#include "service/CacheFileNames.h"
 #include "service/ImageDownloader.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
@@ -21,9 +20,6 @@
 
 namespace {
 
-// 255 bytes less what an atomic write adds for its temporary file ("." + name + ".tmp-XXXXXX").
-constexpr std::size_t kMaxNameBytes = 255 - 12;
-constexpr std::size_t kDigestHexBytes = 64;
 constexpr const char* kHttpAddressPattern = "http://([\\w-]+\\.)+[\\w-]+(/[\\w- ./?%&=]*)?";
 
 using Folders = std::array<std::string, 4>;
@@ -45,20 +41,6 @@ std::shared_ptr<ns::FileManager> files() {
 
 int folderIndex(int type) {
     return type >= 0 && type <= 3 ? type : ImageCacheManager::kTypeCache;
-}
-
-std::string sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-        return {};
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0xf];
-    }
-    return out;
 }
 
 bool isFile(const std::string& path) {
@@ -131,13 +113,7 @@ void ImageCacheManager::clearCache(int type) {
 std::string ImageCacheManager::cacheFileNameForUrl(const std::string& url) {
     if (url.empty())
         return {};
-    std::string name = ns::RegularExpression::replaceAll(url, "\\W", "_");
-    if (name.size() <= kMaxNameBytes)
-        return name;
-    std::size_t cut = kMaxNameBytes - kDigestHexBytes - 1;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut; // never split a UTF-8 sequence
-    return name.substr(0, cut) + "_" + sha256Hex(name);
+    return cacheFileNameOfAddress(url);
 }
 
 void ImageCacheManager::setImageViewWithType(const Request& request, int type) {

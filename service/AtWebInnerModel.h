@@ -3,16 +3,6 @@
 // Every key is required; an object missing one builds no target.
 //
 // Threads: any thread, one model at a time.
-#include "service/NQJSONModel.h"
+#include "service/WebTargetModel.h"
 
-class AtWebInnerModel : public NQJSONModel {
-public:
-    const OptionalText& url() const { return url_; }
-    void setUrl(OptionalText v) { url_ = std::move(v); }
-
-protected:
-    bool readJSON(Reader& reader) override;
-
-private:
-    OptionalText url_;
-};
+class AtWebInnerModel : public WebTargetModel {};

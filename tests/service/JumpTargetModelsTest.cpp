@@ -1,27 +1,13 @@
 #include "service/AtListModel.h"
 
-#include "platform/foundation/JSONSerialization.h"
+#include "tests/service/JSONFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace {
 
-ns::Value fixture(const std::string& name) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto v = ns::JSONSerialization::parse(text.str());
-    return v ? *v : ns::Value();
-}
-
-ns::Value parse(const std::string& text) {
-    auto v = ns::JSONSerialization::parse(text, true);
-    return v ? *v : ns::Value();
-}
+using servicetest::fixture;
+using servicetest::parse;
 
 TEST(AtListModel, FixtureMapsEveryTarget) {
     auto list = NQJSONModel::modelWithJSON<AtListModel>(fixture("at_list.json"));

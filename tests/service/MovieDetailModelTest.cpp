@@ -11,32 +11,20 @@
 #include "platform/network/FakeReachability.h"
 #include "platform/sqlite/Database.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/service/JSONFixtures.h"
 #include "tests/service/ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <sstream>
 
 namespace {
 
 using Texts = std::vector<std::string>;
 
-ns::Value fixture(const std::string& name) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto v = ns::JSONSerialization::parse(text.str());
-    return v ? *v : ns::Value();
-}
-
-ns::Value parse(const std::string& text) {
-    auto v = ns::JSONSerialization::parse(text, true);
-    return v ? *v : ns::Value();
-}
+using servicetest::fixture;
+using servicetest::parse;
 
 std::shared_ptr<MovieDetailModel> albumWith(const std::string& key, const std::string& json) {
     ns::Value object = fixture("movie_detail_album.json");

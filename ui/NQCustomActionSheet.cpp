@@ -3,7 +3,7 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/Layer.h"
+#include "ui/NQPopActionCell.h"
 
 namespace {
 
@@ -16,9 +16,7 @@ NQCustomActionSheet::NQCustomActionSheet(std::weak_ptr<NQCustomActionSheetDelega
     : NQCustomPopView(ui::Rect()), delegate_(std::move(delegate)), arrayActionTitles_(std::move(actionTitles)) {
     bCloseWhenClickBack = 0;
     const auto& panel = viewContent();
-    panel->setClipsToBounds(true);
-    panel->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.8));
-    panel->layer()->setCornerRadius(4);
+    nq_pop::styleActionPanel(*panel);
     // Made while the panel is 0 wide; both grow with it.
     const double width = panel->frame().size.width;
 
@@ -64,10 +62,7 @@ int NQCustomActionSheet::addActionWithTitle(const std::string& title) {
 }
 
 std::string NQCustomActionSheet::titleAtIndex(int index) const {
-    if (index < 0 || index >= int(arrayActionTitles_.size())) {
-        return {};
-    }
-    return arrayActionTitles_[std::size_t(index)];
+    return nq_pop::actionTitleAt(arrayActionTitles_, index);
 }
 
 int NQCustomActionSheet::numberOfSectionsInTableView(ui::TableView* /*tableView*/) {
@@ -87,17 +82,9 @@ std::shared_ptr<ui::TableViewCell> NQCustomActionSheet::tableViewCellForRowAtInd
                                                                                        ns::IndexPath indexPath) {
     auto cell = tableView->dequeueReusableCellWithIdentifier(kActionCellIdentifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kActionCellIdentifier);
-        cell->setBackgroundColor(ui::Color::clearColor());
-        cell->contentView()->setBackgroundColor(ui::Color::clearColor());
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        const auto& label = cell->textLabel();
-        label->setBackgroundColor(ui::Color::clearColor());
-        label->setFont(ui::Font::systemFont(14));
-        label->setTextColor(ui::Color::whiteColor());
-        label->setTextAlignment(ui::TextAlignment::Center);
+        cell = nq_pop::makeActionCell(kActionCellIdentifier, 14);
         auto line = std::make_shared<ui::View>(ui::Rect(0, 0, kWidth, 1));
-        line->setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 0.5));
+        line->setBackgroundColor(nq_pop::actionLineColor());
         line->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
         cell->addSubview(line);
     }

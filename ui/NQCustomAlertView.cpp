@@ -5,15 +5,11 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/Layer.h"
+#include "ui/NQPopActionCell.h"
 
 namespace {
 
 constexpr const char* kActionCellIdentifier = "matrixActionCell";
-
-ui::Color lineColor() {
-    return ui::Color::colorWithWhiteAlpha(1, 0.5);
-}
 
 } // namespace
 
@@ -23,9 +19,7 @@ NQCustomAlertView::NQCustomAlertView(std::weak_ptr<NQCustomAlertViewDelegate> de
     : NQCustomPopView(ui::Rect()), delegate_(std::move(delegate)), arrayActionTitles_(std::move(actionTitles)) {
     bCloseWhenClickBack = 0;
     const auto& panel = viewContent();
-    panel->setClipsToBounds(true);
-    panel->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.8));
-    panel->layer()->setCornerRadius(4);
+    nq_pop::styleActionPanel(*panel);
     // Everything below is made while the panel is 0 wide and grows with it to the width of the actions.
     const double width = panel->frame().size.width;
 
@@ -103,31 +97,22 @@ std::shared_ptr<ui::TableViewCell> NQCustomAlertView::matrixViewSectionTableView
     NQMatrixView* matrixView, ui::TableView* sectionTableView, ns::IndexPath indexPath) {
     auto cell = sectionTableView->dequeueReusableCellWithIdentifier(kActionCellIdentifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kActionCellIdentifier);
-        cell->setBackgroundColor(ui::Color::clearColor());
-        cell->contentView()->setBackgroundColor(ui::Color::clearColor());
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        const auto& label = cell->textLabel();
-        label->setBackgroundColor(ui::Color::clearColor());
-        label->setFont(ui::Font::systemFont(12));
-        label->setTextColor(ui::Color::whiteColor());
-        label->setTextAlignment(ui::TextAlignment::Center);
+        cell = nq_pop::makeActionCell(kActionCellIdentifier, 12);
         // Upright in the turned strip.
         cell->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
 
         auto topLine = std::make_shared<ui::View>(ui::Rect(0, 0, kActionWidth, 1));
-        topLine->setBackgroundColor(lineColor());
+        topLine->setBackgroundColor(nq_pop::actionLineColor());
         topLine->setTag(kTopLineTag);
         cell->addSubview(topLine);
         const double height = matrixView->frame().size.height;
         auto rightLine = std::make_shared<ui::View>(ui::Rect(kActionWidth - 1, 1, 1, height - 1));
-        rightLine->setBackgroundColor(lineColor());
+        rightLine->setBackgroundColor(nq_pop::actionLineColor());
         rightLine->setTag(kRightLineTag);
         cell->addSubview(rightLine);
     }
     const int row = indexPath.row;
-    const bool known = row >= 0 && row < int(arrayActionTitles_.size());
-    cell->textLabel()->setText(known ? arrayActionTitles_[std::size_t(row)] : std::string());
+    cell->textLabel()->setText(nq_pop::actionTitleAt(arrayActionTitles_, row));
     for (const auto& child : cell->subviews()) {
         if (child->tag() == kRightLineTag) {
             // No separator after the last action.

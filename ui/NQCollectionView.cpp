@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/NQSelfServedTable.h"
+
 namespace {
 
 // Item views are direct subviews of their row cell; the data source's own views inside them may use any tag.
@@ -17,12 +19,8 @@ std::shared_ptr<ui::View> itemInRow(const ui::View& row, int column) {
 } // namespace
 
 NQCollectionView::NQCollectionView(const ui::Rect& frame) : NQTableView(frame) {
-    setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    setAllowsSelection(false);
-    setShowsVerticalScrollIndicator(true);
-    setShowsHorizontalScrollIndicator(false);
-    setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
-    setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+    nq_table::styleGridTable(*this, true);
+    nq_table::serveTable(*this, *this, anchor_);
 }
 
 NQCollectionView::~NQCollectionView() {

@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "platform/uikit/Screen.h"
+#include "ui/NQMatrixStrips.h"
+#include "ui/NQSelfServedTable.h"
 
 namespace {
 
@@ -16,27 +18,14 @@ std::string& sharedSectionIdentifier() {
 // A strip's row with no cell of the data source.
 constexpr const char* kBlankCellIdentifier = "NQMatrixViewBlankCell";
 
-std::shared_ptr<NQHorizontalTableCell_iPhone> stripInRow(const ui::TableViewCell& row) {
-    for (const auto& child : row.subviews()) {
-        if (child->tag() == NQHorizontalTableCell_iPhone::kStripTag) {
-            if (auto strip = std::dynamic_pointer_cast<NQHorizontalTableCell_iPhone>(child)) {
-                return strip;
-            }
-        }
-    }
-    return nullptr;
-}
+using nq_matrix::stripInRow;
 
 } // namespace
 
 NQMatrixView::NQMatrixView(const ui::Rect& frame) : ui::TableView(frame) {
-    setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    setAllowsSelection(false);
+    nq_table::styleGridTable(*this, false);
     setBackgroundColor(ui::Color::clearColor());
-    setShowsVerticalScrollIndicator(false);
-    setShowsHorizontalScrollIndicator(false);
-    setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
-    setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+    nq_table::serveTable(*this, *this, anchor_);
 }
 
 NQMatrixView::~NQMatrixView() {
@@ -48,74 +37,35 @@ const std::string& NQMatrixView::sectionIdentifier() {
 }
 
 NQHorizontalTableCell_iPhone* NQMatrixView::stripOf(ui::TableView* tableView) const {
-    if (tableView == this) {
-        return nullptr;
-    }
-    return dynamic_cast<NQHorizontalTableCell_iPhone*>(tableView);
+    return nq_matrix::stripOf(*this, tableView);
 }
 
 // --- Strips and cells ---
 
 std::shared_ptr<NQHorizontalTableCell_iPhone> NQMatrixView::sectionTableAtSection(int section) const {
-    auto row = cellForRowAtIndexPath({section, 0});
-    return row ? stripInRow(*row) : nullptr;
+    return nq_matrix::sectionTableAtSection(*this, section);
 }
 
 int NQMatrixView::numberOfColumnsInSection(int section) const {
-    auto strip = sectionTableAtSection(section);
-    return strip ? strip->numberOfRowsInSection(0) : 0;
+    return nq_matrix::numberOfColumnsInSection(*this, section);
 }
 
 std::shared_ptr<ui::TableViewCell> NQMatrixView::matrixCellForRowAtIndexPath(ns::IndexPath indexPath) const {
-    auto strip = sectionTableAtSection(indexPath.section);
-    if (!strip || indexPath.row < 0 || indexPath.row >= strip->numberOfRowsInSection(0)) {
-        return nullptr;
-    }
-    return strip->cellForRowAtIndexPath({0, indexPath.row});
+    return nq_matrix::matrixCellForRowAtIndexPath(*this, indexPath);
 }
 
 std::optional<ns::IndexPath> NQMatrixView::indexPathForMatrixCell(const ui::TableViewCell* cell) const {
-    if (!cell) {
-        return std::nullopt;
-    }
-    auto* strip = dynamic_cast<NQHorizontalTableCell_iPhone*>(cell->superviewPointer());
-    auto* row = strip ? dynamic_cast<ui::TableViewCell*>(strip->superviewPointer()) : nullptr;
-    if (!row) {
-        return std::nullopt;
-    }
-    auto position = strip->indexPathForCell(cell);
-    auto outer = indexPathForCell(row);
-    if (!position || !outer) {
-        return std::nullopt;
-    }
-    return ns::IndexPath{outer->section, position->row};
+    return nq_matrix::indexPathForMatrixCell(*this, cell);
 }
 
 std::vector<std::shared_ptr<ui::TableViewCell>> NQMatrixView::visibleMatrixCells() const {
-    std::vector<std::shared_ptr<ui::TableViewCell>> cells;
-    for (const auto& row : visibleCells()) {
-        if (auto strip = stripInRow(*row)) {
-            auto inStrip = strip->visibleCells();
-            cells.insert(cells.end(), inStrip.begin(), inStrip.end());
-        }
-    }
-    return cells;
+    return nq_matrix::visibleMatrixCells(*this);
 }
 
 void NQMatrixView::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition sectionPosition,
                                                  ui::TableViewScrollPosition rowPosition, bool animated) {
-    if (indexPath.section < 0 || indexPath.section >= numberOfSectionsInTableView(this)) {
-        return;
-    }
-    if (indexPath.row < 0 || indexPath.row >= numberOfColumnsInSection(indexPath.section)) {
-        return;
-    }
-    auto strip = sectionTableAtSection(indexPath.section);
-    if (!strip) {
-        return;
-    }
-    scrollToRowAtIndexPath({indexPath.section, 0}, sectionPosition, animated);
-    strip->scrollToRowAtIndexPath({0, indexPath.row}, rowPosition, animated);
+    nq_matrix::scrollToMatrixCellAtIndexPath(*this, numberOfSectionsInTableView(this), indexPath, sectionPosition,
+                                             rowPosition, animated);
 }
 
 void NQMatrixView::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath) {
@@ -185,14 +135,7 @@ std::shared_ptr<ui::TableViewCell> NQMatrixView::tableViewCellForRowAtIndexPath(
     if (auto ds = matrixDataSource()) {
         cell = ds->matrixViewSectionTableViewMatrixCellForIndexPath(this, strip, {section, indexPath.row});
     }
-    if (!cell) {
-        // A table must get a cell for every row it has.
-        cell = strip->dequeueReusableCellWithIdentifier(kBlankCellIdentifier);
-        if (!cell) {
-            cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kBlankCellIdentifier);
-        }
-    }
-    return cell;
+    return cell ? cell : nq_matrix::blankCell(*strip, kBlankCellIdentifier);
 }
 
 std::shared_ptr<ui::TableViewCell> NQMatrixView::outerRow(int section) {
@@ -259,8 +202,7 @@ void NQMatrixView::makeStrip(ui::TableViewCell& row, int section) {
     }
     strip->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     strip->setSeparatorColor(ui::Color::clearColor());
-    strip->setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
-    strip->setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+    nq_table::serveTable(*strip, *this, anchor_);
     strip->setHorizontalRowNumber(section);
     strip->setTag(NQHorizontalTableCell_iPhone::kStripTag);
     strip->setContentOffset({0, 0});
@@ -277,17 +219,7 @@ void NQMatrixView::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns
     auto keepStrip = strip->shared_from_this();
     const int section = strip->horizontalRowNumber();
     const int row = indexPath.row;
-    if (section != selectedColumnNumber_ || row != selectedRowNumber_) {
-        if (auto previous = cellForRowAtIndexPath({selectedColumnNumber_, 0})) {
-            for (const auto& child : previous->subviews()) {
-                if (auto table = std::dynamic_pointer_cast<ui::TableView>(child)) {
-                    table->deselectRowAtIndexPath({0, selectedRowNumber_}, false);
-                }
-            }
-        }
-        selectedRowNumber_ = row;
-        selectedColumnNumber_ = section;
-    }
+    nq_matrix::moveSelection(*this, section, row, selectedColumnNumber_, selectedRowNumber_);
     if (auto dg = matrixDelegate()) {
         dg->matrixViewDidSelectCellAtIndexPath(this, {section, row});
     }
@@ -309,25 +241,17 @@ void NQMatrixView::scrollViewDidScroll(ui::ScrollView* scrollView) {
 }
 
 void NQMatrixView::scrollViewWillBeginDragging(ui::ScrollView* scrollView) {
-    if (auto sd = scrollDelegate()) {
-        sd->scrollViewWillBeginDragging(scrollView);
-    }
+    nq_matrix::forwardWillBeginDragging(scrollDelegate(), scrollView);
 }
 
 void NQMatrixView::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) {
-    if (auto sd = scrollDelegate()) {
-        sd->scrollViewDidEndDraggingWillDecelerate(scrollView, decelerate);
-    }
+    nq_matrix::forwardDidEndDragging(scrollDelegate(), scrollView, decelerate);
 }
 
 void NQMatrixView::scrollViewWillBeginDecelerating(ui::ScrollView* scrollView) {
-    if (auto sd = scrollDelegate()) {
-        sd->scrollViewWillBeginDecelerating(scrollView);
-    }
+    nq_matrix::forwardWillBeginDecelerating(scrollDelegate(), scrollView);
 }
 
 void NQMatrixView::scrollViewDidEndDecelerating(ui::ScrollView* scrollView) {
-    if (auto sd = scrollDelegate()) {
-        sd->scrollViewDidEndDecelerating(scrollView);
-    }
+    nq_matrix::forwardDidEndDecelerating(scrollDelegate(), scrollView);
 }

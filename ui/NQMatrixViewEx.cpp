@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <numbers>
 
+#include "ui/NQMatrixStrips.h"
+#include "ui/NQSelfServedTable.h"
+
 namespace {
 
 // Main thread only, like every view.
@@ -14,26 +17,13 @@ std::string& sharedSectionIdentifier() {
 // A strip's row with no cell of the data source.
 constexpr const char* kBlankCellIdentifier = "NQMatrixViewExBlankCell";
 
-std::shared_ptr<NQHorizontalTableCell_iPhone> stripInRow(const ui::TableViewCell& row) {
-    for (const auto& child : row.subviews()) {
-        if (child->tag() == NQHorizontalTableCell_iPhone::kStripTag) {
-            if (auto strip = std::dynamic_pointer_cast<NQHorizontalTableCell_iPhone>(child)) {
-                return strip;
-            }
-        }
-    }
-    return nullptr;
-}
+using nq_matrix::stripInRow;
 
 } // namespace
 
 NQMatrixViewEx::NQMatrixViewEx(const ui::Rect& frame) : NQTableView(frame) {
-    setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    setAllowsSelection(false);
-    setShowsVerticalScrollIndicator(true);
-    setShowsHorizontalScrollIndicator(false);
-    setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
-    setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+    nq_table::styleGridTable(*this, true);
+    nq_table::serveTable(*this, *this, anchor_);
 }
 
 NQMatrixViewEx::~NQMatrixViewEx() {
@@ -45,10 +35,7 @@ const std::string& NQMatrixViewEx::sectionIdentifier() {
 }
 
 NQHorizontalTableCell_iPhone* NQMatrixViewEx::stripOf(ui::TableView* tableView) const {
-    if (tableView == this) {
-        return nullptr;
-    }
-    return dynamic_cast<NQHorizontalTableCell_iPhone*>(tableView);
+    return nq_matrix::stripOf(*this, tableView);
 }
 
 // --- Indicator ---
@@ -105,65 +92,29 @@ void NQMatrixViewEx::slipToCurrentSelectIndexPathWithAnimated(bool animated) {
 // --- Strips and cells ---
 
 std::shared_ptr<NQHorizontalTableCell_iPhone> NQMatrixViewEx::sectionTableAtSection(int section) const {
-    auto row = cellForRowAtIndexPath({section, 0});
-    return row ? stripInRow(*row) : nullptr;
+    return nq_matrix::sectionTableAtSection(*this, section);
 }
 
 int NQMatrixViewEx::numberOfColumnsInSection(int section) const {
-    auto strip = sectionTableAtSection(section);
-    return strip ? strip->numberOfRowsInSection(0) : 0;
+    return nq_matrix::numberOfColumnsInSection(*this, section);
 }
 
 std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::matrixCellForRowAtIndexPath(ns::IndexPath indexPath) const {
-    auto strip = sectionTableAtSection(indexPath.section);
-    if (!strip || indexPath.row < 0 || indexPath.row >= strip->numberOfRowsInSection(0)) {
-        return nullptr;
-    }
-    return strip->cellForRowAtIndexPath({0, indexPath.row});
+    return nq_matrix::matrixCellForRowAtIndexPath(*this, indexPath);
 }
 
 std::optional<ns::IndexPath> NQMatrixViewEx::indexPathForMatrixCell(const ui::TableViewCell* cell) const {
-    if (!cell) {
-        return std::nullopt;
-    }
-    auto* strip = dynamic_cast<NQHorizontalTableCell_iPhone*>(cell->superviewPointer());
-    auto* row = strip ? dynamic_cast<ui::TableViewCell*>(strip->superviewPointer()) : nullptr;
-    if (!row) {
-        return std::nullopt;
-    }
-    auto position = strip->indexPathForCell(cell);
-    auto outer = indexPathForCell(row);
-    if (!position || !outer) {
-        return std::nullopt;
-    }
-    return ns::IndexPath{outer->section, position->row};
+    return nq_matrix::indexPathForMatrixCell(*this, cell);
 }
 
 std::vector<std::shared_ptr<ui::TableViewCell>> NQMatrixViewEx::visibleMatrixCells() const {
-    std::vector<std::shared_ptr<ui::TableViewCell>> cells;
-    for (const auto& row : visibleCells()) {
-        if (auto strip = stripInRow(*row)) {
-            auto inStrip = strip->visibleCells();
-            cells.insert(cells.end(), inStrip.begin(), inStrip.end());
-        }
-    }
-    return cells;
+    return nq_matrix::visibleMatrixCells(*this);
 }
 
 void NQMatrixViewEx::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition sectionPosition,
                                                    ui::TableViewScrollPosition rowPosition, bool animated) {
-    if (indexPath.section < 0 || indexPath.section >= numberOfSectionsInTableView(this)) {
-        return;
-    }
-    if (indexPath.row < 0 || indexPath.row >= numberOfColumnsInSection(indexPath.section)) {
-        return;
-    }
-    auto strip = sectionTableAtSection(indexPath.section);
-    if (!strip) {
-        return;
-    }
-    scrollToRowAtIndexPath({indexPath.section, 0}, sectionPosition, animated);
-    strip->scrollToRowAtIndexPath({0, indexPath.row}, rowPosition, animated);
+    nq_matrix::scrollToMatrixCellAtIndexPath(*this, numberOfSectionsInTableView(this), indexPath, sectionPosition,
+                                             rowPosition, animated);
 }
 
 void NQMatrixViewEx::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath) {
@@ -243,13 +194,7 @@ std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::tableViewCellForRowAtIndexPat
     if (auto ds = matrixDataSource(); ds && indexPath.row < ds->matrixViewNumberOfCellsInSection(this, section)) {
         cell = ds->matrixViewSectionTableViewMatrixCellForIndexPath(this, strip, {section, indexPath.row});
     }
-    if (!cell) {
-        cell = strip->dequeueReusableCellWithIdentifier(kBlankCellIdentifier);
-        if (!cell) {
-            cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kBlankCellIdentifier);
-        }
-    }
-    return cell;
+    return cell ? cell : nq_matrix::blankCell(*strip, kBlankCellIdentifier);
 }
 
 std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::outerRow(int section) {
@@ -315,8 +260,7 @@ void NQMatrixViewEx::makeStrip(ui::TableViewCell& row, int section) {
     }
     strip->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     strip->setSeparatorColor(ui::Color::clearColor());
-    strip->setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
-    strip->setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+    nq_table::serveTable(*strip, *this, anchor_);
     strip->setHorizontalRowNumber(section);
     strip->setTag(NQHorizontalTableCell_iPhone::kStripTag);
     row.addSubview(strip);
@@ -330,17 +274,7 @@ void NQMatrixViewEx::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, 
     auto self = weak_from_this().lock(); // the delegate may let go of this view
     const int section = strip->horizontalRowNumber();
     const int row = indexPath.row;
-    if (section != selectedColumnNumber_ || row != selectedRowNumber_) {
-        if (auto previous = cellForRowAtIndexPath({selectedColumnNumber_, 0})) {
-            for (const auto& child : previous->subviews()) {
-                if (auto table = std::dynamic_pointer_cast<ui::TableView>(child)) {
-                    table->deselectRowAtIndexPath({0, selectedRowNumber_}, false);
-                }
-            }
-        }
-        selectedRowNumber_ = row;
-        selectedColumnNumber_ = section;
-    }
+    nq_matrix::moveSelection(*this, section, row, selectedColumnNumber_, selectedRowNumber_);
     if (auto dg = matrixDelegate()) {
         dg->matrixViewDidSelectCellAtIndexPath(this, {section, row});
     }
@@ -361,25 +295,17 @@ void NQMatrixViewEx::scrollViewDidScroll(ui::ScrollView* scrollView) {
 }
 
 void NQMatrixViewEx::scrollViewWillBeginDragging(ui::ScrollView* scrollView) {
-    if (auto sd = scrollDelegate()) {
-        sd->scrollViewWillBeginDragging(scrollView);
-    }
+    nq_matrix::forwardWillBeginDragging(scrollDelegate(), scrollView);
 }
 
 void NQMatrixViewEx::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) {
-    if (auto sd = scrollDelegate()) {
-        sd->scrollViewDidEndDraggingWillDecelerate(scrollView, decelerate);
-    }
+    nq_matrix::forwardDidEndDragging(scrollDelegate(), scrollView, decelerate);
 }
 
 void NQMatrixViewEx::scrollViewWillBeginDecelerating(ui::ScrollView* scrollView) {
-    if (auto sd = scrollDelegate()) {
-        sd->scrollViewWillBeginDecelerating(scrollView);
-    }
+    nq_matrix::forwardWillBeginDecelerating(scrollDelegate(), scrollView);
 }
 
 void NQMatrixViewEx::scrollViewDidEndDecelerating(ui::ScrollView* scrollView) {
-    if (auto sd = scrollDelegate()) {
-        sd->scrollViewDidEndDecelerating(scrollView);
-    }
+    nq_matrix::forwardDidEndDecelerating(scrollDelegate(), scrollView);
 }

@@ -16,6 +16,16 @@ std::shared_ptr<ui::Image> named(const std::string& name) {
     return name.empty() ? nullptr : ui::Image::imageNamed(name);
 }
 
+// Among the direct subviews only: the view itself or something deep inside a child may carry the same tag.
+std::shared_ptr<ui::View> childWithTag(const ui::View& view, int tag) {
+    for (const auto& child : view.subviews()) {
+        if (child->tag() == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 NQSegmentedView::NQSegmentedView() = default;
@@ -69,7 +79,7 @@ void NQSegmentedView::removeAllSegmentIndex() {
 }
 
 void NQSegmentedView::setDividerHidden(int index, bool hidden) {
-    if (auto divider = viewWithTag(kDividerTagBase + index); divider && divider.get() != this) {
+    if (auto divider = childWithTag(*this, kDividerTagBase + index)) {
         divider->setHidden(hidden);
     }
 }
@@ -88,7 +98,7 @@ void NQSegmentedView::reDrawSegment() {
         switch (segmentType_) {
         case 1:
             segment->setFrame(ui::Rect(i * segmentWidth, 0, segmentWidth, h));
-            if (auto divider = viewWithTag(kDividerTagBase + i); divider && divider.get() != this) {
+            if (auto divider = childWithTag(*this, kDividerTagBase + i)) {
                 divider->setFrame(ui::Rect((i + 1) * segmentWidth - 1, 1, 1, 43));
                 divider->setHidden(i == n - 1);
             }

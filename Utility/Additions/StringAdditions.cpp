@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Crypto.h"
+#include "platform/foundation/MarkupEscaping.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 
@@ -109,24 +110,7 @@ std::string base64encode(std::string_view text) {
 std::string escapeHTML(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    ns::appendEscapedMarkup(text, out, true);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/MarkupEscaping.h"
 
 #include <nlohmann/json.hpp>
 
@@ -155,21 +156,7 @@ bool checkPropertyList(const Value& v, int depth) {
 }
 
 void escapeXml(std::string_view text, std::string& out) {
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    appendEscapedMarkup(text, out, false);
 }
 
 void xmlOf(const Value& v, int indent, std::string& out) {

@@ -42,36 +42,6 @@ NQHorizontalTableCell_iPhone* NQMatrixView::stripOf(ui::TableView* tableView) co
 
 // --- Strips and cells ---
 
-std::shared_ptr<NQHorizontalTableCell_iPhone> NQMatrixView::sectionTableAtSection(int section) const {
-    return nq_matrix::sectionTableAtSection(*this, section);
-}
-
-int NQMatrixView::numberOfColumnsInSection(int section) const {
-    return nq_matrix::numberOfColumnsInSection(*this, section);
-}
-
-std::shared_ptr<ui::TableViewCell> NQMatrixView::matrixCellForRowAtIndexPath(ns::IndexPath indexPath) const {
-    return nq_matrix::matrixCellForRowAtIndexPath(*this, indexPath);
-}
-
-std::optional<ns::IndexPath> NQMatrixView::indexPathForMatrixCell(const ui::TableViewCell* cell) const {
-    return nq_matrix::indexPathForMatrixCell(*this, cell);
-}
-
-std::vector<std::shared_ptr<ui::TableViewCell>> NQMatrixView::visibleMatrixCells() const {
-    return nq_matrix::visibleMatrixCells(*this);
-}
-
-void NQMatrixView::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition sectionPosition,
-                                                 ui::TableViewScrollPosition rowPosition, bool animated) {
-    nq_matrix::scrollToMatrixCellAtIndexPath(*this, numberOfSectionsInTableView(this), indexPath, sectionPosition,
-                                             rowPosition, animated);
-}
-
-void NQMatrixView::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath) {
-    scrollToMatrixCellAtIndexPath(indexPath, ui::TableViewScrollPosition::Top, ui::TableViewScrollPosition::Top, false);
-}
-
 void NQMatrixView::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition position,
                                                  bool animated) {
     if (indexPath.section < 0 || indexPath.section >= numberOfSectionsInTableView(this)) {

@@ -19,11 +19,16 @@
 
 #include "platform/uikit/TableView.h"
 #include "ui/NQHorizontalTableCell_iPhone.h"
+#include "ui/NQMatrixViewBase.h"
 #include "ui/NQMatrixViewDataSource.h"
 #include "ui/NQMatrixViewDelegate.h"
 
-class NQMatrixView : public ui::TableView, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class NQMatrixView : public ui::TableView,
+                     public ui::TableViewDataSource,
+                     public ui::TableViewDelegate,
+                     public NQMatrixViewBase<NQMatrixView, NQMatrixViewDataSource, NQMatrixViewDelegate> {
 public:
+    using NQMatrixViewBase::scrollToMatrixCellAtIndexPath;
     static constexpr const char* kDefaultSectionIdentifier = "horizontalTable";
 
     explicit NQMatrixView(const ui::Rect& frame = {});
@@ -35,39 +40,10 @@ public:
     // delegates' answers replace it.
     static const std::string& sectionIdentifier();
 
-    std::shared_ptr<NQMatrixViewDataSource> matrixDataSource() const { return matrixDataSource_.lock(); }
-    void setMatrixDataSource(std::weak_ptr<NQMatrixViewDataSource> ds) { matrixDataSource_ = std::move(ds); }
-    std::shared_ptr<NQMatrixViewDelegate> matrixDelegate() const { return matrixDelegate_.lock(); }
-    void setMatrixDelegate(std::weak_ptr<NQMatrixViewDelegate> dg) { matrixDelegate_ = std::move(dg); }
-    // Hears the scroll events of every table of the matrix.
-    std::shared_ptr<ui::ScrollViewDelegate> scrollDelegate() const { return scrollDelegate_.lock(); }
-    void setScrollDelegate(std::weak_ptr<ui::ScrollViewDelegate> dg) { scrollDelegate_ = std::move(dg); }
-
-    // Caches of the latest answers of the data source.
-    int rowNumber() const { return rowNumber_; }
-    void setRowNumber(int n) { rowNumber_ = n; }
-    double cellWidth() const { return cellWidth_; }
-    void setCellWidth(double w) { cellWidth_ = w; }
-    double cellHeight() const { return cellHeight_; }
-    void setCellHeight(double h) { cellHeight_ = h; }
-    // Kept for callers; the view does not use them.
-    int columnNumber() const { return columnNumber_; }
-    void setColumnNumber(int n) { columnNumber_ = n; }
+    // Kept for callers; the view does not use it.
     bool enterEditMode() const { return enterEditMode_; }
     void setEnterEditMode(bool edit) { enterEditMode_ = edit; }
 
-    // --- Strips and cells (only strips whose outer row is on screen count) ---
-    int numberOfColumnsInSection(int section) const;
-    std::shared_ptr<NQHorizontalTableCell_iPhone> sectionTableAtSection(int section) const;
-    std::shared_ptr<ui::TableViewCell> matrixCellForRowAtIndexPath(ns::IndexPath indexPath) const;
-    std::optional<ns::IndexPath> indexPathForMatrixCell(const ui::TableViewCell* cell) const;
-    // Strip by strip in the outer table's order.
-    std::vector<std::shared_ptr<ui::TableViewCell>> visibleMatrixCells() const;
-
-    // Nothing for a strip beyond the data or off screen, or a position beyond its strip.
-    void scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition sectionPosition,
-                                       ui::TableViewScrollPosition rowPosition, bool animated);
-    void scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath);
     // Brings the strip's row to the position; the strip keeps its own sideways offset. Nothing for a strip
     // beyond the data.
     void scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition position, bool animated);
@@ -96,13 +72,6 @@ private:
     // The tables hold their data source and delegate weakly; this anchor lends them a lifetime tied to ours,
     // since a view cannot hand out a weak reference to itself while it is being made.
     std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
-    std::weak_ptr<NQMatrixViewDataSource> matrixDataSource_;
-    std::weak_ptr<NQMatrixViewDelegate> matrixDelegate_;
-    std::weak_ptr<ui::ScrollViewDelegate> scrollDelegate_;
-    int rowNumber_ = 0;
-    int columnNumber_ = 0;
-    double cellWidth_ = 0;
-    double cellHeight_ = 0;
     bool enterEditMode_ = false;
     // The last tapped cell: its strip and its position in the strip.
     int selectedColumnNumber_ = 0;

@@ -91,36 +91,6 @@ void NQMatrixViewEx::slipToCurrentSelectIndexPathWithAnimated(bool animated) {
 
 // --- Strips and cells ---
 
-std::shared_ptr<NQHorizontalTableCell_iPhone> NQMatrixViewEx::sectionTableAtSection(int section) const {
-    return nq_matrix::sectionTableAtSection(*this, section);
-}
-
-int NQMatrixViewEx::numberOfColumnsInSection(int section) const {
-    return nq_matrix::numberOfColumnsInSection(*this, section);
-}
-
-std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::matrixCellForRowAtIndexPath(ns::IndexPath indexPath) const {
-    return nq_matrix::matrixCellForRowAtIndexPath(*this, indexPath);
-}
-
-std::optional<ns::IndexPath> NQMatrixViewEx::indexPathForMatrixCell(const ui::TableViewCell* cell) const {
-    return nq_matrix::indexPathForMatrixCell(*this, cell);
-}
-
-std::vector<std::shared_ptr<ui::TableViewCell>> NQMatrixViewEx::visibleMatrixCells() const {
-    return nq_matrix::visibleMatrixCells(*this);
-}
-
-void NQMatrixViewEx::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition sectionPosition,
-                                                   ui::TableViewScrollPosition rowPosition, bool animated) {
-    nq_matrix::scrollToMatrixCellAtIndexPath(*this, numberOfSectionsInTableView(this), indexPath, sectionPosition,
-                                             rowPosition, animated);
-}
-
-void NQMatrixViewEx::scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath) {
-    scrollToMatrixCellAtIndexPath(indexPath, ui::TableViewScrollPosition::Top, ui::TableViewScrollPosition::Top, false);
-}
-
 ui::Rect NQMatrixViewEx::rectForMatrixRowAtIndexPath(ns::IndexPath indexPath) const {
     auto row = cellForRowAtIndexPath({indexPath.section, 0});
     auto strip = row ? stripInRow(*row) : nullptr;

@@ -20,12 +20,17 @@
 #include <vector>
 
 #include "ui/NQHorizontalTableCell_iPhone.h"
+#include "ui/NQMatrixViewBase.h"
 #include "ui/NQMatrixViewExDataSource.h"
 #include "ui/NQMatrixViewExDelegate.h"
 #include "ui/NQTableView.h"
 
-class NQMatrixViewEx : public NQTableView, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class NQMatrixViewEx : public NQTableView,
+                       public ui::TableViewDataSource,
+                       public ui::TableViewDelegate,
+                       public NQMatrixViewBase<NQMatrixViewEx, NQMatrixViewExDataSource, NQMatrixViewExDelegate> {
 public:
+    using NQMatrixViewBase::scrollToMatrixCellAtIndexPath;
     static constexpr const char* kDefaultSectionIdentifier = "horizontalTable";
 
     explicit NQMatrixViewEx(const ui::Rect& frame = {});
@@ -35,25 +40,6 @@ public:
 
     // The reuse identifier of outer rows, shared by every matrix view; the delegates' answers replace it.
     static const std::string& sectionIdentifier();
-
-    std::shared_ptr<NQMatrixViewExDataSource> matrixDataSource() const { return matrixDataSource_.lock(); }
-    void setMatrixDataSource(std::weak_ptr<NQMatrixViewExDataSource> ds) { matrixDataSource_ = std::move(ds); }
-    std::shared_ptr<NQMatrixViewExDelegate> matrixDelegate() const { return matrixDelegate_.lock(); }
-    void setMatrixDelegate(std::weak_ptr<NQMatrixViewExDelegate> dg) { matrixDelegate_ = std::move(dg); }
-    // Hears the scroll events of every table of the matrix.
-    std::shared_ptr<ui::ScrollViewDelegate> scrollDelegate() const { return scrollDelegate_.lock(); }
-    void setScrollDelegate(std::weak_ptr<ui::ScrollViewDelegate> dg) { scrollDelegate_ = std::move(dg); }
-
-    // Caches of the latest answers of the data source.
-    int rowNumber() const { return rowNumber_; }
-    void setRowNumber(int n) { rowNumber_ = n; }
-    double cellWidth() const { return cellWidth_; }
-    void setCellWidth(double w) { cellWidth_ = w; }
-    double cellHeight() const { return cellHeight_; }
-    void setCellHeight(double h) { cellHeight_ = h; }
-    // Kept for callers; the view does not use it.
-    int columnNumber() const { return columnNumber_; }
-    void setColumnNumber(int n) { columnNumber_ = n; }
 
     // The selected cell: its strip and its position in the strip.
     int selectedColumnNumber() const { return selectedColumnNumber_; }
@@ -67,18 +53,6 @@ public:
     ui::EdgeInsets edgeIndicator() const { return edgeIndicator_; }
     void setEdgeIndicator(const ui::EdgeInsets& insets) { edgeIndicator_ = insets; }
 
-    // --- Strips and cells (only strips whose outer row is on screen count) ---
-    int numberOfColumnsInSection(int section) const;
-    std::shared_ptr<NQHorizontalTableCell_iPhone> sectionTableAtSection(int section) const;
-    std::shared_ptr<ui::TableViewCell> matrixCellForRowAtIndexPath(ns::IndexPath indexPath) const;
-    std::optional<ns::IndexPath> indexPathForMatrixCell(const ui::TableViewCell* cell) const;
-    // Strip by strip in the outer table's order.
-    std::vector<std::shared_ptr<ui::TableViewCell>> visibleMatrixCells() const;
-
-    // Nothing for a strip beyond the data or off screen, or a position beyond its strip.
-    void scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath, ui::TableViewScrollPosition sectionPosition,
-                                       ui::TableViewScrollPosition rowPosition, bool animated);
-    void scrollToMatrixCellAtIndexPath(ns::IndexPath indexPath);
     // In the outer table's content coordinates; zero when the strip is not on screen.
     ui::Rect rectForMatrixRowAtIndexPath(ns::IndexPath indexPath) const;
     // Places the indicator under the selected cell; leaves it alone when the selection is not on screen.
@@ -108,13 +82,6 @@ private:
     // The tables hold their data source and delegate weakly; this anchor lends them a lifetime tied to ours,
     // since a view cannot hand out a weak reference to itself while it is being made.
     std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
-    std::weak_ptr<NQMatrixViewExDataSource> matrixDataSource_;
-    std::weak_ptr<NQMatrixViewExDelegate> matrixDelegate_;
-    std::weak_ptr<ui::ScrollViewDelegate> scrollDelegate_;
-    int rowNumber_ = 0;
-    int columnNumber_ = 0;
-    double cellWidth_ = 0;
-    double cellHeight_ = 0;
     int selectedColumnNumber_ = 0;
     int selectedRowNumber_ = 0;
     std::shared_ptr<ui::View> viewIndicator_;

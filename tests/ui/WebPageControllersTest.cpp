@@ -153,6 +153,9 @@ TEST(NQWebViewController, ScriptFileAndDataAddressesAreRefused) {
                                   "data:text/html;base64,PHRpdGxlPng8L3RpdGxlPg=="}) {
         SCOPED_TRACE(url);
         auto web = h.open(url);
+        // Refused by the page itself, whatever the web view would do with it.
+        EXPECT_FALSE(web->webViewShouldStartLoadWithRequestNavigationType(*web->webView(), {url},
+                                                                          ui::WebViewNavigationType::LinkClicked));
         EXPECT_FALSE(web->webView()->isLoading());
         EXPECT_TRUE(web->webView()->request().url.empty());
         EXPECT_EQ(web->loadingView(), nullptr);

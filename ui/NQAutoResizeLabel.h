@@ -17,8 +17,8 @@ public:
 
     int nMaxLines() const { return nMaxLines_; }
     void setNMaxLines(int lines) { nMaxLines_ = lines; }
-    // A blank text becomes "" (one line). Hides the base's setter: call it through this class.
-    void setText(const std::string& text);
+    // A blank text becomes "" (one line).
+    void setText(const std::string& text) override;
 
 private:
     int nMaxLines_ = 0;

@@ -54,9 +54,8 @@ public:
     const ui::Color& colorForSelectedState() const { return colorForSelectedState_; }
     void setColorForSelectedState(const ui::Color& color) { colorForSelectedState_ = color; }
 
-    // Sets lblTitle's text whatever the state (the base's own title stays unset). Hides the base's setter:
-    // call it through this class.
-    void setTitleForState(const std::optional<std::string>& title, unsigned state);
+    // Sets lblTitle's text whatever the state (the base's own title stays unset).
+    void setTitleForState(const std::optional<std::string>& title, unsigned state) override;
 
     // Selected flag, title colour and the background slices of the selected / normal image set.
     void markSelected();

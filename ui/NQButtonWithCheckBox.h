@@ -30,8 +30,8 @@ public:
     const std::shared_ptr<ui::Label>& lblTitle() const { return lblTitle_; }
 
     void setSelected(bool selected) override;
-    // Sets lblTitle's text whatever the state. Hides the base's setter: call it through this class.
-    void setTitleForState(const std::optional<std::string>& title, unsigned state);
+    // Sets lblTitle's text whatever the state.
+    void setTitleForState(const std::optional<std::string>& title, unsigned state) override;
 
 private:
     void build(const ui::Rect& frame);

@@ -37,8 +37,8 @@ public:
     const std::shared_ptr<ui::Label>& placeHolderLabel() const { return placeHolderLabel_; }
 
     void textChanged(const ns::Notification& notification);
-    // The text view's, then textChanged. (Hides TextView::setText; call it on this class.)
-    void setText(const std::string& text);
+    // The text view's, then textChanged.
+    void setText(const std::string& text) override;
 
     // Places the placeholder label, then draws the text view.
     void drawContent(ui::GraphicsContext& ctx, const ui::Rect& bounds) override;

@@ -39,7 +39,7 @@ public:
     std::string className() const override { return "UIButton"; }
     ButtonType buttonType() const { return type_; }
 
-    void setTitleForState(const std::optional<std::string>& title, unsigned state);
+    virtual void setTitleForState(const std::optional<std::string>& title, unsigned state);
     std::optional<std::string> titleForState(unsigned state) const;
     void setTitleColorForState(const std::optional<Color>& color, unsigned state);
     Color titleColorForState(unsigned state) const;

@@ -24,7 +24,7 @@ public:
 
     const std::string& text() const { return text_; }
     // Replaces any attributed text.
-    void setText(const std::string& text);
+    virtual void setText(const std::string& text);
     const std::optional<AttributedString>& attributedText() const { return attributed_; }
     // Its runs win over font and textColor while set; text() answers its characters.
     void setAttributedText(std::optional<AttributedString> text);

@@ -48,7 +48,7 @@ public:
 
     const std::string& text() const { return text_; }
     // Programmatic: no delegate call, no notification.
-    void setText(const std::string& text);
+    virtual void setText(const std::string& text);
     const Font& font() const { return font_; }
     void setFont(const Font& font);
     const Color& textColor() const { return textColor_; }

@@ -5,6 +5,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
 #include "ui/LoadingView.h"
+#include "ui/WebPageParts.h"
 
 NQPopWebViewController::NQPopWebViewController(std::string url, std::string title)
     : requestUrl_(std::move(url)), webtitle_(std::move(title)) {
@@ -40,33 +41,17 @@ void NQPopWebViewController::viewWillDisappear(bool animated) {
 void NQPopWebViewController::viewDidUnload() {
     if (DeviceManager::sysVersionCompareWith("6.0") < 0)
         CommonPopViewController::viewDidUnload();
-    if (webView_) {
-        webView_->setDelegate({});
-        webView_->stopLoading();
-        webView_->removeFromSuperview();
-        webView_ = nullptr;
-    }
+    WebPageParts::tearDownWebView(webView_);
     requestUrl_.clear();
     webtitle_.clear();
 }
 
 void NQPopWebViewController::addLoading() {
-    if (loadingView_)
-        return;
-    loadingView_ = std::make_shared<LoadingView>(ui::Rect(0, 0, 1024, 768));
-    loadingView_->setFTopSpace(127);
-    loadingView_->setFBottomSpace(122);
-    loadingView_->setFLeftSpace(163);
-    loadingView_->setFRightSpace(163);
-    loadingView_->setLoadingType(0);
-    loadingView_->show(false);
+    WebPageParts::showLoading(loadingView_, {.top = 127, .left = 163, .bottom = 122, .right = 163});
 }
 
 void NQPopWebViewController::removeLoading() {
-    if (!loadingView_)
-        return;
-    auto view = std::move(loadingView_);
-    view->close(false);
+    WebPageParts::closeLoading(loadingView_);
 }
 
 bool NQPopWebViewController::webViewShouldStartLoadWithRequestNavigationType(ui::WebView&,

@@ -20,6 +20,7 @@
 #include "platform/uikit/Window.h"
 #include "service/ServiceConfiguration.h"
 #include "ui/LoadingView.h"
+#include "ui/WebPageParts.h"
 
 namespace {
 
@@ -237,31 +238,17 @@ void NQWebViewController::viewWillDisappear(bool animated) {
 void NQWebViewController::viewDidUnload() {
     if (DeviceManager::sysVersionCompareWith("6.0") < 0)
         ui::ViewController::viewDidUnload();
-    if (webView_) {
-        webView_->setDelegate({});
-        webView_->stopLoading();
-        webView_->removeFromSuperview();
-        webView_ = nullptr;
-    }
+    WebPageParts::tearDownWebView(webView_);
     requestUrl_.clear();
     webtitle_.clear();
 }
 
 void NQWebViewController::addLoading() {
-    if (loadingView_)
-        return;
-    loadingView_ = std::make_shared<LoadingView>(ui::Rect(0, 0, 1024, 768));
-    loadingView_->setFTopSpace(64);
-    loadingView_->setFBottomSpace(50);
-    loadingView_->setLoadingType(0);
-    loadingView_->show(false);
+    WebPageParts::showLoading(loadingView_, {.top = 64, .bottom = 50});
 }
 
 void NQWebViewController::removeLoading() {
-    if (!loadingView_)
-        return;
-    auto view = std::move(loadingView_);
-    view->close(false);
+    WebPageParts::closeLoading(loadingView_);
 }
 
 void NQWebViewController::goBackAction() {

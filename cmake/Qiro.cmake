@@ -1,7 +1,26 @@
-# qiro_library(NAME DIR [DEPS targets...]): one static library of every .cpp under DIR.
-function(qiro_library name dir)
-    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+# qiro_sources(OUT DIR [EXCLUDE dirs...]): every .cpp under DIR but those under the EXCLUDE folders (all paths
+# relative to the source tree).
+function(qiro_sources out dir)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    foreach(inner IN LISTS ARG_EXCLUDE)
+        set(prefix "${CMAKE_SOURCE_DIR}/${inner}/")
+        string(LENGTH "${prefix}" length)
+        foreach(source IN LISTS sources)
+            string(SUBSTRING "${source}" 0 ${length} head)
+            if(head STREQUAL prefix)
+                list(REMOVE_ITEM sources "${source}")
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# qiro_library(NAME DIR [DEPS targets...] [PRIVATE_DEPS targets...] [EXCLUDE dirs...]): one static library of
+# every .cpp under DIR (but those under the EXCLUDE folders); an empty folder, or none, makes an empty library.
+function(qiro_library name dir)
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+    qiro_sources(sources ${dir} EXCLUDE ${ARG_EXCLUDE})
     if(NOT sources)
         set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
     endif()
@@ -20,12 +39,13 @@ set(QIRO_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
 
-# qiro_tests(NAME DIR LIBS targets...): one GoogleTest executable of every .cpp under DIR, run by ctest as one test;
+# qiro_tests(NAME DIR LIBS targets... [EXCLUDE dirs...]): one GoogleTest executable of every .cpp under DIR (but
+# those under the EXCLUDE folders), run by ctest as one test;
 # -DQIRO_TEST_PER_CASE=ON makes one ctest test of each case instead.
 option(QIRO_TEST_PER_CASE "One ctest test per GoogleTest case" OFF)
 function(qiro_tests name dir)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+    qiro_sources(sources ${dir} EXCLUDE ${ARG_EXCLUDE})
     if(NOT sources)
         return()
     endif()

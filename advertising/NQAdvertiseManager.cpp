@@ -23,3 +23,9 @@ bool NQAdvertiseManager::requestADWithType(int /*type*/, const ns::Value& /*para
 }
 
 void NQAdvertiseManager::openAdWithType(int /*type*/) {}
+
+void NQAdvertiseManager::removeAdWithType(int /*type*/) {}
+
+bool NQAdvertiseManager::prepareNextAdvertiseWithType(int /*type*/) {
+    return false;
+}

@@ -18,6 +18,7 @@ class View;
 }
 
 inline constexpr const char* kNQAdDidLoadNotification = "NQAdDidLoadNotification";
+inline constexpr const char* kNQAdDidFinishNotification = "NQAdDidFinishNotification";
 
 class NQAdvertiseManager {
 public:
@@ -27,4 +28,6 @@ public:
     std::optional<std::string> getAdNamingWithType(int type) const; // nil when there is no view
     bool requestADWithType(int type, const ns::Value& params);      // NO: no ad type is available yet
     void openAdWithType(int type);                                  // nothing when there is no view
+    void removeAdWithType(int type);                                // drops the view of that type, if any
+    bool prepareNextAdvertiseWithType(int type);                    // NO: no ad chain can start yet
 };

@@ -1,0 +1,229 @@
+#pragma once
+
+// Turns one play request into the address the player screen hands to the player: an album or video of the
+// catalogue (online), a finished download, an imported file, a live address or a live stream to be signed.
+// The player screen owns one process, is its delegate, prepares it with one of the reset operations, calls
+// start() and receives the stages' results through NQPlayProcessDelegate. The stages run as numbered actions
+// (performAction); playProcessState records how far the process got.
+//
+// States: 0 created; 1 failed; 2 reset or restarted; 3 album detail known; 4 start position decided; 5 episode
+// page loaded; 6 no local copy, plays online; 10 preview ended; 11 stream-file list arrived; 12 play address
+// known; 13 final address handed to the delegate.
+// Actions: 0 route by kind of source; 1 video detail, album detail and episode page; 2 start position; 3 local
+// copy; 4 entitlement; 5 episode page of the requested episode; 6 stream-file request; 7 code-rate choice and
+// dispatch; 8 hand-over of the final address (on the main thread, the caller waiting); 9 server expiry time
+// for a signed live stream.
+// Failure codes: 1 a stage request failed or answered nothing usable (5 when the network is down); 2 no video
+// record, album id or media id; 4 no play right on mobile devices; 5 no network; 6 paused for a cellular network
+// (only marks isPauseVia3G); 7 no usable code rate, the dispatch did not start, or the live dispatch failed;
+// 8 not playable on this device or not entitled; 9 preview ended (state 10); 10, 11 preview tips (no state
+// change); 12 no next episode; 13 invalid request or nothing to hand over.
+//
+// Create it with std::make_shared (answers come back through weak references to it). Holds its delegate weakly,
+// owns its now-playing record and its dispatch resolver. Threads: main thread; every delegate call is made there.
+
+#include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
+#include "Player/code/PlayProcess/NQPlayingInfo.h"
+#include "Player/code/PlayProcess/NQUrlParserDelegate.h"
+#include "service/NQJSONModel.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class MovieDetailModel;
+class NQUrlParser;
+class VideoFileModel;
+class VideoListModel;
+class VideoModel;
+
+class NQPlayProcess : public NQUrlParserDelegate, public std::enable_shared_from_this<NQPlayProcess> {
+public:
+    // Bits of playFlag.
+    enum PlayFlag : std::uint8_t {
+        kIsNeedPlayAdvertise = 1u << 0,
+        kIsForcedToSkipAdvertise = 1u << 1,
+        kIsAdFrontPin = 1u << 2,
+        kIsNeedPlayFromHistory = 1u << 3,
+        kIsPlayFromHistory = 1u << 4,
+        kIsPauseVia3G = 1u << 5,
+        kIsPauseVia3GShowed = 1u << 6,
+        kIsProcessStoped = 1u << 7,
+    };
+
+    // A finished download as the process needs it (the download subsystem answers through the lookup below).
+    struct DownloadedVideo {
+        int downloadStatus = 0;            // 4 = finished
+        std::string localeFilePath;        // relative to the movie folder
+        int videoCode = 0;                 // code rate of the file
+        std::shared_ptr<VideoModel> video; // the record's video
+        OptionalText albumId;              // the album's id when its detail has type 1
+    };
+    using DownloadedVideoLookup = std::function<std::optional<DownloadedVideo>(const std::string& vid)>;
+    // Installed by the downloads subsystem; until then no video has a download record.
+    static void setDownloadedVideoLookup(DownloadedVideoLookup lookup);
+    // Whether the system movie player can open an imported file; installed by the downloads subsystem. Until
+    // then the answer is NO (the own engine is asked to play it).
+    static void setSystemPlayerSupportTest(std::function<bool(const std::string& path)> test);
+
+    NQPlayProcess();           // the now-playing record reset, a dispatch resolver, state 0
+    ~NQPlayProcess() override; // stop()
+    NQPlayProcess(const NQPlayProcess&) = delete;
+    NQPlayProcess& operator=(const NQPlayProcess&) = delete;
+
+    // Lifecycle and requests.
+    void reset();
+    // type 1 album (movieId is the album id, vid optional), 3 or 4 a video (movieId is its vid).
+    void resetWithMovieTypeAndMovieIdAndVidAndOffset(int type, const std::string& movieId, const std::string& vid,
+                                                     int offset);
+    void resetWithLivingUrl(const std::string& url);
+    // status 6: a live stream to be signed; the record's streamCode and tm survive the reset.
+    void resetWithLivingUrlPlayStatus(const std::string& url, int playStatus);
+    void resetWithiTunesFilePath(const std::string& path);
+    void resetWithDownloadedVid(const std::string& vid);
+    void start();
+    void stop();
+    void cancelAllRequest();
+
+    // Stage machinery.
+    void updateState(int state);
+    void performAction(int action);
+    void playFailedWithCode(int code);
+    bool isPlayOnline() const;
+    void jumpToBrowerPlay(bool /*browser*/) {} // accepted and ignored
+
+    // Episodes, start position and skipping. Until the episode stages land: no next episode (the failure block,
+    // or failure 12), pages are not requested, nothing to skip (-1; NO, NO).
+    void startWithNextWithFailureBlock(std::function<void()> failureBlock);
+    bool hasNextEpisode() const;
+    void switchPage(int page);
+    void skipMovieHead(const std::function<void(int)>& block);
+    void skipMovieTailOnPlayBackTimeWithFinishBlock(int playTime, const std::function<void(bool, bool)>& block);
+    // Vouchers: until entitlement lands the block gets NO.
+    void useVoucher(const std::function<void(bool)>& block);
+    // Ads: no ad is available yet, so these do nothing.
+    void prepareAdPause();
+    void cancelAdPause();
+    void cancelAdFront();
+    // Statistics: nothing is reported until the play statistics land.
+    void addPlayStatisticsAndErrorAndRetryCount(int type, int error, int retryCount);
+    void addPlayBufferTimeStatistics();
+    void onPlayProgressTimer();
+    void pausePlayStageStatistics();
+    void resumePlayStageStatistics();
+    std::string getPlayUUID() const;
+    // Restarts and switches: not available until they land (nothing happens; shouldKeepOnPlayingVia3G
+    // answers as its flag says).
+    void retryStart();
+    void reStartFromHistoryWithOffset(bool fromHistory, int offset);
+    void switchEpisode(const std::string& vid);
+    void switchVideoCodeTypeFromOffset(int codeRate, int offset);
+    void retryOnPlayBackDidFinishWithError();
+    bool shouldKeepOnPlayingVia3G();
+    // History, sharing, favourite, download: not available yet (nothing; NO).
+    void updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(double offset, double duration, bool submit);
+    void share(int shareType);
+    bool isAlreadyFavorite() const;
+    bool downloadWithVideoAndCodeRateIsHalfPlayer(const std::shared_ptr<VideoModel>& video, int codeRate,
+                                                  bool halfPlayer);
+    void switchDownloadState(const std::shared_ptr<VideoModel>& video);
+
+    // Properties.
+    std::uint8_t playFlag() const { return playFlag_; }
+    bool hasPlayFlag(PlayFlag flag) const { return (playFlag_ & flag) != 0; }
+    void setPlayFlag(PlayFlag flag, bool on);
+    std::shared_ptr<NQPlayProcessDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<NQPlayProcessDelegate> delegate) { delegate_ = std::move(delegate); }
+    const std::shared_ptr<NQPlayingInfo>& playingInfo() const { return playingInfo_; }
+    const OptionalText& pid() const { return pid_; }
+    void setPid(OptionalText v) { pid_ = std::move(v); }
+    const std::shared_ptr<MovieDetailModel>& movieDetail() const { return movieDetail_; }
+    void setMovieDetail(std::shared_ptr<MovieDetailModel> v) { movieDetail_ = std::move(v); }
+    int currPage() const { return currPage_; }
+    void setCurrPage(int v) { currPage_ = v; }
+    int totalPage() const { return totalPage_; }
+    void setTotalPage(int v) { totalPage_ = v; }
+    int totalCount() const { return totalCount_; }
+    void setTotalCount(int v) { totalCount_ = v; }
+    int playProcessState() const { return playProcessState_; }
+    void setPlayProcessState(int v) { playProcessState_ = v; }
+    const std::shared_ptr<NQUrlParser>& urlParser() const { return urlParser_; }
+    const std::shared_ptr<VideoListModel>& videoList() const { return videoList_; }
+    void setVideoList(std::shared_ptr<VideoListModel> v) { videoList_ = std::move(v); }
+    const std::shared_ptr<VideoFileModel>& videoFile() const { return videoFile_; }
+    void setVideoFile(std::shared_ptr<VideoFileModel> v) { videoFile_ = std::move(v); }
+    int retryCountVideoFile() const { return retryCountVideoFile_; }
+    void setRetryCountVideoFile(int v) { retryCountVideoFile_ = v; }
+    const OptionalText& dcPlayUUID() const { return dcPlayUUID_; }
+    double getVideoListTime() const { return getVideoListTime_; }
+    double getVideoFileTime() const { return getVideoFileTime_; }
+    double getFinalPlayUrlTime() const { return getFinalPlayUrlTime_; }
+    int playTrialState() const { return playTrialState_; }
+    void setPlayTrialState(int v) { playTrialState_ = v; }
+    int voucherCount() const { return voucherCount_; }
+    void setVoucherCount(int v) { voucherCount_ = v; }
+
+    // Answers of the dispatch resolver (only those of the process's own resolver are taken).
+    void NQUrlParserIsSuccessIsExpiredUrl(NQUrlParser* parser, bool success, bool expired,
+                                          const std::string& url) override;
+    void NQUrlParserIsSuccessIsExpiredLiveUrls(NQUrlParser* parser, bool success, bool expired,
+                                               const std::vector<std::string>& liveUrls) override;
+
+private:
+    void resetWithLivingAddress(const std::string& url, int playStatus, bool keepSigning);
+    void onProcessStart();
+    void onPreliminaryDataPrepared();
+    void onUrlPrepared(bool localCopy);
+    void playProcessFinishAction();
+    // Detail, start position and episode page (action 1, 2, 5).
+    void requestVideoDetailWithFinishBlock(std::function<void()> block);
+    void onVideoDetailPrepared();
+    void requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(int page, const std::string& vid,
+                                                                    std::function<void()> block);
+    void preparePlayStartPositonWithFinishBlock(std::function<void()> block);
+    void onStartPositionPrepared();
+    void requestEpisodePage();
+    void onVideoListDataPrepared();
+    void onVideoDataPrepared();
+    // Play checks, local copy, entitlement (action 3, 4).
+    void checkLocalCopy();
+    void checkMovieAvailable();
+    // Stream file, dispatch and live address (action 6, 7, 9).
+    void requestVideoFile();
+    void retryRequestVideoFile();
+    void prepareParseUrl();
+    void requestSeverTm();
+    // Ads.
+    bool prepareAdFront();
+    void getFinalPlayUrl(const std::function<void(const std::optional<ns::URL>&, int, int)>& block);
+    void addPlayFailedStatistics(int code);
+    void sendToDelegate(const std::function<void(NQPlayProcessDelegate&)>& call);
+    // Requests of an earlier run answer into a generation that is no longer current and are dropped.
+    std::function<bool()> currentRunTest() const;
+
+    std::uint8_t playFlag_ = 0;
+    std::weak_ptr<NQPlayProcessDelegate> delegate_;
+    std::shared_ptr<NQPlayingInfo> playingInfo_;
+    OptionalText pid_;
+    std::shared_ptr<MovieDetailModel> movieDetail_;
+    int currPage_ = 0;
+    int totalPage_ = 0;
+    int totalCount_ = 0;
+    int playProcessState_ = 0;
+    std::shared_ptr<NQUrlParser> urlParser_;
+    std::shared_ptr<VideoListModel> videoList_;
+    std::shared_ptr<VideoFileModel> videoFile_;
+    int retryCountVideoFile_ = 0;
+    OptionalText dcPlayUUID_;
+    double getVideoListTime_ = 0;
+    double getVideoFileTime_ = 0;
+    double getFinalPlayUrlTime_ = 0;
+    int playTrialState_ = 0;
+    int voucherCount_ = -1;
+    std::uint64_t run_ = 0;         // bumped by stop(): engine answers of an earlier run are ignored
+    std::string lastDispatchUrl_;   // the dispatch URL of the pending resolution
+    bool dispatchReSigned_ = false; // an expired dispatch already asked for a fresh stream-file list
+};

@@ -1,0 +1,88 @@
+#include "Player/code/PlayProcess/NQUrlParser.h"
+
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/NetworkReachability.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/URL.h"
+#include "platform/network/URLConnection.h"
+
+namespace {
+
+// The text of a value, "" when it is none (a number gives its decimal text).
+std::string safeString(const ns::Value& value) {
+    if (value.isText()) {
+        return value.text();
+    }
+    if (value.isInteger()) {
+        return std::to_string(value.integerValue());
+    }
+    return {};
+}
+
+} // namespace
+
+bool NQUrlParser::parserUrl(const std::string& url) {
+    return start(url, false);
+}
+
+bool NQUrlParser::parserLiveUrl(const std::string& url) {
+    return start(url, true);
+}
+
+bool NQUrlParser::start(const std::string& url, bool live) {
+    cancelParse();
+    if (isBlankString(url) || !NetworkReachability::connectedToNetwork() || !ns::URL::parse(url)) {
+        return false;
+    }
+    net::URLRequest request(url, net::URLRequest::UseProtocolCachePolicy, kTimeoutSeconds);
+    auto queue = std::make_shared<ns::OperationQueue>();
+    // The pending request holds the resolver until it has answered.
+    auto self = shared_from_this();
+    net::URLConnection::sendAsynchronous(
+        request, queue,
+        [self, url, live](const std::optional<net::HTTPURLResponse>& response, const std::string& data,
+                          const std::optional<net::Error>& error) {
+            if (!self->delegate()) {
+                return;
+            }
+            const int status = response ? response->statusCode() : 0;
+            const bool success = status == 200 && !error && !data.empty();
+            const bool expired = status == 424;
+            std::optional<ns::Value> json;
+            if (success) {
+                json = ns::JSONSerialization::parse(data);
+            }
+            if (live) {
+                std::vector<std::string> urls;
+                if (success) {
+                    if (json && json->isDictionary()) {
+                        ns::Value nodes = json->value("nodelist");
+                        for (std::size_t i = 0; nodes.isArray() && i < nodes.count(); ++i) {
+                            const ns::Value node = nodes.at(i);
+                            urls.push_back(node.isDictionary() ? safeString(node.value("location")) : std::string());
+                        }
+                    }
+                } else {
+                    urls.push_back(url);
+                }
+                ns::dispatchAsyncMain([self, success, expired, urls = std::move(urls)] {
+                    if (auto delegate = self->delegate()) {
+                        delegate->NQUrlParserIsSuccessIsExpiredLiveUrls(self.get(), success, expired, urls);
+                    }
+                });
+                return;
+            }
+            std::string answer = url;
+            if (success) {
+                answer = json && json->isDictionary() ? safeString(json->value("location")) : std::string();
+            }
+            ns::dispatchAsyncMain([self, success, expired, answer = std::move(answer)] {
+                if (auto delegate = self->delegate()) {
+                    delegate->NQUrlParserIsSuccessIsExpiredUrl(self.get(), success, expired, answer);
+                }
+            });
+        });
+    return true;
+}

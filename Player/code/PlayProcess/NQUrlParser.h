@@ -1,0 +1,34 @@
+#pragma once
+
+// The dispatch resolver: one plain GET of a dispatch (or live) URL per start; the JSON answer's "location" (or
+// "nodelist"[*]."location") is the play URL. HTTP 424 means the signature expired. Success = status 200, no
+// error and a body. Each start sends one request and brings exactly one answer to the delegate, on the main
+// thread; the pending request keeps the resolver alive until it answered. The request times out after 60 s of
+// no progress on the run loop's clock, which answers as a failure.
+//
+// Holds its delegate weakly. Threads: main thread.
+
+#include "Player/code/PlayProcess/NQUrlParserDelegate.h"
+
+#include <memory>
+#include <string>
+
+class NQUrlParser : public std::enable_shared_from_this<NQUrlParser> {
+public:
+    static constexpr double kTimeoutSeconds = 60;
+
+    // YES when the request was sent (one answer follows). NO, and no answer, for a blank URL, an unusable
+    // network (connectedToNetwork) or a text no request can be made from.
+    bool parserUrl(const std::string& url);
+    bool parserLiveUrl(const std::string& url);
+    // Does nothing: a started resolution always runs to its end.
+    void cancelParse() {}
+
+    std::shared_ptr<NQUrlParserDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<NQUrlParserDelegate> delegate) { delegate_ = std::move(delegate); }
+
+private:
+    bool start(const std::string& url, bool live);
+
+    std::weak_ptr<NQUrlParserDelegate> delegate_;
+};

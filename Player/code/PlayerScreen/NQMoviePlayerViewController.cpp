@@ -1,0 +1,891 @@
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "Player/code/PlayProcess/NQPlayProcess.h"
+#include "Player/code/PlayProcess/NQPlayingInfo.h"
+#include "Player/code/PlayerControls/NQPlayLoadingView.h"
+#include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
+#include "Player/code/PlayerScreen/NQPlayControlView.h"
+#include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
+#include "Utility/DeviceManager.h"
+#include "Utility/NetworkReachability.h"
+#include "Utility/SettingManager.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Guard.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Layer.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Screen.h"
+#include "service/VideoModel.h"
+#include "ui/LoadingView.h"
+#include "ui/NQCustomActionSheet.h"
+#include "ui/NQCustomAlertView.h"
+
+namespace {
+
+// W and H: the main screen's bounds as the platform reports them (portrait), read each time, whole points.
+double screenW() {
+    return std::trunc(ui::Screen::mainScreen()->bounds().size.width);
+}
+double screenH() {
+    return std::trunc(ui::Screen::mainScreen()->bounds().size.height);
+}
+
+bool systemSevenOrLater() {
+    return DeviceManager::sysVersionCompareWith("7.0") >= 0;
+}
+
+void post(const char* name, ns::Value object = {}) {
+    ns::NotificationCenter::shared()->post(name, nullptr, object);
+}
+
+bool isFinite(double v) {
+    return !std::isnan(v) && !std::isinf(v);
+}
+
+} // namespace
+
+std::shared_ptr<NQMoviePlayerViewController> NQMoviePlayerViewController::create() {
+    auto controller = std::make_shared<NQMoviePlayerViewController>();
+    controller->playProcess_->setDelegate(std::weak_ptr<NQPlayProcessDelegate>(controller));
+    return controller;
+}
+
+NQMoviePlayerViewController::NQMoviePlayerViewController() {
+    bIsHeadPhonePlugin_ = false;
+    bNeedBackToMovieDetailView_ = false;
+    playProcess_ = std::make_shared<NQPlayProcess>();
+    episodeType_ = 1;
+    adFrontPlayFlag_ = AdFrontPlayFlag{};
+    playerFlag_.bits = 0;
+    updatePlayInterruptFlag(0);
+    currentBuffLen_ = 0;
+    if (systemSevenOrLater()) {
+        setEdgesForExtendedLayout(ui::RectEdgeNone);
+        setAutomaticallyAdjustsScrollViewInsets(true);
+    }
+}
+
+NQMoviePlayerViewController::~NQMoviePlayerViewController() {
+    releaseMoviePlayer();
+    stopGestureTimer();
+    post(kExitMoviePlayerNotification);
+    observations_.clear();
+    if (playProcess_)
+        playProcess_->setDelegate({});
+}
+
+std::shared_ptr<NQMoviePlayerViewController> NQMoviePlayerViewController::self() {
+    if (weak_from_this().expired())
+        return nullptr;
+    return std::static_pointer_cast<NQMoviePlayerViewController>(shared_from_this());
+}
+
+int NQMoviePlayerViewController::playStatus() const {
+    return playProcess_->playingInfo() ? playProcess_->playingInfo()->playStatus() : NQPlayingInfo::kStatusOnline;
+}
+
+void NQMoviePlayerViewController::setPlayerFlag(PlayerFlagBit bit, bool on) {
+    if (on)
+        playerFlag_.bits |= bit;
+    else
+        playerFlag_.bits &= static_cast<std::uint8_t>(~bit);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// View
+
+void NQMoviePlayerViewController::viewDidLoad() {
+    reloadView();
+    // The detail pop-up it came from closes while the player plays (bNeedBackToMovieDetailView); it is not part
+    // of the app yet, so there is nothing to close.
+}
+
+void NQMoviePlayerViewController::reloadView() {
+    if (auto nav = navigationController())
+        nav->setNavigationBarHidden(true);
+    view()->setBackgroundColor(ui::Color::clearColor());
+    if (!viewPlayControl_) {
+        viewPlayControl_ = std::make_shared<NQPlayControlView>(ui::Rect(0, 0, screenW(), screenH()));
+        auto me = self();
+        viewPlayControl_->setDelegate(std::weak_ptr<NQPlayControlViewDelegate>(me));
+        viewPlayControl_->setPlayControlDelegate(std::weak_ptr<NQPlayControlDelegate>(me));
+    }
+    if (viewPlayControl_->superview().get() != view().get())
+        view()->addSubview(viewPlayControl_);
+    resetPlayControlLayout();
+}
+
+void NQMoviePlayerViewController::viewWillAppear(bool /*animated*/) {
+    auto app = ui::Application::shared();
+    if (auto nav = navigationController())
+        nav->setNavigationBarHidden(true);
+    app->setStatusBarStyle(systemSevenOrLater() ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::BlackOpaque);
+    NQPlayControlSwitchPlayerStyle(playerStyle_);
+    playResume(2 | 4);
+    post(kGestureIsEnabledDidChangeResolution, ns::Value(playerStyle_ == 0));
+    post(kNQViewShowDisApperByPlayingNotification, ns::Value(true));
+}
+
+void NQMoviePlayerViewController::viewWillDisappear(bool /*animated*/) {
+    auto app = ui::Application::shared();
+    app->setStatusBarStyle(systemSevenOrLater() ? ui::StatusBarStyle::Default : ui::StatusBarStyle::BlackOpaque);
+    if (auto nav = navigationController())
+        nav->setNavigationBarHidden(false);
+    playInterrupt(4);
+    post(kGestureIsEnabledDidChangeResolution, ns::Value(false));
+    post(kNQViewShowDisApperByPlayingNotification, ns::Value(false));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Entries
+
+void NQMoviePlayerViewController::beginEntry(const std::string& title, int playFrom) {
+    playStatisticsInfo_.playFrom = playFrom;
+    titleInitinal_ = title;
+    playProcess_->setMovieDetail(nullptr);
+    reset();
+}
+
+void NQMoviePlayerViewController::finishEntry() {
+    reloadView();
+    addPlayLoadingView();
+    showPlayLoadingView();
+    playProcess_->start();
+}
+
+void NQMoviePlayerViewController::refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
+    int movieType, const std::string& movieId, const std::string& vid, int offset, const std::string& title,
+    int playFrom) {
+    if (playFrom == 2)
+        bNeedBackToMovieDetailView_ = true;
+    beginEntry(title, playFrom);
+    post(kMoviePlayerDidPlayNotification);
+    playProcess_->resetWithMovieTypeAndMovieIdAndVidAndOffset(movieType, movieId, vid, offset);
+    finishEntry();
+}
+
+void NQMoviePlayerViewController::refreshWithLivingUrlAndStreamCodeAndTmAndTitleAndPlayFrom(
+    const std::string& url, const std::string& streamCode, const std::string& tm, const std::string& title,
+    int playFrom) {
+    streamCode_ = streamCode;
+    tm_ = tm;
+    beginEntry(title, playFrom);
+    playProcess_->playingInfo()->setStreamCode(streamCode);
+    playProcess_->playingInfo()->setTm(tm);
+    playProcess_->resetWithLivingUrlPlayStatus(url, NQPlayingInfo::kStatusLivingSigned);
+    finishEntry();
+}
+
+void NQMoviePlayerViewController::refreshWithLivingUrlAndTitleAndPlayFrom(const std::string& url,
+                                                                          const std::string& title, int playFrom) {
+    beginEntry(title, playFrom);
+    playProcess_->resetWithLivingUrl(url);
+    finishEntry();
+}
+
+void NQMoviePlayerViewController::refreshWithiTunesFilePathAndTitleAndPlayFrom(const std::string& path,
+                                                                               const std::string& title, int playFrom) {
+    beginEntry(title, playFrom);
+    playProcess_->resetWithiTunesFilePath(path);
+    finishEntry();
+}
+
+void NQMoviePlayerViewController::refreshWithDownloadedVidAndTitleAndPlayFrom(const std::string& vid,
+                                                                              const std::string& title, int playFrom) {
+    beginEntry(title, playFrom);
+    playProcess_->resetWithDownloadedVid(vid);
+    finishEntry();
+}
+
+void NQMoviePlayerViewController::reset() {
+    releaseMoviePlayer();
+    if (viewPlayControl_) {
+        viewPlayControl_->stopControlTimer();
+        viewPlayControl_->removeFromSuperview();
+    }
+    viewPlayControl_.reset();
+    viewPlayerContainer_.reset();
+    // The loading screen and the guide lived in the layer that just went.
+    playLoadingView_.reset();
+    stopGestureTimer();
+    guideView_.reset();
+    updateFloating(false);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Slots
+
+std::shared_ptr<ui::View> NQMoviePlayerViewController::NQPlayControlViewViewForLayout(NQPlayControlView* view,
+                                                                                      int slot) {
+    if (view != viewPlayControl_.get())
+        return nullptr;
+    // The bars, the episode pane, the centre overlay and the panel behind the player are the controls' own;
+    // until they exist their slots stay empty.
+    if (slot == kSlotPlayer) {
+        makePlayerContainer();
+        return viewPlayerContainer_;
+    }
+    return nullptr;
+}
+
+void NQMoviePlayerViewController::makePlayerContainer() {
+    if (viewPlayerContainer_)
+        return;
+    viewPlayerContainer_ = std::make_shared<ui::View>(ui::Rect());
+    viewPlayerContainer_->setBackgroundColor(ui::Color::blackColor());
+}
+
+std::shared_ptr<ui::View> NQMoviePlayerViewController::getPlayControlViewForLayout(int /*slot*/) const {
+    // Slot 2 is the bottom bar of the current style and 6 the panel behind the player: neither exists yet.
+    return nullptr;
+}
+
+void NQMoviePlayerViewController::setPlayToolBarDeleate(std::weak_ptr<NQPlayerToolBarDelegate> delegate) {
+    // Handed on to the panel behind the player once it exists.
+    playToolBarDelegate_ = std::move(delegate);
+}
+
+void NQMoviePlayerViewController::NQPlayControlViewDidTriggerGesture(NQPlayControlView* /*view*/, int gesture) {
+    if (gesture == 0 && playerStyle_ == 0)
+        NQPopMoviePlayerView::switchFloatingToZoomIn();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Styles and layout
+
+void NQMoviePlayerViewController::resetPlayControlLayout() {
+    if (!viewPlayControl_)
+        return;
+    const double W = screenW();
+    const double H = screenH();
+    if (playerStyle_ == 1) {
+        viewPlayControl_->updateControlFrameAndPlayerFrameAndGestureSupportedAndStatusBarHidden(
+            ui::Rect(0, 0, H, W), ui::Rect(0, 0, H, W), true, false);
+    } else if (isFloating_) {
+        viewPlayControl_->updateControlFrameAndPlayerFrameAndGestureSupportedAndStatusBarHidden(
+            ui::Rect(0, 0, 160, 90), ui::Rect(0, 0, 160, 90), false, true);
+        NQPlayControlRefreshLout(ui::Rect(W / 2 - 5, H - 95, W / 2, 90));
+    } else {
+        viewPlayControl_->updateControlFrameAndPlayerFrameAndGestureSupportedAndStatusBarHidden(
+            ui::Rect(0, 0, W, H), ui::Rect(0, 0, W, 180), false, false);
+    }
+    bringPlayLoadingViewToFront();
+}
+
+void NQMoviePlayerViewController::updateFloating(bool floating) {
+    const bool was = isFloating_;
+    isFloating_ = floating;
+    if (floating && hasPlayerFlag(kIsPauseByUser))
+        playProcess_->cancelAdPause();
+    else if (!floating && was && hasPlayerFlag(kIsPauseByUser))
+        playProcess_->prepareAdPause();
+    resetPlayControlLayout();
+}
+
+void NQMoviePlayerViewController::NQPlayControlSwitchPlayerStyle(int style) {
+    playerStyle_ = style;
+    NQPlayControlScreenLocked(false);
+    const double W = screenW();
+    const double H = screenH();
+    if (style == 1) {
+        // Full screen is landscape: the view spans the screen as the user sees it (H wide, W high), so that
+        // touches anywhere on the layout layer reach it.
+        if (isViewLoaded())
+            view()->setFrame(ui::Rect(0, 0, H, W));
+        resetPlayControlLayout();
+    } else {
+        NQPlayControlSwitchEpisodeType(1);
+        auto app = ui::Application::shared();
+        // The platform's status-bar rotation takes 0.4 s.
+        std::weak_ptr<NQMoviePlayerViewController> weak = self();
+        ui::View::animate(0.4, 0, ui::ViewAnimationOptionCurveLinear, [this, W, H] {
+            if (isViewLoaded()) {
+                view()->setTransform(ui::AffineTransform());
+                view()->setFrame(ui::Rect(0, 0, W, H));
+            }
+            resetPlayControlLayout();
+            setStatusBarOrientationAnimated(1, true);
+            if (isViewLoaded())
+                view()->setFrame(ui::Rect(0, 0, W, H));
+        });
+        app->setStatusBarHidden(false);
+    }
+    post(kGestureIsEnabledDidChangeResolution, ns::Value(style == 0));
+}
+
+void NQMoviePlayerViewController::setStatusBarOrientationAnimated(int orientation, bool animated) {
+    ui::Application::shared()->setStatusBarOrientation(static_cast<ui::InterfaceOrientation>(orientation), animated);
+    NQCustomActionSheet::resetViewTransform();
+    NQCustomAlertView::resetViewTransform();
+}
+
+void NQMoviePlayerViewController::NQPlayControlRefreshLout(const ui::Rect& rect) {
+    const double W = screenW();
+    const double H = screenH();
+    const double e = rect.size.width * 9 / 16;
+    double y = rect.origin.y;
+    if (y + e > H - 115)
+        y = H - e - 115;
+    const double g = y / (H - e - 115);
+    if (moviePlayer_) {
+        if (auto video = moviePlayer_->viewVideo()) {
+            auto* layer = video->layer();
+            layer->setBorderColor(ui::Color::whiteColor());
+            layer->setBorderWidth(g);
+            layer->setShadowColor(ui::Color::grayColor());
+            layer->setShadowOffset(ui::Size(-0.5, -0.5));
+            layer->setShadowOpacity(0.8);
+        }
+    }
+    // The panel behind the player and the centre overlay follow here once they exist.
+    (void)W;
+    if (viewPlayerContainer_)
+        viewPlayerContainer_->setFrame(ui::Rect(0, 0, rect.size.width, e));
+}
+
+// Loading views
+
+void NQMoviePlayerViewController::addPlayLoadingView() {
+    if (playLoadingView_ || !viewPlayControl_)
+        return;
+    const double a = systemSevenOrLater() ? 20 : 0;
+    playLoadingView_ = std::make_shared<NQPlayLoadingView>(ui::Rect(0, 44 + a, 1024, 602 - a));
+    playLoadingView_->setLoadingType(1);
+    playLoadingView_->setHidden(true);
+    playLoadingView_->setUserInteractionEnabled(false);
+    viewPlayControl_->addSubview(playLoadingView_);
+}
+
+void NQMoviePlayerViewController::showPlayLoadingView() {
+    if (!playLoadingView_)
+        return;
+    // Buffering belongs to the failure handling; nothing of it is on screen here.
+    playLoadingView_->setHidden(false);
+    playLoadingView_->setFrame(ui::Rect(0, 64, 1024, 704));
+    bringPlayLoadingViewToFront();
+    playLoadingView_->add();
+}
+
+void NQMoviePlayerViewController::hidePlayLoading() {
+    if (playLoadingView_)
+        playLoadingView_->remove();
+}
+
+void NQMoviePlayerViewController::bringPlayLoadingViewToFront() {
+    if (playLoadingView_ && viewPlayControl_)
+        viewPlayControl_->bringSubviewToFront(playLoadingView_.get());
+}
+
+void NQMoviePlayerViewController::addLoading() {
+    if (!ltloadingView_) {
+        ltloadingView_ = std::make_shared<LoadingView>(ui::Rect());
+        ltloadingView_->setFTopSpace(64);
+        ltloadingView_->setFBottomSpace(50);
+    }
+    ltloadingView_->setLoadingType(0);
+    ltloadingView_->show(false);
+}
+
+void NQMoviePlayerViewController::removeLoading() {
+    if (ltloadingView_)
+        ltloadingView_->close(false);
+}
+
+// Gesture guide
+
+void NQMoviePlayerViewController::showGestureGuideByFirstPlay() {
+    if (!SettingManager::isFirstPlay() || SettingManager::isAdvertisePinConfiged() || !viewPlayControl_)
+        return;
+    SettingManager::setFirstPlay(false);
+    if (!guideView_) {
+        const ui::Size layout = viewPlayControl_->frame().size;
+        guideView_ = std::make_shared<ui::View>(ui::Rect(0, 0, layout.width, layout.height));
+        guideView_->setBackgroundColor(ui::Color::clearColor());
+        guideView_->setTag(kGuideViewTag);
+        viewPlayControl_->addSubview(guideView_);
+        viewPlayControl_->bringSubviewToFront(guideView_.get());
+
+        auto volume = std::make_shared<ui::ImageView>(ui::Image::imageNamed("guide_volumn.png"));
+        const ui::Size v = volume->frame().size;
+        volume->setFrame(ui::Rect(layout.width - 35 - v.width, (layout.height - v.height) / 2, v.width, v.height));
+        guideView_->addSubview(volume);
+
+        auto progress = std::make_shared<ui::ImageView>(ui::Image::imageNamed("guide_progress.png"));
+        const ui::Size p = progress->frame().size;
+        progress->setFrame(
+            ui::Rect((guideView_->frame().size.width - p.width) / 2, layout.height - 20 - p.height, p.width, p.height));
+        guideView_->addSubview(progress);
+    }
+    startGestureTimer();
+}
+
+void NQMoviePlayerViewController::startGestureTimer() {
+    stopGestureTimer();
+    std::weak_ptr<NQMoviePlayerViewController> weak = self();
+    guideTimer_ = ns::Timer::scheduled(kGuideDuration, false, [weak](ns::Timer&) {
+        if (auto me = weak.lock())
+            me->hideGestureTip();
+    });
+}
+
+void NQMoviePlayerViewController::stopGestureTimer() {
+    if (guideTimer_)
+        guideTimer_->invalidate();
+    guideTimer_.reset();
+}
+
+void NQMoviePlayerViewController::hideGestureTip() {
+    hideGestureTipView(true);
+    stopGestureTimer();
+}
+
+void NQMoviePlayerViewController::hideGestureTipView(bool hide) {
+    if (!guideView_)
+        return;
+    guideView_->setHidden(hide);
+    if (hide) {
+        guideView_->removeFromSuperview();
+        guideView_.reset();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Process callbacks
+
+void NQMoviePlayerViewController::NQPlayProcessUpdateUIDisplay() {
+    resetPlayControlLayout();
+}
+
+void NQMoviePlayerViewController::NQPlayProcessMovieDetailDataPrepared(
+    const std::shared_ptr<MovieDetailModel>& /*detail*/) {
+    resetPlayControlLayout();
+}
+
+void NQMoviePlayerViewController::NQPlayProcessVideoDataPrepared(const std::shared_ptr<VideoModel>& /*video*/) {
+    // The top bar's title, the bars' skip marks and the episode panes are fed here once they exist.
+}
+
+std::optional<double> NQMoviePlayerViewController::NQPlayProcessVideoDuration() {
+    return moviePlayer_ ? moviePlayer_->duration() : 0.0;
+}
+
+void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
+    // The failure texts and actions are their own part of the player; what must hold already: the last
+    // episode's end (12) closes the player, and every failure takes the loading screen away.
+    hidePlayLoading();
+    if (code == 12)
+        exitPlayer();
+}
+
+bool NQMoviePlayerViewController::
+    NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+        const ns::URL& url, const std::optional<ns::URL>& movieUrl, int offset, int pinAdDuration,
+        int pinAdDurationExceptBrand, int trialState, int voucherCount, int mediaPlayerType, bool isPlayLocalFile) {
+    playURL_ = url;
+    movieURL_ = movieUrl;
+    setPlayerFlag(kIsPlayLocalFile, isPlayLocalFile);
+    playerFlag_.playTrialState = trialState;
+    playerFlag_.voucherCount = voucherCount;
+
+    int start = offset;
+    if (trialState != 0) {
+        const int preview = SettingManager::getVideoTrialPlayTime();
+        if (offset >= preview)
+            start = std::max(0, preview - kPreviewRestartLead);
+    }
+
+    durationOfPinAdFront_ = pinAdDuration;
+    durationOfPinExceptBrandAdFront_ = pinAdDurationExceptBrand;
+
+    // A local file is opened by its path; everything else by its address.
+    const std::string address = isPlayLocalFile && url.scheme() == "file" ? url.decodedPath() : url.absoluteString();
+    createFacade(address, mediaPlayerType, isPlayLocalFile ? 1 : 2, pinAdDuration);
+    if (!moviePlayer_) {
+        // A back-end that cannot be made fails like a playback error.
+        playStatisticsInfo_.readyTime = ns::clock().now();
+        ns::dispatchAsyncMain(ns::guard(self(), [this] { NQMoviePlayerPlayBackDidFinish(true); }));
+        return true;
+    }
+
+    if (moviePlayer_->adduration() > 0) {
+        startPosition_ = -moviePlayer_->adduration();
+        moviePlayer_->setInitialPlaybackTime(startPosition_);
+        moviePlayer_->prepareToPlay();
+        adFrontPlayFlag_.pin = true;
+    } else {
+        int introEnd = -1;
+        playProcess_->skipMovieHead([&introEnd](int end) { introEnd = end; });
+        if (introEnd > 0 && start < introEnd) {
+            setPlayerFlag(kIsHeadSkipped, true);
+            start = introEnd;
+        }
+        startPosition_ = start;
+        moviePlayer_->setInitialPlaybackTime(start);
+        moviePlayer_->prepareToPlay();
+    }
+    playStatisticsInfo_.readyTime = ns::clock().now();
+    return true;
+}
+
+void NQMoviePlayerViewController::createFacade(const std::string& url, int mediaPlayerType, int sourceType,
+                                               double adDuration) {
+    moviePlayer_ = NQMoviePlayerManager::create(url, mediaPlayerType, sourceType, adDuration);
+    if (moviePlayer_)
+        moviePlayer_->setDelegate(std::weak_ptr<NQMoviePlayerManagerDelegate>(self()));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Facade callbacks
+
+void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
+    if (!moviePlayer_)
+        return;
+    playProcess_->addPlayStatisticsAndErrorAndRetryCount(3, 0, 0);
+    playProcess_->addPlayBufferTimeStatistics();
+    playStatisticsInfo_.resourceLoadFinishTime = ns::clock().now();
+
+    makePlayerContainer();
+    if (auto video = moviePlayer_->viewVideo()) {
+        video->setClipsToBounds(true);
+        viewPlayerContainer_->addSubview(video);
+    }
+    resetPlayControlLayout();
+
+    if (auto video = moviePlayer_->viewVideo()) {
+        const ui::Size size = viewPlayerContainer_->frame().size;
+        video->setFrame(ui::Rect(0, 0, size.width, size.height));
+        video->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
+    }
+    const int scale = static_cast<int>(playProcess_->playingInfo()->scale());
+    moviePlayer_->refreshMoviePlayerViewWithScalePlayerStyle(scale, playerStyle_);
+
+    moviePlayer_->play();
+    startPlayTimers();
+
+    removeLoading();
+    hidePlayLoading();
+    showGestureGuideByFirstPlay();
+
+    if (playInterruptFlag_ != 0) {
+        offsetBeforeInterrupt_ = static_cast<int>(moviePlayer_->initialPlaybackTime());
+        NQPlayControlPause(false);
+    }
+}
+
+void NQMoviePlayerViewController::NQMovieDurationAvailable() {
+    // The bars' duration and progress are fed here once they exist.
+    if (hasPlayerFlag(kIsHeadSkipped) && playerStyle_ == 1)
+        post(kShowToastNotification, ns::Value("已跳过片头"));
+}
+
+void NQMoviePlayerViewController::startPlayTimers() {
+    if (!moviePlayer_)
+        return;
+    std::weak_ptr<NQMoviePlayerViewController> weak = self();
+    if (timerProgress_)
+        timerProgress_->invalidate();
+    timerProgress_ = ns::Timer::scheduled(kTimerInterval, true, [weak](ns::Timer& timer) {
+        if (auto me = weak.lock(); me && timer.isValid())
+            me->onTimerProgress();
+    });
+    if (speedTimer_)
+        speedTimer_->invalidate();
+    speedTimer_ = ns::Timer::scheduled(kTimerInterval, true, [weak] {
+        if (auto me = weak.lock())
+            me->refreshSpeedLabel();
+    });
+}
+
+void NQMoviePlayerViewController::stopPlayTimers() {
+    if (timerProgress_)
+        timerProgress_->invalidate();
+    timerProgress_.reset();
+    if (speedTimer_)
+        speedTimer_->invalidate();
+    speedTimer_.reset();
+}
+
+void NQMoviePlayerViewController::onTimerProgress() {
+    if (!moviePlayer_ || !timerProgress_ || !timerProgress_->isValid())
+        return;
+    const double current = moviePlayer_->currentPlaybackTime();
+    const double duration = moviePlayer_->duration();
+    if (!isFinite(current) || !isFinite(duration))
+        return;
+    playProcess_->onPlayProgressTimer();
+    if (!isFrontAdOn())
+        playProcess_->updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(current, duration, false);
+    if (!hasPlayerFlag(kIsTailSkipDisabled)) {
+        bool skip = false;
+        bool aboutToSkip = false;
+        playProcess_->skipMovieTailOnPlayBackTimeWithFinishBlock(static_cast<int>(current), [&](bool about, bool now) {
+            aboutToSkip = about;
+            skip = now;
+        });
+        if (aboutToSkip && playerStyle_ == 1)
+            post(kShowToastNotification, ns::Value("即将跳过片尾"));
+        if (skip) {
+            setPlayerFlag(kIsTailSkipDisabled, true);
+            NQMoviePlayerPlayBackDidFinish(false);
+        }
+    }
+}
+
+void NQMoviePlayerViewController::refreshSpeedLabel() {
+    if (!moviePlayer_)
+        return;
+    double rate = NetworkReachability::connectedToNetwork() ? moviePlayer_->observedBitrate() / 1024 / 8 : 0;
+    if (!isFinite(rate) || rate < 0.1)
+        rate = 0;
+    const int status = playStatus();
+    if (status == NQPlayingInfo::kStatusDownloaded || status == NQPlayingInfo::kStatusLocalCopy)
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.fKB/S", rate);
+    playSpeedText_ = text;
+}
+
+void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
+    if (!moviePlayer_)
+        return;
+    const auto& video = playProcess_->playingInfo()->video();
+    const int E = video ? video->etime() : 0;
+    const double T = moviePlayer_->currentPlaybackTime();
+    const double D = moviePlayer_->duration();
+    const long t = isFinite(T) ? static_cast<long>(T) : 0;
+    const long d = isFinite(D) ? static_cast<long>(D) : 0;
+    bool reached = false;
+    if (SettingManager::operatorMovieJumpHeadTipIsAllowed() && E > 0 && E < d)
+        reached = t - E > -(kEndReachedDistance + 1);
+    else
+        reached = std::labs(d - t) < kEndReachedDistance;
+
+    if (!reached || error) {
+        addPlayStatisticsWithErrorCodeAndStatus(4, 0);
+        releaseMoviePlayer();
+        playProcess_->retryOnPlayBackDidFinishWithError();
+        return;
+    }
+    addPlayStatisticsWithErrorCodeAndStatus(0, 0);
+    releaseMoviePlayer();
+    showPlayLoadingView();
+    playProcess_->startWithNextWithFailureBlock(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Release and exit
+
+void NQMoviePlayerViewController::releaseFacade() {
+    auto player = std::move(moviePlayer_);
+    if (!player)
+        return;
+    if (auto video = player->viewVideo())
+        video->removeFromSuperview();
+    ns::dispatchSyncMain([&player] { player->releasePlayer(); });
+    player->setDelegate({});
+}
+
+void NQMoviePlayerViewController::releaseMoviePlayer() {
+    if (!isFrontAdOn() && moviePlayer_) {
+        const double current = moviePlayer_->currentPlaybackTime();
+        const double duration = moviePlayer_->duration();
+        playProcess_->updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(isFinite(current) ? current : 0,
+                                                                                duration, true);
+    }
+    playProcess_->stop();
+    stopPlayTimers();
+    adFrontPlayFlag_ = AdFrontPlayFlag{};
+    playerFlag_.bits &= kIsScreenLocked;
+    currentBuffLen_ = 0;
+    releaseFacade();
+    post(kMoviePlayerDidFinishNotification);
+}
+
+void NQMoviePlayerViewController::exitPlayer() {
+    NQPopMoviePlayerView::dismiss(false);
+}
+
+void NQMoviePlayerViewController::addPlayStatisticsWithErrorCodeAndStatus(int code, int /*status*/) {
+    playProcess_->addPlayStatisticsAndErrorAndRetryCount(4, 0, 0);
+    playProcess_->addPlayStatisticsAndErrorAndRetryCount(6, code, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Interruptions
+
+void NQMoviePlayerViewController::playInterrupt(std::uint32_t bits) {
+    updatePlayInterruptFlag(playInterruptFlag_ | bits);
+}
+
+void NQMoviePlayerViewController::playResume(std::uint32_t bits) {
+    updatePlayInterruptFlag(playInterruptFlag_ & ~bits);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands
+
+void NQMoviePlayerViewController::NQPlayControlBegin() {
+    if (viewPlayControl_)
+        viewPlayControl_->stopControlTimer();
+}
+
+void NQMoviePlayerViewController::NQPlayControlEnd() {
+    if (viewPlayControl_)
+        viewPlayControl_->startControlTimer();
+}
+
+void NQMoviePlayerViewController::NQPlayControlPlay() {
+    if (playProcess_->shouldKeepOnPlayingVia3G()) {
+        releaseMoviePlayer();
+        playProcess_->retryStart();
+        return;
+    }
+    setPlayerFlag(kIsPauseByUser, false);
+    if (moviePlayer_)
+        moviePlayer_->play();
+    playProcess_->cancelAdPause();
+    if (playProcess_->isPlayOnline())
+        NQPlayControlEnd();
+}
+
+void NQMoviePlayerViewController::NQPlayControlPause() {
+    NQPlayControlPause(true);
+}
+
+void NQMoviePlayerViewController::NQPlayControlPause(bool byUser) {
+    if (byUser)
+        setPlayerFlag(kIsPauseByUser, true);
+    if (!isFrontAdOn() && moviePlayer_) {
+        const double current = moviePlayer_->currentPlaybackTime();
+        playProcess_->updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(isFinite(current) ? current : 0,
+                                                                                moviePlayer_->duration(), true);
+    }
+    if (moviePlayer_)
+        moviePlayer_->pause();
+    if (byUser)
+        playProcess_->prepareAdPause();
+    NQPlayControlEnd();
+}
+
+void NQMoviePlayerViewController::NQPlayControlChangePlaybacktime(int seconds) {
+    if (!moviePlayer_)
+        return;
+    if (seconds < 1 && moviePlayer_->adduration() > 0 && !hasPlayerFlag(kIsPlayLocalFile) && movieURL_) {
+        releaseFacade();
+        createFacade(movieURL_->absoluteString(), 0, 2, 0);
+        if (moviePlayer_) {
+            startPosition_ = 0;
+            moviePlayer_->setInitialPlaybackTime(0);
+            moviePlayer_->prepareToPlay();
+        }
+        return;
+    }
+    if (seconds < 0) {
+        NQPlayControlEnd();
+        return;
+    }
+    playProcess_->skipMovieTailOnPlayBackTimeWithFinishBlock(
+        seconds, [this](bool, bool skip) { setPlayerFlag(kIsTailSkipDisabled, skip); });
+    moviePlayer_->setCurrentPlaybackTime(seconds);
+    NQPlayControlEnd();
+}
+
+void NQMoviePlayerViewController::NQPlayControlHorizonPanGestureMoved(bool /*towardsLeft*/) {
+    if (isFrontAdOn())
+        return;
+    NQPlayControlBegin();
+}
+
+void NQMoviePlayerViewController::NQPlayControlHorizonPanGestureEnded() {
+    if (isFrontAdOn())
+        return;
+    NQPlayControlEnd();
+}
+
+void NQMoviePlayerViewController::NQPlayControlSwitchCodeType(int codeRate) {
+    NQPlayControlBegin();
+    addPlayStatisticsWithErrorCodeAndStatus(0, 0);
+    const double T = moviePlayer_ ? moviePlayer_->currentPlaybackTime() : 0;
+    releaseMoviePlayer();
+    playProcess_->switchVideoCodeTypeFromOffset(codeRate, isFinite(T) ? static_cast<int>(T) : 0);
+    SettingManager::setDefaultBitrateOfPlay(codeRate);
+}
+
+void NQMoviePlayerViewController::NQPlayControlSwitchScalePlayerStyle(int percent, int /*playerStyle*/) {
+    if (!moviePlayer_)
+        return;
+    playProcess_->playingInfo()->setScale(static_cast<float>(percent));
+    moviePlayer_->refreshMoviePlayerViewWithScalePlayerStyle(percent, 1);
+}
+
+void NQMoviePlayerViewController::NQPlayControlSwitchPlayerScalingMode() {
+    if (moviePlayer_)
+        moviePlayer_->changeMoviePlayScalingMode();
+}
+
+void NQMoviePlayerViewController::NQPlayControlScreenLocked(bool locked) {
+    setPlayerFlag(kIsScreenLocked, locked);
+}
+
+void NQMoviePlayerViewController::NQPlayControlExit() {
+    addPlayStatisticsWithErrorCodeAndStatus(0, 0);
+    post(kHideToastNotification);
+    releaseMoviePlayer();
+    if (viewPlayControl_)
+        viewPlayControl_->stopControlTimer();
+    post(kNQRefreshAfterPlayerBackNotification);
+}
+
+void NQMoviePlayerViewController::NQPlayControlRetry() {
+    NQPlayControlBegin();
+    releaseMoviePlayer();
+    playProcess_->retryStart();
+}
+
+void NQMoviePlayerViewController::NQPlayControlPlayNextEpisode() {
+    releaseMoviePlayer();
+    showPlayLoadingView();
+    playProcess_->startWithNextWithFailureBlock(nullptr);
+}
+
+void NQMoviePlayerViewController::NQPlayControlSelectEpisodeWithPlayerStyle(const std::shared_ptr<VideoModel>& video,
+                                                                            int /*playerStyle*/) {
+    if (episodeType_ == 1 && video) {
+        const std::string playing = playProcess_->playingInfo()->vid().value_or("");
+        const std::string id = video->id().value_or("");
+        if (id != playing && video->isPlaySupported()) {
+            addPlayStatisticsWithErrorCodeAndStatus(0, 0);
+            releaseMoviePlayer();
+            showPlayLoadingView();
+            playProcess_->switchEpisode(id);
+        }
+    }
+    NQPlayControlEnd();
+}
+
+void NQMoviePlayerViewController::NQPlayControlSwitchEpisodePage(int page) {
+    playProcess_->switchPage(page);
+    NQPlayControlEnd();
+}
+
+void NQMoviePlayerViewController::NQPlayControlSwitchEpisodeType(int episodeType) {
+    episodeType_ = episodeType;
+    NQPlayControlEnd();
+}
+
+void NQMoviePlayerViewController::NQPlayControlSwitchDownloadCodeType(int /*codeRate*/) {
+    NQPlayControlEnd();
+}
+
+void NQMoviePlayerViewController::NQPlayControlGotoDownload() {
+    NQPlayControlBegin();
+}

@@ -1,0 +1,290 @@
+#pragma once
+
+// NQMoviePlayerViewController: the one controller of the player screen. The player container makes it, forwards
+// every play request to it and lets it go when the player is closed. It owns one play process (for its whole
+// life), which turns a request into a final play address, and at most one player facade at a time, which plays
+// that address. It owns the gesture and layout layer and answers its slots, and it is the delegate of the
+// process, the facade and the layer, and the receiver of every command of the controls (NQPlayControlDelegate).
+//
+// Styles: playerStyle 1 full screen, 0 half screen (changed only by NQPlayControlSwitchPlayerStyle), and the
+// floating window (updateFloating). Timers: progress and speed, 1.0 s repeating while a facade plays; the
+// first-play gesture guide, 3.0 s once. All three hold the controller weakly.
+//
+// Ownership: owns the process, the facade, the layer, the player container view, the loading views and the
+// guide. The container holds it; it holds nothing back. Made with create() (a shared_ptr: its delegates are
+// weak references to it).
+// Thread: main thread only; the process and facade call back there. A facade is released on the main thread,
+// the releasing code waiting until it is done (inline when already there), so a new facade never overlaps the
+// old one.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
+#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
+#include "mediaplayer/NQMoviePlayerManagerDelegate.h"
+#include "platform/foundation/Subscription.h"
+#include "platform/foundation/URL.h"
+#include "platform/uikit/ViewController.h"
+
+namespace ns {
+class Timer;
+}
+class LoadingView;
+class NQMoviePlayerManager;
+class NQPlayControlView;
+class NQPlayLoadingView;
+class NQPlayProcess;
+class NQPlayerToolBarDelegate;
+
+inline constexpr const char* kMoviePlayerDidPlayNotification = "moviePlayerDidPlay";
+inline constexpr const char* kMoviePlayerDidFinishNotification = "moviePlayerDidFinish";
+inline constexpr const char* kExitMoviePlayerNotification = "kExitMoviePlayer";
+inline constexpr const char* kNQViewShowDisApperByPlayingNotification = "NQViewShowDisApperByPlayingNotification";
+inline constexpr const char* kNQRefreshAfterPlayerBackNotification = "NQRefreshAfterPlayerBackNotification";
+inline constexpr const char* kShowToastNotification = "showToast";
+inline constexpr const char* kHideToastNotification = "hideToast";
+
+class NQMoviePlayerViewController : public ui::ViewController,
+                                    public NQPlayControlDelegate,
+                                    public NQPlayProcessDelegate,
+                                    public NQMoviePlayerManagerDelegate,
+                                    public NQPlayControlViewDelegate {
+public:
+    // Bits of playerFlag.
+    enum PlayerFlagBit : std::uint8_t {
+        kIsPauseByUser = 0x01,
+        kIsPauseByNetworkErr = 0x02,
+        kIsHeadSkipped = 0x04,
+        kIsTailSkipDisabled = 0x08,
+        kIsPlayLocalFile = 0x10,
+        kIsScreenLocked = 0x20,
+        kIsPauseVia3G = 0x40,
+        kIsPauseByPopView = 0x80,
+    };
+    struct PlayerFlag {
+        std::uint8_t bits = 0;
+        int playTrialState = 0;
+        int voucherCount = 0;
+    };
+    struct AdFrontPlayFlag {
+        bool pin = false;    // front ads merged into the stream
+        bool normal = false; // a separate front-ad view is on screen
+        int pinAdStaus = 2;  // 2 no merged ad, 3 merged ads playing, 1 merged ads finished
+    };
+    struct PlayStatisticsInfo {
+        double readyTime = 0;
+        double resourceLoadFinishTime = 0;
+        int bufCount = 0;
+        char isFrontAdExisted = 0;
+        int playFrom = 0;
+    };
+
+    // Layout slots of the gesture layer.
+    static constexpr int kSlotPlayer = 0;
+    static constexpr int kSlotBottom = 2;
+    static constexpr int kSlotBehind = 6;
+    static constexpr int kGuideViewTag = 3020;
+    static constexpr double kTimerInterval = 1.0;
+    static constexpr double kGuideDuration = 3.0;
+    // An end of play this close to the end (or to the outro mark) counts as reached.
+    static constexpr int kEndReachedDistance = 60;
+    // A preview request at or beyond the preview's length starts this long before its end.
+    static constexpr int kPreviewRestartLead = 5;
+
+    // Makes the controller with its process (the controller as the process's delegate) and its observers.
+    static std::shared_ptr<NQMoviePlayerViewController> create();
+    NQMoviePlayerViewController(); // use create()
+    ~NQMoviePlayerViewController() override;
+
+    std::string className() const override { return "NQMoviePlayerViewController"; }
+
+    // --- Play entries (each runs the whole entry road) ---
+    void refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(int movieType, const std::string& movieId,
+                                                                          const std::string& vid, int offset,
+                                                                          const std::string& title, int playFrom);
+    void refreshWithLivingUrlAndStreamCodeAndTmAndTitleAndPlayFrom(const std::string& url,
+                                                                   const std::string& streamCode, const std::string& tm,
+                                                                   const std::string& title, int playFrom);
+    void refreshWithLivingUrlAndTitleAndPlayFrom(const std::string& url, const std::string& title, int playFrom);
+    void refreshWithiTunesFilePathAndTitleAndPlayFrom(const std::string& path, const std::string& title, int playFrom);
+    void refreshWithDownloadedVidAndTitleAndPlayFrom(const std::string& vid, const std::string& title, int playFrom);
+
+    // --- Offered to the container and the other parts of the player ---
+    // Releases the player and forgets the layer and every slot view; not floating any more.
+    void reset();
+    void releaseMoviePlayer();
+    // Asks the container to close without animation.
+    void exitPlayer();
+    // 2: the bottom bar of the current style; 6: the panel behind the player; else null.
+    std::shared_ptr<ui::View> getPlayControlViewForLayout(int slot) const;
+    void setPlayToolBarDeleate(std::weak_ptr<NQPlayerToolBarDelegate> delegate);
+    int playerStyle() const { return playerStyle_; }
+    bool isFloating() const { return isFloating_; }
+    void updateFloating(bool floating);
+    // Interruption bits: set by playInterrupt, cleared by playResume.
+    void playInterrupt(std::uint32_t bits);
+    void playResume(std::uint32_t bits);
+    void updatePlayInterruptFlag(std::uint32_t flag) { playInterruptFlag_ = flag; }
+    std::uint32_t playInterruptFlag() const { return playInterruptFlag_; }
+
+    // --- Styles and layout ---
+    void resetPlayControlLayout();
+    void setStatusBarOrientationAnimated(int orientation, bool animated);
+    void addPlayLoadingView();
+    void showPlayLoadingView();
+    void hidePlayLoading();
+    void bringPlayLoadingViewToFront();
+    void addLoading();
+    void removeLoading();
+    void showGestureGuideByFirstPlay();
+    void startGestureTimer();
+    void stopGestureTimer();
+    void hideGestureTip();
+    void hideGestureTipView(bool hide);
+
+    // --- Timers ---
+    void onTimerProgress();
+    void refreshSpeedLabel();
+
+    // A pause: byUser marks a user pause (and asks for the pause ad); the controller's own pauses pass false.
+    void NQPlayControlPause(bool byUser);
+    // Sends the play-end record and then the error record with the code.
+    void addPlayStatisticsWithErrorCodeAndStatus(int code, int status);
+
+    // --- NQPlayControlDelegate ---
+    void NQPlayControlBegin() override;
+    void NQPlayControlEnd() override;
+    void NQPlayControlPlay() override;
+    void NQPlayControlPause() override;
+    void NQPlayControlChangePlaybacktime(int seconds) override;
+    void NQPlayControlHorizonPanGestureMoved(bool towardsLeft) override;
+    void NQPlayControlHorizonPanGestureEnded() override;
+    void NQPlayControlSwitchCodeType(int codeRate) override;
+    void NQPlayControlSwitchScalePlayerStyle(int percent, int playerStyle) override;
+    void NQPlayControlSwitchPlayerScalingMode() override;
+    void NQPlayControlSwitchPlayerStyle(int style) override;
+    void NQPlayControlRefreshLout(const ui::Rect& rect) override;
+    void NQPlayControlScreenLocked(bool locked) override;
+    void NQPlayControlExit() override;
+    void NQPlayControlRetry() override;
+    void NQPlayControlPlayNextEpisode() override;
+    void NQPlayControlSelectEpisodeWithPlayerStyle(const std::shared_ptr<VideoModel>& video, int playerStyle) override;
+    void NQPlayControlSwitchEpisodePage(int page) override;
+    void NQPlayControlSwitchEpisodeType(int episodeType) override;
+    void NQPlayControlSwitchDownloadCodeType(int codeRate) override;
+    void NQPlayControlGotoDownload() override;
+
+    // --- NQPlayProcessDelegate ---
+    void NQPlayProcessUpdateUIDisplay() override;
+    void NQPlayProcessMovieDetailDataPrepared(const std::shared_ptr<MovieDetailModel>& detail) override;
+    void NQPlayProcessVideoDataPrepared(const std::shared_ptr<VideoModel>& video) override;
+    std::optional<bool> NQPlayProcessAdvertiseSupported() override { return true; }
+    std::optional<double> NQPlayProcessVideoDuration() override;
+    bool
+    NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+        const ns::URL& url, const std::optional<ns::URL>& movieUrl, int offset, int pinAdDuration,
+        int pinAdDurationExceptBrand, int trialState, int voucherCount, int mediaPlayerType,
+        bool isPlayLocalFile) override;
+    void NQPlayProcessPlayFailedWithCode(int code) override;
+
+    // --- NQMoviePlayerManagerDelegate ---
+    void NQMoviePlayerPrepared() override;
+    void NQMovieDurationAvailable() override;
+    void NQMoviePlayerPlayBackDidFinish(bool error) override;
+
+    // --- NQPlayControlViewDelegate ---
+    bool implements(Method method) const override { return method == Method::ViewForLayout; }
+    std::shared_ptr<ui::View> NQPlayControlViewViewForLayout(NQPlayControlView* view, int slot) override;
+    void NQPlayControlViewDidTriggerGesture(NQPlayControlView* view, int gesture) override;
+
+    // --- View controller ---
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation) const override { return false; }
+    bool shouldAutorotate() const override { return false; }
+    unsigned supportedInterfaceOrientations() const override { return 0; }
+    int preferredStatusBarStyle() const override { return 1; }
+
+    // --- State, for the other parts of the player and for tests ---
+    const PlayerFlag& playerFlag() const { return playerFlag_; }
+    bool hasPlayerFlag(PlayerFlagBit bit) const { return (playerFlag_.bits & bit) != 0; }
+    const AdFrontPlayFlag& adFrontPlayFlag() const { return adFrontPlayFlag_; }
+    const PlayStatisticsInfo& playStatisticsInfo() const { return playStatisticsInfo_; }
+    int episodeType() const { return episodeType_; }
+    const std::shared_ptr<NQPlayProcess>& playProcess() const { return playProcess_; }
+    const std::shared_ptr<NQMoviePlayerManager>& moviePlayer() const { return moviePlayer_; }
+    const std::optional<ns::URL>& playURL() const { return playURL_; }
+    const std::optional<ns::URL>& movieURL() const { return movieURL_; }
+    int durationOfPinAdFront() const { return durationOfPinAdFront_; }
+    int offsetBeforeInterrupt() const { return offsetBeforeInterrupt_; }
+    const std::string& titleInitinal() const { return titleInitinal_; }
+    const std::string& streamCode() const { return streamCode_; }
+    const std::string& tm() const { return tm_; }
+    bool bNeedBackToMovieDetailView() const { return bNeedBackToMovieDetailView_; }
+    const std::shared_ptr<NQPlayControlView>& viewPlayControl() const { return viewPlayControl_; }
+    const std::shared_ptr<ui::View>& viewPlayerContainer() const { return viewPlayerContainer_; }
+    const std::shared_ptr<NQPlayLoadingView>& playLoadingView() const { return playLoadingView_; }
+    const std::shared_ptr<LoadingView>& ltloadingView() const { return ltloadingView_; }
+    const std::shared_ptr<ui::View>& guideView() const { return guideView_; }
+    const std::shared_ptr<ns::Timer>& timerProgress() const { return timerProgress_; }
+    const std::shared_ptr<ns::Timer>& speedTimer() const { return speedTimer_; }
+    const std::shared_ptr<ns::Timer>& guideTimer() const { return guideTimer_; }
+    // The speed as the bottom bar would show it ("" while not updated).
+    const std::string& playSpeedText() const { return playSpeedText_; }
+    // The last start position handed to a new facade (film seconds).
+    double startPosition() const { return startPosition_; }
+
+private:
+    std::shared_ptr<NQMoviePlayerViewController> self();
+    // The shared steps of the five entries around the process request.
+    void beginEntry(const std::string& title, int playFrom);
+    void finishEntry();
+    void reloadView();
+    void makePlayerContainer();
+    void startPlayTimers();
+    void stopPlayTimers();
+    void setPlayerFlag(PlayerFlagBit bit, bool on);
+    bool isFrontAdOn() const { return adFrontPlayFlag_.pin || adFrontPlayFlag_.normal; }
+    // The facade's release on the main thread, waiting until done; its view leaves first.
+    void releaseFacade();
+    void createFacade(const std::string& url, int mediaPlayerType, int sourceType, double adDuration);
+    int playStatus() const;
+
+    PlayerFlag playerFlag_;
+    AdFrontPlayFlag adFrontPlayFlag_;
+    PlayStatisticsInfo playStatisticsInfo_;
+    std::uint32_t playInterruptFlag_ = 0;
+    int playerStyle_ = 0;
+    bool isFloating_ = false;
+    int episodeType_ = 1;
+    std::shared_ptr<NQPlayProcess> playProcess_;
+    std::shared_ptr<NQMoviePlayerManager> moviePlayer_;
+    std::optional<ns::URL> playURL_;
+    std::optional<ns::URL> movieURL_;
+    int durationOfPinAdFront_ = 0;
+    int durationOfPinExceptBrandAdFront_ = 0;
+    int offsetBeforeInterrupt_ = -1;
+    int currentBuffLen_ = 0;
+    std::string titleInitinal_;
+    std::string streamCode_;
+    std::string tm_;
+    bool bNeedBackToMovieDetailView_ = false;
+    bool bIsHeadPhonePlugin_ = false;
+    double startPosition_ = 0;
+    std::string playSpeedText_;
+
+    std::shared_ptr<NQPlayControlView> viewPlayControl_;
+    std::shared_ptr<ui::View> viewPlayerContainer_;
+    std::shared_ptr<NQPlayLoadingView> playLoadingView_;
+    std::shared_ptr<LoadingView> ltloadingView_;
+    std::shared_ptr<ui::View> guideView_;
+    std::shared_ptr<ns::Timer> timerProgress_;
+    std::shared_ptr<ns::Timer> speedTimer_;
+    std::shared_ptr<ns::Timer> guideTimer_;
+    std::weak_ptr<NQPlayerToolBarDelegate> playToolBarDelegate_;
+    std::vector<ns::Subscription> observations_;
+};

@@ -1,0 +1,378 @@
+#include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
+
+#include <cmath>
+
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+#include "Utility/DeviceManager.h"
+#include "Utility/NetworkReachability.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/PanGestureRecognizer.h"
+#include "platform/uikit/Screen.h"
+#include "ui/NQImageView.h"
+#include "ui/NQToastView.h"
+
+std::mutex NQPopMoviePlayerView::creationLock_;
+std::shared_ptr<NQPopMoviePlayerView> NQPopMoviePlayerView::shared_;
+
+namespace {
+
+double screenW() {
+    return std::trunc(ui::Screen::mainScreen()->bounds().size.width);
+}
+double screenH() {
+    return std::trunc(ui::Screen::mainScreen()->bounds().size.height);
+}
+
+void restoreStatusBarStyle() {
+    ui::Application::shared()->setStatusBarStyle(DeviceManager::sysVersionCompareWith("7.0") >= 0
+                                                     ? ui::StatusBarStyle::Default
+                                                     : ui::StatusBarStyle::BlackOpaque);
+}
+
+} // namespace
+
+NQPopMoviePlayerView::NQPopMoviePlayerView() : NQCustomPopView(ui::Rect()) {
+    viewBack()->setBackgroundColor(ui::Color::clearColor());
+    viewContent()->setFrame(ui::Rect(0, 0, screenW(), screenH()));
+    viewContent()->setBackgroundColor(ui::Color::clearColor());
+    viewContent()->setClipsToBounds(true);
+    bCloseWhenClickBack = 0;
+    bShowAtCenter = 0;
+}
+
+NQPopMoviePlayerView::~NQPopMoviePlayerView() {
+    closeBackdrop();
+    gestureObservation_.reset();
+    activeObservation_.reset();
+}
+
+void NQPopMoviePlayerView::setUp() {
+    auto me = std::static_pointer_cast<NQPopMoviePlayerView>(shared_from_this());
+
+    popMoivePlayer_ = NQMoviePlayerViewController::create();
+    // The container lies turned to the interface orientation: its own bounds are the screen as the user sees it.
+    popMoivePlayer_->view()->setFrame(ui::Rect(0, 0, screenH(), screenW()));
+    popMoivePlayer_->setWantsFullScreenLayout(true);
+    popMoivePlayer_->updateFloating(false);
+
+    rootController_ = std::make_shared<ui::NavigationController>(popMoivePlayer_);
+    rootController_->setNavigationBarHidden(true);
+    viewContent()->setFrame(ui::Rect(0, 0, screenH(), screenW()));
+    rootController_->view()->setFrame(ui::Rect(0, 0, screenH(), screenW()));
+    viewContent()->addSubview(rootController_->view());
+
+    setFBottomSpace(0);
+
+    playControlDelegate_ = std::weak_ptr<NQPlayControlDelegate>(popMoivePlayer_);
+    popMoivePlayer_->setPlayToolBarDeleate(std::weak_ptr<NQPlayerToolBarDelegate>(me));
+
+    std::weak_ptr<NQPopMoviePlayerView> weak = me;
+    zoomGesture_ = std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer&) {
+        if (auto self = weak.lock())
+            self->handleZoomPan();
+    });
+    addGestureRecognizer(zoomGesture_);
+
+    auto center = ns::NotificationCenter::shared();
+    gestureObservation_ =
+        center->addObserver(kGestureIsEnabledDidChangeResolution, nullptr, [weak](const ns::Notification& n) {
+            if (auto self = weak.lock())
+                self->gestureIsEnabled(n);
+        });
+    activeObservation_ =
+        center->addObserver(ui::ApplicationDidBecomeActiveNotification, nullptr, [weak](const ns::Notification&) {
+            if (auto self = weak.lock())
+                self->applicationDidBecomeActive();
+        });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Class operations
+
+std::shared_ptr<NQPopMoviePlayerView> NQPopMoviePlayerView::sharedPopMoviePlayer() {
+    std::lock_guard lock(creationLock_);
+    if (!shared_) {
+        auto container = std::make_shared<NQPopMoviePlayerView>();
+        container->setUp();
+        shared_ = container;
+        shared_->initMoviePlayerStyle_ = 0;
+        shared_->isFloating_ = false;
+        shared_->is3GDownTipShowed_ = false;
+    }
+    return shared_;
+}
+
+std::shared_ptr<NQPopMoviePlayerView> NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted() {
+    std::lock_guard lock(creationLock_);
+    return shared_;
+}
+
+int NQPopMoviePlayerView::getInitialPlayerStyle() {
+    auto container = sharedPopMoviePlayerIfExisted();
+    return container ? container->initMoviePlayerStyle_ : 0;
+}
+
+bool NQPopMoviePlayerView::isTouchMoving() {
+    auto container = sharedPopMoviePlayerIfExisted();
+    return container && container->isTouchMoving_;
+}
+
+void NQPopMoviePlayerView::show() {
+    auto container = sharedPopMoviePlayerIfExisted();
+    if (!container)
+        return;
+    if (!container->backgroundView_) {
+        container->backgroundView_ = std::make_shared<NQCustomPopView>(ui::Rect(0, 0, screenW(), screenH()));
+        container->backgroundView_->setBackgroundColor(ui::Color::blackColor());
+        container->backgroundView_->bCloseWhenClickBack = 0;
+        container->backgroundView_->show(false);
+    }
+    container->backgroundView_->setHidden(false);
+    container->show(false);
+}
+
+void NQPopMoviePlayerView::releaseShared() {
+    std::shared_ptr<NQPopMoviePlayerView> gone;
+    {
+        std::lock_guard lock(creationLock_);
+        gone = std::move(shared_);
+    }
+    // The controller goes with the container, after it left the window.
+}
+
+void NQPopMoviePlayerView::dismiss(bool animated) {
+    auto container = sharedPopMoviePlayerIfExisted();
+    if (container)
+        container->closeBackdrop();
+    restoreStatusBarStyle();
+    if (!container)
+        return;
+    auto finish = [container] {
+        if (auto delegate = container->playControlDelegate())
+            delegate->NQPlayControlExit();
+        container->close(false);
+        // Only the container that is still the shared one is let go: a new request may already have made another.
+        if (sharedPopMoviePlayerIfExisted() == container)
+            releaseShared();
+        ui::Application::shared()->setStatusBarHidden(false);
+        ns::NotificationCenter::shared()->post(kNQPopMoviePlayerDismissNotification);
+    };
+    if (!animated) {
+        finish();
+        return;
+    }
+    const double W = screenW();
+    const double H = screenH();
+    ui::View::animate(
+        kCloseAnimationDuration, 0, ui::ViewAnimationOptionNone,
+        [container, W, H] {
+            container->setFrame(ui::Rect(W, H, 0, 0));
+            if (auto delegate = container->playControlDelegate())
+                delegate->NQPlayControlRefreshLout(ui::Rect());
+        },
+        [container, finish, W, H](bool) {
+            container->setFLeftSpace(static_cast<float>(W));
+            container->setFTopSpace(static_cast<float>(H));
+            finish();
+        });
+}
+
+bool NQPopMoviePlayerView::show3GTip(int kind) {
+    if (NetworkReachability::currentNetType() != "3G")
+        return false;
+    auto container = sharedPopMoviePlayerIfExisted();
+    if (!container)
+        return false;
+    if (kind == 1) {
+        if (container->is3GDownTipShowed_)
+            return false;
+        container->is3GDownTipShowed_ = true;
+        showTip("您使用2G/3G网络下载会消耗流量");
+        return true;
+    }
+    if (kind == 0) {
+        showTip("您使用2G/3G网络观看会消耗流量");
+        return true;
+    }
+    return false;
+}
+
+void NQPopMoviePlayerView::showTip(const std::string& text) {
+    if (auto container = sharedPopMoviePlayerIfExisted())
+        container->showToast(text, false);
+}
+
+void NQPopMoviePlayerView::showTipInCenter(const std::string& text) {
+    if (auto container = sharedPopMoviePlayerIfExisted())
+        container->showToast(text, true);
+}
+
+void NQPopMoviePlayerView::showToast(const std::string& text, bool centered) {
+    const bool full = popMoivePlayer_ && popMoivePlayer_->playerStyle() == 1;
+    auto toast = NQToastView::sharedView();
+    if (centered) {
+        if (full)
+            toast->showInFullAndCenterWithText(true, text);
+        else
+            toast->showInHalfAndCenterWithText(true, text);
+    } else if (full) {
+        toast->showInFullScreenWithText(true, text);
+    } else {
+        toast->showInHalfScreenWithText(true, text);
+    }
+}
+
+void NQPopMoviePlayerView::switchFloatingToZoomIn() {
+    // Restoring needs the floating window, which nothing can open yet: without it there is nothing to restore.
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Play entries
+
+void NQPopMoviePlayerView::rewireController(bool withToolBar) {
+    playControlDelegate_ = std::weak_ptr<NQPlayControlDelegate>(popMoivePlayer_);
+    if (withToolBar) {
+        auto me = std::static_pointer_cast<NQPopMoviePlayerView>(shared_from_this());
+        popMoivePlayer_->setPlayToolBarDeleate(std::weak_ptr<NQPlayerToolBarDelegate>(me));
+    }
+}
+
+void NQPopMoviePlayerView::refreshPopMoviePlayerWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
+    int movieType, const std::string& movieId, const std::string& vid, int offset, const std::string& title,
+    int playFrom) {
+    isFloating_ = false;
+    initMoviePlayerStyle_ = 1;
+    popMoivePlayer_->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(movieType, movieId, vid, offset,
+                                                                                      title, playFrom);
+    rewireController(true);
+}
+
+void NQPopMoviePlayerView::refreshPopMoviePlayerWithLivingUrlAndStreamCodeAndTmAndTitleAndPlayFrom(
+    const std::string& url, const std::string& streamCode, const std::string& tm, const std::string& title,
+    int playFrom) {
+    isFloating_ = false;
+    initMoviePlayerStyle_ = 1;
+    popMoivePlayer_->refreshWithLivingUrlAndStreamCodeAndTmAndTitleAndPlayFrom(url, streamCode, tm, title, playFrom);
+    rewireController(false);
+}
+
+void NQPopMoviePlayerView::refreshPopMoviePlayerWithLivingUrlAndTitleAndPlayFrom(const std::string& url,
+                                                                                 const std::string& title,
+                                                                                 int playFrom) {
+    isFloating_ = false;
+    initMoviePlayerStyle_ = 1;
+    popMoivePlayer_->refreshWithLivingUrlAndTitleAndPlayFrom(url, title, playFrom);
+    rewireController(false);
+}
+
+void NQPopMoviePlayerView::refreshPopMoviePlayerWithiTunesFilePathAndTitleAndPlayFrom(const std::string& path,
+                                                                                      const std::string& title,
+                                                                                      int playFrom) {
+    isFloating_ = false;
+    initMoviePlayerStyle_ = 1;
+    popMoivePlayer_->refreshWithiTunesFilePathAndTitleAndPlayFrom(path, title, playFrom);
+}
+
+void NQPopMoviePlayerView::refreshPopMoviePlayerWithDownloadedVidAndTitleAndPlayFrom(const std::string& vid,
+                                                                                     const std::string& title,
+                                                                                     int playFrom) {
+    isFloating_ = false;
+    initMoviePlayerStyle_ = 1;
+    popMoivePlayer_->refreshWithDownloadedVidAndTitleAndPlayFrom(vid, title, playFrom);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Showing
+
+void NQPopMoviePlayerView::show(bool /*animated*/) {
+    NQCustomPopView::show(false);
+    const double W = screenW();
+    const double H = screenH();
+    setFrame(ui::Rect(W, H, 0, 0));
+    setFrame(ui::Rect(0, 0, W, H));
+    // Inside, the container's bounds are the screen as the user sees it (H wide, W high).
+    const ui::Rect inside(0, 0, bounds().size.width, bounds().size.height);
+    viewContent()->setFrame(inside);
+    if (auto delegate = playControlDelegate()) {
+        delegate->NQPlayControlRefreshLout(inside);
+        delegate->NQPlayControlSwitchPlayerStyle(1);
+    }
+    if (popMoivePlayer_) {
+        if (auto behind = popMoivePlayer_->getPlayControlViewForLayout(6))
+            behind->setAlpha(1.0);
+        if (auto bottom = popMoivePlayer_->getPlayControlViewForLayout(2))
+            bottom->setHidden(false);
+        popMoivePlayer_->view()->setFrame(inside);
+    }
+    if (rootController_)
+        rootController_->view()->setFrame(inside);
+    ui::Application::shared()->setStatusBarStyle(ui::StatusBarStyle::LightContent);
+}
+
+void NQPopMoviePlayerView::didMoveToWindow() {
+    // The navigation controller's view sits in a plain view, not under a parent controller: nobody else tells it
+    // that it appears or goes.
+    if (!rootController_)
+        return;
+    const bool onWindow = window() != nullptr;
+    if (onWindow && !rootController_->isAppeared() && !rootController_->isAppearing()) {
+        rootController_->beginAppearanceTransition(true, false);
+        rootController_->endAppearanceTransition();
+    } else if (!onWindow && (rootController_->isAppeared() || rootController_->isAppearing())) {
+        rootController_->beginAppearanceTransition(false, false);
+        rootController_->endAppearanceTransition();
+    }
+}
+
+void NQPopMoviePlayerView::closeBackdrop() {
+    if (!backgroundView_)
+        return;
+    backgroundView_->close(false);
+    backgroundView_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Interruptions, tool bar, gestures
+
+void NQPopMoviePlayerView::playInterrupt(std::uint32_t bits) {
+    if (popMoivePlayer_)
+        popMoivePlayer_->playInterrupt(bits);
+}
+
+void NQPopMoviePlayerView::playResume(std::uint32_t bits) {
+    if (popMoivePlayer_)
+        popMoivePlayer_->playResume(bits);
+}
+
+void NQPopMoviePlayerView::playerToolBarActionSelected(int action, bool /*selected*/) {
+    if (action != 1)
+        return;
+    auto me = std::static_pointer_cast<NQPopMoviePlayerView>(shared_from_this());
+    restoreStatusBarStyle();
+    setFLeftSpace(static_cast<float>(screenW()));
+    setFTopSpace(static_cast<float>(screenH()));
+    if (auto delegate = playControlDelegate())
+        delegate->NQPlayControlExit();
+    closeBackdrop();
+    close(false);
+    if (sharedPopMoviePlayerIfExisted() == me)
+        releaseShared();
+}
+
+void NQPopMoviePlayerView::handleZoomPan() {
+    // The drag into the floating window is its own part of the player; the gesture is in place for it.
+}
+
+void NQPopMoviePlayerView::applicationDidBecomeActive() {
+    // Belongs to the floating window (restoring its layout); nothing to do while it does not exist.
+}
+
+void NQPopMoviePlayerView::gestureIsEnabled(const ns::Notification& notification) {
+    if (!zoomGesture_)
+        return;
+    removeGestureRecognizer(zoomGesture_.get());
+    if (notification.object.boolValue())
+        addGestureRecognizer(zoomGesture_);
+}

@@ -125,6 +125,7 @@ foreach(folder IN LISTS QIRO_LAYERS)
     qiro_library(qiro_${name} ${folder} DEPS ${dep_libs} EXCLUDE ${inner})
     list(APPEND QIRO_SYSTEM_LIBS qiro_${name})
 endforeach()
+target_link_libraries(qiro_mediaplayer PUBLIC PkgConfig::LIBAV) # the software player decodes with FFmpeg
 
 # An exception of LAYERS.md is a real dependency until it is removed: its library links the one it includes.
 foreach(exception IN LISTS qiro_layer_exceptions)

@@ -1,0 +1,929 @@
+#include "mediaplayer/NQMediaPlayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include <sys/resource.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+#include "mediaplayer/NQDecoderAudio.h"
+#include "mediaplayer/NQDecoderVideo.h"
+#include "mediaplayer/NQMediaLog.h"
+
+namespace {
+
+std::mutex gInstanceLock;
+std::shared_ptr<NQMediaPlayer> gInstance; // gInstanceLock
+
+// Buffering ends when this many packets are queued; reading pauses above the read limit.
+constexpr int kCacheTarget = 800;
+constexpr int kReadLimit = 1999;
+// Larger pictures are refused: a hundred queued copies of one would not fit in memory.
+constexpr int kMaxVideoSide = 8192;
+constexpr std::int64_t kMaxVideoPixels = 8192LL * 4320LL;
+
+// Every demuxer except those that open further files named inside the input (playlists, concatenation
+// lists, manifests, numbered picture sequences, subtitle pairs).
+const std::string& allowedDemuxers() {
+    static const std::string list = [] {
+        const std::set<std::string> refused = {"hls", "applehttp", "concat", "dash",
+                                               "imf", "image2",    "vobsub", "webm_dash_manifest"};
+        std::string out;
+        void* opaque = nullptr;
+        while (const AVInputFormat* format = av_demuxer_iterate(&opaque)) {
+            std::stringstream names(format->name);
+            std::string name;
+            bool refuse = false;
+            std::string accepted;
+            while (std::getline(names, name, ',')) {
+                refuse = refuse || refused.count(name) > 0;
+                accepted += (accepted.empty() ? "" : ",") + name;
+            }
+            if (!refuse && !accepted.empty()) {
+                out += (out.empty() ? "" : ",") + accepted;
+            }
+        }
+        return out;
+    }();
+    return list;
+}
+
+bool stateEndsLoops(int state) {
+    return state == MEDIA_PLAYER_STOPPED || state == MEDIA_PLAYER_FAILED;
+}
+
+} // namespace
+
+std::shared_ptr<NQMediaPlayer> NQMediaPlayer::createMediaPlayer() {
+    auto player = std::make_shared<NQMediaPlayer>();
+    std::lock_guard lock(gInstanceLock);
+    gInstance = player;
+    return player;
+}
+
+std::shared_ptr<NQMediaPlayer> NQMediaPlayer::sharedMediaPlayer() {
+    std::lock_guard lock(gInstanceLock);
+    return gInstance;
+}
+
+NQMediaPlayer::NQMediaPlayer() : mPictureQueue(std::make_shared<NQPictureQueue>()) {
+    static std::once_flag logLevel;
+    std::call_once(logLevel, [] {
+        nqMediaLog("initialize, Register all formats and codecs");
+        if (!nqMediaLogEnabled()) {
+            av_log_set_level(AV_LOG_QUIET);
+        }
+    });
+}
+
+NQMediaPlayer::~NQMediaPlayer() {
+    mbCancel = 1;
+    mCurrentState = MEDIA_PLAYER_STOPPED;
+    wake();
+    releaseThreadsAndDecoders();
+    {
+        std::lock_guard lock(mInputLock);
+        closeInputLocked();
+    }
+    freeCodecs();
+    finish();
+}
+
+void NQMediaPlayer::setDelegate(std::weak_ptr<NQMediaPlyerDelegate> value) {
+    std::lock_guard lock(mDelegateLock);
+    delegate = std::move(value);
+}
+
+void NQMediaPlayer::setAudioSinkFactory(std::function<std::shared_ptr<media::AudioSink>()> factory) {
+    mAudioSinkFactory = std::move(factory);
+}
+
+void NQMediaPlayer::notifyExt1Ext2(int event, int ext1, int ext2) {
+    std::shared_ptr<NQMediaPlyerDelegate> receiver;
+    {
+        std::lock_guard lock(mDelegateLock);
+        receiver = delegate.lock();
+    }
+    if (receiver) {
+        receiver->NQMediaPlyerEventExt1Ext2(this, event, ext1, ext2);
+    }
+}
+
+std::shared_ptr<NQPictureQueue> NQMediaPlayer::pictureQueue() const {
+    std::lock_guard lock(mPictureQueueLock);
+    return mPictureQueue;
+}
+
+std::shared_ptr<NQDecoderAudio> NQMediaPlayer::decoderAudio() const {
+    std::lock_guard lock(mDecoderLock);
+    return mDecoderAudio;
+}
+
+std::shared_ptr<NQDecoderVideo> NQMediaPlayer::decoderVideo() const {
+    std::lock_guard lock(mDecoderLock);
+    return mDecoderVideo;
+}
+
+AVStream* NQMediaPlayer::videoStream() const {
+    int index = mVideoStreamIndex;
+    return mMovieFile && index >= 0 ? mMovieFile->streams[index] : nullptr;
+}
+
+AVStream* NQMediaPlayer::audioStream() const {
+    int index = mAudioStreamIndex;
+    return mMovieFile && index >= 0 ? mMovieFile->streams[index] : nullptr;
+}
+
+void NQMediaPlayer::nap(int micros) {
+    std::unique_lock lock(mWakeLock);
+    mWake.wait_for(lock, std::chrono::microseconds(micros));
+}
+
+void NQMediaPlayer::wake() {
+    std::lock_guard lock(mWakeLock);
+    mWake.notify_all();
+}
+
+void NQMediaPlayer::reSet() {
+    mbseek = false;
+    mbCache = true;
+    mCachePer = 0;
+    mHaveSeeked = false;
+    mAudioHaveSeeked = false;
+    mbCancel = 0;
+    mbEndOfFile = false;
+    mMainQueueSize = 0;
+    mLastDelay = 0;
+    mbNoAudio = false;
+    mbNoVideo = false;
+    mFinishSent = false;
+    auto fresh = std::make_shared<NQPictureQueue>();
+    std::shared_ptr<NQPictureQueue> old;
+    {
+        std::lock_guard lock(mPictureQueueLock);
+        old = std::exchange(mPictureQueue, fresh);
+    }
+    if (old) {
+        old->abort();
+    }
+}
+
+int NQMediaPlayer::setDataSource(const std::string& path) {
+    std::lock_guard lock(mInputLock);
+    if (!mMovieFile) {
+        mMovieFile = avformat_alloc_context();
+        if (!mMovieFile) {
+            return NQMediaPlayerRefused;
+        }
+    }
+    mHasInput = true;
+    mFileUrl = path;
+    mCurrentState = MEDIA_PLAYER_INITIALIZED;
+    nqMediaLog("setDataSource ok");
+    return 0;
+}
+
+int NQMediaPlayer::prepareSync() {
+    if (mbCancel) {
+        return 0;
+    }
+    std::lock_guard threads(mThreadLock);
+    if (mPrepareThread.joinable()) {
+        return 0; // this engine prepared its file already
+    }
+    {
+        std::lock_guard lock(mInputLock);
+        if (mMovieFile) {
+            mCurrentState = MEDIA_PLAYER_INITIALIZED;
+        }
+        ++mInputUsers;
+    }
+    mPrepareThread = std::thread([this] { prepareThreadMain(); });
+    return 0;
+}
+
+void NQMediaPlayer::prepareThreadMain() {
+    nqMediaLog("startPrepareSync");
+    if (mCurrentState != MEDIA_PLAYER_INITIALIZED) {
+        nqMediaLog("no MEDIA_PLAYER_INITIALIZED");
+        releaseInput();
+        return;
+    }
+    nqMediaLog("starting preparing thread");
+    int result = prepare();
+    if (mbCancel) {
+        nqMediaLog("prepare canceled");
+    } else if (result != 0) {
+        nqMediaLog("prepare failed, err = %d", result);
+        notifyExt1Ext2(MEDIA_PREPARE_FAILED, 1, result);
+    } else {
+        int ext1 = mbNoVideo ? -1 : (getVideoPixelFormat() == AV_PIX_FMT_YUV420P ? 1 : 0);
+        notifyExt1Ext2(MEDIA_PREPARED, ext1, 0);
+    }
+    releaseInput();
+    nqMediaLog("ending preparing thread");
+}
+
+int NQMediaPlayer::interruptCallback(void* opaque) {
+    return static_cast<NQMediaPlayer*>(opaque)->GetCancelState();
+}
+
+int NQMediaPlayer::prepare() {
+    mCurrentState = MEDIA_PLAYER_PREPARING;
+    AVFormatContext* input = mMovieFile;
+    if (!input) {
+        return 1;
+    }
+    input->interrupt_callback.callback = &NQMediaPlayer::interruptCallback;
+    input->interrupt_callback.opaque = this;
+    nqMediaLog("to open file %s", mFileUrl.c_str());
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", allowedDemuxers().c_str(), 0);
+    // The file protocol by name: a path that looks like an address is still a path.
+    int opened = avformat_open_input(&input, ("file:" + mFileUrl).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        // avformat_open_input freed the context.
+        std::lock_guard lock(mInputLock);
+        mMovieFile = nullptr;
+        mHasInput = false;
+        nqMediaLog("open file error");
+        return 1;
+    }
+    nqMediaLog("open file ok");
+    if (mbCancel) {
+        return 0;
+    }
+    if (avformat_find_stream_info(input, nullptr) < 0) {
+        return 2;
+    }
+    if (prepareVideo() != 0) {
+        mCurrentState = MEDIA_PLAYER_FAILED;
+        mbNoVideo = true;
+    }
+    if (prepareAudio() != 0) {
+        mbNoAudio = true;
+    }
+    if (mbNoVideo && mbNoAudio) {
+        return 5;
+    }
+    mCurrentState = MEDIA_PLAYER_PREPARED;
+    return 0;
+}
+
+int NQMediaPlayer::prepareVideo() {
+    mVideoStreamIndex = -1;
+    AVFormatContext* input = mMovieFile;
+    if (!input) {
+        return NQMediaPlayerRefused;
+    }
+    mDuration = input->duration == AV_NOPTS_VALUE ? -1 : input->duration;
+    AVStream* stream = nullptr;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        AVStream* candidate = input->streams[i];
+        // A cover picture of a sound file is no video.
+        if (candidate->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(candidate->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            stream = candidate;
+            break;
+        }
+    }
+    if (!stream) {
+        return NQMediaPlayerRefused;
+    }
+    const AVCodecParameters* parameters = stream->codecpar;
+    if (parameters->width <= 0 || parameters->height <= 0 || parameters->width > kMaxVideoSide ||
+        parameters->height > kMaxVideoSide ||
+        static_cast<std::int64_t>(parameters->width) * parameters->height > kMaxVideoPixels) {
+        nqMediaLog("video size refused (%dx%d)", parameters->width, parameters->height);
+        return NQMediaPlayerRefused;
+    }
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec) {
+        return NQMediaPlayerRefused;
+    }
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context || avcodec_parameters_to_context(context, parameters) < 0) {
+        avcodec_free_context(&context);
+        return NQMediaPlayerRefused;
+    }
+    context->thread_count = 3;
+    context->pkt_timebase = stream->time_base;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return NQMediaPlayerRefused;
+    }
+    avcodec_free_context(&mVideoCodec);
+    mVideoCodec = context;
+    mVideoStreamIndex = stream->index;
+    mVideoWidth = context->width;
+    mVideoHeight = context->height;
+    mVideoPixelFormat = context->pix_fmt;
+    pictureQueue()->setCodecContext(context);
+    const std::int64_t seconds = mDuration > 0 ? mDuration / AV_TIME_BASE : 0;
+    nqMediaLog("total duration (%2d:%02d:%02d), video size (%dx%d), bitrate: %d", static_cast<int>(seconds / 3600),
+               static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60), context->width, context->height,
+               static_cast<int>(input->bit_rate));
+    notifyExt1Ext2(MEDIA_VIDEO_SIZE, context->width, context->height);
+    nqMediaLog("prepareVideo ok, %d", context->pix_fmt);
+    return 0;
+}
+
+int NQMediaPlayer::prepareAudio() {
+    mAudioStreamIndex = -1;
+    AVFormatContext* input = mMovieFile;
+    if (!input) {
+        return NQMediaPlayerRefused;
+    }
+    AVStream* stream = nullptr;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            stream = input->streams[i];
+            break;
+        }
+    }
+    if (!stream) {
+        return NQMediaPlayerRefused;
+    }
+    nqMediaLog("codec hao, %d", stream->codecpar->codec_id);
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) {
+        nqMediaLog("no audio decoder");
+        return NQMediaPlayerRefused;
+    }
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context || avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+        avcodec_free_context(&context);
+        return NQMediaPlayerRefused;
+    }
+    context->pkt_timebase = stream->time_base;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return NQMediaPlayerRefused;
+    }
+    nqMediaLog("stream->codec->sample_rate = %d", context->sample_rate);
+    // The output plays 1 to 8 channels.
+    const int channels = context->ch_layout.nb_channels;
+    if (context->sample_rate <= 0 || channels < 1 || channels > 8) {
+        avcodec_free_context(&context);
+        return NQMediaPlayerRefused;
+    }
+    avcodec_free_context(&mAudioCodec);
+    mAudioCodec = context;
+    mAudioStreamIndex = stream->index;
+    nqMediaLog("prepareAudio ok");
+    return 0;
+}
+
+int NQMediaPlayer::start() {
+    if (mbCancel) {
+        return NQMediaPlayerRefused;
+    }
+    const int state = mCurrentState;
+    if (state == MEDIA_PLAYER_PAUSED || state == MEDIA_PLAYER_END_OF_FILE) {
+        nqMediaLog("re start");
+        resume();
+        if (auto audio = decoderAudio()) {
+            audio->startAudio_();
+        }
+        return 0;
+    }
+    if (state != MEDIA_PLAYER_PREPARED) {
+        return NQMediaPlayerRefused;
+    }
+    std::lock_guard threads(mThreadLock);
+    if (mCacheThread.joinable()) {
+        return NQMediaPlayerRefused;
+    }
+    {
+        std::lock_guard lock(mInputLock);
+        if (mbCancel || !mMovieFile) {
+            return NQMediaPlayerRefused;
+        }
+        ++mInputUsers; // for the cache thread
+    }
+    nqMediaLog("new start");
+    mCurrentState = MEDIA_PLAYER_PLAYING;
+    mCacheThread = std::thread([this] {
+        nqMediaLog("starting main cache thread");
+        decodeMovie();
+        releaseInput();
+    });
+    mRenderThread = std::thread([this] {
+        nqMediaLog("starting main render thread");
+        Render();
+    });
+    return 0;
+}
+
+int NQMediaPlayer::pause() {
+    const int state = mCurrentState;
+    if (mbCancel || (state != MEDIA_PLAYER_PLAYING && state != MEDIA_PLAYER_END_OF_FILE)) {
+        return 0;
+    }
+    mCurrentState = MEDIA_PLAYER_PAUSED;
+    if (auto audio = decoderAudio()) {
+        audio->pauseAudio();
+        audio->pause();
+    }
+    if (auto video = decoderVideo()) {
+        video->pause();
+    }
+    wake();
+    return 0;
+}
+
+int NQMediaPlayer::resume() {
+    mCurrentState = MEDIA_PLAYER_PLAYING;
+    if (auto audio = decoderAudio()) {
+        audio->resume();
+    }
+    if (auto video = decoderVideo()) {
+        video->resume();
+    }
+    wake();
+    return 0;
+}
+
+bool NQMediaPlayer::isPlaying() const {
+    const int state = mCurrentState;
+    return state == MEDIA_PLAYER_PLAYING || state == MEDIA_PLAYER_END_OF_FILE;
+}
+
+int NQMediaPlayer::stop() {
+    nqMediaLog("stop 1");
+    if (mbCancel.exchange(1) != 0) {
+        return 0;
+    }
+    nqMediaLog("stop 2");
+    mCurrentState = MEDIA_PLAYER_STOPPED;
+    wake();
+    if (auto audio = decoderAudio()) {
+        audio->flush();
+        audio->stopAudio_();
+        audio->setstop();
+    }
+    if (auto video = decoderVideo()) {
+        video->flush();
+        video->setstop();
+    }
+    // A thread inside a read or an open is interrupted by the cancel flag and closes the input when it leaves.
+    std::lock_guard lock(mInputLock);
+    if (mInputUsers == 0) {
+        closeInputLocked();
+    }
+    return 0;
+}
+
+int NQMediaPlayer::suspend() {
+    if (mbCancel.exchange(1) != 0) {
+        nqMediaLog("suspend return, mbCancel");
+        return 0;
+    }
+    if (mCurrentState == MEDIA_PLAYER_IDLE) {
+        nqMediaLog("suspend return, MEDIA_PLAYER_IDLE");
+        return 0;
+    }
+    mCurrentState = MEDIA_PLAYER_STOPPED;
+    wake();
+    releaseThreadsAndDecoders();
+    if (auto queue = pictureQueue()) {
+        queue->flush();
+        queue->abort();
+    }
+    mMainQueueSize = 0;
+    nqMediaLog("end thread finished");
+    {
+        std::lock_guard lock(mInputLock);
+        closeInputLocked();
+    }
+    freeCodecs();
+    return 0;
+}
+
+void NQMediaPlayer::releaseThreadsAndDecoders() {
+    std::shared_ptr<NQDecoderAudio> audio;
+    std::shared_ptr<NQDecoderVideo> video;
+    {
+        std::lock_guard lock(mDecoderLock);
+        audio = std::move(mDecoderAudio);
+        video = std::move(mDecoderVideo);
+    }
+    if (audio) {
+        audio->stopAudio_();
+        audio->setstop();
+    }
+    if (video) {
+        video->setstop();
+    }
+    // Their threads end here (unless an engine thread still holds them; it drops them when it leaves).
+    audio.reset();
+    video.reset();
+    std::lock_guard threads(mThreadLock);
+    for (std::thread* thread : {&mPrepareThread, &mCacheThread, &mRenderThread}) {
+        if (thread->joinable()) {
+            if (thread->get_id() == std::this_thread::get_id()) {
+                thread->detach();
+            } else {
+                thread->join();
+            }
+        }
+    }
+}
+
+void NQMediaPlayer::finish() {
+    std::shared_ptr<NQPictureQueue> old;
+    {
+        std::lock_guard lock(mPictureQueueLock);
+        old = std::move(mPictureQueue);
+    }
+    if (old) {
+        old->flush();
+    }
+}
+
+void NQMediaPlayer::releaseInput() {
+    std::lock_guard lock(mInputLock);
+    if (--mInputUsers == 0 && mbCancel) {
+        closeInputLocked();
+    }
+}
+
+void NQMediaPlayer::closeInputLocked() {
+    if (mMovieFile) {
+        avformat_close_input(&mMovieFile);
+    }
+    mMovieFile = nullptr;
+    mHasInput = false;
+}
+
+void NQMediaPlayer::freeCodecs() {
+    avcodec_free_context(&mVideoCodec);
+    avcodec_free_context(&mAudioCodec);
+}
+
+int NQMediaPlayer::seekTo(int milliseconds) {
+    if (mCurrentState < MEDIA_PLAYER_PREPARED || mbCancel) {
+        return NQMediaPlayerRefused;
+    }
+    if (milliseconds < 0) {
+        return 0;
+    }
+    std::int64_t target = static_cast<std::int64_t>(milliseconds) * 1000;
+    const std::int64_t duration = mDuration;
+    // Clamped only against a known duration; an unknown one (-1) would make every target negative.
+    if (duration > 0 && target >= duration) {
+        target = std::max<std::int64_t>(duration - 100000, 0);
+    }
+    mSeekPosition.store(target, std::memory_order_release);
+    mbseek.store(true, std::memory_order_release);
+    wake();
+    return 0;
+}
+
+int NQMediaPlayer::getCurrentPosition(int* milliseconds) {
+    const int state = mCurrentState;
+    if (state < MEDIA_PLAYER_PREPARED || mbCancel || state == MEDIA_PLAYER_STOPPED || !mHasInput) {
+        if (milliseconds) {
+            *milliseconds = 0;
+        }
+        return NQMediaPlayerRefused;
+    }
+    if (!milliseconds) {
+        return 0;
+    }
+    const bool noVideo = mbNoVideo;
+    if (mbseek || (noVideo && mAudioHaveSeeked) || (!noVideo && mHaveSeeked)) {
+        *milliseconds = static_cast<int>(mSeekPosition.load(std::memory_order_acquire) / 1000);
+        return 0;
+    }
+    const double clock = noVideo ? mCurrentAudioPts.load() : mCurrentPosition.load();
+    int position = static_cast<int>(clock * 1000);
+    const std::int64_t duration = mDuration;
+    if (duration > 0 && position >= duration / 1000) {
+        position = static_cast<int>(duration / 1000);
+    }
+    *milliseconds = position;
+    return 0;
+}
+
+int NQMediaPlayer::getDuration(int* milliseconds) {
+    const std::int64_t duration = mDuration;
+    if (duration <= 0) {
+        return NQMediaPlayerRefused;
+    }
+    if (milliseconds) {
+        *milliseconds = static_cast<int>(duration / 1000);
+    }
+    return 0;
+}
+
+ui::Size NQMediaPlayer::getVideoSize() const {
+    if (!mHasInput || mVideoStreamIndex < 0) {
+        return {0, 0};
+    }
+    return {static_cast<double>(mVideoWidth.load()), static_cast<double>(mVideoHeight.load())};
+}
+
+int NQMediaPlayer::getVideoPixelFormat() const {
+    if (!mHasInput || mVideoStreamIndex < 0) {
+        return -1;
+    }
+    return mVideoPixelFormat;
+}
+
+void NQMediaPlayer::sendFinished() {
+    if (!mFinishSent.exchange(true)) {
+        notifyExt1Ext2(MEDIA_PLAYBACK_FINISHED, 0, 0);
+    }
+}
+
+void NQMediaPlayer::decodeMovie() {
+    mCurrentState = MEDIA_PLAYER_PLAYING;
+    AVFormatContext* input = mMovieFile; // this thread is a user of the input until it leaves
+    std::shared_ptr<NQDecoderAudio> audio;
+    std::shared_ptr<NQDecoderVideo> video;
+    if (!mbNoAudio && mAudioCodec) {
+        audio = std::make_shared<NQDecoderAudio>(this, audioStream(), mAudioCodec);
+        audio->setOnDecode([this](const std::uint8_t* samples, int bytes, double pts, std::atomic<bool>* flag) {
+            return onAudioDecoded(samples, bytes, pts, flag);
+        });
+        if (mAudioSinkFactory) {
+            audio->setAudioSink(mAudioSinkFactory());
+        }
+    }
+    if (!mbNoVideo && mVideoCodec) {
+        video = std::make_shared<NQDecoderVideo>(this, videoStream(), mVideoCodec);
+        video->setOnDecode(
+            [this](AVFrame* frame, double pts, std::atomic<bool>* flag) { onVideoDecoded(frame, pts, flag); });
+    }
+    {
+        std::lock_guard lock(mDecoderLock);
+        if (!mbCancel) {
+            mDecoderAudio = audio;
+            mDecoderVideo = video;
+        } else {
+            audio.reset();
+            video.reset();
+        }
+    }
+    if (audio) {
+        audio->startAsync();
+    }
+    if (video) {
+        video->startAsync();
+    }
+    AVPacket* packet = av_packet_alloc();
+    const int audioIndex = audio ? mAudioStreamIndex.load() : -1;
+    const int videoIndex = video ? mVideoStreamIndex.load() : -1;
+    while (packet && input && !stateEndsLoops(mCurrentState) && mbCancel == 0) {
+        if (mbseek.load(std::memory_order_acquire) && !mbCancel) {
+            seekStep();
+        }
+        auto pictures = pictureQueue();
+        if (!pictures || pictures->size() == 0) {
+            nap(10000);
+        }
+        if (mbEndOfFile) {
+            nap(500);
+            continue;
+        }
+        if (mMainQueueSize > kReadLimit) {
+            nap(10000);
+            continue;
+        }
+        int read = av_read_frame(input, packet);
+        if (read < 0) {
+            nqMediaLog("av_read_frame failed, %d", read);
+            if (read == AVERROR_EOF || avio_feof(input->pb)) {
+                if (mCachePer <= 99) {
+                    notifyExt1Ext2(MEDIA_CACHE_PERCENT, 100, 100);
+                }
+                mbEndOfFile = true;
+                mbCache = false;
+                if (!stateEndsLoops(mCurrentState)) {
+                    mCurrentState = MEDIA_PLAYER_END_OF_FILE;
+                }
+            } else {
+                int duration = 0;
+                int position = 0;
+                if (getDuration(&duration) == 0 && duration > 0) {
+                    getCurrentPosition(&position);
+                    int tolerance = std::max(duration / 120, 3000);
+                    if (std::abs(position - duration) < tolerance) {
+                        nqMediaLog("set complete, when av_read_frame failed, nearly reach end, skip duration: %d, "
+                                   "tolerable skip duration: %d",
+                                   std::abs(position - duration), tolerance);
+                        sendFinished();
+                    }
+                }
+                nap(120);
+            }
+            continue;
+        }
+        NQDecoder* target = nullptr;
+        if (packet->stream_index == videoIndex) {
+            target = video.get();
+        } else if (packet->stream_index == audioIndex) {
+            target = audio.get();
+        }
+        // A packet counts only once a decoder's queue has taken it.
+        if (!target || target->enqueue(packet) != 0) {
+            av_packet_unref(packet);
+            continue;
+        }
+        av_packet_unref(packet);
+        if (mMainQueueSize < kCacheTarget) {
+            if (mMainQueueSize <= 0) {
+                mbCache = true;
+                mCachePer = 0;
+                nqMediaLog("start cache");
+            }
+        } else {
+            mbCache = false;
+        }
+        const int queued = ++mMainQueueSize;
+        if (mbCache) {
+            const int percent = std::min(queued * 100 / kCacheTarget, 100);
+            if (percent != mCachePer || percent == 0) {
+                mCachePer = percent;
+                notifyExt1Ext2(MEDIA_CACHE_PERCENT, percent, percent);
+            }
+        }
+    }
+    av_packet_free(&packet);
+    nqMediaLog("end of decodeMovie");
+}
+
+void NQMediaPlayer::seekStep() {
+    const std::int64_t target = mSeekPosition.load(std::memory_order_acquire);
+    const std::int64_t seconds = target / AV_TIME_BASE;
+    nqMediaLog("start seek mSeekPosition =%lld,seek to (%2d:%02d:%02d) ", static_cast<long long>(target),
+               static_cast<int>(seconds / 3600), static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
+    int result = avformat_seek_file(mMovieFile, -1, INT64_MIN, target, INT64_MAX, 0);
+    nqMediaLog("seekResult: %d", result);
+    auto audio = decoderAudio();
+    auto video = decoderVideo();
+    if (audio) {
+        audio->setNeedFlushPacket();
+    }
+    if (video) {
+        video->setNeedFlushPacket();
+    }
+    if (audio) {
+        audio->flush();
+    }
+    if (video) {
+        video->flush();
+    }
+    mHaveSeeked = true;
+    mAudioHaveSeeked = true;
+    mbseek = false;
+    mbEndOfFile = false;
+    if (auto pictures = pictureQueue()) {
+        pictures->flush();
+    }
+    resume();
+    AVPacket* marker = av_packet_alloc();
+    if (marker) {
+        NQPacketQueue::makeFlush(marker);
+        if (video) {
+            video->enqueue(marker);
+        }
+        if (audio) {
+            audio->enqueue(marker);
+        }
+        av_packet_free(&marker);
+    }
+    mMainQueueSize = 0;
+    nqMediaLog("seek over");
+}
+
+void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>* realFlush) {
+    if (mHaveSeeked) {
+        if (!realFlush || !realFlush->load()) {
+            return; // decoded before the seek
+        }
+        *realFlush = false;
+        mtmpPts = 0;
+        mHaveSeeked = false;
+        mCurrentPosition = pts;
+        notifyExt1Ext2(MEDIA_SEEK_COMPLETE, 0, 0);
+        nqMediaLog("MEDIA_SEEK_COMPLETE");
+    }
+    auto pictures = pictureQueue();
+    if (!pictures) {
+        return;
+    }
+    for (;;) {
+        if (stateEndsLoops(mCurrentState)) {
+            break;
+        }
+        if (mbCancel || mbseek || mHaveSeeked) {
+            return;
+        }
+        if (pictures->size() <= 99) {
+            break;
+        }
+        nap(1000);
+    }
+    NQPicture picture;
+    for (int i = 0; i < 8; ++i) {
+        picture.data[i] = frame->data[i];
+        picture.linesize[i] = frame->linesize[i];
+    }
+    picture.pts = pts;
+    picture.width = frame->width;
+    picture.height = frame->height;
+    picture.format = frame->format;
+    pictures->put(picture);
+}
+
+int NQMediaPlayer::onAudioDecoded(const std::uint8_t*, int, double pts, std::atomic<bool>* realFlush) {
+    if (mAudioHaveSeeked) {
+        if (!realFlush || !realFlush->load()) {
+            return 0;
+        }
+        *realFlush = false;
+        mAudioHaveSeeked = false;
+    }
+    if (pts == 0) {
+        return 0;
+    }
+    mCurrentAudioPts = pts;
+    // Sound waits while the engine buffers, so sound and pictures start together.
+    while (mCurrentState != MEDIA_PLAYER_STOPPED) {
+        if (mCurrentState == MEDIA_PLAYER_FAILED || mbCancel || mbseek || mAudioHaveSeeked || !mbCache) {
+            break;
+        }
+        nap(1000);
+    }
+    return 0;
+}
+
+void NQMediaPlayer::Render() {
+    setpriority(PRIO_PROCESS, 0, 0);
+    while (!stateEndsLoops(mCurrentState) && mbCancel == 0) {
+        auto audio = decoderAudio();
+        auto video = decoderVideo();
+        auto pictures = pictureQueue();
+        if (!pictures) {
+            break;
+        }
+        if (mbEndOfFile && !mbseek && (!video || video->packets() == 0) && pictures->size() == 0) {
+            AVPacket* marker = av_packet_alloc();
+            if (audio && audio->packets() == 0) {
+                if (marker) {
+                    NQPacketQueue::makeEnd(marker);
+                    if (video) {
+                        video->enqueue(marker);
+                    }
+                    audio->enqueue(marker);
+                }
+                av_packet_free(&marker);
+                break;
+            }
+            if (!audio) {
+                if (marker && video) {
+                    NQPacketQueue::makeEnd(marker);
+                    video->enqueue(marker);
+                }
+                av_packet_free(&marker);
+                break;
+            }
+            av_packet_free(&marker);
+        }
+        if (mbCache || mbseek || mCurrentState == MEDIA_PLAYER_PAUSED) {
+            nap(1000);
+            continue;
+        }
+        if (pictures->size() == 0) {
+            nap(5000);
+            continue;
+        }
+        NQPicture picture;
+        if (pictures->get(&picture, true) != 1) {
+            continue;
+        }
+        lowerMainQueueSize();
+        mCurrentPosition = picture.pts;
+        if (picture.pts != 0) {
+            mtmpPts = picture.pts;
+        }
+        // Pictures are not timed against the audio clock nor drawn yet: the presentation path takes them here.
+        NQPictureQueue::freePicture(&picture);
+    }
+    if (mbEndOfFile && mCurrentState != MEDIA_PLAYER_STOPPED && mbCancel == 0) {
+        sendFinished();
+    }
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+// NQMediaPlayer: the software player's engine. It opens one local file (file protocol only, and never through
+// a playlist or concatenation demuxer, which would open further files), prepares its video and audio streams
+// on a prepare thread, reads packets on a cache thread into one decoder per stream, keeps the pictures for the
+// render thread, plays the sound through the audio decoder's output and reports numbered events to its
+// delegate.
+//
+// One engine serves one playback: a new playback takes a new engine, and a released one runs suspend() and
+// finish() wherever its owner chooses and is destroyed after them, so nothing of it reaches the next playback.
+// The destructor ends every thread of the engine; it must not run on one of them.
+//
+// Owns: the input, the codec contexts, the decoders, the picture queue, the threads. Holds the delegate
+// weakly. Thread: the operations from the owner's thread (one at a time); shared flags, clocks and counters are
+// atomics; the input is used by one engine thread at a time and closed by the last one that used it (mInputLock).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "mediaplayer/NQMediaPlyerDelegate.h"
+#include "mediaplayer/NQPictureQueue.h"
+#include "platform/uikit/Geometry.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+class NQDecoderAudio;
+class NQDecoderVideo;
+namespace media {
+class AudioSink;
+}
+
+// States (mCurrentState).
+enum NQMediaPlayerState : int {
+    MEDIA_PLAYER_FAILED = 0,
+    MEDIA_PLAYER_IDLE = 1,
+    MEDIA_PLAYER_INITIALIZED = 2,
+    MEDIA_PLAYER_PREPARING = 4,
+    MEDIA_PLAYER_PREPARED = 8,
+    MEDIA_PLAYER_PLAYING = 32,
+    MEDIA_PLAYER_PAUSED = 64,
+    MEDIA_PLAYER_STOPPED = 128,
+    MEDIA_PLAYER_END_OF_FILE = 256,
+};
+
+// Events (notify).
+enum NQMediaPlayerEvent : int {
+    MEDIA_PREPARED = 1,
+    MEDIA_PLAYBACK_FINISHED = 2,
+    MEDIA_SEEK_COMPLETE = 4,
+    MEDIA_VIDEO_SIZE = 5,
+    MEDIA_PREPARE_FAILED = 100,
+    MEDIA_CACHE_PERCENT = 400,
+    MEDIA_RENDER = 401,
+};
+
+// Result of a refused operation.
+inline constexpr int NQMediaPlayerRefused = -78;
+
+class NQMediaPlayer {
+public:
+    // A new engine, which becomes the one sharedMediaPlayer() answers. The engine answered before is not
+    // touched: whoever holds it releases it.
+    static std::shared_ptr<NQMediaPlayer> createMediaPlayer();
+    static std::shared_ptr<NQMediaPlayer> sharedMediaPlayer();
+
+    NQMediaPlayer();
+    ~NQMediaPlayer();
+    NQMediaPlayer(const NQMediaPlayer&) = delete;
+    NQMediaPlayer& operator=(const NQMediaPlayer&) = delete;
+
+    void setDelegate(std::weak_ptr<NQMediaPlyerDelegate> delegate);
+    // Where the sound goes; the default device when unset. Before start.
+    void setAudioSinkFactory(std::function<std::shared_ptr<media::AudioSink>()> factory);
+
+    void reSet();
+    int setDataSource(const std::string& path);
+    int prepareSync();
+    // Opens the file and prepares the streams: 0, 1 (does not open), 2 (no stream information), 5 (no usable
+    // stream). Runs on the prepare thread.
+    int prepare();
+    int prepareVideo();
+    int prepareAudio();
+    int start();
+    int pause();
+    int resume();
+    bool isPlaying() const;
+    // Cancels without waiting: a read in progress is interrupted and the input is closed by the thread using it.
+    int stop();
+    // Cancels, releases the decoders, joins the threads, closes the input. Blocks: never on the main thread.
+    int suspend();
+    void finish();
+    int seekTo(int milliseconds);
+    int getCurrentPosition(int* milliseconds);
+    int getDuration(int* milliseconds);
+    ui::Size getVideoSize() const;
+    int getVideoPixelFormat() const;
+    int GetCancelState() const { return mbCancel.load(); }
+    void notifyExt1Ext2(int event, int ext1, int ext2);
+
+    // The cache thread's work: reads packets into the decoders, buffering, end of file and seeks.
+    void decodeMovie();
+    // The render thread's work.
+    void Render();
+    void onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>* realFlush);
+    int onAudioDecoded(const std::uint8_t* samples, int bytes, double pts, std::atomic<bool>* realFlush);
+
+    // Read by the decoders, the facade and tests.
+    int currentState() const { return mCurrentState.load(); }
+    bool hasNoAudio() const { return mbNoAudio.load(); }
+    bool hasNoVideo() const { return mbNoVideo.load(); }
+    bool isEndOfFile() const { return mbEndOfFile.load(); }
+    int mainQueueSize() const { return mMainQueueSize.load(); }
+    void lowerMainQueueSize() { mMainQueueSize.fetch_sub(1); }
+    std::shared_ptr<NQPictureQueue> pictureQueue() const;
+    // The open input, its streams and their codec contexts: valid from a successful prepare() until the input
+    // is closed; for the engine's threads and tests that drive the decoders themselves.
+    AVFormatContext* movieFile() const { return mMovieFile; }
+    AVStream* videoStream() const;
+    AVStream* audioStream() const;
+    AVCodecContext* videoCodecContext() const { return mVideoCodec; }
+    AVCodecContext* audioCodecContext() const { return mAudioCodec; }
+
+private:
+    static int interruptCallback(void* opaque);
+    void prepareThreadMain();
+    // Hands the input back; the last user after a cancel closes it.
+    void releaseInput();
+    void closeInputLocked();
+    void freeCodecs();
+    // Stops and joins everything a playback started; used by suspend and the destructor.
+    void releaseThreadsAndDecoders();
+    void seekStep();
+    void sendFinished();
+    // Waits up to `micros` or until stop, seek, pause or resume wakes the engine.
+    void nap(int micros);
+    void wake();
+    std::shared_ptr<NQDecoderAudio> decoderAudio() const;
+    std::shared_ptr<NQDecoderVideo> decoderVideo() const;
+
+    std::string mFileUrl; // owner's thread before prepare, then read-only
+
+    std::mutex mThreadLock;     // guards the three thread handles
+    std::thread mCacheThread;   // mThreadLock
+    std::thread mPrepareThread; // mThreadLock
+    std::thread mRenderThread;  // mThreadLock
+
+    std::mutex mInputLock;
+    AVFormatContext* mMovieFile = nullptr; // mInputLock for creating and closing; its current user reads it
+    int mInputUsers = 0;                   // mInputLock: engine threads that may read the input
+    std::atomic<bool> mHasInput{false};
+    AVCodecContext* mVideoCodec = nullptr; // prepare thread; freed after the decoders are gone
+    AVCodecContext* mAudioCodec = nullptr; // prepare thread; freed after the decoders are gone
+    std::atomic<int> mAudioStreamIndex{-1};
+    std::atomic<int> mVideoStreamIndex{-1};
+    std::atomic<int> mVideoWidth{0};
+    std::atomic<int> mVideoHeight{0};
+    std::atomic<int> mVideoPixelFormat{-1};
+
+    mutable std::mutex mDecoderLock;
+    std::shared_ptr<NQDecoderAudio> mDecoderAudio; // mDecoderLock; created by the cache thread
+    std::shared_ptr<NQDecoderVideo> mDecoderVideo; // mDecoderLock; created by the cache thread
+
+    std::atomic<double> mCurrentAudioPts{0};
+    std::atomic<double> mtmpPts{0};
+    std::atomic<std::int64_t> mDuration{-1};
+    std::atomic<double> mCurrentPosition{0};
+    std::atomic<std::int64_t> mSeekPosition{-1};
+    std::atomic<double> mLastDelay{0};
+    std::atomic<bool> mbseek{false};
+    std::atomic<bool> mHaveSeeked{false};
+    std::atomic<bool> mAudioHaveSeeked{false};
+    std::atomic<bool> mbEndOfFile{false};
+    std::atomic<int> mbCancel{0};
+    std::atomic<int> mCurrentState{MEDIA_PLAYER_IDLE};
+    std::atomic<bool> mbNoAudio{false};
+    std::atomic<bool> mbNoVideo{false};
+    std::atomic<bool> mbCache{true};
+    std::atomic<int> mCachePer{0};
+    std::atomic<bool> mFinishSent{false}; // event 2 goes out once per playback
+    std::atomic<int> mMainQueueSize{0};
+
+    mutable std::mutex mPictureQueueLock;
+    std::shared_ptr<NQPictureQueue> mPictureQueue; // mPictureQueueLock
+
+    mutable std::mutex mDelegateLock;
+    std::weak_ptr<NQMediaPlyerDelegate> delegate;                         // mDelegateLock
+    std::function<std::shared_ptr<media::AudioSink>()> mAudioSinkFactory; // set before start
+
+    std::mutex mWakeLock;
+    std::condition_variable mWake; // mWakeLock
+};

@@ -1,6 +1,6 @@
 #include "ui/NQCustomPopViewWithNavigator.h"
 
-#include "Player/code/AppShell/CommonPopViewController.h"
+#include "Player/code/AppShell/Base/CommonPopViewController.h"
 #include "platform/uikit/Button.h"
 #include "ui/NQImageView.h"
 

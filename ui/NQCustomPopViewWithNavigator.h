@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "Player/code/AppShell/CommonPopViewControllerDelegate.h"
+#include "Player/code/AppShell/Base/CommonPopViewControllerDelegate.h"
 #include "platform/uikit/NavigationController.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQCustomPopViewWithNavigatorDelegate.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Player/code/AppShell/NQAlertMsgManager.h"
+#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQAlertView.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Player/code/AppShell/CommonPopViewController.h"
+#include "Player/code/AppShell/Base/CommonPopViewController.h"
 #include "platform/uikit/Button.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQImageView.h"

@@ -1,30 +1,27 @@
 #pragma once
 
-// A full-screen web page: a top bar with a back button, the page title and browser buttons (back, forward,
-// reload), an address strip that shows each navigation's address and slides away for good 3 s after the first
+// A full-screen web page on the base page: its top bar gets a back button, the page title and browser buttons (back,
+// forward, reload), an address strip that shows each navigation's address and slides away for good 3 s after the first
 // load starts, and the page below. Only http and https addresses load; anything else is refused and ends the
 // loading view. A link to a play page ("vplay/<vid>.html") of one of the service's own hosts does not load: it
 // opens the app's player above this page. Failures show no message; they only end the loading view.
 //
-// Owns its web view (whose delegate it is, held weakly by the view) and loading view. Must be owned by a
-// shared_ptr before its view loads. Main thread only; web view callbacks and the strip's timer run on the main run
-// loop.
+// Owns its web view (whose delegate it is, held weakly by the view); the loading view and the top bar are the base
+// page's. Must be owned by a shared_ptr before its view loads. Main thread only; web view callbacks and the strip's
+// timer run on the main run loop.
 
 #include <memory>
 #include <string>
 
-#include "platform/uikit/ViewController.h"
+#include "Player/code/AppShell/Base/CommonViewController.h"
 #include "platform/uikit/WebView.h"
 
 namespace ui {
 class Button;
-class ImageView;
 class Label;
-class Toolbar;
 } // namespace ui
-class LoadingView;
 
-class NQWebViewController : public ui::ViewController, public ui::WebViewDelegate {
+class NQWebViewController : public CommonViewController, public ui::WebViewDelegate {
 public:
     static constexpr double kAddressStripDelay = 3.0;
     static constexpr double kAddressStripSlide = 0.5;
@@ -42,8 +39,6 @@ public:
     void setIsShowImSinger(bool value) { isShowImSinger_ = value; }
 
     const std::shared_ptr<ui::WebView>& webView() const { return webView_; }
-    const std::shared_ptr<ui::Toolbar>& topBar() const { return topBar_; }
-    const std::shared_ptr<ui::ImageView>& imageLogo() const { return imageLogo_; }
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ui::Button>& backButton() const { return backButton_; }
     const std::shared_ptr<ui::Button>& goBackButton() const { return goBackButton_; }
@@ -52,7 +47,7 @@ public:
     // Null once the strip has slid away.
     const std::shared_ptr<ui::Label>& addressLabel() const { return addressLabel_; }
     // The page's loading view while it is shown, else null.
-    const std::shared_ptr<LoadingView>& loadingView() const { return loadingView_; }
+    std::shared_ptr<LoadingView> loadingView() const;
 
     // The text between "vplay/" and a later ".html"; "" when either is missing or ".html" comes first.
     static std::string getVidFromWebUrlString(const std::string& url);
@@ -72,8 +67,6 @@ public:
     void back();
     void hiddenAddressLabel();
     void stopVideoInWebView();
-    void addLoading();
-    void removeLoading();
 
     bool webViewShouldStartLoadWithRequestNavigationType(ui::WebView& view, const ui::WebRequest& request,
                                                          ui::WebViewNavigationType type) override;
@@ -89,13 +82,10 @@ private:
     std::string webtitle_;
     bool isShowImSinger_ = false;
     std::shared_ptr<ui::WebView> webView_;
-    std::shared_ptr<ui::Toolbar> topBar_;
-    std::shared_ptr<ui::ImageView> imageLogo_;
     std::shared_ptr<ui::Label> titleLabel_;
     std::shared_ptr<ui::Button> backButton_;
     std::shared_ptr<ui::Button> goBackButton_;
     std::shared_ptr<ui::Button> goForwardButton_;
     std::shared_ptr<ui::Button> refreshButton_;
     std::shared_ptr<ui::Label> addressLabel_;
-    std::shared_ptr<LoadingView> loadingView_;
 };

@@ -1,30 +1,26 @@
-#include "ui/NQWebViewController.h"
+#include "Player/code/AppShell/Base/NQWebViewController.h"
 
 #include <array>
 
-#include "Player/code/PlayProcess/ViewControllerNavManager.h"
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/AppShell/Base/WebPageParts.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
-#include "Utility/GlobalInterface.h"
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Guard.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
-#include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
-#include "platform/uikit/TabBarController.h"
 #include "platform/uikit/Toolbar.h"
-#include "platform/uikit/Window.h"
 #include "service/ServiceConfiguration.h"
 #include "ui/LoadingView.h"
-#include "ui/WebPageParts.h"
 
 namespace {
 
-constexpr double kBarHeight = 44;
 constexpr double kTabBarCut = 55;
 constexpr double kStripHeight = 20;
 constexpr const char* kPauseVideosScript =
@@ -56,8 +52,6 @@ NQWebViewController::~NQWebViewController() {
         webView_->setDelegate({});
         webView_->stopLoading();
     }
-    if (loadingView_)
-        loadingView_->close(false);
 }
 
 std::string NQWebViewController::getVidFromWebUrlString(const std::string& url) {
@@ -94,14 +88,12 @@ bool NQWebViewController::isServiceHostURL(const std::string& url) {
 }
 
 void NQWebViewController::loadView() {
-    ui::ViewController::loadView();
+    CommonViewController::loadView();
     auto root = view();
     double top = topOfPage();
-    topBar_ = std::make_shared<ui::Toolbar>(ui::Rect(0, top - kBarHeight, root->bounds().width(), kBarHeight));
-    root->addSubview(topBar_);
-    imageLogo_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 0, 0));
-    topBar_->addSubview(imageLogo_);
-    imageLogo_->setHidden(true);
+    auto bar = topBar();
+    imageLogo()->setHidden(true);
+    logoBtn()->setHidden(true);
 
     if (!isShowImSinger_)
         setHidesBottomBarWhenPushed(true);
@@ -109,12 +101,6 @@ void NQWebViewController::loadView() {
 
     std::weak_ptr<NQWebViewController> weak = std::static_pointer_cast<NQWebViewController>(shared_from_this());
     std::weak_ptr<const void> owner = weak;
-    auto act = [weak](void (NQWebViewController::*member)()) {
-        return [weak, member](ui::Control*, const ui::Event*) {
-            if (auto self = weak.lock())
-                ((*self).*member)();
-        };
-    };
 
     backButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     backButton_->setFrame({10, 0, 44, 44});
@@ -122,8 +108,9 @@ void NQWebViewController::loadView() {
     backButton_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back.png"), ui::ControlStateNormal);
     backButton_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back_click.png"),
                                             ui::ControlStateHighlighted);
-    backButton_->addTarget(owner, act(&NQWebViewController::back), ui::ControlEventTouchUpInside);
-    topBar_->addSubview(backButton_);
+    backButton_->addTarget(owner, ns::guard(weak, [weak](ui::Control*, const ui::Event*) { weak.lock()->back(); }),
+                           ui::ControlEventTouchUpInside);
+    bar->addSubview(backButton_);
 
     titleLabel_ = std::make_shared<ui::Label>(ui::Rect(212, 2, 600, 40));
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
@@ -131,7 +118,7 @@ void NQWebViewController::loadView() {
     titleLabel_->setTextColor(ui::Color::blackColor());
     titleLabel_->setFont(ui::Font::systemFont(20));
     titleLabel_->setText(webtitle_);
-    topBar_->addSubview(titleLabel_);
+    bar->addSubview(titleLabel_);
     initRightBarButtonsView();
 
     webView_ = std::make_shared<ui::WebView>(ui::Rect(0, top, 1024, 704 - bottomCut));
@@ -148,8 +135,9 @@ void NQWebViewController::loadView() {
     addressLabel_->setFont(ui::Font::systemFont(12));
     addressLabel_->setHidden(false);
     root->addSubview(addressLabel_);
-    // The bar covers the strip as it slides up.
-    root->bringSubviewToFront(topBar_.get());
+    // The bar sits below the status bar from the start and covers the strip as it slides up.
+    willAnimateRotationToInterfaceOrientation(interfaceOrientation(), 0);
+    root->bringSubviewToFront(bar.get());
 }
 
 void NQWebViewController::initRightBarButtonsView() {
@@ -180,7 +168,7 @@ void NQWebViewController::initRightBarButtonsView() {
     goForwardButton_->setEnabled(false);
     refreshButton_ = make("webRefreshPage.png", &NQWebViewController::refreshButtonAction);
     container->setFrame({872, 0, 132, refreshButton_->frame().height()});
-    topBar_->addSubview(container);
+    topBar()->addSubview(container);
 }
 
 void NQWebViewController::viewDidLoad() {
@@ -198,11 +186,11 @@ void NQWebViewController::viewDidLoad() {
 }
 
 void NQWebViewController::hiddenAddressLabel() {
-    if (!addressLabel_ || !topBar_)
+    if (!addressLabel_ || !topBar())
         return;
     auto strip = addressLabel_;
     ui::Rect frame = strip->frame();
-    double barBottom = topBar_->frame().origin.y + topBar_->frame().height();
+    double barBottom = topBar()->frame().origin.y + topBar()->frame().height();
     ui::View::animate(
         kAddressStripSlide,
         [strip, frame, barBottom] {
@@ -213,23 +201,18 @@ void NQWebViewController::hiddenAddressLabel() {
 }
 
 void NQWebViewController::hideTabBar(bool hide) {
-    auto delegate = GlobalInterface::getAppDelegate();
-    auto window = delegate ? delegate->window() : nullptr;
-    auto tabs = window ? std::dynamic_pointer_cast<ui::TabBarController>(window->rootViewController()) : nullptr;
-    if (tabs)
-        tabs->setTabBarHidden(hide);
+    ViewControllerNavManager::hideTabBar(hide);
 }
 
 void NQWebViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
+    CommonViewController::viewWillAppear(animated);
     if (!isShowImSinger_)
         hideTabBar(true);
     willAnimateRotationToInterfaceOrientation(interfaceOrientation(), 0);
 }
 
 void NQWebViewController::viewWillDisappear(bool animated) {
-    ui::ViewController::viewWillDisappear(animated);
-    removeLoading();
+    CommonViewController::viewWillDisappear(animated);
     stopVideoInWebView();
     if (!isShowImSinger_)
         hideTabBar(false);
@@ -237,18 +220,15 @@ void NQWebViewController::viewWillDisappear(bool animated) {
 
 void NQWebViewController::viewDidUnload() {
     if (DeviceManager::sysVersionCompareWith("6.0") < 0)
-        ui::ViewController::viewDidUnload();
+        CommonViewController::viewDidUnload();
     WebPageParts::tearDownWebView(webView_);
     requestUrl_.clear();
     webtitle_.clear();
 }
 
-void NQWebViewController::addLoading() {
-    WebPageParts::showLoading(loadingView_, {.top = 64, .bottom = 50});
-}
-
-void NQWebViewController::removeLoading() {
-    WebPageParts::closeLoading(loadingView_);
+std::shared_ptr<LoadingView> NQWebViewController::loadingView() const {
+    const auto& loading = ltloadingView();
+    return loading && loading->superview() ? loading : nullptr;
 }
 
 void NQWebViewController::goBackAction() {

@@ -1,11 +1,11 @@
-#include "ui/NQPopWebViewController.h"
+#include "Player/code/AppShell/Base/NQPopWebViewController.h"
 
+#include "Player/code/AppShell/Base/WebPageParts.h"
 #include "Utility/DeviceManager.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
 #include "ui/LoadingView.h"
-#include "ui/WebPageParts.h"
 
 NQPopWebViewController::NQPopWebViewController(std::string url, std::string title)
     : requestUrl_(std::move(url)), webtitle_(std::move(title)) {
@@ -46,12 +46,9 @@ void NQPopWebViewController::viewDidUnload() {
     webtitle_.clear();
 }
 
-void NQPopWebViewController::addLoading() {
-    WebPageParts::showLoading(loadingView_, {.top = 127, .left = 163, .bottom = 122, .right = 163});
-}
-
-void NQPopWebViewController::removeLoading() {
-    WebPageParts::closeLoading(loadingView_);
+std::shared_ptr<LoadingView> NQPopWebViewController::loadingView() const {
+    const auto& loading = ltloadingView();
+    return loading && loading->superview() ? loading : nullptr;
 }
 
 bool NQPopWebViewController::webViewShouldStartLoadWithRequestNavigationType(ui::WebView&,

@@ -1,4 +1,4 @@
-#include "Player/code/AppShell/NQAlertMsgManager.h"
+#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 
 #include <mutex>
 

@@ -4,13 +4,13 @@
 // the pop-up's title bar, which shows the page title. Only http and https addresses load; anything else is
 // refused. The loading view is shown while a load runs; a failure shows no message.
 //
-// Owns its web view (whose delegate it is, held weakly by the view) and loading view. Must be owned by a
-// shared_ptr before its view loads. Main thread only; web view callbacks run on the main run loop.
+// Owns its web view (whose delegate it is, held weakly by the view); the loading view is the pop-up page's. Must be
+// owned by a shared_ptr before its view loads. Main thread only; web view callbacks run on the main run loop.
 
 #include <memory>
 #include <string>
 
-#include "Player/code/AppShell/CommonPopViewController.h"
+#include "Player/code/AppShell/Base/CommonPopViewController.h"
 #include "platform/uikit/WebView.h"
 
 class LoadingView;
@@ -25,13 +25,11 @@ public:
     const std::string& webtitle() const { return webtitle_; }
     const std::shared_ptr<ui::WebView>& webView() const { return webView_; }
     // The page's loading view while it is shown, else null.
-    const std::shared_ptr<LoadingView>& loadingView() const { return loadingView_; }
+    std::shared_ptr<LoadingView> loadingView() const;
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
     void viewDidUnload() override;
-    void addLoading();
-    void removeLoading();
 
     bool webViewShouldStartLoadWithRequestNavigationType(ui::WebView& view, const ui::WebRequest& request,
                                                          ui::WebViewNavigationType type) override;
@@ -43,5 +41,4 @@ private:
     std::string requestUrl_;
     std::string webtitle_;
     std::shared_ptr<ui::WebView> webView_;
-    std::shared_ptr<LoadingView> loadingView_;
 };

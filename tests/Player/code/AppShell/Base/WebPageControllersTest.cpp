@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Player/code/AppShell/NQAlertMsgManager.h"
-#include "Player/code/PlayProcess/ViewControllerNavManager.h"
+#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/AppShell/Base/NQPopWebViewController.h"
+#include "Player/code/AppShell/Base/NQWebViewController.h"
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "demo/src/DemoService.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,8 +19,6 @@
 #include "tests/ui/PopUpHarness.h"
 #include "ui/LoadingView.h"
 #include "ui/NQCustomPopViewWithNavigator.h"
-#include "ui/NQPopWebViewController.h"
-#include "ui/NQWebViewController.h"
 
 namespace {
 
@@ -38,7 +38,6 @@ struct WebHarness : PopUpHarness {
     std::optional<ns::ScopedOverride<ServiceConfiguration>> config;
     std::shared_ptr<ui::NavigationController> nav = std::make_shared<ui::NavigationController>(root);
     std::vector<ns::Value> playerRequests;
-    ns::Subscription playerObservation;
 
     WebHarness() {
         alerts->resetForTesting();
@@ -60,11 +59,19 @@ struct WebHarness : PopUpHarness {
         previousLoader = ui::WebLoader::exchangeShared(nullptr);
         net::WebViewLoader::install();
         window->setRootViewController(nav);
-        playerObservation = ns::NotificationCenter::shared()->addObserver(
-            ViewControllerNavManager::kPlayerRequestedNotification, nullptr,
-            [this](const ns::Notification& n) { playerRequests.push_back(n.userInfo); });
+        ViewControllerNavManager::targets().playMovie = [this](int albumType, const std::string& albumId,
+                                                               const std::string& vid, int offset,
+                                                               const std::string& title, int playFrom) {
+            playerRequests.push_back(ns::Value::dictionaryOf({{"albumId", albumId},
+                                                              {"albumType", albumType},
+                                                              {"vid", vid},
+                                                              {"offset", offset},
+                                                              {"title", title},
+                                                              {"playFrom", playFrom}}));
+        };
     }
     ~WebHarness() {
+        ViewControllerNavManager::resetTargets();
         ui::WebLoader::exchangeShared(previousLoader);
         alerts->resetForTesting();
     }
@@ -179,7 +186,8 @@ TEST(NQWebViewController, PlayLinksOfTheServiceOpenThePlayerOthersDoNot) {
     h.tap(web->webView()->linkButtons()[0]);
     ASSERT_EQ(h.playerRequests.size(), 1u);
     EXPECT_EQ(h.playerRequests[0].text("albumId"), "123");
-    EXPECT_EQ(h.playerRequests[0].text("albumType"), "4");
+    EXPECT_EQ(h.playerRequests[0].value("albumType").intValue(), 4);
+    EXPECT_EQ(h.playerRequests[0].value("offset").intValue(), -1);
     EXPECT_EQ(h.playerRequests[0].text("vid"), "");
     EXPECT_EQ(h.playerRequests[0].value("playFrom").intValue(), NQWebViewController::kPlayFromWebPage);
     EXPECT_FALSE(web->webView()->isLoading()); // the page stays

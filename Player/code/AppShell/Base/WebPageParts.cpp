@@ -1,0 +1,14 @@
+#include "Player/code/AppShell/Base/WebPageParts.h"
+
+namespace WebPageParts {
+
+void tearDownWebView(std::shared_ptr<ui::WebView>& webView) {
+    if (!webView)
+        return;
+    webView->setDelegate({});
+    webView->stopLoading();
+    webView->removeFromSuperview();
+    webView = nullptr;
+}
+
+} // namespace WebPageParts

@@ -1,12 +1,9 @@
 #include "Utility/GlobalInterface.h"
 
-#include "Player/code/AppShell/NQTabBarController.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/DownloadManager/DownloadViewController.h"
 #include "Utility/DownloadManager/NQDownloadCommand.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
-#include "Utility/ExtensionNSString/MD5.h"
-#include "Utility/ExtensionNSString/Version.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -18,20 +15,10 @@
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Window.h"
-#include "service/NQDataModelEngine.h"
-#include "service/ServiceConfiguration.h"
-#include "service/VideoModel.h"
 
 #include <cmath>
-#include <mutex>
 
 namespace {
-
-constexpr int kASIdentifierModule = 111;
-constexpr const char* kASIdentifierSalt = "idfaReport";
-
-std::mutex gSourceLock;
-std::function<std::string()> gAdvertisingIdentifierSource; // gSourceLock
 
 std::shared_ptr<ui::ViewController> rootController() {
     const auto delegate = GlobalInterface::getAppDelegate();
@@ -39,25 +26,9 @@ std::shared_ptr<ui::ViewController> rootController() {
     return window ? window->rootViewController() : nullptr;
 }
 
-std::shared_ptr<NQTabBarController> rootTabBar() {
-    return std::dynamic_pointer_cast<NQTabBarController>(rootController());
-}
-
-// "https://host:port/android/" → "https://host:port".
-std::string schemeAndHost(const std::string& base) {
-    const auto scheme = base.find("://");
-    if (scheme == std::string::npos)
-        return base;
-    const auto path = base.find('/', scheme + 3);
-    return path == std::string::npos ? base : base.substr(0, path);
-}
-
-std::string productCode() {
-    return ServiceConfiguration::shared()->productCode();
-}
-
-std::string bundleVersion() {
-    return ns::Bundle::shared()->version();
+GlobalInterface::DownloadTabHooks& downloadTabHooks() { // main thread
+    static GlobalInterface::DownloadTabHooks hooks;
+    return hooks;
 }
 
 } // namespace
@@ -94,31 +65,6 @@ void GlobalInterface::QiroDismissPresentViewControllerAnimatedAnimated(
         root->dismissModalViewControllerAnimated(animated);
 }
 
-std::string GlobalInterface::formatRequestURLWithTestFlag(const std::string& path, bool testFlag) {
-    if (isBlankString(path))
-        return {};
-    const auto config = ServiceConfiguration::shared();
-    std::string head = schemeAndHost(testFlag ? config->testBase() : config->dynamicBase(0));
-    if (path.starts_with("http"))
-        head.clear();
-    std::string tail = "&pcode=" + productCode() + "&version=" + bundleVersion();
-    if (path.ends_with(tail))
-        tail.clear();
-    return head + path + tail;
-}
-
-std::string GlobalInterface::formatRequestURL(const std::string& path) {
-    return formatRequestURLWithTestFlag(path, SettingManager::isTestApi());
-}
-
-ns::Value GlobalInterface::formatAdCommonParams() {
-    const bool pad = ui::Device::currentDevice()->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
-    return ns::Value::dictionaryOf({{"device", ns::Value(pad)},
-                                    {"pcode", ns::Value(productCode())},
-                                    {"version", ns::Value(formatAdVersion(bundleVersion(), 5))},
-                                    {"udid", ns::Value(DeviceManager::getDeviceUUID())}});
-}
-
 std::int64_t GlobalInterface::QiroGetIOSDeviceMemoryFreeSpace() {
     const double total = static_cast<double>(DeviceManager::totalSpace());
     const double free = static_cast<double>(DeviceManager::freeSpace());
@@ -144,27 +90,18 @@ std::shared_ptr<ui::Image> GlobalInterface::getImageByRectAndColorColor(ui::Size
     return ui::Image::imageWithColor(*color, {width, height});
 }
 
-std::string GlobalInterface::QiroGetJumpOutPlayUrlByMovieTypeMovieAlbumIdVideoID(const std::string&, const std::string&,
-                                                                                 const std::string& videoId) {
-    if (isBlankString(videoId))
-        return {};
-    return "http://" + VideoModel::webSiteHost() + "/ptv/vplay/" + videoId + ".html";
-}
-
 void GlobalInterface::updateDownloadBadgeValue() {
     const auto all = NQDownloadCommand::searchForAttribute("v_id").size();
     const auto finished =
         NQDownloadCommand::searchAllForAttributeColumnColumnValue("v_id", "download_status", "4").size();
     const auto unfinished = all > finished ? all - finished : 0;
-    const auto tabBar = rootTabBar();
-    if (!tabBar || !tabBar->downloadBtn())
-        return;
-    tabBar->downloadBtn()->setBadgeValue(unfinished < 21 ? std::to_string(unfinished) : std::string("20+"));
+    if (const auto& setBadge = downloadTabHooks().setBadge)
+        setBadge(unfinished < 21 ? std::to_string(unfinished) : std::string("20+"));
 }
 
 void GlobalInterface::notifyDownloadViewController(const ns::Value& object) {
-    const auto tabBar = rootTabBar();
-    if (tabBar && tabBar->isTabbarSelectedOfClass<DownloadViewController>())
+    const auto& shown = downloadTabHooks().isDownloadTabShown;
+    if (shown && shown())
         ns::NotificationCenter::shared()->post(DownloadViewController::kDownloadSingleFinishNotification, nullptr,
                                                object);
 }
@@ -188,23 +125,6 @@ std::shared_ptr<ui::Image> GlobalInterface::imageWithColor(const ui::Color& colo
     return ui::Image::imageWithColor(color, {1, 1});
 }
 
-void GlobalInterface::reportASIdentifier() {
-    if (ns::doubleValue(ui::Device::currentDevice()->systemVersion()) < 6)
-        return;
-    std::function<std::string()> source;
-    {
-        std::lock_guard lock(gSourceLock);
-        source = gAdvertisingIdentifierSource;
-    }
-    const std::string id = source ? source() : std::string();
-    const std::string salt = ServiceConfiguration::shared()->salt(kASIdentifierSalt);
-    const std::string sign = md5(id + "," + productCode() + "," + bundleVersion() + "," + salt);
-    NQDataModelEngine::refreshTaskWithUrlModule(
-        kASIdentifierModule, {id, sign}, [](const ns::Value&, const OptionalText&) {}, nullptr, [] {},
-        [](const std::optional<net::Error>&) {});
-}
-
-void GlobalInterface::setAdvertisingIdentifierSource(std::function<std::string()> source) {
-    std::lock_guard lock(gSourceLock);
-    gAdvertisingIdentifierSource = std::move(source);
+void GlobalInterface::installDownloadTabHooks(DownloadTabHooks hooks) {
+    downloadTabHooks() = std::move(hooks);
 }

@@ -6,6 +6,10 @@
 // The root controller is the root of the app delegate's window (the root tab bar); the download tab is reached
 // through it. Nothing here reports a failure: empty inputs give "" or NO, missing controllers do nothing.
 //
+// formatRequestURL(WithTestFlag), formatAdCommonParams, the jump-out play URL and the advertising identifier's
+// report need the service's configuration and engine: they are defined in service/GlobalInterfaceRequests.cpp, so
+// a caller of them links the service layer.
+//
 // Threads: the caller's thread, no lock; presentation, the badge, the shown-tab test, the images and the image
 // cache paths on the main thread. reportASIdentifier's request answers (ignored) arrive on the main thread.
 #include "platform/foundation/Value.h"
@@ -67,6 +71,13 @@ public:
     static void updateDownloadBadgeValue();
     // Posts the download-centre page's refresh notification with `object` when that page is the shown tab.
     static void notifyDownloadViewController(const ns::Value& object);
+    // The root tab bar belongs to the app shell, above this layer: the app installs at launch how to set the
+    // download button's badge and whether the download centre is the shown tab. Uninstalled: no badge, never shown.
+    struct DownloadTabHooks {
+        std::function<void(const std::string& badge)> setBadge;
+        std::function<bool()> isDownloadTabShown;
+    };
+    static void installDownloadTabHooks(DownloadTabHooks hooks);
 
     static bool isValidEpisode(int episode); // 1 to 100000
 

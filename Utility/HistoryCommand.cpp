@@ -1,8 +1,8 @@
 #include "Utility/HistoryCommand.h"
 
-#include "Player/code/MyPage/PushCommand.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SqlDBHelper.h"
+#include "Utility/TVUpdatePush.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Strings.h"
@@ -62,7 +62,7 @@ bool HistoryCommand::insertWithMovieInfo(const MovieInfo& info) {
         }
     }
     const bool follow = type == kFollow;
-    if (follow && !PushCommand::addTVUpdatePush(album)) {
+    if (follow && !TVUpdatePush::add(album)) {
         return false;
     }
     // Only now is a row sure to be added, so only now may old ones make room for it. The cap is soft: a follow
@@ -83,7 +83,7 @@ bool HistoryCommand::insertWithMovieInfo(const MovieInfo& info) {
         std::to_string(info.vType()), std::string(info.needpay() != 0 ? "1" : "0"), bound(info.viptag()),
         std::to_string(deviceType));
     if (!inserted && follow) {
-        PushCommand::delTVUpdatePush(album);
+        TVUpdatePush::del(album);
     }
     return inserted;
 }
@@ -161,30 +161,30 @@ bool HistoryCommand::deleteByID(int rowId) {
         type = rows.stringForColumn("data_type");
     }
     const bool follow = type == kFollow;
-    if (follow && !PushCommand::delTVUpdatePush(album)) {
+    if (follow && !TVUpdatePush::del(album)) {
         return false;
     }
     const bool deleted = execute("DELETE FROM history WHERE id = ?", rowId);
     if (!deleted && follow) {
-        PushCommand::addTVUpdatePush(album);
+        TVUpdatePush::add(album);
     }
     return deleted;
 }
 
 bool HistoryCommand::deleteByDataTypeAndMovieId(const std::string& dataType, const std::string& movieId) {
     const bool follow = dataType == kFollow;
-    if (follow && !PushCommand::delTVUpdatePush(movieId)) {
+    if (follow && !TVUpdatePush::del(movieId)) {
         return false;
     }
     const bool deleted = execute("DELETE FROM history WHERE data_type = ? AND movie_ID = ?", dataType, movieId);
     if (!deleted && follow) {
-        PushCommand::addTVUpdatePush(movieId);
+        TVUpdatePush::add(movieId);
     }
     return deleted;
 }
 
 bool HistoryCommand::deleteByDataType(const std::string& dataType) {
-    if (dataType == kFollow && !PushCommand::cleanTVUpdatePush()) {
+    if (dataType == kFollow && !TVUpdatePush::clean()) {
         return false;
     }
     return execute("DELETE FROM history WHERE data_type = ?", dataType);
@@ -215,12 +215,12 @@ bool HistoryCommand::deleteAutoByDataType(const std::string& dataType) {
         oldest = rows.longLongForColumn("id");
         album = rows.stringForColumn("movie_ID");
     }
-    if (!PushCommand::delTVUpdatePush(album)) {
+    if (!TVUpdatePush::del(album)) {
         return false;
     }
     // The row whose push was removed, even if another follow was added meanwhile.
     if (!execute("DELETE FROM history WHERE id = ?", oldest)) {
-        PushCommand::addTVUpdatePush(album);
+        TVUpdatePush::add(album);
         return false;
     }
     return true;
@@ -249,19 +249,19 @@ bool HistoryCommand::updateDataTypeToDataTypeByMovieId(const std::string& from, 
     }
     const bool leavesFollows = from == kFollow;
     const bool becomesFollow = to == kFollow;
-    if (leavesFollows && !PushCommand::delTVUpdatePush(movieId)) {
+    if (leavesFollows && !TVUpdatePush::del(movieId)) {
         return false;
     }
-    if (!leavesFollows && becomesFollow && !PushCommand::addTVUpdatePush(movieId)) {
+    if (!leavesFollows && becomesFollow && !TVUpdatePush::add(movieId)) {
         return false;
     }
     if (execute("UPDATE history set data_type=? where movie_ID = ? and data_type = ?", to, movieId, from)) {
         return true;
     }
     if (leavesFollows) {
-        PushCommand::addTVUpdatePush(movieId);
+        TVUpdatePush::add(movieId);
     } else if (becomesFollow) {
-        PushCommand::delTVUpdatePush(movieId);
+        TVUpdatePush::del(movieId);
     }
     return false;
 }

@@ -4,16 +4,16 @@
 // album (or single video) and record type, read and written as MovieInfo records. Static operations only.
 //
 // A follow is a favourite of an album still being updated. While a row is a follow the device is registered
-// for the album's update pushes (PushCommand); every change that creates, converts or removes a follow makes
-// the push call first and the table change second, and undoes the push call when the table change fails.
-// A failing push call stops the change. Each type keeps about 300 rows: adding a new row to a full type evicts
-// its oldest ones first (the cap is soft: when a follow's eviction cannot unregister its push it stays).
+// for the album's update pushes (TVUpdatePush, which the app wires to PushCommand); every change that creates, converts
+// or removes a follow makes the push call first and the table change second, and undoes the push call when the table
+// change fails. A failing push call stops the change. Each type keeps about 300 rows: adding a new row to a full type
+// evicts its oldest ones first (the cap is soft: when a follow's eviction cannot unregister its push it stays).
 //
 // Threads: any thread (the database is shared and serialized). Operations that touch follows block on the
 // push request (up to 15 s); PushCommand refuses to block the main thread and answers NO there, so a caller on
 // the main thread runs them through PushCommand::performInBackground. No callbacks.
 
-#include "service/MovieInfo.h"
+#include "Utility/MovieInfo.h"
 
 #include <optional>
 #include <string>

@@ -6,7 +6,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/network/ReachabilitySource.h"
-#include "ui/NQAlertView.h"
 
 namespace {
 
@@ -16,6 +15,11 @@ constexpr const char* kLinkLocal = "169.254.0.0";
 std::uint32_t defaultRouteFlags() {
     const auto source = net::ReachabilitySource::shared();
     return source ? source->flagsFor(kDefaultRoute) : 0;
+}
+
+std::function<void(bool)>& outOfServicePrompt() { // main thread
+    static std::function<void(bool)> prompt;
+    return prompt;
 }
 
 int internetStatus() {
@@ -147,14 +151,11 @@ std::string NetworkReachability::currentNetType() {
 }
 
 void NetworkReachability::theNetOutOfSeverce() {
-    constexpr int kNoNetworkAlertId = 28;
-    if (SettingManager::operatorNetIsAllowed()) {
-        if (const auto alert = NQAlertView::alertWithIdentifier(kNoNetworkAlertId, {}, std::string("确定"), {})) {
-            alert->show();
-        }
-        return;
+    if (const auto& prompt = outOfServicePrompt()) {
+        prompt(SettingManager::operatorNetIsAllowed());
     }
-    std::make_shared<NQAlertView>("", "您在客户端设置中禁止使用运营商网络!", std::weak_ptr<ui::AlertViewDelegate>(),
-                                  std::string("我知道了"), std::vector<std::string>{})
-        ->show();
+}
+
+void NetworkReachability::setOutOfServicePrompt(std::function<void(bool operatorNetAllowed)> prompt) {
+    outOfServicePrompt() = std::move(prompt);
 }

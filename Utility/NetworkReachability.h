@@ -10,6 +10,7 @@
 // thread (they read the shared reachability source and the settings store), except theNetOutOfSeverce (main).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,8 +55,11 @@ public:
     // "3G", "wifi" or "none", by the default route.
     static std::string currentNetType();
     // The no-network alert: the server's text for it while cellular is allowed, else the note that the user
-    // switched cellular off. Main thread.
+    // switched cellular off. The alert is the toolkit's (NQAlertView::showNoNetworkAlert), above this layer: the app
+    // installs it as the prompt at launch; uninstalled, nothing is shown. Main thread.
     static void theNetOutOfSeverce();
+    // The prompt theNetOutOfSeverce shows, given whether cellular is allowed; an empty function removes it.
+    static void setOutOfServicePrompt(std::function<void(bool operatorNetAllowed)> prompt);
 
 private:
     std::shared_ptr<net::NetworkReachability> reachabilityRef_; // owned; unscheduled with the instance

@@ -1,9 +1,9 @@
 #include "Utility/SettingManager.h"
 
-#include "Player/code/MyPage/PushCommand.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/ExtensionNSString/ObjectEmpty.h"
+#include "Utility/TVUpdatePush.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Keychain.h"
@@ -355,7 +355,7 @@ bool SettingManager::pushMovieEnabled() {
 }
 
 bool SettingManager::setpushMovieEnabled(bool enabled) {
-    const bool taken = enabled ? PushCommand::openTVUpdatePush() : PushCommand::closeTVUpdatePush();
+    const bool taken = enabled ? TVUpdatePush::open() : TVUpdatePush::close();
     if (taken) {
         saveAndFlush(enabled, kPushMovieKey);
     }

@@ -14,10 +14,18 @@ function(qiro_layer_name out folder)
     set(${out} "${name}" PARENT_SCOPE)
 endfunction()
 
-# qiro_layer_libs(OUT FOLDER): the libraries of a layer (platform: its libraries of platform/CMakeLists.txt).
+# Layers whose targets are declared by their own CMakeLists.txt: platform's libraries, the demo service's library
+# and the executable.
+set(QIRO_LAYERS_BUILT_ELSEWHERE platform demo/src app)
+
+# qiro_layer_libs(OUT FOLDER): the libraries of a layer.
 function(qiro_layer_libs out folder)
     if(folder STREQUAL "platform")
         set(${out} ${QIRO_PLATFORM_LIBS} PARENT_SCOPE)
+    elseif(folder STREQUAL "demo/src")
+        set(${out} qiro_demo PARENT_SCOPE)
+    elseif(folder STREQUAL "app")
+        set(${out} "" PARENT_SCOPE)
     else()
         qiro_layer_name(name "${folder}")
         set(${out} qiro_${name} PARENT_SCOPE)
@@ -41,7 +49,6 @@ endfunction()
 # Read the ```layers block: "folder: layers it builds on  # why" and "allow file -> included file  # why".
 file(STRINGS "${QIRO_LAYERS_FILE}" qiro_layer_lines ENCODING UTF-8)
 set(QIRO_LAYERS "")
-set(qiro_layer_exceptions "")
 set(inside FALSE)
 foreach(line IN LISTS qiro_layer_lines)
     string(STRIP "${line}" line)
@@ -61,8 +68,8 @@ foreach(line IN LISTS qiro_layer_lines)
     if(line STREQUAL "")
         continue()
     endif()
-    if(line MATCHES "^allow +([^ ]+) +-> +([^ ]+)$")
-        list(APPEND qiro_layer_exceptions "${CMAKE_MATCH_1}>${CMAKE_MATCH_2}")
+    # An exception is the include check's alone: it adds no link, so the libraries stay free of cycles.
+    if(line MATCHES "^allow ")
         continue()
     endif()
     if(NOT line MATCHES "^([A-Za-z0-9_./-]+):(.*)$")
@@ -109,10 +116,10 @@ function(qiro_layer_inner out folder)
     set(${out} ${inner} PARENT_SCOPE)
 endfunction()
 
-# One library per layer; platform's are declared in platform/, app is the executable of app/.
+# One library per layer of the client.
 set(QIRO_SYSTEM_LIBS "")
 foreach(folder IN LISTS QIRO_LAYERS)
-    if(folder STREQUAL "platform" OR folder STREQUAL "app")
+    if(folder IN_LIST QIRO_LAYERS_BUILT_ELSEWHERE)
         continue()
     endif()
     qiro_layer_name(name "${folder}")
@@ -126,20 +133,6 @@ foreach(folder IN LISTS QIRO_LAYERS)
     list(APPEND QIRO_SYSTEM_LIBS qiro_${name})
 endforeach()
 target_link_libraries(qiro_mediaplayer PUBLIC PkgConfig::LIBAV) # the software player decodes with FFmpeg
-
-# An exception of LAYERS.md is a real dependency until it is removed: its library links the one it includes.
-foreach(exception IN LISTS qiro_layer_exceptions)
-    string(REPLACE ">" ";" pair "${exception}")
-    list(GET pair 0 from)
-    list(GET pair 1 to)
-    qiro_layer_of(from_layer "${from}")
-    qiro_layer_of(to_layer "${to}")
-    if(from_layer AND to_layer AND NOT from_layer STREQUAL "app" AND NOT from_layer STREQUAL "platform")
-        qiro_layer_name(from_name "${from_layer}")
-        qiro_layer_libs(to_libs "${to_layer}")
-        target_link_libraries(qiro_${from_name} PUBLIC ${to_libs})
-    endif()
-endforeach()
 
 # Everything the app is made of, for the executable, the end-to-end runs and the benchmarks.
 add_library(qiro_system INTERFACE)

@@ -1,6 +1,5 @@
 #include "service/MovieDetailModel.h"
 
-#include "Player/code/Membership/NQOrderInfo.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/ExtensionNSString/ObjectEmpty.h"
@@ -9,6 +8,7 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
 #include "service/ModelFieldReaders.h"
+#include "service/NQOrderInfo.h"
 
 #include <algorithm>
 #include <climits>

@@ -9,7 +9,6 @@
 #include "service/NQDataModel.h"
 #include "service/NQRequestURLManager.h"
 #include "service/NQResponseCache.h"
-#include "statistics/NQDataCenter.h"
 
 #include <memory>
 
@@ -34,8 +33,6 @@ void writeErrorLog(const std::string& url, const std::string& answerText) {
     const std::string entry = "url:" + url + " errorDict:" + answerText;
     if (auto& writer = errorLogWriter())
         writer(entry);
-    else
-        NQDataCenter::writeToErrorLogFile(entry);
 }
 
 void acceptHtml() {
@@ -221,7 +218,7 @@ void NQDataModelEngine::sendStatisticsWithUrlPath(int type, const std::string& r
         fail(error);
         return;
     }
-    const std::string flag = NQDataCenter::urlFlagForStatisticsType(type);
+    const std::string flag = urlFlagForStatisticsType(type);
     if (isBlankString(flag)) {
         fail(error);
         return;
@@ -287,6 +284,35 @@ void NQDataModelEngine::cancelAllHttpOperationWithUrlModule(int urlModule) {
     acceptHtml();
     if (auto client = NQApiClient::sharedClientWithUrlModule(urlModule))
         client->cancelAllHTTPOperationsByUrlModule(urlModule);
+}
+
+std::string NQDataModelEngine::urlFlagForStatisticsType(int type) {
+    switch (type) {
+    case 1:
+    case 2:
+        return "l?";
+    case 3:
+        return "p?";
+    case 4:
+        return "d?";
+    case 5:
+        return "c?";
+    case 6:
+        return "op/?";
+    case 7:
+    case 8:
+        return "lg/?";
+    case 9:
+        return "env/?";
+    case 10:
+        return "pl/?";
+    case 11:
+        return "pad/?";
+    case 12:
+        return "qy/?";
+    default:
+        return {};
+    }
 }
 
 void NQDataModelEngine::setErrorLogWriter(ErrorLogWriter writer) {

@@ -62,9 +62,12 @@ public:
     static void cancelAllHttpOperationWithUrlModuleAndDynamicValues(int urlModule, const DynamicValues& values);
     static void cancelPlayUrlMergeOperation();
 
-    // Where the entries of failed answers go ("url:<full URL> errorDict:<answer JSON>"): the statistics centre's
-    // error log unless a test installs its own writer. Main thread.
+    // Where the entries of failed answers go ("url:<full URL> errorDict:<answer JSON>"). The statistics centre's
+    // error log is above this layer: the app installs it at launch (tests may install their own); with none
+    // installed the entries are dropped. Main thread.
     static void setErrorLogWriter(ErrorLogWriter writer);
+    // The flag that starts a statistics record's request path ("l?", "p?", ...); "" for an unknown type.
+    static std::string urlFlagForStatisticsType(int type);
     // Tests only: called on the main thread after a full request has handled its fresh answer or transfer
     // failure, so a test can tell that nothing was called.
     static void setAnswerObserverForTesting(Handler observer);

@@ -6,9 +6,9 @@
 // (no progress, no lines) rather than failing.
 //
 // Threads: any thread, one model at a time.
-#include "Player/code/Detail/OldMovieDetailModel.h"
 #include "platform/foundation/Value.h"
 #include "service/NQJSONModel.h"
+#include "service/OldMovieDetailModel.h"
 
 #include <memory>
 #include <optional>

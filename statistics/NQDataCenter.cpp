@@ -3,6 +3,7 @@
 #include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
+#include "service/NQDataModelEngine.h"
 
 #include <array>
 #include <cctype>
@@ -126,30 +127,5 @@ bool NQDataCenter::writeToErrorLogFile(const std::string& text) {
 }
 
 std::string NQDataCenter::urlFlagForStatisticsType(int type) {
-    switch (type) {
-    case 1:
-    case 2:
-        return "l?";
-    case 3:
-        return "p?";
-    case 4:
-        return "d?";
-    case 5:
-        return "c?";
-    case 6:
-        return "op/?";
-    case 7:
-    case 8:
-        return "lg/?";
-    case 9:
-        return "env/?";
-    case 10:
-        return "pl/?";
-    case 11:
-        return "pad/?";
-    case 12:
-        return "qy/?";
-    default:
-        return {};
-    }
+    return NQDataModelEngine::urlFlagForStatisticsType(type);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "Player/code/AppShell/NQAlertMsgManager.h"
+#include "Utility/AlertTexts.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/TextMeasurer.h"
@@ -13,7 +13,7 @@ namespace {
 
 // The text of a loading type; nullopt keeps the current text.
 std::optional<std::string> textForType(int type) {
-    auto alert = [](int id) { return NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(id); };
+    auto alert = [](int id) { return AlertTexts::message(id); };
     switch (type) {
     case 0:
     case 1:

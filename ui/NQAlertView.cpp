@@ -1,6 +1,6 @@
 #include "ui/NQAlertView.h"
 
-#include "Player/code/AppShell/NQAlertMsgManager.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Notification.h"
@@ -18,18 +18,30 @@ std::shared_ptr<NQAlertView> NQAlertView::alertWithIdentifier(int alertId,
                                                               std::weak_ptr<ui::AlertViewDelegate> delegate,
                                                               const std::optional<std::string>& cancelButtonTitle,
                                                               const std::vector<std::string>& otherButtonTitles) {
-    auto manager = NQAlertMsgManager::shareAlertManageInstance();
-    const std::string message = manager->getNQAlertMsgByAlertID(alertId);
+    const std::string message = AlertTexts::message(alertId);
     if (isBlankString(message)) {
         return nullptr;
     }
-    const std::string title = manager->getNQAlertTitleByAlertID(alertId).value_or("");
+    const std::string title = AlertTexts::title(alertId).value_or("");
     auto alert = std::make_shared<NQAlertView>(isBlankString(title) ? std::string() : title, message,
                                                std::move(delegate), cancelButtonTitle, std::vector<std::string>{});
     for (const auto& other : otherButtonTitles) {
         alert->addButtonWithTitle(other);
     }
     return alert;
+}
+
+void NQAlertView::showNoNetworkAlert(bool operatorNetAllowed) {
+    constexpr int kNoNetworkAlertId = 28;
+    if (operatorNetAllowed) {
+        if (const auto alert = alertWithIdentifier(kNoNetworkAlertId, {}, std::string("确定"), {})) {
+            alert->show();
+        }
+        return;
+    }
+    std::make_shared<NQAlertView>("", "您在客户端设置中禁止使用运营商网络!", std::weak_ptr<ui::AlertViewDelegate>(),
+                                  std::string("我知道了"), std::vector<std::string>{})
+        ->show();
 }
 
 NQAlertView::NQAlertView(const std::string& title, const std::string& message,

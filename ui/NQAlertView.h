@@ -26,6 +26,9 @@ public:
     static std::shared_ptr<NQAlertView> alertWithIdentifier(int alertId, std::weak_ptr<ui::AlertViewDelegate> delegate,
                                                             const std::optional<std::string>& cancelButtonTitle,
                                                             const std::vector<std::string>& otherButtonTitles);
+    // The no-network alert: the server's text for it (alert 28) while cellular is allowed, else the note that
+    // the user switched cellular off. The app installs it as NetworkReachability's out-of-service prompt.
+    static void showNoNetworkAlert(bool operatorNetAllowed);
 
     NQAlertView(const std::string& title, const std::string& message, std::weak_ptr<ui::AlertViewDelegate> delegate,
                 const std::optional<std::string>& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles);

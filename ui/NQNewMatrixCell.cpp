@@ -1,6 +1,5 @@
 #include "ui/NQNewMatrixCell.h"
 
-#include "Player/code/Detail/RecommendItem.h"
 #include "Utility/GlobalInterface.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
@@ -65,7 +64,8 @@ NQNewMatrixCell::NQNewMatrixCell(ui::TableViewCellStyle style, const std::string
     maskLabel_->setTextColor(grey(150));
 }
 
-void NQNewMatrixCell::configureForRecommendForIndexPath(const RecommendItem& item, ns::IndexPath /*indexPath*/) {
+void NQNewMatrixCell::configureForRecommend(const std::string& title, const std::string& pictureUrl,
+                                            ns::IndexPath /*indexPath*/) {
     const double w = (screenWidth() - 40) / 3;
     resetCell();
     thumbnail_->setFrame(ui::Rect(12, 10, w, 0.75 * w));
@@ -88,9 +88,9 @@ void NQNewMatrixCell::configureForRecommendForIndexPath(const RecommendItem& ite
     titleLabel_->setNumberOfLines(2);
     titleLabel_->setFont(ui::Font::systemFont(GlobalInterface::formatFontSize(20)));
     titleLabel_->setTextColor(grey(57));
-    titleLabel_->setText(item.title().value_or(""));
+    titleLabel_->setText(title);
 
-    thumbnail_->setImageWithURL(item.picHT().value_or(""), ui::Image::imageNamed("default_load_w.png"));
+    thumbnail_->setImageWithURL(pictureUrl, ui::Image::imageNamed("default_load_w.png"));
 
     iconBorder_->setFrame(ui::Rect(10, 7, w + 3, 95));
     iconBorder_->setImage(ui::Image::imageNamed("myself_backShadow"));

@@ -9,11 +9,10 @@
 // synchronously on the main thread (touches, favAction).
 
 #include <memory>
+#include <string>
 
 #include "ui/NQMatrixCell.h"
 #include "ui/NQNewMatrixCellDelegate.h"
-
-class RecommendItem;
 
 class NQNewMatrixCell : public NQMatrixCell {
 public:
@@ -35,8 +34,12 @@ public:
     int cellType() const { return cellType_; }
     void setCellType(int type) { cellType_ = type; }
 
-    // One related video: picture from the item's picHT, title in the shadow.
-    void configureForRecommendForIndexPath(const RecommendItem& item, ns::IndexPath indexPath);
+    // One related video: picture from the item's picHT, title in the shadow. The item is the detail page's
+    // RecommendItem (a record above this layer), read through its title() and picHT() alone.
+    template <class Item> void configureForRecommendForIndexPath(const Item& item, ns::IndexPath indexPath) {
+        configureForRecommend(item.title().value_or(""), item.picHT().value_or(""), indexPath);
+    }
+    void configureForRecommend(const std::string& title, const std::string& pictureUrl, ns::IndexPath indexPath);
     // Alternative layouts no page uses.
     void resetCellLayOut(int n);
     void resetFrameWhenSearch();

@@ -4,12 +4,18 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
-#include "service/ImageCacheManager.h"
 
 namespace {
 
 bool isServedState(unsigned state) {
     return state == ui::ControlStateNormal || state == ui::ControlStateSelected;
+}
+
+constexpr int kNormalPictureType = 1; // the cache's folder of normal pictures
+
+OnlineBackgroundCache& cache() { // main thread
+    static OnlineBackgroundCache installed;
+    return installed;
 }
 
 const void* ownerOf(const ui::Button& button) {
@@ -25,7 +31,7 @@ void setBackgroundImageWithUrlWithDefaultImageNameForState(const std::shared_ptr
         return;
     if (!isBlankString(imageName))
         button->setBackgroundImageForState(ui::Image::imageNamed(imageName), state);
-    if (isBlankString(url))
+    if (isBlankString(url) || !cache().fetch)
         return;
     // Held weakly: the observation ends with the button, and a late picture finds nobody to change.
     std::weak_ptr<ui::Button> weak = button;
@@ -39,7 +45,7 @@ void setBackgroundImageWithUrlWithDefaultImageNameForState(const std::shared_ptr
     };
     ns::NotificationCenter::shared()->addObserver(std::weak_ptr<const void>(std::shared_ptr<const void>(button)), url,
                                                   nullptr, std::move(observer));
-    ImageCacheManager::addCacheImageWithUrlAndFlagNotifyAndType(url, true, ImageCacheManager::kTypeNormal);
+    cache().fetch(url);
 }
 
 void setBackgroundImageWithUrlForState(const std::shared_ptr<ui::Button>& button, const std::string& url,
@@ -59,12 +65,15 @@ void onBackImageDidLoadNotifyForState(ui::Button& button, const ns::Notification
     ns::NotificationCenter::shared()->removeObserver(ownerOf(button), notification.name);
     const int type = notification.userInfo.value("imgType").intValue();
     const int result = notification.userInfo.value("result").intValue();
-    if (type != ImageCacheManager::kTypeNormal || result == 0)
+    if (type != kNormalPictureType || result == 0 || !cache().localPath)
         return;
-    const std::string path =
-        ImageCacheManager::getLocalFilePathFromUrlStringWithType(notification.name, ImageCacheManager::kTypeNormal);
+    const std::string path = cache().localPath(notification.name);
     if (path.empty())
         return;
     if (auto image = ui::Image::imageWithContentsOfFile(path))
         button.setBackgroundImageForState(std::move(image), state);
+}
+
+void installOnlineBackgroundCache(OnlineBackgroundCache installed) {
+    cache() = std::move(installed);
 }

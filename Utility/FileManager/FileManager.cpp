@@ -1,6 +1,6 @@
 #include "Utility/FileManager/FileManager.h"
 
-#include "Player/code/AppShell/NQAlertMsgManager.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -295,8 +295,7 @@ bool FileManager::mergeSegmentFileToDst(const std::string& destination) {
     const std::int64_t needed = getSegmentFileSizeFromDst(destination) + kMergeReserveBytes;
     if (DeviceManager::freeSpace() < needed) {
         NQFileDownloadManager::pauseAllDownload();
-        const std::string text =
-            NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(kLowSpaceAlertId);
+        const std::string text = AlertTexts::message(kLowSpaceAlertId);
         ns::NotificationCenter::shared()->post("showToast", nullptr, ns::Value(text));
         return false;
     }

@@ -1,9 +1,9 @@
-#include "Player/code/Detail/OldMovieDetailModel.h"
 #include "Player/code/Detail/RecommendItem.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQChannelListModel.h"
 #include "service/NQSubChannelMode.h"
+#include "service/OldMovieDetailModel.h"
 #include "service/VideoListModel.h"
 #include "tests/service/ServiceTestSupport.h"
 

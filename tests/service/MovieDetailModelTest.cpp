@@ -1,6 +1,5 @@
 #include "service/MovieDetailModel.h"
 
-#include "Player/code/Membership/NQOrderInfo.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/SettingManager.h"
@@ -10,6 +9,7 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/network/FakeReachability.h"
 #include "platform/sqlite/Database.h"
+#include "service/NQOrderInfo.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/JSONFixtures.h"
 #include "tests/service/ServiceTestSupport.h"

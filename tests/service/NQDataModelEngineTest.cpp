@@ -1,5 +1,6 @@
 #include "service/NQDataModelEngine.h"
 
+#include "app/InstallHooks.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/network/FakeReachability.h"
 #include "service/NQResponseCache.h"
@@ -297,7 +298,7 @@ TEST_F(NQDataModelEngineTest, UrlRequestTakesOnlyJSONObjects) {
 namespace {
 
 TEST_F(NQDataModelEngineTest, FailedAnswersGoToTheStatisticsErrorLog) {
-    NQDataModelEngine::setErrorLogWriter({});
+    installAppHooks(); // the app's writer: the statistics centre's error log
     Calls calls;
     request(5, calls);
     EXPECT_EQ(calls.empty, 1);

@@ -1,5 +1,5 @@
 #include "service/NQJSONModel.h"
-#include "service/MovieInfo.h"
+#include "Utility/MovieInfo.h"
 #include "service/PicCollectionModel.h"
 
 #include "platform/foundation/JSONSerialization.h"

@@ -58,3 +58,11 @@ void PushCommand::performInBackground(std::function<bool()> operation, std::func
                            }
                        });
 }
+
+TVUpdatePush::Operations PushCommand::tvUpdatePushOperations() {
+    return {.add = addTVUpdatePush,
+            .del = delTVUpdatePush,
+            .close = closeTVUpdatePush,
+            .open = openTVUpdatePush,
+            .clean = cleanTVUpdatePush};
+}

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "Utility/TVUpdatePush.h"
+
 class PushCommand {
 public:
     static constexpr double kTimeoutSeconds = 15;
@@ -29,4 +31,7 @@ public:
     // Runs `operation` (one of the above, or a follow change made of them) on a background thread and calls
     // `completion` with its answer on the main run loop. Any thread.
     static void performInBackground(std::function<bool()> operation, std::function<void(bool)> completion);
+
+    // The operations above as the settings store and the history table reach them (installed at launch).
+    static TVUpdatePush::Operations tvUpdatePushOperations();
 };

@@ -2,6 +2,7 @@
 
 #include "Utility/DeviceManager.h"
 #include "Utility/SettingManager.h"
+#include "Utility/TVUpdatePush.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/PushRoutes.h"
 #include "platform/foundation/Bundle.h"
@@ -31,7 +32,9 @@ protected:
             ServiceConfiguration::forDemoService(service.baseURL()));
         routes = demo::PushRoutes::install(service);
         device = DeviceManager::getDeviceUUID();
+        TVUpdatePush::install(PushCommand::tvUpdatePushOperations()); // as the app does at launch
     }
+    void TearDown() override { TVUpdatePush::install({}); }
 
     // Runs a blocking operation on a thread of its own, as the follow changes do, and waits for its answer.
     static bool offMain(std::function<bool()> operation) {

@@ -1,4 +1,4 @@
-#include "Player/code/Detail/OldMovieDetailModel.h"
+#include "service/OldMovieDetailModel.h"
 
 namespace {
 

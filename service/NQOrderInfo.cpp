@@ -1,3 +1,3 @@
-#include "Player/code/Membership/NQOrderInfo.h"
+#include "service/NQOrderInfo.h"
 
 // A plain record: every member is defined in the header.

@@ -1,0 +1,63 @@
+#include "app/InstallHooks.h"
+
+#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/AppShell/NQTabBarController.h"
+#include "Player/code/MyPage/PushCommand.h"
+#include "Utility/AlertTexts.h"
+#include "Utility/DownloadManager/DownloadViewController.h"
+#include "Utility/GlobalInterface.h"
+#include "Utility/NetworkReachability.h"
+#include "Utility/TVUpdatePush.h"
+#include "platform/uikit/ApplicationDelegate.h"
+#include "platform/uikit/Window.h"
+#include "service/ImageCacheManager.h"
+#include "service/NQDataModelEngine.h"
+#include "statistics/NQDataCenter.h"
+#include "ui/NQAlertView.h"
+#include "ui/NQUIButton.h"
+#include "ui/OnlineBackground.h"
+
+namespace {
+
+std::shared_ptr<NQTabBarController> rootTabBar() {
+    const auto delegate = GlobalInterface::getAppDelegate();
+    const auto window = delegate ? delegate->window() : nullptr;
+    return std::dynamic_pointer_cast<NQTabBarController>(window ? window->rootViewController() : nullptr);
+}
+
+} // namespace
+
+void installAppHooks() {
+    AlertTexts::install(
+        [](int id) { return NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(id); },
+        [](int id) { return NQAlertMsgManager::shareAlertManageInstance()->getNQAlertTitleByAlertID(id); });
+
+    TVUpdatePush::install(PushCommand::tvUpdatePushOperations());
+
+    NetworkReachability::setOutOfServicePrompt(NQAlertView::showNoNetworkAlert);
+
+    GlobalInterface::installDownloadTabHooks({.setBadge =
+                                                  [](const std::string& badge) {
+                                                      const auto tabBar = rootTabBar();
+                                                      if (tabBar && tabBar->downloadBtn())
+                                                          tabBar->downloadBtn()->setBadgeValue(badge);
+                                                  },
+                                              .isDownloadTabShown =
+                                                  [] {
+                                                      const auto tabBar = rootTabBar();
+                                                      return tabBar &&
+                                                             tabBar->isTabbarSelectedOfClass<DownloadViewController>();
+                                                  }});
+
+    NQDataModelEngine::setErrorLogWriter([](const std::string& entry) { NQDataCenter::writeToErrorLogFile(entry); });
+
+    installOnlineBackgroundCache(
+        {.fetch =
+             [](const std::string& url) {
+                 ImageCacheManager::addCacheImageWithUrlAndFlagNotifyAndType(url, true, ImageCacheManager::kTypeNormal);
+             },
+         .localPath =
+             [](const std::string& url) {
+                 return ImageCacheManager::getLocalFilePathFromUrlStringWithType(url, ImageCacheManager::kTypeNormal);
+             }});
+}

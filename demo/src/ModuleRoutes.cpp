@@ -1,10 +1,13 @@
 #include "demo/src/ModuleRoutes.h"
 
+#include "demo/src/CatalogueRoutes.h"
+#include "demo/src/LaunchRoutes.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -20,6 +23,11 @@ std::optional<std::string> readFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// "{{NOW}}" in a fixture: the service's current time in whole seconds since 1970 (the server clock's answers).
+std::string nowText() {
+    return std::to_string(static_cast<long long>(std::time(nullptr)));
 }
 
 std::string regexEscaped(const std::string& text) {
@@ -63,7 +71,7 @@ void answerModule(const DemoService& service, const ModuleResolver& resolver, co
     const std::string stem = service.fixturesDirectory() + "/modules/" + std::to_string(module);
     const std::string base = service.baseURL();
     if (auto raw = readFile(stem + ".raw.json")) {
-        response.setJSON(ns::replaceAll(*raw, "{{BASE}}", base));
+        response.setJSON(ns::replaceAll(ns::replaceAll(*raw, "{{BASE}}", base), "{{NOW}}", nowText()));
         return;
     }
     auto text = readFile(stem + ".json");
@@ -71,7 +79,7 @@ void answerModule(const DemoService& service, const ModuleResolver& resolver, co
         response.setJSON(errorEnvelope("no fixture for module " + std::to_string(module)));
         return;
     }
-    std::string filled = ns::replaceAll(*text, "{{BASE}}", base);
+    std::string filled = ns::replaceAll(ns::replaceAll(*text, "{{BASE}}", base), "{{NOW}}", nowText());
     auto json = ns::JSONSerialization::parse(filled);
     if (!json) {
         response.setJSON(errorEnvelope("the fixture of module " + std::to_string(module) + " is not JSON"));
@@ -96,6 +104,8 @@ void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::s
     service.addRoute("*", prefix + R"(dynamic\.php)", handler);
     service.addRoute("*", prefix + R"(.+\.mindex\.html)", handler);
     service.addRoute("*", "/dispatch/.*", handler);
+    CatalogueRoutes::install(service);
+    LaunchRoutes::install(service);
 }
 
 } // namespace demo

@@ -1,0 +1,313 @@
+#include "demo/src/CatalogueRoutes.h"
+
+#include "demo/src/PosterRoutes.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/Value.h"
+
+#include <array>
+#include <map>
+#include <string_view>
+
+namespace demo {
+
+namespace {
+
+// Titles are made of two words, subtitles of a year and two genres; picked by a position so answers are stable.
+constexpr std::array<std::string_view, 24> kFirstWords = {
+    "星河", "长安", "少年", "山海", "风起", "江湖", "归途", "追光", "白夜", "南风", "云上", "北境",
+    "春潮", "孤城", "烟火", "青衫", "沧浪", "月下", "远山", "雪国", "大漠", "海港", "花开", "听雨"};
+constexpr std::array<std::string_view, 24> kSecondWords = {
+    "往事", "传奇", "之歌", "密码", "行者", "故事", "人间", "归来", "奇缘", "谜案", "岁月", "日记",
+    "笔记", "少女", "来信", "守望", "之城", "旅人", "信使", "回声", "长歌", "初心", "小镇", "天涯"};
+constexpr std::array<std::string_view, 12> kGenres = {"剧情", "爱情", "喜剧", "悬疑", "动作", "科幻",
+                                                      "家庭", "历史", "冒险", "青春", "纪实", "音乐"};
+
+// Albums and videos the play routes can play; play posters take them in turn.
+constexpr std::array<std::string_view, 4> kPlayableAlbums = {"100001", "100002", "100003", "100004"};
+constexpr std::array<std::string_view, 4> kPlayableVideos = {"200001", "200002", "200003", "200004"};
+
+struct Channel {
+    std::string_view cid;
+    std::string_view name;
+};
+constexpr std::array<Channel, 17> kChannels = {{{"1", "电影"},
+                                                {"2", "电视剧"},
+                                                {"3", "娱乐"},
+                                                {"4", "体育"},
+                                                {"5", "动漫"},
+                                                {"9", "音乐"},
+                                                {"11", "综艺"},
+                                                {"14", "汽车"},
+                                                {"16", "纪录片"},
+                                                {"17", "公开课"},
+                                                {"19", "出品"},
+                                                {"20", "风尚"},
+                                                {"22", "财经"},
+                                                {"23", "旅游"},
+                                                {"1000", "会员"},
+                                                {"1004", "NBA"},
+                                                {"1005", "亲子"}}};
+
+std::string title(int seed) {
+    return std::string(kFirstWords[static_cast<std::size_t>(seed) % kFirstWords.size()]) +
+           std::string(kSecondWords[static_cast<std::size_t>(seed * 7 + seed / 24) % kSecondWords.size()]);
+}
+
+std::string subtitle(int seed) {
+    return std::to_string(2010 + seed % 16) + " · " + std::string(kGenres[static_cast<std::size_t>(seed) % 12]) +
+           " / " + std::string(kGenres[static_cast<std::size_t>(seed * 5 + 3) % 12]);
+}
+
+std::string picture(const std::string& base, const std::string& name, const std::string& text, int w, int h) {
+    return base + "/posters/" + name + ".png?title=" + ns::escapeUnreserved(text) + "&w=" + std::to_string(w) +
+           "&h=" + std::to_string(h);
+}
+
+std::string page(const std::string& base, const std::string& name) {
+    return base + "/catalogue/pages/" + name + ".html";
+}
+
+std::string liveUrl(const std::string& base) {
+    return base + "/media/hls/index.m3u8";
+}
+
+std::string text(int value) {
+    return std::to_string(value);
+}
+
+// --- The home answer (detail models; the dispatcher's jump codes) ---
+
+struct HomeBlock {
+    std::string_view name;
+    std::string_view cate;
+    int cid;
+    int count;
+    int stampnum;
+};
+constexpr std::array<HomeBlock, 8> kHomeBlocks = {{{"热播推荐", "", 1, 40, 6},
+                                                   {"电影", "1", 1, 35, 3},
+                                                   {"电视剧", "2", 2, 35, 12},
+                                                   {"动漫", "5", 5, 30, 0},
+                                                   {"综艺", "11", 11, 30, 4},
+                                                   {"纪录片", "16", 16, 28, 0},
+                                                   {"体育", "4", 4, 25, 2},
+                                                   {"直播", "", 3, 21, 0}}};
+
+// The first block shows every jump code; the others mostly play, some open the detail pop-up; the live block
+// plays live streams.
+int homeJumpCode(int block, int item) {
+    static constexpr std::array<int, 16> kMix = {2, 1, 2, 3, 2, 5, 2, 6, 2, 4, 2, 7, 2, 9, 2, 1};
+    if (block == 0)
+        return kMix[static_cast<std::size_t>(item) % kMix.size()];
+    if (block == 7)
+        return 6;
+    return item % 4 == 3 ? 1 : 2;
+}
+
+ns::Value homeItem(const std::string& base, int block, int item, int cid) {
+    const int seed = block * 53 + item;
+    const int at = homeJumpCode(block, item);
+    const bool video = at == 2 && item % 3 == 2;
+    const std::string name = title(seed);
+    ns::Value pictures =
+        ns::Value::dictionaryOf({{"400*300", picture(base, "home-" + text(block) + "-" + text(item), name, 400, 300)},
+                                 {"1024*387", picture(base, "focus-" + text(seed), name, 1024, 387)}});
+    const std::size_t pick = static_cast<std::size_t>(seed) % kPlayableAlbums.size();
+    std::string id = at == 2 ? std::string(video ? kPlayableVideos[pick] : kPlayableAlbums[pick]) : text(300000 + seed);
+    ns::Value entry = ns::Value::dictionaryOf({
+        {"id", id},
+        {"nameCn", name},
+        {"subTitle", subtitle(seed)},
+        {"cid", text(cid)},
+        {"type", video ? "3" : "1"},
+        {"at", text(at)},
+        {"play", "1"},
+        {"jump", "0"},
+        {"pay", item % 9 == 4 ? "1" : "0"},
+        {"picCollections", pictures},
+        {"episode", text(20 + seed % 30)},
+        {"nowEpisodes", cid == 11 ? "201312" + text(10 + item % 18) : text(10 + seed % 20)},
+        {"isEnd", item % 2 == 0 ? "1" : "0"},
+        {"stamp", item % 7 == 1 ? "独播" : ""},
+    });
+    if (video)
+        entry.set("pid", std::string(kPlayableAlbums[pick]));
+    ns::Value atList = ns::Value::emptyDictionary();
+    if (at == 3)
+        atList.set("at_3", ns::Value::dictionaryOf({{"url", page(base, "web-" + text(seed))}}));
+    if (at == 5)
+        atList.set("at_5", ns::Value::dictionaryOf({{"url", page(base, "inner-" + text(seed))}}));
+    if (at == 6)
+        atList.set("at_6", ns::Value::dictionaryOf({{"url_low", liveUrl(base)},
+                                                    {"url_high", liveUrl(base)},
+                                                    {"tm", "1400000000"},
+                                                    {"streamCode", "cctv" + text(1 + item % 15)}}));
+    if (at == 9)
+        entry.set("webUrl", liveUrl(base));
+    if (!atList.empty())
+        entry.set("atList", atList);
+    return entry;
+}
+
+// --- Channel index answers (channel-API jump codes: 1 detail, 2 play, 3 live, 4 web, 5 in-app web) ---
+
+constexpr std::array<std::string_view, 5> kChannelBlockNames = {"最新上线", "本周热播", "独家精选", "经典回顾",
+                                                                "猜你喜欢"};
+constexpr std::array<int, 5> kChannelBlockSizes = {15, 10, 7, 12, 9};
+
+ns::Value channelItem(const std::string& base, const std::string& cid, int block, int item, bool focus) {
+    const int seed = std::stoi(cid) * 31 + block * 17 + item;
+    static constexpr std::array<int, 10> kMix = {2, 2, 1, 2, 3, 2, 4, 2, 5, 0};
+    const int at = kMix[static_cast<std::size_t>(item + block) % kMix.size()];
+    const std::size_t pick = static_cast<std::size_t>(seed) % kPlayableAlbums.size();
+    const std::string name = title(seed);
+    ns::Value entry = ns::Value::dictionaryOf({
+        {"pid", at == 2 ? std::string(kPlayableAlbums[pick]) : text(300000 + seed)},
+        {"vid", at == 2 ? std::string(kPlayableVideos[pick]) : ""},
+        {"nameCn", name},
+        {"subTitle", subtitle(seed)},
+        {"cid", cid},
+        {"type", item % 5 == 4 ? "3" : "1"},
+        {"at", text(at)},
+        {"episode", text(20 + seed % 30)},
+        {"nowEpisodes", cid == "11" ? "201312" + text(10 + item % 18) : text(8 + seed % 30)},
+        {"isEnd", item % 3 == 0 ? "1" : "0"},
+        {"play", "1"},
+        {"jump", "0"},
+        {"pay", item % 6 == 5 ? "1" : "0"},
+    });
+    const std::string pictureName = "ch" + cid + "-" + text(block) + "-" + text(item);
+    if (focus)
+        entry.set("padPic", picture(base, pictureName, name, 984, 288));
+    else
+        entry.set("pic", picture(base, pictureName, name, 400, 300));
+    if (at == 3) {
+        entry.set("streamUrl", liveUrl(base));
+        entry.set("streamCode", "live" + text(item));
+        entry.set("tm", "1400000000");
+    }
+    if (at == 4 || at == 5)
+        entry.set("webUrl", page(base, "channel-" + pictureName));
+    return entry;
+}
+
+ns::Value link(const std::string& cid, std::string_view key, std::string_view id, std::string_view value) {
+    ns::Value filters = ns::Value::emptyArray();
+    if (!id.empty())
+        filters.append(ns::Value::dictionaryOf(
+            {{"id", std::string(id)}, {"key", std::string(key)}, {"value", std::string(value)}}));
+    return ns::Value::dictionaryOf({{"cid", cid}, {"filter", filters}});
+}
+
+std::string written(const ns::Value& value) {
+    return ns::JSONSerialization::write(value).value_or("{}");
+}
+
+std::string envelope(const std::string& status, const std::string& body) {
+    return R"({"header":{"status":")" + status + R"(","markid":")" + ns::md5Hex(body) + R"("},"body":)" + body + "}";
+}
+
+} // namespace
+
+std::string CatalogueRoutes::homeBody(const std::string& base) {
+    ns::Value focus = ns::Value::emptyArray();
+    for (int i = 0; i < 6; ++i) {
+        ns::Value item = homeItem(base, 0, i, 1 + i % 3);
+        ns::Value pictures = item.value("picCollections");
+        pictures.set("1024*387", picture(base, "home-focus-" + text(i), item.text("nameCn"), 1024, 387));
+        item.set("picCollections", pictures);
+        focus.append(item);
+    }
+    ns::Value blocks = ns::Value::emptyArray();
+    for (std::size_t b = 0; b < kHomeBlocks.size(); ++b) {
+        const HomeBlock& block = kHomeBlocks[b];
+        ns::Value items = ns::Value::emptyArray();
+        for (int i = 0; i < block.count; ++i)
+            items.append(homeItem(base, static_cast<int>(b), i, block.cid));
+        blocks.append(ns::Value::dictionaryOf({{"cname", std::string(block.name)},
+                                               {"cate", std::string(block.cate)},
+                                               {"islink", "0"},
+                                               {"ismask", "0"},
+                                               {"stampnum", text(block.stampnum)},
+                                               {"video", items}}));
+    }
+    ns::Value boot = ns::Value::emptyArray();
+    for (int i = 0; i < 2; ++i) {
+        const std::string url = picture(base, "boot-" + text(i), "悦映 · 开机画面", 1024, 768);
+        boot.append(ns::Value::dictionaryOf({{"800*1280", url},
+                                             {"1024*768", url},
+                                             {"640*960", url},
+                                             {"640*1136", url},
+                                             {"pushpic_starttime", "2013-01-01 00:00:00"},
+                                             {"pushpic_endtime", "2037-12-31 23:59:59"},
+                                             {"settop", i == 0 ? "1" : "0"},
+                                             {"type", "1"},
+                                             {"id", text(500 + i)}}));
+    }
+    ns::Value pop = ns::Value::dictionaryOf(
+        {{"pid", std::string(kPlayableAlbums[0])},
+         {"vid", std::string(kPlayableVideos[0])},
+         {"title", "今日推荐：" + title(7)},
+         {"subTitle", subtitle(7)},
+         {"picCollections", ns::Value::dictionaryOf({{"400*300", picture(base, "pop", title(7), 400, 300)}})},
+         {"type", "1"}});
+    return written(
+        ns::Value::dictionaryOf({{"block", blocks}, {"bootimg", boot}, {"focuspic", focus}, {"popinfo", pop}}));
+}
+
+bool CatalogueRoutes::hasChannelIndex(const std::string& cid) {
+    for (const auto& channel : kChannels)
+        if (channel.cid == cid)
+            return true;
+    return false;
+}
+
+std::string CatalogueRoutes::channelIndexBody(const std::string& base, const std::string& cid) {
+    if (!hasChannelIndex(cid))
+        return "{}";
+    ns::Value focus = ns::Value::emptyArray();
+    for (int i = 0; i < 4; ++i)
+        focus.append(channelItem(base, cid, 9, i, true));
+    // A neighbouring channel for the block that links elsewhere.
+    const std::string other = cid == "1" ? "2" : "1";
+    const ns::Value links[] = {link(cid, "or", "1", "最新"), link(cid, "or", "2", "最热"),
+                               link(other, "or", "1", "最新"), link(cid, "", "", ""), link(cid, "or", "3", "好评")};
+    ns::Value blocks = ns::Value::emptyArray();
+    for (std::size_t b = 0; b < kChannelBlockNames.size(); ++b) {
+        ns::Value items = ns::Value::emptyArray();
+        for (int i = 0; i < kChannelBlockSizes[b]; ++i)
+            items.append(channelItem(base, cid, static_cast<int>(b), i, false));
+        blocks.append(ns::Value::dictionaryOf({{"name", std::string(kChannelBlockNames[b])},
+                                               {"limit", text(kChannelBlockSizes[b])},
+                                               {"blockContent", items},
+                                               {"linkProperty", links[b]},
+                                               {"linkProperty1", link(cid, "", "", "")}}));
+    }
+    return written(ns::Value::dictionaryOf({{"focuspic", focus}, {"block", blocks}}));
+}
+
+void CatalogueRoutes::install(DemoService& service) {
+    PosterRoutes::install(service);
+    const DemoService* owner = &service; // the routes live and die with the service
+    service.addRoute(
+        "*", R"(/android/mod/mob/ctl/index/act/index(/.*)?\.mindex\.html)",
+        [owner](const Request&, Response& response) { response.setJSON(envelope("1", homeBody(owner->baseURL()))); });
+    service.addRoute("*", R"(/android/mod/mob/ctl/channelindex/act/index/cid/([^/]+)(/.*)?\.mindex\.html)",
+                     [owner](const Request& request, Response& response) {
+                         const std::string& cid = request.captures.at(0);
+                         if (!hasChannelIndex(cid)) {
+                             response.setJSON(envelope("2", "{}"));
+                             return;
+                         }
+                         response.setJSON(envelope("1", channelIndexBody(owner->baseURL(), cid)));
+                     });
+    service.addRoute("GET", "/catalogue/pages/([A-Za-z0-9_-]+)\\.html", [](const Request& request, Response& response) {
+        response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>悦映</title></head><body><h1>" +
+                        request.captures.at(0) + "</h1><p>演示页面</p></body></html>";
+        response.contentType = "text/html; charset=utf-8";
+    });
+}
+
+} // namespace demo

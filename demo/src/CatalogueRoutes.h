@@ -1,0 +1,37 @@
+#pragma once
+
+// The catalogue answers of the demo service: the home answer and every channel's index answer, made on the fly
+// in the service's envelope, with pictures drawn by the poster routes (installed with these). Deterministic: the same
+// request gets the same answer (and the same markid), so the client's cache rules hold.
+//
+//   <api>/mod/mob/ctl/index/act/index/...mindex.html             the home answer: 6 focus pictures, 8 blocks of
+//                                                                21 to 40 posters (244 in all), 2 boot pictures
+//                                                                and the first-page pop-up
+//   <api>/mod/mob/ctl/channelindex/act/index/cid/<cid>/...       a channel's index: 4 focus pictures and 5 blocks
+//                                                                of 7 to 15 posters with their "更多" links
+//   GET /catalogue/pages/<name>.html                             a small web page (the web jump targets)
+//
+// Posters carry every jump code: detail, play (albums and videos of the play routes), web pages, topics, live
+// streams of the service's own HLS media, the my page and stream addresses.
+//
+// Threads: any; the handlers run on the service's worker threads.
+
+#include "demo/src/DemoService.h"
+
+#include <string>
+
+namespace demo {
+
+class CatalogueRoutes {
+public:
+    // Installed after the generic module routes, which would otherwise answer these paths.
+    static void install(DemoService& service);
+
+    // The bodies (JSON texts) the routes wrap in an envelope; baseURL is the service's.
+    static std::string homeBody(const std::string& baseURL);
+    static std::string channelIndexBody(const std::string& baseURL, const std::string& cid);
+    // A channel id without an index answers status 2 (empty): 1004 and 1005 have blocks, "7" does not exist.
+    static bool hasChannelIndex(const std::string& cid);
+};
+
+} // namespace demo

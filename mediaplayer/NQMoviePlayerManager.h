@@ -137,7 +137,6 @@ private:
     void observeSoftwarePlayer();
     void releaseOnMain();
     void stopRelayingVolume();
-    double backEndTime() const;
 
     // Main thread, except where noted.
     int playerType_ = kPlayerTypeSystem;

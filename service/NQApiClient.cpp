@@ -1,6 +1,5 @@
 #include "service/NQApiClient.h"
 
-#include "Utility/SettingManager.h"
 #include "platform/network/JSONRequestOperation.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
@@ -9,8 +8,6 @@
 #include <mutex>
 
 namespace {
-
-constexpr int kConfigurationModule = 58;
 
 struct SharedClients {
     std::mutex mutex;
@@ -57,7 +54,7 @@ std::shared_ptr<NQApiClient> NQApiClient::sharedClientWithUrlModule(int urlModul
     }
     if (urlType != 1 && urlType != 2)
         return nullptr;
-    if (urlModule != kConfigurationModule && SettingManager::isTestApi())
+    if (NQRequestURLManager::usesTestBase(urlModule))
         return clients.test;
     int domain = domainType >= 1 && domainType < ServiceConfiguration::kDomainCount ? domainType : 0;
     return urlType == 1 ? clients.dynamic[domain] : clients.statics[domain];

@@ -11,6 +11,7 @@
 #include "service/NQResponseCache.h"
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -35,8 +36,16 @@ void writeErrorLog(const std::string& url, const std::string& answerText) {
         writer(entry);
 }
 
+// The service answers some JSON as text/html and the statistics servers with a GIF. The acceptable types are
+// process-wide and only grow, so each joins once, before the first request that needs it.
 void acceptHtml() {
-    net::JSONRequestOperation::addAcceptableContentTypes({"text/html"});
+    static std::once_flag once;
+    std::call_once(once, [] { net::JSONRequestOperation::addAcceptableContentTypes({"text/html"}); });
+}
+
+void acceptGif() {
+    static std::once_flag once;
+    std::call_once(once, [] { net::JSONRequestOperation::addAcceptableContentTypes({"image/gif"}); });
 }
 
 void fail(const NQDataModelEngine::ErrorHandler& error, std::optional<net::Error> value = std::nullopt) {
@@ -211,7 +220,7 @@ void NQDataModelEngine::requestWithUrl(const std::string& url, AnswerHandler com
 
 void NQDataModelEngine::sendStatisticsWithUrlPath(int type, const std::string& record, Handler completion,
                                                   ErrorHandler error) {
-    net::JSONRequestOperation::addAcceptableContentTypes({"image/gif"});
+    acceptGif();
     auto client =
         (type >= 6 && type <= 12) ? NQApiClient::sharedDataCenterKVClient() : NQApiClient::sharedDataCenterClient();
     if (!client || isBlankString(record)) {

@@ -14,7 +14,6 @@
 namespace {
 
 // Module 58 answers the configuration that sets the test switch, so it always goes to production.
-constexpr int kConfigurationModule = 58;
 constexpr int kLastLookupNumber = 116;
 constexpr std::string_view kStaticSuffix = ".mindex.html";
 constexpr std::string_view kDynamicPrefix = "dynamic.php?";
@@ -325,12 +324,17 @@ int NQRequestURLManager::getRequestURLDomainTypeByModule(int urlModule) {
     return row ? row->domainType : 0;
 }
 
+bool NQRequestURLManager::usesTestBase(int urlModule) {
+    const int urlType = getRequestURLTypeByModule(urlModule);
+    return (urlType == 1 || urlType == 2) && urlModule != kConfigurationModule && SettingManager::isTestApi();
+}
+
 std::string NQRequestURLManager::getUrlHeadByUrlModule(int urlModule) {
     int urlType = getRequestURLTypeByModule(urlModule);
     if (urlType != 1 && urlType != 2)
         return {};
     auto config = ServiceConfiguration::shared();
-    if (urlModule != kConfigurationModule && SettingManager::isTestApi())
+    if (usesTestBase(urlModule))
         return config->testBase();
     return urlType == 2 ? config->staticBase(0) : config->dynamicBase(0);
 }

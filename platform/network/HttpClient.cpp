@@ -189,19 +189,6 @@ std::shared_ptr<HTTPRequestOperation> HttpClient::postPath(const std::string& pa
                                                            Success success, Failure failure, std::string tag) {
     return send("POST", path, parameters, std::move(success), std::move(failure), std::move(tag));
 }
-std::shared_ptr<HTTPRequestOperation> HttpClient::putPath(const std::string& path, const ns::Value& parameters,
-                                                          Success success, Failure failure, std::string tag) {
-    return send("PUT", path, parameters, std::move(success), std::move(failure), std::move(tag));
-}
-std::shared_ptr<HTTPRequestOperation> HttpClient::deletePath(const std::string& path, const ns::Value& parameters,
-                                                             Success success, Failure failure, std::string tag) {
-    return send("DELETE", path, parameters, std::move(success), std::move(failure), std::move(tag));
-}
-std::shared_ptr<HTTPRequestOperation> HttpClient::patchPath(const std::string& path, const ns::Value& parameters,
-                                                            Success success, Failure failure, std::string tag) {
-    return send("PATCH", path, parameters, std::move(success), std::move(failure), std::move(tag));
-}
-
 std::shared_ptr<HTTPRequestOperation> HttpClient::getURL(const std::string& absoluteURL, Success success,
                                                          Failure failure, std::string tag) {
     URLRequest request(absoluteURL, URLRequest::UseProtocolCachePolicy, timeoutInterval_);

@@ -82,12 +82,6 @@ public:
                                                   Failure failure, std::string tag = {});
     std::shared_ptr<HTTPRequestOperation> postPath(const std::string& path, const ns::Value& parameters,
                                                    Success success, Failure failure, std::string tag = {});
-    std::shared_ptr<HTTPRequestOperation> putPath(const std::string& path, const ns::Value& parameters, Success success,
-                                                  Failure failure, std::string tag = {});
-    std::shared_ptr<HTTPRequestOperation> deletePath(const std::string& path, const ns::Value& parameters,
-                                                     Success success, Failure failure, std::string tag = {});
-    std::shared_ptr<HTTPRequestOperation> patchPath(const std::string& path, const ns::Value& parameters,
-                                                    Success success, Failure failure, std::string tag = {});
     // A GET of exactly that absolute URL: default cache policy, the client's time-out, no default headers; the
     // success object is the body (data, or JSON when a JSON type processes it).
     std::shared_ptr<HTTPRequestOperation> getURL(const std::string& absoluteURL, Success success, Failure failure,

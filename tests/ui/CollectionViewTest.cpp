@@ -10,17 +10,12 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
 using ns::IndexPath;
 using ui::Rect;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 // An item view that handles its own taps, as the download tiles do.
 class Item : public ui::TableViewCell {

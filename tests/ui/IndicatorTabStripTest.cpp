@@ -9,17 +9,12 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 #include "ui/FlickTabViewItemModel.h"
 
 namespace {
 
 using ui::Rect;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 struct Tap {
     ui::View* sender;

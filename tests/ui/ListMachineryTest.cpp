@@ -9,6 +9,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 #include "ui/NQDataAdapter.h"
 #include "ui/NQGridView.h"
 #include "ui/NQGridViewRowTemplate.h"
@@ -19,12 +20,6 @@ namespace {
 using ui::Point;
 using ui::Rect;
 using ui::Size;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 ns::Value names(int from, int count) {
     ns::Value::Items items;

@@ -11,6 +11,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ using ns::IndexPath;
 using ui::Point;
 using ui::Rect;
 using Position = ui::TableViewScrollPosition;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 std::string name(IndexPath p) {
     return std::to_string(p.section) + "." + std::to_string(p.row);

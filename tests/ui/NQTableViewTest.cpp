@@ -13,17 +13,12 @@
 #include "platform/uikit/TextMeasurer.h"
 #include "platform/uikit/TextView.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
 using ui::Point;
 using ui::Rect;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 // Rows per section; counts how often the table asks for its sections.
 class Rows : public ui::TableViewDataSource {

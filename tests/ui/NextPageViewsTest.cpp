@@ -9,6 +9,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 #include "ui/NQDropDownRefreshMatrixView.h"
 #include "ui/NQDropDownRefreshTableView.h"
 #include "ui/NextPageFooterView.h"
@@ -16,12 +17,6 @@
 namespace {
 
 using ui::Rect;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 // The look of a footer, read through its tags.
 struct Look {

@@ -22,18 +22,13 @@
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/TextMeasurer.h"
+#include "tests/support/TestWindow.h"
 #include "ui/NQButtonWithBadge.h"
 
 namespace {
 
 using ui::Color;
 using ui::Rect;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 // Premultiplied ARGB32 of an opaque colour given 0-255.
 std::uint32_t opaque(std::uint32_t r, std::uint32_t g, std::uint32_t b) {

@@ -14,6 +14,7 @@
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/TextMeasurer.h"
+#include "tests/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,6 @@
 namespace {
 
 using ui::Rect;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 bool nearlyRotatedBy(const ui::AffineTransform& t, double angle) {
     const auto r = ui::AffineTransform::rotation(angle);

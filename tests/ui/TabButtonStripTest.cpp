@@ -15,18 +15,13 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/TextMeasurer.h"
+#include "tests/support/TestWindow.h"
 #include "ui/FlickTabButton.h"
 
 namespace {
 
 using ui::Point;
 using ui::Rect;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 // Titles named by their width in bold 16 ("w40" is 40 points wide); other texts as the fixed measurer says.
 class WidthMeasurer : public ui::FixedTextMeasurer {

@@ -11,17 +11,12 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PanGestureRecognizer.h"
 #include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
 using ui::Point;
 using ui::Rect;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 constexpr int kTabTag = 50;
 

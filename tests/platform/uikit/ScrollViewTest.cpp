@@ -11,18 +11,13 @@
 #include "platform/uikit/PanGestureRecognizer.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
 using ui::Point;
 using ui::Rect;
 using ui::ScrollView;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 // Logs the delegate calls in order, with the tracking mode of the loop and the offset where it matters.
 class Recorder : public ui::ScrollViewDelegate {

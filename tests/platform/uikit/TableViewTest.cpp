@@ -16,6 +16,7 @@
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewController.h"
 #include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ using ui::TableView;
 using ui::TableViewCell;
 using Position = ui::TableViewScrollPosition;
 using Paths = std::vector<IndexPath>;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 // Rows per section as a vector; counts what the table asks and when.
 class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 #include "Player/code/AppShell/Base/NQHistoryViewBase.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Utility/NetworkReachability.h"
@@ -17,7 +18,6 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Toolbar.h"
 #include "statistics/NQDataCenter.h"
-#include "ui/NQCustomPopViewWithNavigator.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 #include "Player/code/AppShell/Base/NQPopWebViewController.h"
 #include "Player/code/AppShell/Base/NQWebViewController.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
@@ -18,7 +19,6 @@
 #include "service/ServiceConfiguration.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/LoadingView.h"
-#include "ui/NQCustomPopViewWithNavigator.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "Player/code/AppShell/Base/CommonPopViewControllerDelegate.h"
+#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigatorDelegate.h"
 #include "platform/uikit/NavigationController.h"
 #include "ui/NQCustomPopView.h"
-#include "ui/NQCustomPopViewWithNavigatorDelegate.h"
 
 class NQCustomPopViewWithNavigator : public NQCustomPopView,
                                      public ui::NavigationControllerDelegate,

@@ -1,4 +1,4 @@
-#include "ui/NQCustomPopViewWithNavigator.h"
+#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 
 #include "Player/code/AppShell/Base/CommonPopViewController.h"
 #include "platform/uikit/Button.h"

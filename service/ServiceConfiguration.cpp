@@ -4,6 +4,7 @@
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/URL.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -129,6 +130,21 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
     if (!service.isDictionary()) {
         fail(error, "\"service\" must be an object");
         return nullptr;
+    }
+    static const char* const known[] = {"staticBases",
+                                        "dynamicBases",
+                                        "testBase",
+                                        "recommendationReplacementBase",
+                                        "dataCollectionHost",
+                                        "dataCollectionTestHost",
+                                        "playUrlMergeHost",
+                                        "productCode",
+                                        "salts"};
+    for (const auto& key : service.keys()) {
+        if (std::find(std::begin(known), std::end(known), key) == std::end(known)) {
+            fail(error, "unknown key service." + key);
+            return nullptr;
+        }
     }
     std::string dataHost = config->dataCollectionHost_;
     std::string dataTestHost = config->dataCollectionTestHost_;

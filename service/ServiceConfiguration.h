@@ -8,7 +8,7 @@
 // every host at the in-process demo service. Values missing from the file fall back to the demo ones. The salts
 // kept in the repository are dummies for the demo service and tests.
 //
-// File form (every key optional):
+// File form (every key optional; an unknown key of "service" is an error):
 //   {"service": {"staticBases": [7 base URLs], "dynamicBases": [7 base URLs], "testBase": URL,
 //                "recommendationReplacementBase": URL, "dataCollectionHost": "https://host[:port]",
 //                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "productCode": text,

@@ -26,6 +26,16 @@ public:
     // The text with the values of token keys replaced by "***"; everything else unchanged.
     static std::string textByRedactingSecrets(const std::string& text);
 
+    // Usage records of the app's life cycle, pushes and bar presses. The usage-analytics service behind them is
+    // not built yet: they write and send nothing so far.
+    static void addBasicStatics() {}
+    static void login() {}
+    static void logout() {}
+    static void addPushAction(const std::string& /*messageId*/) {}
+    static void addActionPositionNameCidCurrentUrlIsSuccess(int /*action*/, int /*position*/,
+                                                            const std::string& /*name*/, int /*cid*/,
+                                                            const std::string& /*currentUrl*/, bool /*isSuccess*/) {}
+
     // The flag that starts a statistics record's request path ("l?", "p?", ...); "" for an unknown type.
     static std::string urlFlagForStatisticsType(int type);
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The topics page (type 1) and the chart page (type 2). Their lists are not built yet: the page shows its title.
+// The topics page (type 1) and the chart page (type 2). Their lists are not built yet: the page is blank.
 //
 // Thread: main thread.
 #include "platform/uikit/ViewController.h"
@@ -10,7 +10,6 @@ class SubjectViewController : public ui::ViewController {
 public:
     SubjectViewController(int type, std::string subjectId);
     std::string className() const override { return "SubjectViewController"; }
-    void loadView() override;
 
     int type() const { return type_; }
     void setType(int type);

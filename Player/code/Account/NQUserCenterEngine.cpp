@@ -1,0 +1,7 @@
+#include "Player/code/Account/NQUserCenterEngine.h"
+
+#include "Utility/SettingManager.h"
+
+void NQUserCenterEngine::resetLoginUserID() {
+    SettingManager::resetUserInfo();
+}

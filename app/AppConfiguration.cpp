@@ -1,0 +1,171 @@
+#include "AppConfiguration.h"
+
+#include "service/ServiceConfiguration.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using json = nlohmann::json;
+
+// 1-based line and column of a byte offset (nlohmann counts the byte after the error, 1-based).
+std::string position(const std::string& text, std::size_t byte) {
+    std::size_t offset = byte == 0 ? 0 : byte - 1;
+    if (offset > text.size())
+        offset = text.size();
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column; // characters, not bytes
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+bool fail(std::string* error, std::string message) {
+    if (error)
+        *error = std::move(message);
+    return false;
+}
+
+bool unknownKeys(const json& object, std::initializer_list<const char*> known, const std::string& where,
+                 std::string* error) {
+    for (const auto& [key, value] : object.items()) {
+        bool found = false;
+        for (const char* k : known)
+            found = found || key == k;
+        if (!found)
+            return !fail(error, "unknown key " + where + key);
+    }
+    return false;
+}
+
+bool readKey(const json& app, const char* key, const char* pattern, const char* form, std::string& out,
+             std::string* error) {
+    if (!app.contains(key))
+        return true;
+    const json& v = app.at(key);
+    if (!v.is_string() || !std::regex_match(v.get<std::string>(), std::regex(pattern)))
+        return fail(error, std::string("app.") + key + " must be " + form);
+    out = v.get<std::string>();
+    return true;
+}
+
+} // namespace
+
+std::string AppConfiguration::defaultPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    if (base.empty())
+        return {};
+    std::string path = base + "/qiro/config.json";
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) ? path : std::string();
+}
+
+std::optional<AppConfiguration> AppConfiguration::loadFromFile(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    if (!in || in.bad()) {
+        fail(error, "cannot read the configuration file " + path);
+        return std::nullopt;
+    }
+    std::string reason;
+    auto config = loadFromText(text.str(), &reason);
+    if (!config)
+        fail(error, path + ": " + reason);
+    return config;
+}
+
+std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string& text, std::string* error) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        fail(error, "not valid JSON at " + position(text, e.byte));
+        return std::nullopt;
+    }
+    if (!root.is_object()) {
+        fail(error, "the configuration must be a JSON object");
+        return std::nullopt;
+    }
+    if (unknownKeys(root, {"service", "app", "sharing"}, "", error))
+        return std::nullopt;
+
+    AppConfiguration config;
+    config.hasService = root.contains("service");
+    config.serviceJSON = text;
+    if (root.contains("app")) {
+        const json& app = root.at("app");
+        if (!app.is_object()) {
+            fail(error, "\"app\" must be an object");
+            return std::nullopt;
+        }
+        if (unknownKeys(app, {"analyticsKey", "installPingHost", "audienceMeasurementKey", "crashReportingKey"}, "app.",
+                        error))
+            return std::nullopt;
+        auto& o = config.outside;
+        if (!readKey(app, "analyticsKey", "[0-9a-f]{32}", "32 lower-case hex digits", o.analyticsKey, error) ||
+            !readKey(app, "installPingHost", "https?://[^/?#\\s]+", "\"http(s)://host[:port]\"", o.installPingHost,
+                     error) ||
+            !readKey(app, "audienceMeasurementKey", "[0-9a-f]{16}", "16 lower-case hex digits",
+                     o.audienceMeasurementKey, error) ||
+            !readKey(app, "crashReportingKey", "[0-9a-f]{40}", "40 lower-case hex digits", o.crashReportingKey, error))
+            return std::nullopt;
+    }
+    if (root.contains("sharing")) {
+        const json& sharing = root.at("sharing");
+        if (!sharing.is_object()) {
+            fail(error, "\"sharing\" must be an object");
+            return std::nullopt;
+        }
+        if (unknownKeys(sharing, {"callbackSchemes"}, "sharing.", error))
+            return std::nullopt;
+        if (sharing.contains("callbackSchemes")) {
+            const json& schemes = sharing.at("callbackSchemes");
+            const std::regex scheme("[A-Za-z][A-Za-z0-9+.-]*");
+            bool ok = schemes.is_array();
+            for (const auto& s : ok ? schemes : json::array()) {
+                ok = ok && s.is_string() && std::regex_match(s.get<std::string>(), scheme);
+                if (ok)
+                    config.callbackSchemes.push_back(s.get<std::string>());
+            }
+            if (!ok) {
+                fail(error, "sharing.callbackSchemes must be a list of URL schemes");
+                return std::nullopt;
+            }
+        }
+    }
+    return config;
+}
+
+AppConfiguration AppConfiguration::forDemoService(const std::string& serviceBaseURL) {
+    AppConfiguration config;
+    config.outside.analyticsKey = "0123456789abcdef0123456789abcdef";
+    config.outside.installPingHost = serviceBaseURL;
+    config.outside.audienceMeasurementKey = "0123456789abcdef";
+    config.outside.crashReportingKey = "0123456789abcdef0123456789abcdef01234567";
+    return config;
+}
+
+std::shared_ptr<ServiceConfiguration> AppConfiguration::makeServiceConfiguration(const std::string& demoServiceBaseURL,
+                                                                                 std::string* error) const {
+    if (serviceJSON.empty())
+        return ServiceConfiguration::forDemoService(demoServiceBaseURL);
+    return ServiceConfiguration::loadFromJSONText(serviceJSON, demoServiceBaseURL, error);
+}

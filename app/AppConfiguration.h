@@ -1,0 +1,42 @@
+#pragma once
+
+// The configuration file of `qiro` (--config FILE, else $XDG_CONFIG_HOME/qiro/config.json when it exists):
+//
+//   {"service": {...the service's servers, see service/ServiceConfiguration.h...},
+//    "app": {"analyticsKey": 32 hex, "installPingHost": "https://host[:port]",
+//            "audienceMeasurementKey": 16 hex, "crashReportingKey": 40 hex},
+//    "sharing": {"callbackSchemes": ["wb...", ...]}}
+//
+// Every section is optional. Without "service" the demo service runs in-process and every host points at it;
+// the app's keys then default to dummies of the right form and the install ping goes to the demo service. A
+// syntax error names its line and column; an unknown key, or a value of the wrong form, is an error.
+//
+// Threads: any; plain values.
+
+#include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ServiceConfiguration;
+
+struct AppConfiguration {
+    bool hasService = false; // the file names the servers; no demo service is needed
+    std::string serviceJSON; // the whole file's text, read by ServiceConfiguration
+    QiroZazeClientAppDelegate::OutsideServices outside;
+    std::vector<std::string> callbackSchemes;
+
+    // The default file when it exists, else "".
+    static std::string defaultPath();
+    // nullopt, with `error` set to one line naming the file, when it cannot be read or is not valid.
+    static std::optional<AppConfiguration> loadFromFile(const std::string& path, std::string* error);
+    static std::optional<AppConfiguration> loadFromText(const std::string& text, std::string* error);
+    // The demo's values: dummy keys, install pings to the demo service.
+    static AppConfiguration forDemoService(const std::string& serviceBaseURL);
+
+    // The service's configuration: the file's servers, or every host at `demoServiceBaseURL`.
+    std::shared_ptr<ServiceConfiguration> makeServiceConfiguration(const std::string& demoServiceBaseURL,
+                                                                   std::string* error) const;
+};

@@ -1,0 +1,241 @@
+#include "Player/code/AppShell/NQBootingView.h"
+#include "Player/code/AppShell/NQShakeWindow.h"
+#include "Utility/SettingManager.h"
+#include "WeiBo/WeiboSharedEngine.h"
+#include "platform/foundation/Clock.h"
+#include "platform/uikit/Event.h"
+#include "platform/uikit/Toolbar.h"
+#include "platform/uikit/Window.h"
+#include "tests/Player/code/AppShell/AppShellHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using appshelltest::AppShellHarness;
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    AppShellHarness harness;
+};
+
+TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndHandsOverAfterTheBootScreen) {
+    std::vector<std::string> steps;
+    std::vector<std::string> bootEnds;
+    auto observation = ns::NotificationCenter::shared()->addObserver(
+        NQBootingView::kBootingShowFinishedNotification, nullptr,
+        [&](const ns::Notification& n) { bootEnds.push_back(n.object.text()); });
+    auto delegate = harness.launch({}, [&](QiroZazeClientAppDelegate& d) {
+        d.setLaunchStepObserver([&](const std::string& step) { steps.push_back(step); });
+    });
+
+    const std::vector<std::string> expected = {"pcode",
+                                               "shake",
+                                               "audienceMeasurement",
+                                               "checkAppStatusProcess",
+                                               "checkAudit",
+                                               "launchOptions",
+                                               "pushRegistration",
+                                               "observeOpenPush",
+                                               "checkLoadAppUrl",
+                                               "checkIPCountry",
+                                               "alertMessages",
+                                               "downloadProcess",
+                                               "imageCache",
+                                               "basicStatistics",
+                                               "rootViewController",
+                                               "window",
+                                               "bootingView",
+                                               "iconBadge",
+                                               "statisticsLogin",
+                                               "userCenter",
+                                               "bootAdCount",
+                                               "launchPush",
+                                               "installPing",
+                                               "alertVisible",
+                                               "audioPlayer",
+                                               "playHistoryUpload",
+                                               "downloadBadge",
+                                               "crashReporting"};
+    EXPECT_EQ(steps, expected);
+
+    // The boot screen had nothing to show and ended at once; the tab bar took over.
+    EXPECT_EQ(bootEnds, std::vector<std::string>{"0"});
+    EXPECT_TRUE(delegate->isBootingFinished());
+    auto tabBar = delegate->rootViewController();
+    ASSERT_TRUE(tabBar);
+    EXPECT_EQ(delegate->window()->rootViewController(), tabBar);
+    EXPECT_EQ(tabBar->tabBackground()->superview(), tabBar->view());
+    EXPECT_TRUE(delegate->window()->isKeyWindow());
+    EXPECT_FALSE(delegate->isAlertVisible());
+    // The push switch was never set: it is now on and the app registered (badge, sound, alert).
+    EXPECT_TRUE(SettingManager::getStatusOfPush());
+    EXPECT_EQ(ui::Application::shared()->enabledRemoteNotificationTypes(), 7);
+    // First launch of the version: the shake switch is on.
+    EXPECT_TRUE(SettingManager::isFeatureConfiged(SettingManager::kShakeConfigedKey));
+}
+
+TEST_F(AppDelegateTest, InstallPingAndServerTimeReachTheService) {
+    QiroZazeClientAppDelegate::setOutsideServices(
+        {.analyticsKey = "0123456789abcdef0123456789abcdef", .installPingHost = harness.service.baseURL()});
+    auto delegate = harness.launch();
+    EXPECT_TRUE(harness.service.waitForRequests("/ping/0123456789abcdef0123456789abcdef/", 1, appshelltest::kIoCap));
+    const auto log = harness.service.requestLog();
+    bool pinged = false;
+    for (const auto& r : log)
+        if (r.path.starts_with("/ping/")) {
+            pinged = true;
+            EXPECT_EQ(r.params.count("devicename"), 1u);
+            EXPECT_EQ(r.params.count("udid"), 1u);
+        }
+    EXPECT_TRUE(pinged);
+    QiroZazeClientAppDelegate::setOutsideServices({});
+
+    // No server time held: the block waits for the service's time (module 112), then gets the estimate.
+    EXPECT_EQ(delegate->getRoughSeverTimeStamp(), "");
+    std::string stamp = "unset";
+    delegate->getRoughSeverTimeStamp([&](const std::string& s) { stamp = s; });
+    ASSERT_TRUE(harness.waitFor([&] { return stamp != "unset"; }));
+    EXPECT_FALSE(stamp.empty());
+    EXPECT_GT(std::stoll(stamp), 1'600'000'000LL);
+}
+
+TEST_F(AppDelegateTest, ServerClockEstimatesAndClears) {
+    auto clock = NQServerClock::shared();
+    clock->updateTmServer(1000.9);
+    harness.clock.advance(10.5);
+    EXPECT_EQ(clock->getRoughSeverTimeStamp(), "1011"); // truncated, not rounded
+    for (double cleared : {0.0, -5.0}) {
+        clock->updateTmServer(cleared);
+        EXPECT_EQ(clock->getRoughSeverTimeStamp(), "");
+        EXPECT_EQ(clock->tmClient(), 0);
+    }
+    // Without a way to ask the server, a caller that needs the time gets the empty text at once.
+    std::string stamp = "unset";
+    clock->getRoughSeverTimeStamp([&](const std::string& s) { stamp = s; });
+    EXPECT_EQ(stamp, "");
+}
+
+TEST_F(AppDelegateTest, BootScreenAgainOnlyAfterAnHourAwayAndAtMostEightTimes) {
+    auto delegate = harness.launch();
+    auto app = ui::Application::shared();
+    int bootEnds = 0;
+    auto observation = ns::NotificationCenter::shared()->addObserver(
+        NQBootingView::kBootingShowFinishedNotification, nullptr, [&](const ns::Notification&) { ++bootEnds; });
+
+    // Enter the background at a whole second: 3,599 s away shows nothing, 3,600 s away shows the boot screen.
+    harness.clock.clock().setWallTime(1'500'000'000.0);
+    app->enterBackground();
+    harness.clock.advance(3599);
+    app->enterForeground();
+    app->becomeActive();
+    EXPECT_EQ(bootEnds, 0);
+    EXPECT_FALSE(delegate->isBackFromBackground());
+
+    int expected = 0;
+    for (int round = 1; round <= 10; ++round) {
+        app->enterBackground();
+        harness.clock.advance(3600);
+        app->enterForeground();
+        app->becomeActive();
+        expected = std::min(round, QiroZazeClientAppDelegate::kMaxBootScreensAgain);
+        EXPECT_EQ(bootEnds, expected) << "round " << round;
+    }
+    EXPECT_EQ(QiroZazeClientAppDelegate::bootAdCount(), 8);
+}
+
+TEST_F(AppDelegateTest, ReturnBeforeTheBootScreenEndedKeepsTheFlag) {
+    auto delegate = harness.launch();
+    delegate->setIsBootingFinished(false);
+    auto app = ui::Application::shared();
+    int bootEnds = 0;
+    auto observation = ns::NotificationCenter::shared()->addObserver(
+        NQBootingView::kBootingShowFinishedNotification, nullptr, [&](const ns::Notification&) { ++bootEnds; });
+    app->enterBackground();
+    harness.clock.advance(7200);
+    app->enterForeground();
+    app->becomeActive();
+    EXPECT_EQ(bootEnds, 0);
+    EXPECT_TRUE(delegate->isBackFromBackground());
+}
+
+TEST_F(AppDelegateTest, PlayHistoryIsUploadedAtLaunchBackgroundForegroundAndTermination) {
+    int uploads = 0;
+    auto delegate =
+        harness.launch({}, [&](QiroZazeClientAppDelegate& d) { d.setRecentPlayHistoryUploader([&] { ++uploads; }); });
+    EXPECT_EQ(uploads, 1);
+    auto app = ui::Application::shared();
+    app->enterBackground();
+    EXPECT_EQ(uploads, 2);
+    EXPECT_GT(SettingManager::getDoubleValueFromUserDefaults(SettingManager::kCurrentBgTimeKey), 0);
+    app->enterForeground();
+    EXPECT_EQ(uploads, 3);
+    EXPECT_TRUE(delegate->isPushFromBackground());
+    app->becomeActive();
+    app->terminate();
+    EXPECT_EQ(uploads, 4);
+}
+
+TEST_F(AppDelegateTest, TerminationEndsTheFirstLaunchOfTheVersion) {
+    harness.launch();
+    ASSERT_TRUE(SettingManager::isFirstLogin());
+    ui::Application::shared()->terminate();
+    EXPECT_FALSE(SettingManager::isFirstLogin());
+
+    // The next launch no longer turns the shake switch on.
+    SettingManager::saveBoolValueToUserDefaultsForKey(false, SettingManager::kShakeConfigedKey);
+    ns::ScopedOverride<ui::Application> again(std::make_shared<ui::Application>());
+    harness.launch();
+    EXPECT_FALSE(SettingManager::isFeatureConfiged(SettingManager::kShakeConfigedKey));
+}
+
+TEST_F(AppDelegateTest, IdleTimerFollowsTheDownloads) {
+    auto delegate = harness.launch();
+    EXPECT_FALSE(ui::Application::shared()->isIdleTimerDisabled());
+    delegate->setIsDownloading(true);
+    EXPECT_TRUE(ui::Application::shared()->isIdleTimerDisabled());
+    delegate->setIsDownloading(false);
+    EXPECT_FALSE(ui::Application::shared()->isIdleTimerDisabled());
+}
+
+class RecordingSharingEngine : public WeiboSharedEngine {
+public:
+    bool SharePlatformByApphandleOpenURL(const std::string& url) override {
+        handled.push_back(url);
+        return true;
+    }
+    std::vector<std::string> handled;
+};
+
+TEST_F(AppDelegateTest, OnlyRegisteredCallBackSchemesReachTheSharingEngine) {
+    auto engine = std::make_shared<RecordingSharingEngine>();
+    ns::ScopedOverride<WeiboSharedEngine> scope(engine);
+    engine->setCallbackSchemes({"wb2045436852", "tencent100371282"});
+    auto delegate = harness.launch();
+    auto& app = *ui::Application::shared();
+
+    EXPECT_TRUE(delegate->applicationHandleOpenURL(app, "wb2045436852://response?id=1"));
+    EXPECT_TRUE(delegate->applicationOpenURLSourceApplicationAnnotation(app, "TENCENT100371282://qzapp/x", "a", {}));
+    for (const char* refused :
+         {"http://evil.test/", "file:///etc/passwd", "wb2045436852", "javascript:alert(1)", "wb2045436853://x", ""})
+        EXPECT_FALSE(delegate->applicationHandleOpenURL(app, refused)) << refused;
+    EXPECT_EQ(engine->handled.size(), 2u);
+}
+
+TEST_F(AppDelegateTest, ShakePostsOnlyWhileTheSwitchIsOn) {
+    auto delegate = harness.launch();
+    int shakes = 0;
+    auto observation = ns::NotificationCenter::shared()->addObserver(NQShakeWindow::kMotionShakeNotification, nullptr,
+                                                                     [&](const ns::Notification&) { ++shakes; });
+    SettingManager::saveBoolValueToUserDefaultsForKey(false, SettingManager::kShakeConfigedKey);
+    ui::dispatchMotion(delegate->window(), ui::EventSubtype::MotionShake);
+    EXPECT_EQ(shakes, 0);
+    SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kShakeConfigedKey);
+    ui::dispatchMotion(delegate->window(), ui::EventSubtype::MotionShake);
+    EXPECT_EQ(shakes, 1);
+}
+
+} // namespace

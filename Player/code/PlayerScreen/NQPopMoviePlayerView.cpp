@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/NetworkReachability.h"
@@ -226,6 +227,31 @@ void NQPopMoviePlayerView::showToast(const std::string& text, bool centered) {
 
 void NQPopMoviePlayerView::switchFloatingToZoomIn() {
     // Restoring needs the floating window, which nothing can open yet: without it there is nothing to restore.
+}
+
+void NQPopMoviePlayerView::installNavigationEntries() {
+    auto& targets = ViewControllerNavManager::targets();
+    targets.playMovie = [](int albumType, const std::string& albumId, const std::string& vid, int offset,
+                           const std::string& title, int playFrom) {
+        sharedPopMoviePlayer()->refreshPopMoviePlayerWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
+            albumType, albumId, vid, offset, title, playFrom);
+        show();
+    };
+    targets.playLivingUrl = [](const std::string& url, const std::string& title, int playFrom) {
+        sharedPopMoviePlayer()->refreshPopMoviePlayerWithLivingUrlAndTitleAndPlayFrom(url, title, playFrom);
+        show();
+    };
+    targets.playLivingStream = [](const std::string& url, const std::string& streamCode, const std::string& tm,
+                                  const std::string& title, int playFrom) {
+        sharedPopMoviePlayer()->refreshPopMoviePlayerWithLivingUrlAndStreamCodeAndTmAndTitleAndPlayFrom(
+            url, streamCode, tm, title, playFrom);
+        show();
+    };
+    targets.closePlayer = [](bool animated) {
+        if (auto container = sharedPopMoviePlayerIfExisted())
+            container->close(animated);
+    };
+    targets.dismissPlayer = [](bool animated) { dismiss(animated); };
 }
 
 // ---------------------------------------------------------------------------------------------------------------

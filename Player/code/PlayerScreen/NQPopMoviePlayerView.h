@@ -63,6 +63,9 @@ public:
     static void showTipInCenter(const std::string& text);
     // Restores the floating window to the half-screen player (nothing unless floating).
     static void switchFloatingToZoomIn();
+    // Fills the jump dispatcher's player targets (play an album or video, a live address, a signed live stream;
+    // close; dismiss) with this container's entries. The app calls it once at launch.
+    static void installNavigationEntries();
 
     // --- Play entries: each marks the request as opened in full screen and forwards it unchanged ---
     void refreshPopMoviePlayerWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(

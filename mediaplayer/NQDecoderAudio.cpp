@@ -308,11 +308,16 @@ std::size_t NQDecoderAudio::decode1() {
         if (!ok) {
             nqMediaLog("process failed");
             setNeedFlushPacket();
-            mQueue.flush();
+            // The queued packets go, but not an END marker among them: the stream must still end.
+            const bool hadEnd = mQueue.flush();
             AVPacket* marker = av_packet_alloc();
             if (marker) {
                 NQPacketQueue::makeFlush(marker);
                 mQueue.put(marker);
+                if (hadEnd) {
+                    NQPacketQueue::makeEnd(marker);
+                    mQueue.put(marker);
+                }
                 av_packet_free(&marker);
             }
         }

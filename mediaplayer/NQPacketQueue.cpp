@@ -8,10 +8,8 @@ namespace {
 const char kFlushText[] = "FLUSH";
 const char kEndText[] = "END";
 
+// A marker node holds no buffer: freeing it leaves the marker's text alone.
 void freeQueued(AVPacket* packet) {
-    if (!NQPacketQueue::isMarker(packet)) {
-        av_packet_unref(packet);
-    }
     av_packet_free(&packet);
 }
 } // namespace
@@ -99,18 +97,18 @@ int NQPacketQueue::size() const {
     return static_cast<int>(mPackets.size());
 }
 
-void NQPacketQueue::flush() {
+bool NQPacketQueue::flush() {
     std::deque<AVPacket*> dropped;
     {
         std::lock_guard lock(mLock);
         dropped.swap(mPackets);
     }
+    bool hadEnd = false;
     for (AVPacket* packet : dropped) {
-        if (isMarker(packet)) {
-            packet->data = nullptr;
-        }
+        hadEnd = hadEnd || isEnd(packet);
         freeQueued(packet);
     }
+    return hadEnd;
 }
 
 void NQPacketQueue::abort() {

@@ -37,8 +37,8 @@ public:
     // 1 a packet was moved into `packet`, 0 empty and not blocking, -1 aborted.
     int get(AVPacket* packet, bool block);
     int size() const;
-    // Drops every queued packet; the abort flag stays.
-    void flush();
+    // Drops every queued packet; the abort flag stays. Answers whether an END marker was among them.
+    bool flush();
     // From now on every take answers -1; a blocked take wakes.
     void abort();
 

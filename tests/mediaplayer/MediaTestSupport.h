@@ -1,0 +1,211 @@
+#pragma once
+
+// Support of the software player's tests: small media files made with the ffmpeg CLI into a cached folder of
+// the temporary directory, reference decodes by the CLI, a condition wait, and an audio sink that consumes as
+// fast as it is fed.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/media/AudioSink.h"
+
+namespace mptest {
+
+inline std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+inline bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Waits (polling) until `done` holds, at most `seconds`; answers whether it held.
+inline bool waitUntil(const std::function<bool()>& done, double seconds = 30) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The folder of test media, made once (per machine, reused across runs: every file is written under a temporary
+// name and renamed, so a file that exists is whole).
+inline const std::string& mediaDir() {
+    static const std::string dir = [] {
+        namespace fs = std::filesystem;
+        fs::path folder = fs::temp_directory_path() / ("qiro-nqmedia-v2-" + std::to_string(getuid()));
+        fs::create_directories(folder);
+        auto make = [&](const std::string& name, const std::function<bool(const std::string&)>& write) {
+            fs::path target = folder / name;
+            if (fs::exists(target)) {
+                return;
+            }
+            fs::path temp = folder / (".tmp-" + std::to_string(getpid()) + "-" + name);
+            if (write(temp.string())) {
+                fs::rename(temp, target);
+            } else {
+                fs::remove(temp);
+            }
+        };
+        const std::string ff = "ffmpeg -nostdin -v error -y ";
+        const std::string x264 = " -c:v libx264 -preset veryfast -bf 2 -pix_fmt yuv420p ";
+        // 25 pictures and 1 s of stereo AAC; moov first.
+        make("av.mp4", [&](const std::string& out) {
+            return run(ff +
+                       "-f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 "
+                       "-ac 2 -t 1" +
+                       x264 + "-c:a aac -b:a 96k -movflags +faststart -f mp4 " + quoted(out));
+        });
+        make("video-only.mp4", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 12" + x264 + "-f mp4 " + quoted(out));
+        });
+        make("audio-only.m4a", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i sine=frequency=660:sample_rate=22050 -t 0.7 -c:a aac -f mp4 " + quoted(out));
+        });
+        // Already 16-bit interleaved: no converter.
+        make("pcm.mkv", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i sine=frequency=300:sample_rate=8000 -t 0.5 -c:a pcm_s16le -f matroska " +
+                       quoted(out));
+        });
+        make("odd.mkv", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i testsrc=size=161x121:rate=25 -frames:v 10 -c:v mpeg4 -f matroska " +
+                       quoted(out));
+        });
+        make("yuv444.mp4", [&](const std::string& out) {
+            return run(ff +
+                       "-f lavfi -i testsrc=size=96x64:rate=25 -frames:v 5 -c:v libx264 -preset veryfast "
+                       "-pix_fmt yuv444p -f mp4 " +
+                       quoted(out));
+        });
+        make("huge.mkv", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i testsrc=size=9000x16:rate=1 -frames:v 1 -c:v png -f matroska " + quoted(out));
+        });
+        make("raw.h264", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 10" + x264 + "-f h264 " + quoted(out));
+        });
+        make("zero.mp4", [&](const std::string& out) { return std::ofstream(out).good(); });
+        // The first 60 % of av.mp4, and av.mp4 with 4 KiB of noise in its middle.
+        auto source = (folder / "av.mp4").string();
+        auto bytes = [&] {
+            std::ifstream in(source, std::ios::binary);
+            return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+        };
+        make("truncated.mp4", [&](const std::string& out) {
+            auto data = bytes();
+            std::ofstream(out, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size() * 6 / 10));
+            return !data.empty();
+        });
+        make("corrupt.mp4", [&](const std::string& out) {
+            auto data = bytes();
+            std::uint32_t seed = 12345;
+            for (std::size_t i = data.size() / 2; i < data.size() / 2 + 4096 && i < data.size(); ++i) {
+                seed = seed * 1103515245u + 12345u;
+                data[i] = static_cast<char>(seed >> 16);
+            }
+            std::ofstream(out, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+            return !data.empty();
+        });
+        return folder.string();
+    }();
+    return dir;
+}
+
+inline std::string media(const std::string& name) {
+    return mediaDir() + "/" + name;
+}
+
+// Bytes of 16-bit interleaved PCM the ffmpeg CLI decodes from the first audio stream of `path`.
+inline long long referencePcmBytes(const std::string& path) {
+    std::string command =
+        "ffmpeg -nostdin -v error -i " + quoted(path) + " -map 0:a:0 -f s16le -c:a pcm_s16le - 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return -1;
+    }
+    long long total = 0;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        total += static_cast<long long>(n);
+    }
+    return pclose(pipe) == 0 ? total : -1;
+}
+
+// Pictures the ffmpeg CLI decodes from the first video stream of `path`.
+inline int referenceFrames(const std::string& path) {
+    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                          "-of csv=p=0 " +
+                          quoted(path) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return -1;
+    }
+    int frames = -1;
+    if (std::fscanf(pipe, "%d", &frames) != 1) {
+        frames = -1;
+    }
+    pclose(pipe);
+    return frames;
+}
+
+// Consumes whatever the queue has, as fast as it comes, on its own thread; counts the bytes.
+class FastSink : public media::AudioSink {
+public:
+    ~FastSink() override { close(); }
+    bool open(int rate, int channels, Pull pull) override {
+        rate_ = rate;
+        channels_ = channels;
+        pull_ = std::move(pull);
+        thread_ = std::thread([this] {
+            std::vector<std::uint8_t> buffer(4096);
+            while (!quit_) {
+                std::size_t n = running_ && !held_ ? pull_(buffer.data(), buffer.size()) : 0;
+                bytes_ += n;
+                if (n == 0) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            }
+        });
+        return true;
+    }
+    void start() override { running_ = true; }
+    // While held the sink takes nothing, as a device that has not started yet.
+    void hold(bool value) { held_ = value; }
+    void pause() override { running_ = false; }
+    void close() override {
+        quit_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    long long bytes() const { return bytes_; }
+    int rate() const { return rate_; }
+    int channels() const { return channels_; }
+
+private:
+    Pull pull_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> held_{false};
+    std::atomic<bool> quit_{false};
+    std::atomic<long long> bytes_{0};
+    int rate_ = 0;
+    int channels_ = 0;
+};
+
+} // namespace mptest

@@ -1,0 +1,334 @@
+// The software player's engine on real files: prepare results and events, playback to the end, seeks, stop,
+// release, bad input, and playlists that must not make it read other files.
+
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "mediaplayer/NQMediaPlayer.h"
+#include "tests/mediaplayer/MediaTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Event = std::array<int, 3>;
+
+class Recorder : public NQMediaPlyerDelegate {
+public:
+    void NQMediaPlyerEventExt1Ext2(NQMediaPlayer*, int event, int ext1, int ext2) override {
+        if (event == MEDIA_CACHE_PERCENT) {
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        events_.push_back({event, ext1, ext2});
+    }
+    std::vector<Event> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    int count(int event) const {
+        int n = 0;
+        for (const auto& e : events()) {
+            n += e[0] == event;
+        }
+        return n;
+    }
+    std::optional<Event> first(int event) const {
+        for (const auto& e : events()) {
+            if (e[0] == event) {
+                return e;
+            }
+        }
+        return std::nullopt;
+    }
+    bool waitFor(int event, double seconds = 30) const {
+        return mptest::waitUntil([&] { return count(event) > 0; }, seconds);
+    }
+    // Event 1 or 100: the prepare thread has answered.
+    bool waitPrepared(double seconds = 30) const {
+        return mptest::waitUntil([&] { return count(MEDIA_PREPARED) + count(MEDIA_PREPARE_FAILED) > 0; }, seconds);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Event> events_;
+};
+
+struct Playback {
+    std::shared_ptr<NQMediaPlayer> player = std::make_shared<NQMediaPlayer>();
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<mptest::FastSink> sink = std::make_shared<mptest::FastSink>();
+
+    explicit Playback(const std::string& path) {
+        player->reSet();
+        player->setDelegate(recorder);
+        player->setAudioSinkFactory([sink = sink] { return sink; });
+        EXPECT_EQ(player->setDataSource(path), 0);
+    }
+    ~Playback() { release(); }
+    // As the facade releases a player: suspend and finish off the caller's thread, the engine destroyed there.
+    void release() {
+        if (!player) {
+            return;
+        }
+        player->setDelegate({});
+        std::atomic<bool> done{false};
+        std::thread background([p = std::move(player), &done]() mutable {
+            p->suspend();
+            p->finish();
+            p.reset();
+            done = true;
+        });
+        bool ended = mptest::waitUntil([&] { return done.load(); }, 60);
+        if (!ended) {
+            ADD_FAILURE() << "release hangs";
+            background.detach();
+            std::abort();
+        }
+        background.join();
+    }
+};
+
+// A copy of av.mp4 in a folder of its own and a watch of every open of it.
+struct WatchedTarget {
+    fs::path folder;
+    fs::path target;
+    int fd = -1;
+    WatchedTarget() {
+        folder = fs::temp_directory_path() / ("qiro-nqmedia-watch-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        target = folder / "target.mp4";
+        fs::copy_file(mptest::media("av.mp4"), target, fs::copy_options::overwrite_existing);
+        fd = inotify_init1(IN_NONBLOCK);
+        inotify_add_watch(fd, target.c_str(), IN_OPEN | IN_ACCESS);
+    }
+    ~WatchedTarget() {
+        close(fd);
+        fs::remove_all(folder);
+    }
+    bool opened() const {
+        alignas(inotify_event) char buffer[4096];
+        return read(fd, buffer, sizeof buffer) > 0;
+    }
+    fs::path write(const std::string& name, const std::string& text) const {
+        std::ofstream(folder / name) << text;
+        return folder / name;
+    }
+};
+
+} // namespace
+
+TEST(NQMediaPlayerTest, PrepareAnnouncesStreamsOrFailsWithItsResult) {
+    struct Case {
+        std::string path;
+        std::vector<Event> events;
+        int state;
+    };
+    const std::vector<Case> cases = {
+        {mptest::media("av.mp4"), {{5, 320, 240}, {1, 1, 0}}, MEDIA_PLAYER_PREPARED},
+        {mptest::media("video-only.mp4"), {{5, 160, 120}, {1, 1, 0}}, MEDIA_PLAYER_PREPARED},
+        {mptest::media("odd.mkv"), {{5, 161, 121}, {1, 1, 0}}, MEDIA_PLAYER_PREPARED},
+        {mptest::media("yuv444.mp4"), {{5, 96, 64}, {1, 0, 0}}, MEDIA_PLAYER_PREPARED}, // not 4:2:0: RGB view
+        {mptest::media("audio-only.m4a"), {{1, -1, 0}}, MEDIA_PLAYER_PREPARED},
+        {mptest::media("zero.mp4"), {{100, 1, 1}}, MEDIA_PLAYER_PREPARING},
+        {mptest::media("no-such-file.mp4"), {{100, 1, 1}}, MEDIA_PLAYER_PREPARING},
+        {"http://127.0.0.1:9/x.mp4", {{100, 1, 1}}, MEDIA_PLAYER_PREPARING}, // a path, never an address
+        {mptest::media("huge.mkv"), {{100, 1, 5}}, MEDIA_PLAYER_FAILED},     // 9000 wide: refused, no audio
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Playback playback(c.path);
+        EXPECT_EQ(playback.player->prepareSync(), 0);
+        ASSERT_TRUE(playback.recorder->waitPrepared());
+        EXPECT_EQ(playback.recorder->events(), c.events);
+        EXPECT_EQ(playback.player->currentState(), c.state);
+    }
+}
+
+TEST(NQMediaPlayerTest, QueriesOfAPreparedFile) {
+    Playback av(mptest::media("av.mp4"));
+    av.player->prepareSync();
+    ASSERT_TRUE(av.recorder->waitPrepared());
+    int duration = 0;
+    EXPECT_EQ(av.player->getDuration(&duration), 0);
+    EXPECT_NEAR(duration, 1000, 50);
+    EXPECT_EQ(av.player->getVideoSize().width, 320);
+    EXPECT_EQ(av.player->getVideoPixelFormat(), 0);
+    EXPECT_FALSE(av.player->isPlaying());
+
+    Playback sound(mptest::media("audio-only.m4a"));
+    sound.player->prepareSync();
+    ASSERT_TRUE(sound.recorder->waitPrepared());
+    EXPECT_TRUE(sound.player->hasNoVideo());
+    EXPECT_EQ(sound.player->getVideoSize().width, 0);
+    EXPECT_EQ(sound.player->getVideoPixelFormat(), -1);
+}
+
+TEST(NQMediaPlayerTest, PlaylistsAndListsOfFilesReadNothingElse) {
+    WatchedTarget watched;
+    const std::string target = watched.target.string();
+    const std::vector<fs::path> crafted = {
+        watched.write("list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + target +
+                                       "\n#EXTINF:1,\nhttp://127.0.0.1:9/s.ts\n#EXT-X-ENDLIST\n"),
+        watched.write("list.ffconcat", "ffconcat version 1.0\nfile '" + target + "'\n"),
+    };
+    for (const auto& path : crafted) {
+        SCOPED_TRACE(path.string());
+        Playback playback(path.string());
+        playback.player->prepareSync();
+        ASSERT_TRUE(playback.recorder->waitPrepared());
+        EXPECT_EQ(playback.recorder->events(), (std::vector<Event>{{100, 1, 1}}));
+        EXPECT_FALSE(watched.opened());
+    }
+    // The watch does see the engine open the file itself.
+    Playback direct(target);
+    direct.player->prepareSync();
+    ASSERT_TRUE(direct.recorder->waitPrepared());
+    EXPECT_TRUE(watched.opened());
+}
+
+TEST(NQMediaPlayerTest, PlaysToTheEndAndReportsItOnce) {
+    for (const char* file :
+         {"av.mp4", "video-only.mp4", "audio-only.m4a", "odd.mkv", "pcm.mkv", "truncated.mp4", "corrupt.mp4"}) {
+        SCOPED_TRACE(file);
+        Playback playback(mptest::media(file));
+        playback.player->prepareSync();
+        ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PREPARED));
+        EXPECT_EQ(playback.player->start(), 0);
+        EXPECT_TRUE(playback.player->isPlaying());
+        ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PLAYBACK_FINISHED));
+        EXPECT_TRUE(playback.player->isEndOfFile());
+        EXPECT_EQ(playback.player->currentState(), MEDIA_PLAYER_END_OF_FILE);
+        playback.release();
+        EXPECT_EQ(playback.recorder->count(MEDIA_PLAYBACK_FINISHED), 1);
+    }
+}
+
+TEST(NQMediaPlayerTest, SeekReportsItsTargetUntilTheFirstPictureAfterIt) {
+    Playback playback(mptest::media("av.mp4"));
+    playback.sink->hold(true); // the sound holds the end back, so the seek lands while playing
+    playback.player->prepareSync();
+    ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PREPARED));
+    ASSERT_EQ(playback.player->start(), 0);
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.player->isEndOfFile(); }));
+    ASSERT_EQ(playback.player->seekTo(600), 0);
+    int position = 0;
+    EXPECT_EQ(playback.player->getCurrentPosition(&position), 0);
+    EXPECT_EQ(position, 600);
+    ASSERT_TRUE(playback.recorder->waitFor(MEDIA_SEEK_COMPLETE));
+    playback.sink->hold(false);
+    ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PLAYBACK_FINISHED));
+}
+
+TEST(NQMediaPlayerTest, SeekRequestsAreRefusedOrClampedByState) {
+    Playback playback(mptest::media("av.mp4"));
+    int position = 7;
+    EXPECT_EQ(playback.player->seekTo(100), NQMediaPlayerRefused); // not prepared
+    EXPECT_EQ(playback.player->getCurrentPosition(&position), NQMediaPlayerRefused);
+    EXPECT_EQ(position, 0);
+    playback.player->prepareSync();
+    ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PREPARED));
+    EXPECT_EQ(playback.player->seekTo(-5), 0); // accepted, nothing asked
+    EXPECT_EQ(playback.player->getCurrentPosition(&position), 0);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(playback.player->seekTo(5000), 0); // past the end: 100 ms before it
+    playback.player->getCurrentPosition(&position);
+    int duration = 0;
+    playback.player->getDuration(&duration);
+    EXPECT_EQ(position, duration - 100);
+    playback.player->stop();
+    EXPECT_EQ(playback.player->seekTo(100), NQMediaPlayerRefused);
+    EXPECT_EQ(playback.player->getCurrentPosition(&position), NQMediaPlayerRefused);
+
+    // Without a known duration the target stays as asked.
+    Playback raw(mptest::media("raw.h264"));
+    raw.player->prepareSync();
+    ASSERT_TRUE(raw.recorder->waitFor(MEDIA_PREPARED));
+    EXPECT_EQ(raw.player->getDuration(&duration), NQMediaPlayerRefused);
+    EXPECT_EQ(raw.player->seekTo(5000), 0);
+    raw.player->getCurrentPosition(&position);
+    EXPECT_EQ(position, 5000);
+}
+
+TEST(NQMediaPlayerTest, PauseStopAndSuspendByState) {
+    Playback idle(mptest::media("av.mp4"));
+    EXPECT_EQ(idle.player->pause(), 0); // never started: nothing
+    EXPECT_EQ(idle.player->start(), NQMediaPlayerRefused);
+
+    NQMediaPlayer fresh;
+    EXPECT_EQ(fresh.suspend(), 0); // no data source: only cancels
+    EXPECT_EQ(fresh.GetCancelState(), 1);
+    EXPECT_EQ(fresh.currentState(), MEDIA_PLAYER_IDLE);
+
+    Playback playback(mptest::media("av.mp4"));
+    playback.sink->hold(true);
+    playback.player->prepareSync();
+    ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PREPARED));
+    ASSERT_EQ(playback.player->start(), 0);
+    EXPECT_EQ(playback.player->pause(), 0);
+    EXPECT_EQ(playback.player->currentState(), MEDIA_PLAYER_PAUSED);
+    EXPECT_EQ(playback.player->pause(), 0);
+    EXPECT_EQ(playback.player->currentState(), MEDIA_PLAYER_PAUSED);
+    EXPECT_EQ(playback.player->start(), 0); // resumes
+    EXPECT_TRUE(playback.player->isPlaying());
+    EXPECT_EQ(playback.player->stop(), 0); // returns without waiting for the engine's threads
+    EXPECT_EQ(playback.player->currentState(), MEDIA_PLAYER_STOPPED);
+    EXPECT_EQ(playback.player->GetCancelState(), 1);
+    EXPECT_EQ(playback.player->start(), NQMediaPlayerRefused);
+    EXPECT_EQ(playback.player->stop(), 0);
+    EXPECT_EQ(playback.player->suspend(), 0);
+    playback.release();
+    EXPECT_EQ(playback.recorder->count(MEDIA_PLAYBACK_FINISHED), 0);
+}
+
+TEST(NQMediaPlayerTest, AFileDeletedWhilePlayingStillEndsCleanly) {
+    fs::path copy = fs::temp_directory_path() / ("qiro-nqmedia-deleted-" + std::to_string(getpid()) + ".mp4");
+    fs::copy_file(mptest::media("av.mp4"), copy, fs::copy_options::overwrite_existing);
+    Playback playback(copy.string());
+    playback.player->prepareSync();
+    ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PREPARED));
+    ASSERT_EQ(playback.player->start(), 0);
+    fs::remove(copy);
+    ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PLAYBACK_FINISHED));
+}
+
+TEST(NQMediaPlayerTest, StartStopSeekReleaseTwoHundredTimes) {
+    const std::vector<std::string> files = {mptest::media("av.mp4"), mptest::media("video-only.mp4"),
+                                            mptest::media("audio-only.m4a"), mptest::media("corrupt.mp4"),
+                                            mptest::media("zero.mp4")};
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        Playback playback(files[i % files.size()]);
+        playback.player->prepareSync();
+        switch (i % 4) {
+        case 0: // released while preparing
+            break;
+        case 1: // stopped while playing, after a seek
+            if (playback.recorder->waitPrepared() && playback.player->start() == 0) {
+                playback.player->seekTo(300);
+                playback.player->stop();
+            }
+            break;
+        case 2: // paused, resumed, seeked, released playing
+            if (playback.recorder->waitPrepared() && playback.player->start() == 0) {
+                playback.player->pause();
+                playback.player->start();
+                playback.player->seekTo(200);
+            }
+            break;
+        case 3: // stopped before it answered, then released
+            playback.player->stop();
+            break;
+        }
+        playback.release();
+    }
+}

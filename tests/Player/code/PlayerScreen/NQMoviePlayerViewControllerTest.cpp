@@ -1,0 +1,281 @@
+// The player controller against the demo service and real media: the road from a play request to the picture in
+// the player's frame, its timers, the commands, the end of play and the release; the frames of the three styles;
+// the loading screen and the first-play guide.
+
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+
+#include <cmath>
+
+#include "Player/code/PlayProcess/NQPlayProcess.h"
+#include "Player/code/PlayProcess/NQPlayingInfo.h"
+#include "Player/code/PlayerControls/NQPlayLoadingView.h"
+#include "Player/code/PlayerScreen/NQPlayControlView.h"
+#include "Utility/SettingManager.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/foundation/Timer.h"
+#include "platform/media/MovieView.h"
+#include "platform/render/Renderer.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+#include "tests/platform/media/MediaTestFiles.h"
+
+namespace {
+
+using playertest::PlayerScreenTest;
+
+class ControllerTest : public PlayerScreenTest {
+protected:
+    void SetUp() override {
+        PlayerScreenTest::SetUp();
+        SettingManager::setFirstPlay(false); // no guide over the picture
+    }
+    void TearDown() override {
+        NQPlayProcess::setSystemPlayerSupportTest(nullptr);
+        PlayerScreenTest::TearDown();
+    }
+
+    static std::shared_ptr<NQMoviePlayerViewController> controller() {
+        auto container = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted();
+        return container ? container->popMoivePlayer() : nullptr;
+    }
+    // The first frame reached the video view and the loading screen went.
+    bool waitForPicture() {
+        return waitFor([] {
+            auto c = controller();
+            if (!c || !c->moviePlayer())
+                return false;
+            auto view = std::dynamic_pointer_cast<media::MovieView>(c->moviePlayer()->viewVideo());
+            return view && view->frameCount() > 0;
+        });
+    }
+    static bool isBlack(std::uint32_t argb) { return (argb & 0xffffffu) == 0; }
+    // A colourful test picture, not the black of the player or the letterbox.
+    static bool isPicture(std::uint32_t argb) {
+        const int r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
+        return r + g + b > 60;
+    }
+    std::string clip() const { return service.url("/media/clip_640x360.mp4"); }
+};
+
+// A stream address from the jump dispatcher (code 9): the loading screen, then the picture in the player's frame
+// (a render of the window shows video pixels there), progress ticks, pause and resume, a seek, and the exit back
+// to the page.
+TEST_F(ControllerTest, AStreamFromTheDispatcherPlaysInThePlayersFrame) {
+    ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
+        9, false, "", "", "直播", clip(), "", 7);
+    auto player = controller();
+    ASSERT_TRUE(player);
+    auto loading = player->playLoadingView();
+    ASSERT_TRUE(loading);
+    EXPECT_FALSE(loading->isHidden());
+    EXPECT_EQ(loading->frame(), (ui::Rect{0, 64, 1024, 704}));
+    EXPECT_EQ(player->viewPlayControl()->subviews().back(), loading); // in front of the controls
+    EXPECT_TRUE(loading->viewactivityIndicator()->isAnimating());
+    EXPECT_EQ(posted(kMoviePlayerDidPlayNotification), 0); // only the movie entry posts it
+
+    ASSERT_TRUE(waitForPicture());
+    auto facade = player->moviePlayer();
+    EXPECT_TRUE(loading->isHidden());
+    EXPECT_EQ(player->playerStyle(), 1);
+    EXPECT_EQ(player->viewPlayControl()->rectPlayer(), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(facade->viewVideo()->superview(), player->viewPlayerContainer());
+
+    render::Renderer renderer;
+    renderer.setRoot(window);
+    renderer.render();
+    // The 16:9 picture fills the width of the landscape frame between black bars.
+    EXPECT_TRUE(isPicture(renderer.pixelAt(512, 384)));
+    EXPECT_TRUE(isPicture(renderer.pixelAt(200, 300)));
+    EXPECT_TRUE(isBlack(renderer.pixelAt(512, 40)));
+    EXPECT_TRUE(isBlack(renderer.pixelAt(512, 740)));
+
+    // Progress and speed tick every second of the loop's clock while the facade plays.
+    ASSERT_TRUE(player->timerProgress() && player->speedTimer());
+    const double due = player->timerProgress()->fireDate();
+    clock.advance(1.0);
+    EXPECT_DOUBLE_EQ(player->timerProgress()->fireDate(), due + 1.0);
+    EXPECT_NE(player->playSpeedText().find("KB/S"), std::string::npos);
+
+    player->NQPlayControlPause();
+    EXPECT_TRUE(player->hasPlayerFlag(NQMoviePlayerViewController::kIsPauseByUser));
+    EXPECT_EQ(facade->playbackState(), 2);
+    player->NQPlayControlChangePlaybacktime(2);
+    ASSERT_TRUE(waitFor([&] { return std::fabs(facade->currentPlaybackTime() - 2.0) < 0.1; }));
+    player->NQPlayControlPlay();
+    EXPECT_FALSE(player->hasPlayerFlag(NQMoviePlayerViewController::kIsPauseByUser));
+    EXPECT_TRUE(waitFor([&] { return facade->playbackState() == 1 && facade->currentPlaybackTime() > 2.1; }));
+
+    std::weak_ptr<NQMoviePlayerManager> weakFacade = facade;
+    std::weak_ptr<NQMoviePlayerViewController> weakPlayer = player;
+    facade.reset();
+    player.reset();
+    loading.reset();
+    NQPopMoviePlayerView::dismiss(false);
+    EXPECT_TRUE(weakPlayer.expired());
+    EXPECT_TRUE(weakFacade.expired());
+    EXPECT_EQ(window->subviews().size(), 1u); // the page alone
+    EXPECT_EQ(window->subviews().front(), root->view());
+    EXPECT_GE(posted(kMoviePlayerDidFinishNotification), 1);
+    EXPECT_EQ(posted(kExitMoviePlayerNotification), 1);
+}
+
+// The last (and only) episode's normal end closes the player: a live address has no next episode (failure 12).
+TEST_F(ControllerTest, TheEndOfTheLastEpisodeClosesThePlayer) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}, {"untimed", "yes"}});
+    ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
+        9, false, "", "", "", clip(), "", 7);
+    ASSERT_TRUE(controller());
+    ASSERT_TRUE(waitFor([] { return !NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted(); }));
+    EXPECT_EQ(posted(kNQPopMoviePlayerDismissNotification), 1);
+}
+
+// Posters (jump code 2) and history rows open the album entry: the movie entry alone posts moviePlayerDidPlay, and
+// the loading screen covers the player while the process resolves.
+TEST_F(ControllerTest, PostersAndHistoryRowsOpenTheAlbumEntry) {
+    struct Road {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Road roads[] = {
+        {"poster",
+         [] {
+             ViewControllerNavManager::
+                 enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
+                     2, false, "101", "1", "海报", "", "9.0", 7);
+         }},
+        {"history row",
+         [] {
+             ViewControllerNavManager::enterMoviePlayWithMovieIdAndMovieTypeAndVidAndOffsetAndTitleAndPlayFrom(
+                 "101", "1", "1001", 30, "历史", 7);
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        posts.clear();
+        road.open();
+        ns::RunLoop::main().runUntilIdle();
+        auto player = controller();
+        ASSERT_TRUE(player);
+        EXPECT_EQ(NQPopMoviePlayerView::getInitialPlayerStyle(), 1);
+        EXPECT_EQ(posted(kMoviePlayerDidPlayNotification), 1);
+        EXPECT_EQ(player->playStatisticsInfo().playFrom, 7);
+        ASSERT_TRUE(player->playLoadingView());
+        EXPECT_FALSE(player->playLoadingView()->isHidden());
+        NQPopMoviePlayerView::dismiss(false);
+    }
+}
+
+// A file the user imported plays from its path as a local file.
+TEST_F(ControllerTest, AnImportedFilePlaysAsALocalFile) {
+    NQPlayProcess::setSystemPlayerSupportTest([](const std::string&) { return true; });
+    auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
+    container->refreshPopMoviePlayerWithiTunesFilePathAndTitleAndPlayFrom(
+        demo::DemoService::defaultMediaDirectory() + "/clip_320x180.mp4", "导入", 7);
+    NQPopMoviePlayerView::show();
+    ASSERT_TRUE(waitForPicture());
+    auto player = controller();
+    EXPECT_TRUE(player->hasPlayerFlag(NQMoviePlayerViewController::kIsPlayLocalFile));
+    EXPECT_EQ(player->playProcess()->playingInfo()->playStatus(), NQPlayingInfo::kStatusImportedSystemPlayer);
+}
+
+struct EndCase {
+    double left; // seconds before the end when the finish arrives
+    bool reached;
+};
+
+// An end with less than 60 s left counts as reached (next episode; an imported file has none, so the player
+// closes); with 60 s left it does not, and the process retries instead (the player stays).
+TEST_F(ControllerTest, AnEndCountsAsReachedWithinSixtySecondsOfTheEnd) {
+    mediatest::TempFolder folder;
+    const std::string movie = folder.file("long.mp4");
+    ASSERT_TRUE(
+        mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "color=c=blue:s=64x36:r=1:d=130",
+                        "-c:v", "libx264", "-preset", "ultrafast", "-g", "1", "-pix_fmt", "yuv420p", movie}));
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPlayProcess::setSystemPlayerSupportTest([](const std::string&) { return true; });
+    for (const EndCase& c : {EndCase{59, true}, EndCase{60, false}}) {
+        SCOPED_TRACE(c.left);
+        auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
+        container->refreshPopMoviePlayerWithiTunesFilePathAndTitleAndPlayFrom(movie, "", 7);
+        NQPopMoviePlayerView::show();
+        auto player = controller();
+        ASSERT_TRUE(waitFor([&] { return player->moviePlayer() && player->moviePlayer()->duration() > 100; }));
+        auto facade = player->moviePlayer();
+        player->NQPlayControlPause();
+        const double target = std::trunc(facade->duration()) - c.left;
+        player->NQPlayControlChangePlaybacktime(static_cast<int>(target));
+        ASSERT_TRUE(waitFor([&] { return std::fabs(facade->currentPlaybackTime() - target) < 0.5; }));
+        player->NQMoviePlayerPlayBackDidFinish(false);
+        EXPECT_FALSE(player->moviePlayer()); // released either way
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted() == nullptr, c.reached);
+        NQPopMoviePlayerView::dismiss(false);
+    }
+}
+
+// Full screen: landscape frames with gestures; half screen: portrait with the 180-point picture; floating: the
+// small window, and the drag refresh that follows it.
+TEST_F(ControllerTest, FramesOfTheThreeStyles) {
+    auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
+    container->refreshPopMoviePlayerWithLivingUrlAndTitleAndPlayFrom(service.url("/media/none.mp4"), "", 7);
+    NQPopMoviePlayerView::show();
+    auto player = controller();
+    auto layer = player->viewPlayControl();
+    EXPECT_EQ(layer->frame(), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_TRUE(layer->isGestureSupported());
+
+    player->NQPlayControlSwitchPlayerStyle(0);
+    EXPECT_EQ(layer->frame(), (ui::Rect{0, 0, 768, 1024}));
+    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 768, 180}));
+    EXPECT_FALSE(layer->isGestureSupported());
+    EXPECT_FALSE(layer->isStatusBarHidden());
+    EXPECT_EQ(player->episodeType(), 1);
+
+    player->updateFloating(true);
+    EXPECT_EQ(layer->frame(), (ui::Rect{0, 0, 160, 90}));
+    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 160, 90}));
+    EXPECT_FALSE(layer->isGestureSupported());
+    EXPECT_TRUE(layer->isStatusBarHidden());
+    // The refresh (379, 929, 384, 90): a 216-point picture pinned at the bottom.
+    EXPECT_EQ(player->viewPlayerContainer()->frame(), (ui::Rect{0, 0, 384, 216}));
+    EXPECT_EQ(layer->subviews().back(), player->playLoadingView());
+
+    player->updateFloating(false);
+    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 768, 180}));
+    player->NQPlayControlSwitchPlayerStyle(1);
+    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 1024, 768}));
+}
+
+// The guide shows at the first play only, unless merged ads are configured (the setting then stays), and goes
+// after 3 s.
+TEST_F(ControllerTest, TheGestureGuideShowsOnceAtTheFirstPlay) {
+    auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
+    container->refreshPopMoviePlayerWithLivingUrlAndTitleAndPlayFrom(service.url("/media/none.mp4"), "", 7);
+    NQPopMoviePlayerView::show();
+    auto player = controller();
+
+    SettingManager::setFirstPlay(true);
+    sandbox.defaults()->setBool(true, SettingManager::kAdvertisePinConfigedKey);
+    player->showGestureGuideByFirstPlay();
+    EXPECT_FALSE(player->guideView());
+    EXPECT_TRUE(SettingManager::isFirstPlay());
+
+    sandbox.defaults()->setBool(false, SettingManager::kAdvertisePinConfigedKey);
+    player->showGestureGuideByFirstPlay();
+    auto guide = player->guideView();
+    ASSERT_TRUE(guide);
+    EXPECT_FALSE(SettingManager::isFirstPlay());
+    EXPECT_EQ(guide->tag(), NQMoviePlayerViewController::kGuideViewTag);
+    EXPECT_EQ(guide->frame(), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(player->viewPlayControl()->viewWithTag(NQMoviePlayerViewController::kGuideViewTag), guide);
+    clock.advance(2.9);
+    EXPECT_TRUE(player->guideView());
+    clock.advance(0.2);
+    EXPECT_FALSE(player->guideView());
+    EXPECT_FALSE(guide->superview());
+    player->showGestureGuideByFirstPlay(); // not the first play any more
+    EXPECT_FALSE(player->guideView());
+}
+
+} // namespace

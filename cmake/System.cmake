@@ -137,3 +137,10 @@ target_link_libraries(qiro_mediaplayer PUBLIC PkgConfig::LIBAV) # the software p
 # Everything the app is made of, for the executable, the end-to-end runs and the benchmarks.
 add_library(qiro_system INTERFACE)
 target_link_libraries(qiro_system INTERFACE ${QIRO_SYSTEM_LIBS} qiro_demo)
+
+# Each layer links with exactly the layers its line names: an executable made of all its library's objects (not
+# only those something refers to) fails to link when the layer calls code of a layer it does not build on.
+foreach(lib IN LISTS QIRO_SYSTEM_LIBS)
+    add_executable(${lib}_links "${CMAKE_SOURCE_DIR}/cmake/link-check.cpp")
+    target_link_libraries(${lib}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+endforeach()

@@ -98,7 +98,7 @@ constexpr std::array<HomeBlock, 8> kHomeBlocks = {{{"热播推荐", "", 1, 40, 6
 // The first block shows every jump code; the others mostly play, some open the detail pop-up; the live block
 // plays live streams.
 int homeJumpCode(int block, int item) {
-    static constexpr std::array<int, 16> kMix = {2, 1, 2, 3, 2, 5, 2, 6, 2, 4, 2, 7, 2, 9, 2, 1};
+    static constexpr std::array<int, 16> kMix = {2, 1, 2, 3, 2, 5, 2, 6, 2, 4, 2, 7, 2, 2, 2, 1};
     if (block == 0)
         return kMix[static_cast<std::size_t>(item) % kMix.size()];
     if (block == 7)
@@ -144,8 +144,6 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
                                                     {"url_high", liveUrl(base)},
                                                     {"tm", "1400000000"},
                                                     {"streamCode", "cctv" + text(1 + item % 15)}}));
-    if (at == 9)
-        entry.set("webUrl", liveUrl(base));
     if (!atList.empty())
         entry.set("atList", atList);
     return entry;

@@ -11,8 +11,9 @@
 //                                                                of 7 to 15 posters with their "更多" links
 //   GET /catalogue/pages/<name>.html                             a small web page (the web jump targets)
 //
-// Posters carry every jump code: detail, play (albums and videos of the play routes), web pages, topics, live
-// streams of the service's own HLS media, the my page and stream addresses.
+// Home posters carry every jump code a detail model can take: detail, play (albums, and short videos of an
+// album, of the play routes), browser and in-app web pages, topics, live streams of the service's own HLS media
+// and the my page. Channel posters carry the channel API's codes: detail, play, live, browser and in-app pages.
 //
 // Threads: any; the handlers run on the service's worker threads.
 

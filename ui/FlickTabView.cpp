@@ -74,7 +74,7 @@ FlickTabView::FlickTabView(const ui::Rect& frame, const std::shared_ptr<FlickTab
     scrollView_->setShowsHorizontalScrollIndicator(false);
     scrollView_->setShowsVerticalScrollIndicator(false);
     scrollView_->setBounces(true);
-    scrollView_->setDelegate(std::shared_ptr<ui::ScrollViewDelegate>(anchor_, this));
+    scrollView_->setDelegate(anchor_.lend<ui::ScrollViewDelegate>(this));
 
     leftCap_ = capView("common_left_arrow", true, Wv, Hv, labelWidth);
     rightCap_ = capView("common_right_arrow", false, Wv, Hv, labelWidth);
@@ -91,7 +91,7 @@ FlickTabView::FlickTabView(const ui::Rect& frame, const std::shared_ptr<FlickTab
 }
 
 FlickTabView::~FlickTabView() {
-    anchor_.reset(); // buttons, scroller and pending calls stop reaching us before anything of ours goes
+    anchor_.release(); // buttons, scroller and pending calls stop reaching us before anything of ours goes
 }
 
 void FlickTabView::awakeFromNib() {
@@ -102,7 +102,7 @@ void FlickTabView::awakeFromNib() {
     }
     orientationObserver_ = ns::NotificationCenter::shared()->addObserver(
         ui::DeviceOrientationDidChangeNotification, nullptr,
-        ns::guard(std::weak_ptr<char>(anchor_), [this](const ns::Notification&) { updateOrientation(); }));
+        anchor_.guard([this](const ns::Notification&) { updateOrientation(); }));
 }
 
 void FlickTabView::reloadData() {
@@ -132,8 +132,8 @@ void FlickTabView::reloadData() {
         auto button = std::make_shared<ui::Button>(ui::Rect(x, y, width, kButtonHeight));
         button->titleLabel()->setFont(tabFont());
         button->addTarget(
-            std::weak_ptr<const void>(anchor_),
-            [this](ui::Control* sender, const ui::Event*) { buttonClicked(sender); }, ui::ControlEventTouchUpInside);
+            anchor_.weak(), [this](ui::Control* sender, const ui::Event*) { buttonClicked(sender); },
+            ui::ControlEventTouchUpInside);
         button->setTitleColorForState(ui::Color::rgb255(77, 57, 57), ui::ControlStateNormal);
         button->setTitleColorForState(blue(), ui::ControlStateSelected);
         buttons_.push_back(button);
@@ -252,8 +252,7 @@ void FlickTabView::setupCaps() {
 }
 
 void FlickTabView::updateOrientation() {
-    ns::RunLoop::main().performAfter(kOrientationDelay,
-                                     ns::guard(std::weak_ptr<char>(anchor_), [this] { setupCaps(); }));
+    ns::RunLoop::main().performAfter(kOrientationDelay, anchor_.guard([this] { setupCaps(); }));
 }
 
 int FlickTabView::selectedTabIndex() const {

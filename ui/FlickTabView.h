@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Guard.h"
 #include "platform/foundation/Subscription.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
@@ -90,7 +91,7 @@ private:
     void tellDelegate(int index);
 
     // Buttons, the scroller and delayed calls hold this view weakly through this anchor.
-    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
+    ns::Anchor anchor_;
     std::shared_ptr<ui::ImageView> bgView_;
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<ui::ImageView> leftCap_;

@@ -24,7 +24,7 @@ NQCollectionView::NQCollectionView(const ui::Rect& frame) : NQTableView(frame) {
 }
 
 NQCollectionView::~NQCollectionView() {
-    anchor_.reset(); // the table stops asking before anything of ours goes
+    anchor_.release(); // the table stops asking before anything of ours goes
 }
 
 // --- Items ---

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Guard.h"
 #include "ui/NQCollectionViewDataSource.h"
 #include "ui/NQCollectionViewDelegate.h"
 #include "ui/NQTableView.h"
@@ -68,7 +69,7 @@ public:
 
 private:
     // The table holds its data source and delegate weakly; this anchor lends them a lifetime tied to ours.
-    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
+    ns::Anchor anchor_;
     std::weak_ptr<NQCollectionViewDataSource> collectionDataSource_;
     std::weak_ptr<NQCollectionViewDelegate> collectionDelegate_;
     std::weak_ptr<ui::ScrollViewDelegate> scrollDelegate_;

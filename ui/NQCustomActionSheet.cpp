@@ -31,8 +31,8 @@ NQCustomActionSheet::NQCustomActionSheet(std::weak_ptr<NQCustomActionSheetDelega
 
     tblAction_ = std::make_shared<ui::TableView>(
         ui::Rect(0, kTitleHeight, width, kRowHeight * double(arrayActionTitles_.size())));
-    tblAction_->setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor_, this));
-    tblAction_->setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor_, this));
+    tblAction_->setDataSource(anchor_.lend<ui::TableViewDataSource>(this));
+    tblAction_->setDelegate(anchor_.lend<ui::TableViewDelegate>(this));
     tblAction_->setBackgroundColor(ui::Color::clearColor());
     tblAction_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tblAction_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
@@ -43,7 +43,7 @@ NQCustomActionSheet::NQCustomActionSheet(std::weak_ptr<NQCustomActionSheetDelega
 }
 
 NQCustomActionSheet::~NQCustomActionSheet() {
-    anchor_.reset(); // the list stops asking before anything of ours goes
+    anchor_.release(); // the list stops asking before anything of ours goes
 }
 
 void NQCustomActionSheet::fitContent() {

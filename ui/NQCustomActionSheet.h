@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Guard.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQCustomActionSheetDelegate.h"
 #include "ui/NQCustomPopView.h"
@@ -59,7 +60,7 @@ private:
     void fitContent();
 
     // The list holds us weakly; this anchor lends it a lifetime tied to ours.
-    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
+    ns::Anchor anchor_;
     std::weak_ptr<NQCustomActionSheetDelegate> delegate_;
     std::shared_ptr<ui::Label> lblTiltle_;
     std::shared_ptr<ui::TableView> tblAction_;

@@ -59,8 +59,8 @@ NQCustomAlertView::NQCustomAlertView(std::weak_ptr<NQCustomAlertViewDelegate> de
     matrixAction_ = std::make_shared<NQMatrixView>(ui::Rect(0, top, width, kActionHeight));
     matrixAction_->setBackgroundColor(ui::Color::clearColor());
     matrixAction_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    matrixAction_->setMatrixDataSource(std::shared_ptr<NQMatrixViewDataSource>(anchor_, this));
-    matrixAction_->setMatrixDelegate(std::shared_ptr<NQMatrixViewDelegate>(anchor_, this));
+    matrixAction_->setMatrixDataSource(anchor_.lend<NQMatrixViewDataSource>(this));
+    matrixAction_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));
     panel->addSubview(matrixAction_);
 
     const ui::Rect row = matrixAction_->frame();
@@ -68,7 +68,7 @@ NQCustomAlertView::NQCustomAlertView(std::weak_ptr<NQCustomAlertViewDelegate> de
 }
 
 NQCustomAlertView::~NQCustomAlertView() {
-    anchor_.reset(); // the action row stops asking before anything of ours goes
+    anchor_.release(); // the action row stops asking before anything of ours goes
 }
 
 int NQCustomAlertView::numberOfSectionsInMatrixView(NQMatrixView* /*matrixView*/) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Guard.h"
 #include "ui/NQCustomAlertViewDelegate.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQMatrixView.h"
@@ -60,7 +61,7 @@ public:
 
 private:
     // The action row holds us weakly; this anchor lends it a lifetime tied to ours.
-    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
+    ns::Anchor anchor_;
     std::weak_ptr<NQCustomAlertViewDelegate> delegate_;
     std::shared_ptr<ui::Label> lblTiltle_;
     std::shared_ptr<ui::View> alertContent_;

@@ -23,7 +23,7 @@ NQFlickTabView::NQFlickTabView(ui::Color indicatorColor, int itemWidth,
 }
 
 NQFlickTabView::~NQFlickTabView() {
-    anchor_.reset(); // the adapter stops reporting before anything of ours goes
+    anchor_.release(); // the adapter stops reporting before anything of ours goes
 }
 
 void NQFlickTabView::setData(const ns::Value& items) {
@@ -36,8 +36,7 @@ void NQFlickTabView::setData(const ns::Value& items) {
 
     const float w = float(itemWidth_);
     auto itemTemplate = std::make_shared<FlickTabItemTemplate>(getTitleFunction_, indicatorColor_);
-    adapter_ = NQDataAdapter::makeWithStaticData(itemTemplate, dataSource_,
-                                                 std::shared_ptr<NQDataAdapterDelegate>(anchor_, this),
+    adapter_ = NQDataAdapter::makeWithStaticData(itemTemplate, dataSource_, anchor_.lend<NQDataAdapterDelegate>(this),
                                                  ui::Size{w, kCellHeight}, kCellIdentifier);
 
     LayoutTools::viewWidthHeightHorizontalAlignmentVerticalAlignmentMargin(underLine_, float(frame().size.width), 1, 0,

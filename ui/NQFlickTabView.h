@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "platform/foundation/Guard.h"
 #include "platform/uikit/View.h"
 #include "ui/FlickTabItemTemplate.h"
 #include "ui/NQDataAdapter.h"
@@ -50,7 +51,7 @@ public:
     void senderCmdDataArg(ui::View* sender, int cmd, const ns::Value& data, const ns::Value& arg) override;
 
 private:
-    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
+    ns::Anchor anchor_;
     std::shared_ptr<NQListView> listView_;
     std::shared_ptr<ui::View> backgroundView_;
     std::shared_ptr<ui::View> viewIndicator_;

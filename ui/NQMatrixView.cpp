@@ -29,7 +29,7 @@ NQMatrixView::NQMatrixView(const ui::Rect& frame) : ui::TableView(frame) {
 }
 
 NQMatrixView::~NQMatrixView() {
-    anchor_.reset(); // the tables stop asking before anything of ours goes
+    anchor_.release(); // the tables stop asking before anything of ours goes
 }
 
 const std::string& NQMatrixView::sectionIdentifier() {

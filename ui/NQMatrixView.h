@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Guard.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQHorizontalTableCell_iPhone.h"
 #include "ui/NQMatrixViewBase.h"
@@ -71,7 +72,7 @@ private:
 
     // The tables hold their data source and delegate weakly; this anchor lends them a lifetime tied to ours,
     // since a view cannot hand out a weak reference to itself while it is being made.
-    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
+    ns::Anchor anchor_;
     bool enterEditMode_ = false;
     // The last tapped cell: its strip and its position in the strip.
     int selectedColumnNumber_ = 0;

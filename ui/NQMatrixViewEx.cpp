@@ -27,7 +27,7 @@ NQMatrixViewEx::NQMatrixViewEx(const ui::Rect& frame) : NQTableView(frame) {
 }
 
 NQMatrixViewEx::~NQMatrixViewEx() {
-    anchor_.reset(); // the tables stop asking before anything of ours goes
+    anchor_.release(); // the tables stop asking before anything of ours goes
 }
 
 const std::string& NQMatrixViewEx::sectionIdentifier() {

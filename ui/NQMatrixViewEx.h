@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Guard.h"
 #include "ui/NQHorizontalTableCell_iPhone.h"
 #include "ui/NQMatrixViewBase.h"
 #include "ui/NQMatrixViewExDataSource.h"
@@ -81,7 +82,7 @@ private:
 
     // The tables hold their data source and delegate weakly; this anchor lends them a lifetime tied to ours,
     // since a view cannot hand out a weak reference to itself while it is being made.
-    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
+    ns::Anchor anchor_;
     int selectedColumnNumber_ = 0;
     int selectedRowNumber_ = 0;
     std::shared_ptr<ui::View> viewIndicator_;

@@ -6,20 +6,6 @@
 #include "ui/NQNewSegmentedViewDataSource.h"
 #include "ui/NQNewSegmentedViewDelegate.h"
 
-namespace {
-
-// Among the direct subviews only: the view itself or something deep inside a child may carry the same tag.
-std::shared_ptr<ui::View> childWithTag(const ui::View& view, int tag) {
-    for (const auto& child : view.subviews()) {
-        if (child->tag() == tag) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 NQNewSegmentedView::NQNewSegmentedView() : NQNewSegmentedView(ui::Rect()) {}
 
 NQNewSegmentedView::NQNewSegmentedView(const ui::Rect& frame) : ui::View(frame) {
@@ -79,7 +65,7 @@ void NQNewSegmentedView::reloadData() {
             b->markUnselected();
         }
     }
-    if (auto first = std::dynamic_pointer_cast<NQButtonWithBadge>(childWithTag(*contentView_, kSegmentTagBase))) {
+    if (auto first = childWithTag<NQButtonWithBadge>(*contentView_, kSegmentTagBase)) {
         first->markSelected();
     }
 }
@@ -109,8 +95,7 @@ void NQNewSegmentedView::buttonClicked(NQButtonWithBadge* button) {
 }
 
 void NQNewSegmentedView::setBadgeValueAtIndex(const std::optional<std::string>& value, int index) {
-    if (auto button =
-            std::dynamic_pointer_cast<NQButtonWithBadge>(childWithTag(*contentView_, kSegmentTagBase + index))) {
+    if (auto button = childWithTag<NQButtonWithBadge>(*contentView_, kSegmentTagBase + index)) {
         button->setBadgeValue(value);
     }
 }

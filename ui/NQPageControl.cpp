@@ -7,20 +7,6 @@
 
 #include <memory>
 
-namespace {
-
-// Among the direct subviews only: the view itself or something deep inside a child may carry the same tag.
-std::shared_ptr<ui::View> childWithTag(const ui::View& view, int tag) {
-    for (const auto& child : view.subviews()) {
-        if (child->tag() == tag) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 NQPageControl::NQPageControl() = default;
 
 NQPageControl::NQPageControl(const ui::Rect& frame) : ui::View(frame) {}
@@ -62,7 +48,7 @@ void NQPageControl::updateDots() {
         isBlankString(dotInactiveImageName_) ? kDefaultInactiveImageName : dotInactiveImageName_;
     double x = (b.size.width - (diameter_ + space_) * numberOfPages_) / 2;
     for (int i = 0; i < numberOfPages_; ++i) {
-        if (auto dot = std::dynamic_pointer_cast<ui::ImageView>(childWithTag(*this, i + 1))) {
+        if (auto dot = childWithTag<ui::ImageView>(*this, i + 1)) {
             dot->setFrame(ui::Rect(x, y, diameter_, diameter_));
             dot->setImage(ui::Image::imageNamed(i == currentPage_ ? active : inactive));
         }

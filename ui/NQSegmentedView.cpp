@@ -16,16 +16,6 @@ std::shared_ptr<ui::Image> named(const std::string& name) {
     return name.empty() ? nullptr : ui::Image::imageNamed(name);
 }
 
-// Among the direct subviews only: the view itself or something deep inside a child may carry the same tag.
-std::shared_ptr<ui::View> childWithTag(const ui::View& view, int tag) {
-    for (const auto& child : view.subviews()) {
-        if (child->tag() == tag) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 NQSegmentedView::NQSegmentedView() = default;

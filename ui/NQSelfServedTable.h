@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/foundation/Guard.h"
 #include "platform/uikit/TableView.h"
 
 namespace nq_table {
@@ -21,9 +22,9 @@ inline void styleGridTable(ui::TableView& table, bool showsVerticalIndicator) {
 
 // Makes `owner` the data source and delegate of `table` for as long as `anchor` lives. The table holds them
 // weakly, and a view cannot hand out a weak reference to itself while it is being made.
-template <class Owner> void serveTable(ui::TableView& table, Owner& owner, const std::shared_ptr<char>& anchor) {
-    table.setDataSource(std::shared_ptr<ui::TableViewDataSource>(anchor, &owner));
-    table.setDelegate(std::shared_ptr<ui::TableViewDelegate>(anchor, &owner));
+template <class Owner> void serveTable(ui::TableView& table, Owner& owner, const ns::Anchor& anchor) {
+    table.setDataSource(anchor.lend<ui::TableViewDataSource>(&owner));
+    table.setDelegate(anchor.lend<ui::TableViewDelegate>(&owner));
 }
 
 } // namespace nq_table

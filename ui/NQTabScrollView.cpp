@@ -29,8 +29,8 @@ double screenHeight() {
 NQTabScrollView::NQTabScrollView(const ui::Rect& frame) : ui::View(frame) {
     tabMatrixView_ = std::make_shared<NQMatrixViewEx>();
     tabMatrixView_->setBackgroundColor(ui::Color::whiteColor());
-    tabMatrixView_->setMatrixDataSource(std::shared_ptr<NQMatrixViewExDataSource>(anchor_, this));
-    tabMatrixView_->setMatrixDelegate(std::shared_ptr<NQMatrixViewExDelegate>(anchor_, this));
+    tabMatrixView_->setMatrixDataSource(anchor_.lend<NQMatrixViewExDataSource>(this));
+    tabMatrixView_->setMatrixDelegate(anchor_.lend<NQMatrixViewExDelegate>(this));
     tabMatrixView_->setAlwaysBounceVertical(false);
     tabMatrixView_->setShowsHorizontalScrollIndicator(false);
     addSubview(tabMatrixView_);
@@ -39,11 +39,11 @@ NQTabScrollView::NQTabScrollView(const ui::Rect& frame) : ui::View(frame) {
     pageScollView_->setBackgroundColor(ui::Color::whiteColor());
     pageScollView_->setScrollEnabled(true);
     pageScollView_->setAlwaysBounceVertical(true);
-    pageScollView_->setDelegate(std::shared_ptr<ui::ScrollViewDelegate>(anchor_, this));
+    pageScollView_->setDelegate(anchor_.lend<ui::ScrollViewDelegate>(this));
     pageScollView_->setPagingEnabled(true);
     pageScollView_->setShowsHorizontalScrollIndicator(false);
     pageScollView_->setBounces(false);
-    pageScollView_->setPageViewDelegate(std::shared_ptr<NQTabPageViewDelegate>(anchor_, this));
+    pageScollView_->setPageViewDelegate(anchor_.lend<NQTabPageViewDelegate>(this));
     addSubview(pageScollView_);
 
     slideView_ = std::make_shared<ui::View>();
@@ -51,7 +51,7 @@ NQTabScrollView::NQTabScrollView(const ui::Rect& frame) : ui::View(frame) {
 }
 
 NQTabScrollView::~NQTabScrollView() {
-    anchor_.reset(); // the tab row and the pages stop asking before anything of ours goes
+    anchor_.release(); // the tab row and the pages stop asking before anything of ours goes
 }
 
 double NQTabScrollView::pageWidth() const {

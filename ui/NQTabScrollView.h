@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/foundation/Guard.h"
 #include "platform/uikit/View.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQTabPageView.h"
@@ -96,7 +97,7 @@ private:
 
     // The tab row and the page scroller hold this view weakly; a view cannot hand out a weak reference to
     // itself while it is being made, so they get one tied to this anchor.
-    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
+    ns::Anchor anchor_;
     std::weak_ptr<NQTabScrollViewDataSource> dataSource_;
     std::weak_ptr<NQTabScrollViewDelegate> delegate_;
     std::shared_ptr<ui::View> leftLine_;

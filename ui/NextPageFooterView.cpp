@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Utility/ViewAdditions/SubView.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -9,15 +10,6 @@
 namespace {
 
 constexpr double kSpinnerShift = 40; // the spinner sits this far left of the caption's middle
-
-template <typename T> std::shared_ptr<T> childWithTag(ui::View& view, int tag) {
-    for (const auto& child : view.subviews()) {
-        if (child->tag() == tag) {
-            return std::dynamic_pointer_cast<T>(child);
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 

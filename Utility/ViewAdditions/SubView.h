@@ -1,19 +1,29 @@
 #pragma once
 
-// Sub-view helpers of any view: clearing, lookup by class name, fading in and out, background images,
+// Sub-view helpers of any view: clearing, lookup by class name or tag, fading in and out, background images,
 // one-point separator lines and the 20-point shift of system 7. Main thread only.
 
 #include <memory>
 #include <string>
 
 #include "platform/uikit/Geometry.h"
+#include "platform/uikit/View.h"
 
 namespace ui {
 class Image;
-class View;
 } // namespace ui
 
 void removeSubViews(ui::View& view);
+// The first direct sub-view with the tag, as T (nullptr when none or of another type). Unlike viewWithTag it
+// neither answers the view itself nor looks deeper, so an owner's tag never shadows its parts.
+template <class T = ui::View> std::shared_ptr<T> childWithTag(const ui::View& view, int tag) {
+    for (const auto& child : view.subviews()) {
+        if (child->tag() == tag) {
+            return std::dynamic_pointer_cast<T>(child);
+        }
+    }
+    return nullptr;
+}
 // Depth first through the sub-views in order: the first whose class name matches, else a match below it.
 std::shared_ptr<ui::View> getViewByClassNameWithClassName(const ui::View& view, const std::string& className);
 // Not animated: hidden = hide and alpha = alphaMax, unclamped. Animated: alphaMax clamped to 0...1, the hidden

@@ -106,17 +106,15 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
         static std::uint64_t additions = 0;
         const std::uint64_t addition = ++additions;
         animation->addition_ = addition;
-        std::weak_ptr<bool> alive = alive_;
         std::weak_ptr<Animation> weakAnimation = animation;
-        ns::RunLoop::main().performAfter(
-            animation->beginOffset() + active,
-            [this, alive, weakAnimation, addition] {
-                auto a = weakAnimation.lock();
-                if (alive.lock() && a && a->addition_ == addition) {
-                    finish(a);
-                }
-            },
-            ns::RunLoopMode::Common);
+        ns::RunLoop::main().performAfter(animation->beginOffset() + active,
+                                         anchor_.guard([this, weakAnimation, addition] {
+                                             auto a = weakAnimation.lock();
+                                             if (a && a->addition_ == addition) {
+                                                 finish(a);
+                                             }
+                                         }),
+                                         ns::RunLoopMode::Common);
     }
     changed();
 }

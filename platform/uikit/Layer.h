@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Guard.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
@@ -75,7 +76,7 @@ private:
     double shadowOpacity_ = 0;
     double opacity_ = 1;
     std::vector<std::pair<std::string, std::shared_ptr<Animation>>> animations_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // lets delayed finishes see the layer is gone
+    ns::Anchor anchor_; // delayed finishes of animations are dropped once the layer is gone
 };
 
 } // namespace ui

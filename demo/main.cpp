@@ -2,8 +2,10 @@
 
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"
+#include "demo/src/PlayRoutes.h"
 #include "demo/src/PosterRoutes.h"
 #include "service/NQRequestURLManager.h"
+#include "service/ServiceConfiguration.h"
 
 #include <cerrno>
 #include <csignal>
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
     service.setRateLimit(static_cast<uint64_t>(rate));
     demo::addModuleRoutes(service, NQRequestURLManager::getUrlModuleByPairs);
     demo::PosterRoutes::install(service);
+    auto demoConfig = ServiceConfiguration::forDemoService("");
+    demo::PlayRoutes::install(service, {demoConfig->salt("streamFile"), demoConfig->salt("liveStream")});
     if (!service.start(static_cast<int>(port))) {
         std::fprintf(stderr, "qiro-demo-service: cannot listen on 127.0.0.1:%lld\n", port);
         return 1;

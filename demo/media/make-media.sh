@@ -15,3 +15,15 @@ rm -f "$out"/hls/*
 ff -i "$out/clip_640x360.mp4" -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod \
    -hls_segment_filename "$out/hls/segment%d.ts" "$out/hls/index.m3u8"
 touch "$out/media.stamp"
+# HLS of the other two definitions, and a live stream: a playlist without an end, so players take it as live.
+for def in 350:320x180 1300:1280x720; do
+    mkdir -p "$out/hls_${def%%:*}"
+    rm -f "$out/hls_${def%%:*}"/*
+    ff -i "$out/clip_${def#*:}.mp4" -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod \
+       -hls_segment_filename "$out/hls_${def%%:*}/segment%d.ts" "$out/hls_${def%%:*}/index.m3u8"
+done
+mkdir -p "$out/live"
+rm -f "$out"/live/*
+ff -i "$out/clip_640x360.mp4" -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_flags omit_endlist \
+   -hls_segment_filename "$out/live/segment%d.ts" "$out/live/index.m3u8"
+touch "$out/media.stamp"

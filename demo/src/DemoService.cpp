@@ -429,6 +429,10 @@ struct DemoService::Impl {
                 response = Response();
                 answerError(response, 500, error.what());
             }
+            if (response.passOn) {
+                response = Response();
+                continue;
+            }
             return;
         }
         answerError(response, 404, "not found");

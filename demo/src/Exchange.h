@@ -46,6 +46,9 @@ struct Response {
     std::function<std::string(uint64_t offset, std::size_t size)> streamReader;
     // A 200 with this set answers a Range request with 206 and the slice, or 416 when it cannot be met.
     bool acceptsRanges = false;
+    // Set by a handler that leaves this request to the routes added before it (a route that takes only some
+    // requests of a shared path); the response is then discarded.
+    bool passOn = false;
 
     void setHeader(std::string name, std::string value);
     void setJSON(std::string text, int status = 200);

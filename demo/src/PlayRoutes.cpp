@@ -1,0 +1,396 @@
+#include "demo/src/PlayRoutes.h"
+
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/URL.h"
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string_view>
+
+// The demo catalogue that plays (ids the home page's posters and the jump data use):
+//   albums 100001 and 100003 play mp4 files, 100002 and 100004 HLS, each in three definitions (code rates 1-3);
+//   each album has three episodes: videos 20000k (episode 1), 21000k (2), 22000k (3) of album 10000k.
+//   Play jump data: {"pid": "100001", "vid": "200001"} (type 1, album) or {"vid": "200009"} (type 3, a video
+//   without album). A live stream: PlayRoutes::signedLiveAddress (status 6, stream code kLiveStreamCode) or
+//   PlayRoutes::liveStreamURL (status 1).
+// Videos that fail on purpose (type 3, no album unless said):
+//   209001 stream-file error, 209011 stream-file signature always expired, 209007 no stream files,
+//   209047 answer without "infos", 209017 only blank stream URLs, 209027 every dispatch "expired" (424),
+//   209037 every dispatch fails (500), 209057 definition 2 walks error, no location, no JSON, then plays,
+//   209067 definition 2's first URL redirects in a loop, 209077 only an unknown code rate and definition 1,
+//   209087 only definition 3, 209002 no media id, 209004 no play right on mobile devices, 209008 not playable
+//   here, 209018 a paid video of the paid album 100009.
+
+namespace demo {
+
+namespace {
+
+constexpr std::string_view kApiPrefix = "/android/";
+
+enum class Streams {
+    Mp4,
+    Hls,
+    Error,
+    Expired,
+    Empty,
+    NoInfos,
+    Blank,
+    AllExpired,
+    AllFail,
+    Walk,
+    Loop,
+    UnknownRate,
+    OnlyHigh,
+};
+
+struct DemoVideo {
+    std::string_view vid;
+    std::string_view pid; // "0": no album
+    Streams streams;
+    bool hasMid = true;
+    bool play = true;
+    bool jump = false;
+    bool pay = false;
+};
+
+struct DemoAlbum {
+    std::string_view pid;
+    std::string_view name;
+    bool pay = false;
+};
+
+constexpr std::array<DemoAlbum, 5> kAlbums = {{{"100001", "春潮往事"},
+                                               {"100002", "孤城传奇"},
+                                               {"100003", "烟火之歌"},
+                                               {"100004", "青衫密码"},
+                                               {"100009", "付费影院", true}}};
+
+constexpr std::array<DemoVideo, 28> kVideos = {{
+    {"200001", "100001", Streams::Mp4},
+    {"210001", "100001", Streams::Mp4},
+    {"220001", "100001", Streams::Mp4},
+    {"200002", "100002", Streams::Hls},
+    {"210002", "100002", Streams::Hls},
+    {"220002", "100002", Streams::Hls},
+    {"200003", "100003", Streams::Mp4},
+    {"210003", "100003", Streams::Mp4},
+    {"220003", "100003", Streams::Mp4},
+    {"200004", "100004", Streams::Hls},
+    {"210004", "100004", Streams::Hls},
+    {"220004", "100004", Streams::Hls},
+    {"200009", "0", Streams::Mp4},
+    {"209001", "0", Streams::Error},
+    {"209011", "0", Streams::Expired},
+    {"209007", "0", Streams::Empty},
+    {"209047", "0", Streams::NoInfos},
+    {"209017", "0", Streams::Blank},
+    {"209027", "0", Streams::AllExpired},
+    {"209037", "0", Streams::AllFail},
+    {"209057", "0", Streams::Walk},
+    {"209067", "0", Streams::Loop},
+    {"209077", "0", Streams::UnknownRate},
+    {"209087", "0", Streams::OnlyHigh},
+    {"209002", "0", Streams::Mp4, false},
+    {"209004", "0", Streams::Mp4, true, true, true},
+    {"209008", "0", Streams::Mp4, true, false},
+    {"209018", "100009", Streams::Mp4, true, true, false, true},
+}};
+
+const DemoVideo* videoById(std::string_view vid) {
+    for (const auto& video : kVideos) {
+        if (video.vid == vid)
+            return &video;
+    }
+    return nullptr;
+}
+
+const DemoAlbum* albumById(std::string_view pid) {
+    for (const auto& album : kAlbums) {
+        if (album.pid == pid)
+            return &album;
+    }
+    return nullptr;
+}
+
+std::int64_t serviceNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string s(std::string_view text) {
+    return std::string(text);
+}
+
+// The request's pairs: the query, or for ".mindex.html" paths the "/key/value" segments after the API prefix.
+std::map<std::string, std::string> pairsOf(const Request& request) {
+    std::map<std::string, std::string> pairs;
+    for (const auto& [key, value] : request.params)
+        pairs.emplace(key, value);
+    std::string_view path = request.path;
+    if (ns::hasPrefix(path, kApiPrefix) && ns::hasSuffix(path, ".mindex.html")) {
+        path.remove_prefix(kApiPrefix.size());
+        path.remove_suffix(std::string_view(".mindex.html").size());
+        std::vector<std::string> segments = ns::split(std::string(path), "/");
+        for (std::size_t i = 0; i + 1 < segments.size(); i += 2)
+            pairs.emplace(segments[i], segments[i + 1]);
+    }
+    return pairs;
+}
+
+std::string valueOf(const std::map<std::string, std::string>& pairs, const std::string& key) {
+    auto it = pairs.find(key);
+    return it == pairs.end() ? std::string() : it->second;
+}
+
+void answerEnvelope(Response& response, const std::string& status, const ns::Value& body) {
+    std::string text = ns::JSONSerialization::write(body).value_or("{}");
+    ns::Value header = ns::Value::dictionaryOf({{"status", status}, {"markid", ns::md5Hex(text)}});
+    response.setJSON("{\"header\":" + ns::JSONSerialization::write(header).value_or("{}") + ",\"body\":" + text + "}");
+}
+
+void answerRefusal(Response& response, int httpStatus, const std::string& message) {
+    response.setJSON(ns::JSONSerialization::write(ns::Value::dictionaryOf({{"error", message}})).value_or("{}"),
+                     httpStatus);
+}
+
+ns::Value pictures(const std::string& base, std::string_view name) {
+    const std::string url = base + "/posters/" + s(name) + ".png?w=300&h=300";
+    return ns::Value::dictionaryOf({{"300*300", url}, {"400*300", url}, {"200*150", url}, {"150*200", url}});
+}
+
+int episodeOf(const DemoVideo& video) {
+    return video.vid[1] == '0' ? 1 : video.vid[1] == '1' ? 2 : 3;
+}
+
+ns::Value videoBody(const std::string& base, const DemoVideo& video) {
+    const DemoAlbum* album = albumById(video.pid);
+    const std::string name =
+        album ? s(album->name) + " 第" + std::to_string(episodeOf(video)) + "集" : "演示视频 " + s(video.vid);
+    return ns::Value::dictionaryOf({{"id", s(video.vid)},
+                                    {"cid", "2"},
+                                    {"nameCn", name},
+                                    {"type", "3"},
+                                    {"mid", video.hasMid ? "m" + s(video.vid) : std::string()},
+                                    {"duration", "3"},
+                                    {"episode", std::to_string(episodeOf(video))},
+                                    {"play", video.play ? "1" : "0"},
+                                    {"jump", video.jump ? "1" : "0"},
+                                    {"pay", video.pay ? "1" : "0"},
+                                    {"download", "1"},
+                                    {"picAll", pictures(base, "v" + s(video.vid))},
+                                    {"brList", ns::Value::arrayOf({"mp4_350", "mp4_1000", "mp4_1300"})},
+                                    {"pid", s(video.pid)}});
+}
+
+ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
+    int count = 0;
+    for (const auto& video : kVideos)
+        count += video.pid == album.pid ? 1 : 0;
+    const std::string total = std::to_string(count);
+    return ns::Value::dictionaryOf({{"id", s(album.pid)},
+                                    {"nameCn", s(album.name)},
+                                    {"subTitle", "演示专辑"},
+                                    {"picCollections", pictures(base, "a" + s(album.pid))},
+                                    {"cid", "2"},
+                                    {"type", "1"},
+                                    {"at", "1"},
+                                    {"episode", total},
+                                    {"nowEpisodes", total},
+                                    {"platformVideoNum", total},
+                                    {"isEnd", "1"},
+                                    {"play", "1"},
+                                    {"jump", "0"},
+                                    {"pay", album.pay ? "1" : "0"},
+                                    {"style", "2"}});
+}
+
+// One stream file: four URLs of the given dispatch behaviours ("" gives a blank URL).
+ns::Value streamFile(const std::string& base, const std::string& file, std::int64_t signedAt,
+                     const std::array<std::string_view, 4>& behaviours) {
+    static constexpr std::array<std::string_view, 4> kKeys = {"mainUrl", "backUrl0", "backUrl1", "backUrl2"};
+    ns::Value item = ns::Value::dictionaryOf({{"filesize", "1"}, {"storePath", "/demo/" + file}});
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        std::string url;
+        if (!behaviours[i].empty())
+            url = base + "/play/dispatch/" + s(behaviours[i]) + "?file=" + ns::escapeUnreserved(file) +
+                  "&st=" + std::to_string(signedAt) + "&n=" + std::to_string(i);
+        item.set(s(kKeys[i]), url);
+    }
+    return item;
+}
+
+ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int64_t now) {
+    const bool hls = video.streams == Streams::Hls;
+    auto file = [hls](int rate) -> std::string {
+        static constexpr std::array<std::string_view, 3> kMp4 = {"clip_320x180.mp4", "clip_640x360.mp4",
+                                                                 "clip_1280x720.mp4"};
+        static constexpr std::array<std::string_view, 3> kHls = {"hls_350/index.m3u8", "hls/index.m3u8",
+                                                                 "hls_1300/index.m3u8"};
+        return s(hls ? kHls[rate - 1] : kMp4[rate - 1]);
+    };
+    std::array<std::string_view, 4> all = {"ok", "ok", "ok", "ok"};
+    switch (video.streams) {
+    case Streams::Blank:
+        all = {"", "", "", ""};
+        break;
+    case Streams::AllExpired:
+        all = {"expired", "expired", "expired", "expired"};
+        break;
+    case Streams::AllFail:
+        all = {"error", "error", "error", "error"};
+        break;
+    default:
+        break;
+    }
+    ns::Value infos = ns::Value::emptyDictionary();
+    if (video.streams == Streams::Empty)
+        return infos;
+    if (video.streams == Streams::UnknownRate) {
+        infos.set("mp4_9999", streamFile(base, file(3), now, all));
+        infos.set("mp4_350", streamFile(base, file(1), now, all));
+        return infos;
+    }
+    if (video.streams == Streams::OnlyHigh) {
+        infos.set("mp4_1300", streamFile(base, file(3), now, all));
+        return infos;
+    }
+    infos.set("mp4_350", streamFile(base, file(1), now, all));
+    if (video.streams == Streams::Walk)
+        infos.set("mp4_1000", streamFile(base, file(2), now, {"error", "nolocation", "notjson", "ok"}));
+    else if (video.streams == Streams::Loop)
+        infos.set("mp4_1000", streamFile(base, file(2), now, {"loop", "ok", "ok", "ok"}));
+    else
+        infos.set("mp4_1000", streamFile(base, file(2), now, all));
+    infos.set("mp4_1300", streamFile(base, file(3), now, all));
+    return infos;
+}
+
+void answerVideoDetail(const std::string& base, const DemoVideo& video, Response& response) {
+    answerEnvelope(response, "1", videoBody(base, video));
+}
+
+void answerAlbum(const std::string& base, const DemoAlbum& album, Response& response) {
+    ns::Value list = ns::Value::emptyArray();
+    for (const auto& video : kVideos) {
+        if (video.pid == album.pid)
+            list.append(videoBody(base, video));
+    }
+    // Every demo album fits on its first page.
+    ns::Value page = ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", "1"}});
+    answerEnvelope(response, "1", ns::Value::dictionaryOf({{"album", albumBody(base, album)}, {"videoList", page}}));
+}
+
+void answerStreamFiles(const std::string& base, const PlayRoutes::Salts& salts,
+                       const std::map<std::string, std::string>& pairs, Response& response) {
+    const std::string mmsid = valueOf(pairs, "mmsid");
+    const std::string tm = valueOf(pairs, "tm");
+    const std::string key = valueOf(pairs, "key");
+    if (tm.empty() || key.empty() || ns::md5Hex(mmsid + "," + tm + "," + salts.streamFile) != key) {
+        answerRefusal(response, 403, "signature refused");
+        return;
+    }
+    const DemoVideo* video = mmsid.size() > 1 && mmsid[0] == 'm' ? videoById(mmsid.substr(1)) : nullptr;
+    if (!video) {
+        answerEnvelope(response, "2", ns::Value::emptyDictionary());
+        return;
+    }
+    const std::int64_t now = serviceNow();
+    if (video->streams == Streams::Expired || std::llabs(std::atoll(tm.c_str()) - now) > PlayRoutes::kMaxClockSkew) {
+        answerEnvelope(response, "5", ns::Value::emptyDictionary());
+        return;
+    }
+    if (video->streams == Streams::Error) {
+        answerEnvelope(response, "3", ns::Value::dictionaryOf({{"error", "stream files unavailable"}}));
+        return;
+    }
+    ns::Value file = ns::Value::emptyDictionary();
+    if (video->streams != Streams::NoInfos)
+        file.set("infos", streamFiles(base, *video, now));
+    answerEnvelope(response, "1", ns::Value::dictionaryOf({{"videofile", file}}));
+}
+
+void answerDispatch(const std::string& base, const Request& request, Response& response) {
+    const std::string behaviour = request.captures.at(0);
+    const std::string file = request.param("file");
+    const std::int64_t signedAt = std::atoll(request.param("st").c_str());
+    if (behaviour == "expired" || serviceNow() - signedAt > PlayRoutes::kDispatchValidity) {
+        answerRefusal(response, 424, "signature expired");
+    } else if (behaviour == "error") {
+        answerRefusal(response, 500, "dispatch failed");
+    } else if (behaviour == "nolocation") {
+        response.setJSON(R"({"status": "ok"})");
+    } else if (behaviour == "notjson") {
+        response.status = 200;
+        response.body = "<html>dispatch</html>";
+    } else if (behaviour == "loop") {
+        std::string self = base + request.path + "?file=" + ns::escapeUnreserved(file) + "&st=" + request.param("st");
+        response.status = 302;
+        response.setHeader("Location", self);
+    } else if (behaviour == "ok" && !file.empty() && file.find("..") == std::string::npos) {
+        response.setJSON(ns::JSONSerialization::write(ns::Value::dictionaryOf({{"location", base + "/media/" + file}}))
+                             .value_or(""));
+    } else {
+        answerRefusal(response, 404, "no such stream");
+    }
+}
+
+void answerLive(const std::string& base, const PlayRoutes::Salts& salts, const Request& request, Response& response) {
+    const std::string code = request.captures.at(0);
+    const std::string tm = request.param("tm");
+    if (code != PlayRoutes::kLiveStreamCode || tm.empty() ||
+        ns::md5Hex(code + "," + tm + "," + salts.liveStream) != request.param("key")) {
+        answerRefusal(response, 403, "signature refused");
+        return;
+    }
+    if (std::atoll(tm.c_str()) < serviceNow()) {
+        answerRefusal(response, 424, "signature expired");
+        return;
+    }
+    ns::Value node = ns::Value::dictionaryOf({{"location", PlayRoutes::liveStreamURL(base)}});
+    response.setJSON(
+        ns::JSONSerialization::write(ns::Value::dictionaryOf({{"nodelist", ns::Value::arrayOf({node})}})).value_or(""));
+}
+
+} // namespace
+
+std::string PlayRoutes::signedLiveAddress(const std::string& baseURL) {
+    return baseURL + "/play/live/" + kLiveStreamCode + "?tm=0";
+}
+
+std::string PlayRoutes::liveStreamURL(const std::string& baseURL) {
+    return baseURL + "/media/live/index.m3u8";
+}
+
+void PlayRoutes::install(DemoService& service, Salts salts) {
+    const DemoService* owner = &service; // the routes live and die with the service
+    auto api = [owner, salts](const Request& request, Response& response) {
+        const auto pairs = pairsOf(request);
+        const std::string mod = valueOf(pairs, "mod"), ctl = valueOf(pairs, "ctl");
+        const std::string base = owner->baseURL();
+        if (mod == "minfo" && ctl == "videofile") {
+            answerStreamFiles(base, salts, pairs, response);
+        } else if (mod == "mob" && ctl == "timeexpirestamp") {
+            response.setJSON("{\"expiretime\": \"" + std::to_string(serviceNow() + kLiveExpiry) + "\"}");
+        } else if (mod == "mob" && ctl == "video" && videoById(valueOf(pairs, "id"))) {
+            answerVideoDetail(base, *videoById(valueOf(pairs, "id")), response);
+        } else if (mod == "mob" && ctl == "albumvlist" && albumById(valueOf(pairs, "id"))) {
+            answerAlbum(base, *albumById(valueOf(pairs, "id")), response);
+        } else {
+            response.passOn = true;
+        }
+    };
+    service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))", api);
+    service.addRoute("GET", "/play/dispatch/([a-z]+)", [owner](const Request& request, Response& response) {
+        answerDispatch(owner->baseURL(), request, response);
+    });
+    service.addRoute("GET", "/play/live/([A-Za-z0-9-]+)", [owner, salts](const Request& request, Response& response) {
+        answerLive(owner->baseURL(), salts, request, response);
+    });
+}
+
+} // namespace demo

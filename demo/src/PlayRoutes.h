@@ -1,0 +1,55 @@
+#pragma once
+
+// Play dispatch of the demo service: video and album details of the demo catalogue, the signed stream-file list,
+// the dispatch of each stream URL to the service's own media, the server expiry time for live signing and the
+// signed live dispatch. Install it after the generic module routes: it answers only its own requests of the API
+// paths and passes every other one on to them.
+//
+//   <api> mod=mob ctl=video act=detail id=<vid>                 video detail (demo videos; others pass on)
+//   <api> mod=mob ctl=albumvlist act=detail id=<pid> vid= b=    album detail with its episode page
+//   <api> mod=minfo ctl=videofile act=index mmsid tm key ...    the stream files: key must be md5 of
+//                                                               "mmsid,tm,<stream-file salt>", else 403; a tm
+//                                                               more than kMaxClockSkew from the service's clock
+//                                                               answers status 5 (expired)
+//   <api> mod=mob ctl=timeexpirestamp                           {"expiretime": "<now + 3600>"} (no envelope)
+//   GET /play/dispatch/<behaviour>?file=<media file>&st=<signing time>&n=<url index>...
+//                                                               {"location": "<base>/media/<file>"}; 424 once the
+//                                                               signing time is older than kDispatchValidity
+//   GET /play/live/<stream code>?...&tm=<expiry>&key=<md5 of "code,tm,<live salt>">
+//                                                               {"nodelist": [{"location": <live playlist>}]};
+//                                                               a wrong key answers 403
+//
+// Behaviours of a dispatch URL: "ok"; "expired" (424 always); "error" (500); "nolocation" (200 without
+// "location"); "notjson" (200, a body that is no JSON); "loop" (a redirect to itself, without end).
+//
+// Threads: any; the handlers run on the service's worker threads.
+
+#include "demo/src/DemoService.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace demo {
+
+class PlayRoutes {
+public:
+    struct Salts {
+        std::string streamFile; // signs the stream-file request
+        std::string liveStream; // signs live addresses
+    };
+
+    static constexpr std::int64_t kMaxClockSkew = 3600;     // seconds between a request's tm and the service's clock
+    static constexpr std::int64_t kDispatchValidity = 7200; // seconds a signed stream URL may be dispatched
+    static constexpr std::int64_t kLiveExpiry = 3600;       // seconds a live signature is valid
+    static constexpr const char* kLiveStreamCode = "qiro-live-1";
+
+    // Adds the routes to `service`. The salts are those of the client's configuration.
+    static void install(DemoService& service, Salts salts);
+
+    // The live address a signed live play starts from (play status 6), and the plain live playlist (status 1).
+    static std::string signedLiveAddress(const std::string& baseURL);
+    static std::string liveStreamURL(const std::string& baseURL);
+};
+
+} // namespace demo

@@ -26,8 +26,8 @@ constexpr Channel kChannels[] = {
 
 // Fewer channels in another order, and one entry of a type the app does not list.
 constexpr Channel kChangedChannels[] = {
-    {"1", "电影", "院线大片", 1},  {"2", "电视剧", "热播剧集", 1},    {"11", "综艺", "综艺娱乐", 1},
-    {"9", "音乐", "音乐现场", 2},  {"19", "悦映出品", "自制节目", 1}, {"5", "动漫", "新番连载", 1},
+    {"1", "电影", "院线大片", 1},  {"2", "电视剧", "热播剧集", 1},  {"11", "综艺", "综艺娱乐", 1},
+    {"9", "音乐", "音乐现场", 2},  {"88", "微电影", "短片精选", 2}, {"5", "动漫", "新番连载", 1},
     {"99", "专栏", "图文专栏", 3}, {"1000", "会员", "会员专享", 1},
 };
 
@@ -38,7 +38,7 @@ template <std::size_t N> ns::Value channelList(const Channel (&channels)[N]) {
         list.append(ns::Value::dictionaryOf({{"cid", std::to_string(cid++)},
                                              {"mzcid", std::string(c.mzcid)},
                                              {"name", std::string(c.name)},
-                                             {"subtitle", std::string(c.subtitle)},
+                                             {"subtitle", ns::Value::arrayOf({ns::Value(std::string(c.subtitle))})},
                                              {"pic", std::string()},
                                              {"type", std::to_string(c.type)}}));
     }

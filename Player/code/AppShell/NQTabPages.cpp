@@ -1,5 +1,6 @@
 #include "Player/code/AppShell/NQTabPages.h"
 
+#include "Player/code/Catalogue/IndexViewController.h"
 #include "Player/code/Catalogue/SubjectViewController.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
@@ -22,12 +23,6 @@ std::shared_ptr<ui::View> titledView(const std::string& title) {
     return view;
 }
 
-class TitledPage : public ui::ViewController {
-public:
-    explicit TitledPage(const std::string& title) { setTitle(title); }
-    void loadView() override { setView(titledView(title())); }
-};
-
 } // namespace
 
 ChannelPage::ChannelPage(std::string cid, std::string title, bool album)
@@ -40,7 +35,7 @@ void ChannelPage::loadView() {
 }
 
 std::shared_ptr<ui::ViewController> makeHomePage() {
-    return std::make_shared<TitledPage>("首页");
+    return std::make_shared<IndexViewController>();
 }
 
 std::shared_ptr<ui::ViewController> makeSubjectPage(int type) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/Player/code/AppShell/Base/BaseTestSupport.h"
+
 #include "Player/code/AppShell/Base/CommonPopViewController.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
@@ -7,7 +9,6 @@
 #include "Player/code/AppShell/Base/NQWebViewController.h"
 #include "Player/code/AppShell/Base/SubCommonViewController.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
-#include "Utility/AlertTexts.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -30,15 +31,6 @@
 #include "ui/NQAutocloseToastView.h"
 
 namespace {
-
-class NamedPage : public ui::ViewController {
-public:
-    explicit NamedPage(std::string name) : name_(std::move(name)) {}
-    std::string className() const override { return name_; }
-
-private:
-    std::string name_;
-};
 
 // The shared play-history view as the my page will give it: it tells its delegate when it closes.
 class FakeHistoryView : public NQHistoryViewBase {
@@ -72,6 +64,7 @@ public:
 // A tab page in a navigator at the window's root, with a network, a sandbox for the settings and targets that
 // hand out recognisable pages.
 struct TabHarness : PopUpHarness {
+    AlertTextsScope alertTexts;
     ns::testing::TempSandbox sandbox;
     std::shared_ptr<net::FakeReachability> network = std::make_shared<net::FakeReachability>();
     ns::ScopedOverride<net::ReachabilitySource> reachability{network};
@@ -85,10 +78,6 @@ struct TabHarness : PopUpHarness {
     std::vector<ns::Subscription> observations;
 
     explicit TabHarness(const ns::Value& logoInfo = {}) {
-        NQAlertMsgManager::shareAlertManageInstance()->resetForTesting();
-        AlertTexts::install(
-            [](int id) { return NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(id); },
-            [](int id) { return NQAlertMsgManager::shareAlertManageInstance()->getNQAlertTitleByAlertID(id); });
         ViewControllerNavManager::resetTargets();
         SettingManager::setLogoInfo(logoInfo);
         page->setTitle("首页");
@@ -121,8 +110,6 @@ struct TabHarness : PopUpHarness {
         history->close(false);
         NQAutocloseToastView::sharedView()->close(false);
         ViewControllerNavManager::resetTargets();
-        AlertTexts::install({}, {});
-        NQAlertMsgManager::shareAlertManageInstance()->resetForTesting();
     }
     std::string top() const { return nav->topViewController()->className(); }
     void tap(const std::shared_ptr<ui::Button>& button) {

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/Player/code/AppShell/Base/BaseTestSupport.h"
+
 #include <fstream>
 
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/NQWebViewController.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
-#include "Utility/AlertTexts.h"
 #include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceFacts.h"
@@ -23,19 +24,10 @@
 
 namespace {
 
-// A page the targets hand out, named so a test can tell where it landed.
-class NamedPage : public ui::ViewController {
-public:
-    explicit NamedPage(std::string name) : name_(std::move(name)) {}
-    std::string className() const override { return name_; }
-
-private:
-    std::string name_;
-};
-
 // The app as the dispatcher sees it: a root tab bar showing its second navigator (the first stands for the home
 // page's), every target recording what it was asked, and the system opener recording instead of opening.
 struct NavHarness : PopUpHarness {
+    AlertTextsScope alertTexts;
     ns::testing::TempSandbox sandbox;
     std::shared_ptr<net::FakeReachability> network = std::make_shared<net::FakeReachability>();
     ns::ScopedOverride<net::ReachabilitySource> reachability{network};
@@ -52,10 +44,6 @@ struct NavHarness : PopUpHarness {
     ns::Subscription myPageJump;
 
     NavHarness() {
-        NQAlertMsgManager::shareAlertManageInstance()->resetForTesting();
-        AlertTexts::install(
-            [](int id) { return NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(id); },
-            [](int id) { return NQAlertMsgManager::shareAlertManageInstance()->getNQAlertTitleByAlertID(id); });
         ViewControllerNavManager::resetTargets();
         auto configuration = ServiceConfiguration::forDemoService("http://127.0.0.1:8080");
         configuration->setProductCode("P01");
@@ -100,8 +88,6 @@ struct NavHarness : PopUpHarness {
     }
     ~NavHarness() {
         ViewControllerNavManager::resetTargets();
-        AlertTexts::install({}, {});
-        NQAlertMsgManager::shareAlertManageInstance()->resetForTesting();
         for (const auto& alert : ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
     }

@@ -272,4 +272,26 @@ TEST(GuardTest, DropsTheCallOnceTheTargetIsGoneAndPassesArgumentsWhileAlive) {
     EXPECT_EQ(sum, 3);
 }
 
+// A view-like owner whose delegate role, guarded calls and observer token all end at release, as in a destructor
+// that runs before the members go.
+TEST(GuardTest, AnAnchorEndsEverythingItLentAtRelease) {
+    struct Listener {
+        int heard = 0;
+    } listener;
+    auto anchor = std::make_unique<ns::Anchor>();
+    std::weak_ptr<Listener> delegate = anchor->lend(&listener);
+    auto call = anchor->guard([&](int n) { listener.heard += n; });
+    std::weak_ptr<const void> token = anchor->weak();
+
+    ASSERT_EQ(delegate.lock().get(), &listener);
+    call(2);
+    EXPECT_EQ(listener.heard, 2);
+
+    anchor->release();
+    EXPECT_EQ(delegate.lock(), nullptr);
+    EXPECT_TRUE(token.expired());
+    call(5);
+    EXPECT_EQ(listener.heard, 2);
+}
+
 } // namespace

@@ -8,6 +8,9 @@
 #include "Utility/SettingManager.h"
 #include "demo/src/PlayRoutes.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Strings.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/network/FakeReachability.h"
 #include "platform/network/ReachabilitySource.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -76,6 +80,11 @@ public: // the fault table reaches the fixture through a reference
         demo::PlayRoutes::install(service, {env->config->salt("streamFile"), env->config->salt("liveStream")});
         previousClock = NQServerClock::exchangeShared(std::make_shared<NQServerClock>());
         NQServerClock::shared()->updateTmServer(realNow());
+        // As the launch checks do at start-up: the server's time, asked when the clock holds none.
+        NQServerClock::shared()->setServerTimeRequester([](std::function<void()> ended) {
+            NQServerClock::shared()->updateTmServer(realNow());
+            ended();
+        });
         process = std::make_shared<NQPlayProcess>();
         recorder = std::make_shared<Recorder>();
         process->setDelegate(recorder);
@@ -404,6 +413,120 @@ TEST_F(PlayProcessTest, AnswersAfterStopAreIgnored) {
     ASSERT_TRUE(waitFor([&] { return recorder->ended(); }));
     EXPECT_EQ(recorder->readyCount, 1);
     EXPECT_EQ(recorder->failures, std::vector<int>());
+}
+
+} // namespace
+
+namespace {
+
+// The stream-file signature rides on the estimated server clock: a stale clock is answered "expired" and healed
+// by one retry with a fresh server time; without any server time the request carries neither key nor tm.
+TEST_F(PlayProcessTest, StreamFileSignatureFollowsTheServerClock) {
+    NQServerClock::shared()->updateTmServer(realNow() - 3 * demo::PlayRoutes::kMaxClockSkew);
+    play(3, "200009");
+    EXPECT_EQ(recorder->failures, std::vector<int>());
+    EXPECT_EQ(recorder->readyUrl, service.url("/media/clip_640x360.mp4"));
+    EXPECT_EQ(streamFileRequests(), 2u);
+    EXPECT_EQ(process->retryCountVideoFile(), 1);
+
+    service.clearRequestLog();
+    recorder = std::make_shared<Recorder>();
+    process->setDelegate(recorder);
+    NQServerClock::shared()->updateTmServer(0);
+    NQServerClock::shared()->setServerTimeRequester([](std::function<void()> ended) { ended(); }); // server silent
+    play(3, "200009");
+    EXPECT_EQ(recorder->failures, std::vector<int>({1}));
+    for (const auto& logged : service.requestLog()) {
+        if (logged.params.count("mmsid")) {
+            EXPECT_EQ(logged.params.count("key"), 0u);
+            EXPECT_EQ(logged.params.count("tm"), 0u);
+        }
+    }
+}
+
+// Local sources skip the online stages and are handed over as file URLs with their player type.
+TEST_F(PlayProcessTest, LocalSourcesAreHandedOverAsFiles) {
+    ns::ScopedOverride<ns::Sandbox> sandbox(std::make_shared<ns::Sandbox>(env->dir.file("home")));
+    auto video = NQJSONModel::modelWithJSON<VideoModel>(
+        ns::JSONSerialization::parse(
+            R"({"id": "200001", "cid": "2", "nameCn": "v", "type": "3", "mid": "m200001", "play": "1", "jump": "0",
+            "pay": "0", "download": "1", "picAll": {}, "brList": ["mp4_350"], "pid": "100001"})")
+            .value());
+    ASSERT_TRUE(video);
+    NQPlayProcess::setDownloadedVideoLookup(
+        [video](const std::string& vid) -> std::optional<NQPlayProcess::DownloadedVideo> {
+            if (vid == "200001")
+                return NQPlayProcess::DownloadedVideo{4, "m200001_1.mp4", 1, video, std::string("100001")};
+            if (vid == "200002")
+                return NQPlayProcess::DownloadedVideo{1, "m200002_1.mp4", 1, video, std::nullopt}; // still downloading
+            return std::nullopt;
+        });
+    process->resetWithDownloadedVid("200002");
+    EXPECT_EQ(recorder->failures, std::vector<int>({13}));
+
+    recorder = std::make_shared<Recorder>();
+    process->setDelegate(recorder);
+    process->resetWithDownloadedVid("200001");
+    process->start();
+    ASSERT_EQ(recorder->failures, std::vector<int>());
+    EXPECT_EQ(recorder->readyCount, 1); // at once, without the network
+    EXPECT_TRUE(recorder->readyLocal);
+    EXPECT_EQ(recorder->readyPlayerType, 0);
+    EXPECT_TRUE(ns::hasPrefix(recorder->readyUrl, "file://"));
+    EXPECT_TRUE(ns::hasSuffix(recorder->readyUrl, "/m200001_1.mp4"));
+    EXPECT_EQ(recorder->codeRates, std::vector<int>({1}));
+    EXPECT_EQ(process->pid(), "100001");
+    // The album detail follows for the screen, while the file plays.
+    ASSERT_TRUE(waitFor([&] { return recorder->detail != nullptr; }));
+    EXPECT_EQ(process->playProcessState(), 13);
+    NQPlayProcess::setDownloadedVideoLookup(nullptr);
+
+    // An imported file goes to the own engine unless the system player is said to open it.
+    for (bool systemPlayer : {false, true}) {
+        recorder = std::make_shared<Recorder>();
+        process->setDelegate(recorder);
+        NQPlayProcess::setSystemPlayerSupportTest([systemPlayer](const std::string&) { return systemPlayer; });
+        process->resetWithiTunesFilePath(env->dir.file("movie.mkv"));
+        process->start();
+        EXPECT_EQ(recorder->readyCount, 1);
+        EXPECT_EQ(recorder->readyPlayerType, systemPlayer ? 0 : 1);
+        EXPECT_EQ(process->playingInfo()->playStatus(), systemPlayer ? 5 : 4);
+        EXPECT_TRUE(recorder->readyLocal);
+    }
+    NQPlayProcess::setSystemPlayerSupportTest(nullptr);
+}
+
+// The hand-over of the final address runs on the main thread: inline when asked there, and a caller on another
+// thread waits until the main thread has run it.
+TEST_F(PlayProcessTest, HandOverRunsOnTheMainThread) {
+    struct MainThreadRecorder : Recorder {
+        bool
+        NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+            const ns::URL& url, const std::optional<ns::URL>& movieUrl, int offset, int a, int b, int trial,
+            int vouchers, int type, bool local) override {
+            onMain = onMain && ns::Thread::isMainThread();
+            return Recorder::
+                NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+                    url, movieUrl, offset, a, b, trial, vouchers, type, local);
+        }
+        bool onMain = true;
+    };
+    auto mainRecorder = std::make_shared<MainThreadRecorder>();
+    process->setDelegate(mainRecorder);
+    process->resetWithLivingUrl(demo::PlayRoutes::liveStreamURL(service.baseURL()));
+    process->start();
+    EXPECT_EQ(mainRecorder->readyCount, 1); // inline, no deadlock waiting for itself
+
+    std::atomic<bool> returned{false};
+    std::atomic<int> countSeenByCaller{-1};
+    ns::Thread::detach([&] {
+        process->performAction(8);
+        countSeenByCaller = mainRecorder->readyCount;
+        returned = true;
+    });
+    ASSERT_TRUE(pollUntil([&] { return returned.load(); }));
+    EXPECT_EQ(countSeenByCaller.load(), 2); // the caller waited for the hand-over
+    EXPECT_TRUE(mainRecorder->onMain);
 }
 
 } // namespace

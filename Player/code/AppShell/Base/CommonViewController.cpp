@@ -126,8 +126,8 @@ void CommonViewController::addLoading() {
         ltloadingView_ = std::make_shared<LoadingView>(ui::Rect());
         ltloadingView_->setFTopSpace(kLoadingTop);
         ltloadingView_->setFBottomSpace(kLoadingBottom);
-        ltloadingView_->setLoadingType(0);
     }
+    ltloadingView_->setLoadingType(0);
     ltloadingView_->show(false);
 }
 

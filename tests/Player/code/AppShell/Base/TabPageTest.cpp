@@ -409,6 +409,9 @@ TEST(CommonViewController, ReturnFromThePlayerLoadingTipsAndRotation) {
     h.page->removeLoading();
     EXPECT_EQ(loading->superview(), nullptr);
     h.page->removeLoading();
+    h.page->addLoading();
+    EXPECT_EQ(loading->loadingType(), 0) << "the plain text again";
+    h.page->removeLoading();
 
     h.page->showTip("已收藏");
     auto toast = NQAutocloseToastView::sharedView();

@@ -5,7 +5,8 @@
 //     {"header": {"status": "1", "markid": <digest of the body>}, "body": <fixture>}.
 // A fixture that already is an envelope (an object with "header" and "body") is served as it is, so a fixture can
 // answer another status; modules/<module>.raw.json is served as it is (answers that are no envelope, such as the
-// play dispatch). "{{BASE}}" in a fixture becomes the service's base URL, so fixtures can point at its media.
+// play dispatch). "{{BASE}}" in a fixture becomes the service's base URL, so fixtures can point at its media, and
+// "{{NOW}}" the current time in whole seconds since 1970 (the server's time).
 // A module without a fixture, or with a fixture that does not parse, answers an envelope of status "3"; a request
 // that names no module answers 404 with such an envelope.
 //

@@ -129,9 +129,10 @@ TEST_F(ControllerTest, TheEndOfTheLastEpisodeClosesThePlayer) {
     EXPECT_EQ(posted(kNQPopMoviePlayerDismissNotification), 1);
 }
 
-// Posters (jump code 2) and history rows open the album entry: the movie entry alone posts moviePlayerDidPlay, and
-// the loading screen covers the player while the process resolves.
-TEST_F(ControllerTest, PostersAndHistoryRowsOpenTheAlbumEntry) {
+// Posters (jump code 2) and history rows open the album entry: the movie entry alone posts moviePlayerDidPlay,
+// the loading screen covers the player while the process resolves the album through the signed stream list and
+// the dispatch, and then the album's picture plays in the player's frame.
+TEST_F(ControllerTest, PostersAndHistoryRowsPlayTheAlbum) {
     struct Road {
         const char* name;
         std::function<void()> open;
@@ -141,12 +142,12 @@ TEST_F(ControllerTest, PostersAndHistoryRowsOpenTheAlbumEntry) {
          [] {
              ViewControllerNavManager::
                  enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
-                     2, false, "101", "1", "海报", "", "9.0", 7);
+                     2, false, "100001", "1", "海报", "", "9.0", 7);
          }},
         {"history row",
          [] {
              ViewControllerNavManager::enterMoviePlayWithMovieIdAndMovieTypeAndVidAndOffsetAndTitleAndPlayFrom(
-                 "101", "1", "1001", 30, "历史", 7);
+                 "100001", "1", "200001", 30, "历史", 7);
          }},
     };
     for (const auto& road : roads) {
@@ -161,6 +162,15 @@ TEST_F(ControllerTest, PostersAndHistoryRowsOpenTheAlbumEntry) {
         EXPECT_EQ(player->playStatisticsInfo().playFrom, 7);
         ASSERT_TRUE(player->playLoadingView());
         EXPECT_FALSE(player->playLoadingView()->isHidden());
+
+        ASSERT_TRUE(waitForPicture());
+        EXPECT_TRUE(player->playLoadingView()->isHidden());
+        EXPECT_EQ(player->playURL()->absoluteString(), clip());
+        EXPECT_EQ(player->playProcess()->pid(), "100001");
+        render::Renderer renderer;
+        renderer.setRoot(window);
+        renderer.render();
+        EXPECT_TRUE(isPicture(renderer.pixelAt(512, 384)));
         NQPopMoviePlayerView::dismiss(false);
     }
 }

@@ -7,14 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "Player/code/AppShell/Base/NQServerClock.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"
+#include "demo/src/PlayRoutes.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -50,6 +53,10 @@ protected:
                               [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
         config = std::make_unique<ns::ScopedOverride<ServiceConfiguration>>(
             ServiceConfiguration::forDemoService(service.baseURL()));
+        demo::PlayRoutes::install(service, {(*config)->salt("streamFile"), (*config)->salt("liveStream")});
+        // The server's time, as the launch checks leave it.
+        previousClock = NQServerClock::exchangeShared(std::make_shared<NQServerClock>());
+        NQServerClock::shared()->updateTmServer(realNow());
         NQApiClient::resetSharedClients();
         app->setDelegate(delegate);
         window->setRootViewController(root);
@@ -64,12 +71,16 @@ protected:
         ns::RunLoop::main().runUntilIdle();
         app->setDelegate(nullptr);
         NQApiClient::resetSharedClients();
+        NQServerClock::exchangeShared(previousClock);
         config.reset();
         service.stop();
         media::MoviePlayerController::setPlayerOptions({});
         EXPECT_TRUE(media::MoviePlayerController::waitForShutdowns(kIoCap));
     }
 
+    static double realNow() {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    }
     static bool waitFor(const std::function<bool()>& pred, double cap = kIoCap) {
         return ns::RunLoop::main().runUntil(pred, cap);
     }
@@ -90,6 +101,7 @@ protected:
     ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
     demo::DemoService service;
     std::unique_ptr<ns::ScopedOverride<ServiceConfiguration>> config;
+    std::shared_ptr<NQServerClock> previousClock;
     std::shared_ptr<WindowDelegate> delegate = std::make_shared<WindowDelegate>();
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
     std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();

@@ -1,0 +1,272 @@
+#include "Player/code/Catalogue/NQNewChannelViewController.h"
+
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Catalogue/NQMainChannelView.h"
+#include "Player/code/Catalogue/NQSubchannelView.h"
+#include "Utility/NetworkReachability.h"
+#include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Guard.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Toolbar.h"
+#include "service/NQDataModelEngine.h"
+#include "service/NQRequestURLManager.h"
+#include "statistics/NQDataCenter.h"
+#include "ui/NQAlertView.h"
+#include "ui/NQUI7SgementedControl.h"
+
+namespace {
+
+constexpr int kFilterModule = 11;
+const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
+
+bool fromSystem7() {
+    return ns::DeviceFacts::shared()->systemVersionAtLeast("7.0");
+}
+
+} // namespace
+
+NQNewChannelViewController::NQNewChannelViewController(const std::string& cid, const std::string& title, bool isAlbum)
+    : currentCid_(cid), channelTitle_(title), isAlbum_(isAlbum) {}
+
+NQNewChannelViewController::NQNewChannelViewController(const std::string& cid, const std::string& title,
+                                                       const Filters& filters, const std::string& filterTitle,
+                                                       bool isAlbum)
+    : currentCid_(cid), channelTitle_(title), isAlbum_(isAlbum), initType_(1), enterFilterArray_(filters),
+      initFilterTitle_(filterTitle) {}
+
+NQNewChannelViewController::~NQNewChannelViewController() {
+    if (networkAlert_)
+        networkAlert_->setDelegate({});
+}
+
+std::shared_ptr<NQNewChannelViewController> NQNewChannelViewController::self() {
+    return std::static_pointer_cast<NQNewChannelViewController>(shared_from_this());
+}
+
+bool NQNewChannelViewController::isNewAddedChannel() const {
+    return currentCid_ == "1004" || currentCid_ == "1005";
+}
+
+void NQNewChannelViewController::loadView() {
+    SubCommonViewController::loadView();
+    auto me = self();
+    channelLbl()->setText(channelTitle_);
+    view()->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+
+    segment_ = std::make_shared<NQUI7SgementedControl>(ui::Rect{392, 4, 240, 36});
+    segment_->insertSegmentWithTitleAtIndex(kMainTitle, 0);
+    segment_->insertSegmentWithTitleAtIndex(kFilterTitle, 1);
+    segment_->setTitleSize(18);
+    segment_->setTintColorWithFrame(kBlue, ui::Rect{392, 4, 240, 36});
+    segment_->setSelectedSegmentIndex(0);
+    segment_->setHidden(true);
+    std::weak_ptr<NQNewChannelViewController> weak = me;
+    segment_->addTarget(
+        std::weak_ptr<const void>(me),
+        [weak](ui::Control* sender, const ui::Event*) {
+            if (auto page = weak.lock())
+                page->segementAction(static_cast<ui::SegmentedControl*>(sender)->selectedSegmentIndex());
+        },
+        ui::ControlEventValueChanged);
+    topBar()->addSubview(segment_);
+    if (isNewAddedChannel())
+        segment_->removeFromSuperview();
+
+    const double top = fromSystem7() ? 64 : 44;
+    const double height = fromSystem7() ? 629 : 649;
+    contentView_ = std::make_shared<ui::View>(ui::Rect{0, top, 1024, height});
+    contentView_->setBackgroundColor(ui::Color::clearColor());
+    view()->addSubview(contentView_);
+
+    mainChannelView_ = std::make_shared<NQMainChannelView>(ui::Rect{0, 20, 1024, 629});
+    mainChannelView_->setDelegate(std::static_pointer_cast<NQMainChannelViewDelegate>(me));
+    mainChannelView_->setHidden(true);
+    contentView_->addSubview(mainChannelView_);
+
+    subChannelView_ = std::make_shared<NQSubchannelView>(ui::Rect{0, 0, 1024, 649}, currentCid_, isAlbum_);
+    subChannelView_->setDelegate(std::static_pointer_cast<NQSubchannelViewDelegate>(me));
+    subChannelView_->setHidden(true);
+    contentView_->addSubview(subChannelView_);
+
+    startFlipLogo();
+}
+
+void NQNewChannelViewController::loadMainView(std::function<void(bool empty)> then) {
+    addLoading();
+    std::weak_ptr<NQNewChannelViewController> weak = self();
+    mainChannelView_->requestChannelDataCompletionHandler(currentCid_, [weak, then](bool empty) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        page->removeLoading();
+        then(empty);
+    });
+}
+
+void NQNewChannelViewController::viewWillAppear(bool animated) {
+    SubCommonViewController::viewWillAppear(animated);
+    ns::NotificationCenter::shared()->post(kHideVIPExpirePromptViewNotification);
+    std::weak_ptr<NQNewChannelViewController> weak = self();
+    if (!mainChannelView_->channelIndexData()) {
+        loadMainView([weak](bool empty) {
+            auto page = weak.lock();
+            page->refreshSegmentControl(empty);
+            if (page->initType_ == 1)
+                page->enterSubChannelWithFilterArrayWithFilterTitle(page->enterFilterArray_, page->initFilterTitle_);
+        });
+    } else if (initType_ == 1) {
+        enterSubChannelWithFilterArrayWithFilterTitle(enterFilterArray_, initFilterTitle_);
+    }
+    willAnimateRotationToInterfaceOrientation(interfaceOrientation(), 0);
+}
+
+void NQNewChannelViewController::viewWillDisappear(bool animated) {
+    SubCommonViewController::viewWillDisappear(animated);
+    removeLoading();
+}
+
+void NQNewChannelViewController::refreshSegmentControl(bool empty) {
+    if (!empty) {
+        showMainChannelView();
+        segment_->setHidden(false);
+    } else if (isNewAddedChannel()) {
+        showOutOfNetWork();
+    } else {
+        showSubChannelView({});
+        segment_->setHidden(true);
+    }
+}
+
+void NQNewChannelViewController::showSubChannelView(std::function<void()> completion) {
+    segment_->setSelectedSegmentIndex(1);
+    mainChannelView_->setHidden(true);
+    subChannelView_->setHidden(false);
+    if (viewRequestFail())
+        viewRequestFail()->setHidden(true);
+    const std::string filterURL = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(kFilterModule, {});
+    if (!NetworkReachability::connectedToNetwork() && !NQDataModelEngine::isLocalDataExisted(filterURL)) {
+        showOutOfNetWork();
+        return;
+    }
+    subChannelView_->categoryBtn()->setSelected(false);
+    if (subChannelView_->channelListModel()) {
+        subChannelView_->needUnfoldFilterView();
+        return;
+    }
+    subChannelView_->requestTypeDataWithCompletion([completion]() {
+        if (completion)
+            completion();
+    });
+}
+
+void NQNewChannelViewController::closeFilterPanel() {
+    subChannelView_->categoryBtn()->setSelected(true);
+    subChannelView_->sortBtnSelected(false);
+}
+
+void NQNewChannelViewController::showMainChannelView() {
+    segment_->setSelectedSegmentIndex(0);
+    subChannelView_->setHidden(true);
+    mainChannelView_->setHidden(false);
+    if (viewRequestFail())
+        viewRequestFail()->setHidden(true);
+    closeFilterPanel();
+    if (!mainChannelView_->channelIndexData()) {
+        std::weak_ptr<NQNewChannelViewController> weak = self();
+        loadMainView([weak](bool empty) { weak.lock()->refreshSegmentControl(empty); });
+    }
+}
+
+void NQNewChannelViewController::segementAction(int index) {
+    const int cid = ns::intValue(currentCid_);
+    if (index == 1) {
+        showSubChannelView({});
+        NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(8, 1, kFilterTitle, cid, "", true);
+    } else if (index == 0) {
+        showMainChannelView();
+        NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(8, 2, kMainTitle, cid, "", true);
+    }
+}
+
+void NQNewChannelViewController::enterSubChannelWithFilterArrayWithFilterTitle(const Filters& filters,
+                                                                               const std::string& title) {
+    if (!subChannelView_->currentCidFilterArray().empty()) {
+        subChannelView_->refreshChannelDataWithFilterArrayFilterTitle(filters, title);
+        showSubChannelView({});
+        return;
+    }
+    std::weak_ptr<NQNewChannelViewController> weak = self();
+    showSubChannelView([weak, filters, title]() {
+        if (auto page = weak.lock())
+            page->subChannelView_->refreshChannelDataWithFilterArrayFilterTitle(filters, title);
+    });
+}
+
+void NQNewChannelViewController::pushToSubchannelViewControllerWithCidWithTitleWithFilterArray(
+    const std::string& cid, const std::string& /*title*/, const Filters& filters) {
+    ns::Value list = ns::Value::emptyArray();
+    for (const auto& filter : filters)
+        list.append(ns::Value::object(filter));
+    ViewControllerNavManager::enterChannelWithInitTypeWithFilterArray(cid, 1, list);
+}
+
+bool NQNewChannelViewController::isSelectSubchannel() {
+    return segment_ && segment_->selectedSegmentIndex() == 1;
+}
+
+void NQNewChannelViewController::showOutOfNetWork() {
+    if (!networkAlert_) {
+        networkAlert_ = NQAlertView::alertWithIdentifier(
+            kNoNetworkAlertId, std::static_pointer_cast<ui::AlertViewDelegate>(self()), std::string("确定"), {});
+        if (networkAlert_)
+            networkAlert_->show();
+    }
+    if (auto fail = viewRequestFail()) {
+        fail->setHidden(false);
+        if (auto parent = fail->superview())
+            parent->bringSubviewToFront(fail.get());
+    }
+    mainChannelView_->setHidden(true);
+    subChannelView_->setHidden(true);
+    segment_->setHidden(true);
+    if (subChannelView_->categoryBtn()->isSelected())
+        subChannelView_->sortBtnSelected(false);
+}
+
+void NQNewChannelViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int /*index*/) {
+    if (networkAlert_.get() == &alert) {
+        networkAlert_->setDelegate({});
+        networkAlert_.reset();
+    }
+}
+
+void NQNewChannelViewController::reloadFailRequestData() {
+    if (!NetworkReachability::connectedToNetwork()) {
+        showOutOfNetWork();
+        return;
+    }
+    viewRequestFail()->setHidden(true);
+    std::weak_ptr<NQNewChannelViewController> weak = self();
+    if (isNewAddedChannel()) {
+        loadMainView([weak](bool empty) { weak.lock()->refreshSegmentControl(empty); });
+    } else if (!segment_->isHidden() && segment_->selectedSegmentIndex() == 0) {
+        loadMainView([weak](bool empty) {
+            auto page = weak.lock();
+            if (empty) {
+                page->showOutOfNetWork();
+            } else {
+                page->showMainChannelView();
+                page->segment_->setHidden(false);
+            }
+        });
+    } else {
+        mainChannelView_->setHidden(true);
+        subChannelView_->setHidden(false);
+        segment_->setHidden(false);
+        showSubChannelView({});
+    }
+}

@@ -64,6 +64,9 @@ NQDecoderAudio::NQDecoderAudio(NQMediaPlayer* player, AVStream* stream, AVCodecC
         audio_tgt_channels = channels;
         nqMediaLog("sample_fmt: %d", codec->sample_fmt);
     }
+    // Here, not in prepare(): a resume may fill buffers on the caller's thread before this thread has begun.
+    mFrame = av_frame_alloc();
+    packet_ = av_packet_alloc();
 }
 
 NQDecoderAudio::~NQDecoderAudio() {
@@ -89,12 +92,6 @@ void NQDecoderAudio::setAudioSink(std::shared_ptr<media::AudioSink> sink) {
 }
 
 bool NQDecoderAudio::prepare() {
-    if (!mFrame) {
-        mFrame = av_frame_alloc();
-    }
-    if (!packet_) {
-        packet_ = av_packet_alloc();
-    }
     return mFrame && packet_ && mCodec;
 }
 
@@ -162,7 +159,7 @@ int NQDecoderAudio::startQueue() {
 void NQDecoderAudio::startAudio_() {
     {
         std::lock_guard lock(mOutputLock);
-        if (mbFinish || playerCancelled()) {
+        if (mbFinish || playerCancelled() || !prepare()) {
             return;
         }
         if (started_) {

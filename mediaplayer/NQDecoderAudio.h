@@ -114,5 +114,5 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<int> state_{AUDIO_STATE_INITIAL};
     std::mutex decodeLock_;
-    std::mutex mOutputLock; // serialises start, pause and stop of the output
+    mutable std::mutex mOutputLock; // serialises start, pause and stop of the output; guards audioQueue_ changes
 };

@@ -329,7 +329,9 @@ int NQMediaPlayer::prepareVideo() {
     mVideoWidth = context->width;
     mVideoHeight = context->height;
     mVideoPixelFormat = context->pix_fmt;
-    pictureQueue()->setCodecContext(context);
+    if (auto pictures = pictureQueue()) { // none after a finish() that came first
+        pictures->setCodecContext(context);
+    }
     const std::int64_t seconds = mDuration > 0 ? mDuration / AV_TIME_BASE : 0;
     nqMediaLog("total duration (%2d:%02d:%02d), video size (%dx%d), bitrate: %d", static_cast<int>(seconds / 3600),
                static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60), context->width, context->height,

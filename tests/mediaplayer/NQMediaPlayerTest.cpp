@@ -176,10 +176,11 @@ TEST(NQMediaPlayerTest, QueriesOfAPreparedFile) {
 TEST(NQMediaPlayerTest, PlaylistsAndListsOfFilesReadNothingElse) {
     WatchedTarget watched;
     const std::string target = watched.target.string();
+    // Entries relative to the list (what the list demuxers accept by default) and absolute.
     const std::vector<fs::path> crafted = {
-        watched.write("list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + target +
+        watched.write("list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\ntarget.mp4\n#EXTINF:1,\n" + target +
                                        "\n#EXTINF:1,\nhttp://127.0.0.1:9/s.ts\n#EXT-X-ENDLIST\n"),
-        watched.write("list.ffconcat", "ffconcat version 1.0\nfile '" + target + "'\n"),
+        watched.write("list.ffconcat", "ffconcat version 1.0\nfile 'target.mp4'\n"),
     };
     for (const auto& path : crafted) {
         SCOPED_TRACE(path.string());

@@ -15,6 +15,8 @@
 #include "service/NQApiClient.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
+#include "tests/support/LoopbackTest.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +29,9 @@ namespace servicetest {
 
 inline constexpr const char* kProductCode = "pc-test";
 inline constexpr const char* kVersion = "3.1.4";
-inline constexpr double kIoCap = 20.0; // real-time cap of loopback waits; tests never sleep
+using testsupport::kIoCap;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qiro-service-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using TempDir = testsupport::TempFolder;
 
 // Every base distinct, so a test can tell which one a URL or client used.
 inline std::shared_ptr<ServiceConfiguration> distinctConfiguration() {
@@ -82,10 +69,12 @@ struct CatalogueEnvironment {
 };
 
 // The demo service on loopback with the module routes; every host of the configuration points at it.
-class DemoServiceTest : public ::testing::Test {
+class DemoServiceTest : public testsupport::LoopbackTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(service.start());
+        LoopbackTest::SetUp();
+        if (HasFatalFailure())
+            return;
         demo::addModuleRoutes(service,
                               [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
         env = std::make_unique<CatalogueEnvironment>(ServiceConfiguration::forDemoService(service.baseURL()));
@@ -93,14 +82,9 @@ protected:
     }
     void TearDown() override {
         env.reset();
-        service.stop();
-    }
-    bool waitFor(const std::function<bool()>& pred, double cap = kIoCap) {
-        return ns::RunLoop::main().runUntil(pred, cap);
+        LoopbackTest::TearDown();
     }
 
-    ns::ManualClockScope clock;
-    demo::DemoService service;
     std::unique_ptr<CatalogueEnvironment> env;
 };
 

@@ -9,36 +9,14 @@
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/UserDefaults.h"
 #include "qiro/BundleInfo.h"
+#include "tests/support/TempFolder.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace ns::testing {
 
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/qiro-test-XXXXXX";
-        if (char* made = ::mkdtemp(pattern.data())) {
-            path_ = made;
-        }
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-
-private:
-    std::string path_;
-};
+using TempFolder = testsupport::TempFolder;
 
 class TempSandbox {
 public:

@@ -2,6 +2,8 @@
 
 // Test media made by the real command-line tools (qrencode, ffmpeg) in a temporary folder.
 
+#include "tests/support/TempFolder.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -29,18 +31,6 @@ inline bool run(const std::vector<std::string>& argv) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A fresh folder, removed with the object.
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qiro-media-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? pattern : std::string{};
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-};
+using TempFolder = testsupport::TempFolder;
 
 } // namespace mediatest

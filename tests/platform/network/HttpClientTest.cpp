@@ -34,10 +34,10 @@ struct Outcome {
     }
 };
 
-class HttpClientTest : public nettest::ServiceTest {
+class HttpClientTest : public testsupport::LoopbackTest {
 protected:
     void SetUp() override {
-        ServiceTest::SetUp();
+        LoopbackTest::SetUp();
         client = std::make_shared<HttpClient>(service.baseURL() + "/api");
         client->registerHTTPOperationClass(HttpClient::operationType<JSONRequestOperation>("JSONRequestOperation"));
         client->setDefaultHeader("Accept", "application/json");

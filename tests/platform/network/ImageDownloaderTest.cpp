@@ -24,10 +24,10 @@ struct Loaded {
     }
 };
 
-class ImageDownloaderTest : public nettest::ServiceTest {
+class ImageDownloaderTest : public testsupport::LoopbackTest {
 protected:
     void SetUp() override {
-        ServiceTest::SetUp();
+        LoopbackTest::SetUp();
         auto png = ui::Image::imageWithColor(ui::Color(1, 0, 0, 1), {4, 3})->pngData();
         pngBytes.assign(png.begin(), png.end());
         service.addRoute("GET", "/img/(.*)", [this](const demo::Request&, demo::Response& r) {

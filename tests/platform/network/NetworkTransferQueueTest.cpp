@@ -69,7 +69,7 @@ private:
     std::int64_t first_, length_;
 };
 
-class NetworkTransferQueueTest : public nettest::ServiceTest {
+class NetworkTransferQueueTest : public testsupport::LoopbackTest {
 protected:
     std::shared_ptr<CurlTransport> transport = std::make_shared<CurlTransport>();
     nettest::TempDir dir;

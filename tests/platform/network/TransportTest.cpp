@@ -65,7 +65,7 @@ struct Recorder {
     }
 };
 
-class TransportTest : public nettest::ServiceTest {
+class TransportTest : public testsupport::LoopbackTest {
 protected:
     URLRequest request(const std::string& path, double timeout = 60) {
         return URLRequest(service.url(path), URLRequest::UseProtocolCachePolicy, timeout);

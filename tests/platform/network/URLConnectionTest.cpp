@@ -8,7 +8,7 @@ using namespace net;
 
 namespace {
 
-class URLConnectionTest : public nettest::ServiceTest {};
+class URLConnectionTest : public testsupport::LoopbackTest {};
 
 TEST_F(URLConnectionTest, AsynchronousCompletionOnMainWithWholeAnswer) {
     struct Got {

@@ -1,8 +1,13 @@
 #include "app/InstallHooks.h"
 
+#include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQTabBarController.h"
+#include "Player/code/Catalogue/SubjectViewController.h"
 #include "Player/code/MyPage/PushCommand.h"
+#include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
+#include "Player/code/Search/SearchViewController.h"
 #include "Utility/AlertTexts.h"
 #include "Utility/DownloadManager/DownloadViewController.h"
 #include "Utility/GlobalInterface.h"
@@ -33,6 +38,16 @@ void installAppHooks() {
         [](int id) { return NQAlertMsgManager::shareAlertManageInstance()->getNQAlertTitleByAlertID(id); });
 
     TVUpdatePush::install(PushCommand::tvUpdatePushOperations());
+
+    // The targets of the jump dispatcher and the tab pages that exist so far; the others say "not available".
+    NQPopMoviePlayerView::installNavigationEntries();
+    SearchViewController::installNavigationEntry();
+    NQLoginViewController::installNavigationEntry();
+    ViewControllerNavManager::targets().makeTopicsPage = [] {
+        auto page = std::make_shared<SubjectViewController>(1, "");
+        page->setType(1);
+        return page;
+    };
 
     NetworkReachability::setOutOfServicePrompt(NQAlertView::showNoNetworkAlert);
 

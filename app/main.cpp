@@ -23,6 +23,7 @@
 #include "platform/network/ImageDownloader.h"
 #include "platform/network/ReachabilitySource.h"
 #include "platform/network/SystemReachability.h"
+#include "platform/network/URLConnection.h"
 #include "platform/network/WebViewLoader.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/RemoteImageSource.h"
@@ -130,6 +131,19 @@ bool checkDataFolder(const std::string& root, std::string* reason) {
     }
     std::filesystem::remove(probe, ec);
     return true;
+}
+
+// Any HTTP answer from the API host will do; a host that does not answer at all gets one line on stderr, and the
+// app goes on with what it has stored.
+void probeService(const std::string& base) {
+    net::URLRequest request(base, net::URLRequest::UseProtocolCachePolicy, 10);
+    net::URLConnection::sendAsynchronous(request, nullptr,
+                                         [base](const std::optional<net::HTTPURLResponse>& response, const std::string&,
+                                                const std::optional<net::Error>& error) {
+                                             if (!response && error)
+                                                 std::fprintf(stderr, "qiro: the service at %s does not answer (%s)\n",
+                                                              base.c_str(), error->message.c_str());
+                                         });
 }
 
 int usageError(const std::string& message) {
@@ -256,6 +270,8 @@ int main(int argc, char** argv) {
     net::WebViewLoader::install();
     net::HTTPCookieStorage::shared()->setPersistentFile(ns::Sandbox::shared()->library() + "/Cookies.json");
     installAppHooks();
+    if (!demoService)
+        probeService(service->dynamicBase(0));
 
     const int status = headless ? runHeadless(script, realClock, demoPage) : runWindow(demoPage);
     if (demoService)

@@ -2,7 +2,9 @@
 
 #include "Player/code/MyPage/PushCommand.h"
 #include "Utility/DeviceManager.h"
+#include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
+#include "Utility/TVUpdatePush.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/PushRoutes.h"
 #include "platform/foundation/ScopedOverride.h"
@@ -85,6 +87,23 @@ protected:
     std::shared_ptr<demo::PushRoutes> routes_;
     std::string device_;
 };
+
+// The push operations are the app's, installed at launch; without them no follow is made or converted and no
+// setting changes, as when the service cannot be reached.
+TEST_F(HistoryCommandTest, WithoutThePushHookNoFollowChanges) {
+    TVUpdatePush::install({});
+    EXPECT_FALSE(insert(record("1", kFollow)));
+    EXPECT_TRUE(insert(record("2", kFav)));
+    EXPECT_FALSE(offMain([] { return HistoryCommand::insertWithMovieInfo(record("2", kFollow)); }));
+    EXPECT_FALSE(offMain([] { return SettingManager::setpushMovieEnabled(false); }));
+    EXPECT_TRUE(HistoryCommand::searchAll(kFollow).empty());
+    EXPECT_EQ(albumsOf(HistoryCommand::searchAll(kFav)), std::vector<std::string>{"2"});
+    EXPECT_TRUE(pushes().empty());
+
+    TVUpdatePush::install(PushCommand::tvUpdatePushOperations());
+    EXPECT_TRUE(insert(record("1", kFollow)));
+    EXPECT_EQ(pushes(), std::set<std::string>{"1"});
+}
 
 TEST_F(HistoryCommandTest, RecordRoundTripWithValuesAlwaysBound) {
     MovieInfo info = record("7'; DROP TABLE history; --", kFav);

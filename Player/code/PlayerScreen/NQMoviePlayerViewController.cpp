@@ -78,7 +78,6 @@ NQMoviePlayerViewController::~NQMoviePlayerViewController() {
     releaseMoviePlayer();
     stopGestureTimer();
     post(kExitMoviePlayerNotification);
-    observations_.clear();
     if (playProcess_)
         playProcess_->setDelegate({});
 }

@@ -25,7 +25,6 @@
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
 #include "mediaplayer/NQMoviePlayerManagerDelegate.h"
-#include "platform/foundation/Subscription.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/ViewController.h"
 
@@ -94,7 +93,7 @@ public:
     // A preview request at or beyond the preview's length starts this long before its end.
     static constexpr int kPreviewRestartLead = 5;
 
-    // Makes the controller with its process (the controller as the process's delegate) and its observers.
+    // Makes the controller with its process, the controller as the process's delegate.
     static std::shared_ptr<NQMoviePlayerViewController> create();
     NQMoviePlayerViewController(); // use create()
     ~NQMoviePlayerViewController() override;
@@ -286,5 +285,4 @@ private:
     std::shared_ptr<ns::Timer> speedTimer_;
     std::shared_ptr<ns::Timer> guideTimer_;
     std::weak_ptr<NQPlayerToolBarDelegate> playToolBarDelegate_;
-    std::vector<ns::Subscription> observations_;
 };

@@ -95,6 +95,10 @@ TEST_F(ControllerTest, AStreamFromTheDispatcherPlaysInThePlayersFrame) {
     clock.advance(1.0);
     EXPECT_DOUBLE_EQ(player->timerProgress()->fireDate(), due + 1.0);
     EXPECT_NE(player->playSpeedText().find("KB/S"), std::string::npos);
+    reachability->setFlags(net::FakeReachability::kNone); // offline the speed reads 0
+    clock.advance(1.0);
+    EXPECT_EQ(player->playSpeedText(), "0KB/S");
+    reachability->setFlags(net::FakeReachability::kWifi);
 
     player->NQPlayControlPause();
     EXPECT_TRUE(player->hasPlayerFlag(NQMoviePlayerViewController::kIsPauseByUser));
@@ -221,6 +225,79 @@ TEST_F(ControllerTest, AnEndCountsAsReachedWithinSixtySecondsOfTheEnd) {
         EXPECT_EQ(NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted() == nullptr, c.reached);
         NQPopMoviePlayerView::dismiss(false);
     }
+}
+
+struct StartCase {
+    int previewLength; // the preview length setting
+    int trialState;
+    int offset;
+    int pinAdLength;
+    double expectedStart; // film seconds handed to the facade
+};
+
+// Where a new facade starts: a preview request at or beyond the preview's length starts 5 s before its end (not
+// below 0); with merged front ads the facade starts at minus their length and the offset waits for the ads' end.
+TEST_F(ControllerTest, TheStartPositionOfANewFacade) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPopMoviePlayerView::sharedPopMoviePlayer();
+    NQPopMoviePlayerView::show();
+    auto player = controller();
+    const auto url = ns::URL::parse(clip());
+    const StartCase cases[] = {
+        {360, 0, 400, 0, 400}, // full playback: the offset as it is
+        {360, 1, 100, 0, 100}, // inside the preview
+        {360, 3, 360, 0, 355}, // at the preview's end
+        {360, 5, 500, 0, 355}, // beyond it
+        {3, 2, 10, 0, 0},      // a preview shorter than 5 s
+        {360, 0, 30, 2, -2},   // merged ads: minus their length
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.trialState << " " << c.offset << " " << c.pinAdLength);
+        SettingManager::setVideoTrialPlayTime(c.previewLength);
+        EXPECT_TRUE(
+            player
+                ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+                    *url, url, c.offset, c.pinAdLength, c.pinAdLength, c.trialState, 0, 0, false));
+        ASSERT_TRUE(player->moviePlayer());
+        EXPECT_EQ(player->startPosition(), c.expectedStart);
+        EXPECT_EQ(player->adFrontPlayFlag().pin, c.pinAdLength > 0);
+        EXPECT_EQ(player->playerFlag().playTrialState, c.trialState);
+        EXPECT_EQ(player->moviePlayer()->adduration(), c.pinAdLength);
+        player->releaseMoviePlayer();
+        EXPECT_FALSE(player->adFrontPlayFlag().pin);
+    }
+}
+
+// A seek to 0 while merged ads are in the stream restarts on the plain movie address without ads; a seek below 0
+// without ads only restarts the hide timer; an ordinary seek moves the facade.
+TEST_F(ControllerTest, SeekingToTheStartDuringMergedAdsDropsTheAds) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPopMoviePlayerView::sharedPopMoviePlayer();
+    NQPopMoviePlayerView::show();
+    auto player = controller();
+    const auto merged = ns::URL::parse(service.url("/media/clip_640x360.mp4?merged=1"));
+    const auto plain = ns::URL::parse(clip());
+    player
+        ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+            *merged, plain, 0, 1, 1, 0, 0, 0, false);
+    auto withAds = player->moviePlayer();
+    ASSERT_TRUE(withAds);
+    player->NQPlayControlChangePlaybacktime(0);
+    auto withoutAds = player->moviePlayer();
+    ASSERT_TRUE(withoutAds);
+    EXPECT_NE(withoutAds, withAds);
+    EXPECT_FALSE(withAds->moviePlayer()); // the old one was released at once
+    EXPECT_EQ(withoutAds->adduration(), 0);
+    EXPECT_EQ(withoutAds->moviePlayer()->contentURL(), clip());
+    EXPECT_EQ(player->startPosition(), 0);
+
+    ASSERT_TRUE(waitFor([&] { return withoutAds->duration() > 0; }));
+    player->NQPlayControlPause();
+    player->NQPlayControlChangePlaybacktime(-1);
+    EXPECT_EQ(player->moviePlayer(), withoutAds);
+    player->NQPlayControlChangePlaybacktime(2);
+    ASSERT_TRUE(waitFor([&] { return std::fabs(withoutAds->currentPlaybackTime() - 2.0) < 0.1; }));
+    EXPECT_EQ(player->moviePlayer(), withoutAds);
 }
 
 // Full screen: landscape frames with gestures; half screen: portrait with the 180-point picture; floating: the

@@ -259,7 +259,7 @@ namespace {
 
 PressName pressNameOf(const std::shared_ptr<ui::ViewController>& page, bool panel) {
     if (auto channel = std::dynamic_pointer_cast<NQTabPages::ChannelPage>(page)) {
-        channel->resetInitType();
+        channel->setInitType(0);
         return {channel->channelTitle(), channel->currentCid()};
     }
     if (!page)
@@ -425,7 +425,7 @@ void NQTabBarController::gotoNewChannelControllerInitTypeWithFilterArray(const s
     if (c < 7) {
         auto navigator = std::dynamic_pointer_cast<ui::NavigationController>(selectedViewController());
         if (auto channel = std::dynamic_pointer_cast<NQTabPages::ChannelPage>(topPage(navigator))) {
-            channel->setEnterFilterArray(filters);
+            channel->setEnterFilterArray(NQTabPages::filtersOf(filters));
             channel->setInitType(1);
         }
     } else if (c - 7 < static_cast<int>(moreControllerArray_.size())) {
@@ -433,7 +433,7 @@ void NQTabBarController::gotoNewChannelControllerInitTypeWithFilterArray(const s
             if (filters.empty()) {
                 channel->setInitType(initType);
             } else {
-                channel->setEnterFilterArray(filters);
+                channel->setEnterFilterArray(NQTabPages::filtersOf(filters));
                 channel->setInitType(1);
             }
         }

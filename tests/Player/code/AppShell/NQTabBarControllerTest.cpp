@@ -1,4 +1,5 @@
 #include "Player/code/AppShell/NQTabPages.h"
+#include "Player/code/Catalogue/FilterModel.h"
 #include "Player/code/Catalogue/NQNewChannelModel.h"
 #include "Player/code/Live/NQLiveViewController.h"
 #include "Utility/DownloadManager/DownloadViewController.h"
@@ -184,13 +185,15 @@ TEST_F(TabBarTest, LiveJumpOpensThePanelEntryThatHoldsTheLivePage) {
 
 TEST_F(TabBarTest, ChannelJumpsFindTheirButtonOrChangeNothing) {
     rebuildWith(modelOf(16));
-    const ns::Value filters = ns::Value::arrayOf({ns::Value("地区:内地")});
+    const ns::Value filters = ns::Value::arrayOf(
+        {ns::Value::dictionaryOf({{"id", "3"}, {"key", "area"}, {"value", "内地"}}), ns::Value("not a filter")});
     tabBar->gotoNewChannelControllerInitTypeWithFilterArray("11", 1, filters); // fourth entry: on the bar
     auto page = std::dynamic_pointer_cast<NQTabPages::ChannelPage>(shownPage());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->channelTitle(), "综艺");
     EXPECT_EQ(page->initType(), 1);
-    EXPECT_EQ(page->enterFilterArray(), filters);
+    ASSERT_EQ(page->enterFilterArray().size(), 1u);
+    EXPECT_EQ(page->enterFilterArray()[0]->key(), "area");
 
     tabBar->gotoNewChannelControllerInitTypeWithFilterArray("14", 0, {}); // twelfth entry: in the panel
     EXPECT_EQ(shownTitle(), "汽车");

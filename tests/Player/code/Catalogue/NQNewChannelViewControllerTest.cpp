@@ -1,0 +1,215 @@
+#include "Player/code/Catalogue/NQNewChannelViewController.h"
+#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Catalogue/NQMainChannelView.h"
+#include "Player/code/Catalogue/NQSubchannelView.h"
+#include "Player/code/Catalogue/ScrollFocusImageView.h"
+#include "Utility/AlertTexts.h"
+#include "demo/src/PosterRoutes.h"
+#include "platform/network/FakeReachability.h"
+#include "platform/uikit/Button.h"
+#include "service/NQDataModelEngine.h"
+#include "tests/platform/foundation/TempSandbox.h"
+#include "tests/service/JSONFixtures.h"
+#include "tests/service/ServiceTestSupport.h"
+#include "ui/NQAlertView.h"
+#include "ui/NQUI7SgementedControl.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Opened {
+    std::string what;
+    std::string id;
+    std::string type;
+    std::string vid;
+    int playFrom = 0;
+};
+
+class Links : public NQMainChannelViewDelegate {
+public:
+    void enterSubChannelWithFilterArrayWithFilterTitle(const Filters& filters, const std::string& title) override {
+        calls.push_back("sub " + title + " " + std::to_string(filters.size()));
+    }
+    void pushToSubchannelViewControllerWithCidWithTitleWithFilterArray(const std::string& cid, const std::string&,
+                                                                       const Filters& filters) override {
+        calls.push_back("push " + cid + " " + std::to_string(filters.size()));
+    }
+    std::vector<std::string> calls;
+};
+
+class ChannelPageTest : public servicetest::DemoServiceTest {
+protected:
+    void SetUp() override {
+        DemoServiceTest::SetUp();
+        service.addRoute(
+            "GET", "/posters/.*",
+            [tiny = demo::PosterRoutes::posterPNG("t", "", 4, 4)](const demo::Request&, demo::Response& response) {
+                response.body = tiny;
+                response.contentType = "image/png";
+            });
+        AlertTexts::install(NQAlertMsgManager::getNQLocalAlertMsgByAlertID, {});
+        reachability->setFlags(net::ReachabilityReachable);
+        NQDataModelEngine::setErrorLogWriter([](const std::string&) {});
+        NQDataModelEngine::setAnswerObserverForTesting([this] { ++answered; });
+        ViewControllerNavManager::resetTargets();
+        auto& targets = ViewControllerNavManager::targets();
+        targets.playMovie = [this](int type, const std::string& album, const std::string& vid, int, const std::string&,
+                                   int from) {
+            opened.push_back({"play", album, std::to_string(type), vid, from});
+        };
+        targets.showDetail = [this](const std::string& album, const std::string& type, const std::string&,
+                                    const std::string&) {
+            opened.push_back({"detail", album, type, "", 0});
+        };
+        targets.playLivingStream = [this](const std::string& url, const std::string&, const std::string&,
+                                          const std::string&, int from) {
+            opened.push_back({"live", url, "", "", from});
+        };
+    }
+    void TearDown() override {
+        page.reset();
+        ViewControllerNavManager::resetTargets();
+        AlertTexts::install({}, {});
+        NQDataModelEngine::setErrorLogWriter({});
+        NQDataModelEngine::setAnswerObserverForTesting({});
+        DemoServiceTest::TearDown();
+    }
+    void open(const std::string& cid) {
+        page = std::make_shared<NQNewChannelViewController>(cid, "频道", true);
+        page->view();
+        const int before = answered;
+        page->viewWillAppear(false);
+        ASSERT_TRUE(waitFor([&] { return answered > before; }));
+        ns::RunLoop::main().runUntilIdle();
+    }
+    std::shared_ptr<FocusPicModel> item(const std::string& json) {
+        return NQJSONModel::modelWithJSON<FocusPicModel>(servicetest::parse(json));
+    }
+
+    ns::testing::TempSandbox sandbox;
+    std::shared_ptr<net::FakeReachability> reachability = std::make_shared<net::FakeReachability>();
+    ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
+    std::shared_ptr<NQNewChannelViewController> page;
+    std::vector<Opened> opened;
+    int answered = 0;
+};
+
+TEST_F(ChannelPageTest, AChannelWithBlocksOpensOnItsMainView) {
+    open("2");
+    const auto& main = page->mainChannelView();
+    ASSERT_TRUE(main->channelIndexData());
+    EXPECT_FALSE(main->isHidden());
+    EXPECT_TRUE(page->subChannelView()->isHidden());
+    EXPECT_FALSE(page->segment()->isHidden());
+    EXPECT_EQ(page->segment()->selectedSegmentIndex(), 0);
+    EXPECT_EQ(main->contentTableView()->tableHeaderView(), main->scrollFocusImage());
+    EXPECT_EQ(main->contentTableView()->numberOfSections(), 5);
+    // Blocks of 15, 10, 7, 12 and 9 posters: whole and partial rows of five.
+    const double heights[] = {3 * 204, 2 * 204, 2 * 204, 3 * 204, 2 * 204};
+    for (int b = 0; b < 5; ++b)
+        EXPECT_EQ(main->rowHeightOfBlock(b), heights[b]) << b;
+    EXPECT_EQ(main->rowHeightOfBlock(5), 0);
+    EXPECT_EQ(main->tableViewHeightForHeaderInSection(main->contentTableView().get(), 0), 35);
+    EXPECT_EQ(main->tableViewHeightForHeaderInSection(main->contentTableView().get(), 1), 25);
+}
+
+TEST_F(ChannelPageTest, EmptyIndexOpensTheFilteredListOrTheNoNetworkState) {
+    open("7"); // the demo has no index for it: status 2
+    EXPECT_FALSE(page->mainChannelView()->channelIndexData());
+    EXPECT_TRUE(page->mainChannelView()->isHidden());
+    EXPECT_FALSE(page->subChannelView()->isHidden());
+    EXPECT_TRUE(page->segment()->isHidden());
+    EXPECT_FALSE(page->networkAlert());
+
+    service.addRoute("*", R"(/android/mod/mob/ctl/channelindex/act/index/cid/1004(/.*)?\.mindex\.html)",
+                     [](const demo::Request&, demo::Response& response) {
+                         response.setJSON(R"({"header":{"status":"2","markid":""},"body":{}})");
+                     });
+    open("1004");
+    EXPECT_TRUE(page->isNewAddedChannel());
+    EXPECT_FALSE(page->segment()->superview()) << "no segment for the NBA channel";
+    ASSERT_TRUE(page->networkAlert());
+    EXPECT_FALSE(page->viewRequestFail()->isHidden());
+    EXPECT_TRUE(page->subChannelView()->isHidden());
+}
+
+TEST_F(ChannelPageTest, JumpCodesAreConvertedForTheDispatcher) {
+    const std::pair<int, int> conversions[] = {{0, 1}, {1, 1}, {2, 2}, {3, 6}, {4, 3}, {5, 5}, {6, 1}, {7, 1}, {8, 1}};
+    for (const auto& [channelAt, dispatcherAt] : conversions)
+        EXPECT_EQ(NQMainChannelView::convertNewAtToOldAt(channelAt), dispatcherAt) << channelAt;
+
+    auto main = std::make_shared<NQMainChannelView>(ui::Rect{0, 0, 1024, 629});
+    main->requestChannelDataCompletionHandler("1", {}); // a film channel: nothing plays at once
+    main->dealSelect(item(R"({"at":"3","nameCn":"直播","streamUrl":"http://live/s.m3u8","streamCode":"c","tm":"1"})"));
+    main->dealSelect(item(R"({"at":"3","nameCn":"no stream"})"));
+    main->dealSelect(item(R"({"at":"2","pid":"55","vid":"66","type":"1"})"));
+    main->dealSelect(item(R"({"at":"1","pid":"0","vid":"123","type":"3"})"));
+    main->dealSelect(item(R"({"at":"7","pid":"55","vid":"","type":"3"})"));
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[0].what, "live");
+    EXPECT_TRUE(opened[0].id.starts_with("http://live/s.m3u8"));
+    EXPECT_EQ(opened[0].playFrom, 7);
+    EXPECT_EQ(opened[1].what, "play");
+    EXPECT_EQ(opened[1].id, "55");
+    EXPECT_EQ(opened[1].vid, "66");
+    EXPECT_EQ(opened[2].what, "detail") << "a video without an album opens under its own id";
+    EXPECT_EQ(opened[2].id, "123");
+    EXPECT_EQ(opened[2].type, "3");
+    EXPECT_EQ(opened[3].what, "detail") << "a video of an album opens as the album";
+    EXPECT_EQ(opened[3].id, "55");
+    EXPECT_EQ(opened[3].type, "1");
+
+    opened.clear();
+    main->requestChannelDataCompletionHandler("9", {}); // music plays every item at once but live ones
+    main->dealSelect(item(R"({"at":"1","pid":"77","vid":"88","type":"1"})"));
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].what, "play");
+    EXPECT_EQ(opened[0].id, "77");
+}
+
+TEST_F(ChannelPageTest, BlockLinksOpenTheFilteredListOrAnotherChannel) {
+    open("2");
+    auto links = std::make_shared<Links>();
+    const auto& main = page->mainChannelView();
+    main->setDelegate(links);
+    // The demo's blocks: 0 and 1 link to this channel, 2 to channel 1, 3 has no filter, 4 to this channel.
+    for (int tag : {0, 2, 3, 9})
+        main->enterChannel(tag);
+    EXPECT_EQ(links->calls, (std::vector<std::string>{"sub 最新上线 1", "push 1 1", "sub 经典回顾 0"}));
+    // "更多" shows only for links with a filter.
+    auto header = main->tableViewViewForHeaderInSection(main->contentTableView().get(), 3);
+    EXPECT_EQ(header->subviews().size(), 1u);
+    header = main->tableViewViewForHeaderInSection(main->contentTableView().get(), 0);
+    EXPECT_EQ(header->subviews().size(), 2u);
+}
+
+TEST_F(ChannelPageTest, SegmentSwitchesViewsAndAPullKeepsTheViewShown) {
+    open("2");
+    page->segementAction(1);
+    EXPECT_TRUE(page->isSelectSubchannel());
+    EXPECT_TRUE(page->mainChannelView()->isHidden());
+    EXPECT_FALSE(page->subChannelView()->isHidden());
+    page->segementAction(0);
+    EXPECT_FALSE(page->isSelectSubchannel());
+    EXPECT_FALSE(page->mainChannelView()->isHidden());
+    EXPECT_FALSE(page->subChannelView()->categoryBtn()->isSelected()) << "the filter panel closes";
+
+    auto indexRequests = [this] { return service.requestCount(service.requestLog().front().path); };
+    ASSERT_EQ(indexRequests(), 1u);
+    page->mainChannelView()->refreshTableHeaderDidTriggerRefresh(nullptr);
+    clock.advance(0.1);
+    EXPECT_EQ(indexRequests(), 1u) << "the pull reloads 0.2 s later";
+    const int before = answered;
+    clock.advance(0.1);
+    ASSERT_TRUE(waitFor([&] { return answered > before; }));
+    EXPECT_EQ(indexRequests(), 2u);
+    EXPECT_TRUE(page->mainChannelView()->channelIndexData());
+    EXPECT_FALSE(page->mainChannelView()->isHidden()) << "a pull never changes the view shown";
+    EXPECT_FALSE(page->segment()->isHidden());
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "platform/sqlite/Database.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,13 @@ class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(db::configureSerialized());
-        std::string pattern = (fs::temp_directory_path() / "qiro-sqlite-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        path = (folder / "Qiro.sqlite").string();
+        ASSERT_FALSE(temp.path().empty());
+        folder = temp.path();
+        path = temp.file("Qiro.sqlite");
     }
-    void TearDown() override {
-        database.close();
-        fs::remove_all(folder);
-    }
+    void TearDown() override { database.close(); }
 
+    testsupport::TempFolder temp; // removed after the database below is closed and gone
     fs::path folder;
     std::string path;
     db::Database database;

@@ -13,7 +13,6 @@
 
 namespace {
 
-// Module 58 answers the configuration that sets the test switch, so it always goes to production.
 constexpr int kLastLookupNumber = 116;
 constexpr std::string_view kStaticSuffix = ".mindex.html";
 constexpr std::string_view kDynamicPrefix = "dynamic.php?";

@@ -1,0 +1,374 @@
+// Play request to first frame against the demo service on loopback, beside bare libmpv.
+//
+// Our path, as the player screen drives it: the play process resolves a video of the catalogue (video detail,
+// episode page, signed stream-file list, dispatch) into its 720p mp4 address; on the hand-over the player facade
+// is made for it, given the start time and prepared; when prepared it is laid out and played; the time stops when
+// the first decoded frame has reached the movie view on the main loop.
+// Bare libmpv, in this process: mpv made with the same core options as our movie player, the same resolved
+// address loaded, the first frame rendered by the software render API into memory.
+//
+// The goal is a ratio of at most 1.2. BM_PlayRequestFirstFramePaired gives it: one play of each per iteration
+// in alternating order, so both see the same machine load; its counters are medians (request_ms: our whole
+// path, resolve_ms: its share until the address was handed over; bare libmpv started playing at once and
+// started paused then played when loaded, as our player does; the ratio to the faster of the two; and, to
+// tell where time goes, prepared_ms, the facade's prepared, and player_alone_ms, the movie player by itself
+// on the resolved address).
+
+#include <benchmark/benchmark.h>
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Player/code/AppShell/Base/NQServerClock.h"
+#include "Player/code/PlayProcess/NQPlayProcess.h"
+#include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
+#include "Utility/SettingManager.h"
+#include "demo/src/DemoService.h"
+#include "demo/src/ModuleRoutes.h"
+#include "demo/src/PlayRoutes.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
+#include "mediaplayer/NQMoviePlayerManagerDelegate.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/MoviePlayerController.h"
+#include "platform/media/MovieView.h"
+#include "platform/network/FakeReachability.h"
+#include "platform/network/ReachabilitySource.h"
+#include "service/NQApiClient.h"
+#include "service/NQRequestURLManager.h"
+#include "service/ServiceConfiguration.h"
+
+namespace {
+
+constexpr double kCap = 30; // real seconds; only reached when something is broken
+constexpr const char* kVideo = "200009";
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The client pointed at the demo service on loopback, in a sandbox of its own, on Wi-Fi.
+class Environment {
+public:
+    Environment() {
+        ns::RunLoop::declareMainThread();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qiro-bench-XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data()) ? pattern : std::string("/tmp/qiro-bench");
+        sandbox_.emplace(std::make_shared<ns::Sandbox>(root_ + "/home"));
+        defaults_.emplace(std::make_shared<ns::UserDefaults>(root_ + "/defaults.json"));
+        bundle_.emplace(std::make_shared<ns::Bundle>());
+        device_.emplace(std::make_shared<ns::DeviceFacts>());
+        reachability_.emplace(std::make_shared<net::FakeReachability>());
+        ok_ = service_.start();
+        demo::addModuleRoutes(service_,
+                              [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
+        config_.emplace(ServiceConfiguration::forDemoService(service_.baseURL()));
+        demo::PlayRoutes::install(service_, {config_->get()->salt("streamFile"), config_->get()->salt("liveStream")});
+        NQApiClient::resetSharedClients();
+        serverClock_.emplace(std::make_shared<NQServerClock>());
+        serverClock_->get()->updateTmServer(
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+        SettingManager::setDefaultBitrateOfPlay(3); // the 1280 x 720 stream
+        media::MoviePlayerController::setPlayerOptions({{"ao", "null"}});
+    }
+    ~Environment() {
+        media::MoviePlayerController::waitForShutdowns(kCap);
+        NQApiClient::resetSharedClients();
+        service_.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::string root_;
+    bool ok_ = false;
+    std::optional<ns::ScopedOverride<ns::Sandbox>> sandbox_;
+    std::optional<ns::ScopedOverride<ns::UserDefaults>> defaults_;
+    std::optional<ns::ScopedOverride<ns::Bundle>> bundle_;
+    std::optional<ns::ScopedOverride<ns::DeviceFacts>> device_;
+    std::optional<ns::ScopedOverride<net::ReachabilitySource>> reachability_;
+    std::optional<ns::ScopedOverride<ServiceConfiguration>> config_;
+    std::optional<ns::ScopedOverride<NQServerClock>> serverClock_;
+    demo::DemoService service_;
+};
+
+// The player screen's part: takes the address, makes the facade, plays on prepared.
+class Screen : public NQPlayProcessDelegate,
+               public NQMoviePlayerManagerDelegate,
+               public std::enable_shared_from_this<Screen> {
+public:
+    bool
+    NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+        const ns::URL& url, const std::optional<ns::URL>&, int offset, int pinAd, int, int, int, int playerType,
+        bool localFile) override {
+        handedOver = Clock::now();
+        address = url.absoluteString();
+        facade = NQMoviePlayerManager::create(address, playerType, localFile ? 1 : 2, pinAd);
+        if (!facade) {
+            failed = true;
+            return true;
+        }
+        facade->setDelegate(weak_from_this());
+        facade->setInitialPlaybackTime(offset > 0 ? offset : 0);
+        facade->prepareToPlay();
+        return true;
+    }
+    void NQPlayProcessPlayFailedWithCode(int) override { failed = true; }
+    void NQMoviePlayerPrepared() override {
+        prepared = Clock::now();
+        facade->refreshMoviePlayerViewWithScalePlayerStyle(100, 1);
+        facade->play();
+    }
+    void NQMoviePlayerPlayBackDidFinish(bool) override { failed = true; }
+
+    bool shown() const {
+        auto view = facade ? std::dynamic_pointer_cast<media::MovieView>(facade->viewVideo()) : nullptr;
+        return view && view->frameCount() > 0;
+    }
+
+    Clock::time_point handedOver, prepared;
+    std::string address;
+    std::shared_ptr<NQMoviePlayerManager> facade;
+    bool failed = false;
+};
+
+struct Play {
+    double total = -1;    // request to first frame
+    double resolve = -1;  // request to hand-over
+    double prepared = -1; // request to the facade's prepared
+    std::string address;
+};
+
+Play playRequest() {
+    auto process = std::make_shared<NQPlayProcess>();
+    auto screen = std::make_shared<Screen>();
+    process->setDelegate(screen);
+    auto start = Clock::now();
+    process->resetWithMovieTypeAndMovieIdAndVidAndOffset(3, kVideo, "", 0);
+    process->start();
+    bool shown = ns::RunLoop::main().runUntil([&] { return screen->failed || screen->shown(); }, kCap);
+    auto end = Clock::now();
+    Play play;
+    if (shown && !screen->failed) {
+        play.total = seconds(start, end);
+        play.resolve = seconds(start, screen->handedOver);
+        play.prepared = seconds(start, screen->prepared);
+        play.address = screen->address;
+    }
+    if (screen->facade) {
+        screen->facade->releasePlayer();
+    }
+    screen.reset();
+    process.reset();
+    media::MoviePlayerController::waitForShutdowns(kCap); // outside the time: the next play starts on a quiet machine
+    return play;
+}
+
+// The movie player alone on the resolved address (no play process, no facade): play() at once, until the
+// first frame is in its view. Seconds, or a negative value.
+double moviePlayerFirstFrame(const std::string& url) {
+    auto player = std::make_shared<media::MoviePlayerController>(url);
+    auto view = player->view();
+    auto start = Clock::now();
+    player->play();
+    bool shown = ns::RunLoop::main().runUntil([&] { return view->frameCount() > 0; }, kCap);
+    double result = shown ? seconds(start, Clock::now()) : -1;
+    player.reset();
+    media::MoviePlayerController::waitForShutdowns(kCap);
+    return result;
+}
+
+// How bare libmpv starts the film: playing at once, or loaded paused and played once the file is loaded (as our
+// movie player does it).
+enum class BareStart { Playing, PausedThenPlay };
+
+// Seconds from mpv_create to the first frame of `url` rendered into memory, or a negative value.
+double bareFirstFrame(const std::string& url, BareStart how) {
+    struct Wake {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool pending = false;
+    } wake;
+    std::setlocale(LC_NUMERIC, "C");
+    auto start = Clock::now();
+    mpv_handle* mpv = mpv_create();
+    if (!mpv) {
+        return -1;
+    }
+    const char* options[][2] = {{"config", "no"},
+                                {"terminal", "no"},
+                                {"ytdl", "no"},
+                                {"load-scripts", "no"},
+                                {"osc", "no"},
+                                {"load-stats-overlay", "no"},
+                                {"load-osd-console", "no"},
+                                {"load-auto-profiles", "no"},
+                                {"input-default-bindings", "no"},
+                                {"hwdec", "no"},
+                                {"idle", "yes"},
+                                {"keep-open", "no"},
+                                {"audio-display", "no"},
+                                {"vo", "libmpv"},
+                                {"ao", "null"}};
+    for (const auto& option : options) {
+        mpv_set_option_string(mpv, option[0], option[1]);
+    }
+    mpv_set_option_string(mpv, "pause", how == BareStart::Playing ? "no" : "yes");
+    mpv_render_context* render = nullptr;
+    double result = -1;
+    const char* api = MPV_RENDER_API_TYPE_SW;
+    mpv_render_param create[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(api)},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_initialize(mpv) >= 0 && mpv_render_context_create(&render, mpv, create) >= 0) {
+        auto wakeUp = [](void* data) {
+            auto* w = static_cast<Wake*>(data);
+            {
+                std::lock_guard lock(w->mutex);
+                w->pending = true;
+            }
+            w->cv.notify_one();
+        };
+        mpv_render_context_set_update_callback(render, wakeUp, &wake);
+        mpv_set_wakeup_callback(mpv, wakeUp, &wake);
+        // The picture size comes as events: asking for it here would wait on the core, which waits for this
+        // thread to take the frame it holds.
+        mpv_observe_property(mpv, 0, "dwidth", MPV_FORMAT_INT64);
+        mpv_observe_property(mpv, 0, "dheight", MPV_FORMAT_INT64);
+        std::int64_t w = 0, h = 0;
+        const char* load[] = {"loadfile", url.c_str(), nullptr};
+        mpv_command(mpv, load);
+        std::vector<unsigned char> pixels;
+        auto deadline = Clock::now() + std::chrono::duration<double>(kCap);
+        while (Clock::now() < deadline) {
+            {
+                std::unique_lock lock(wake.mutex);
+                wake.cv.wait_until(lock, deadline, [&] { return wake.pending; });
+                wake.pending = false;
+            }
+            for (mpv_event* e = mpv_wait_event(mpv, 0); e->event_id != MPV_EVENT_NONE; e = mpv_wait_event(mpv, 0)) {
+                if (e->event_id == MPV_EVENT_FILE_LOADED && how == BareStart::PausedThenPlay) {
+                    int no = 0;
+                    mpv_set_property_async(mpv, 0, "pause", MPV_FORMAT_FLAG, &no);
+                } else if (e->event_id == MPV_EVENT_PROPERTY_CHANGE) {
+                    auto* property = static_cast<mpv_event_property*>(e->data);
+                    if (property->format == MPV_FORMAT_INT64) {
+                        (std::string(property->name) == "dwidth" ? w : h) = *static_cast<std::int64_t*>(property->data);
+                    }
+                }
+            }
+            if (!(mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)) {
+                continue;
+            }
+            int size[2] = {w > 0 ? static_cast<int>(w) : 1280, h > 0 ? static_cast<int>(h) : 720};
+            std::size_t stride = static_cast<std::size_t>(size[0]) * 4;
+            pixels.resize(stride * static_cast<std::size_t>(size[1]));
+            char format[] = "bgr0";
+            int block = 0;
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                         {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                         {MPV_RENDER_PARAM_SW_POINTER, pixels.data()},
+                                         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            if (mpv_render_context_render(render, params) >= 0) {
+                result = seconds(start, Clock::now());
+                break;
+            }
+        }
+        const char* stop[] = {"stop", nullptr};
+        mpv_command(mpv, stop);
+        mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+    }
+    if (render) {
+        mpv_render_context_free(render);
+    }
+    mpv_terminate_destroy(mpv);
+    return result;
+}
+
+void BM_PlayRequestFirstFramePaired(benchmark::State& state) {
+    Environment environment;
+    if (!environment.ok()) {
+        state.SkipWithError("the demo service did not start");
+        return;
+    }
+    // One untimed play of each first: the first load in a process pays the decoders' one-time set-up.
+    Play warm = playRequest();
+    if (warm.total < 0 || bareFirstFrame(warm.address, BareStart::Playing) < 0 ||
+        bareFirstFrame(warm.address, BareStart::PausedThenPlay) < 0) {
+        state.SkipWithError("the warm-up play did not reach a first frame");
+        return;
+    }
+    std::vector<double> request, resolve, prepared, player, barePlaying, barePaused;
+    for (auto _ : state) {
+        bool requestFirst = request.size() % 2 == 0;
+        Play p = requestFirst ? playRequest() : Play{};
+        double playing = bareFirstFrame(warm.address, BareStart::Playing);
+        double paused = bareFirstFrame(warm.address, BareStart::PausedThenPlay);
+        double alone = moviePlayerFirstFrame(warm.address);
+        if (!requestFirst) {
+            p = playRequest();
+        }
+        if (p.total < 0 || playing < 0 || paused < 0 || alone < 0) {
+            state.SkipWithError(p.total < 0 ? "the play request did not reach a first frame"
+                                            : "libmpv did not render a first frame");
+            break;
+        }
+        state.SetIterationTime(p.total);
+        request.push_back(p.total);
+        resolve.push_back(p.resolve);
+        prepared.push_back(p.prepared);
+        player.push_back(alone);
+        barePlaying.push_back(playing);
+        barePaused.push_back(paused);
+    }
+    // The ratio is taken to the faster way of starting bare libmpv.
+    double mr = median(request);
+    double mb = std::min(median(barePlaying), median(barePaused));
+    state.counters["request_ms"] = mr * 1000;
+    state.counters["resolve_ms"] = median(resolve) * 1000;
+    state.counters["prepared_ms"] = median(prepared) * 1000;
+    state.counters["player_alone_ms"] = median(player) * 1000;
+    state.counters["bare_playing_ms"] = median(barePlaying) * 1000;
+    state.counters["bare_paused_ms"] = median(barePaused) * 1000;
+    if (mb > 0) {
+        state.counters["request_over_bare"] = mr / mb;
+    }
+    state.SetLabel(warm.address);
+}
+
+} // namespace
+
+BENCHMARK(BM_PlayRequestFirstFramePaired)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+BENCHMARK_MAIN();

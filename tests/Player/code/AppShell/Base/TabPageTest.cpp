@@ -11,6 +11,7 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
+#include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/Timer.h"
@@ -422,6 +423,18 @@ TEST(CommonViewController, ReturnFromThePlayerLoadingTipsAndRotation) {
     h.clock.runUntilIdle();
     EXPECT_EQ(toast->superview(), nullptr) << "leaving the page closes the tip";
     EXPECT_EQ(loading->superview(), nullptr) << "and the loading pop-up";
+}
+
+TEST(CommonViewController, BeforeSystem7TheBarHasItsPictureAndStaysAtTheTop) {
+    ns::ScopedOverride<ns::DeviceFacts> facts{std::make_shared<ns::DeviceFacts>()};
+    ns::DeviceFacts::shared()->setSystemVersion("6.1");
+    TabHarness h;
+    auto bar = h.page->topBar();
+    EXPECT_EQ(bar->frame(), ui::Rect(0, 0, 1024, 44));
+    ASSERT_TRUE(bar->backgroundImage());
+    EXPECT_EQ(bar->backgroundImage()->name(), "default_titlebg");
+    EXPECT_TRUE(bar->shadowImage()) << "an empty shadow from system 6 on";
+    EXPECT_EQ(h.page->edgesForExtendedLayout(), unsigned(ui::RectEdgeAll)) << "left as the platform had it";
 }
 
 TEST(CommonViewController, ADeadPageIsNotCalledByItsTimerOrNotifications) {

@@ -7,6 +7,7 @@
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Player/code/Catalogue/NQNewChannelModel.h"
 #include "Player/code/Live/NQLiveViewController.h"
+#include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/DownloadManager/DownloadViewController.h"
 #include "Utility/DownloadManager/NQDownloadProcess.h"
@@ -184,6 +185,16 @@ void NQTabBarController::viewDidAppear(bool animated) {
         moreContainer_->show(false);
         moreContainer_->close(true);
     }
+}
+
+void NQTabBarController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                                   double duration) {
+    ui::TabBarController::willAnimateRotationToInterfaceOrientation(orientation, duration);
+    // The pop-ups over the window follow the new orientation (the detail and first-page pop-ups are not built).
+    if (auto player = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted(); player && player->superview())
+        player->setViewTransform();
+    if (moreContainer_)
+        moreContainer_->setViewTransform();
 }
 
 std::shared_ptr<ui::View> NQTabBarController::barButtonWithTag(int tag) const {

@@ -60,6 +60,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
 
     // --- The boot screen ---
     void showBootingView();

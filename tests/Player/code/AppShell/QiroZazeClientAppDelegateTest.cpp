@@ -1,3 +1,4 @@
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/NQShakeWindow.h"
 #include "Utility/SettingManager.h"
@@ -76,6 +77,40 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndHandsOverAfterTheBootScreen)
     EXPECT_EQ(ui::Application::shared()->enabledRemoteNotificationTypes(), 7);
     // First launch of the version: the shake switch is on.
     EXPECT_TRUE(SettingManager::isFeatureConfiged(SettingManager::kShakeConfigedKey));
+}
+
+TEST_F(AppDelegateTest, ALaunchPushOpensItsTargetOnceTheBootScreenEnded) {
+    struct Case {
+        ns::Value push;
+        bool plays;
+    };
+    const auto push = [](const char* type, const char* resid) {
+        return ns::Value::dictionaryOf({{"type", type}, {"resid", resid}, {"at", "2"}, {"msgid", "77"}});
+    };
+    const std::vector<Case> cases = {{push("2", "9001"), true},
+                                     {push("", "9001"), false},
+                                     {push("2", " "), false},
+                                     {push("(null)", "9001"), false},
+                                     {ns::Value(), false}};
+    for (const auto& c : cases) {
+        std::vector<std::string> played;
+        ViewControllerNavManager::resetTargets();
+        ViewControllerNavManager::targets().playMovie = [&](int type, const std::string& albumId, const std::string&,
+                                                            int, const std::string&, int playFrom) {
+            played.push_back(std::to_string(type) + "/" + albumId + "/" + std::to_string(playFrom));
+        };
+        ns::ScopedOverride<ui::Application> app(std::make_shared<ui::Application>());
+        ns::Value options;
+        if (c.push.exists())
+            options = ns::Value::dictionaryOf({{QiroZazeClientAppDelegate::kRemoteNotificationLaunchKey, c.push}});
+        auto delegate = harness.launch(options);
+        harness.clock.runUntilIdle();
+        EXPECT_EQ(played, c.plays ? std::vector<std::string>{"2/9001/8"} : std::vector<std::string>{})
+            << c.push.description();
+        EXPECT_EQ(delegate->pushDictionary(), c.push);
+        ui::Application::shared()->setDelegate(nullptr);
+    }
+    ViewControllerNavManager::resetTargets();
 }
 
 TEST_F(AppDelegateTest, InstallPingAndServerTimeReachTheService) {

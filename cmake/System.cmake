@@ -90,6 +90,15 @@ foreach(line IN LISTS qiro_layer_lines)
     set(QIRO_LAYER_DEPS_${name} ${deps})
 endforeach()
 
+# What this file read, for the test that the include check reads the same.
+set(qiro_layers_read "")
+foreach(folder IN LISTS QIRO_LAYERS)
+    qiro_layer_name(name "${folder}")
+    list(JOIN QIRO_LAYER_DEPS_${name} " " deps)
+    string(APPEND qiro_layers_read "${folder}: ${deps}\n")
+endforeach()
+file(WRITE "${CMAKE_BINARY_DIR}/layers-read-by-cmake.txt" "${qiro_layers_read}")
+
 # Every subsystem folder of Player/code is a layer of its own and needs its line.
 file(GLOB qiro_subsystems LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Player/code/*")
 foreach(path IN LISTS qiro_subsystems)

@@ -175,6 +175,7 @@ ns::Value videoBody(const std::string& base, const DemoVideo& video) {
                                     {"cid", "2"},
                                     {"nameCn", name},
                                     {"type", "3"},
+                                    {"at", "1"},
                                     {"mid", video.hasMid ? "m" + s(video.vid) : std::string()},
                                     {"duration", "3"},
                                     {"episode", std::to_string(episodeOf(video))},

@@ -287,6 +287,11 @@ void NQPlayProcess::updateState(int state) {
     if (playProcessState_ == 13 && !(state == 10 && playTrialState_ != 0)) {
         return;
     }
+    // A failed process stays failed until it is reset or restarted (which set the state directly): a detail or
+    // page that arrives after the failure only refreshes the screen.
+    if (playProcessState_ == 1) {
+        return;
+    }
     playProcessState_ = state;
 }
 

@@ -150,6 +150,7 @@ public:
     void setTotalCount(int v) { totalCount_ = v; }
     int playProcessState() const { return playProcessState_; }
     void setPlayProcessState(int v) { playProcessState_ = v; }
+    // Replaced by stop(): answers of a resolution still under way then come from another resolver and are ignored.
     const std::shared_ptr<NQUrlParser>& urlParser() const { return urlParser_; }
     const std::shared_ptr<VideoListModel>& videoList() const { return videoList_; }
     void setVideoList(std::shared_ptr<VideoListModel> v) { videoList_ = std::move(v); }

@@ -178,6 +178,25 @@ TEST_F(PlayProcessTest, AlbumResolvesToThePlayableStreamOfTheChosenDefinition) {
     ASSERT_EQ(recorder->failures, std::vector<int>());
     EXPECT_EQ(recorder->readyUrl, service.url("/media/hls_1300/index.m3u8"));
     EXPECT_EQ(process->playingInfo()->vid(), "210002");
+
+    // A logged-in user's dispatch carries the coupon mark; a stand-alone video gets its one-entry page.
+    SettingManager::setUserCenterUserInfo(ns::Value::dictionaryOf({{"uid", "42"}}));
+    ASSERT_TRUE(SettingManager::isUserLogin());
+    service.clearRequestLog();
+    recorder = std::make_shared<Recorder>();
+    process->setDelegate(recorder);
+    process->setMovieDetail(nullptr);
+    process->setPid(std::nullopt);
+    play(3, "200009");
+    ASSERT_EQ(recorder->failures, std::vector<int>());
+    for (const auto& logged : service.requestLog()) {
+        if (logged.path == "/play/dispatch/ok")
+            EXPECT_EQ(logged.params.find("iscpn")->second, "n3977");
+    }
+    ASSERT_TRUE(process->movieDetail());
+    EXPECT_EQ(process->movieDetail()->id(), "200009");
+    EXPECT_EQ(process->totalCount(), 1);
+    EXPECT_FALSE(process->pid());
 }
 
 // The resolved address opens in the movie player and reaches its first frame.

@@ -303,7 +303,7 @@ TEST_F(PlayControlViewTest, SidewaysPanFromTheSeekBandSeeks) {
     driver.wait(0.02);
     driver.touchMove({388, 400}); // the pan begins here
     driver.wait(0.02);
-    driver.touchMove({376, 401}); // 12 points left: moving, seeking
+    driver.touchMove({377, 401}); // 11 points left: moving, seeking
     EXPECT_TRUE(layer->isTouchMoving());
     EXPECT_EQ(layer->touchMoveingType(), NQPlayControlView::kTouchMoveSeek);
     EXPECT_FALSE(layer->controlIsHidden()); // a seek step shows the controls

@@ -149,7 +149,11 @@ target_link_libraries(qiro_system INTERFACE ${QIRO_SYSTEM_LIBS} qiro_demo)
 
 # Each layer links with exactly the layers its line names: an executable made of all its library's objects (not
 # only those something refers to) fails to link when the layer calls code of a layer it does not build on.
+# Built by the target qiro_layer_links (scripts/test builds it), not by default: every change of a low layer
+# would relink them all.
+add_custom_target(qiro_layer_links)
 foreach(lib IN LISTS QIRO_SYSTEM_LIBS)
-    add_executable(${lib}_links "${CMAKE_SOURCE_DIR}/cmake/link-check.cpp")
+    add_executable(${lib}_links EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/cmake/link-check.cpp")
     target_link_libraries(${lib}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    add_dependencies(qiro_layer_links ${lib}_links)
 endforeach()

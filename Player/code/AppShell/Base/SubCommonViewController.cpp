@@ -45,9 +45,8 @@ SubCommonViewController::SubCommonViewController() = default;
 
 SubCommonViewController::~SubCommonViewController() {
     ns::NotificationCenter::shared()->removeObserver(this);
+    // The shared history view holds its delegate weakly and may serve another page by now: it is left alone.
     ns::RunLoop::main().cancelPerforms(this);
-    if (historyView_)
-        historyView_->setDelegate({});
 }
 
 void SubCommonViewController::loadView() {

@@ -254,6 +254,9 @@ TEST(SubCommonViewController, HistoryViewOpensForThePageAndPlaysARow) {
     EXPECT_FALSE(h.history->isShowing());
     EXPECT_FALSE(third->recordButton()->isSelected());
     EXPECT_EQ(h.history->refreshes, 2);
+    other.reset();
+    EXPECT_EQ(h.history->delegate().get(), static_cast<NQHistoryViewDelegate*>(third.get()))
+        << "a page that goes away leaves the shared view's delegate alone";
 
     // Leaving the page closes it.
     h.tap(h.page->recordButton());

@@ -199,18 +199,31 @@ TEST_F(PlayProcessTest, AlbumResolvesToThePlayableStreamOfTheChosenDefinition) {
     EXPECT_FALSE(process->pid());
 }
 
-// The resolved address opens in the movie player and reaches its first frame.
+// The resolved address of an album, mp4 or HLS, opens in the movie player and reaches its first frame at the
+// size of the chosen definition.
 TEST_F(PlayProcessTest, ResolvedAddressOpensInTheMoviePlayer) {
-    play(3, "200009");
-    ASSERT_EQ(recorder->failures, std::vector<int>());
     media::MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
-    {
+    const struct {
+        const char* album;
+        int rate;
+        const char* media;
+        int width;
+    } cases[] = {{"100001", 2, "/media/clip_640x360.mp4", 640}, {"100002", 1, "/media/hls_350/index.m3u8", 320}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.album);
+        SettingManager::setDefaultBitrateOfPlay(c.rate);
+        recorder = std::make_shared<Recorder>();
+        process = std::make_shared<NQPlayProcess>();
+        process->setDelegate(recorder);
+        play(1, c.album);
+        ASSERT_EQ(recorder->failures, std::vector<int>());
+        EXPECT_EQ(recorder->readyUrl, service.url(c.media));
         auto player = std::make_shared<media::MoviePlayerController>(recorder->readyUrl);
         player->setShouldAutoplay(false);
         player->view()->setFrame({0, 0, 320, 180});
         player->prepareToPlay();
         ASSERT_TRUE(waitFor([&] { return player->view()->frameCount() > 0; }));
-        EXPECT_EQ(player->view()->currentVideoFrame()->pixelWidth(), 640);
+        EXPECT_EQ(player->view()->currentVideoFrame()->pixelWidth(), c.width);
     }
     media::MoviePlayerController::setPlayerOptions({});
     EXPECT_TRUE(media::MoviePlayerController::waitForShutdowns(servicetest::kIoCap));

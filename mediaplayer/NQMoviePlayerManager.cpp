@@ -194,6 +194,9 @@ void NQMoviePlayerManager::observeSoftwarePlayer() {
                 player->refreshVideoFrame(*frame);
             }
             toMain([](auto& d) { d.NQMovieDurationAvailable(); });
+            // Released meanwhile, this may be the last reference: let it go on the main thread, not inside the
+            // back-end's own report.
+            ns::dispatchAsyncMain([last = std::move(player)] {});
         }));
 }
 

@@ -26,6 +26,7 @@
 #include "service/ImageCacheManager.h"
 #include "service/MovieDetailModel.h"
 #include "statistics/NQDataCenter.h"
+#include "ui/NQAlertView.h"
 
 #include <cmath>
 
@@ -203,8 +204,7 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     step("installPing");
     sendInstallPing();
 
-    step("alertVisible");
-    isAlertVisible_ = false;
+    step("alertVisible"); // no alert view is alive yet: isAlertVisible answers NO
 
     step("audioPlayer");
     audioPlayer_ = std::make_shared<NQBGAudioPlayer>();
@@ -292,6 +292,10 @@ std::string QiroZazeClientAppDelegate::getRoughSeverTimeStamp() const {
 
 void QiroZazeClientAppDelegate::getRoughSeverTimeStamp(std::function<void(const std::string&)> block) {
     NQServerClock::shared()->getRoughSeverTimeStamp(std::move(block));
+}
+
+bool QiroZazeClientAppDelegate::isAlertVisible() const {
+    return NQAlertView::aliveCount() > 0;
 }
 
 void QiroZazeClientAppDelegate::setIsDownloading(bool downloading) {

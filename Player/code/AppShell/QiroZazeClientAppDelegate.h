@@ -87,8 +87,8 @@ public:
     void setPushDictionary(ns::Value push) { pushDictionary_ = std::move(push); }
     bool isPushFromBackground() const { return isPushFromBackground_; }
     void setIsPushFromBackground(bool value) { isPushFromBackground_ = value; }
-    bool isAlertVisible() const { return isAlertVisible_; }
-    void setIsAlertVisible(bool visible) { isAlertVisible_ = visible; }
+    // YES while an app alert view is alive (the alert views count themselves).
+    bool isAlertVisible() const;
     int qiroUserType() const { return qiroUserType_; }
     void setQiroUserType(int type) { qiroUserType_ = type; }
     bool isBackFromBackground() const { return backFromBackground_; }
@@ -121,7 +121,6 @@ private:
     ns::Value pushDictionary_;
     bool isPushFromBackground_ = false;
     bool isDownloading_ = false;
-    bool isAlertVisible_ = false;
     int qiroUserType_ = 2;
     bool backFromBackground_ = false;
     std::function<void()> uploadRecentPlayHistory_;

@@ -8,6 +8,7 @@
 #include "platform/uikit/Toolbar.h"
 #include "platform/uikit/Window.h"
 #include "tests/Player/code/AppShell/AppShellHarness.h"
+#include "ui/NQAlertView.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,20 @@ TEST_F(AppDelegateTest, IdleTimerFollowsTheDownloads) {
     EXPECT_TRUE(ui::Application::shared()->isIdleTimerDisabled());
     delegate->setIsDownloading(false);
     EXPECT_FALSE(ui::Application::shared()->isIdleTimerDisabled());
+}
+
+TEST_F(AppDelegateTest, AlertVisibleWhileAnAlertViewLives) {
+    auto delegate = harness.launch();
+    EXPECT_FALSE(delegate->isAlertVisible());
+    {
+        auto alert = std::make_shared<NQAlertView>("", "网络连接异常", std::weak_ptr<ui::AlertViewDelegate>(),
+                                                   std::string("确定"), std::vector<std::string>{});
+        alert->show();
+        EXPECT_TRUE(delegate->isAlertVisible());
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+    harness.clock.runUntilIdle();
+    EXPECT_FALSE(delegate->isAlertVisible());
 }
 
 class RecordingSharingEngine : public WeiboSharedEngine {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQPlayLoadingView.h"
@@ -10,6 +11,7 @@
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Utility/DeviceManager.h"
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
@@ -49,6 +51,12 @@ void post(const char* name, ns::Value object = {}) {
 
 bool isFinite(double v) {
     return !std::isnan(v) && !std::isinf(v);
+}
+
+// The detail pop-up belongs to a subsystem above the player: it is reached through the jump dispatcher's targets.
+void closeDetailPopUp() {
+    if (auto& close = ViewControllerNavManager::targets().closeDetail)
+        close(true);
 }
 
 } // namespace
@@ -104,8 +112,8 @@ void NQMoviePlayerViewController::setPlayerFlag(PlayerFlagBit bit, bool on) {
 
 void NQMoviePlayerViewController::viewDidLoad() {
     reloadView();
-    // The detail pop-up it came from closes while the player plays (bNeedBackToMovieDetailView); it is not part
-    // of the app yet, so there is nothing to close.
+    if (bNeedBackToMovieDetailView_)
+        closeDetailPopUp();
 }
 
 void NQMoviePlayerViewController::reloadView() {
@@ -140,8 +148,26 @@ void NQMoviePlayerViewController::viewWillDisappear(bool /*animated*/) {
     if (auto nav = navigationController())
         nav->setNavigationBarHidden(false);
     playInterrupt(4);
+    if (bNeedBackToMovieDetailView_)
+        reopenDetailPopUp();
     post(kGestureIsEnabledDidChangeResolution, ns::Value(false));
     post(kNQViewShowDisApperByPlayingNotification, ns::Value(false));
+}
+
+void NQMoviePlayerViewController::reopenDetailPopUp() {
+    auto& show = ViewControllerNavManager::targets().showDetail;
+    if (!show)
+        return;
+    // The album when the process knows one, else the single video playing.
+    std::string id = playProcess_->pid().value_or("");
+    std::string type = "1";
+    if (isBlankString(id)) {
+        const auto& video = playProcess_->playingInfo()->video();
+        id = video ? video->id().value_or("") : "";
+        type = "3";
+    }
+    if (!isBlankString(id))
+        show(id, type, "", "");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -164,8 +190,10 @@ void NQMoviePlayerViewController::finishEntry() {
 void NQMoviePlayerViewController::refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
     int movieType, const std::string& movieId, const std::string& vid, int offset, const std::string& title,
     int playFrom) {
-    if (playFrom == 2)
+    if (playFrom == 2) {
         bNeedBackToMovieDetailView_ = true;
+        closeDetailPopUp();
+    }
     beginEntry(title, playFrom);
     post(kMoviePlayerDidPlayNotification);
     playProcess_->resetWithMovieTypeAndMovieIdAndVidAndOffset(movieType, movieId, vid, offset);

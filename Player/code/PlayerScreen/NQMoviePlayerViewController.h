@@ -243,6 +243,8 @@ private:
     void beginEntry(const std::string& title, int playFrom);
     void finishEntry();
     void reloadView();
+    // Shows again the detail pop-up the request came from (play-from 2), for the album or the video.
+    void reopenDetailPopUp();
     void makePlayerContainer();
     void startPlayTimers();
     void stopPlayTimers();

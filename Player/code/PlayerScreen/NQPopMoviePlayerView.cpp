@@ -15,7 +15,11 @@
 #include "ui/NQToastView.h"
 
 std::mutex NQPopMoviePlayerView::creationLock_;
-std::shared_ptr<NQPopMoviePlayerView> NQPopMoviePlayerView::shared_;
+
+std::shared_ptr<NQPopMoviePlayerView>& NQPopMoviePlayerView::shared() {
+    static auto* holder = new std::shared_ptr<NQPopMoviePlayerView>();
+    return *holder;
+}
 
 namespace {
 
@@ -94,20 +98,21 @@ void NQPopMoviePlayerView::setUp() {
 
 std::shared_ptr<NQPopMoviePlayerView> NQPopMoviePlayerView::sharedPopMoviePlayer() {
     std::lock_guard lock(creationLock_);
-    if (!shared_) {
+    auto& current = shared();
+    if (!current) {
         auto container = std::make_shared<NQPopMoviePlayerView>();
         container->setUp();
-        shared_ = container;
-        shared_->initMoviePlayerStyle_ = 0;
-        shared_->isFloating_ = false;
-        shared_->is3GDownTipShowed_ = false;
+        container->initMoviePlayerStyle_ = 0;
+        container->isFloating_ = false;
+        container->is3GDownTipShowed_ = false;
+        current = container;
     }
-    return shared_;
+    return current;
 }
 
 std::shared_ptr<NQPopMoviePlayerView> NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted() {
     std::lock_guard lock(creationLock_);
-    return shared_;
+    return shared();
 }
 
 int NQPopMoviePlayerView::getInitialPlayerStyle() {
@@ -138,7 +143,7 @@ void NQPopMoviePlayerView::releaseShared() {
     std::shared_ptr<NQPopMoviePlayerView> gone;
     {
         std::lock_guard lock(creationLock_);
-        gone = std::move(shared_);
+        gone = std::move(shared());
     }
     // The controller goes with the container, after it left the window.
 }

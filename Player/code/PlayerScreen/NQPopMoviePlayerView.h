@@ -133,6 +133,8 @@ private:
     ns::Subscription gestureObservation_;
     ns::Subscription activeObservation_;
 
+    // The class-level reference. Never destroyed: a player still open when the process exits must not be torn
+    // down after the notification centre and the run loop it reports to.
+    static std::shared_ptr<NQPopMoviePlayerView>& shared();
     static std::mutex creationLock_;
-    static std::shared_ptr<NQPopMoviePlayerView> shared_;
 };

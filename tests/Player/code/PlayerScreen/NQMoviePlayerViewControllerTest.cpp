@@ -179,6 +179,28 @@ TEST_F(ControllerTest, PostersAndHistoryRowsPlayTheAlbum) {
     }
 }
 
+// A request from the detail pop-up (play-from 2) closes it while the player plays and shows it again, for the
+// album, when the player goes.
+TEST_F(ControllerTest, TheDetailPopUpItCameFromClosesAndComesBack) {
+    std::vector<std::string> detail;
+    ViewControllerNavManager::targets().closeDetail = [&](bool animated) {
+        detail.push_back(animated ? "close animated" : "close");
+    };
+    ViewControllerNavManager::targets().showDetail = [&](const std::string& id, const std::string& type,
+                                                         const std::string& title, const std::string& score) {
+        detail.push_back("show " + id + " " + type + " [" + title + score + "]");
+    };
+    auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
+    container->refreshPopMoviePlayerWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(1, "100001", "", 0,
+                                                                                              "详情", 2);
+    NQPopMoviePlayerView::show();
+    EXPECT_TRUE(controller()->bNeedBackToMovieDetailView());
+    EXPECT_EQ(detail, std::vector<std::string>{"close animated"});
+    ASSERT_TRUE(waitForPicture());
+    NQPopMoviePlayerView::dismiss(false);
+    EXPECT_EQ(detail, (std::vector<std::string>{"close animated", "show 100001 1 []"}));
+}
+
 // A file the user imported plays from its path as a local file.
 TEST_F(ControllerTest, AnImportedFilePlaysAsALocalFile) {
     NQPlayProcess::setSystemPlayerSupportTest([](const std::string&) { return true; });

@@ -362,7 +362,8 @@ void NQMoviePlayerViewController::NQPlayControlRefreshLout(const ui::Rect& rect)
     double y = rect.origin.y;
     if (y + e > H - 115)
         y = H - e - 115;
-    const double g = y / (H - e - 115);
+    const double range = H - e - 115;
+    const double g = range > 0 ? y / range : 1;
     if (moviePlayer_) {
         if (auto video = moviePlayer_->viewVideo()) {
             auto* layer = video->layer();
@@ -738,7 +739,9 @@ void NQMoviePlayerViewController::releaseMoviePlayer() {
 }
 
 void NQMoviePlayerViewController::exitPlayer() {
-    NQPopMoviePlayerView::dismiss(false);
+    // On the next turn: the close lets go of this controller and its process, and the call usually comes from
+    // inside one of the process's own callbacks.
+    ns::dispatchAsyncMain(ns::guard(self(), [] { NQPopMoviePlayerView::dismiss(false); }));
 }
 
 void NQMoviePlayerViewController::addPlayStatisticsWithErrorCodeAndStatus(int code, int /*status*/) {

@@ -115,7 +115,7 @@ public:
     // Releases the player and forgets the layer and every slot view; not floating any more.
     void reset();
     void releaseMoviePlayer();
-    // Asks the container to close without animation.
+    // Asks the container to close without animation, on the next turn of the main run loop.
     void exitPlayer();
     // 2: the bottom bar of the current style; 6: the panel behind the player; else null.
     std::shared_ptr<ui::View> getPlayControlViewForLayout(int slot) const;

@@ -174,6 +174,7 @@ TEST_F(TabBarTest, LiveJumpOpensThePanelEntryThatHoldsTheLivePage) {
     EXPECT_EQ(live->currentCode(), "cctv5");
     EXPECT_EQ(live->enterType(), 2);
     EXPECT_EQ(tabBar->currentSelectedIndex(), 203);
+    EXPECT_TRUE(tabBar->isCurrentInLiveController());
     EXPECT_EQ(tabBar->liveCode(), "");
 
     // Six channels: live is on the bar, no panel holds it; nothing opens and the code is dropped.
@@ -201,6 +202,15 @@ TEST_F(TabBarTest, ChannelJumpsFindTheirButtonOrChangeNothing) {
 
     tabBar->gotoNewChannelControllerInitTypeWithFilterArray("777", 0, {});
     EXPECT_EQ(shownTitle(), "汽车");
+}
+
+TEST_F(TabBarTest, HidingTheBarMovesItBelowThePage) {
+    QiroZazeClientAppDelegate::hideTabBar(true);
+    EXPECT_EQ(tabBar->tabBackground()->alpha(), 0);
+    EXPECT_EQ(tabBar->tabBackground()->frame(), ui::Rect(0, 768, 1024, 55));
+    QiroZazeClientAppDelegate::hideTabBar(false);
+    EXPECT_EQ(tabBar->tabBackground()->alpha(), 1);
+    EXPECT_EQ(tabBar->tabBackground()->frame(), ui::Rect(0, 713, 1024, 55));
 }
 
 TEST_F(TabBarTest, OfflineTheDownloadCentreIsSelectedAfterEveryRebuild) {

@@ -177,8 +177,8 @@ ns::Value channelItem(const std::string& base, const std::string& cid, int block
         {"pay", item % 6 == 5 ? "1" : "0"},
     });
     const std::string pictureName = "ch" + cid + "-" + text(block) + "-" + text(item);
-    if (focus)
-        entry.set("padPic", picture(base, pictureName, name, 984, 288));
+    if (focus) // the channel page writes the titles over its focus pictures itself
+        entry.set("padPic", picture(base, pictureName, "", 984, 288));
     else
         entry.set("pic", picture(base, pictureName, name, 400, 300));
     if (at == 3) {

@@ -785,6 +785,8 @@ void NQMoviePlayerViewController::NQPlayControlPlay() {
     playProcess_->cancelAdPause();
     if (playProcess_->isPlayOnline())
         NQPlayControlEnd();
+    else
+        playSpeedText_ = "本地播放";
 }
 
 void NQMoviePlayerViewController::NQPlayControlPause() {

@@ -232,7 +232,7 @@ public:
     const std::shared_ptr<ns::Timer>& timerProgress() const { return timerProgress_; }
     const std::shared_ptr<ns::Timer>& speedTimer() const { return speedTimer_; }
     const std::shared_ptr<ns::Timer>& guideTimer() const { return guideTimer_; }
-    // The speed as the bottom bar would show it ("" while not updated).
+    // The speed as the bottom bar shows it ("" while not updated; "本地播放" once a local play is resumed).
     const std::string& playSpeedText() const { return playSpeedText_; }
     // The last start position handed to a new facade (film seconds).
     double startPosition() const { return startPosition_; }

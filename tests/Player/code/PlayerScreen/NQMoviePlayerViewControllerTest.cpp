@@ -212,6 +212,12 @@ TEST_F(ControllerTest, AnImportedFilePlaysAsALocalFile) {
     auto player = controller();
     EXPECT_TRUE(player->hasPlayerFlag(NQMoviePlayerViewController::kIsPlayLocalFile));
     EXPECT_EQ(player->playProcess()->playingInfo()->playStatus(), NQPlayingInfo::kStatusImportedSystemPlayer);
+    // A resumed local play shows "本地播放" in place of a speed and leaves the controls' hide timer stopped.
+    player->NQPlayControlPause();
+    player->NQPlayControlBegin();
+    player->NQPlayControlPlay();
+    EXPECT_EQ(player->playSpeedText(), "本地播放");
+    EXPECT_FALSE(player->viewPlayControl()->controlTimer());
 }
 
 struct EndCase {

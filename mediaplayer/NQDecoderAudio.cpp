@@ -102,6 +102,7 @@ bool NQDecoderAudio::decode(void*) {
 }
 
 std::uint64_t NQDecoderAudio::playedBytes() const {
+    std::lock_guard lock(mOutputLock);
     return audioQueue_ ? audioQueue_->playedBytes() : 0;
 }
 
@@ -165,6 +166,9 @@ void NQDecoderAudio::startAudio_() {
         if (started_) {
             audioQueue_->start();
         } else if (!createAudioQueue() || startQueue() != 0) {
+            // Without an output nothing will take this stream's packets: finish, so they are refused rather
+            // than queued for good and the engine does not wait for them at the end.
+            setstop();
             return;
         }
         // Buffers handed back by a pause are refilled here, not by their callbacks.

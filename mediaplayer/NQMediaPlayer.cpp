@@ -884,7 +884,7 @@ void NQMediaPlayer::Render() {
         }
         if (mbEndOfFile && !mbseek && (!video || video->packets() == 0) && pictures->size() == 0) {
             AVPacket* marker = av_packet_alloc();
-            if (audio && audio->packets() == 0) {
+            if (audio && (audio->packets() == 0 || audio->isFinished())) {
                 if (marker) {
                     NQPacketQueue::makeEnd(marker);
                     if (video) {

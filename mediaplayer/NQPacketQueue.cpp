@@ -59,6 +59,11 @@ int NQPacketQueue::put(const AVPacket* packet) {
         return -1;
     }
     std::lock_guard lock(mLock);
+    if (mAbortRequest) {
+        // Nobody takes from an aborted queue: refuse rather than hold the packet (and have it counted) for good.
+        av_packet_free(&node);
+        return -1;
+    }
     mPackets.push_back(node);
     mCondition.notify_one();
     return 0;

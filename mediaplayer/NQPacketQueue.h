@@ -32,7 +32,8 @@ public:
     NQPacketQueue(const NQPacketQueue&) = delete;
     NQPacketQueue& operator=(const NQPacketQueue&) = delete;
 
-    // 0, or -1 when the payload cannot be referenced or no node can be allocated (the caller keeps its packet).
+    // 0, or -1 when the payload cannot be referenced, no node can be allocated or the queue was aborted (the
+    // caller keeps its packet).
     int put(const AVPacket* packet);
     // 1 a packet was moved into `packet`, 0 empty and not blocking, -1 aborted.
     int get(AVPacket* packet, bool block);

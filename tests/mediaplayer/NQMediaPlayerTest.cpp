@@ -302,6 +302,21 @@ TEST(NQMediaPlayerTest, AFileDeletedWhilePlayingStillEndsCleanly) {
     ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PLAYBACK_FINISHED));
 }
 
+TEST(NQMediaPlayerTest, WithoutASoundOutputThePicturesStillPlayToTheEnd) {
+    struct RefusingSink : media::AudioSink {
+        bool open(int, int, Pull) override { return false; }
+        void start() override {}
+        void pause() override {}
+        void close() override {}
+    };
+    Playback playback(mptest::media("av.mp4"));
+    playback.player->setAudioSinkFactory([] { return std::make_shared<RefusingSink>(); });
+    playback.player->prepareSync();
+    ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PREPARED));
+    ASSERT_EQ(playback.player->start(), 0);
+    ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PLAYBACK_FINISHED));
+}
+
 TEST(NQMediaPlayerTest, StartStopSeekReleaseTwoHundredTimes) {
     const std::vector<std::string> files = {mptest::media("av.mp4"), mptest::media("video-only.mp4"),
                                             mptest::media("audio-only.m4a"), mptest::media("corrupt.mp4"),

@@ -48,8 +48,9 @@ TEST(NQPacketQueueTest, BlockingTakeWaitsForPutAndEndsOnAbort) {
     queue.abort();
     blocked.join();
     EXPECT_EQ(result, -1);
-    // After an abort every take answers -1, even with packets queued.
-    EXPECT_EQ(queue.put(payloadPacket("late").get()), 0);
+    // After an abort nothing is taken in, and every take answers -1.
+    EXPECT_EQ(queue.put(payloadPacket("late").get()), -1);
+    EXPECT_EQ(queue.size(), 0);
     EXPECT_EQ(queue.get(out.get(), false), -1);
 }
 

@@ -81,6 +81,7 @@ TEST(ServiceConfigurationTest, BadFilesAreRefusedWithAReason) {
         {R"({"service": {"testBase": "/android/"}})", "testBase"},
         {R"({"service": {"productCode": ""}})", "productCode"},
         {R"({"service": {"salts": {"feedback": 5}}})", "salts.feedback"},
+        {R"({"service": {"productcode": "x"}})", "unknown key service.productcode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

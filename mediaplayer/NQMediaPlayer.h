@@ -118,6 +118,8 @@ public:
     bool hasNoAudio() const { return mbNoAudio.load(); }
     bool hasNoVideo() const { return mbNoVideo.load(); }
     bool isEndOfFile() const { return mbEndOfFile.load(); }
+    // An input context exists (from setDataSource until it is closed).
+    bool hasInput() const { return mHasInput.load(); }
     int mainQueueSize() const { return mMainQueueSize.load(); }
     void lowerMainQueueSize() { mMainQueueSize.fetch_sub(1); }
     std::shared_ptr<NQPictureQueue> pictureQueue() const;

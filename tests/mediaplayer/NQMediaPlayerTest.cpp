@@ -283,6 +283,8 @@ TEST(NQMediaPlayerTest, PauseStopAndSuspendByState) {
     EXPECT_TRUE(playback.player->isPlaying());
     EXPECT_EQ(playback.player->stop(), 0); // returns without waiting for the engine's threads
     EXPECT_EQ(playback.player->currentState(), MEDIA_PLAYER_STOPPED);
+    // The cache thread, interrupted, closes the input itself when it leaves.
+    EXPECT_TRUE(mptest::waitUntil([&] { return !playback.player->hasInput(); }));
     EXPECT_EQ(playback.player->GetCancelState(), 1);
     EXPECT_EQ(playback.player->start(), NQMediaPlayerRefused);
     EXPECT_EQ(playback.player->stop(), 0);
@@ -315,6 +317,25 @@ TEST(NQMediaPlayerTest, WithoutASoundOutputThePicturesStillPlayToTheEnd) {
     ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PREPARED));
     ASSERT_EQ(playback.player->start(), 0);
     ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PLAYBACK_FINISHED));
+}
+
+TEST(NQMediaPlayerTest, AReleasedPlaybackDoesNotReachTheNextOne) {
+    auto first = std::make_unique<Playback>(mptest::media("av.mp4"));
+    first->sink->hold(true);
+    first->player->prepareSync();
+    ASSERT_TRUE(first->recorder->waitFor(MEDIA_PREPARED));
+    ASSERT_EQ(first->player->start(), 0);
+    // The next playback starts while the first is still being released on another thread.
+    Playback next(mptest::media("video-only.mp4"));
+    next.player->prepareSync();
+    std::thread release([&] { first->release(); });
+    ASSERT_TRUE(next.recorder->waitFor(MEDIA_PREPARED));
+    ASSERT_EQ(next.player->start(), 0);
+    ASSERT_TRUE(next.recorder->waitFor(MEDIA_PLAYBACK_FINISHED));
+    release.join();
+    EXPECT_EQ(next.player->GetCancelState(), 0);
+    EXPECT_EQ(next.recorder->count(MEDIA_PREPARED), 1);
+    EXPECT_EQ(first->recorder->count(MEDIA_PLAYBACK_FINISHED), 0);
 }
 
 TEST(NQMediaPlayerTest, StartStopSeekReleaseTwoHundredTimes) {

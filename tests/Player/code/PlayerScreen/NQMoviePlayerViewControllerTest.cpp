@@ -16,6 +16,7 @@
 #include "platform/media/MovieView.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/ActivityIndicatorView.h"
+#include "service/VideoModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "tests/platform/media/MediaTestFiles.h"
 
@@ -326,6 +327,80 @@ TEST_F(ControllerTest, SeekingToTheStartDuringMergedAdsDropsTheAds) {
     player->NQPlayControlChangePlaybacktime(2);
     ASSERT_TRUE(waitFor([&] { return std::fabs(withoutAds->currentPlaybackTime() - 2.0) < 0.1; }));
     EXPECT_EQ(player->moviePlayer(), withoutAds);
+}
+
+struct CommandCase {
+    const char* name;
+    std::function<void(NQMoviePlayerViewController&)> send;
+    bool controlsHideLater; // the gesture layer's hide timer runs afterwards
+};
+
+// Commands that only keep the controls up or let them hide again leave the playing facade alone: a chosen episode
+// that is the playing one, or one that cannot be played, and the paging and mode commands.
+TEST_F(ControllerTest, CommandsThatOnlyMoveTheHideTimerKeepThePlay) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPopMoviePlayerView::sharedPopMoviePlayer();
+    NQPopMoviePlayerView::show();
+    auto player = controller();
+    const auto url = ns::URL::parse(clip());
+    player
+        ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+            *url, url, 0, 0, 0, 0, 0, 0, false);
+    auto facade = player->moviePlayer();
+    ASSERT_TRUE(facade);
+    player->playProcess()->playingInfo()->setVid(std::string("v1"));
+    auto playing = std::make_shared<VideoModel>();
+    playing->setId(std::string("v1"));
+    playing->setPlay(true);
+    auto unplayable = std::make_shared<VideoModel>();
+    unplayable->setId(std::string("v2"));
+
+    const CommandCase cases[] = {
+        {"begin", [](auto& p) { p.NQPlayControlBegin(); }, false},
+        {"end", [](auto& p) { p.NQPlayControlEnd(); }, true},
+        {"playing episode", [&](auto& p) { p.NQPlayControlSelectEpisodeWithPlayerStyle(playing, 1); }, true},
+        {"unplayable episode", [&](auto& p) { p.NQPlayControlSelectEpisodeWithPlayerStyle(unplayable, 1); }, true},
+        {"episode page", [](auto& p) { p.NQPlayControlSwitchEpisodePage(1); }, true},
+        {"download code type", [](auto& p) { p.NQPlayControlSwitchDownloadCodeType(2); }, true},
+        {"go to download", [](auto& p) { p.NQPlayControlGotoDownload(); }, false},
+        {"pan moved", [](auto& p) { p.NQPlayControlHorizonPanGestureMoved(true); }, false},
+        {"pan ended", [](auto& p) { p.NQPlayControlHorizonPanGestureEnded(); }, true},
+        {"seek below 0", [](auto& p) { p.NQPlayControlChangePlaybacktime(-1); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->NQPlayControlBegin();
+        c.send(*player);
+        EXPECT_EQ(player->viewPlayControl()->controlTimer() != nullptr, c.controlsHideLater);
+        EXPECT_EQ(player->moviePlayer(), facade);
+    }
+    player->NQPlayControlSwitchEpisodeType(2);
+    EXPECT_EQ(player->episodeType(), 2);
+    player->NQPlayControlSwitchPlayerStyle(0); // half screen puts the episodes back into play mode
+    EXPECT_EQ(player->episodeType(), 1);
+}
+
+// A bit-rate switch releases the play and becomes the default bit rate of later plays; the screen lock survives a
+// release and is lifted by every style switch.
+TEST_F(ControllerTest, ABitRateSwitchBecomesTheDefault) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPopMoviePlayerView::sharedPopMoviePlayer();
+    NQPopMoviePlayerView::show();
+    auto player = controller();
+    const auto url = ns::URL::parse(clip());
+    player
+        ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+            *url, url, 0, 0, 0, 0, 0, 0, false);
+    player->NQPlayControlScreenLocked(true);
+    SettingManager::setDefaultBitrateOfPlay(2);
+    posts.clear();
+    player->NQPlayControlSwitchCodeType(3);
+    EXPECT_FALSE(player->moviePlayer());
+    EXPECT_EQ(SettingManager::getDefaultBitrateOfPlay(), 3);
+    EXPECT_EQ(posted(kMoviePlayerDidFinishNotification), 1);
+    EXPECT_TRUE(player->hasPlayerFlag(NQMoviePlayerViewController::kIsScreenLocked));
+    player->NQPlayControlSwitchPlayerStyle(1);
+    EXPECT_FALSE(player->hasPlayerFlag(NQMoviePlayerViewController::kIsScreenLocked));
 }
 
 // Full screen: landscape frames with gestures; half screen: portrait with the 180-point picture; floating: the

@@ -104,6 +104,7 @@ void NQCustomPopView::show(bool animated) {
     const auto window = appWindow();
     if (!window)
         return;
+    ++presentation_;
     adoptBackView();
     View* super = superviewPointer();
     if (!super)
@@ -124,6 +125,7 @@ void NQCustomPopView::show(bool animated) {
 }
 
 void NQCustomPopView::close(bool animated) {
+    const std::uint64_t closing = ++presentation_;
     if (!animated) {
         closeFinishedAction();
         return;
@@ -132,9 +134,12 @@ void NQCustomPopView::close(bool animated) {
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
     ui::View::animate(
         0.2, 0, ui::ViewAnimationOptionCurveEaseIn, [this] { setAlpha(0.1); },
-        [weakSelf](bool) {
-            if (auto self = weakSelf.lock())
-                static_cast<NQCustomPopView*>(self.get())->closeFinishedAction();
+        [weakSelf, closing](bool) {
+            auto self = weakSelf.lock();
+            auto* pop = static_cast<NQCustomPopView*>(self.get());
+            // Shown (or closed) again during the fade: that call owns the pop-up now.
+            if (pop && pop->presentation_ == closing)
+                pop->closeFinishedAction();
         });
 }
 

@@ -10,6 +10,7 @@
 // its superview is a window. Main thread only; showFinishedAction and closeFinishedAction run on the main run
 // loop when the 0.2 s fades finish (at once for an unanimated close).
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/foundation/Subscription.h"
@@ -82,6 +83,8 @@ private:
     void adoptBackView();
 
     int lastOrientation_ = 0;
+    // Raised by every show and close: a fade's completion removes the pop-up only while its close is current.
+    std::uint64_t presentation_ = 0;
     std::shared_ptr<NQImageView> viewBack_;
     std::shared_ptr<ui::View> viewContent_;
     float fTopSpace_ = 0;

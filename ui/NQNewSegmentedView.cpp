@@ -88,6 +88,7 @@ void NQNewSegmentedView::buttonClicked(NQButtonWithBadge* button) {
         }
     }
     button->markSelected();
+    const auto keepAlive = weak_from_this().lock(); // the delegate may let the row go while it is told
     if (auto d = delegate()) {
         d->newSegmentedViewDidSelectedTabAtIndex(this, index);
     }

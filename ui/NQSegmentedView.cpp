@@ -166,6 +166,7 @@ void NQSegmentedView::selectedSegmentChanged(ui::Button* button) {
         break;
     }
     selectedSegment_ = index;
+    const auto keepAlive = weak_from_this().lock(); // the delegate may let the control go while it is told
     auto d = delegate();
     if (d) {
         d->segmentValueChange(index);
@@ -178,6 +179,7 @@ void NQSegmentedView::setSelectedSegmentIndex(int index) {
     if (index < 0 || index >= count()) {
         return;
     }
+    const auto keepAlive = weak_from_this().lock();
     selectedSegment_ = index;
     selectedSegmentChanged(segments_[index].get());
     lastSelectedSegment_ = index;

@@ -246,3 +246,23 @@ TEST_F(NQCustomPopViewTest, NoRootControllerLaysOutUnturned) {
 }
 
 } // namespace
+
+TEST_F(NQCustomPopViewTest, ShownAgainDuringTheCloseFadeStays) {
+    pop->show(false);
+    pop->close(true);
+    h.driver.wait(0.1);
+    pop->show(false); // e.g. the next toast in the shared view
+    h.driver.wait(0.3);
+    EXPECT_EQ(pop->superview(), h.window) << "the old fade's completion must not remove the new showing";
+    EXPECT_EQ(pop->closed, 0);
+
+    // The close that is current still removes it.
+    pop->close(true);
+    h.driver.wait(0.1);
+    pop->close(true);
+    h.driver.wait(0.15);
+    EXPECT_EQ(pop->closed, 0) << "only the second close is current";
+    h.driver.wait(0.1);
+    EXPECT_EQ(pop->superview(), nullptr);
+    EXPECT_EQ(pop->closed, 1);
+}

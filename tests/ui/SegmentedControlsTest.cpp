@@ -389,4 +389,49 @@ TEST_F(SegmentedViewTest, TypeThreeInsetsSegmentsAndPicksTheSelectedBackgroundBy
     EXPECT_EQ(imageName(view->backgroundImageView()->image()), "focus_shadow");
 }
 
+// Owners that let the control go while it tells them (a page that closes on a choice).
+class DroppingSegmentOwner : public NQSegmentedViewDelegate {
+public:
+    void segmentValueChange(int) override { ++told; }
+    void segmentValueChangedIndex(NQSegmentedView*, int) override {
+        ++told;
+        held->removeFromSuperview();
+        held.reset();
+    }
+    std::shared_ptr<NQSegmentedView> held;
+    int told = 0;
+};
+
+class DroppingRowOwner : public RowOwner {
+public:
+    void newSegmentedViewDidSelectedTabAtIndex(NQNewSegmentedView*, int index) override {
+        chosen.push_back({index, -1});
+        held->removeFromSuperview();
+        held.reset();
+    }
+    std::shared_ptr<NQNewSegmentedView> held;
+};
+
+TEST_F(SegmentedViewTest, AnOwnerMayLetTheControlGoWhileToldOfAChoice) {
+    auto dropping = std::make_shared<DroppingSegmentOwner>();
+    dropping->held = make(2, Rect(0, 0, 400, 40), {"a", "b"});
+    dropping->held->setDelegate(dropping);
+    std::weak_ptr<NQSegmentedView> weak = dropping->held;
+    auto second = dropping->held->segments()[1];
+    driver.tap(*second);
+    EXPECT_EQ(dropping->told, 2);
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(NewSegmentedViewTest, AnOwnerMayLetTheRowGoWhileToldOfAChoice) {
+    auto dropping = std::make_shared<DroppingRowOwner>();
+    dropping->held = make(dropping);
+    std::weak_ptr<NQNewSegmentedView> weak = dropping->held;
+    auto second = button(*dropping->held, 1);
+    driver.tap(*second);
+    ASSERT_EQ(dropping->chosen.size(), 1u);
+    EXPECT_EQ(dropping->chosen[0].first, 1);
+    EXPECT_TRUE(weak.expired());
+}
+
 } // namespace

@@ -69,6 +69,7 @@ void NQCustomPopViewWithNavigator::showWithRootViewControllerWithAnimated(
 }
 
 void NQCustomPopViewWithNavigator::close(bool animated) {
+    const auto keepAlive = self(); // the delegate may let the pop-up go while it is told
     navController_->setViewControllers({}, false);
     if (auto d = delegate())
         d->closeCustomPopViewWithNavigator();

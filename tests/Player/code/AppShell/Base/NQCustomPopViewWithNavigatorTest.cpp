@@ -110,4 +110,31 @@ TEST_F(NQCustomPopViewWithNavigatorTest, PlainRootAndSilentDelegate) {
     EXPECT_TRUE(pop->navController()->viewControllers().empty());
 }
 
+// A delegate that lets the pop-up go as it is told of the close.
+class DroppingDelegate : public NQCustomPopViewWithNavigatorDelegate {
+public:
+    void closeCustomPopViewWithNavigator() override {
+        ++closes;
+        held->removeFromSuperview();
+        held.reset();
+    }
+    std::shared_ptr<NQCustomPopViewWithNavigator> held;
+    int closes = 0;
+};
+
+TEST_F(NQCustomPopViewWithNavigatorTest, TheDelegateMayLetThePopUpGoWhileToldOfTheClose) {
+    auto dropping = std::make_shared<DroppingDelegate>();
+    dropping->held = std::make_shared<NQCustomPopViewWithNavigator>(ui::Rect(0, 0, 600, 500));
+    dropping->held->setDelegate(dropping);
+    auto page = std::make_shared<CommonPopViewController>();
+    dropping->held->showWithRootViewControllerWithAnimated(page, false);
+    std::weak_ptr<NQCustomPopViewWithNavigator> weak = dropping->held;
+    // As the page's close button calls it: through the pop-up's own pointer, nothing else holding it.
+    auto* raw = dropping->held.get();
+    raw->commonPopViewControllerBtnCloseAction(page.get(), page->btnClose().get());
+    h.driver.wait(0.3);
+    EXPECT_EQ(dropping->closes, 1);
+    EXPECT_TRUE(weak.expired());
+}
+
 } // namespace

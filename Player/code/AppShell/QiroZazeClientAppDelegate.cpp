@@ -92,8 +92,8 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     if (SettingManager::isFirstLogin())
         SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kShakeConfigedKey);
 
-    // No audience-measurement library is linked on the desktop: the service is configured (its key and the md5
-    // of the device id as user id) but nothing records.
+    // No audience-measurement library is linked on the desktop, so nothing starts here; its key is configuration
+    // all the same.
     step("audienceMeasurement");
 
     step("checkAppStatusProcess");
@@ -215,7 +215,7 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     step("downloadBadge");
     GlobalInterface::updateDownloadBadgeValue();
 
-    // No crash-reporting library is linked on the desktop either: the key is configured, nothing is reported.
+    // No crash-reporting library is linked on the desktop either: nothing starts, nothing is reported.
     step("crashReporting");
     return true;
 }

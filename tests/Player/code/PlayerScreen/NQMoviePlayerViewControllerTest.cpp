@@ -16,6 +16,7 @@
 #include "platform/media/MovieView.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/TestDriver.h"
 #include "service/VideoModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "tests/platform/media/MediaTestFiles.h"
@@ -378,6 +379,25 @@ TEST_F(ControllerTest, CommandsThatOnlyMoveTheHideTimerKeepThePlay) {
     EXPECT_EQ(player->episodeType(), 2);
     player->NQPlayControlSwitchPlayerStyle(0); // half screen puts the episodes back into play mode
     EXPECT_EQ(player->episodeType(), 1);
+}
+
+// The gesture layer's double tap over the picture reaches the controller and toggles the picture's scaling.
+TEST_F(ControllerTest, ADoubleTapOverThePictureTogglesItsScaling) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPopMoviePlayerView::sharedPopMoviePlayer();
+    NQPopMoviePlayerView::show();
+    auto player = controller();
+    const auto url = ns::URL::parse(clip());
+    player
+        ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+            *url, url, 0, 0, 0, 0, 0, 0, false);
+    auto back = player->moviePlayer()->moviePlayer();
+    ASSERT_TRUE(back);
+    const auto before = back->scalingMode();
+    ui::TestDriver driver(window);
+    driver.doubleTap(window->pointFromPresentation({512, 384}));
+    driver.wait(0.5);
+    EXPECT_NE(back->scalingMode(), before);
 }
 
 // A bit-rate switch releases the play and becomes the default bit rate of later plays; the screen lock survives a

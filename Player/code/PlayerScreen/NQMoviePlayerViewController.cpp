@@ -10,7 +10,7 @@
 #include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
-#include "Utility/DeviceManager.h"
+#include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
@@ -25,7 +25,6 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/NavigationController.h"
-#include "platform/uikit/Screen.h"
 #include "service/VideoModel.h"
 #include "ui/LoadingView.h"
 #include "ui/NQCustomActionSheet.h"
@@ -33,20 +32,27 @@
 
 namespace {
 
-// W and H: the main screen's bounds as the platform reports them (portrait), read each time, whole points.
-double screenW() {
-    return std::trunc(ui::Screen::mainScreen()->bounds().size.width);
-}
-double screenH() {
-    return std::trunc(ui::Screen::mainScreen()->bounds().size.height);
-}
-
-bool systemSevenOrLater() {
-    return DeviceManager::sysVersionCompareWith("7.0") >= 0;
-}
+using playerscreen::screenH;
+using playerscreen::screenW;
+using playerscreen::systemSevenOrLater;
 
 void post(const char* name, ns::Value object = {}) {
     ns::NotificationCenter::shared()->post(name, nullptr, object);
+}
+
+void stopTimer(std::shared_ptr<ns::Timer>& timer) {
+    if (timer)
+        timer->invalidate();
+    timer.reset();
+}
+
+// A timer that calls `method` on the controller while the controller lives; it holds the controller weakly.
+std::shared_ptr<ns::Timer> scheduleOn(const std::weak_ptr<NQMoviePlayerViewController>& weak, double interval,
+                                      bool repeats, void (NQMoviePlayerViewController::*method)()) {
+    return ns::Timer::scheduled(interval, repeats, [weak, method](ns::Timer&) {
+        if (auto me = weak.lock())
+            ((*me).*method)();
+    });
 }
 
 bool isFinite(double v) {
@@ -458,17 +464,11 @@ void NQMoviePlayerViewController::showGestureGuideByFirstPlay() {
 
 void NQMoviePlayerViewController::startGestureTimer() {
     stopGestureTimer();
-    std::weak_ptr<NQMoviePlayerViewController> weak = self();
-    guideTimer_ = ns::Timer::scheduled(kGuideDuration, false, [weak](ns::Timer&) {
-        if (auto me = weak.lock())
-            me->hideGestureTip();
-    });
+    guideTimer_ = scheduleOn(self(), kGuideDuration, false, &NQMoviePlayerViewController::hideGestureTip);
 }
 
 void NQMoviePlayerViewController::stopGestureTimer() {
-    if (guideTimer_)
-        guideTimer_->invalidate();
-    guideTimer_.reset();
+    stopTimer(guideTimer_);
 }
 
 void NQMoviePlayerViewController::hideGestureTip() {
@@ -618,28 +618,14 @@ void NQMoviePlayerViewController::NQMovieDurationAvailable() {
 void NQMoviePlayerViewController::startPlayTimers() {
     if (!moviePlayer_)
         return;
-    std::weak_ptr<NQMoviePlayerViewController> weak = self();
-    if (timerProgress_)
-        timerProgress_->invalidate();
-    timerProgress_ = ns::Timer::scheduled(kTimerInterval, true, [weak](ns::Timer& timer) {
-        if (auto me = weak.lock(); me && timer.isValid())
-            me->onTimerProgress();
-    });
-    if (speedTimer_)
-        speedTimer_->invalidate();
-    speedTimer_ = ns::Timer::scheduled(kTimerInterval, true, [weak] {
-        if (auto me = weak.lock())
-            me->refreshSpeedLabel();
-    });
+    stopPlayTimers();
+    timerProgress_ = scheduleOn(self(), kTimerInterval, true, &NQMoviePlayerViewController::onTimerProgress);
+    speedTimer_ = scheduleOn(self(), kTimerInterval, true, &NQMoviePlayerViewController::refreshSpeedLabel);
 }
 
 void NQMoviePlayerViewController::stopPlayTimers() {
-    if (timerProgress_)
-        timerProgress_->invalidate();
-    timerProgress_.reset();
-    if (speedTimer_)
-        speedTimer_->invalidate();
-    speedTimer_.reset();
+    stopTimer(timerProgress_);
+    stopTimer(speedTimer_);
 }
 
 void NQMoviePlayerViewController::onTimerProgress() {

@@ -1,16 +1,13 @@
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 
-#include <cmath>
-
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
-#include "Utility/DeviceManager.h"
+#include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/PanGestureRecognizer.h"
-#include "platform/uikit/Screen.h"
 #include "ui/NQImageView.h"
 #include "ui/NQToastView.h"
 
@@ -23,17 +20,12 @@ std::shared_ptr<NQPopMoviePlayerView>& NQPopMoviePlayerView::shared() {
 
 namespace {
 
-double screenW() {
-    return std::trunc(ui::Screen::mainScreen()->bounds().size.width);
-}
-double screenH() {
-    return std::trunc(ui::Screen::mainScreen()->bounds().size.height);
-}
+using playerscreen::screenH;
+using playerscreen::screenW;
 
 void restoreStatusBarStyle() {
-    ui::Application::shared()->setStatusBarStyle(DeviceManager::sysVersionCompareWith("7.0") >= 0
-                                                     ? ui::StatusBarStyle::Default
-                                                     : ui::StatusBarStyle::BlackOpaque);
+    ui::Application::shared()->setStatusBarStyle(playerscreen::systemSevenOrLater() ? ui::StatusBarStyle::Default
+                                                                                    : ui::StatusBarStyle::BlackOpaque);
 }
 
 } // namespace

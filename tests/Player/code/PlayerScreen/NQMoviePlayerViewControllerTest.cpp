@@ -57,6 +57,21 @@ protected:
         return r + g + b > 60;
     }
     std::string clip() const { return service.url("/media/clip_640x360.mp4"); }
+    // An open player (no request of its own) handed a final address as the process hands it over, the plain
+    // address being the clip.
+    std::shared_ptr<NQMoviePlayerViewController> readyPlayer(const std::string& url, int offset = 0, int pinAd = 0,
+                                                             int trialState = 0) {
+        media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+        NQPopMoviePlayerView::sharedPopMoviePlayer();
+        NQPopMoviePlayerView::show();
+        auto player = controller();
+        const auto address = ns::URL::parse(url);
+        EXPECT_TRUE(
+            player
+                ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+                    *address, ns::URL::parse(clip()), offset, pinAd, pinAd, trialState, 0, 0, false));
+        return player;
+    }
 };
 
 // A stream address from the jump dispatcher (code 9): the loading screen, then the picture in the player's frame
@@ -268,11 +283,7 @@ struct StartCase {
 // Where a new facade starts: a preview request at or beyond the preview's length starts 5 s before its end (not
 // below 0); with merged front ads the facade starts at minus their length and the offset waits for the ads' end.
 TEST_F(ControllerTest, TheStartPositionOfANewFacade) {
-    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
-    NQPopMoviePlayerView::sharedPopMoviePlayer();
-    NQPopMoviePlayerView::show();
-    auto player = controller();
-    const auto url = ns::URL::parse(clip());
+    std::shared_ptr<NQMoviePlayerViewController> player;
     const StartCase cases[] = {
         {360, 0, 400, 0, 400}, // full playback: the offset as it is
         {360, 1, 100, 0, 100}, // inside the preview
@@ -284,10 +295,7 @@ TEST_F(ControllerTest, TheStartPositionOfANewFacade) {
     for (const StartCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.trialState << " " << c.offset << " " << c.pinAdLength);
         SettingManager::setVideoTrialPlayTime(c.previewLength);
-        EXPECT_TRUE(
-            player
-                ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
-                    *url, url, c.offset, c.pinAdLength, c.pinAdLength, c.trialState, 0, 0, false));
+        player = readyPlayer(clip(), c.offset, c.pinAdLength, c.trialState);
         ASSERT_TRUE(player->moviePlayer());
         EXPECT_EQ(player->startPosition(), c.expectedStart);
         EXPECT_EQ(player->adFrontPlayFlag().pin, c.pinAdLength > 0);
@@ -301,15 +309,7 @@ TEST_F(ControllerTest, TheStartPositionOfANewFacade) {
 // A seek to 0 while merged ads are in the stream restarts on the plain movie address without ads; a seek below 0
 // without ads only restarts the hide timer; an ordinary seek moves the facade.
 TEST_F(ControllerTest, SeekingToTheStartDuringMergedAdsDropsTheAds) {
-    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
-    NQPopMoviePlayerView::sharedPopMoviePlayer();
-    NQPopMoviePlayerView::show();
-    auto player = controller();
-    const auto merged = ns::URL::parse(service.url("/media/clip_640x360.mp4?merged=1"));
-    const auto plain = ns::URL::parse(clip());
-    player
-        ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
-            *merged, plain, 0, 1, 1, 0, 0, 0, false);
+    auto player = readyPlayer(service.url("/media/clip_640x360.mp4?merged=1"), 0, 1);
     auto withAds = player->moviePlayer();
     ASSERT_TRUE(withAds);
     player->NQPlayControlChangePlaybacktime(0);
@@ -339,14 +339,7 @@ struct CommandCase {
 // Commands that only keep the controls up or let them hide again leave the playing facade alone: a chosen episode
 // that is the playing one, or one that cannot be played, and the paging and mode commands.
 TEST_F(ControllerTest, CommandsThatOnlyMoveTheHideTimerKeepThePlay) {
-    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
-    NQPopMoviePlayerView::sharedPopMoviePlayer();
-    NQPopMoviePlayerView::show();
-    auto player = controller();
-    const auto url = ns::URL::parse(clip());
-    player
-        ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
-            *url, url, 0, 0, 0, 0, 0, 0, false);
+    auto player = readyPlayer(clip());
     auto facade = player->moviePlayer();
     ASSERT_TRUE(facade);
     player->playProcess()->playingInfo()->setVid(std::string("v1"));
@@ -383,14 +376,7 @@ TEST_F(ControllerTest, CommandsThatOnlyMoveTheHideTimerKeepThePlay) {
 
 // The gesture layer's double tap over the picture reaches the controller and toggles the picture's scaling.
 TEST_F(ControllerTest, ADoubleTapOverThePictureTogglesItsScaling) {
-    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
-    NQPopMoviePlayerView::sharedPopMoviePlayer();
-    NQPopMoviePlayerView::show();
-    auto player = controller();
-    const auto url = ns::URL::parse(clip());
-    player
-        ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
-            *url, url, 0, 0, 0, 0, 0, 0, false);
+    auto player = readyPlayer(clip());
     auto back = player->moviePlayer()->moviePlayer();
     ASSERT_TRUE(back);
     const auto before = back->scalingMode();
@@ -403,14 +389,7 @@ TEST_F(ControllerTest, ADoubleTapOverThePictureTogglesItsScaling) {
 // A bit-rate switch releases the play and becomes the default bit rate of later plays; the screen lock survives a
 // release and is lifted by every style switch.
 TEST_F(ControllerTest, ABitRateSwitchBecomesTheDefault) {
-    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
-    NQPopMoviePlayerView::sharedPopMoviePlayer();
-    NQPopMoviePlayerView::show();
-    auto player = controller();
-    const auto url = ns::URL::parse(clip());
-    player
-        ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
-            *url, url, 0, 0, 0, 0, 0, 0, false);
+    auto player = readyPlayer(clip());
     player->NQPlayControlScreenLocked(true);
     SettingManager::setDefaultBitrateOfPlay(2);
     posts.clear();

@@ -20,6 +20,7 @@ const std::map<std::string, std::string>& demoSalts() {
         {"scanLogin", "DemoScan011"},          // 11 characters
         {"loginSign", "DemoLoginSalt00018"},   // 18 letters and digits
         {"feedback", "demofeedback14"},        // 14 lower-case letters and digits
+        {"voucher", "DemoVc"},                 // 6 letters
     };
     return salts;
 }

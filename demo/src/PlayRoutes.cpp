@@ -5,12 +5,16 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // The demo catalogue that plays (ids the home page's posters and the jump data use):
 //   albums 100001 and 100003 play mp4 files, 100002 and 100004 HLS, each in three definitions (code rates 1-3);
@@ -24,7 +28,19 @@
 //   209037 every dispatch fails (500), 209057 definition 2 walks error, no location, no JSON, then plays,
 //   209067 definition 2's first URL redirects in a loop, 209077 only an unknown code rate and definition 1,
 //   209087 only definition 3, 209002 no media id, 209004 no play right on mobile devices, 209008 not playable
-//   here, 209018 a paid video of the paid album 100009.
+//   here, 209018 a paid video of the paid album 100009 (charge type 3: neither kind, so never playable).
+// Episode pages: album 100005 has 121 episodes of 30 minutes (videos 305001 to 305121, episode n is 305000 + n;
+//   intro ends at 90 s, outro starts at 1700 s), served in pages of 60 (pages 1-3 on the wire). Its episode
+//   305121 has no pictures (the player refreshes its detail after the hand-over).
+// Paid albums (each with one paid video 2000NN of album 1000NN and a free one 2100NN): 100011 of the monthly
+//   membership (charge type 1), 100012 a single-purchase film (charge type 0).
+// Entitlement (getService), by user id: kEntitledUser may watch every paid album; kVoucherUser has 3 movie
+//   vouchers; any other logged-in user none. A voucher spent (updTicketServlet, signed with md5 of the voucher
+//   word, the user id and the album id) makes that user entitled to that album; a wrong sign answers code "1",
+//   a user without vouchers code "2".
+// Ad merge (POST /m3u8api/): every ad address containing "skip" is answered as not merged ("0"), the others
+//   "1"; the merged address is the stream's media with "?ads=<merged count>"; an ad list containing "broken"
+//   answers 500, one with nothing merged answers "vs" 0 (merge failed).
 
 namespace demo {
 
@@ -56,21 +72,35 @@ struct DemoVideo {
     bool play = true;
     bool jump = false;
     bool pay = false;
+    int duration = 3; // seconds
+    int episode = 0;  // 0: from the id (1-3)
+    int btime = 0;    // intro end
+    int etime = 0;    // outro start
+    bool pictures = true;
 };
 
 struct DemoAlbum {
     std::string_view pid;
     std::string_view name;
     bool pay = false;
+    std::string_view chargeType = "";
+    std::string_view style = "2";
 };
 
-constexpr std::array<DemoAlbum, 5> kAlbums = {{{"100001", "春潮往事"},
+constexpr int kLongAlbumEpisodes = 121;
+constexpr int kPageSize = 60;
+constexpr std::string_view kLongAlbum = "100005";
+
+constexpr std::array<DemoAlbum, 8> kAlbums = {{{"100001", "春潮往事"},
                                                {"100002", "孤城传奇"},
                                                {"100003", "烟火之歌"},
                                                {"100004", "青衫密码"},
-                                               {"100009", "付费影院", true}}};
+                                               {"100005", "长河岁月", false, "", "1"},
+                                               {"100009", "付费影院", true, "3"},
+                                               {"100011", "会员剧场", true, "1"},
+                                               {"100012", "单点影院", true, "0"}}};
 
-constexpr std::array<DemoVideo, 28> kVideos = {{
+constexpr std::array<DemoVideo, 32> kVideos = {{
     {"200001", "100001", Streams::Mp4},
     {"210001", "100001", Streams::Mp4},
     {"220001", "100001", Streams::Mp4},
@@ -99,10 +129,34 @@ constexpr std::array<DemoVideo, 28> kVideos = {{
     {"209004", "0", Streams::Mp4, true, true, true},
     {"209008", "0", Streams::Mp4, true, false},
     {"209018", "100009", Streams::Mp4, true, true, false, true},
+    {"200011", "100011", Streams::Mp4, true, true, false, true, 1800},
+    {"210011", "100011", Streams::Mp4, true, true, false, false, 1800},
+    {"200012", "100012", Streams::Mp4, true, true, false, true, 1800},
+    {"210012", "100012", Streams::Mp4, true, true, false, false, 1800},
 }};
 
+// The demo videos with the long album's episodes after them (made once; the ids live as long as the process).
+const std::vector<DemoVideo>& allVideos() {
+    static const std::vector<DemoVideo> videos = [] {
+        static std::deque<std::string> ids;
+        std::vector<DemoVideo> out(kVideos.begin(), kVideos.end());
+        for (int episode = 1; episode <= kLongAlbumEpisodes; ++episode) {
+            ids.push_back(std::to_string(305000 + episode));
+            DemoVideo video{ids.back(), kLongAlbum, Streams::Mp4};
+            video.duration = 1800;
+            video.episode = episode;
+            video.btime = 90;
+            video.etime = 1700;
+            video.pictures = episode != kLongAlbumEpisodes;
+            out.push_back(video);
+        }
+        return out;
+    }();
+    return videos;
+}
+
 const DemoVideo* videoById(std::string_view vid) {
-    for (const auto& video : kVideos) {
+    for (const auto& video : allVideos()) {
         if (video.vid == vid)
             return &video;
     }
@@ -164,6 +218,8 @@ ns::Value pictures(const std::string& base, std::string_view name) {
 }
 
 int episodeOf(const DemoVideo& video) {
+    if (video.episode > 0)
+        return video.episode;
     return video.vid[1] == '0' ? 1 : video.vid[1] == '1' ? 2 : 3;
 }
 
@@ -171,26 +227,29 @@ ns::Value videoBody(const std::string& base, const DemoVideo& video) {
     const DemoAlbum* album = albumById(video.pid);
     const std::string name =
         album ? s(album->name) + " 第" + std::to_string(episodeOf(video)) + "集" : "演示视频 " + s(video.vid);
-    return ns::Value::dictionaryOf({{"id", s(video.vid)},
-                                    {"cid", "2"},
-                                    {"nameCn", name},
-                                    {"type", "3"},
-                                    {"at", "1"},
-                                    {"mid", video.hasMid ? "m" + s(video.vid) : std::string()},
-                                    {"duration", "3"},
-                                    {"episode", std::to_string(episodeOf(video))},
-                                    {"play", video.play ? "1" : "0"},
-                                    {"jump", video.jump ? "1" : "0"},
-                                    {"pay", video.pay ? "1" : "0"},
-                                    {"download", "1"},
-                                    {"picAll", pictures(base, "v" + s(video.vid))},
-                                    {"brList", ns::Value::arrayOf({"mp4_350", "mp4_1000", "mp4_1300"})},
-                                    {"pid", s(video.pid)}});
+    return ns::Value::dictionaryOf(
+        {{"id", s(video.vid)},
+         {"cid", "2"},
+         {"nameCn", name},
+         {"type", "3"},
+         {"at", "1"},
+         {"mid", video.hasMid ? "m" + s(video.vid) : std::string()},
+         {"duration", std::to_string(video.duration)},
+         {"btime", std::to_string(video.btime)},
+         {"etime", std::to_string(video.etime)},
+         {"episode", std::to_string(episodeOf(video))},
+         {"play", video.play ? "1" : "0"},
+         {"jump", video.jump ? "1" : "0"},
+         {"pay", video.pay ? "1" : "0"},
+         {"download", "1"},
+         {"picAll", video.pictures ? pictures(base, "v" + s(video.vid)) : ns::Value::emptyDictionary()},
+         {"brList", ns::Value::arrayOf({"mp4_350", "mp4_1000", "mp4_1300"})},
+         {"pid", s(video.pid)}});
 }
 
 ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
     int count = 0;
-    for (const auto& video : kVideos)
+    for (const auto& video : allVideos())
         count += video.pid == album.pid ? 1 : 0;
     const std::string total = std::to_string(count);
     return ns::Value::dictionaryOf({{"id", s(album.pid)},
@@ -207,7 +266,7 @@ ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
                                     {"play", "1"},
                                     {"jump", "0"},
                                     {"pay", album.pay ? "1" : "0"},
-                                    {"style", "2"}});
+                                    {"style", s(album.style)}});
 }
 
 // One stream file: four URLs of the given dispatch behaviours ("" gives a blank URL).
@@ -275,15 +334,32 @@ void answerVideoDetail(const std::string& base, const DemoVideo& video, Response
     answerEnvelope(response, "1", videoBody(base, video));
 }
 
-void answerAlbum(const std::string& base, const DemoAlbum& album, Response& response) {
-    ns::Value list = ns::Value::emptyArray();
-    for (const auto& video : kVideos) {
+// The page of 60 that holds `vid` (when it is the album's), else page `b` (1-based; blank or bad reads 1).
+void answerAlbum(const std::string& base, const DemoAlbum& album, const std::string& vid, const std::string& b,
+                 Response& response) {
+    std::vector<const DemoVideo*> videos;
+    for (const auto& video : allVideos()) {
         if (video.pid == album.pid)
-            list.append(videoBody(base, video));
+            videos.push_back(&video);
     }
-    // Every demo album fits on its first page.
-    ns::Value page = ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", "1"}});
-    answerEnvelope(response, "1", ns::Value::dictionaryOf({{"album", albumBody(base, album)}, {"videoList", page}}));
+    std::size_t page = 0;
+    bool byVid = false;
+    for (std::size_t i = 0; i < videos.size() && !vid.empty(); ++i) {
+        if (videos[i]->vid == vid) {
+            page = i / kPageSize;
+            byVid = true;
+        }
+    }
+    if (!byVid) {
+        const long asked = std::atol(b.c_str());
+        page = asked > 1 ? static_cast<std::size_t>(asked - 1) : 0;
+    }
+    ns::Value list = ns::Value::emptyArray();
+    for (std::size_t i = page * kPageSize; i < videos.size() && i < (page + 1) * kPageSize; ++i)
+        list.append(videoBody(base, *videos[i]));
+    ns::Value pageAnswer = ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", std::to_string(page + 1)}});
+    answerEnvelope(response, "1",
+                   ns::Value::dictionaryOf({{"album", albumBody(base, album)}, {"videoList", pageAnswer}}));
 }
 
 void answerStreamFiles(const std::string& base, const PlayRoutes::Salts& salts,
@@ -357,6 +433,75 @@ void answerLive(const std::string& base, const PlayRoutes::Salts& salts, const R
         ns::JSONSerialization::write(ns::Value::dictionaryOf({{"nodelist", ns::Value::arrayOf({node})}})).value_or(""));
 }
 
+// Who may watch which paid album, and the vouchers left; shared by the service's worker threads.
+struct Accounts {
+    std::mutex mutex;
+    std::map<std::string, int> vouchers = {{PlayRoutes::kVoucherUser, 3}};
+    std::map<std::string, std::vector<std::string>> bought; // user id -> albums paid with a voucher
+};
+
+void answerEntitlement(Accounts& accounts, const std::map<std::string, std::string>& pairs, Response& response) {
+    const std::string user = valueOf(pairs, "userid");
+    const std::string album = valueOf(pairs, "pid");
+    std::lock_guard lock(accounts.mutex);
+    const auto& bought = accounts.bought[user];
+    const bool entitled = !user.empty() && (user == PlayRoutes::kEntitledUser ||
+                                            std::find(bought.begin(), bought.end(), album) != bought.end());
+    ns::Value answer = ns::Value::dictionaryOf({{"status", entitled ? 1 : 0}});
+    if (!entitled)
+        answer.set("values", ns::Value::dictionaryOf({{"ticketSize", accounts.vouchers[user]}}));
+    response.setJSON(ns::JSONSerialization::write(answer).value_or("{}"));
+}
+
+void answerVoucher(Accounts& accounts, const std::string& word, const std::map<std::string, std::string>& pairs,
+                   Response& response) {
+    const std::string user = valueOf(pairs, "userid");
+    const std::string album = valueOf(pairs, "pid");
+    std::string code = "0";
+    std::lock_guard lock(accounts.mutex);
+    if (user.empty() || album.empty() || ns::md5Hex(word + user + album) != valueOf(pairs, "sign")) {
+        code = "1";
+    } else if (accounts.vouchers[user] < 1) {
+        code = "2";
+    } else {
+        --accounts.vouchers[user];
+        accounts.bought[user].push_back(album);
+    }
+    response.setJSON(ns::JSONSerialization::write(ns::Value::dictionaryOf({{"code", code}})).value_or("{}"));
+}
+
+void answerChargeTerms(const DemoAlbum& album, Response& response) {
+    answerEnvelope(response, "1", ns::Value::dictionaryOf({{"chargetype", s(album.chargeType)}}));
+}
+
+void answerMerge(const std::string& base, const Request& request, Response& response) {
+    const std::string ahl = request.param("ahl");
+    const std::string vl = request.param("vl");
+    if (ahl.find("broken") != std::string::npos) {
+        answerRefusal(response, 500, "merge failed");
+        return;
+    }
+    std::string ahs;
+    int merged = 0;
+    for (const std::string& ad : ns::split(ahl, "|")) {
+        const bool skipped = ad.find("skip") != std::string::npos;
+        ahs += std::string(ahs.empty() ? "" : ",") + (skipped ? "0" : "1");
+        merged += skipped ? 0 : 1;
+    }
+    // The stream's media: the dispatch address names it in "file".
+    std::string file;
+    if (auto url = ns::URL::parse(vl)) {
+        for (const std::string& pair : ns::split(url->query(), "&")) {
+            if (ns::hasPrefix(pair, "file="))
+                file = ns::unescape(pair.substr(5)).value_or(std::string());
+        }
+    }
+    ns::Value answer = ns::Value::dictionaryOf({{"vs", merged > 0 && !file.empty() ? "1" : "0"}, {"ahs", ahs}});
+    if (merged > 0 && !file.empty())
+        answer.set("muri", base + "/media/" + file + "?ads=" + std::to_string(merged));
+    response.setJSON(ns::JSONSerialization::write(answer).value_or("{}"));
+}
+
 } // namespace
 
 std::string PlayRoutes::signedLiveAddress(const std::string& baseURL) {
@@ -369,7 +514,8 @@ std::string PlayRoutes::liveStreamURL(const std::string& baseURL) {
 
 void PlayRoutes::install(DemoService& service, Salts salts) {
     const DemoService* owner = &service; // the routes live and die with the service
-    auto api = [owner, salts](const Request& request, Response& response) {
+    auto accounts = std::make_shared<Accounts>();
+    auto api = [owner, salts, accounts](const Request& request, Response& response) {
         const auto pairs = pairsOf(request);
         const std::string mod = valueOf(pairs, "mod"), ctl = valueOf(pairs, "ctl");
         const std::string base = owner->baseURL();
@@ -380,12 +526,21 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
         } else if (mod == "mob" && ctl == "video" && videoById(valueOf(pairs, "id"))) {
             answerVideoDetail(base, *videoById(valueOf(pairs, "id")), response);
         } else if (mod == "mob" && ctl == "albumvlist" && albumById(valueOf(pairs, "id"))) {
-            answerAlbum(base, *albumById(valueOf(pairs, "id")), response);
+            answerAlbum(base, *albumById(valueOf(pairs, "id")), valueOf(pairs, "vid"), valueOf(pairs, "b"), response);
+        } else if (mod == "mob" && ctl == "albumpay" && albumById(valueOf(pairs, "id"))) {
+            answerChargeTerms(*albumById(valueOf(pairs, "id")), response);
+        } else if (mod == "passport" && valueOf(pairs, "act") == "getService") {
+            answerEntitlement(*accounts, pairs, response);
+        } else if (mod == "passport" && valueOf(pairs, "act") == "updTicketServlet") {
+            answerVoucher(*accounts, salts.voucher, pairs, response);
         } else {
             response.passOn = true;
         }
     };
     service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))", api);
+    service.addRoute("POST", "/m3u8api/?", [owner](const Request& request, Response& response) {
+        answerMerge(owner->baseURL(), request, response);
+    });
     service.addRoute("GET", "/play/dispatch/([a-z]+)", [owner](const Request& request, Response& response) {
         answerDispatch(owner->baseURL(), request, response);
     });

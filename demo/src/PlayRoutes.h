@@ -11,6 +11,12 @@
 //                                                               "mmsid,tm,<stream-file salt>", else 403; a tm
 //                                                               more than kMaxClockSkew from the service's clock
 //                                                               answers status 5 (expired)
+//   <api> mod=mob ctl=albumpay act=detail id=<pid>              charge terms {"chargetype": ...} of the paid albums
+//   <api> mod=passport ctl=index act=getService pid uname userid  entitlement: {"status": 1} or {"status": 0,
+//                                                               "values": {"ticketSize": <vouchers>}} (no envelope)
+//   <api> mod=passport ctl=index act=updTicketServlet (POST userid, pid, name, sign)
+//                                                               {"code": "0"} spent; "1" wrong sign; "2" no voucher
+//   POST /m3u8api/ ahl=<ads joined by "|"> vl=<dispatch URL>   the ad merge: {"vs", "ahs", "muri"}
 //   <api> mod=mob ctl=timeexpirestamp                           {"expiretime": "<now + 3600>"} (no envelope)
 //   GET /play/dispatch/<behaviour>?file=<media file>&st=<signing time>&n=<url index>...
 //                                                               {"location": "<base>/media/<file>"}; 424 once the
@@ -37,7 +43,11 @@ public:
     struct Salts {
         std::string streamFile; // signs the stream-file request
         std::string liveStream; // signs live addresses
+        std::string voucher;    // the word of the voucher signature
     };
+
+    static constexpr const char* kEntitledUser = "7001"; // may watch every paid album
+    static constexpr const char* kVoucherUser = "7003";  // starts with 3 movie vouchers
 
     static constexpr std::int64_t kMaxClockSkew = 3600;     // seconds between a request's tm and the service's clock
     static constexpr std::int64_t kDispatchValidity = 7200; // seconds a signed stream URL may be dispatched

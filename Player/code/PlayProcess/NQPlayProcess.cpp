@@ -1,6 +1,9 @@
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 
+#include "Player/code/Account/NQUserCenterEngine.h"
 #include "Player/code/AppShell/Base/NQServerClock.h"
+#include "Player/code/Membership/MoviePayDetail.h"
+#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQUrlParser.h"
 #include "Player/code/PlayProcess/VideoFileModel.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -9,6 +12,8 @@
 #include "Utility/GlobalInterface.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
+#include "advertising/NQADCombineModel.h"
+#include "advertising/NQAdView.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
@@ -17,6 +22,7 @@
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
+#include "service/PicCollectionModel.h"
 #include "service/ServiceConfiguration.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
@@ -32,7 +38,6 @@ constexpr int kStreamFileModule = 23;
 constexpr int kDispatchModule = 24;
 constexpr int kLiveExpiryModule = 46;
 constexpr int kVoucherModule = 87;
-constexpr int kPageSize = 60;
 
 NQPlayProcess::DownloadedVideoLookup& downloadedVideoLookup() {
     static NQPlayProcess::DownloadedVideoLookup lookup;
@@ -43,6 +48,14 @@ std::function<bool(const std::string&)>& systemPlayerSupportTest() {
     static std::function<bool(const std::string&)> test;
     return test;
 }
+
+std::function<int()>& initialPlayerStyleLookup() {
+    static std::function<int()> lookup;
+    return lookup;
+}
+
+constexpr int kFrontAdType = 1;
+constexpr int kPauseAdType = 2;
 
 bool isBlank(const OptionalText& text) {
     return !text || isBlankString(*text);
@@ -99,6 +112,10 @@ void NQPlayProcess::setDownloadedVideoLookup(DownloadedVideoLookup lookup) {
 
 void NQPlayProcess::setSystemPlayerSupportTest(std::function<bool(const std::string&)> test) {
     systemPlayerSupportTest() = std::move(test);
+}
+
+void NQPlayProcess::setInitialPlayerStyleLookup(std::function<int()> lookup) {
+    initialPlayerStyleLookup() = std::move(lookup);
 }
 
 NQPlayProcess::NQPlayProcess()
@@ -226,6 +243,10 @@ void NQPlayProcess::start() {
     getVideoListTime_ = 0;
     getVideoFileTime_ = 0;
     getFinalPlayUrlTime_ = 0;
+    getCanPayTime_ = 0;
+    getAlbumPayInfoTime_ = 0;
+    getAdTime_ = 0;
+    getAdPinTime_ = 0;
     dispatchReSigned_ = false;
     performAction(0);
 }
@@ -455,8 +476,9 @@ void NQPlayProcess::playProcessFinishAction() {
         });
         if (!taken) {
             playFailedWithCode(13);
+            return;
         }
-        // The background refresh of the video record comes with the detail stages.
+        requestAsyncVideoDetailData();
     });
 }
 
@@ -620,8 +642,23 @@ void NQPlayProcess::requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(i
 }
 
 void NQPlayProcess::preparePlayStartPositonWithFinishBlock(std::function<void()> block) {
-    // The position comes from the local play history; until that table is reachable from here no history
-    // row is found and the record's offset stands.
+    if (!hasPlayFlag(kIsNeedPlayFromHistory)) {
+        block();
+        return;
+    }
+    const OptionalText key = !isBlank(pid_) ? pid_ : playingInfo_->vid();
+    if (isBlank(key)) {
+        block();
+        return;
+    }
+    if (auto row = NQPlayHistoryCommand::searchByMovieID(*key)) {
+        const OptionalText& vid = playingInfo_->vid();
+        if (isBlank(vid) || *vid == row->vid.value_or(std::string())) {
+            playingInfo_->setVid(row->vid);
+            playingInfo_->setOffset(row->offset);
+            setPlayFlag(kIsPlayFromHistory, true);
+        }
+    }
     block();
 }
 
@@ -716,8 +753,7 @@ void NQPlayProcess::onVideoDataPrepared() {
             return; // the local copy was chosen
         }
         if (!current->pay()) {
-            sendToDelegate([](NQPlayProcessDelegate& d) { d.NQPlayProcessUpdateUIDisplay(); });
-            onPreliminaryDataPrepared();
+            onMovieAvailable();
         } else {
             performAction(4);
         }
@@ -777,9 +813,130 @@ void NQPlayProcess::checkMovieAvailable() {
         playFailedWithCode(2);
         return;
     }
-    // The entitlement check of the account engine is not reachable from here yet: it answers as a failed
-    // check does, so a paid video is not played.
-    playFailedWithCode(8);
+    const double startTime = now();
+    auto isCurrent = currentRunTest();
+    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
+    // The check cannot be cancelled: an answer of an earlier run is dropped here.
+    NQUserCenterEngine::userCenterEngine()->checkMovieAvailableWithFinishBlock(
+        *pid_, [weak, isCurrent, startTime](int availability, int vouchers) {
+            auto self = weak.lock();
+            if (!self || !isCurrent()) {
+                return;
+            }
+            self->getCanPayTime_ = now() - startTime;
+            self->updateMovieAvailableWithVoucherCount(availability, vouchers);
+        });
+}
+
+void NQPlayProcess::updateMovieAvailableWithVoucherCount(int availability, int vouchers) {
+    if (availability == 0) {
+        sendToDelegate([](NQPlayProcessDelegate& d) { d.NQPlayProcessUpdateUIDisplay(); });
+        onPreliminaryDataPrepared();
+    } else if (availability == 1 || availability == 2) {
+        requestAlbumPayInfo(availability, vouchers);
+    } else {
+        playFailedWithCode(8);
+    }
+}
+
+void NQPlayProcess::requestAlbumPayInfo(int availability, int vouchers) {
+    if (!networkUsable()) {
+        playFailedWithCode(5);
+        return;
+    }
+    auto video = playingInfo_->video();
+    std::string albumId = video ? video->pid().value_or(std::string()) : std::string();
+    if (isBlankString(albumId) && movieDetail_) {
+        albumId = movieDetail_->getAlbumId();
+    }
+    if (isBlankString(albumId)) {
+        playFailedWithCode(2);
+        return;
+    }
+    const double startTime = now();
+    auto isCurrent = currentRunTest();
+    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
+    auto failed = [weak, isCurrent] {
+        auto self = weak.lock();
+        if (self && isCurrent()) {
+            self->playFailedWithCode(1);
+        }
+    };
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        kAlbumPayModule, {albumId}, false, "GET", ns::Value(),
+        [weak, isCurrent, startTime, availability, vouchers](const ns::Value& body, const OptionalText&) {
+            auto self = weak.lock();
+            if (!self || !isCurrent()) {
+                return;
+            }
+            self->getAlbumPayInfoTime_ = now() - startTime;
+            const MoviePayDetail terms(body);
+            if (terms.isPayForMonth()) {
+                self->playTrialWithStateAndVoucherCount(availability == 2 ? 3 : 1, -1);
+            } else if (terms.isPayForSingle()) {
+                if (availability == 2 && SettingManager::isVipUser()) {
+                    if (vouchers > 0) {
+                        self->playTrialWithStateAndVoucherCount(5, vouchers);
+                    } else {
+                        self->playTrialWithStateAndVoucherCount(6, 0);
+                    }
+                } else {
+                    self->playTrialWithStateAndVoucherCount(availability == 2 ? 4 : 2, -1);
+                }
+            } else {
+                self->onMovieNotAvailable();
+            }
+        },
+        failed, failed, failed,
+        [weak, isCurrent](const std::optional<net::Error>& error) {
+            auto self = weak.lock();
+            if (self && isCurrent() && !wasCancelled(error)) {
+                self->playFailedWithCode(1);
+            }
+        });
+}
+
+void NQPlayProcess::playTrialWithStateAndVoucherCount(int state, int count) {
+    playTrialState_ = state;
+    voucherCount_ = count;
+    onMovieAvailable();
+}
+
+void NQPlayProcess::onMovieAvailable() {
+    updateMovieAvailableWithVoucherCount(0, -1);
+}
+
+void NQPlayProcess::onMovieNotAvailable() {
+    updateMovieAvailableWithVoucherCount(3, -1);
+}
+
+void NQPlayProcess::useVoucher(const std::function<void(bool)>& block) {
+    const std::string albumId = movieDetail_ ? movieDetail_->getAlbumId() : std::string();
+    const std::string userId = SettingManager::alreadyLoginUserID();
+    if (isBlankString(albumId) || isBlankString(userId)) {
+        if (block) {
+            block(false);
+        }
+        return;
+    }
+    // The service checks this signature of a word it shares with the client (configuration, never logged).
+    const std::string sign = md5(ServiceConfiguration::shared()->salt("voucher") + userId + albumId);
+    const ns::Value fields = ns::Value::dictionaryOf({{"userid", userId},
+                                                      {"pid", albumId},
+                                                      {"name", movieDetail_->nameCn().value_or(std::string())},
+                                                      {"sign", sign}});
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        kVoucherModule, {}, "POST", fields,
+        [block](const ns::Value& answer) {
+            if (block) {
+                block(textOf(answer.value("code")) == "0");
+            }
+        },
+        [block](const std::optional<net::Error>&) {
+            if (block) {
+                block(false);
+            }
+        });
 }
 
 // Stream file, dispatch and live address
@@ -977,20 +1134,259 @@ void NQPlayProcess::NQUrlParserIsSuccessIsExpiredLiveUrls(NQUrlParser* parser, b
     performAction(8);
 }
 
-// Ads: nothing is available from the ad manager yet, so no front ad is asked for and the plain stream is the
-// final address.
+// Ads
+
+void NQPlayProcess::observeAdNotification(const char* name) {
+    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
+    const bool load = std::string(name) == kNQAdDidLoadNotification;
+    ns::NotificationCenter::shared()->removeObserver(this, name); // never twice
+    ns::NotificationCenter::shared()->addObserver(this, name, nullptr, [weak, load](const ns::Notification& note) {
+        if (auto self = weak.lock()) {
+            if (load) {
+                self->adDidLoadNotification(note.userInfo);
+            } else {
+                self->adDidFinishNotification(note.userInfo);
+            }
+        }
+    });
+}
+
+ns::Value NQPlayProcess::frontAdParams() const {
+    auto video = playingInfo_->video();
+    auto safe = [](const OptionalText& text) { return text.value_or(std::string()); };
+    const int status = playingInfo_->playStatus();
+    return ns::Value::dictionaryOf(
+        {{"cid", video ? safe(video->cid()) : std::string()},
+         {"pid", safe(pid_)},
+         {"vid", safe(playingInfo_->vid())},
+         {"mmsid", video ? safe(video->mid()) : std::string()},
+         {"Duration", std::to_string(video ? video->duration() : 0)},
+         {"IsOffline",
+          status == NQPlayingInfo::kStatusDownloaded || status == NQPlayingInfo::kStatusLocalCopy ? "1" : "0"},
+         {"IsPay", video && video->pay() ? "1" : "0"},
+         {"PlayUUID", getPlayUUID()}});
+}
+
+ns::Value NQPlayProcess::pauseAdParams() const {
+    auto video = playingInfo_->video();
+    const int status = playingInfo_->playStatus();
+    // In order; the first missing value ends the list.
+    const std::vector<std::pair<const char*, OptionalText>> pairs = {
+        {"cid", movieDetail_ ? movieDetail_->cid() : OptionalText()},
+        {"pid", movieDetail_ ? OptionalText(movieDetail_->getAlbumId()) : OptionalText()},
+        {"vid", playingInfo_->vid()},
+        {"mmsid", video ? video->mid() : OptionalText()},
+        {"Duration", video ? OptionalText(std::to_string(video->duration())) : OptionalText()},
+        {"IsOffline",
+         std::string(status == NQPlayingInfo::kStatusDownloaded || status == NQPlayingInfo::kStatusLocalCopy ? "1"
+                                                                                                             : "0")},
+        {"IsPay", video ? OptionalText(video->pay() ? "1" : "0") : OptionalText()},
+        {"PlayUUID", getPlayUUID()}};
+    ns::Value params = ns::Value::emptyDictionary();
+    for (const auto& [key, value] : pairs) {
+        if (!value) {
+            break;
+        }
+        params.set(key, *value);
+    }
+    return params;
+}
 
 bool NQPlayProcess::prepareAdFront() {
-    return false;
+    setPlayFlag(kIsAdFrontPin, false);
+    if (playTrialState_ != 0 || hasPlayFlag(kIsForcedToSkipAdvertise)) {
+        setPlayFlag(kIsNeedPlayAdvertise, false);
+    }
+    bool supported = false;
+    sendToDelegate([&](NQPlayProcessDelegate& d) { supported = d.NQPlayProcessAdvertiseSupported() == true; });
+    if (!hasPlayFlag(kIsNeedPlayAdvertise) || !networkUsable() || isBlank(playingInfo_->vid()) || !supported) {
+        return false;
+    }
+    observeAdNotification(kNQAdDidLoadNotification);
+    observeAdNotification(kNQAdDidFinishNotification);
+    getAdPinBeginTime_ = now();
+    // A request the ad manager cannot start would leave the play waiting for an ad that never comes.
+    if (!NQAdvertiseManager::sharedManager()->requestADWithType(kFrontAdType, frontAdParams())) {
+        ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidLoadNotification);
+        ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidFinishNotification);
+        return false;
+    }
+    return true;
+}
+
+void NQPlayProcess::adDidLoadNotification(const ns::Value& userInfo) {
+    if (!userInfo.value("adView").exists()) {
+        return;
+    }
+    auto manager = NQAdvertiseManager::sharedManager();
+    const int type = userInfo.value("adType").intValue();
+    if (type == kFrontAdType) {
+        const int material = userInfo.value("adMaterialType").intValue();
+        const bool merged = SettingManager::isAdvertisePinConfiged() && (material == 1 || material == 2);
+        setPlayFlag(kIsAdFrontPin, merged);
+        auto view = manager->getNQAdViewWithType(kFrontAdType);
+        std::shared_ptr<ui::View> shown = view;
+        sendToDelegate([&](NQPlayProcessDelegate& d) { d.NQPlayProcessFrontAdviewPreparedWithPinFlag(shown, merged); });
+        getAdTime_ = view && view->adData() ? view->adData()->adDuration() : 0;
+        if (merged) {
+            const ns::Value addresses = userInfo.value("adAddressArray");
+            std::vector<std::string> urls;
+            if (addresses.isArray()) {
+                for (const auto& address : addresses.items()) {
+                    urls.push_back(textOf(address));
+                }
+            }
+            playingInfo_->setAdPlayUrls(urls.empty() ? std::nullopt : std::optional(urls));
+            getAdPinEndTime_ = now();
+            getAdPinTime_ = getAdPinEndTime_ - getAdPinBeginTime_;
+            performAction(8);
+        } else {
+            pausePlayStageStatistics();
+        }
+    } else if (type == kPauseAdType) {
+        auto view = manager->getAdViewWithType(kPauseAdType);
+        bool open = false;
+        sendToDelegate([&](NQPlayProcessDelegate& d) { open = d.NQPlayProcessPauseAdviewPrepared(view) == true; });
+        if (open) {
+            openAdWithType();
+        }
+    }
+    ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidLoadNotification);
+}
+
+void NQPlayProcess::adDidFinishNotification(const ns::Value& userInfo) {
+    if (!userInfo.value("adView").exists()) {
+        return;
+    }
+    auto manager = NQAdvertiseManager::sharedManager();
+    const int type = userInfo.value("adType").intValue();
+    if (type == kPauseAdType) {
+        manager->removeAdWithType(kPauseAdType);
+        sendToDelegate([](NQPlayProcessDelegate& d) { d.NQPlayProcessPauseAdviewFinished(); });
+    } else if (type == kFrontAdType && hasPlayFlag(kIsAdFrontPin)) {
+        manager->removeAdWithType(kFrontAdType);
+    } else if (type == kFrontAdType) {
+        observeAdNotification(kNQAdDidLoadNotification);
+        if (manager->prepareNextAdvertiseWithType(kFrontAdType)) {
+            return; // the next ad of the chain plays
+        }
+        ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidLoadNotification);
+        manager->removeAdWithType(kFrontAdType);
+        resumePlayStageStatistics();
+        ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidFinishNotification);
+        bool goesOn = false;
+        sendToDelegate(
+            [&](NQPlayProcessDelegate& d) { goesOn = d.NQPlayProcessFrontAdviewFinishedWithPinFlag(false) == true; });
+        if (!goesOn) {
+            performAction(8);
+        }
+        return;
+    }
+    if (type == kFrontAdType || type == kPauseAdType) {
+        ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidFinishNotification);
+    }
+}
+
+void NQPlayProcess::cancelAdFront() {
+    NQAdvertiseManager::sharedManager()->removeAdWithType(kFrontAdType);
+    if (hasPlayFlag(kIsAdFrontPin)) {
+        playingInfo_->setAdPlayUrls(std::nullopt);
+        performAction(8);
+        return;
+    }
+    bool goesOn = false;
+    sendToDelegate(
+        [&](NQPlayProcessDelegate& d) { goesOn = d.NQPlayProcessFrontAdviewFinishedWithPinFlag(false) == true; });
+    if (!goesOn) {
+        performAction(8);
+    }
+}
+
+void NQPlayProcess::prepareAdPause() {
+    bool supported = false;
+    sendToDelegate([&](NQPlayProcessDelegate& d) { supported = d.NQPlayProcessAdvertiseSupported() == true; });
+    const int status = playingInfo_->playStatus();
+    if (!SettingManager::isAdvertiseConfiged() || !supported || !NetworkReachability::connectedToNetwork() ||
+        status == NQPlayingInfo::kStatusDownloaded || status == NQPlayingInfo::kStatusLiving ||
+        status == NQPlayingInfo::kStatusImportedOwnEngine || status == NQPlayingInfo::kStatusImportedSystemPlayer ||
+        !movieDetail_ || isBlank(playingInfo_->vid())) {
+        return;
+    }
+    observeAdNotification(kNQAdDidLoadNotification);
+    observeAdNotification(kNQAdDidFinishNotification);
+    NQAdvertiseManager::sharedManager()->requestADWithType(kPauseAdType, pauseAdParams());
+}
+
+void NQPlayProcess::cancelAdPause() {
+    NQAdvertiseManager::sharedManager()->removeAdWithType(kPauseAdType);
+    sendToDelegate([](NQPlayProcessDelegate& d) { d.NQPlayProcessPauseAdviewFinished(); });
+}
+
+void NQPlayProcess::openAdWithType() {
+    ns::dispatchSyncMain([] { NQAdvertiseManager::sharedManager()->openAdWithType(kPauseAdType); });
 }
 
 void NQPlayProcess::getFinalPlayUrl(const std::function<void(const std::optional<ns::URL>&, int, int)>& block) {
-    block(playingInfo_->playUrl(), 0, 0);
+    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
+    // Without merged ads the plain stream plays and no ad of the chain is left to show.
+    auto fallBack = [weak, block] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (auto view = NQAdvertiseManager::sharedManager()->getNQAdViewWithType(kFrontAdType)) {
+            view->setAdData(view->adData() ? view->adData()->updateDataByAhsCombineStatus(std::nullopt) : nullptr);
+        }
+        self->playingInfo_->setAdPlayUrls(std::nullopt);
+        block(self->playingInfo_->playUrl(), 0, 0);
+    };
+    const auto& ads = playingInfo_->adPlayUrls();
+    const OptionalText& ddUrl = playingInfo_->ddUrl();
+    if (!ads || ads->empty() || isBlank(ddUrl)) {
+        fallBack();
+        return;
+    }
+    ns::Value ahl = ns::Value::emptyArray();
+    for (const auto& address : *ads) {
+        ahl.append(address);
+    }
+    const double startTime = now();
+    auto isCurrent = currentRunTest();
+    NQDataModelEngine::playUrlMergeWithAhlAndVlAndAts(
+        ahl, *ddUrl, ns::Value(),
+        [weak, isCurrent, block, fallBack, startTime](const ns::Value& answer) {
+            auto self = weak.lock();
+            if (!self || !isCurrent()) {
+                return;
+            }
+            const NQADCombineModel model(answer);
+            self->getFinalPlayUrlTime_ = now() - startTime;
+            const std::optional<ns::URL> merged = model.muri().empty() ? std::nullopt : ns::URL::parse(model.muri());
+            if (model.isCombineFailed() || !merged) {
+                fallBack();
+                return;
+            }
+            int total = 0;
+            int exceptBrand = 0;
+            if (auto view = NQAdvertiseManager::sharedManager()->getNQAdViewWithType(kFrontAdType)) {
+                if (view->adData()) {
+                    view->setAdData(view->adData()->updateDataByAhsCombineStatus(model.ahs()));
+                }
+                if (view->adData()) {
+                    total = view->adData()->getAdTotalDuration();
+                    exceptBrand = view->adData()->getAdTotalDurationExceptBrand();
+                }
+            }
+            self->getAdTime_ = total;
+            block(merged, total, exceptBrand);
+        },
+        [weak, isCurrent, fallBack](const std::optional<net::Error>& error) {
+            auto self = weak.lock();
+            if (self && isCurrent() && !wasCancelled(error)) {
+                fallBack();
+            }
+        });
 }
-
-void NQPlayProcess::prepareAdPause() {}
-void NQPlayProcess::cancelAdPause() {}
-void NQPlayProcess::cancelAdFront() {}
 
 // Statistics come with the play statistics.
 
@@ -1005,45 +1401,182 @@ std::string NQPlayProcess::getPlayUUID() const {
     return dcPlayUUID_.value_or(std::string());
 }
 
-// Episodes: no next episode is known until the episode stages land.
+// Episodes, skipping and the background refresh
 
-void NQPlayProcess::startWithNextWithFailureBlock(std::function<void()> failureBlock) {
-    if (failureBlock) {
-        failureBlock();
-    } else {
-        playFailedWithCode(12);
+void NQPlayProcess::verifyVideoListWithFinishBlock(std::function<void()> block) {
+    const OptionalText vid = playingInfo_->vid();
+    if (!isBlank(vid) && (!videoList_ || !videoList_->videoWithVid(*vid))) {
+        requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(-1, *vid, std::move(block));
+        return;
     }
+    block();
 }
 
 bool NQPlayProcess::hasNextEpisode() const {
-    return false;
+    const int status = playingInfo_->playStatus();
+    if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusImportedOwnEngine ||
+        status == NQPlayingInfo::kStatusImportedSystemPlayer || !movieDetail_ ||
+        movieDetail_->getMovieShowStyle() == 2 || !videoList_) {
+        return false;
+    }
+    const int index = videoList_->indexOfVideoWithVid(playingInfo_->vid().value_or(std::string()));
+    if (index < 0) {
+        return false; // a vid outside the loaded page has no known position
+    }
+    const int position = index + currPage_ * kPageSize;
+    return position + 1 < movieDetail_->getTotalCountOfVideoInfo();
 }
 
-void NQPlayProcess::switchPage(int) {}
+void NQPlayProcess::startWithNextWithFailureBlock(std::function<void()> failureBlock) {
+    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
+    std::function<void()> failure = failureBlock ? std::move(failureBlock) : std::function<void()>([weak] {
+        if (auto self = weak.lock()) {
+            self->playFailedWithCode(12);
+        }
+    });
+    const int status = playingInfo_->playStatus();
+    if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusImportedOwnEngine ||
+        status == NQPlayingInfo::kStatusImportedSystemPlayer ||
+        (movieDetail_ && movieDetail_->getMovieShowStyle() == 2)) {
+        failure();
+        return;
+    }
+    verifyVideoListWithFinishBlock(ns::guard(weak, [this, failure] {
+        const auto videos = videosOf(videoList_);
+        const OptionalText vid = playingInfo_->vid();
+        const int index = isBlank(vid) || !videoList_ ? -1 : videoList_->indexOfVideoWithVid(*vid);
+        if (index < 0 || static_cast<std::size_t>(index) >= videos.size()) {
+            playFailedWithCode(13);
+            return;
+        }
+        if (static_cast<std::size_t>(index) + 1 < videos.size()) {
+            playNextEpisode(videos[static_cast<std::size_t>(index) + 1], failure);
+            return;
+        }
+        if (currPage_ + 1 >= totalPage_) {
+            failure();
+            return;
+        }
+        const int nextPage = currPage_ + 1;
+        requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(
+            nextPage, std::string(), ns::guard(weak_from_this(), [this, failure, nextPage] {
+                // A page that did not arrive leaves the old one loaded: never play its first video instead.
+                const auto page = videosOf(videoList_);
+                if (currPage_ != nextPage || page.empty() || !page.front()) {
+                    playFailedWithCode(13);
+                    return;
+                }
+                playNextEpisode(page.front(), failure);
+            }));
+    }));
+}
+
+void NQPlayProcess::playNextEpisode(const std::shared_ptr<VideoModel>& next, const std::function<void()>& failure) {
+    const int status = playingInfo_->playStatus();
+    const auto& styleLookup = initialPlayerStyleLookup();
+    const bool popUpPlayer = styleLookup && styleLookup() == 1;
+    const bool localPlay = status == NQPlayingInfo::kStatusDownloaded || status == NQPlayingInfo::kStatusLocalCopy;
+    if (popUpPlayer && localPlay && !next->isAlreadyDownloadComplete() && !NetworkReachability::connectedToNetwork()) {
+        failure();
+        return;
+    }
+    switchEpisode(next->id().value_or(std::string()));
+}
+
+void NQPlayProcess::switchPage(int page) {
+    requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(page, std::string(), [] {});
+}
 
 void NQPlayProcess::skipMovieHead(const std::function<void(int)>& block) {
-    if (block) {
-        block(-1);
+    if (!block) {
+        return;
     }
+    auto video = playingInfo_->video();
+    if (SettingManager::operatorMovieJumpHeadTipIsAllowed() && video && video->btime() >= 1) {
+        block(video->btime());
+        return;
+    }
+    block(-1);
 }
 
-void NQPlayProcess::skipMovieTailOnPlayBackTimeWithFinishBlock(int, const std::function<void(bool, bool)>& block) {
-    if (block) {
+void NQPlayProcess::skipMovieTailOnPlayBackTimeWithFinishBlock(int playTime,
+                                                               const std::function<void(bool, bool)>& block) {
+    if (!block) {
+        return;
+    }
+    auto video = playingInfo_->video();
+    const int outro = video ? video->etime() : 0;
+    if (!SettingManager::operatorMovieJumpHeadTipIsAllowed() || outro <= 0) {
+        block(false, false);
+    } else if (playTime > outro) {
+        block(false, true);
+    } else if (playTime >= outro - 5) {
+        block(true, false);
+    } else {
         block(false, false);
     }
 }
 
-void NQPlayProcess::useVoucher(const std::function<void(bool)>& block) {
-    if (block) {
-        block(false);
+void NQPlayProcess::requestAsyncVideoDetailData() {
+    const OptionalText vid = playingInfo_->vid();
+    auto video = playingInfo_->video();
+    if (isBlank(vid) || !video) {
+        return;
     }
+    const auto& pictures = video->picCollections();
+    const std::string channel = video->cid().value_or(std::string());
+    const bool lacksPictures = !pictures || isBlank(pictures->pic300_300());
+    if (!lacksPictures && channel != "3" && channel != "4") {
+        return;
+    }
+    // Sent and answered on the main thread, where the record's readers are: no lock is needed for the swap.
+    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
+    auto ignore = [] {};
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        kVideoDetailModule, {*vid},
+        [weak](const ns::Value& body, const OptionalText&) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            auto fresh = NQJSONModel::modelWithJSON<VideoModel>(body);
+            auto detail = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
+            const OptionalText& current = self->playingInfo_->vid();
+            if (!fresh || isBlank(current) || fresh->id() != current) {
+                return;
+            }
+            if (detail) {
+                detail->setPicCollections(fresh->picCollections());
+            }
+            self->playingInfo_->setVideo(fresh);
+            self->sendToDelegate(
+                [&](NQPlayProcessDelegate& d) { d.NQPlayProcessSingleVideoDetailDataPrepared(detail); });
+        },
+        ignore, ignore, [](const std::optional<net::Error>&) {});
 }
 
 // Restarts and switches come later.
 
 void NQPlayProcess::retryStart() {}
 void NQPlayProcess::reStartFromHistoryWithOffset(bool, int) {}
-void NQPlayProcess::switchEpisode(const std::string&) {}
+// Another video of the album from 0 at the default code rate, with a front ad allowed again.
+void NQPlayProcess::switchEpisode(const std::string& vid) {
+    playingInfo_->setVid(vid);
+    playingInfo_->setPlayStatus(NQPlayingInfo::kStatusOnline);
+    playingInfo_->setVideoCodeType(SettingManager::getDefaultBitrateOfPlay());
+    playingInfo_->setOffset(0);
+    playingInfo_->setDdUrl(std::nullopt);
+    playingInfo_->setOriginalUrl(std::nullopt);
+    playingInfo_->setPlayUrl(std::nullopt);
+    playingInfo_->setAdPlayUrls(std::nullopt);
+    videoFile_.reset();
+    setPlayFlag(kIsForcedToSkipAdvertise, false);
+    setPlayFlag(kIsNeedPlayFromHistory, false);
+    setPlayFlag(kIsPlayFromHistory, false);
+    setPlayFlag(kIsPauseVia3G, false);
+    playProcessState_ = 2;
+    start();
+}
 void NQPlayProcess::switchVideoCodeTypeFromOffset(int, int) {}
 void NQPlayProcess::retryOnPlayBackDidFinishWithError() {}
 

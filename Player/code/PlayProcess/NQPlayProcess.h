@@ -68,6 +68,11 @@ public:
     // Whether the system movie player can open an imported file; installed by the downloads subsystem. Until
     // then the answer is NO (the own engine is asked to play it).
     static void setSystemPlayerSupportTest(std::function<bool(const std::string& path)> test);
+    // The player container's initial player style (1: the pop-up player); installed by the player screen. Until
+    // then the style reads 0.
+    static void setInitialPlayerStyleLookup(std::function<int()> lookup);
+
+    static constexpr int kPageSize = 60; // episodes per page
 
     NQPlayProcess();           // the now-playing record reset, a dispatch resolver, state 0
     ~NQPlayProcess() override; // stop()
@@ -95,19 +100,37 @@ public:
     bool isPlayOnline() const;
     void jumpToBrowerPlay(bool /*browser*/) {} // accepted and ignored
 
-    // Episodes, start position and skipping. Until the episode stages land: no next episode (the failure block,
-    // or failure 12), pages are not requested, nothing to skip (-1; NO, NO).
+    // Episodes, start position and skipping. The next episode may lie on the next page of 60, which is loaded
+    // first; without one the failure block runs (failure 12 when none is given).
     void startWithNextWithFailureBlock(std::function<void()> failureBlock);
     bool hasNextEpisode() const;
-    void switchPage(int page);
+    void switchPage(int page); // 0-based
+    // block(intro end in seconds), or -1 when there is nothing to skip or skipping is switched off.
     void skipMovieHead(const std::function<void(int)>& block);
+    // block(about to skip, skip now) for the play time in seconds against the outro start.
     void skipMovieTailOnPlayBackTimeWithFinishBlock(int playTime, const std::function<void(bool, bool)>& block);
-    // Vouchers: until entitlement lands the block gets NO.
+    // Makes sure the loaded page holds the current vid (loading its page when not), then the block.
+    void verifyVideoListWithFinishBlock(std::function<void()> block);
+    // Refreshes the video record after the hand-over when its pictures are missing (or for channels 3 and 4):
+    // the request and the swap of the record's video both on the main thread.
+    void requestAsyncVideoDetailData();
+
+    // Entitlement: availability 0 full playback, 1 not logged in, 2 logged in without the right (vouchers left
+    // as given), anything else not playable (failure 8).
+    void updateMovieAvailableWithVoucherCount(int availability, int vouchers);
+    void playTrialWithStateAndVoucherCount(int state, int count);
+    void onMovieAvailable();
+    void onMovieNotAvailable();
+    // Spends one movie voucher on the current album; the block gets YES when the service accepted it.
     void useVoucher(const std::function<void(bool)>& block);
-    // Ads: no ad is available yet, so these do nothing.
+
+    // Ads. A front ad is asked for before an online stream; it is merged in front of the stream by the merge
+    // service or shown in its own view first. Without an ad source (NQAdvertiseManager) no ad is requested.
+    bool prepareAdFront(); // YES: the process waits for the ad
     void prepareAdPause();
     void cancelAdPause();
     void cancelAdFront();
+    void openAdWithType(); // opens the pause ad, on the main thread
     // Statistics: nothing is reported until the play statistics land.
     void addPlayStatisticsAndErrorAndRetryCount(int type, int error, int retryCount);
     void addPlayBufferTimeStatistics();
@@ -162,6 +185,10 @@ public:
     double getVideoListTime() const { return getVideoListTime_; }
     double getVideoFileTime() const { return getVideoFileTime_; }
     double getFinalPlayUrlTime() const { return getFinalPlayUrlTime_; }
+    double getCanPayTime() const { return getCanPayTime_; }
+    double getAlbumPayInfoTime() const { return getAlbumPayInfoTime_; }
+    double getAdTime() const { return getAdTime_; }
+    double getAdPinTime() const { return getAdPinTime_; }
     int playTrialState() const { return playTrialState_; }
     void setPlayTrialState(int v) { playTrialState_ = v; }
     int voucherCount() const { return voucherCount_; }
@@ -198,7 +225,13 @@ private:
     void prepareParseUrl();
     void requestSeverTm();
     // Ads.
-    bool prepareAdFront();
+    void adDidLoadNotification(const ns::Value& userInfo);
+    void adDidFinishNotification(const ns::Value& userInfo);
+    void observeAdNotification(const char* name);
+    ns::Value frontAdParams() const;
+    ns::Value pauseAdParams() const;
+    void requestAlbumPayInfo(int availability, int vouchers);
+    void playNextEpisode(const std::shared_ptr<VideoModel>& next, const std::function<void()>& failure);
     void getFinalPlayUrl(const std::function<void(const std::optional<ns::URL>&, int, int)>& block);
     void addPlayFailedStatistics(int code);
     void sendToDelegate(const std::function<void(NQPlayProcessDelegate&)>& call);
@@ -222,6 +255,12 @@ private:
     double getVideoListTime_ = 0;
     double getVideoFileTime_ = 0;
     double getFinalPlayUrlTime_ = 0;
+    double getCanPayTime_ = 0;
+    double getAlbumPayInfoTime_ = 0;
+    double getAdTime_ = 0;
+    double getAdPinTime_ = 0;
+    double getAdPinBeginTime_ = 0;
+    double getAdPinEndTime_ = 0;
     int playTrialState_ = 0;
     int voucherCount_ = -1;
     std::uint64_t run_ = 0;         // bumped by stop(): engine answers of an earlier run are ignored

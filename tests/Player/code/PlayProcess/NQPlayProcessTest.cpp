@@ -17,6 +17,7 @@
 #include "platform/uikit/Image.h"
 #include "service/MovieDetailModel.h"
 #include "service/VideoModel.h"
+#include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
 #include "tests/service/ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,110 +31,7 @@
 
 namespace {
 
-// What the process told its delegate.
-class Recorder : public NQPlayProcessDelegate {
-public:
-    void NQPlayProcessUpdateUIDisplay() override { ++uiUpdates; }
-    void NQPlayProcessMovieDetailDataPrepared(const std::shared_ptr<MovieDetailModel>& d) override { detail = d; }
-    void NQPlayProcessVideoDataPrepared(const std::shared_ptr<VideoModel>& v) override { video = v; }
-    void NQPlayProcessVideoCodeListPreparedAndCurrVideoCode(const std::vector<int>& rates, int current) override {
-        codeRates = rates;
-        currentRate = current;
-    }
-    bool
-    NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
-        const ns::URL& url, const std::optional<ns::URL>& movieUrl, int offset, int, int, int trialState, int,
-        int playerType, bool localFile) override {
-        readyUrl = url.absoluteString();
-        plainUrl = movieUrl ? movieUrl->absoluteString() : "";
-        readyOffset = offset;
-        readyPlayerType = playerType;
-        readyLocal = localFile;
-        readyTrialState = trialState;
-        ++readyCount;
-        return takesAddress;
-    }
-    void NQPlayProcessPlayFailedWithCode(int code) override { failures.push_back(code); }
-
-    bool ended() const { return readyCount > 0 || !failures.empty(); }
-
-    bool takesAddress = true;
-    int uiUpdates = 0;
-    std::shared_ptr<MovieDetailModel> detail;
-    std::shared_ptr<VideoModel> video;
-    std::vector<int> codeRates;
-    int currentRate = -1;
-    std::string readyUrl, plainUrl;
-    int readyOffset = 0, readyPlayerType = -1, readyTrialState = -1, readyCount = 0;
-    bool readyLocal = false;
-    std::vector<int> failures;
-};
-
-double realNow() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-class PlayProcessTest : public servicetest::DemoServiceTest {
-public: // the fault table reaches the fixture through a reference
-    void SetUp() override {
-        servicetest::DemoServiceTest::SetUp();
-        demo::PlayRoutes::install(service, {env->config->salt("streamFile"), env->config->salt("liveStream")});
-        previousClock = NQServerClock::exchangeShared(std::make_shared<NQServerClock>());
-        NQServerClock::shared()->updateTmServer(realNow());
-        // As the launch checks do at start-up: the server's time, asked when the clock holds none.
-        NQServerClock::shared()->setServerTimeRequester([](std::function<void()> ended) {
-            NQServerClock::shared()->updateTmServer(realNow());
-            ended();
-        });
-        process = std::make_shared<NQPlayProcess>();
-        recorder = std::make_shared<Recorder>();
-        process->setDelegate(recorder);
-    }
-    void TearDown() override {
-        process.reset();
-        NQServerClock::exchangeShared(previousClock);
-        servicetest::DemoServiceTest::TearDown();
-    }
-
-    // A request of type 1 (album) or 3 (video), run until the process handed over an address or failed.
-    void play(int type, const std::string& movieId, const std::string& vid = "") {
-        process->resetWithMovieTypeAndMovieIdAndVidAndOffset(type, movieId, vid, 0);
-        process->start();
-        EXPECT_TRUE(waitFor([&] { return recorder->ended(); })) << movieId;
-    }
-    // For conditions that only the service's threads change (nothing wakes the main loop for them).
-    bool pollUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(servicetest::kIoCap);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ns::RunLoop::main().runUntil(pred, 0.01);
-        }
-        return true;
-    }
-    std::size_t dispatchRequests() const {
-        std::size_t n = 0;
-        for (const auto& logged : service.requestLog())
-            n += logged.path.rfind("/play/dispatch/", 0) == 0 ? 1 : 0;
-        return n;
-    }
-    std::size_t streamFileRequests() const {
-        std::size_t n = 0;
-        for (const auto& logged : service.requestLog()) {
-            auto ctl = logged.params.find("ctl");
-            n += ctl != logged.params.end() && ctl->second == "videofile" ? 1 : 0;
-        }
-        return n;
-    }
-
-    demo::DemoService& serviceOf() { return service; }
-
-    std::shared_ptr<net::FakeReachability> reachability = std::make_shared<net::FakeReachability>();
-    ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
-    std::shared_ptr<NQServerClock> previousClock;
-    std::shared_ptr<NQPlayProcess> process;
-    std::shared_ptr<Recorder> recorder;
-};
+using namespace playprocesstest;
 
 // An album resolves to the stream of the default definition through the signed list and the dispatch.
 TEST_F(PlayProcessTest, AlbumResolvesToThePlayableStreamOfTheChosenDefinition) {
@@ -268,7 +166,7 @@ TEST_F(PlayProcessTest, FailureCodesByServiceFaults) {
          [](PlayProcessTest& t) { t.serviceOf().setFault("/play/dispatch/ok", demo::Fault{.dropConnection = true}); },
          7},
         {"not playable here", 3, "209008", nullptr, 8},
-        {"paid, entitlement unavailable", 1, "100009", nullptr, 8},
+        {"paid, charge terms of neither kind", 1, "100009", nullptr, 8},
         {"invalid request type", 2, "100001", nullptr, 13},
         {"blank id", 3, "", nullptr, 13},
     };
@@ -320,10 +218,12 @@ TEST_F(PlayProcessTest, FailureCodesRaisedByCallers) {
         recorder->failures.clear();
         process->setPlayProcessState(13);
         process->setPlayFlag(NQPlayProcess::kIsPauseVia3G, false);
-        if (c.code == 12)
-            process->startWithNextWithFailureBlock(nullptr); // no next episode, no failure block
-        else
+        if (c.code == 12) {
+            process->playingInfo()->setPlayStatus(NQPlayingInfo::kStatusLiving); // a live stream has no episodes
+            process->startWithNextWithFailureBlock(nullptr);                     // no failure block
+        } else {
             process->playFailedWithCode(c.code);
+        }
         EXPECT_EQ(recorder->failures, std::vector<int>({c.code})) << c.code;
         EXPECT_EQ(process->playProcessState(), c.stateAfter) << c.code;
         EXPECT_EQ(process->hasPlayFlag(NQPlayProcess::kIsPauseVia3G), c.pauseVia3G) << c.code;
@@ -450,6 +350,8 @@ TEST_F(PlayProcessTest, AnswersAfterStopAreIgnored) {
 } // namespace
 
 namespace {
+
+using namespace playprocesstest;
 
 // The stream-file signature rides on the estimated server clock: a stale clock is answered "expired" and healed
 // by one retry with a fresh server time; without any server time the request carries neither key nor tm.

@@ -57,7 +57,15 @@ bool NQJSONModel::Reader::number(std::string_view key, std::int64_t& out,
         return true;
     }
     if (v.isNumber()) {
-        out = v.isDouble() ? static_cast<std::int64_t>(v.doubleValue()) : v.integerValue();
+        if (!v.isDouble()) {
+            out = v.integerValue();
+            return true;
+        }
+        // Beyond a 64-bit integer (or not finite): no value the property can hold, a malformed answer.
+        const double d = v.doubleValue();
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            return false;
+        out = static_cast<std::int64_t>(d);
         return true;
     }
     return false; // absent, null or another type: numbers are required

@@ -182,8 +182,11 @@ struct CurlTransport::Impl {
     bool stopping = false;             // mutex
     TaskId nextId = 1;                 // mutex
     std::map<TaskId, TaskPtr> running; // network thread only: tasks added to the multi handle
+    // Set when the transport was let go on its own thread: the thread finishes the shutdown and frees this.
+    bool ownedByThread = false;
 
     void loop();
+    void shutdown();
     void addTask(const TaskPtr& task);
     void removeTask(TaskId id);
     void completeTask(const TaskPtr& task, CURLcode result);
@@ -201,7 +204,13 @@ struct CurlTransport::Impl {
 CurlTransport::CurlTransport() : impl_(std::make_unique<Impl>()) {
     ensureCurlGlobalInit();
     impl_->multi = curl_multi_init();
-    impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });
+    impl_->thread = std::thread([impl = impl_.get()] {
+        impl->loop();
+        if (impl->ownedByThread) {
+            impl->shutdown();
+            delete impl;
+        }
+    });
 }
 
 CurlTransport::~CurlTransport() {
@@ -214,14 +223,26 @@ CurlTransport::~CurlTransport() {
         }
     }
     curl_multi_wakeup(impl_->multi);
+    if (impl_->thread.get_id() == std::this_thread::get_id()) {
+        // Let go inside one of our handlers: the thread cannot join itself. It leaves its loop once the
+        // handler returns (stopping is set) and then cleans up.
+        impl_->ownedByThread = true;
+        impl_->thread.detach();
+        impl_.release();
+        return;
+    }
     if (impl_->thread.joinable())
         impl_->thread.join();
-    for (auto& [id, task] : impl_->running)
-        curl_multi_remove_handle(impl_->multi, task->easy);
-    impl_->running.clear();
-    impl_->tasks.clear();
-    impl_->toAdd.clear();
-    curl_multi_cleanup(impl_->multi);
+    impl_->shutdown();
+}
+
+void CurlTransport::Impl::shutdown() {
+    for (auto& [id, task] : running)
+        curl_multi_remove_handle(multi, task->easy);
+    running.clear();
+    tasks.clear();
+    toAdd.clear();
+    curl_multi_cleanup(multi);
 }
 
 Transport::TaskId CurlTransport::start(const URLRequest& request, Handlers handlers) {

@@ -1,5 +1,6 @@
 #include "service/NQJSONModel.h"
 #include "Utility/MovieInfo.h"
+#include "service/NQHeaderModel.h"
 #include "service/PicCollectionModel.h"
 
 #include "platform/foundation/JSONSerialization.h"
@@ -69,6 +70,22 @@ TEST(NQJSONModel, FlagAndNumberValues) {
     auto m = build(R"(,"count":" 42x")");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->count, 42);
+}
+
+// A number no integer can hold is a malformed answer, never a conversion out of range.
+TEST(NQJSONModel, NumbersBeyondAnIntegerFailTheBuild) {
+    for (const char* count : {"1e300", "-1e300", "9.3e18", "-9.3e18"}) {
+        EXPECT_FALSE(build(std::string(R"(,"count":)") + count)) << count;
+    }
+    for (const auto& [count, value] : std::vector<std::pair<const char*, std::int64_t>>{
+             {"2.9", 2}, {"-2.9", -2}, {"1e15", 1000000000000000}, {"9.2e18", 9200000000000000000}}) {
+        auto m = build(std::string(R"(,"count":)") + count);
+        ASSERT_TRUE(m) << count;
+        EXPECT_EQ(m->count, value) << count;
+    }
+    EXPECT_FALSE(NQJSONModel::modelWithJSON<NQHeaderModel>(parse(R"({"status":1e300})")));
+    auto header = NQJSONModel::modelWithJSON<NQHeaderModel>(parse(R"({"status":1})"));
+    ASSERT_TRUE(header);
 }
 
 TEST(NQJSONModel, RequiredOptionalAndTypeMismatch) {

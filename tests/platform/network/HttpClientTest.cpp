@@ -135,8 +135,19 @@ TEST_F(HttpClientTest, ContentTypeTable) {
         if (!c.succeeds)
             EXPECT_EQ(o.error->code, ErrorCannotDecodeContentData);
     }
-    // The type-wide set can be extended.
-    JSONRequestOperation::addAcceptableContentTypes({"image/gif"});
+    // The type-wide set can be extended. It is process-wide, so each run adds a type of its own and the test
+    // can be repeated.
+    static int runs = 0;
+    const std::string added = "image/x-added-" + std::to_string(++runs);
+    service.addRoute("GET", "/api/typed", [added](const demo::Request&, demo::Response& r) {
+        r.contentType = added;
+        r.body = "{}";
+    });
+    Outcome refused;
+    client->getPath("typed", {}, refused.success(), refused.failure());
+    wait(refused);
+    EXPECT_FALSE(refused.object);
+    JSONRequestOperation::addAcceptableContentTypes({added});
     Outcome o;
     client->getPath("typed", {}, o.success(), o.failure());
     wait(o);

@@ -238,3 +238,20 @@ TEST_F(TransportTest, CookieJarIsSharedAndCanBeEmptied) {
 }
 
 } // namespace
+
+// A handler may hold the last reference to its transport (a queue's handler, a swapped shared transport):
+// letting it go there must not join the network thread from itself.
+TEST_F(TransportTest, TheLastReferenceMayGoInAHandler) {
+    Recorder rec;
+    auto own = std::make_shared<CurlTransport>();
+    auto h = rec.handlers();
+    auto finish = h.finish;
+    h.finish = [&own, finish] {
+        own.reset();
+        finish();
+    };
+    own->start(request("/bytes/1000"), h);
+    ASSERT_TRUE(waitFor([&] { return rec.done.load(); }));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"response", "data", "finish"}));
+    EXPECT_FALSE(own);
+}

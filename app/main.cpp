@@ -16,6 +16,7 @@
 #include "app/InstallHooks.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"
+#include "demo/src/PlayRoutes.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
@@ -234,6 +235,13 @@ int main(int argc, char** argv) {
         demoService = std::make_unique<demo::DemoService>();
         demo::addModuleRoutes(*demoService,
                               [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
+        // The play routes answer modules the generic module routes also match, so they come after them; they check
+        // signatures with the salts the app itself is configured with for the demo service.
+        auto demoConfig = ServiceConfiguration::forDemoService("");
+        demo::PlayRoutes::Salts salts;
+        salts.streamFile = demoConfig->salt("streamFile");
+        salts.liveStream = demoConfig->salt("liveStream");
+        demo::PlayRoutes::install(*demoService, salts);
         if (!demoService->start()) {
             std::fprintf(stderr, "qiro: cannot start the demo service on 127.0.0.1\n");
             return 1;

@@ -82,6 +82,13 @@ inline const std::string& mediaDir() {
             return run(ff + "-f lavfi -i sine=frequency=300:sample_rate=8000 -t 0.5 -c:a pcm_s16le -f matroska " +
                        quoted(out));
         });
+        // One 80000-byte chunk, more than a whole output buffer (64000 bytes at this bit rate).
+        make("pcm-big.mkv", [&](const std::string& out) {
+            return run(ff +
+                       "-f lavfi -i sine=frequency=300:sample_rate=8000 -t 5 -af asetnsamples=n=40000 "
+                       "-c:a pcm_s16le -f matroska " +
+                       quoted(out));
+        });
         make("odd.mkv", [&](const std::string& out) {
             return run(ff + "-f lavfi -i testsrc=size=161x121:rate=25 -frames:v 10 -c:v mpeg4 -f matroska " +
                        quoted(out));
@@ -127,6 +134,26 @@ inline const std::string& mediaDir() {
 
 inline std::string media(const std::string& name) {
     return mediaDir() + "/" + name;
+}
+
+// 16-bit interleaved PCM the ffmpeg CLI decodes from the first audio stream of `path` (empty on failure).
+inline std::vector<std::uint8_t> referencePcm(const std::string& path) {
+    std::string command =
+        "ffmpeg -nostdin -v error -i " + quoted(path) + " -map 0:a:0 -f s16le -c:a pcm_s16le - 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::vector<std::uint8_t> pcm;
+    if (!pipe) {
+        return pcm;
+    }
+    std::uint8_t buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        pcm.insert(pcm.end(), buffer, buffer + n);
+    }
+    if (pclose(pipe) != 0) {
+        pcm.clear();
+    }
+    return pcm;
 }
 
 // Bytes of 16-bit interleaved PCM the ffmpeg CLI decodes from the first audio stream of `path`.
@@ -176,6 +203,10 @@ public:
             while (!quit_) {
                 std::size_t n = running_ && !held_ ? pull_(buffer.data(), buffer.size()) : 0;
                 bytes_ += n;
+                if (n > 0) {
+                    std::lock_guard lock(mutex_);
+                    played_.insert(played_.end(), buffer.begin(), buffer.begin() + static_cast<long>(n));
+                }
                 if (n == 0) {
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 }
@@ -194,6 +225,11 @@ public:
         }
     }
     long long bytes() const { return bytes_; }
+    // Everything played, in order.
+    std::vector<std::uint8_t> played() const {
+        std::lock_guard lock(mutex_);
+        return played_;
+    }
     int rate() const { return rate_; }
     int channels() const { return channels_; }
 
@@ -204,6 +240,8 @@ private:
     std::atomic<bool> held_{false};
     std::atomic<bool> quit_{false};
     std::atomic<long long> bytes_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::uint8_t> played_; // mutex_
     int rate_ = 0;
     int channels_ = 0;
 };

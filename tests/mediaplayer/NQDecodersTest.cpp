@@ -148,13 +148,18 @@ TEST(NQDecoderAudioTest, BufferSizing) {
 }
 
 TEST(NQDecoderAudioTest, EverySampleReachesTheOutputInOrderThenItStops) {
-    // AAC decodes to planar float (converted), the PCM file is already 16-bit interleaved (passed through).
+    // AAC decodes to planar float (converted), the PCM files are already 16-bit interleaved (passed through);
+    // the big one's single chunk is larger than a whole output buffer and spans two.
     const std::pair<const char*, long long> cases[] = {
-        {"av.mp4", -1}, {"audio-only.m4a", -1}, {"pcm.mkv", 8000}, {"truncated.mp4", -1}};
+        {"av.mp4", -1}, {"audio-only.m4a", -1}, {"pcm.mkv", 8000}, {"pcm-big.mkv", 80000}, {"truncated.mp4", -1}};
     for (const auto& [file, known] : cases) {
         SCOPED_TRACE(file);
-        const long long expected = known >= 0 ? known : mptest::referencePcmBytes(mptest::media(file));
+        const auto reference = mptest::referencePcm(mptest::media(file));
+        const long long expected = static_cast<long long>(reference.size());
         ASSERT_GT(expected, 0);
+        if (known >= 0) {
+            EXPECT_EQ(expected, known);
+        }
         auto player = opened(file);
         ASSERT_NE(player->audioCodecContext(), nullptr);
         auto sink = std::make_shared<mptest::FastSink>();
@@ -176,7 +181,8 @@ TEST(NQDecoderAudioTest, EverySampleReachesTheOutputInOrderThenItStops) {
         EXPECT_EQ(announced.load(), expected);
         EXPECT_EQ(static_cast<long long>(decoder->playedBytes()), expected);
         EXPECT_EQ(sink->bytes(), expected);
-        EXPECT_GT(chunks, 1);
+        EXPECT_TRUE(sink->played() == reference); // the same samples, in the same order
+        EXPECT_GT(chunks, 0);
         EXPECT_EQ(sink->channels(), decoder->targetChannels());
         decoder.reset();
     }

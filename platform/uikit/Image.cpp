@@ -26,6 +26,12 @@ namespace {
 
 constexpr int kMaxDimension = 16384; // larger images are refused rather than allocated
 
+// The declared size, read from the header before any pixel buffer is made, must fit both limits.
+bool withinBudget(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxDimension && height <= kMaxDimension &&
+           width * height <= Image::kMaxDecodedPixels;
+}
+
 namespace fs = std::filesystem;
 
 std::uint32_t premultiply(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
@@ -73,8 +79,7 @@ cairo_surface_t* decodePNG(std::span<const std::uint8_t> bytes) {
         return nullptr;
     }
     image.format = PNG_FORMAT_RGBA;
-    if (image.width > static_cast<png_uint_32>(kMaxDimension) ||
-        image.height > static_cast<png_uint_32>(kMaxDimension)) {
+    if (!withinBudget(image.width, image.height)) {
         png_image_free(&image);
         return nullptr;
     }
@@ -126,8 +131,8 @@ cairo_surface_t* decodeJPEG(const std::uint8_t* bytes, unsigned long size) {
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, bytes, size);
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&cinfo);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !withinBudget(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo); // before jpeg_start_decompress, which sizes its buffers by the header
         return nullptr;
     }
     cinfo.out_color_space = JCS_RGB;

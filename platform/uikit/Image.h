@@ -27,7 +27,10 @@ public:
     static std::shared_ptr<Image> imageNamed(const std::string& name);
     // PNG or JPEG file; "@2x" in the file name gives scale 2. Null when missing or undecodable.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
-    // PNG or JPEG bytes; null when undecodable.
+    // Pictures declaring more pixels than this (four screens at scale 2) are refused from their header, before any
+    // buffer is made: a few bytes must not cost gigabytes.
+    static constexpr std::uint64_t kMaxDecodedPixels = 4ull * 2048 * 1536;
+    // PNG or JPEG bytes; null when undecodable or over the pixel budget.
     static std::shared_ptr<Image> imageWithData(std::span<const std::uint8_t> bytes, double scale = 1.0);
     static std::shared_ptr<Image> imageWithData(const std::string& bytes, double scale = 1.0);
     // A plain colour of size (points, scale 1).

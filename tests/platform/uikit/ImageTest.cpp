@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
@@ -120,6 +122,104 @@ TEST(ImageTest, DecodesPngJpegAndRefusesGarbage) {
     EXPECT_EQ(p >> 24, 255u);
     EXPECT_NEAR(static_cast<int>((p >> 16) & 0xff), 200, 6);
     EXPECT_NEAR(static_cast<int>((p >> 8) & 0xff), 40, 6);
+}
+
+namespace {
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+void putBig16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+    bytes[at] = std::uint8_t(v >> 8);
+    bytes[at + 1] = std::uint8_t(v);
+}
+
+void putBig32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+    putBig16(bytes, at, v >> 16);
+    putBig16(bytes, at + 2, v & 0xffff);
+}
+
+// A PNG whose header declares another size (its CRC mended, so only the size is wrong).
+std::vector<std::uint8_t> pngDeclaring(std::vector<std::uint8_t> png, std::uint32_t w, std::uint32_t h) {
+    putBig32(png, 16, w);
+    putBig32(png, 20, h);
+    putBig32(png, 29, crc32(png.data() + 12, 17));
+    return png;
+}
+
+// A JPEG whose frame header declares another size.
+std::vector<std::uint8_t> jpegDeclaring(std::vector<std::uint8_t> jpeg, std::uint32_t w, std::uint32_t h) {
+    for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xff && (jpeg[i + 1] == 0xc0 || jpeg[i + 1] == 0xc2)) {
+            putBig16(jpeg, i + 5, h);
+            putBig16(jpeg, i + 7, w);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// A whole PNG of w x h transparent pixels, compressed as the network would send it (a few kilobytes).
+std::vector<std::uint8_t> blankPng(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> raw((std::size_t(w) * 4 + 1) * h, 0);
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9);
+    packed.resize(packedSize);
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&png](const char* type, const std::vector<std::uint8_t>& data) {
+        const std::size_t at = png.size();
+        png.resize(at + 12 + data.size());
+        putBig32(png, at, std::uint32_t(data.size()));
+        std::memcpy(png.data() + at + 4, type, 4);
+        std::copy(data.begin(), data.end(), png.begin() + long(at + 8));
+        putBig32(png, at + 8 + data.size(), crc32(png.data() + at + 4, data.size() + 4));
+    };
+    std::vector<std::uint8_t> header(13, 0);
+    putBig32(header, 0, w);
+    putBig32(header, 4, h);
+    header[8] = 8; // bit depth
+    header[9] = 6; // RGBA
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+
+} // namespace
+
+// The declared size is judged before any pixel buffer is made: a few hundred bytes must not cost gigabytes.
+TEST(ImageTest, PicturesOverThePixelBudgetAreRefusedFromTheirHeader) {
+    auto small = Image::imageWithColor(Color::rgb255(10, 20, 30), {8, 8});
+    const auto png = small->pngData();
+    const auto jpeg = small->jpegData(0.8);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } refused[] = {
+        {"png 4096 x 4096", blankPng(4096, 4096)},
+        {"png one row over the budget", blankPng(2048, 6145)},
+        {"png header 16384 x 16384", pngDeclaring(png, 16384, 16384)},
+        {"png header 65535 x 1", pngDeclaring(png, 65535, 1)},
+        {"jpeg header 65500 x 65500", jpegDeclaring(jpeg, 65500, 65500)},
+        {"jpeg header 8192 x 8192", jpegDeclaring(jpeg, 8192, 8192)},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Image::imageWithData(std::span<const std::uint8_t>(c.bytes)), nullptr) << c.name;
+    }
+    // A whole screen at scale 2 decodes.
+    const auto screen = blankPng(2048, 1536);
+    auto decoded = Image::imageWithData(std::span<const std::uint8_t>(screen));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixelWidth(), 2048);
 }
 
 TEST(ImageTest, FilesAndScaleFromTheName) {

@@ -77,6 +77,7 @@ void ScrollFocusImageView::reloadData() {
             continue;
         view->setDelegate(std::shared_ptr<NQImageViewDelegate>(anchor_, this));
         view->setTag(kFirstSlotTag + (pageCount_ == 1 ? 1 : slot));
+        view->setClipsToBounds(true); // a page never draws over its neighbours, and off-screen pages are skipped
         ui::Rect frame = view->frame();
         view->setFrame({slot * static_cast<double>(focusImageWidth_), 0, static_cast<double>(focusImageWidth_),
                         frame.size.height});

@@ -479,8 +479,10 @@ void IndexViewController::clearSelectedBadge(bool clearCount) {
         block->setStampnum(0);
     if (!segmentMatrix_)
         return;
-    if (auto cell =
-            std::dynamic_pointer_cast<NQCategoryCell>(segmentMatrix_->matrixCellForRowAtIndexPath({0, selectedIndex_})))
+    // Every scroll step comes here: touch the badge only while it still shows.
+    auto cell =
+        std::dynamic_pointer_cast<NQCategoryCell>(segmentMatrix_->matrixCellForRowAtIndexPath({0, selectedIndex_}));
+    if (cell && cell->contentButton()->badgeValue() != "0")
         cell->contentButton()->setBadgeValue(std::string("0"));
 }
 

@@ -209,8 +209,15 @@ void NQNewChannelViewController::enterSubChannelWithFilterArrayWithFilterTitle(c
 void NQNewChannelViewController::pushToSubchannelViewControllerWithCidWithTitleWithFilterArray(
     const std::string& cid, const std::string& /*title*/, const Filters& filters) {
     ns::Value list = ns::Value::emptyArray();
-    for (const auto& filter : filters)
-        list.append(ns::Value::object(filter));
+    // As the answer gave them: the tab bar reads them back as filter models.
+    for (const auto& filter : filters) {
+        ns::Value entry = ns::Value::emptyDictionary();
+        for (const auto& [key, value] :
+             {std::pair{"id", &filter->id()}, std::pair{"key", &filter->key()}, std::pair{"value", &filter->value()}})
+            if (*value)
+                entry.set(key, **value);
+        list.append(entry);
+    }
     ViewControllerNavManager::enterChannelWithInitTypeWithFilterArray(cid, 1, list);
 }
 

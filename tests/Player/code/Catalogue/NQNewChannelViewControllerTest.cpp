@@ -187,6 +187,28 @@ TEST_F(ChannelPageTest, BlockLinksOpenTheFilteredListOrAnotherChannel) {
     EXPECT_EQ(header->subviews().size(), 2u);
 }
 
+TEST_F(ChannelPageTest, ALinkToAnotherChannelGoesThroughTheDispatcherWithItsFilter) {
+    open("2");
+    std::string cid;
+    int initType = 0;
+    ns::Value filters;
+    ViewControllerNavManager::targets().gotoNewChannelController = [&](const std::string& c, int type,
+                                                                       const ns::Value& f) {
+        cid = c;
+        initType = type;
+        filters = f;
+    };
+    page->mainChannelView()->enterChannel(2); // the demo's third block links to channel 1, sorted by "最新"
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cid, "1");
+    EXPECT_EQ(initType, 1);
+    ASSERT_EQ(filters.count(), 1u);
+    auto filter = NQJSONModel::modelWithJSON<FilterModel>(filters.at(0));
+    ASSERT_TRUE(filter) << "the tab bar reads the filters back as filter models";
+    EXPECT_EQ(filter->id(), "1");
+    EXPECT_EQ(filter->key(), "or");
+}
+
 TEST_F(ChannelPageTest, SegmentSwitchesViewsAndAPullKeepsTheViewShown) {
     open("2");
     page->segementAction(1);

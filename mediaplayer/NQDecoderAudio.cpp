@@ -106,6 +106,23 @@ std::uint64_t NQDecoderAudio::playedBytes() const {
     return audioQueue_ ? audioQueue_->playedBytes() : 0;
 }
 
+double NQDecoderAudio::playingTime() const {
+    const double bytesPerSecond = 2.0 * audio_tgt_channels * audio_tgt_freq;
+    if (bytesPerSecond <= 0) {
+        return -1;
+    }
+    const std::uint64_t played = playedBytes();
+    std::lock_guard lock(mClockLock);
+    while (mBufferTimes.size() > 1 && mBufferTimes[1].first <= played) {
+        mBufferTimes.pop_front();
+    }
+    if (mBufferTimes.empty() || mBufferTimes.front().second < 0) {
+        return -1;
+    }
+    const auto [start, time] = mBufferTimes.front();
+    return played > start ? time + static_cast<double>(played - start) / bytesPerSecond : time;
+}
+
 bool NQDecoderAudio::createAudioQueue() {
     state_ = AUDIO_STATE_INITIAL;
     finished_ = false;
@@ -185,6 +202,9 @@ void NQDecoderAudio::pauseAudio() {
         state_ = AUDIO_STATE_PAUSED;
         audioQueue_->pause();
         audioQueue_->reset();
+        std::lock_guard clock(mClockLock);
+        mBufferTimes.clear();
+        mHandedBytes = audioQueue_->playedBytes();
     }
 }
 
@@ -242,6 +262,8 @@ int NQDecoderAudio::enqueueBuffer(media::AudioQueueBuffer* buffer) {
     buffer->audioDataByteSize = 0;
     buffer->packetDescriptionCount = 0;
     auto* out = static_cast<std::uint8_t*>(buffer->audioData);
+    const double bytesPerSecond = 2.0 * audio_tgt_channels * audio_tgt_freq;
+    double startTime = -1;
     while (buffer->packetDescriptionCount < buffer->packetDescriptionCapacity) {
         if (mbFinish) {
             nqMediaLog("decode audio stop, audio finish");
@@ -259,6 +281,9 @@ int NQDecoderAudio::enqueueBuffer(media::AudioQueueBuffer* buffer) {
         }
         const std::size_t take = std::min(n, room);
         Chunk& chunk = mChunks.front();
+        if (buffer->audioDataByteSize == 0 && chunk.pts > 0 && bytesPerSecond > 0) {
+            startTime = chunk.pts + static_cast<double>(chunk.offset) / bytesPerSecond;
+        }
         std::memcpy(out + buffer->audioDataByteSize, chunk.bytes.data() + chunk.offset, take);
         auto& description = buffer->packetDescriptions[buffer->packetDescriptionCount];
         description.startOffset = buffer->audioDataByteSize;
@@ -273,9 +298,20 @@ int NQDecoderAudio::enqueueBuffer(media::AudioQueueBuffer* buffer) {
     }
     int result = 0;
     if (buffer->packetDescriptionCount > 0) {
+        {
+            // Noted before the output can start playing it.
+            std::lock_guard clock(mClockLock);
+            mBufferTimes.emplace_back(mHandedBytes, startTime);
+            mHandedBytes += buffer->audioDataByteSize;
+        }
         result = audioQueue_->enqueueBuffer(buffer);
         if (result != media::kAudioQueueNoErr) {
             nqMediaLog("Could not enqueue buffer.");
+            std::lock_guard clock(mClockLock);
+            if (!mBufferTimes.empty()) {
+                mBufferTimes.pop_back();
+            }
+            mHandedBytes -= buffer->audioDataByteSize;
         } else {
             mBufferQueued[index] = true;
         }
@@ -385,9 +421,11 @@ bool NQDecoderAudio::process(AVPacket* packet) {
         if (added == 0) {
             continue;
         }
-        const Chunk& chunk = mChunks.back();
-        if (onDecode) {
-            onDecode(chunk.bytes.data(), static_cast<int>(chunk.bytes.size()), pts, &bRealFlush);
+        Chunk& chunk = mChunks.back();
+        chunk.pts = pts;
+        // A chunk before the target of a seek is not played.
+        if (onDecode && onDecode(chunk.bytes.data(), static_cast<int>(chunk.bytes.size()), pts, &bRealFlush) < 0) {
+            mChunks.pop_back();
         }
         lowerPlayerQueueSize();
     }

@@ -65,6 +65,8 @@ public:
     bool isOutputFinished() const { return finished_.load(); }
     // Bytes the output has played (tests, progress).
     std::uint64_t playedBytes() const;
+    // Presentation time in seconds of the sound the output plays now; -1 before the output has any timed sound.
+    double playingTime() const;
     int targetChannels() const { return audio_tgt_channels; }
     int targetRate() const { return audio_tgt_freq; }
 
@@ -72,6 +74,7 @@ private:
     struct Chunk {
         std::vector<std::uint8_t> bytes;
         std::size_t offset = 0; // bytes already handed to the output
+        double pts = 0;         // seconds; 0 when the frame had none
     };
 
     bool createAudioQueue();
@@ -115,4 +118,9 @@ private:
     std::atomic<int> state_{AUDIO_STATE_INITIAL};
     std::mutex decodeLock_;
     mutable std::mutex mOutputLock; // serialises start, pause and stop of the output; guards audioQueue_ changes
+    // The time of each buffer with the output: the byte count before it (of all bytes handed over) and the time of
+    // its first sample (-1 unknown). A pause discards the buffers, so the count restarts at what was played.
+    mutable std::mutex mClockLock;
+    mutable std::deque<std::pair<std::uint64_t, double>> mBufferTimes; // mClockLock
+    std::uint64_t mHandedBytes = 0;                                    // mClockLock
 };

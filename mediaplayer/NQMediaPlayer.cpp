@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -13,6 +14,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
 }
 
 #include "mediaplayer/NQDecoderAudio.h"
@@ -63,6 +66,26 @@ bool stateEndsLoops(int state) {
 
 } // namespace
 
+NQDestinationPicture::~NQDestinationPicture() {
+    av_freep(&data[0]);
+}
+
+bool NQDestinationPicture::allocate(int w, int h, int f) {
+    av_freep(&data[0]);
+    std::fill(std::begin(data), std::end(data), nullptr);
+    std::fill(std::begin(linesize), std::end(linesize), 0);
+    width = height = 0;
+    format = -1;
+    // Alignment 1: the view uploads rows as packed.
+    if (av_image_alloc(data, linesize, w, h, static_cast<AVPixelFormat>(f), 1) < 0) {
+        return false;
+    }
+    width = w;
+    height = h;
+    format = f;
+    return true;
+}
+
 std::shared_ptr<NQMediaPlayer> NQMediaPlayer::createMediaPlayer() {
     auto player = std::make_shared<NQMediaPlayer>();
     std::lock_guard lock(gInstanceLock);
@@ -96,6 +119,7 @@ NQMediaPlayer::~NQMediaPlayer() {
     }
     freeCodecs();
     finish();
+    closeScalerLocked();
 }
 
 void NQMediaPlayer::setDelegate(std::weak_ptr<NQMediaPlyerDelegate> value) {
@@ -166,6 +190,10 @@ void NQMediaPlayer::reSet() {
     mbNoAudio = false;
     mbNoVideo = false;
     mFinishSent = false;
+    {
+        std::lock_guard presentation(mLock);
+        closeScalerLocked();
+    }
     auto fresh = std::make_shared<NQPictureQueue>();
     std::shared_ptr<NQPictureQueue> old;
     {
@@ -233,6 +261,16 @@ void NQMediaPlayer::prepareThreadMain() {
     nqMediaLog("ending preparing thread");
 }
 
+int NQMediaPlayer::openLocalFile(AVFormatContext** input, const std::string& path) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", allowedDemuxers().c_str(), 0);
+    // The file protocol by name: a path that looks like an address is still a path.
+    int opened = avformat_open_input(input, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return opened;
+}
+
 int NQMediaPlayer::interruptCallback(void* opaque) {
     return static_cast<NQMediaPlayer*>(opaque)->GetCancelState();
 }
@@ -246,12 +284,7 @@ int NQMediaPlayer::prepare() {
     input->interrupt_callback.callback = &NQMediaPlayer::interruptCallback;
     input->interrupt_callback.opaque = this;
     nqMediaLog("to open file %s", mFileUrl.c_str());
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", allowedDemuxers().c_str(), 0);
-    // The file protocol by name: a path that looks like an address is still a path.
-    int opened = avformat_open_input(&input, ("file:" + mFileUrl).c_str(), nullptr, &options);
-    av_dict_free(&options);
+    int opened = openLocalFile(&input, mFileUrl);
     if (opened < 0) {
         // avformat_open_input freed the context.
         std::lock_guard lock(mInputLock);
@@ -329,6 +362,10 @@ int NQMediaPlayer::prepareVideo() {
     mVideoWidth = context->width;
     mVideoHeight = context->height;
     mVideoPixelFormat = context->pix_fmt;
+    const AVRational rate = av_guess_frame_rate(input, stream, nullptr);
+    if (rate.num > 0 && rate.den > 0) {
+        mFrameInterval = av_q2d(av_inv_q(rate));
+    }
     if (auto pictures = pictureQueue()) { // none after a finish() that came first
         pictures->setCodecContext(context);
     }
@@ -383,6 +420,7 @@ int NQMediaPlayer::prepareAudio() {
     avcodec_free_context(&mAudioCodec);
     mAudioCodec = context;
     mAudioStreamIndex = stream->index;
+    mAudioBytesPerSecond = 2.0 * channels * context->sample_rate;
     nqMediaLog("prepareAudio ok");
     return 0;
 }
@@ -609,7 +647,7 @@ int NQMediaPlayer::getCurrentPosition(int* milliseconds) {
         *milliseconds = static_cast<int>(mSeekPosition.load(std::memory_order_acquire) / 1000);
         return 0;
     }
-    const double clock = noVideo ? mCurrentAudioPts.load() : mCurrentPosition.load();
+    const double clock = noVideo ? audioClock() : mCurrentPosition.load();
     int position = static_cast<int>(clock * 1000);
     const std::int64_t duration = mDuration;
     if (duration > 0 && position >= duration / 1000) {
@@ -693,7 +731,7 @@ void NQMediaPlayer::decodeMovie() {
             seekStep();
         }
         auto pictures = pictureQueue();
-        if (!pictures || pictures->size() == 0) {
+        if ((!pictures || pictures->size() == 0) && !mFreeRunning) {
             nap(10000);
         }
         if (mbEndOfFile) {
@@ -816,6 +854,13 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         if (!realFlush || !realFlush->load()) {
             return; // decoded before the seek
         }
+        // The input lands on the key frame before the target: the pictures up to the target are decoded but not
+        // shown, so the seek lands on the picture at the target.
+        const double target = static_cast<double>(mSeekPosition.load(std::memory_order_acquire)) / AV_TIME_BASE;
+        if (frame->best_effort_timestamp != AV_NOPTS_VALUE && pts + mFrameInterval / 2 < target) {
+            lowerMainQueueSize();
+            return;
+        }
         *realFlush = false;
         mtmpPts = 0;
         mHaveSeeked = false;
@@ -837,7 +882,38 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         if (pictures->size() <= 99) {
             break;
         }
-        nap(1000);
+        nap(120);
+    }
+    const double delay = pts - audioClock();
+    if (pictures->size() == 0 && !mbCache && (mFreeRunning || static_cast<int>(delay * 1000) < 5)) {
+        mCurrentPosition = pts;
+        lowerMainQueueSize();
+        if (pts != 0) {
+            mtmpPts = pts;
+        }
+        if (delay < -0.5 && !mFreeRunning) {
+            nqMediaLog("delay_s: %f", delay);
+            return;
+        }
+        if (mCurrentState == MEDIA_PLAYER_STOPPED) {
+            nqMediaLog("state is stopped, will not draw directly");
+            return;
+        }
+        // Drawn on this thread: the destination picture is double-buffered, so nothing needs the main thread, and
+        // the frame stays valid because this thread waits for the draw.
+        std::lock_guard presentation(mLock);
+        for (int i = 0; i < 8; ++i) {
+            mPicture.data[i] = frame->data[i];
+            mPicture.linesize[i] = frame->linesize[i];
+        }
+        mPicture.pts = pts;
+        mPicture.width = frame->width;
+        mPicture.height = frame->height;
+        mPicture.format = frame->format;
+        nqMediaLog("draw directly");
+        onDraw();
+        mPicture = NQPicture{};
+        return;
     }
     NQPicture picture;
     for (int i = 0; i < 8; ++i) {
@@ -851,10 +927,17 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
     pictures->put(picture);
 }
 
-int NQMediaPlayer::onAudioDecoded(const std::uint8_t*, int, double pts, std::atomic<bool>* realFlush) {
+int NQMediaPlayer::onAudioDecoded(const std::uint8_t*, int bytes, double pts, std::atomic<bool>* realFlush) {
     if (mAudioHaveSeeked) {
         if (!realFlush || !realFlush->load()) {
             return 0;
+        }
+        // Sound before the target is dropped, as the pictures are.
+        const double target = static_cast<double>(mSeekPosition.load(std::memory_order_acquire)) / AV_TIME_BASE;
+        const double rate = mAudioBytesPerSecond;
+        const double length = rate > 0 ? bytes / rate : 0;
+        if (pts > 0 && pts + length <= target) {
+            return -1;
         }
         *realFlush = false;
         mAudioHaveSeeked = false;
@@ -868,9 +951,33 @@ int NQMediaPlayer::onAudioDecoded(const std::uint8_t*, int, double pts, std::ato
         if (mCurrentState == MEDIA_PLAYER_FAILED || mbCancel || mbseek || mAudioHaveSeeked || !mbCache) {
             break;
         }
-        nap(1000);
+        nap(120);
     }
     return 0;
+}
+
+double NQMediaPlayer::audioClock() const {
+    if (auto audio = decoderAudio()) {
+        const double playing = audio->playingTime();
+        if (playing >= 0) {
+            return playing;
+        }
+    }
+    return mCurrentAudioPts;
+}
+
+bool NQMediaPlayer::presentationInterrupted() const {
+    return mbCancel != 0 || stateEndsLoops(mCurrentState) || mbseek;
+}
+
+bool NQMediaPlayer::waitToPresent(std::unique_lock<std::mutex>&, double seconds) {
+    std::unique_lock lock(mWakeLock);
+    if (seconds > 0) {
+        mWake.wait_for(lock, std::chrono::duration<double>(seconds),
+                       [&] { return presentationInterrupted() || mCurrentState == MEDIA_PLAYER_PAUSED; });
+    }
+    mWake.wait(lock, [&] { return presentationInterrupted() || mCurrentState != MEDIA_PLAYER_PAUSED; });
+    return !presentationInterrupted();
 }
 
 void NQMediaPlayer::Render() {
@@ -906,7 +1013,7 @@ void NQMediaPlayer::Render() {
             av_packet_free(&marker);
         }
         if (mbCache || mbseek || mCurrentState == MEDIA_PLAYER_PAUSED) {
-            nap(1000);
+            nap(120);
             continue;
         }
         if (pictures->size() == 0) {
@@ -919,13 +1026,127 @@ void NQMediaPlayer::Render() {
         }
         lowerMainQueueSize();
         mCurrentPosition = picture.pts;
+        const double previous = mtmpPts;
+        double delay = picture.pts - previous;
+        if (delay <= 0 || delay >= 10 || previous == 0) {
+            delay = mLastDelay;
+        } else {
+            mLastDelay = delay;
+        }
         if (picture.pts != 0) {
             mtmpPts = picture.pts;
         }
-        // Pictures are not timed against the audio clock nor drawn yet: the presentation path takes them here.
+        // Timed against the sound being played: the picture waits until the sound reaches its time, at once when
+        // the video is behind and at most twice its interval when ahead. Far-apart clocks (10 s or more) are not
+        // corrected; without sound each picture waits its own interval.
+        if (!mbNoAudio && audio) {
+            const double diff = picture.pts - audioClock();
+            if (std::fabs(diff) < 10) {
+                delay = std::clamp(diff, 0.0, 2 * delay);
+            }
+        }
+        if (mFreeRunning) {
+            delay = 0;
+        }
+        std::unique_lock presentation(mLock);
+        // A condition wait, not a sleep: cancel, stop, seek and pause end it, so a release never waits a delay.
+        if (waitToPresent(presentation, delay)) {
+            mPicture = picture;
+            onDraw();
+            mPicture = NQPicture{};
+        }
+        presentation.unlock();
         NQPictureQueue::freePicture(&picture);
     }
     if (mbEndOfFile && mCurrentState != MEDIA_PLAYER_STOPPED && mbCancel == 0) {
         sendFinished();
     }
+}
+
+void NQMediaPlayer::onDraw() {
+    if (mbCancel) {
+        nqMediaLog("mbCancel, will not draw");
+        return;
+    }
+    if (!mPicture.data[0]) {
+        return;
+    }
+    if (mCurrentState == MEDIA_PLAYER_STOPPED) {
+        nqMediaLog("state is stopped, will not draw");
+        return;
+    }
+    const int format = mPicture.format >= 0 ? mPicture.format : getVideoPixelFormat();
+    const int width = mPicture.width > 0 ? mPicture.width : mVideoWidth.load();
+    const int height = mPicture.height > 0 ? mPicture.height : mVideoHeight.load();
+    if (format < 0 || width <= 0 || height <= 0) {
+        nqMediaLog("invalid pixel format");
+        return;
+    }
+    const int dstFormat = format == AV_PIX_FMT_YUV420P ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_RGB24;
+    if (dstFormat == AV_PIX_FMT_RGB24 && !mConvertCtx && !setupScaler()) {
+        nqMediaLog("failed to setup video scaler");
+        return;
+    }
+    // The buffer not published, unless someone (an upload) still reads it: then a fresh one.
+    std::shared_ptr<const NQDestinationPicture> published = pictureDst();
+    auto& slot = mDstBuffers[0] == published ? mDstBuffers[1] : mDstBuffers[0];
+    if (!slot || slot.use_count() > 1 || slot->width != width || slot->height != height || slot->format != dstFormat) {
+        auto fresh = std::make_shared<NQDestinationPicture>();
+        if (!fresh->allocate(width, height, dstFormat)) {
+            nqMediaLog("failed to create picture");
+            return;
+        }
+        slot = std::move(fresh);
+    }
+    if (dstFormat == AV_PIX_FMT_YUV420P) {
+        av_image_copy(slot->data, slot->linesize, const_cast<const std::uint8_t**>(mPicture.data), mPicture.linesize,
+                      AV_PIX_FMT_YUV420P, width, height);
+    } else {
+        mConvertCtx = sws_getCachedContext(mConvertCtx, width, height, static_cast<AVPixelFormat>(format), width,
+                                           height, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        if (!mConvertCtx) {
+            nqMediaLog("failed to setup video scaler");
+            return;
+        }
+        sws_scale(mConvertCtx, mPicture.data, mPicture.linesize, 0, height, slot->data, slot->linesize);
+    }
+    slot->pts = mPicture.pts;
+    {
+        std::lock_guard lock(mPublishLock);
+        mPictureDst = slot;
+    }
+    ++mDrawnPictures;
+    notifyExt1Ext2(MEDIA_RENDER, 0, 0);
+}
+
+bool NQMediaPlayer::setupScaler() {
+    closeScalerLocked();
+    const int width = mVideoWidth;
+    const int height = mVideoHeight;
+    const int format = getVideoPixelFormat();
+    if (width <= 0 || height <= 0 || format < 0) {
+        return false;
+    }
+    mConvertCtx = sws_getCachedContext(nullptr, width, height, static_cast<AVPixelFormat>(format), width, height,
+                                       AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    return mConvertCtx != nullptr;
+}
+
+void NQMediaPlayer::closeScaler() {
+    std::lock_guard presentation(mLock);
+    closeScalerLocked();
+}
+
+void NQMediaPlayer::closeScalerLocked() {
+    sws_freeContext(mConvertCtx);
+    mConvertCtx = nullptr;
+    mDstBuffers[0].reset();
+    mDstBuffers[1].reset();
+    std::lock_guard lock(mPublishLock);
+    mPictureDst.reset();
+}
+
+std::shared_ptr<const NQDestinationPicture> NQMediaPlayer::pictureDst() const {
+    std::lock_guard lock(mPublishLock);
+    return mPictureDst;
 }

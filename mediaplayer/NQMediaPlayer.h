@@ -29,6 +29,7 @@
 
 struct AVCodecContext;
 struct AVFormatContext;
+struct SwsContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
@@ -62,6 +63,25 @@ enum NQMediaPlayerEvent : int {
     MEDIA_RENDER = 401,
 };
 
+// The drawable copy of a presented picture: planar YUV 4:2:0 (format 0) when the video is in that format,
+// otherwise packed RGB24 (format 2), rows packed without padding (line size = bytes of one row). Chroma planes
+// are (width + 1) / 2 by (height + 1) / 2. Owns its planes.
+struct NQDestinationPicture {
+    std::uint8_t* data[8] = {};
+    int linesize[8] = {};
+    int width = 0;
+    int height = 0;
+    int format = -1;
+    double pts = 0;
+
+    NQDestinationPicture() = default;
+    ~NQDestinationPicture();
+    NQDestinationPicture(const NQDestinationPicture&) = delete;
+    NQDestinationPicture& operator=(const NQDestinationPicture&) = delete;
+    // Allocates the planes; false when out of memory or the size is refused.
+    bool allocate(int width, int height, int format);
+};
+
 // Result of a refused operation.
 inline constexpr int NQMediaPlayerRefused = -78;
 
@@ -71,6 +91,20 @@ public:
     // touched: whoever holds it releases it.
     static std::shared_ptr<NQMediaPlayer> createMediaPlayer();
     static std::shared_ptr<NQMediaPlayer> sharedMediaPlayer();
+
+    // Opens a local file for reading (file protocol only, no demuxer that opens further files); avformat's result.
+    // *input may hold a context made by the caller (its interrupt callback is kept); on failure it is freed.
+    static int openLocalFile(AVFormatContext** input, const std::string& path);
+    // Probes of a file, without an engine (caller's thread). The container's bit rate in bits per second, 0 when
+    // the file cannot be read.
+    static int getBitrateOfMovie(const std::string& path);
+    // Decodes one picture near `position` (a fraction of the duration), scales it to `width` pixels (height by
+    // the video's aspect ratio), writes it as a PNG to `pngPath` and posts the thumbnail notification on the
+    // calling thread. True when the notification was posted (also after a failed write, and with a size of 0 x 0
+    // for a file without video); false when the file, its decoder or a picture is not available.
+    static bool requestThumbnailImageOfMovie(const std::string& path, float position, float width,
+                                             const std::string& pngPath);
+    static constexpr const char* kThumbnailNotification = "NQMediaPlayerThumbnailImageRequestDidFinishNotification";
 
     NQMediaPlayer();
     ~NQMediaPlayer();
@@ -111,7 +145,23 @@ public:
     // The render thread's work.
     void Render();
     void onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>* realFlush);
+    // Answers -1 when the chunk is to be dropped (before the target of a seek), else 0.
     int onAudioDecoded(const std::uint8_t* samples, int bytes, double pts, std::atomic<bool>* realFlush);
+    // Converts the picture being drawn (mPicture) into a free destination picture, publishes it and sends
+    // MEDIA_RENDER. The caller holds the presentation lock.
+    void onDraw();
+    bool setupScaler();
+    void closeScaler();
+    // The destination picture published last (null before the first draw). Any thread, never waits for a draw:
+    // the render path writes into another buffer and publishes it whole, so what this answers is never rewritten.
+    std::shared_ptr<const NQDestinationPicture> pictureDst() const;
+    // The time of the sound being played now, in seconds: the presentation time of the chunk the output plays,
+    // plus what of it has been played. The last decoded chunk's time without an output.
+    double audioClock() const;
+    // Benchmarks: pictures are presented as soon as they are decoded, without a clock or the reading throttle.
+    void setFreeRunning(bool value) { mFreeRunning = value; }
+    // Pictures converted and published so far.
+    std::uint64_t drawnPictures() const { return mDrawnPictures.load(); }
 
     // Read by the decoders, the facade and tests.
     int currentState() const { return mCurrentState.load(); }
@@ -141,6 +191,11 @@ private:
     // Stops and joins everything a playback started; used by suspend and the destructor.
     void releaseThreadsAndDecoders();
     void seekStep();
+    // With the presentation lock held: waits up to `seconds` or until cancel, stop, seek or pause; answers
+    // whether the picture should still be drawn (paused: waits for resume first).
+    bool waitToPresent(std::unique_lock<std::mutex>& presentation, double seconds);
+    bool presentationInterrupted() const;
+    void closeScalerLocked();
     void sendFinished();
     // Waits up to `micros` or until stop, seek, pause or resume wakes the engine.
     void nap(int micros);
@@ -199,4 +254,16 @@ private:
 
     std::mutex mWakeLock;
     std::condition_variable mWake; // mWakeLock
+
+    // Presentation: held for the wait before a picture and its draw, so pictures are drawn in order.
+    std::mutex mLock;
+    NQPicture mPicture;                                      // mLock: the picture being drawn
+    SwsContext* mConvertCtx = nullptr;                       // mLock
+    std::shared_ptr<NQDestinationPicture> mDstBuffers[2];    // mLock
+    mutable std::mutex mPublishLock;                         // held only to swap the pointer below
+    std::shared_ptr<const NQDestinationPicture> mPictureDst; // mPublishLock
+    std::atomic<std::uint64_t> mDrawnPictures{0};
+    std::atomic<double> mFrameInterval{0.04}; // of the video stream, for landing seeks
+    std::atomic<bool> mFreeRunning{false};
+    std::atomic<double> mAudioBytesPerSecond{0}; // of the output's samples
 };

@@ -1,0 +1,202 @@
+// The class operations of NQMediaPlayer that inspect a file without an engine: its bit rate and a thumbnail.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "mediaplayer/NQMediaLog.h"
+#include "mediaplayer/NQMediaPlayer.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
+#include "platform/uikit/Image.h"
+
+namespace {
+
+// Largest thumbnail side: the width comes from the caller.
+constexpr int kMaxThumbnailSide = 8192;
+
+std::string lastPathComponent(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+bool writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) {
+        return false;
+    }
+    const std::string temp = path + ".tmp-" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.good()) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temp, path, error);
+    if (error) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void postThumbnail(const std::string& moviePath, const std::string& pngPath, int bitrate, int duration, int width,
+                   int height) {
+    auto d = [](int value) { return ns::Value(std::to_string(value)); };
+    ns::NotificationCenter::shared()->post(NQMediaPlayer::kThumbnailNotification, nullptr, {},
+                                           ns::Value::dictionaryOf({{"MovieTitle", lastPathComponent(moviePath)},
+                                                                    {"ThumbnailTitle", lastPathComponent(pngPath)},
+                                                                    {"MovieBitrate", d(bitrate)},
+                                                                    {"MovieDuration", d(duration)},
+                                                                    {"MovieWidth", d(width)},
+                                                                    {"MovieHeight", d(height)}}));
+}
+
+} // namespace
+
+int NQMediaPlayer::getBitrateOfMovie(const std::string& path) {
+    AVFormatContext* input = avformat_alloc_context();
+    if (!input) {
+        nqMediaLog("alloc format context error");
+        return 0;
+    }
+    int result = 0;
+    if (openLocalFile(&input, path) < 0) {
+        nqMediaLog("open file error");
+        input = nullptr; // freed by the failed open
+    } else if (avformat_find_stream_info(input, nullptr) < 0) {
+        nqMediaLog("find stream info error");
+    } else {
+        result = static_cast<int>(input->bit_rate);
+    }
+    if (input) {
+        avformat_close_input(&input);
+    }
+    nqMediaLog("bitrate: %d", result);
+    return result;
+}
+
+bool NQMediaPlayer::requestThumbnailImageOfMovie(const std::string& path, float position, float thumbnailWidth,
+                                                 const std::string& pngPath) {
+    AVFormatContext* input = avformat_alloc_context();
+    if (!input) {
+        nqMediaLog("alloc format context error");
+        return false;
+    }
+    if (openLocalFile(&input, path) < 0) {
+        nqMediaLog("open file error");
+        return false;
+    }
+    if (avformat_find_stream_info(input, nullptr) < 0) {
+        avformat_close_input(&input);
+        return false;
+    }
+    const int bitrate = static_cast<int>(input->bit_rate);
+    const std::int64_t seconds = input->duration > 0 ? input->duration / AV_TIME_BASE : 0;
+    AVStream* stream = nullptr;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            stream = input->streams[i];
+            break;
+        }
+    }
+    if (!stream) {
+        nqMediaLog("do not find a video stream");
+        postThumbnail(path, pngPath, bitrate, static_cast<int>(seconds), 0, 0);
+        avformat_close_input(&input);
+        return true;
+    }
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) {
+        nqMediaLog("codec not found");
+        avformat_close_input(&input);
+        return false;
+    }
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context || avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
+        avcodec_open2(context, codec, nullptr) < 0) {
+        nqMediaLog("can not open codec");
+        avcodec_free_context(&context);
+        avformat_close_input(&input);
+        return false;
+    }
+    const int videoWidth = context->width;
+    const int videoHeight = context->height;
+    const double duration = static_cast<double>(seconds);
+    const double target = position * duration;
+    nqMediaLog("file:%s, duration:%f, thumbnail pos:%f, bitrate:%d", path.c_str(), duration, target, bitrate);
+    const AVRational timeBase = stream->time_base;
+    const auto streamTarget =
+        static_cast<std::int64_t>(static_cast<double>(timeBase.den) / static_cast<double>(timeBase.num) * target);
+    avformat_seek_file(input, stream->index, streamTarget, streamTarget, streamTarget, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(context);
+
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    bool decoded = false;
+    bool drained = false;
+    while (frame && packet && !decoded) {
+        const int read = drained ? AVERROR_EOF : av_read_frame(input, packet);
+        if (read < 0) {
+            if (drained) {
+                break;
+            }
+            drained = true; // the pictures held inside the codec
+            avcodec_send_packet(context, nullptr);
+        } else if (packet->stream_index == stream->index) {
+            avcodec_send_packet(context, packet);
+        }
+        av_packet_unref(packet);
+        decoded = avcodec_receive_frame(context, frame) == 0;
+    }
+    av_packet_free(&packet);
+    if (!decoded || videoWidth <= 0 || videoHeight <= 0) {
+        av_frame_free(&frame);
+        avcodec_free_context(&context);
+        avformat_close_input(&input);
+        return false;
+    }
+    const float height = thumbnailWidth / (static_cast<float>(videoWidth) / static_cast<float>(videoHeight));
+    nqMediaLog("original size: %f * %f", static_cast<double>(videoWidth), static_cast<double>(videoHeight));
+    nqMediaLog("thumbnail size: %f * %f", static_cast<double>(thumbnailWidth), static_cast<double>(height));
+    const int outWidth = static_cast<int>(thumbnailWidth);
+    const int outHeight = static_cast<int>(height);
+    bool ok = outWidth > 0 && outHeight > 0 && outWidth <= kMaxThumbnailSide && outHeight <= kMaxThumbnailSide;
+    std::uint8_t* rgb[4] = {};
+    int rgbLineSize[4] = {};
+    SwsContext* scaler = nullptr;
+    if (ok) {
+        ok = av_image_alloc(rgb, rgbLineSize, outWidth, outHeight, AV_PIX_FMT_RGB24, 1) >= 0;
+    }
+    if (ok) {
+        scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), outWidth,
+                                outHeight, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        ok = scaler != nullptr;
+    }
+    if (ok) {
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rgb, rgbLineSize);
+        nqMediaLog("scale finish");
+        auto image = ui::Image::fromRGB24(outWidth, outHeight, rgbLineSize[0], rgb[0]);
+        nqMediaLog("to wite:%s", pngPath.c_str());
+        // A failed write is only logged: the notification still tells the size and duration.
+        const bool written = image && writeAtomically(pngPath, image->pngData());
+        nqMediaLog("wite ok %d", written ? 1 : 0);
+        postThumbnail(path, pngPath, bitrate, static_cast<int>(seconds), videoWidth, videoHeight);
+    }
+    sws_freeContext(scaler);
+    av_freep(&rgb[0]);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    avformat_close_input(&input);
+    return ok;
+}

@@ -181,7 +181,9 @@ std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::outerRow(int section) {
     }
     if (row) {
         if (auto strip = stripInRow(*row)) {
-            // Hidden while it reloads, so it never shows the cells of the strip it held before.
+            // Hidden while it reloads, so it never shows the cells of the strip it held before; it starts at
+            // its first cell, not where the user left the strip it held.
+            strip->setContentOffset({0, 0});
             strip->setHorizontalRowNumber(section);
             strip->setHidden(true);
             strip->reloadData();

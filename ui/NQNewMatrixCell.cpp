@@ -1,5 +1,7 @@
 #include "ui/NQNewMatrixCell.h"
 
+#include <vector>
+
 #include "Utility/GlobalInterface.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
@@ -129,8 +131,11 @@ void NQNewMatrixCell::touchesBegan(const ui::TouchSet& touches, const ui::Event*
         return;
     }
     const ui::Rect rect = cellType_ == 1 ? thumbnail_->frame() : backgroudMaskImg_->frame();
-    while (auto old = viewWithTag(kCoverTag)) {
-        old->removeFromSuperview();
+    // Children only: the cell itself may carry any tag its owner gives it.
+    for (const auto& old : std::vector<std::shared_ptr<ui::View>>(subviews())) {
+        if (old->tag() == kCoverTag) {
+            old->removeFromSuperview();
+        }
     }
     coverView_ = std::make_shared<ui::View>(rect);
     coverView_->setBackgroundColor(ui::Color::rgb255(0, 160, 233, 0.5));

@@ -321,6 +321,24 @@ TEST_F(NQNewMatrixCellTest, TouchShowsTheCoverAndItsEndTellsTheDelegate) {
     cell->removeCoverView();
 }
 
+// The owner may give the cell any tag, the cover's included: only the cell's own children are covers.
+TEST_F(NQNewMatrixCellTest, ACellTaggedLikeTheCoverStillCoversOnce) {
+    auto parent = std::make_shared<ui::View>(ui::Rect(0, 0, 400, 400));
+    auto cell = makeCell();
+    cell->setTag(NQNewMatrixCell::kCoverTag);
+    parent->addSubview(cell);
+    cell->touchesBegan(touches, nullptr);
+    cell->touchesBegan(touches, nullptr);
+    EXPECT_EQ(cell->superview(), parent);
+    std::size_t covers = 0;
+    for (const auto& v : cell->subviews()) {
+        covers += v->tag() == NQNewMatrixCell::kCoverTag;
+    }
+    EXPECT_EQ(covers, 1u);
+    cell->touchesEnded(touches, nullptr);
+    EXPECT_EQ(cell->superview(), parent);
+}
+
 TEST_F(NQNewMatrixCellTest, FavouriteActionReportsThePathToTheOwner) {
     auto cell = makeCell();
     std::vector<std::pair<ns::IndexPath, int>> events;

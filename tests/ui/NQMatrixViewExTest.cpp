@@ -207,6 +207,19 @@ TEST_F(NQMatrixViewExTest, ScrollingThroughTwentyStripsReusesRowsAndCells) {
     EXPECT_LE(grid->cellsMade, 6 * 8);
 }
 
+TEST_F(NQMatrixViewExTest, AReusedRowStartsItsStripAtTheFirstCell) {
+    load();
+    matrix->sectionTableAtSection(0)->setContentOffset({0, 700});
+    matrix->setContentOffset({0, 10 * 200}); // strip 0's row leaves the screen and comes back for a later strip
+    for (const auto& row : matrix->visibleCells()) {
+        const int s = matrix->indexPathForCell(row.get())->section;
+        auto strip = matrix->sectionTableAtSection(s);
+        ASSERT_TRUE(strip);
+        EXPECT_EQ(strip->contentOffset(), (Point{0, 0})) << s;
+        EXPECT_EQ(text(strip->visibleCells()[0]), std::to_string(s) + ".0");
+    }
+}
+
 TEST_F(NQMatrixViewExTest, EmptyAndNegativeAnswersCountAsZero) {
     matrix->setFlagNoDataTips(true);
     for (int strips : {0, -3}) {

@@ -134,7 +134,9 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
                       {"keep-open", "no"},
                       {"audio-display", "no"},
                       {"vo", "libmpv"},
-                      {"ao", "pulse,alsa"}};
+                      {"ao", "pulse,alsa"},
+                      // A machine without a sound device (a server, CI) still plays the picture and ends cleanly.
+                      {"audio-fallback-to-null", "yes"}};
     all.insert(all.end(), options.begin(), options.end());
     bool wantsRender = false;
     for (const auto& [name, value] : all) {

@@ -3,6 +3,7 @@
 #include "Utility/DeviceManager.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/network/URLConnection.h"
 #include "service/NQRequestURLManager.h"
 
@@ -50,13 +51,20 @@ bool PushCommand::cleanTVUpdatePush() {
 }
 
 void PushCommand::performInBackground(std::function<bool()> operation, std::function<void(bool)> completion) {
-    ns::dispatchGlobal(ns::DispatchPriority::Default,
-                       [operation = std::move(operation), completion = std::move(completion)]() mutable {
-                           const bool ok = operation ? operation() : false;
-                           if (completion) {
-                               ns::dispatchAsyncMain([completion = std::move(completion), ok] { completion(ok); });
-                           }
-                       });
+    // One serial worker: follow changes read the table, register the push and write the row, so two of them
+    // side by side would both insert; they run one at a time, in the order given. Never destroyed, so an
+    // operation still queued at exit has its queue.
+    static const auto queue = [] {
+        auto* q = new ns::OperationQueue();
+        q->setMaxConcurrentOperationCount(1);
+        return q;
+    }();
+    queue->addOperationWithBlock([operation = std::move(operation), completion = std::move(completion)]() mutable {
+        const bool ok = operation ? operation() : false;
+        if (completion) {
+            ns::dispatchAsyncMain([completion = std::move(completion), ok] { completion(ok); });
+        }
+    });
 }
 
 TVUpdatePush::Operations PushCommand::tvUpdatePushOperations() {

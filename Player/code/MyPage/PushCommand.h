@@ -6,7 +6,8 @@
 //
 // Threads: the operations block until the answer or the 15-second time-out, so they run off the main thread; on
 // the main thread they answer NO without a request. A caller on the main thread hands the whole operation to a
-// worker with performInBackground and hears the answer on the main run loop.
+// worker with performInBackground (one serial worker: in order, one at a time) and hears the answer on the main
+// run loop.
 
 #include <functional>
 #include <string>

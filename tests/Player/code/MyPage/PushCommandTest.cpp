@@ -1,6 +1,7 @@
 #include "Player/code/MyPage/PushCommand.h"
 
 #include "Utility/DeviceManager.h"
+#include "Utility/HistoryCommand.h"
 #include "Utility/SettingManager.h"
 #include "Utility/TVUpdatePush.h"
 #include "demo/src/DemoService.h"
@@ -120,6 +121,36 @@ TEST_F(PushCommandTest, NeverBlocksTheMainThread) {
     EXPECT_TRUE(answer);
     EXPECT_TRUE(onMain);
     EXPECT_EQ(routes->albums(device), (std::set<std::string>{"300"}));
+}
+
+// Follow changes handed over from the main thread run one at a time, in the order given: two quick taps on one
+// album add one follow and one registration.
+TEST_F(PushCommandTest, BackgroundOperationsRunOneAtATimeInOrder) {
+    ns::ManualClockScope clock;
+    MovieInfo follow;
+    follow.setMovie_ID("500");
+    follow.setData_type(HistoryCommand::kFollow);
+    std::vector<int> finished;
+    std::atomic<int> running{0};
+    std::atomic<int> overlapped{0};
+    for (int i = 0; i < 4; ++i) {
+        PushCommand::performInBackground(
+            [&, follow] {
+                overlapped += running++ > 0;
+                const bool ok = HistoryCommand::insertWithMovieInfo(follow);
+                --running;
+                return ok;
+            },
+            [&finished, i](bool ok) {
+                EXPECT_TRUE(ok);
+                finished.push_back(i);
+            });
+    }
+    EXPECT_TRUE(ns::RunLoop::main().runUntil([&] { return finished.size() == 4; }, 20));
+    EXPECT_EQ(finished, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(overlapped.load(), 0);
+    EXPECT_EQ(HistoryCommand::countByMovieIDByDataType("500", HistoryCommand::kFollow), 1);
+    EXPECT_EQ(routes->albums(device), (std::set<std::string>{"500"}));
 }
 
 TEST_F(PushCommandTest, TimesOutAfterFifteenSecondsOfTheLoopClock) {

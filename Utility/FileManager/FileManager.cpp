@@ -58,7 +58,7 @@ std::string segmentPath(const std::string& destination, int index) {
     return destination + std::to_string(index);
 }
 
-// Whether `path` (its parent resolved, its last component as it is) lies strictly below the sandbox root.
+// Whether `path` (its parent resolved, its last component as it is) lies strictly below a root of the sandbox.
 bool isInsideAppData(const std::string& path) {
     std::error_code ec;
     const fs::path given(path);
@@ -73,12 +73,18 @@ bool isInsideAppData(const std::string& path) {
     if (ec) {
         return false;
     }
-    const fs::path root = fs::canonical(ns::Sandbox::shared()->root(), ec);
-    if (ec) {
-        return false;
+    // The sandbox's roots: data, and preferences and caches where they live apart (XDG).
+    for (const auto& folder : ns::Sandbox::shared()->roots()) {
+        const fs::path root = fs::canonical(folder, ec);
+        if (ec) {
+            continue;
+        }
+        const fs::path rel = parent.lexically_relative(root);
+        if (!rel.empty() && *rel.begin() != "..") {
+            return true;
+        }
     }
-    const fs::path rel = parent.lexically_relative(root);
-    return !rel.empty() && *rel.begin() != "..";
+    return false;
 }
 
 // Copies `from` to the end of fd; the number of bytes copied, -1 when it cannot be read or written.

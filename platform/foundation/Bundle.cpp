@@ -23,16 +23,20 @@ std::string findResources() {
         return env;
     }
     std::error_code ec;
+    char exe[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    fs::path folder = n > 0 ? fs::path(std::string(exe, static_cast<std::size_t>(n))).parent_path() : fs::path();
+    // Installed (cmake --install): <prefix>/bin/qiro reads <prefix>/share/qiro, even where the source tree is.
+    if (folder.filename() == "bin" && fs::is_directory(folder.parent_path() / "share/qiro", ec)) {
+        return (folder.parent_path() / "share/qiro").string();
+    }
 #ifdef QIRO_SOURCE_RESOURCES
     if (fs::is_directory(QIRO_SOURCE_RESOURCES, ec)) {
         return QIRO_SOURCE_RESOURCES;
     }
 #endif
-    char exe[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = '\0';
-        return (fs::path(exe).parent_path() / "resources").string();
+    if (!folder.empty()) {
+        return (folder / "resources").string();
     }
     return "resources";
 }

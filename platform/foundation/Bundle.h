@@ -3,9 +3,9 @@
 //
 // Information values come from the build (qiro/BundleInfo.h): CFBundleVersion, CFBundleShortVersionString,
 // CFBundleIdentifier, CFBundleExecutable, CFBundleDisplayName; tests may change them (a new version to test
-// upgrades). Resources live in one folder: $QIRO_RESOURCES when set, else the source tree's resources/ (builds
-// run from the tree), else resources/ next to the executable. Localized texts come from Localizable.json there
-// (a JSON object of key to text), read once.
+// upgrades). Resources live in one folder: $QIRO_RESOURCES when set, else <prefix>/share/qiro for an installed
+// <prefix>/bin/qiro, else the source tree's resources/ (builds run from the tree), else resources/ next to the
+// executable. Localized texts come from Localizable.json there (a JSON object of key to text), read once.
 //
 // Threads: any thread; setters are guarded.
 

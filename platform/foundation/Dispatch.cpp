@@ -1,5 +1,6 @@
 #include "platform/foundation/Dispatch.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <array>
@@ -19,9 +20,9 @@ void runGuarded(const std::function<void()>& fn, const char* where) {
     try {
         fn();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ns::%s: task threw: %s\n", where, e.what());
+        log::error(std::string("ns::") + where + ": task threw: " + e.what());
     } catch (...) {
-        std::fprintf(stderr, "ns::%s: task threw\n", where);
+        log::error(std::string("ns::") + where + ": task threw");
     }
 }
 

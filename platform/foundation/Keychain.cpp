@@ -1,6 +1,7 @@
 #include "platform/foundation/Keychain.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SandboxSharedInstance.h"
@@ -28,7 +29,7 @@ namespace {
 
 // Errors name the store and the file, never an identifier's secret.
 void logLine(const std::string& line) {
-    std::fprintf(stderr, "qiro: keychain: %s\n", line.c_str());
+    log::warning("keychain: " + line);
 }
 
 const char* className(Keychain::ItemClass cls) {

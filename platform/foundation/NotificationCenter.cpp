@@ -1,5 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/SharedInstance.h"
 
 #include <algorithm>
@@ -144,10 +145,9 @@ void NotificationCenter::post(const Notification& notification) {
         try {
             e->fn(notification);
         } catch (const std::exception& ex) {
-            std::fprintf(stderr, "ns::NotificationCenter: observer of %s threw: %s\n", notification.name.c_str(),
-                         ex.what());
+            log::error("ns::NotificationCenter: observer of " + notification.name + " threw: " + ex.what());
         } catch (...) {
-            std::fprintf(stderr, "ns::NotificationCenter: observer of %s threw\n", notification.name.c_str());
+            log::error("ns::NotificationCenter: observer of " + notification.name + " threw");
         }
     }
     if (ownersDied) {

@@ -1,4 +1,5 @@
 #include "platform/foundation/Operation.h"
+#include "platform/foundation/Log.h"
 
 #include <cstdio>
 #include <exception>
@@ -39,9 +40,9 @@ void Operation::start() {
     try {
         main();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ns::Operation: main() threw: %s\n", e.what());
+        log::error(std::string("ns::Operation: main() threw: ") + e.what());
     } catch (...) {
-        std::fprintf(stderr, "ns::Operation: main() threw\n");
+        log::error("ns::Operation: main() threw");
     }
     if (!isAsynchronous()) {
         finish();

@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Timer.h"
 
@@ -33,9 +34,9 @@ template <class F> void invokeSafely(F&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ns::RunLoop: task threw: %s\n", e.what());
+        log::error(std::string("ns::RunLoop: task threw: ") + e.what());
     } catch (...) {
-        std::fprintf(stderr, "ns::RunLoop: task threw\n");
+        log::error("ns::RunLoop: task threw");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -36,7 +37,7 @@ void flushSharedAtExit() {
 }
 
 void logLine(const std::string& line) {
-    std::fprintf(stderr, "qiro: user defaults: %s\n", line.c_str());
+    log::warning("user defaults: " + line);
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 #include "platform/host/HeadlessHost.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/ScriptRunner.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/Window.h"
 
 namespace host {
@@ -68,7 +73,17 @@ bool HeadlessHost::snapshot(const std::string& path) {
     elapse(0);
     renderer_->setRoot(w);
     renderer_->setInterfaceOrientation(static_cast<int>(ui::Application::shared()->statusBarOrientation()));
-    return renderer_->snapshot(path);
+    // The file's extension names the format; anything else is refused rather than written as PNG.
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == ".png")
+        return renderer_->snapshot(path);
+    if (ext != ".jpg" && ext != ".jpeg")
+        return false;
+    renderer_->renderIfNeeded();
+    auto image = renderer_->image();
+    auto bytes = image ? image->jpegData(0.9) : std::vector<std::uint8_t>{};
+    return !bytes.empty() && ns::FileManager::shared()->writeAtomically(path, std::span<const std::uint8_t>(bytes));
 }
 
 int HeadlessHost::runScript(std::istream& script, std::ostream& out, std::ostream& err, const std::string& name) {

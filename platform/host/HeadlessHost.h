@@ -48,8 +48,8 @@ public:
     // Lets the loop run this long: the manual clock advances (firing what falls due); the real one passes in
     // real time. 0 runs what is ready now.
     void elapse(double seconds);
-    // Draws the key window in the landscape presentation and writes a PNG; false without a window or on
-    // failure.
+    // Draws the key window in the landscape presentation and writes it as PNG (.png) or JPEG (.jpg, .jpeg);
+    // false for another extension, without a window or on failure.
     bool snapshot(const std::string& path);
     render::Renderer& renderer();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/host/WindowInput.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Event.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr double kTapHold = 0.05;
 constexpr double kStep = 1.0 / 60;
 constexpr double kDefaultDrag = 0.3;
+constexpr double kTurn = 0.4; // the application's rotation
 
 std::string trim(const std::string& s) {
     auto begin = s.find_first_not_of(" \t\r\n");
@@ -145,7 +147,8 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         ui::Key key;
         if (!ui::keyFromName(rest, &key))
             return fail(ScriptError, where, "key: unknown key \"" + rest + "\"");
-        if (!ui::sendKey(key))
+        // Escape nobody edits with is the platform's back, as in the window.
+        if (!ui::sendKey(key) && !(key == ui::Key::Escape && goBack(window)))
             return fail(ScriptError, where, "key: nothing took the key");
         elapse(0);
     } else if (command == "wait") {
@@ -154,7 +157,7 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         elapse(v[0]);
     } else if (command == "snapshot") {
         if (rest.empty())
-            return fail(ScriptError, where, "usage: snapshot FILE.png");
+            return fail(ScriptError, where, "usage: snapshot FILE.png|FILE.jpg");
         if (!hooks_.snapshot || !hooks_.snapshot(rest))
             return fail(ScriptError, where, "snapshot: could not write " + rest);
     } else if (command == "dump") {
@@ -177,7 +180,8 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         if (rest != "3" && rest != "4")
             return fail(ScriptError, where, "usage: rotate 3|4");
         ui::Device::shared()->setOrientation(static_cast<ui::DeviceOrientation>(rest == "3" ? 3 : 4));
-        elapse(0);
+        // The interface's turn runs to its end, so what follows sees the new orientation drawn.
+        elapse(kTurn);
     } else if (command == "background") {
         ui::Application::shared()->enterBackground();
         elapse(0);

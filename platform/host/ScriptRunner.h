@@ -4,14 +4,16 @@
 //   tap X Y                      a one-finger tap
 //   drag X1 Y1 X2 Y2 [SECONDS]   press, move in 1/60-s steps, lift (0.3 s by default)
 //   type TEXT                    text to the first responder
-//   key NAME                     return, backspace, tab, escape, left, right, up, down, home, end
+//   key NAME                     return, backspace, tab, escape, left, right, up, down, home, end (escape that
+//                                no editor takes goes back, as in the window)
 //   wait SECONDS                 lets the loop clock run
-//   snapshot FILE.png            the landscape presentation, through render::Renderer
+//   snapshot FILE.png|FILE.jpg   the landscape presentation, through render::Renderer, in the extension's format
 //   dump                         the view tree, one line a view (class, frame, hidden, alpha, tag, texts)
 //   expect-text TEXT             fails unless a visible view shows a text containing TEXT
 //   expect-no-text TEXT          fails when one does
 //   shake                        a shake to the first responder (else the window)
 //   rotate 3|4                   the device turns to landscape left (3) or right (4); the interface follows
+//                                (the loop clock runs through its 0.4-s turn)
 //   background / foreground      the application leaves for the background / comes back and becomes active
 // Blank lines and lines starting with '#' are skipped. Coordinates are in the 1024 x 768 landscape presentation
 // and are mapped into the portrait window as window input is. A failing line stops the script.

@@ -2,9 +2,15 @@
 
 #include <SDL.h>
 
-#include <cstring>
+#include <cairo.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/host/WindowInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Event.h"
@@ -26,6 +32,8 @@ struct SdlHost::Impl {
     bool mouseDown = false;
     bool closed = false;
     const ui::View* root = nullptr; // identity of the tree given to the renderer
+    double forcedScale = 0;         // --scale; 0 fits the stage to the window
+    StageFit stage;                 // where the stage sits in the drawable, for drawing and for input
 
     ~Impl() {
         if (texture)
@@ -40,30 +48,41 @@ struct SdlHost::Impl {
 
     std::shared_ptr<ui::Window> keyWindow() const { return ui::Window::keyWindow(); }
 
-    void touch(ui::TouchPhase phase, int finger, double x, double y) {
-        auto w = keyWindow();
-        if (!w)
-            return;
-        ui::dispatchTouch(w, finger, phase, w->pointFromPresentation({x, y}));
+    // A point of the window (SDL's window coordinates, which HiDPI drawables multiply) on the stage.
+    ui::Point stagePoint(double x, double y) const {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(sdlRenderer, &pw, &ph);
+        double sx = ww > 0 && pw > 0 ? double(pw) / ww : 1;
+        double sy = wh > 0 && ph > 0 ? double(ph) / wh : 1;
+        return stage.toStage({x * sx, y * sy});
     }
 
-    void wheel(int x, int y, double dx, double dy) {
+    void touch(ui::TouchPhase phase, int finger, ui::Point p) {
         auto w = keyWindow();
         if (!w)
             return;
-        auto hit = w->hitTest(w->pointFromPresentation({double(x), double(y)}), nullptr);
-        for (auto v = hit; v; v = v->superview()) {
-            if (auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v)) {
-                ui::Point o = sv->contentOffset();
-                ui::Size cs = sv->contentSize();
-                ui::Rect b = sv->bounds();
-                o.x = std::clamp(o.x - dx * 40, 0.0, std::max(0.0, cs.width - b.size.width));
-                o.y = std::clamp(o.y - dy * 40, 0.0, std::max(0.0, cs.height - b.size.height));
-                sv->setContentOffset(o);
-                return;
-            }
-        }
+        ui::dispatchTouch(w, finger, phase, w->pointFromPresentation(p));
     }
+
+    void touch(ui::TouchPhase phase, int finger, double x, double y) { touch(phase, finger, stagePoint(x, y)); }
+
+    // One notch moves the content 40 points. A vertical wheel with shift held scrolls sideways.
+    void wheel(const SDL_MouseWheelEvent& e) {
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        double dx = e.preciseX, dy = e.preciseY;
+        if (e.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            dx = -dx;
+            dy = -dy;
+        }
+        ui::Point delta{dx * kWheelStep, -dy * kWheelStep};
+        if (SDL_GetModState() & KMOD_SHIFT)
+            delta = {-dy * kWheelStep + dx * kWheelStep, 0};
+        scrollWheel(keyWindow(), stagePoint(mx, my), delta);
+    }
+
+    static constexpr double kWheelStep = 40;
 
     static void marked(const std::string& text) {
         auto* r = ui::Responder::currentFirstResponder();
@@ -103,16 +122,14 @@ struct SdlHost::Impl {
             auto phase = e.type == SDL_FINGERDOWN ? ui::TouchPhase::Began
                          : e.type == SDL_FINGERUP ? ui::TouchPhase::Ended
                                                   : ui::TouchPhase::Moved;
-            touch(phase, 1 + static_cast<int>(e.tfinger.fingerId % 1000), e.tfinger.x * render::Renderer::kWidth,
-                  e.tfinger.y * render::Renderer::kHeight);
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window, &ww, &wh);
+            touch(phase, 1 + static_cast<int>(e.tfinger.fingerId % 1000), e.tfinger.x * ww, e.tfinger.y * wh);
             break;
         }
-        case SDL_MOUSEWHEEL: {
-            int mx = 0, my = 0;
-            SDL_GetMouseState(&mx, &my);
-            wheel(mx, my, e.wheel.x, e.wheel.y);
+        case SDL_MOUSEWHEEL:
+            wheel(e.wheel);
             break;
-        }
         case SDL_TEXTINPUT:
             marked("");
             ui::sendText(e.text.text);
@@ -154,8 +171,9 @@ struct SdlHost::Impl {
                 key = ui::Key::Escape;
                 break;
             }
-            if (known)
-                ui::sendKey(key);
+            // Escape is the platform's back unless the first responder (an editor) uses it.
+            if (known && !ui::sendKey(key) && key == ui::Key::Escape)
+                goBack(keyWindow());
             break;
         }
         case SDL_WINDOWEVENT:
@@ -176,6 +194,7 @@ struct SdlHost::Impl {
                 app->enterBackground();
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
                 present(true);
                 break;
             default:
@@ -200,8 +219,15 @@ struct SdlHost::Impl {
         if (!drew)
             renderer.render();
         SDL_UpdateTexture(texture, nullptr, renderer.pixels(), renderer.stride());
+        int pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(sdlRenderer, &pw, &ph);
+        stage = StageFit::fit(pw, ph, forcedScale);
+        SDL_SetTextureScaleMode(texture, stage.sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_Rect dest{int(stage.rect.origin.x), int(stage.rect.origin.y), int(stage.rect.size.width),
+                      int(stage.rect.size.height)};
+        SDL_SetRenderDrawColor(sdlRenderer, 0, 0, 0, 255);
         SDL_RenderClear(sdlRenderer);
-        SDL_RenderCopy(sdlRenderer, texture, nullptr, nullptr);
+        SDL_RenderCopy(sdlRenderer, texture, nullptr, &dest);
         SDL_RenderPresent(sdlRenderer);
         return true;
     }
@@ -211,29 +237,99 @@ SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
 
 SdlHost::~SdlHost() = default;
 
+void SdlHost::setScale(double scale) {
+    impl_->forcedScale = scale > 0 ? scale : 0;
+}
+
+namespace {
+
+// SDL falls back to drivers that show nothing when the display cannot be opened; only a driver asked for by name
+// may be one of them.
+bool showsNothing(const char* driver) {
+    if (!driver)
+        return true;
+    std::string name = driver;
+    if (name != "offscreen" && name != "dummy" && name != "evdev")
+        return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !asked || name != asked;
+}
+
+std::string displayNames() {
+    std::string names;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (!names.empty())
+            names += ", ";
+        names += std::string(variable) + "=" + (value && *value ? value : "(unset)");
+    }
+    return names;
+}
+
+// The window's icon from the resources folder, when there is one.
+void setIcon(SDL_Window* window) {
+    auto path = ns::Bundle::mainBundle()->pathForResource("qiro-icon", "png");
+    if (path.empty())
+        return;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(image);
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+            cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image), SDL_PIXELFORMAT_ARGB8888);
+        if (icon) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    cairo_surface_destroy(image);
+}
+
+} // namespace
+
 bool SdlHost::open(std::string* error) {
     if (impl_->open)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    auto fail = [&](const std::string& reason) {
         if (error)
-            *error = SDL_GetError();
+            *error = reason;
         return false;
-    }
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(std::string("cannot open the display (") + displayNames() + "): " + SDL_GetError());
     impl_->open = true;
-    impl_->window = SDL_CreateWindow("qiro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, render::Renderer::kWidth,
-                                     render::Renderer::kHeight, SDL_WINDOW_SHOWN);
-    if (impl_->window)
-        impl_->sdlRenderer = SDL_CreateRenderer(impl_->window, -1, 0);
-    if (impl_->window && !impl_->sdlRenderer)
+    if (const char* driver = SDL_GetCurrentVideoDriver(); showsNothing(driver))
+        return fail("cannot open the display (" + displayNames() + "); SDL fell back to its " +
+                    (driver ? driver : "unknown") + " driver, which shows nothing");
+    // The stage at its scale (1 unless forced), shrunk to the display's usable area (title bar included) with
+    // its aspect kept: a 1366 x 768 laptop cannot show 768 rows under a title bar.
+    const double scale = impl_->forcedScale > 0 ? impl_->forcedScale : 1;
+    int width = int(render::Renderer::kWidth * scale), height = int(render::Renderer::kHeight * scale);
+    impl_->window = SDL_CreateWindow("qiro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl_->window)
+        return fail(SDL_GetError());
+    SDL_SetWindowMinimumSize(impl_->window, render::Renderer::kWidth / 4, render::Renderer::kHeight / 4);
+    if (SDL_Rect usable; SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(impl_->window), &usable) == 0) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(impl_->window, &top, &left, &bottom, &right);
+        double roomW = usable.w - left - right, roomH = usable.h - top - bottom;
+        if (roomW > 0 && roomH > 0 && (width > roomW || height > roomH)) {
+            ui::Size fitted = StageFit::fittingSize(roomW, roomH);
+            SDL_SetWindowSize(impl_->window, int(fitted.width), int(fitted.height));
+            SDL_SetWindowPosition(impl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    setIcon(impl_->window);
+    SDL_ShowWindow(impl_->window);
+    impl_->sdlRenderer = SDL_CreateRenderer(impl_->window, -1, 0);
+    if (!impl_->sdlRenderer)
         impl_->sdlRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
     if (impl_->sdlRenderer)
         impl_->texture = SDL_CreateTexture(impl_->sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                            render::Renderer::kWidth, render::Renderer::kHeight);
-    if (!impl_->texture) {
-        if (error)
-            *error = SDL_GetError();
-        return false;
-    }
+    if (!impl_->texture)
+        return fail(SDL_GetError());
     SDL_StartTextInput();
     return true;
 }
@@ -267,11 +363,24 @@ int SdlHost::run() {
 }
 
 bool SdlHost::readBack(std::vector<std::uint32_t>& pixels) {
-    if (!impl_->open)
+    const auto& r = impl_->stage.rect;
+    if (!impl_->open || r.size.width != render::Renderer::kWidth || r.size.height != render::Renderer::kHeight)
         return false;
     pixels.assign(static_cast<std::size_t>(render::Renderer::kWidth) * render::Renderer::kHeight, 0);
-    return SDL_RenderReadPixels(impl_->sdlRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+    SDL_Rect area{int(r.origin.x), int(r.origin.y), render::Renderer::kWidth, render::Renderer::kHeight};
+    return SDL_RenderReadPixels(impl_->sdlRenderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                                 render::Renderer::kWidth * 4) == 0;
+}
+
+const StageFit& SdlHost::stage() const {
+    return impl_->stage;
+}
+
+bool SdlHost::resizeWindow(int width, int height) {
+    if (!impl_->window)
+        return false;
+    SDL_SetWindowSize(impl_->window, width, height);
+    return true;
 }
 
 namespace {
@@ -300,11 +409,15 @@ bool SdlHost::pushMouseMotion(int x, int y) {
     return push(e);
 }
 
-bool SdlHost::pushWheel(int x, int y, int dy) {
+bool SdlHost::pushWheel(int x, int y, int dy, int dx) {
     SDL_WarpMouseInWindow(nullptr, x, y);
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
+    e.wheel.x = dx;
     e.wheel.y = dy;
+    e.wheel.preciseX = float(dx);
+    e.wheel.preciseY = float(dy);
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     return push(e);
 }
 

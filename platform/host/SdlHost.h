@@ -1,10 +1,12 @@
 #pragma once
 
-// host::SdlHost: the app in a 1024 x 768 SDL2 window. The renderer's ARGB32 surface is uploaded to a
-// streaming ARGB8888 texture (same layout) and presented when the tree changed. Mouse and touch become
-// touches (landscape points mapped into the portrait window), the wheel scrolls the scroll view under the
-// pointer, text input and keys go to the first responder (IME composition as marked text), focus, minimise
-// and close become life-cycle events.
+// host::SdlHost: the app in a resizable SDL2 window showing the 1024 x 768 stage scaled to fit with its aspect
+// kept (sharp at whole scales; setScale forces one). The renderer's ARGB32 surface is uploaded to a streaming
+// ARGB8888 texture (same layout) and presented when the tree changed. Mouse and touch become touches (window
+// points mapped onto the stage, then into the portrait window), the wheel scrolls the nearest scroll view
+// along its axis (WindowInput), text input and keys go to the first responder (IME composition as marked text),
+// Escape nobody used is the back of the topmost navigation stack, focus, minimise and close become life-cycle
+// events. A display SDL cannot open (it would fall back to a driver that shows nothing) fails open().
 // Main thread only: construct it on the thread that runs the main loop, after the application launched.
 
 #include <cstdint>
@@ -18,6 +20,8 @@ class Renderer;
 
 namespace host {
 
+struct StageFit;
+
 class SdlHost {
 public:
     SdlHost();
@@ -25,6 +29,8 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // Before open: the stage drawn at this scale whatever the window's size (0: fit the window).
+    void setScale(double scale);
     // Opens the window; false (with a reason) when there is no display.
     bool open(std::string* error = nullptr);
     // Handles every pending SDL event; false once the window was closed.
@@ -34,15 +40,20 @@ public:
     // Runs until the window closes: waits for SDL events with a short timeout, runs the main loop's ready
     // work, redraws when needed.
     int run();
-    // The last presented frame read back from the renderer (ARGB8888 rows of 1024), for tests.
+    // The stage of the last presented frame read back (ARGB8888 rows of 1024), for tests; false unless the
+    // stage is shown at scale 1.
     bool readBack(std::vector<std::uint32_t>& pixels);
+    // Where the last presented frame put the stage.
+    const StageFit& stage() const;
+    // Tests: resize the window as its user would.
+    bool resizeWindow(int width, int height);
     render::Renderer& renderer();
 
     // Tests: put events on SDL's queue as the video driver would (landscape window points); pumpEvents
     // handles them.
     static bool pushMouseButton(int x, int y, bool down, int clicks = 1);
     static bool pushMouseMotion(int x, int y);
-    static bool pushWheel(int x, int y, int dy);
+    static bool pushWheel(int x, int y, int dy, int dx = 0);
     static bool pushText(const std::string& text);
     static bool pushEditing(const std::string& text);
     static bool pushKey(int sdlKeycode);

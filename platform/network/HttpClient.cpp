@@ -1,6 +1,7 @@
 #include "platform/network/HttpClient.h"
 
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
@@ -118,15 +119,14 @@ URLRequest HttpClient::requestWithMethod(const std::string& method, const std::s
         if (auto json = ns::JSONSerialization::write(parameters))
             request.setHTTPBody(*json);
         else
-            std::fprintf(stderr, "net::HttpClient %s: the parameters cannot be written as JSON\n", method.c_str());
+            ns::log::error("net::HttpClient " + method + ": the parameters cannot be written as JSON");
         break;
     case PropertyListParameterEncoding:
         request.setValueForHTTPHeaderField("application/x-plist; charset=utf-8", "Content-Type");
         if (auto plist = ns::PropertyList::encode(parameters))
             request.setHTTPBody(*plist);
         else
-            std::fprintf(stderr, "net::HttpClient %s: the parameters cannot be written as a property list\n",
-                         method.c_str());
+            ns::log::error("net::HttpClient " + method + ": the parameters cannot be written as a property list");
         break;
     }
     return request;

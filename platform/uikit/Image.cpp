@@ -19,6 +19,8 @@
 #include <sstream>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 
 namespace ui {
 
@@ -310,7 +312,7 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         if (auto it = r.sizes.find(plain); it != r.sizes.end()) {
             size = it->second;
         } else if (r.warned.insert(plain).second) {
-            std::fprintf(stderr, "qiro: image \"%s\" has no artwork and no entry in images/sizes\n", plain.c_str());
+            ns::log::warning("image \"" + plain + "\" has no artwork and no entry in images/sizes");
         }
         image = placeholder(size, plain);
     }
@@ -558,23 +560,8 @@ std::vector<std::uint8_t> Image::pngData() const {
 
 bool Image::writePNG(const std::string& path) const {
     auto bytes = pngData();
-    if (bytes.empty()) {
-        return false;
-    }
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
+    // A temporary file of its own next to the target, removed when the rename fails.
+    return !bytes.empty() && ns::FileManager::shared()->writeAtomically(path, std::span<const std::uint8_t>(bytes));
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/uikit/PangoTextMeasurer.h"
+#include "platform/foundation/Log.h"
 #include "platform/uikit/TextLineLimits.h"
 
 #include <cairo.h>
@@ -61,13 +62,13 @@ bool pinFonts() {
     static const bool pinned = [] {
         std::string conf = fontsConfPath();
         if (conf.empty() || !std::filesystem::exists(conf)) {
-            std::fprintf(stderr, "qiro: fonts.conf not found; text uses the system's fonts\n");
+            ns::log::warning("fonts.conf not found; text uses the system's fonts");
             return false;
         }
         FcConfig* config = FcConfigCreate();
         if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue) ||
             !FcConfigBuildFonts(config)) {
-            std::fprintf(stderr, "qiro: cannot load %s; text uses the system's fonts\n", conf.c_str());
+            ns::log::warning("cannot load " + conf + "; text uses the system's fonts");
             FcConfigDestroy(config);
             return false;
         }

@@ -13,6 +13,7 @@
 #include "platform/uikit/Device.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "tests/platform/foundation/TempSandbox.h"
@@ -198,6 +199,33 @@ TEST_F(HeadlessHostTest, LifeCycleRotationAndShakeCommands) {
     EXPECT_EQ(run("wait 1\ntap 512 356\nexpect-text 已点击 1 次\n"), host::ScriptOk) << err.str();
     EXPECT_EQ(run("rotate 1\n"), host::ScriptError);
     EXPECT_EQ(run("shake\n"), host::ScriptOk);
+}
+
+TEST_F(HeadlessHostTest, SnapshotsRightAfterATurnAreUprightAndFollowTheirExtension) {
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ns::ScopedOverride<Device> device(std::make_shared<Device>());
+    ASSERT_EQ(run("snapshot " + sandbox.path("right.png") + "\nrotate 4\nsnapshot " + sandbox.path("left.png") +
+                  "\nsnapshot " + sandbox.path("left.JPG") + "\n"),
+              host::ScriptOk)
+        << err.str();
+    // The same upright picture in either landscape.
+    EXPECT_EQ(bytes(sandbox.path("right.png")), bytes(sandbox.path("left.png")));
+    EXPECT_EQ(bytes(sandbox.path("left.JPG")).substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_EQ(run("snapshot " + sandbox.path("left.gif") + "\n"), host::ScriptError);
+    EXPECT_FALSE(std::ifstream(sandbox.path("left.gif")).good());
+}
+
+TEST_F(HeadlessHostTest, EscapeThatNoEditorTakesGoesBack) {
+    auto navigation = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    navigation->pushViewController(std::make_shared<ViewController>(), false);
+    host.window()->addSubview(navigation->view());
+    EXPECT_EQ(run("key escape\nwait 1\n"), host::ScriptOk) << err.str();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(run("key escape\n"), host::ScriptError); // nothing left to go back from
+    navigation->view()->removeFromSuperview();
 }
 
 TEST(HeadlessHostRealClockTest, WaitPassesInRealTime) {

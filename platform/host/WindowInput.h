@@ -1,0 +1,42 @@
+#pragma once
+
+// What a desktop's pointer and keyboard do beyond touches: the wheel scrolls, Escape goes back, and the stage
+// (the 1024 x 768 landscape presentation) is fitted into a window of any size. Used by SdlHost and the script
+// runner alike. Main thread only.
+
+#include <memory>
+
+#include "platform/uikit/Geometry.h"
+
+namespace ui {
+class Window;
+}
+
+namespace host {
+
+// A wheel step at `at` (presentation points): `delta` is how far the content should move under the pointer,
+// in presentation points (x to the right, y downwards). Each axis goes to the nearest scroll view under the
+// pointer that scrolls along it in its own coordinates (a poster strip turned or not), clamped to its range;
+// answers whether anything scrolled.
+bool scrollWheel(const std::shared_ptr<ui::Window>& window, ui::Point at, ui::Point delta);
+
+// The platform's back: the topmost visible navigation stack with a page to go back to pops it. Answers whether
+// there was one.
+bool goBack(const std::shared_ptr<ui::Window>& window);
+
+// Where the stage sits in a window's drawable area of width x height pixels: scaled to fit with its aspect
+// kept and centred (or at `forcedScale` when > 0). `sharp` when the scale is whole, so pixels are repeated
+// rather than blurred.
+struct StageFit {
+    double scale = 1;
+    ui::Rect rect; // in drawable pixels
+    bool sharp = true;
+
+    static StageFit fit(double width, double height, double forcedScale = 0);
+    // A drawable pixel in stage points (may lie outside the stage).
+    ui::Point toStage(ui::Point pixel) const;
+    // The largest window of the stage's aspect that fits in width x height.
+    static ui::Size fittingSize(double width, double height);
+};
+
+} // namespace host

@@ -1,0 +1,66 @@
+#include "platform/foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = ns::log::threshold();
+        ns::log::setSink([this](ns::log::Level level, const std::string& line) { lines.push_back({level, line}); });
+    }
+    void TearDown() override {
+        ns::log::setSink(nullptr);
+        ns::log::setThreshold(previous);
+        unsetenv("QIRO_LOG");
+    }
+
+    ns::log::Level previous{};
+    std::vector<std::pair<ns::log::Level, std::string>> lines;
+};
+
+TEST_F(LogTest, DropsLinesBelowTheThreshold) {
+    using ns::log::Level;
+    ns::log::setThreshold(Level::Warning);
+    ns::log::error("e");
+    ns::log::warning("w");
+    ns::log::info("i");
+    ns::log::debug("d");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].second, "e");
+    EXPECT_EQ(lines[1].first, Level::Warning);
+    ns::log::setThreshold(Level::Debug);
+    ns::log::debug("d");
+    EXPECT_EQ(lines.size(), 3u);
+}
+
+TEST_F(LogTest, TheEnvironmentNamesTheLevelAndAnUnknownNameChangesNothing) {
+    using ns::log::Level;
+    ns::log::setThreshold(Level::Warning);
+    setenv("QIRO_LOG", "DEBUG", 1);
+    EXPECT_TRUE(ns::log::applyEnvironment());
+    EXPECT_EQ(ns::log::threshold(), Level::Debug);
+    setenv("QIRO_LOG", "loud", 1);
+    EXPECT_FALSE(ns::log::applyEnvironment());
+    EXPECT_EQ(ns::log::threshold(), Level::Debug);
+    EXPECT_EQ(ns::log::levelFromName("info"), Level::Info);
+    EXPECT_FALSE(ns::log::levelFromName(""));
+}
+
+TEST_F(LogTest, SecretsNeverReachTheLine) {
+    ns::log::setThreshold(ns::log::Level::Debug);
+    ns::log::debug("GET https://api.example/u?uid=7&tk=abc123&sign=ff00 failed");
+    ns::log::info("login body password=hunter2&name=li");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].second.find("abc123"), std::string::npos);
+    EXPECT_EQ(lines[0].second.find("ff00"), std::string::npos);
+    EXPECT_NE(lines[0].second.find("uid=7"), std::string::npos);
+    EXPECT_EQ(lines[1].second.find("hunter2"), std::string::npos);
+    EXPECT_NE(lines[1].second.find("name=li"), std::string::npos);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "Player/code/AppShell/Base/NQHistoryViewBase.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Catalogue/CataloguePages.h"
 #include "Player/code/Catalogue/NQIndexMatrixCell.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -418,26 +419,12 @@ void IndexViewController::reloadFailRequestData() {
 }
 
 void IndexViewController::showOutOfNetWork() {
-    if (networkAlert_ && !networkAlert_->isVisible())
-        networkAlert_.reset();
-    if (!networkAlert_) {
-        networkAlert_ = NQAlertView::alertWithIdentifier(
-            kNoNetworkAlertId, std::static_pointer_cast<ui::AlertViewDelegate>(self()), std::string("确定"), {});
-        if (networkAlert_)
-            networkAlert_->show();
-    }
-    if (auto fail = viewRequestFail()) {
-        fail->setHidden(false);
-        if (auto parent = fail->superview())
-            parent->bringSubviewToFront(fail.get());
-    }
+    catalogue::showNoNetworkState(networkAlert_, std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                  viewRequestFail());
 }
 
 void IndexViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int /*index*/) {
-    if (networkAlert_.get() == &alert) {
-        networkAlert_->setDelegate({});
-        networkAlert_.reset();
-    }
+    catalogue::forgetAlert(networkAlert_, alert);
 }
 
 // --- Content table ---

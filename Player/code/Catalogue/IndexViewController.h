@@ -72,7 +72,6 @@ public:
     static constexpr double kSegmentCellWidth = 120;
     static constexpr double kBackgroundRefreshSeconds = 7200;
     static constexpr double kBadgeResetSeconds = 43200;
-    static constexpr int kNoNetworkAlertId = 28;
     static constexpr int kFocusAdType = 6;
     static constexpr int kBootAdType = 10;
     static constexpr int kTouchCoverTag = 1107;

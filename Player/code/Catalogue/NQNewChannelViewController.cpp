@@ -1,6 +1,7 @@
 #include "Player/code/Catalogue/NQNewChannelViewController.h"
 
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Catalogue/CataloguePages.h"
 #include "Player/code/Catalogue/NQMainChannelView.h"
 #include "Player/code/Catalogue/NQSubchannelView.h"
 #include "Utility/NetworkReachability.h"
@@ -226,17 +227,8 @@ bool NQNewChannelViewController::isSelectSubchannel() {
 }
 
 void NQNewChannelViewController::showOutOfNetWork() {
-    if (!networkAlert_) {
-        networkAlert_ = NQAlertView::alertWithIdentifier(
-            kNoNetworkAlertId, std::static_pointer_cast<ui::AlertViewDelegate>(self()), std::string("确定"), {});
-        if (networkAlert_)
-            networkAlert_->show();
-    }
-    if (auto fail = viewRequestFail()) {
-        fail->setHidden(false);
-        if (auto parent = fail->superview())
-            parent->bringSubviewToFront(fail.get());
-    }
+    catalogue::showNoNetworkState(networkAlert_, std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                  viewRequestFail());
     mainChannelView_->setHidden(true);
     subChannelView_->setHidden(true);
     segment_->setHidden(true);
@@ -245,10 +237,7 @@ void NQNewChannelViewController::showOutOfNetWork() {
 }
 
 void NQNewChannelViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int /*index*/) {
-    if (networkAlert_.get() == &alert) {
-        networkAlert_->setDelegate({});
-        networkAlert_.reset();
-    }
+    catalogue::forgetAlert(networkAlert_, alert);
 }
 
 void NQNewChannelViewController::reloadFailRequestData() {

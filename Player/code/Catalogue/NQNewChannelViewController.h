@@ -30,7 +30,6 @@ class NQNewChannelViewController : public SubCommonViewController,
                                    public NQSubchannelViewDelegate,
                                    public ui::AlertViewDelegate {
 public:
-    static constexpr int kNoNetworkAlertId = 28;
     static constexpr const char* kMainTitle = "频道首页";
     static constexpr const char* kFilterTitle = "分类检索";
 

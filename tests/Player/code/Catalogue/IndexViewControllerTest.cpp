@@ -1,18 +1,11 @@
 #include "Player/code/Catalogue/IndexViewController.h"
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
-#include "Utility/AlertTexts.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/CatalogueRoutes.h"
-#include "demo/src/PosterRoutes.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/network/FakeReachability.h"
-#include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
-#include "tests/platform/foundation/TempSandbox.h"
-#include "tests/service/ServiceTestSupport.h"
+#include "tests/Player/code/Catalogue/CataloguePageTest.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQPageControl.h"
@@ -21,66 +14,18 @@
 
 namespace {
 
-struct Opened {
-    std::string what; // "play", "detail", "live", "topics", "my"
-    std::string albumId;
-    std::string vid;
-    std::string url;
-    int playFrom = 0;
-};
-
-class IndexViewControllerTest : public servicetest::DemoServiceTest {
+class IndexViewControllerTest : public cataloguetest::CataloguePageTest {
 protected:
     void SetUp() override {
-        DemoServiceTest::SetUp();
-        // Tiny pictures keep the image downloads from queueing the page's own requests behind them.
-        service.addRoute(
-            "GET", "/posters/.*",
-            [tiny = demo::PosterRoutes::posterPNG("t", "", 4, 4)](const demo::Request&, demo::Response& response) {
-                response.body = tiny;
-                response.contentType = "image/png";
-            });
-        AlertTexts::install(NQAlertMsgManager::getNQLocalAlertMsgByAlertID, {});
-        reachability->setFlags(net::ReachabilityReachable);
-        NQDataModelEngine::setErrorLogWriter([](const std::string&) {});
-        NQDataModelEngine::setAnswerObserverForTesting([this] { ++answered; });
-        ViewControllerNavManager::resetTargets();
-        auto& targets = ViewControllerNavManager::targets();
-        targets.playMovie = [this](int, const std::string& album, const std::string& vid, int, const std::string&,
-                                   int from) {
-            opened.push_back({"play", album, vid, "", from});
-        };
-        targets.showDetail = [this](const std::string& album, const std::string&, const std::string&,
-                                    const std::string&) {
-            opened.push_back({"detail", album, "", "", 0});
-        };
-        targets.playLivingStream = [this](const std::string& url, const std::string&, const std::string&,
-                                          const std::string&, int from) {
-            opened.push_back({"live", "", "", url, from});
-        };
-        targets.makeTopicsPage = [this]() {
-            opened.push_back({"topics"});
-            return nullptr;
-        };
-        targets.makeMyPage = [this]() {
-            opened.push_back({"my"});
-            return nullptr;
-        };
+        CataloguePageTest::SetUp();
         IndexViewController::setShellServices({});
     }
     void TearDown() override {
         page.reset();
-        ViewControllerNavManager::resetTargets();
         IndexViewController::setShellServices({});
-        AlertTexts::install({}, {});
-        NQDataModelEngine::setErrorLogWriter({});
-        NQDataModelEngine::setAnswerObserverForTesting({});
-        DemoServiceTest::TearDown();
+        CataloguePageTest::TearDown();
     }
 
-    std::string homePath() const {
-        return NQRequestURLManager::getRequestPathByModuleAndDynamicValues(IndexViewController::kHomeModule, {});
-    }
     std::size_t homeRequests() const {
         std::size_t count = 0;
         for (const auto& request : service.requestLog())
@@ -95,17 +40,7 @@ protected:
         page->viewWillAppear(false);
         ASSERT_TRUE(waitFor([&] { return answered > before; }));
     }
-    void waitForAnswer() {
-        const int before = answered;
-        ASSERT_TRUE(waitFor([&] { return answered > before; }));
-    }
-
-    ns::testing::TempSandbox sandbox;
-    std::shared_ptr<net::FakeReachability> reachability = std::make_shared<net::FakeReachability>();
-    ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
     std::shared_ptr<IndexViewController> page;
-    std::vector<Opened> opened;
-    int answered = 0;
 };
 
 TEST_F(IndexViewControllerTest, ShowsTheHomeAnswerInWholeRowsOfFive) {

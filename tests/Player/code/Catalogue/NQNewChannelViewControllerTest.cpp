@@ -1,31 +1,16 @@
 #include "Player/code/Catalogue/NQNewChannelViewController.h"
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/NQMainChannelView.h"
 #include "Player/code/Catalogue/NQSubchannelView.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
-#include "Utility/AlertTexts.h"
-#include "demo/src/PosterRoutes.h"
-#include "platform/network/FakeReachability.h"
 #include "platform/uikit/Button.h"
-#include "service/NQDataModelEngine.h"
-#include "tests/platform/foundation/TempSandbox.h"
+#include "tests/Player/code/Catalogue/CataloguePageTest.h"
 #include "tests/service/JSONFixtures.h"
-#include "tests/service/ServiceTestSupport.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQUI7SgementedControl.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Opened {
-    std::string what;
-    std::string id;
-    std::string type;
-    std::string vid;
-    int playFrom = 0;
-};
 
 class Links : public NQMainChannelViewDelegate {
 public:
@@ -39,42 +24,11 @@ public:
     std::vector<std::string> calls;
 };
 
-class ChannelPageTest : public servicetest::DemoServiceTest {
+class ChannelPageTest : public cataloguetest::CataloguePageTest {
 protected:
-    void SetUp() override {
-        DemoServiceTest::SetUp();
-        service.addRoute(
-            "GET", "/posters/.*",
-            [tiny = demo::PosterRoutes::posterPNG("t", "", 4, 4)](const demo::Request&, demo::Response& response) {
-                response.body = tiny;
-                response.contentType = "image/png";
-            });
-        AlertTexts::install(NQAlertMsgManager::getNQLocalAlertMsgByAlertID, {});
-        reachability->setFlags(net::ReachabilityReachable);
-        NQDataModelEngine::setErrorLogWriter([](const std::string&) {});
-        NQDataModelEngine::setAnswerObserverForTesting([this] { ++answered; });
-        ViewControllerNavManager::resetTargets();
-        auto& targets = ViewControllerNavManager::targets();
-        targets.playMovie = [this](int type, const std::string& album, const std::string& vid, int, const std::string&,
-                                   int from) {
-            opened.push_back({"play", album, std::to_string(type), vid, from});
-        };
-        targets.showDetail = [this](const std::string& album, const std::string& type, const std::string&,
-                                    const std::string&) {
-            opened.push_back({"detail", album, type, "", 0});
-        };
-        targets.playLivingStream = [this](const std::string& url, const std::string&, const std::string&,
-                                          const std::string&, int from) {
-            opened.push_back({"live", url, "", "", from});
-        };
-    }
     void TearDown() override {
         page.reset();
-        ViewControllerNavManager::resetTargets();
-        AlertTexts::install({}, {});
-        NQDataModelEngine::setErrorLogWriter({});
-        NQDataModelEngine::setAnswerObserverForTesting({});
-        DemoServiceTest::TearDown();
+        CataloguePageTest::TearDown();
     }
     void open(const std::string& cid) {
         page = std::make_shared<NQNewChannelViewController>(cid, "频道", true);
@@ -88,12 +42,7 @@ protected:
         return NQJSONModel::modelWithJSON<FocusPicModel>(servicetest::parse(json));
     }
 
-    ns::testing::TempSandbox sandbox;
-    std::shared_ptr<net::FakeReachability> reachability = std::make_shared<net::FakeReachability>();
-    ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
     std::shared_ptr<NQNewChannelViewController> page;
-    std::vector<Opened> opened;
-    int answered = 0;
 };
 
 TEST_F(ChannelPageTest, AChannelWithBlocksOpensOnItsMainView) {
@@ -150,16 +99,16 @@ TEST_F(ChannelPageTest, JumpCodesAreConvertedForTheDispatcher) {
     ns::RunLoop::main().runUntilIdle();
     ASSERT_EQ(opened.size(), 4u);
     EXPECT_EQ(opened[0].what, "live");
-    EXPECT_TRUE(opened[0].id.starts_with("http://live/s.m3u8"));
+    EXPECT_TRUE(opened[0].url.starts_with("http://live/s.m3u8"));
     EXPECT_EQ(opened[0].playFrom, 7);
     EXPECT_EQ(opened[1].what, "play");
-    EXPECT_EQ(opened[1].id, "55");
+    EXPECT_EQ(opened[1].albumId, "55");
     EXPECT_EQ(opened[1].vid, "66");
     EXPECT_EQ(opened[2].what, "detail") << "a video without an album opens under its own id";
-    EXPECT_EQ(opened[2].id, "123");
+    EXPECT_EQ(opened[2].albumId, "123");
     EXPECT_EQ(opened[2].type, "3");
     EXPECT_EQ(opened[3].what, "detail") << "a video of an album opens as the album";
-    EXPECT_EQ(opened[3].id, "55");
+    EXPECT_EQ(opened[3].albumId, "55");
     EXPECT_EQ(opened[3].type, "1");
 
     opened.clear();
@@ -168,7 +117,7 @@ TEST_F(ChannelPageTest, JumpCodesAreConvertedForTheDispatcher) {
     ns::RunLoop::main().runUntilIdle();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].what, "play");
-    EXPECT_EQ(opened[0].id, "77");
+    EXPECT_EQ(opened[0].albumId, "77");
 }
 
 TEST_F(ChannelPageTest, BlockLinksOpenTheFilteredListOrAnotherChannel) {

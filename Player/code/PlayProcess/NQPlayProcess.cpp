@@ -494,6 +494,8 @@ void NQPlayProcess::requestVideoDetailWithFinishBlock(std::function<void()> bloc
     if (videoList_) {
         if (auto listed = videoList_->videoWithVid(*vid)) {
             playingInfo_->setVideo(listed);
+            // The position in the album follows the video (an episode switch lands here).
+            playingInfo_->setVideoIndex(videoList_->indexOfVideoWithVid(*vid) + currPage_ * kPageSize);
             block();
             return;
         }

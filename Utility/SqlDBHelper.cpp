@@ -140,6 +140,12 @@ std::string databasePath() {
                    (protectedFile.empty() ? std::string("no protected folder") : error));
         return oldFile;
     }
+    if (!inProtected && files->fileExists(oldFile)) {
+        // There but not opening now (another process holds it): a new empty database beside it would bury the
+        // user's data for good. It is tried where it is, and moved at a start when it opens.
+        logProblem("the database in Documents is used where it is this time");
+        return oldFile;
+    }
     if (protectedFile.empty()) {
         logProblem("no protected folder for the database");
         return {};

@@ -5,8 +5,8 @@
 //
 // setUp finds or makes the file, then opens one connection in serialized mode and keeps it:
 // - a file left in Documents by an old installation is moved into the protected folder (after an open that
-//   rolls back whatever a killed writer left); when that move fails, the Documents file is used where it is
-//   for this run and the move is tried again at the next start: user data is never left behind;
+//   rolls back whatever a killed writer left); when that open or the move fails, the Documents file is used
+//   where it is for this run and the move is tried again at the next start: user data is never left behind;
 // - only when neither folder holds the file is the starting database built, from the schema script
 //   resources/Qiro.sql, into a temporary file renamed into place, so an interrupted first launch never leaves a
 //   half-made file that would later pass for the user's.

@@ -201,6 +201,27 @@ TEST_F(SqlDBHelperTest, DocumentsFileThatCannotMoveIsUsedWhereItIsAndMovedLater)
     EXPECT_FALSE(SqlDBHelper::isTableExist("bootimage")); // not replaced by the starting database
 }
 
+TEST_F(SqlDBHelperTest, DocumentsFileThatDoesNotOpenIsNeverBuriedUnderANewDatabase) {
+    fs::create_directories(fs::path(documentsFile()).parent_path());
+    std::ofstream(documentsFile()) << "held by another hand: not readable as a database now";
+    EXPECT_FALSE(SqlDBHelper::setUp()->isOpen());
+    EXPECT_FALSE(fs::exists(protectedFile())) << "no empty database may take the place of the user's";
+    SqlDBHelper::close();
+
+    // At a later start it opens: it is moved with its rows.
+    fs::remove(documentsFile());
+    {
+        db::Database old;
+        ASSERT_TRUE(old.open(documentsFile()));
+        ASSERT_TRUE(old.executeUpdate("CREATE TABLE history(ID integer primary key, title text, add_Time text)"));
+        ASSERT_TRUE(old.executeUpdate("INSERT INTO history(title) VALUES (?)", "mine"));
+    }
+    EXPECT_EQ(SqlDBHelper::setUp()->path(), protectedFile());
+    EXPECT_FALSE(fs::exists(documentsFile()));
+    ASSERT_EQ(HistoryCommand::searchAll().size(), 1u);
+    EXPECT_EQ(HistoryCommand::searchAll()[0].title(), "mine");
+}
+
 TEST_F(SqlDBHelperTest, WithoutTheSchemaNothingIsMadeAndALaterStartBuildsIt) {
     ns::testing::TempFolder noResources;
     {

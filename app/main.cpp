@@ -17,6 +17,7 @@
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"
 #include "demo/src/PlayRoutes.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
@@ -37,25 +38,32 @@ namespace {
 const char* kUsage =
     "usage: qiro [options]\n"
     "\n"
-    "The tablet client of the video service, as a 1024 x 768 window or headless.\n"
+    "The tablet client of the video service, in a window (its 1024 x 768 stage scaled to fit) or headless.\n"
     "\n"
     "options:\n"
     "  --config FILE     the service's servers and the app's keys (default:\n"
     "                    $XDG_CONFIG_HOME/qiro/config.json when it exists; without one the demo\n"
     "                    service runs inside the app)\n"
-    "  --home DIR        the app's data folder (default: $XDG_DATA_HOME/qiro)\n"
+    "  --data-dir DIR    keep all the app's files in DIR (tests, portable runs); by default data\n"
+    "                    goes to $XDG_DATA_HOME/qiro, preferences to $XDG_CONFIG_HOME/qiro and\n"
+    "                    caches to $XDG_CACHE_HOME/qiro\n"
+    "  --home DIR        the same as --data-dir\n"
     "  --network MODE    wifi, cellular, none or system (default: system; wifi with the demo service)\n"
     "  --headless        run without a window, reading a script from stdin\n"
     "  --script FILE     run without a window, reading the script from FILE ('-': stdin)\n"
     "  --real-clock      let scripted waits pass in real time (default: a manual clock)\n"
     "  --demo-page       the toolkit's demo page instead of the app (tests of the hosts)\n"
+    "  --scale N         draw the stage at N times its size (default: fit the window)\n"
+    "  --verbose         log everything (as QIRO_LOG=debug; QIRO_LOG takes error, warning,\n"
+    "                    info or debug)\n"
     "  --version         print the version and exit\n"
     "  --help            print this help and exit\n"
     "\n"
     "script commands (landscape coordinates, 1024 x 768):\n"
     "  tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | type TEXT | key NAME | wait SECONDS\n"
-    "  snapshot FILE.png | dump | expect-text TEXT | expect-no-text TEXT\n"
+    "  snapshot FILE.png|FILE.jpg | dump | expect-text TEXT | expect-no-text TEXT\n"
     "  shake | rotate 3|4 | background | foreground\n"
+    "  (key escape that no text editor takes goes back, as Escape does in the window)\n"
     "  (with --real-clock the loop runs while a command runs or waits, not while a line is read)\n";
 
 std::shared_ptr<ui::ApplicationDelegate> makeDelegate(bool demoPage) {
@@ -69,9 +77,15 @@ int runHeadless(const std::string& scriptPath, bool realClock, bool demoPage) {
     std::istream* script = &std::cin;
     std::string name = "stdin";
     if (!scriptPath.empty() && scriptPath != "-") {
+        // A folder opens as a stream that reads nothing: it would run no line and succeed.
+        std::error_code ec;
+        if (std::filesystem::is_directory(scriptPath, ec)) {
+            ns::log::error("cannot read script " + scriptPath + ": it is a folder");
+            return 2;
+        }
         file.open(scriptPath);
         if (!file) {
-            std::fprintf(stderr, "qiro: cannot read script %s\n", scriptPath.c_str());
+            ns::log::error("cannot read script " + scriptPath + " (" + std::strerror(errno) + ")");
             return 2;
         }
         script = &file;
@@ -87,23 +101,29 @@ int runHeadless(const std::string& scriptPath, bool realClock, bool demoPage) {
     return status;
 }
 
-// A window needs a display; SDL's dummy driver (the test environment's) shows nothing, so it counts as none.
-bool hasDisplay() {
-    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver)
-        return std::string(driver) != "dummy";
+// A window needs a display; SDL's dummy and offscreen drivers (the test environment's) show nothing. Answers
+// what is missing, or "".
+std::string missingDisplay() {
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) {
+        std::string name = driver;
+        if (name == "dummy" || name == "offscreen")
+            return "SDL_VIDEODRIVER=" + name + " shows no window";
+        return {};
+    }
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v && *v)
-            return true;
-    return false;
+            return {};
+    return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
 }
 
 // The app in a window: the headless host launches it on the real clock, the SDL host shows and drives it.
-int runWindow(bool demoPage) {
+int runWindow(bool demoPage, double scale) {
     host::HeadlessHost launcher(host::HeadlessHost::ClockMode::Real);
     host::SdlHost window;
+    window.setScale(scale);
     std::string error;
     if (!window.open(&error)) {
-        std::fprintf(stderr, "qiro: cannot open a window (%s); use --headless\n", error.c_str());
+        ns::log::error("cannot open a window: " + error + "; use --headless or --script to run without one");
         return 1;
     }
     auto app = ui::Application::shared();
@@ -142,13 +162,14 @@ void probeService(const std::string& base) {
                                          [base](const std::optional<net::HTTPURLResponse>& response, const std::string&,
                                                 const std::optional<net::Error>& error) {
                                              if (!response && error)
-                                                 std::fprintf(stderr, "qiro: the service at %s does not answer (%s)\n",
-                                                              base.c_str(), error->message.c_str());
+                                                 ns::log::warning("the service at " + base + " does not answer (" +
+                                                                  error->message + ")");
                                          });
 }
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "qiro: %s\n%s", message.c_str(), kUsage);
+    ns::log::error(message);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -162,6 +183,9 @@ int main(int argc, char** argv) {
     std::string configPath;
     std::string home;
     std::string network;
+    double scale = 0;
+    if (!ns::log::applyEnvironment())
+        ns::log::warning("QIRO_LOG names no level (error, warning, info or debug); it is ignored");
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -191,9 +215,18 @@ int main(int argc, char** argv) {
         } else if (arg == "--config") {
             if (!value(configPath) || configPath.empty())
                 return usageError("--config needs a file");
-        } else if (arg == "--home") {
+        } else if (arg == "--data-dir" || arg == "--home") {
             if (!value(home) || home.empty())
-                return usageError("--home needs a folder");
+                return usageError(arg + " needs a folder");
+        } else if (arg == "--scale") {
+            std::string text;
+            char* end = nullptr;
+            if (value(text))
+                scale = std::strtod(text.c_str(), &end);
+            if (text.empty() || !end || *end || !(scale >= 0.25 && scale <= 8))
+                return usageError("--scale needs a number from 0.25 to 8");
+        } else if (arg == "--verbose") {
+            ns::log::setThreshold(ns::log::Level::Debug);
         } else if (arg == "--network") {
             if (!value(network) ||
                 !(network == "wifi" || network == "cellular" || network == "none" || network == "system"))
@@ -210,23 +243,28 @@ int main(int argc, char** argv) {
     if (!configPath.empty()) {
         config = AppConfiguration::loadFromFile(configPath, &error);
         if (!config) {
-            std::fprintf(stderr, "qiro: %s\n", error.c_str());
+            ns::log::error(error);
             return 2;
         }
+        ns::log::info("configuration: " + configPath);
     }
 
-    if (!headless && !hasDisplay()) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    if (!headless) {
+        if (std::string missing = missingDisplay(); !missing.empty()) {
+            ns::log::error(missing + "; use --headless or --script to run without a window");
+            return 1;
+        }
     }
 
     if (!home.empty())
         ns::Sandbox::exchangeShared(std::make_shared<ns::Sandbox>(home));
-    const std::string root = ns::Sandbox::shared()->root();
-    if (std::string reason; !checkDataFolder(root, &reason)) {
-        std::fprintf(stderr, "qiro: cannot write the data folder %s (%s)\n", root.c_str(), reason.c_str());
-        return 1;
+    for (const auto& root : ns::Sandbox::shared()->roots()) {
+        if (std::string reason; !checkDataFolder(root, &reason)) {
+            ns::log::error("cannot write the data folder " + root + " (" + reason + ")");
+            return 1;
+        }
     }
+    ns::log::info("data: " + ns::Sandbox::shared()->root());
 
     // Without servers of its own the app talks to the demo service, started here on a free loopback port.
     std::unique_ptr<demo::DemoService> demoService;
@@ -243,16 +281,17 @@ int main(int argc, char** argv) {
         salts.liveStream = demoConfig->salt("liveStream");
         demo::PlayRoutes::install(*demoService, salts);
         if (!demoService->start()) {
-            std::fprintf(stderr, "qiro: cannot start the demo service on 127.0.0.1\n");
+            ns::log::error("cannot start the demo service on 127.0.0.1");
             return 1;
         }
         demoBase = demoService->baseURL();
+        ns::log::info("the demo service answers at " + demoBase);
         if (network.empty())
             network = "wifi"; // every host is on loopback, which is always reachable
     }
     auto service = (config ? *config : AppConfiguration()).makeServiceConfiguration(demoBase, &error);
     if (!service) {
-        std::fprintf(stderr, "qiro: %s: %s\n", configPath.c_str(), error.c_str());
+        ns::log::error(configPath + ": " + error);
         return 2;
     }
     ServiceConfiguration::exchangeShared(service);
@@ -281,7 +320,7 @@ int main(int argc, char** argv) {
     if (!demoService)
         probeService(service->dynamicBase(0));
 
-    const int status = headless ? runHeadless(script, realClock, demoPage) : runWindow(demoPage);
+    const int status = headless ? runHeadless(script, realClock, demoPage) : runWindow(demoPage, scale);
     if (demoService)
         demoService->stop();
     return status;

@@ -312,7 +312,7 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         if (auto it = r.sizes.find(plain); it != r.sizes.end()) {
             size = it->second;
         } else if (r.warned.insert(plain).second) {
-            ns::log::warning("image \"" + plain + "\" has no artwork and no entry in images/sizes");
+            ns::log::info("image \"" + plain + "\" has no artwork and no entry in images/sizes");
         }
         image = placeholder(size, plain);
     }

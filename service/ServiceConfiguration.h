@@ -13,7 +13,7 @@
 //                "recommendationReplacementBase": URL, "dataCollectionHost": "https://host[:port]",
 //                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "productCode": text,
 //                "salts": {"streamFile": .., "liveStream": .., "idfaReport": .., "scanLogin": .., "loginSign": ..,
-//                          "feedback": .., other names: text}}}
+//                          "feedback": .., "voucher": .., other names: text}}}
 //
 // Threads: a configuration is a plain value (build it on one thread, then share it read-only); shared() and
 // exchangeShared() from any thread. Clients read their bases once, when first made (NQApiClient).

@@ -33,11 +33,12 @@
 //   intro ends at 90 s, outro starts at 1700 s), served in pages of 60 (pages 1-3 on the wire). Its episode
 //   305121 has no pictures (the player refreshes its detail after the hand-over).
 // Paid albums (each with one paid video 2000NN of album 1000NN and a free one 2100NN): 100011 of the monthly
-//   membership (charge type 1), 100012 a single-purchase film (charge type 0).
+//   membership (charge type 1), 100012 a single-purchase film (charge type 0); the charge terms of 100013 (video
+//   200013) fail (500).
 // Entitlement (getService), by user id: kEntitledUser may watch every paid album; kVoucherUser has 3 movie
-//   vouchers; any other logged-in user none. A voucher spent (updTicketServlet, signed with md5 of the voucher
-//   word, the user id and the album id) makes that user entitled to that album; a wrong sign answers code "1",
-//   a user without vouchers code "2".
+//   vouchers; kFailingUser's check fails (500); any other logged-in user none. A voucher spent (updTicketServlet,
+//   signed with md5 of the voucher word, the user id and the album id) makes that user entitled to that album; a wrong
+//   sign answers code "1", a user without vouchers code "2".
 // Ad merge (POST /m3u8api/): every ad address containing "skip" is answered as not merged ("0"), the others
 //   "1"; the merged address is the stream's media with "?ads=<merged count>"; an ad list containing "broken"
 //   answers 500, one with nothing merged answers "vs" 0 (merge failed).
@@ -91,16 +92,17 @@ constexpr int kLongAlbumEpisodes = 121;
 constexpr int kPageSize = 60;
 constexpr std::string_view kLongAlbum = "100005";
 
-constexpr std::array<DemoAlbum, 8> kAlbums = {{{"100001", "春潮往事"},
+constexpr std::array<DemoAlbum, 9> kAlbums = {{{"100001", "春潮往事"},
                                                {"100002", "孤城传奇"},
                                                {"100003", "烟火之歌"},
                                                {"100004", "青衫密码"},
                                                {"100005", "长河岁月", false, "", "1"},
                                                {"100009", "付费影院", true, "3"},
                                                {"100011", "会员剧场", true, "1"},
-                                               {"100012", "单点影院", true, "0"}}};
+                                               {"100012", "单点影院", true, "0"},
+                                               {"100013", "停售影院", true, "error"}}};
 
-constexpr std::array<DemoVideo, 32> kVideos = {{
+constexpr std::array<DemoVideo, 33> kVideos = {{
     {"200001", "100001", Streams::Mp4},
     {"210001", "100001", Streams::Mp4},
     {"220001", "100001", Streams::Mp4},
@@ -133,6 +135,7 @@ constexpr std::array<DemoVideo, 32> kVideos = {{
     {"210011", "100011", Streams::Mp4, true, true, false, false, 1800},
     {"200012", "100012", Streams::Mp4, true, true, false, true, 1800},
     {"210012", "100012", Streams::Mp4, true, true, false, false, 1800},
+    {"200013", "100013", Streams::Mp4, true, true, false, true, 1800},
 }};
 
 // The demo videos with the long album's episodes after them (made once; the ids live as long as the process).
@@ -443,6 +446,10 @@ struct Accounts {
 void answerEntitlement(Accounts& accounts, const std::map<std::string, std::string>& pairs, Response& response) {
     const std::string user = valueOf(pairs, "userid");
     const std::string album = valueOf(pairs, "pid");
+    if (user == PlayRoutes::kFailingUser) {
+        answerRefusal(response, 500, "entitlement unavailable");
+        return;
+    }
     std::lock_guard lock(accounts.mutex);
     const auto& bought = accounts.bought[user];
     const bool entitled = !user.empty() && (user == PlayRoutes::kEntitledUser ||
@@ -471,6 +478,10 @@ void answerVoucher(Accounts& accounts, const std::string& word, const std::map<s
 }
 
 void answerChargeTerms(const DemoAlbum& album, Response& response) {
+    if (album.chargeType == "error") {
+        answerRefusal(response, 500, "charge terms unavailable");
+        return;
+    }
     answerEnvelope(response, "1", ns::Value::dictionaryOf({{"chargetype", s(album.chargeType)}}));
 }
 

@@ -48,6 +48,7 @@ public:
 
     static constexpr const char* kEntitledUser = "7001"; // may watch every paid album
     static constexpr const char* kVoucherUser = "7003";  // starts with 3 movie vouchers
+    static constexpr const char* kFailingUser = "7009";  // the entitlement check fails
 
     static constexpr std::int64_t kMaxClockSkew = 3600;     // seconds between a request's tm and the service's clock
     static constexpr std::int64_t kDispatchValidity = 7200; // seconds a signed stream URL may be dispatched

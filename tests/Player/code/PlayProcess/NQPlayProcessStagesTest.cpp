@@ -272,12 +272,17 @@ TEST_F(PlayProcessTest, EntitlementDecidesThePreview) {
     EXPECT_EQ(recorder->readyTrialState, 0);
     EXPECT_EQ(requestsOf("albumpay") + requestsOf("index", "getService"), 0u);
 
-    // The charge-terms request fails: failure 1; stopped while it is under way: nothing.
-    service.setFault("/android/dynamic.php", demo::Fault{.status = 500});
+    // The charge terms cannot be had: failure 1.
+    renew();
+    play(1, "100013");
+    EXPECT_EQ(recorder->failures, std::vector<int>({1}));
+
+    // A failed entitlement check ends the play as "not entitled" (8), as the statistics expect.
+    logIn(demo::PlayRoutes::kFailingUser, true);
     renew();
     play(1, "100012");
-    EXPECT_EQ(recorder->failures, std::vector<int>({1}));
-    service.clearFaults();
+    EXPECT_EQ(recorder->failures, std::vector<int>({8}));
+    EXPECT_EQ(recorder->readyCount, 0);
 }
 
 // A voucher is spent with the signature of the configured word; the album is then entitled.

@@ -1,7 +1,7 @@
 # The home page and a channel page against the in-process demo service, on the real clock (answers and pictures
 # come over loopback): the home page shows its focus pictures, block titles and posters; its grid scrolls and
 # another block can be chosen; the carousel advances; the first channel button opens the TV-series channel page;
-# a play poster there opens the player.
+# a play poster there opens the player, which shows the first pictures of the demo film.
 wait 4
 expect-text 热播推荐
 expect-text 直播

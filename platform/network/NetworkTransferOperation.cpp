@@ -68,7 +68,12 @@ bool checkRangeResponse(int status, const HTTPHeaders& headers, std::int64_t fir
     if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
         return false;
     std::int64_t a = 0, b = 0;
-    if (!parseInt64(v.substr(0, dash), a) || !parseInt64(v.substr(dash + 1, slash - dash - 1), b) || b < a)
+    if (!parseInt64(v.substr(0, dash), a) || !parseInt64(v.substr(dash + 1, slash - dash - 1), b) || a < 0 || b < a)
+        return false;
+    // The total is "*" (unknown) or a length the range lies within.
+    const std::string_view total = v.substr(slash + 1);
+    std::int64_t length = 0;
+    if (total != "*" && (!parseInt64(total, length) || length <= b))
         return false;
     if (a != first)
         return false;

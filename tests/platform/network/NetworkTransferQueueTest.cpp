@@ -144,6 +144,12 @@ TEST_F(NetworkTransferQueueTest, CheckRangeResponseTable) {
         {206, "bytes 100-299/1000", 100, 199, false}, // runs past the asked end
         {206, "", 100, 199, false},
         {206, "items 100-199/1000", 100, 199, false},
+        {206, "bytes 0-9/x", 0, 9, false}, // a total that is no number
+        {206, "bytes 0-9/", 0, 9, false},
+        {206, "bytes 0-9/5", 0, 9, false}, // the range ends past the total
+        {206, "bytes 0-9/10", 0, 9, true},
+        {206, "bytes 0-9/10 trailing", 0, 9, false},
+        {206, "bytes -5-9/10", -5, 9, false},
         {200, "", 0, -1, true},
         {200, "", 0, 499, true},
         {200, "", 100, 199, false},

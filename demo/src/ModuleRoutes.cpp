@@ -1,5 +1,6 @@
 #include "demo/src/ModuleRoutes.h"
 
+#include "demo/src/BootRoutes.h"
 #include "demo/src/CatalogueRoutes.h"
 #include "demo/src/LaunchRoutes.h"
 #include "platform/foundation/Crypto.h"
@@ -95,6 +96,15 @@ void answerModule(const DemoService& service, const ModuleResolver& resolver, co
 
 } // namespace
 
+int moduleOfRequest(const DemoService& service, const ModuleResolver& resolver, const Request& request) {
+    return resolver ? resolver(requestURL(service.baseURL(), request)) : 0;
+}
+
+void answerModuleRequest(const DemoService& service, const ModuleResolver& resolver, const Request& request,
+                         Response& response) {
+    answerModule(service, resolver, request, response);
+}
+
 void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::string& apiPrefix) {
     const DemoService* owner = &service; // the routes live and die with the service
     Handler handler = [owner, resolver = std::move(resolver)](const Request& request, Response& response) {
@@ -106,6 +116,7 @@ void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::s
     service.addRoute("*", "/dispatch/.*", handler);
     CatalogueRoutes::install(service);
     LaunchRoutes::install(service);
+    BootRoutes::install(service);
 }
 
 } // namespace demo

@@ -4,6 +4,8 @@
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
+#include "platform/foundation/Guard.h"
+#include "service/NQDataModelEngine.h"
 
 namespace {
 
@@ -197,20 +199,34 @@ std::shared_ptr<NQAlertMsgManager> NQAlertMsgManager::shareAlertManageInstance()
 }
 
 void NQAlertMsgManager::requestNQAlertMessage() {
-    if (!NetworkReachability::connectedToNetwork()) {
+    if (!NetworkReachability::connectedToNetwork() || requestInFlight_) {
         return;
     }
-    // The cached GET of module 62 goes out through the request engine once it exists; its completion calls
-    // tableDidArrive and its other outcomes tableRequestDidFail.
+    requestInFlight_ = true;
     ++requestCount_;
+    // Answers of a request made before a reset belong to nobody.
+    auto current = [weak = weak_from_this(), generation = generation_](auto then) {
+        return ns::guard(weak, [weak, generation, then](auto&&... args) {
+            auto self = weak.lock();
+            if (self && self->generation_ == generation)
+                then(*self, args...);
+        });
+    };
+    auto failed = current([](NQAlertMsgManager& self) { self.tableRequestDidFail(); });
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        kAlertMessageModule, {},
+        current([](NQAlertMsgManager& self, const ns::Value& body, const auto&) { self.tableDidArrive(body); }), failed,
+        failed, current([](NQAlertMsgManager& self, const auto&) { self.tableRequestDidFail(); }));
 }
 
 void NQAlertMsgManager::tableDidArrive(const ns::Value& body) {
+    requestInFlight_ = false;
     tableLoaded_ = true;
     dataDict_ = body.isDictionary() ? body : ns::Value();
 }
 
 void NQAlertMsgManager::tableRequestDidFail() {
+    requestInFlight_ = false;
     tableLoaded_ = false;
 }
 
@@ -272,8 +288,15 @@ std::optional<std::string> NQAlertMsgManager::getNQAlertTitleByAlertID(int alert
     return getNQLocalAlertTitleByAlertID(alertId);
 }
 
+std::string NQAlertMsgManager::getNQAlertMsgByAlertIDWithArguments(int alertId,
+                                                                   std::initializer_list<ns::FormatArg> args) {
+    return ns::fillPlaceholders(getNQAlertMsgByAlertID(alertId), args);
+}
+
 void NQAlertMsgManager::resetForTesting() {
     dataDict_ = {};
     tableLoaded_ = false;
+    requestInFlight_ = false;
     requestCount_ = 0;
+    ++generation_;
 }

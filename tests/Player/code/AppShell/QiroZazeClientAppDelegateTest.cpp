@@ -130,7 +130,9 @@ TEST_F(AppDelegateTest, InstallPingAndServerTimeReachTheService) {
     EXPECT_TRUE(pinged);
     QiroZazeClientAppDelegate::setOutsideServices({});
 
-    // No server time held: the block waits for the service's time (module 112), then gets the estimate.
+    // No server time held (the configuration's time is dropped): the block waits for the service's time (module
+    // 112), then gets the estimate.
+    delegate->updateTmServer(0);
     EXPECT_EQ(delegate->getRoughSeverTimeStamp(), "");
     std::string stamp = "unset";
     delegate->getRoughSeverTimeStamp([&](const std::string& s) { stamp = s; });
@@ -221,8 +223,9 @@ TEST_F(AppDelegateTest, TerminationEndsTheFirstLaunchOfTheVersion) {
     ui::Application::shared()->terminate();
     EXPECT_FALSE(SettingManager::isFirstLogin());
 
-    // The next launch no longer turns the shake switch on.
+    // The next launch no longer turns the shake switch on (offline, so the service's configuration cannot).
     SettingManager::saveBoolValueToUserDefaultsForKey(false, SettingManager::kShakeConfigedKey);
+    harness.reachability->setFlags(net::FakeReachability::kNone);
     ns::ScopedOverride<ui::Application> again(std::make_shared<ui::Application>());
     harness.launch();
     EXPECT_FALSE(SettingManager::isFeatureConfiged(SettingManager::kShakeConfigedKey));

@@ -1,0 +1,227 @@
+#include "Player/code/AppShell/NQBootingView.h"
+#include "Player/code/AppShell/BootImageCommand.h"
+#include "Utility/SettingManager.h"
+#include "demo/src/BootRoutes.h"
+#include "demo/src/PosterRoutes.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/TestDriver.h"
+#include "platform/uikit/Toolbar.h"
+#include "platform/uikit/Window.h"
+#include "service/ImageCacheManager.h"
+#include "tests/Player/code/AppShell/AppShellHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using appshelltest::AppShellHarness;
+
+class BootingViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        delegate = harness.launch();
+        finished = ns::NotificationCenter::shared()->addObserver(
+            NQBootingView::kBootingShowFinishedNotification, nullptr,
+            [this](const ns::Notification& n) { ends.push_back(n.object.text()); });
+    }
+    void TearDown() override { ImageCacheManager::cancleDownloaders(); }
+
+    // A current boot picture whose cached copy is `width` pixels wide (0: not cached), at the demo's address.
+    std::string addPicture(const std::string& name, int width, int priority = 0) {
+        const std::string url = harness.service.url("/boot/" + name + ".jpg");
+        const ns::Date now = ns::Date::now();
+        EXPECT_TRUE(BootImageCommand::insertWithNameAndStartTimeAndEndTimeAndPriorityAndTypeAndID(
+            url, now.addingTimeInterval(-60), now.addingTimeInterval(86400), priority, "1", "500"));
+        if (width > 0)
+            cache(url, demo::PosterRoutes::posterPNG(name, "开机画面", width, 768));
+        return url;
+    }
+    static void cache(const std::string& url, const std::string& bytes) {
+        ASSERT_TRUE(ImageCacheManager::setImageDataForUrlStringWithType(bytes, url, NQBootingView::kAdImageCacheType));
+    }
+    // The width of the picture on the boot screen (0 for none).
+    static double shownWidth(const NQBootingView& view) {
+        const auto& image = view.viewImgAdvertise()->image();
+        return image ? image->size().width : 0;
+    }
+    std::shared_ptr<NQBootingView> showBoot() {
+        auto view = std::make_shared<NQBootingView>();
+        view->show(false);
+        return view;
+    }
+    std::string title(const NQBootingView& view) const {
+        return view.btnCounter()->titleForState(ui::ControlStateNormal).value_or("");
+    }
+
+    AppShellHarness harness;
+    std::shared_ptr<QiroZazeClientAppDelegate> delegate;
+    ns::Subscription finished;
+    std::vector<std::string> ends;
+};
+
+TEST_F(BootingViewTest, ABootPictureCountsDownFourTicksThenEndsWithOne) {
+    addPicture("a", 300);
+    auto view = showBoot();
+    ASSERT_EQ(shownWidth(*view), 300);
+    EXPECT_TRUE(view->superview());
+    EXPECT_TRUE(view->bendingAngleView()->isAnimating());
+    EXPECT_EQ(title(*view), "3");
+    for (const char* expected : {"3", "2", "1"}) {
+        harness.clock.advance(1.0);
+        EXPECT_EQ(title(*view), expected);
+        EXPECT_TRUE(ends.empty());
+    }
+    harness.clock.advance(1.0);
+    EXPECT_EQ(ends, std::vector<std::string>{"1"});
+    EXPECT_FALSE(view->closeTimer());
+    EXPECT_FALSE(view->bendingAngleView()->isAnimating());
+    harness.clock.advance(5.0);
+    EXPECT_EQ(ends.size(), 1u);
+    EXPECT_FALSE(view->superview());
+}
+
+TEST_F(BootingViewTest, WithNothingUsableTheEndIsAnnouncedInsideShowWithZero) {
+    auto empty = showBoot();
+    EXPECT_EQ(ends, std::vector<std::string>{"0"});
+    EXPECT_FALSE(empty->closeTimer());
+
+    // Missing, truncated and not a picture at all: skipped, and the broken copies leave the cache.
+    addPicture("missing", 0);
+    const std::string truncated = addPicture("truncated", 0);
+    const std::string png = demo::BootRoutes::bootPNG("truncated");
+    cache(truncated, png.substr(0, png.size() / 2));
+    const std::string text = addPicture("text", 0);
+    cache(text, "开机画面暂不可用");
+    ends.clear();
+    auto broken = showBoot();
+    EXPECT_EQ(ends, std::vector<std::string>{"0"});
+    EXPECT_FALSE(ImageCacheManager::isExistFileFromUrlStringWithType(truncated, NQBootingView::kAdImageCacheType));
+    EXPECT_FALSE(ImageCacheManager::isExistFileFromUrlStringWithType(text, NQBootingView::kAdImageCacheType));
+}
+
+TEST_F(BootingViewTest, RotationTakesTheNextPositionModuloTheCurrentPictures) {
+    addPicture("p0", 100);
+    addPicture("p1", 101);
+    addPicture("p2", 102);
+    struct Case {
+        int stored;
+        int shown;
+    };
+    for (const Case c : {Case{-1, 0}, Case{2, 0}, Case{0, 1}, Case{1, 2}, Case{7, 2}, Case{9, 1}}) {
+        SCOPED_TRACE(c.stored);
+        SettingManager::setBootingIndex(c.stored);
+        NQBootingView view;
+        ASSERT_TRUE(view.shouldShowCMSBooting());
+        EXPECT_EQ(shownWidth(view), 100 + c.shown);
+        EXPECT_EQ(SettingManager::getBootingIndex(), c.shown);
+    }
+}
+
+TEST_F(BootingViewTest, AnUncachedNextPictureGivesWayToTheFirstCachedOneAndIsFetched) {
+    const std::string first = addPicture("u0", 0);
+    addPicture("c1", 201);
+    const std::string next = addPicture("u2", 0);
+    SettingManager::setBootingIndex(1);
+    NQBootingView view;
+    ASSERT_TRUE(view.shouldShowCMSBooting());
+    EXPECT_EQ(shownWidth(view), 201);
+    EXPECT_EQ(SettingManager::getBootingIndex(), 1);
+    // The picture met before the cached one is fetched for a later launch; a real JPEG arrives.
+    ASSERT_TRUE(harness.waitFor(
+        [&] { return ImageCacheManager::isExistFileFromUrlStringWithType(first, NQBootingView::kAdImageCacheType); }));
+    const std::string path = ImageCacheManager::getLocalFilePathFromUrlStringWithType(first, 2);
+    EXPECT_TRUE(ui::Image::imageWithContentsOfFile(path));
+    EXPECT_EQ(harness.service.requestCount("/boot/u2.jpg"), 0u);
+    (void)next;
+}
+
+TEST_F(BootingViewTest, TheAdPictureShowsOnlyWithAdsOnAndEndsOnTheFirstTickWithoutAnAdView) {
+    addPicture("ad", 400, BootImageCommand::kAdPriority);
+    addPicture("boot", 300);
+    auto off = showBoot();
+    EXPECT_EQ(shownWidth(*off), 300);
+
+    SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kAdvertiseConfigedKey);
+    ends.clear();
+    auto on = showBoot();
+    EXPECT_EQ(shownWidth(*on), 400);
+    EXPECT_EQ(title(*on), "0");
+    harness.clock.advance(1.0);
+    EXPECT_EQ(ends, std::vector<std::string>{"1"});
+}
+
+TEST_F(BootingViewTest, TheCornerCurlsThePageAwayOnceAndTheCountdownStops) {
+    addPicture("curl", 300);
+    auto view = showBoot();
+    ui::TestDriver driver(delegate->window());
+    const ui::Rect corner = NQBootingView::cornerHitArea();
+    EXPECT_EQ(corner, ui::Rect(904, 648, 120, 120));
+
+    driver.tap(*view->recognizerView(), {corner.minX() - 20, corner.minY() + 10});
+    harness.clock.advance(0.6);
+    EXPECT_TRUE(ends.empty());
+    EXPECT_TRUE(view->closeTimer());
+
+    driver.tap(*view->recognizerView(), {corner.minX() + 30, corner.minY() + 30});
+    driver.tap(*view->recognizerView(), {corner.minX() + 40, corner.minY() + 40});
+    EXPECT_FALSE(view->closeTimer());
+    EXPECT_TRUE(NQBootingView::isCurling());
+    EXPECT_TRUE(ends.empty());
+    harness.clock.advance(0.5);
+    EXPECT_EQ(ends, std::vector<std::string>{"1"});
+    EXPECT_FALSE(NQBootingView::isCurling());
+    harness.clock.advance(5.0);
+    EXPECT_EQ(ends.size(), 1u);
+    EXPECT_FALSE(view->superview());
+}
+
+TEST_F(BootingViewTest, AnUpwardSwipeOnTheCornerEndsTheScreen) {
+    addPicture("swipe", 300);
+    auto view = showBoot();
+    ui::TestDriver driver(delegate->window());
+    const ui::Rect corner = NQBootingView::cornerHitArea();
+    const auto toWindow = [&](ui::Point p) { return view->recognizerView()->convertPointToView(p, nullptr); };
+    driver.swipe(toWindow({corner.minX() + 60, corner.minY() + 118}),
+                 toWindow({corner.minX() + 60, corner.minY() + 50}));
+    harness.clock.advance(0.6);
+    EXPECT_EQ(ends, std::vector<std::string>{"1"});
+}
+
+// The launch's boot screen: the next picture at each launch, the tab bar's bottom bar once it ends.
+TEST(BootingLaunchTest, EachLaunchShowsTheNextPictureBeforeTheTabBar) {
+    AppShellHarness harness;
+    bool folders = false;
+    ImageCacheManager::initCacheDirectory([&folders] { folders = true; });
+    ASSERT_TRUE(harness.waitFor([&] { return folders; }));
+    const ns::Date now = ns::Date::now();
+    for (int i = 0; i < 2; ++i) {
+        const std::string url = harness.service.url("/boot/launch" + std::to_string(i) + ".png");
+        ASSERT_TRUE(BootImageCommand::insertWithNameAndStartTimeAndEndTimeAndPriorityAndTypeAndID(
+            url, now.addingTimeInterval(-60), now.addingTimeInterval(86400), 0, "1", ""));
+        ASSERT_TRUE(ImageCacheManager::setImageDataForUrlStringWithType(
+            demo::PosterRoutes::posterPNG("launch", "开机画面", 500 + i, 768), url, 2));
+    }
+    for (int expected : {0, 1, 0}) {
+        SCOPED_TRACE(expected);
+        ns::ScopedOverride<ui::Application> app(std::make_shared<ui::Application>());
+        auto delegate = harness.launch();
+        auto tabBar = delegate->rootViewController();
+        auto boot = tabBar->viewBooting();
+        ASSERT_TRUE(boot && boot->superview());
+        EXPECT_EQ(boot->viewImgAdvertise()->image()->size().width, 500 + expected);
+        EXPECT_FALSE(delegate->isBootingFinished());
+        EXPECT_FALSE(tabBar->tabBackground()->superview());
+        harness.clock.advance(4.0);
+        EXPECT_TRUE(delegate->isBootingFinished());
+        EXPECT_TRUE(tabBar->tabBackground()->superview());
+        ImageCacheManager::cancleDownloaders();
+    }
+}
+
+} // namespace

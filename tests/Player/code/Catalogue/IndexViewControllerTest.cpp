@@ -150,6 +150,44 @@ TEST_F(IndexViewControllerTest, BackgroundRefreshAfterTwoHoursOnTheHomeTab) {
     EXPECT_EQ(homeRequests(), 2u) << "another tab is shown";
 }
 
+TEST_F(IndexViewControllerTest, BootPicturesFollowTheAnswerButTheBootAdStays) {
+    struct Row {
+        std::string name, start, end;
+        int priority;
+    };
+    std::vector<Row> table = {{
+                                  "http://old/boot.jpg",
+                                  "",
+                                  "",
+                                  0,
+                              },
+                              {"http://ad/boot.jpg", "", "", 2}};
+    IndexShellServices shell;
+    shell.searchAllBootPictures = [&] {
+        std::vector<IndexShellServices::BootPicture> all;
+        for (const auto& row : table)
+            all.push_back({row.name, row.priority});
+        return all;
+    };
+    shell.deleteBootPictureByName = [&](const std::string& name) {
+        return std::erase_if(table, [&](const Row& row) { return row.name == name; }) > 0;
+    };
+    shell.insertBootPicture = [&](const std::string& name, const std::string& start, const std::string& end,
+                                  int priority, const std::string&, const std::string&) {
+        std::erase_if(table, [&](const Row& row) { return row.name == name; });
+        table.push_back({name, start, end, priority});
+        return true;
+    };
+    IndexViewController::setShellServices(shell);
+    showPage(); // a load with the ad flag syncs the table with the answer
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].name, "http://ad/boot.jpg") << "the boot ad's picture is never removed by the answer";
+    EXPECT_EQ(table[1].name, *page->indexData()->bootimg()[0]->pic1024_768());
+    EXPECT_EQ(table[1].priority, 1);
+    EXPECT_EQ(table[1].start, "2013-01-01 00:00:00");
+    EXPECT_EQ(table[2].priority, 0);
+}
+
 TEST_F(IndexViewControllerTest, BadgeClockRule) {
     struct Case {
         int previousDay, previousHour, previousMinute, nowDay, nowHour, nowMinute;

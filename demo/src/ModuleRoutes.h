@@ -13,6 +13,7 @@
 // Routes (any method):  <apiPrefix>dynamic.php          URL type 1
 //                       <apiPrefix>....mindex.html      URL type 2
 //                       /dispatch/...                   URL type 3 (the play-dispatch addresses of fixtures)
+// and, after them (so they win), the catalogue's generated home and channel-index answers (CatalogueRoutes).
 //
 // The demo does not know the client's module table: `resolver` tells the module of a request, given the URL as
 // the service received it (its base URL, the decoded path and the query rebuilt from the parameters); the app and

@@ -6,6 +6,7 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
+#include "Player/code/AppShell/NQHomeShellServices.h"
 #include "Player/code/AppShell/NQShakeWindow.h"
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Utility/DeviceManager.h"
@@ -170,6 +171,8 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
         if (auto t = tabBar.lock())
             t->gotoNewChannelControllerInitTypeWithFilterArray(cid, initType, filters);
     };
+    // The home page's boot-screen state, home-tab test and boot-picture table.
+    NQHomeShellServices::install(tabBar);
 
     step("window");
     const auto screen = ui::Screen::mainScreen();

@@ -225,3 +225,31 @@ TEST(BootingLaunchTest, EachLaunchShowsTheNextPictureBeforeTheTabBar) {
 }
 
 } // namespace
+
+namespace {
+
+// The home page stores the boot pictures of its answer through the shell services the app delegate installs;
+// they are fetched and show at the next launch.
+TEST(BootingLaunchTest, TheHomeAnswersBootPicturesShowAtTheNextLaunch) {
+    AppShellHarness harness;
+    {
+        auto first = harness.launch();
+        EXPECT_EQ(first->rootViewController()->viewBooting()->superview(), nullptr); // nothing cached yet
+        ASSERT_TRUE(harness.waitFor([] { return BootImageCommand::searchAll().size() == 2; }));
+        ASSERT_TRUE(harness.waitFor([] {
+            for (const auto& row : BootImageCommand::searchAll())
+                if (!ImageCacheManager::isExistFileFromUrlStringWithType(row.name, 2))
+                    return false;
+            return true;
+        }));
+    }
+    ns::ScopedOverride<ui::Application> app(std::make_shared<ui::Application>());
+    auto second = harness.launch();
+    auto boot = second->rootViewController()->viewBooting();
+    ASSERT_TRUE(boot->superview());
+    EXPECT_EQ(boot->viewImgAdvertise()->image()->size(), ui::Size(1024, 768));
+    EXPECT_EQ(SettingManager::getBootingIndex(), 0);
+    ImageCacheManager::cancleDownloaders();
+}
+
+} // namespace

@@ -19,7 +19,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kDataMarker = "$data";
-constexpr int kMaxDepth = 256; // deeper trees are refused rather than recursing without bound
+constexpr int kMaxDepth = 256;
+
+// A dictionary key "$data" would be read back as the data marker: such keys ("$data", "$$data", ...) are
+// written with one more "$" and read with one less, so every tree round-trips exactly. Other keys are as given.
+bool isMarkerLikeKey(std::string_view key) {
+    const auto dollars = key.find_first_not_of('$');
+    return dollars != std::string_view::npos && dollars >= 1 && key.substr(dollars) == "data";
+} // deeper trees are refused rather than recursing without bound
 
 bool toJson(const Value& v, bool allowNull, int depth, Json& out) {
     if (depth > kMaxDepth) {
@@ -73,7 +80,7 @@ bool toJson(const Value& v, bool allowNull, int depth, Json& out) {
             if (!toJson(item, allowNull, depth + 1, j)) {
                 return false;
             }
-            out[key] = std::move(j);
+            out[isMarkerLikeKey(key) ? "$" + key : key] = std::move(j);
         }
         return true;
     }
@@ -116,7 +123,9 @@ Value fromJson(const Json& j, int depth) {
         Value::Entries entries;
         entries.reserve(j.size());
         for (auto it = j.begin(); it != j.end(); ++it) {
-            entries.emplace_back(it.key(), fromJson(it.value(), depth + 1));
+            const std::string& key = it.key();
+            entries.emplace_back(key.size() > 1 && key[1] == '$' && isMarkerLikeKey(key) ? key.substr(1) : key,
+                                 fromJson(it.value(), depth + 1));
         }
         return Value::dictionaryOf(std::move(entries));
     }

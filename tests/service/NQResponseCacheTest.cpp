@@ -126,6 +126,16 @@ TEST(NQResponseCache, WriteReadAndBody) {
     EXPECT_FALSE(NQDataModelEngine::getLocalData(url));
 }
 
+// A stored answer comes back exactly as it was, so an unchanged answer is recognised as unchanged.
+TEST(NQResponseCache, StoredAnswersRoundTripExactly) {
+    ns::testing::TempSandbox sandbox;
+    const std::string url = "http://h.test/android/dynamic.php?mod=mob&markid=3";
+    const ns::Value stored = parse(R"({"header":{"status":"1","markid":"3"},"body":{"$data":"aGVsbG8="}})");
+    ASSERT_TRUE(NQDataModelEngine::writeToFileAndUrlPath(stored, url));
+    EXPECT_EQ(NQDataModelEngine::getLocalData(url), stored);
+    EXPECT_EQ(NQDataModelEngine::getLocalDataBody(url), parse(R"({"$data":"aGVsbG8="})"));
+}
+
 TEST(NQResponseCache, DamagedFileReadsAsNoAnswer) {
     ns::testing::TempSandbox sandbox;
     const std::string url = "http://h.test/x?id=1";

@@ -147,6 +147,25 @@ TEST(PropertyListTest, WritesDictionariesAndArraysAndReadsThemBack) {
     EXPECT_EQ(PropertyList::readFromFile(dir / "array.plist")->count(), 2u);
 }
 
+// Dictionaries whose keys look like the text form's own markers come back as they were stored, not as data.
+TEST(PropertyListTest, KeysLikeTheDataMarkerRoundTripExactly) {
+    const Value trees[] = {
+        Value::dictionaryOf({{"$data", "aGVsbG8="}}),
+        Value::dictionaryOf({{"$data", Value::data({1, 2})}}),
+        Value::dictionaryOf({{"$$data", "aGVsbG8="}, {"$", 1}, {"$$", 2}}),
+        Value::arrayOf({Value::dictionaryOf({{"$date", 5}}), Value::data({7})}),
+    };
+    for (const Value& tree : trees) {
+        auto text = PropertyList::encode(tree);
+        ASSERT_TRUE(text) << tree.description();
+        auto back = PropertyList::decode(*text);
+        ASSERT_TRUE(back) << *text;
+        EXPECT_TRUE(back->equals(tree)) << *text << " came back as " << back->description();
+    }
+    // Data stays data.
+    EXPECT_EQ(PropertyList::decode(*PropertyList::encode(Value::data({1})))->kind(), ns::ValueKind::Data);
+}
+
 TEST(PropertyListTest, TreesHoldingNullOrHandlesAreNotWritten) {
     TempFolder dir;
     const Value refused[] = {

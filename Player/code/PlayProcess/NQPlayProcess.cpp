@@ -688,11 +688,9 @@ void NQPlayProcess::requestEpisodePage() {
         updateState(5);
         return;
     }
+    // The episode's page; without a valid episode the page is asked by vid alone, or page 0 without a vid.
     const int episode = playingInfo_->episode();
-    int page = GlobalInterface::isValidEpisode(episode) ? (episode - 1) / kPageSize : -1;
-    if (!vid) {
-        page = 0;
-    }
+    const int page = GlobalInterface::isValidEpisode(episode) ? (episode - 1) / kPageSize : (vid ? -1 : 0);
     requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(
         page, vid.value_or(std::string()), ns::guard(weak_from_this(), [this] { onVideoListDataPrepared(); }));
 }

@@ -128,6 +128,35 @@ TEST_F(PlayProcessTest, NextEpisodeCrossesThePageBoundary) {
     EXPECT_EQ(process->playProcessState(), 13);
 }
 
+// The page of the requested episode (pages 0-based inside, 1-based on the wire): by the vid when there is one,
+// else by the episode's number, else the first page. The page the service delivered shows in its first video.
+TEST_F(PlayProcessTest, PageOfTheRequestedEpisode) {
+    const struct {
+        const char* vid;
+        int episode;
+        int page;
+        const char* firstOfPage;
+    } cases[] = {{"", 60, 0, "305001"},
+                 {"", 61, 1, "305061"},
+                 {"", 0, 0, "305001"},
+                 {"", 100001, 0, "305001"},
+                 {"305121", 0, 2, "305121"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.episode) + c.vid);
+        renew();
+        process->setPid(std::string("100005"));
+        process->playingInfo()->setEpisode(c.episode);
+        if (*c.vid)
+            process->playingInfo()->setVid(std::string(c.vid));
+        process->performAction(5);
+        ASSERT_TRUE(waitFor([&] { return recorder->lastList != nullptr; }));
+        EXPECT_EQ(process->currPage(), c.page);
+        const auto& videos = recorder->lastList->videoInfo();
+        ASSERT_TRUE(videos && !videos->empty());
+        EXPECT_EQ(videos->front()->id(), c.firstOfPage);
+    }
+}
+
 // Intro and outro skipping on the progress tick.
 TEST_F(PlayProcessTest, IntroAndOutroSkipping) {
     auto video = std::make_shared<VideoModel>();

@@ -338,6 +338,19 @@ int PangoTextMeasurer::numberOfLines(const std::string& text, const Font& font, 
     return pango_layout_get_line_count(layout(text, font, width, mode, 0));
 }
 
+Point PangoTextMeasurer::endOfText(const std::string& text, const Font& font, double width, LineBreakMode mode) {
+    if (text.empty()) {
+        return {};
+    }
+    PangoLayout* l = layout(text, font, width, mode, 0);
+    // The layout holds the text as it was set (invalid bytes replaced): its end, not text.size().
+    const int end = static_cast<int>(std::strlen(pango_layout_get_text(l)));
+    int line = 0;
+    int x = 0;
+    pango_layout_index_to_line_x(l, end, FALSE, &line, &x);
+    return {static_cast<double>(x) / PANGO_SCALE, line * lineHeight(font)};
+}
+
 Size PangoTextMeasurer::sizeOfRuns(const std::vector<TextRun>& runs, double width) {
     bool empty = std::all_of(runs.begin(), runs.end(), [](const TextRun& r) { return r.text.empty(); });
     if (empty) {

@@ -27,6 +27,7 @@ public:
                     int maxLines = 0) override;
     int numberOfLines(const std::string& text, const Font& font, double width, LineBreakMode mode) override;
     Size sizeOfRuns(const std::vector<TextRun>& runs, double width) override;
+    Point endOfText(const std::string& text, const Font& font, double width, LineBreakMode mode) override;
     double lineHeight(const Font& font) override;
     double ascender(const Font& font) override;
     double descender(const Font& font) override;

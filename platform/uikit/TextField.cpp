@@ -32,6 +32,8 @@ TextField::~TextField() {
 void TextField::setText(const std::string& text) {
     text_ = text;
     noteVisualChange();
+    if (caret_.isShown())
+        caret_.show();
 }
 
 void TextField::setPlaceholder(const std::string& placeholder) {
@@ -107,6 +109,8 @@ void TextField::clearText() {
 void TextField::setMarkedText(const std::string& marked) {
     marked_ = marked;
     noteVisualChange();
+    if (caret_.isShown())
+        caret_.show();
 }
 
 bool TextField::replace(ns::Range range, const std::string& replacement) {
@@ -120,6 +124,8 @@ bool TextField::replace(ns::Range range, const std::string& replacement) {
 
 void TextField::textChanged() {
     noteVisualChange();
+    if (caret_.isShown())
+        caret_.show(); // solid while typing
     sendActionsForControlEvents(ControlEventEditingChanged);
     ns::NotificationCenter::shared()->post(TextFieldTextDidChangeNotification, this);
 }
@@ -166,6 +172,7 @@ bool TextField::becomeFirstResponder() {
     if (!becomeTextFirstResponder([this] { return Control::becomeFirstResponder(); }))
         return false;
     editing_ = true;
+    caret_.show();
     if (clearsOnBegin_ && !text_.empty()) {
         text_.clear();
         textChanged();
@@ -188,6 +195,7 @@ bool TextField::resignFirstResponder() {
         return false;
     editing_ = false;
     marked_.clear();
+    caret_.hide();
     noteVisualChange();
     Keyboard::textResponderDidResign();
     if (auto d = delegate())
@@ -266,6 +274,23 @@ void TextField::drawContent(GraphicsContext& ctx, const Rect& b) {
         Rect dot{c.origin.x + c.size.width / 2 - 9, c.origin.y + c.size.height / 2 - 9, 18, 18};
         ctx.fillEllipse(dot, Color::lightGrayColor());
     }
+    caret_.draw(ctx, caretRect(), textColor_);
+}
+
+Rect TextField::caretRect() const {
+    Rect r = textRectForBounds(bounds());
+    const double lineHeight = font_.pointSize() * 1.2;
+    const std::string shown = shownText();
+    // Head truncation keeps the end in view, so the caret never passes the text rect's right edge.
+    const double width =
+        shown.empty() ? 0 : std::min(TextMeasurer::shared()->sizeOfLine(shown, font_).width, r.width());
+    double x = r.origin.x + width;
+    if (alignment_ == TextAlignment::Center)
+        x = r.origin.x + (r.width() + width) / 2;
+    else if (alignment_ == TextAlignment::Right)
+        x = r.origin.x + r.width();
+    x = std::max(r.origin.x, std::min(x, r.origin.x + r.width() - Caret::kWidth));
+    return Caret::rectAt({x, r.origin.y + std::max(0.0, (r.height() - lineHeight) / 2)}, lineHeight);
 }
 
 std::vector<std::string> TextField::displayedTexts() const {

@@ -1,17 +1,17 @@
 #pragma once
 
 // ui::TextField: a one-line editable text. Typed text arrives through ui::KeyInput (the hosts and
-// TestDriver send it to the first responder); the caret stays at the end, so insertions append and
-// deleteBackward removes the last character (a surrogate pair as one). Ranges given to the delegate count
-// UTF-16 units. Marked (IME composition) text is shown after the text and replaced by the committed insert.
-// Holds its delegate weakly. A tap makes the field first responder (which shows the keyboard).
-// Thread: main thread only; delegate calls, control actions and notifications (shared centre, sender = the
-// field) happen inside the call that caused them.
+// TestDriver send it to the first responder); the caret (blinking while editing) stays at the end, so insertions append
+// and deleteBackward removes the last character (a surrogate pair as one). Ranges given to the delegate count UTF-16
+// units. Marked (IME composition) text is shown after the text and replaced by the committed insert. Holds its delegate
+// weakly. A tap makes the field first responder (which shows the keyboard). Thread: main thread only; delegate calls,
+// control actions and notifications (shared centre, sender = the field) happen inside the call that caused them.
 
 #include <memory>
 #include <string>
 
 #include "platform/foundation/Strings.h"
+#include "platform/uikit/Caret.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/KeyInput.h"
@@ -143,6 +143,10 @@ public:
     std::vector<std::string> displayedTexts() const override;
     void setEnabled(bool enabled) override;
 
+    // The caret, blinking while the field edits, after the shown text (in bounds coordinates).
+    const Caret& caret() const { return caret_; }
+    Rect caretRect() const;
+
 private:
     // Asks the delegate, replaces, sends editing-changed and the notification. Answers whether it changed.
     bool replace(ns::Range range, const std::string& replacement);
@@ -166,6 +170,7 @@ private:
     bool enablesReturnKeyAutomatically_ = false;
     bool editing_ = false;
     std::weak_ptr<TextFieldDelegate> delegate_;
+    Caret caret_{[this] { noteVisualChange(); }};
 };
 
 } // namespace ui

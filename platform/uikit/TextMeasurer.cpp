@@ -180,6 +180,15 @@ int FixedTextMeasurer::numberOfLines(const std::string& text, const Font& font, 
     return static_cast<int>(lines(text, font, width, mode).size());
 }
 
+Point FixedTextMeasurer::endOfText(const std::string& text, const Font& font, double width, LineBreakMode mode) {
+    auto all = lines(text, font, width, mode);
+    if (all.empty()) {
+        return {};
+    }
+    const double y = static_cast<double>(all.size() - 1) * lineHeight(font);
+    return {sizeOfLine(all.back(), font).width, y};
+}
+
 Size FixedTextMeasurer::sizeOfRuns(const std::vector<TextRun>& runs, double width) {
     // Each character keeps its run's size; a line is as tall as its largest character allows (size x 1.2).
     GlyphLine glyphs;

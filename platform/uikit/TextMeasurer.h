@@ -52,6 +52,9 @@ public:
     virtual int numberOfLines(const std::string& text, const Font& font, double width, LineBreakMode mode) = 0;
     // Attributed runs wrapped by words within width.
     virtual Size sizeOfRuns(const std::vector<TextRun>& runs, double width) = 0;
+    // Where a caret after the text's last character stands (left-aligned layout, wrapped in width; <= 0: not
+    // wrapped): x from the line's start, y the top of its line (whole lines of lineHeight). {0, 0} for "".
+    virtual Point endOfText(const std::string& text, const Font& font, double width, LineBreakMode mode) = 0;
 
     virtual double lineHeight(const Font& font) = 0;
     virtual double ascender(const Font& font) = 0;
@@ -67,6 +70,7 @@ public:
                     int maxLines = 0) override;
     int numberOfLines(const std::string& text, const Font& font, double width, LineBreakMode mode) override;
     Size sizeOfRuns(const std::vector<TextRun>& runs, double width) override;
+    Point endOfText(const std::string& text, const Font& font, double width, LineBreakMode mode) override;
     double lineHeight(const Font& font) override { return font.pointSize() * 1.2; }
     double ascender(const Font& font) override { return font.pointSize(); }
     double descender(const Font& font) override { return -font.pointSize() * 0.2; }

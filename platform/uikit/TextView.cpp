@@ -22,6 +22,7 @@ void TextView::setText(const std::string& text) {
     text_ = text;
     updateContentSize();
     noteVisualChange();
+    followCaret();
 }
 
 void TextView::setFont(const Font& font) {
@@ -53,7 +54,9 @@ void TextView::setTextViewDelegate(const std::shared_ptr<TextViewDelegate>& dele
 
 void TextView::setMarkedText(const std::string& marked) {
     marked_ = marked;
+    updateContentSize();
     noteVisualChange();
+    followCaret();
 }
 
 bool TextView::replace(ns::Range range, const std::string& replacement) {
@@ -63,6 +66,7 @@ bool TextView::replace(ns::Range range, const std::string& replacement) {
     replaceUtf16Range(text_, range, replacement);
     updateContentSize();
     noteVisualChange();
+    followCaret();
     if (d)
         d->textViewDidChange(*this);
     ns::NotificationCenter::shared()->post(TextViewTextDidChangeNotification, this);
@@ -78,7 +82,9 @@ void TextView::insertText(const std::string& text) {
 
 void TextView::deleteBackward() {
     if (eraseLastCodePoint(marked_)) {
+        updateContentSize();
         noteVisualChange();
+        followCaret();
         return;
     }
     if (!editable_ || text_.empty())
@@ -96,6 +102,8 @@ bool TextView::becomeFirstResponder() {
     if (!becomeTextFirstResponder([this] { return ScrollView::becomeFirstResponder(); }))
         return false;
     editing_ = true;
+    caret_.show();
+    followCaret();
     Keyboard::textResponderDidBecomeFirst();
     if (auto d = textViewDelegate())
         d->textViewDidBeginEditing(*this);
@@ -112,6 +120,7 @@ bool TextView::resignFirstResponder() {
         return false;
     editing_ = false;
     marked_.clear();
+    caret_.hide();
     Keyboard::textResponderDidResign();
     if (auto d = textViewDelegate())
         d->textViewDidEndEditing(*this);
@@ -140,6 +149,22 @@ void TextView::drawContent(GraphicsContext& ctx, const Rect& b) {
     Size content = contentSize();
     Rect r{kInset, kInset, std::max(0.0, b.size.width - 2 * kInset), std::max(content.height, b.size.height)};
     ctx.drawText(text_ + marked_, r, font_, textColor_, alignment_, LineBreakMode::WordWrap, 0);
+    caret_.draw(ctx, caretRect(), textColor_);
+}
+
+Rect TextView::caretRect() const {
+    auto measurer = TextMeasurer::shared();
+    const double width = std::max(0.0, bounds().size.width - 2 * kInset);
+    Point end = measurer->endOfText(text_ + marked_, font_, width, LineBreakMode::WordWrap);
+    return Caret::rectAt({kInset + std::min(end.x, std::max(0.0, width - Caret::kWidth)), kInset + end.y},
+                         measurer->lineHeight(font_));
+}
+
+void TextView::followCaret() {
+    if (!editing_)
+        return;
+    caret_.show();
+    scrollRectToVisible(caretRect(), false);
 }
 
 std::vector<std::string> TextView::displayedTexts() const {

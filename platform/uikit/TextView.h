@@ -1,7 +1,8 @@
 #pragma once
 
 // ui::TextView: a scroll view showing wrapped text, editable by default. Typed text arrives through
-// ui::KeyInput with the caret at the end (as TextField); "\n" is a line break. Ranges count UTF-16 units.
+// ui::KeyInput with the caret at the end (as TextField; it blinks while editing, and every edit scrolls it into
+// view); "\n" is a line break. Ranges count UTF-16 units.
 // The content size follows the wrapped text's height. Holds its delegate weakly; a tap on an editable view
 // makes it first responder (shows the keyboard).
 // Thread: main thread only; delegate calls and notifications (shared centre, sender = the view) happen inside
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/foundation/Strings.h"
+#include "platform/uikit/Caret.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/ScrollView.h"
@@ -79,9 +81,15 @@ public:
     void drawContent(GraphicsContext& ctx, const Rect& bounds) override;
     std::vector<std::string> displayedTexts() const override;
 
+    // The caret after the text (content coordinates), shown while editing.
+    const Caret& caret() const { return caret_; }
+    Rect caretRect() const;
+
 private:
     bool replace(ns::Range range, const std::string& replacement);
     void updateContentSize();
+    // While editing: the caret solid again and scrolled into view.
+    void followCaret();
 
     std::string text_;
     std::string marked_;
@@ -91,6 +99,7 @@ private:
     bool editable_ = true;
     bool editing_ = false;
     std::weak_ptr<TextViewDelegate> textDelegate_;
+    Caret caret_{[this] { noteVisualChange(); }};
 };
 
 } // namespace ui

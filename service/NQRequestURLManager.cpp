@@ -196,6 +196,9 @@ Shape shapeOf(int urlType) {
 
 // A value that would add, end or shift pairs goes in as a parameter escape.
 std::string substituted(const std::string& value, int urlType) {
+    // A path segment "." or ".." would be removed when the URL is resolved, and its key with it.
+    if (urlType == 2 && (value == "." || value == ".."))
+        return value == "." ? "%2E" : "%2E%2E";
     std::string_view breaking = urlType == 2 ? "&=?#/" : "&=?#";
     return value.find_first_of(breaking) == std::string::npos ? value : ns::encodedURLParameterString(value);
 }

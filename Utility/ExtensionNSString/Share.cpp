@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Strings.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -22,33 +23,29 @@ int charNumber(std::string_view text) {
     return count;
 }
 
+// The longest prefix, cut between whole characters, whose measure (charNumber) stays within the limit. A zero
+// byte of a character counts nothing, so "一" (U+4E00) measures 1 and "一中" with limit 1 keeps "一".
 std::string subStringToCharNumNum(std::string_view text, int limit) {
-    const std::vector<std::uint8_t> bytes = ns::utf16LEBytes(text);
     if (limit <= 0 || limit >= charNumber(text)) {
         return std::string(text);
     }
-    const auto len = static_cast<long>(bytes.size());
-    long zeros = 0;
-    long counted = 0;
-    long stop = 0;
-    for (long i = 0; i < len; ++i) {
-        if (bytes[static_cast<std::size_t>(i)] == 0) {
-            ++zeros;
-        } else if (++counted == limit) {
-            stop = i;
+    std::size_t at = 0;
+    int measured = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<std::uint8_t>(text[at]);
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xe  ? 3
+                             : (lead >> 3) == 0x1e ? 4
+                                                   : 1;
+        length = std::min(length, text.size() - at);
+        measured += charNumber(text.substr(at, length));
+        if (measured > limit) {
             break;
         }
+        at += length;
     }
-    // Half of a two-byte character does not fit.
-    if (counted < len && stop + 1 < len && bytes[static_cast<std::size_t>(stop + 1)] != 0) {
-        --counted;
-    }
-    const long d = counted - zeros;
-    long units = zeros + d / 2 + (d % 2 != 0 ? 1 : 0);
-    if (units < 0) {
-        units = 0;
-    }
-    return ns::utf16Substring(text, 0, static_cast<std::size_t>(units));
+    return std::string(text.substr(0, at));
 }
 
 std::string getShareUrlShareid(std::string_view type, std::string_view shareId) {

@@ -356,11 +356,11 @@ std::string escapeURL(std::string_view text) {
 }
 
 std::string encodedURLParameterString(std::string_view text) {
-    return percentEscape(text, ":/=,!$&'()*+;[]@#?");
+    return percentEscape(text, ":/=,!$&'()*+;[]@#?%"); // "%" too: a value's own "%" must not read as an escape
 }
 
 std::string encodedURLString(std::string_view text) {
-    return percentEscape(text, "?=&+");
+    return percentEscape(text, "?=&+%");
 }
 
 std::string urlEncodedString(std::string_view text) {

@@ -185,8 +185,22 @@ TEST(StringExtensionsTest, ShareMeasureCountsBytesOfUtf16) {
         const char* expected;
     };
     const Case cases[] = {
-        {"中文", 3, "中"},    {"中文", 2, "中"}, {"中文", 1, ""},  {"中文", 4, "中文"}, {"中文", 0, "中文"},
-        {"中文", -1, "中文"}, {"abc", 2, "ab"},  {"a中b", 2, "a"}, {"a中b", 3, "a中"},  {"a中b", 4, "a中b"},
+        {"中文", 3, "中"},
+        {"中文", 2, "中"},
+        {"中文", 1, ""},
+        {"中文", 4, "中文"},
+        {"中文", 0, "中文"},
+        {"中文", -1, "中文"},
+        {"abc", 2, "ab"},
+        {"a中b", 2, "a"},
+        {"a中b", 3, "a中"},
+        {"a中b", 4, "a中b"},
+        // A character with a zero byte measures less: the prefix still stays within the limit, whole characters.
+        {"一中", 1, "一"},
+        {"一中", 2, "一"},
+        {"一中", 3, "一中"},
+        {"a😀b", 3, "a"},
+        {"a😀b", 4, "a😀"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(subStringToCharNumNum(c.text, c.limit), c.expected) << c.text << " " << c.limit;

@@ -286,6 +286,8 @@ TEST_F(NQRequestURLManagerTest, ValuesThatWouldAddOrShiftPairsAreEscaped) {
         // A search word holding the pair characters cannot add a pair.
         {27, {"a&num=99", "10"}, "dynamic.php?mod=minfo&ctl=suggest&act=index&keyword=a%26num%3D99&num=10&" + tail},
         {27, {"who?#x", "10"}, "dynamic.php?mod=minfo&ctl=suggest&act=index&keyword=who%3F%23x&num=10&" + tail},
+        // Its own "%" is escaped with it, so the server reads the value back as it was.
+        {27, {"50%&x", "10"}, "dynamic.php?mod=minfo&ctl=suggest&act=index&keyword=50%25%26x&num=10&" + tail},
         // Ordinary, already escaped and non-ASCII values go in as given ("/" is harmless in a query).
         {27,
          {"%E4%B8%AD a/b", "10"},
@@ -301,6 +303,13 @@ TEST_F(NQRequestURLManagerTest, ValuesThatWouldAddOrShiftPairsAreEscaped) {
          {"12/act/x"},
          "mod/mob/ctl/video/act/detail/id/12%2Fact%2Fx/pcode/" + kProductCode + "/version/" + kVersion +
              ".mindex.html"},
+        // A segment "." or ".." would be resolved away with its key.
+        {19,
+         {"."},
+         "mod/mob/ctl/video/act/detail/id/%2E/pcode/" + kProductCode + "/version/" + kVersion + ".mindex.html"},
+        {19,
+         {".."},
+         "mod/mob/ctl/video/act/detail/id/%2E%2E/pcode/" + kProductCode + "/version/" + kVersion + ".mindex.html"},
         // The head of the dispatch module is an address and stays as it is.
         {24,
          {"http://d.test/x?a=1&b=2", "1", "n3977"},

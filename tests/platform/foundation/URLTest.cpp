@@ -34,16 +34,18 @@ TEST(URLTest, ParameterEscapingAlsoEscapesDelimiters) {
     walk(ns::encodedURLParameterString,
          {
              {kMixed,
-              "a%20b%2Fc%3Fd%3De%26f%2Bg%23h%3Ai%40j%21k%27l%28m%29n%2Ao%3Bp%24q%2Cr%5Bs%5Dt~u-v_w.x%y%E4%B8%AD"},
+              "a%20b%2Fc%3Fd%3De%26f%2Bg%23h%3Ai%40j%21k%27l%28m%29n%2Ao%3Bp%24q%2Cr%5Bs%5Dt~u-v_w.x%25y%E4%B8%AD"},
              {"offline=0&pay=1", "offline%3D0%26pay%3D1"},
+             {"50%&x", "50%25%26x"}, // a value's own "%" cannot read as an escape
              {"http://h/p?x=1", "http%3A%2F%2Fh%2Fp%3Fx%3D1"},
          });
 }
 
 TEST(URLTest, URLStringEscapingAlsoEscapesQueryDelimiters) {
     walk(ns::encodedURLString, {
-                                   {kMixed, "a%20b/c%3Fd%3De%26f%2Bg#h:i@j!k'l(m)n*o;p$q,r[s]t~u-v_w.x%y%E4%B8%AD"},
+                                   {kMixed, "a%20b/c%3Fd%3De%26f%2Bg#h:i@j!k'l(m)n*o;p$q,r[s]t~u-v_w.x%25y%E4%B8%AD"},
                                    {"a+b=c", "a%2Bb%3Dc"},
+                                   {"50%&x", "50%25%26x"},
                                });
 }
 

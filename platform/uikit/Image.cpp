@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
+#include <librsvg/rsvg.h>
 #include <png.h>
 
 #include <algorithm>
@@ -181,6 +182,45 @@ cairo_surface_t* decode(std::span<const std::uint8_t> bytes) {
     return nullptr;
 }
 
+// Our own artwork is drawn as SVG; it is rendered once at the screen's scale onto a surface of its own. The
+// document's width and height are its size in points.
+cairo_surface_t* renderSVG(std::span<const std::uint8_t> bytes, double scale) {
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error);
+    if (!handle) {
+        if (error) {
+            g_error_free(error);
+        }
+        return nullptr;
+    }
+    rsvg_handle_set_dpi(handle, 72.0);
+    gdouble w = 0, h = 0;
+    cairo_surface_t* s = nullptr;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0) {
+        auto pw = static_cast<std::uint64_t>(std::ceil(w * scale));
+        auto ph = static_cast<std::uint64_t>(std::ceil(h * scale));
+        if (withinBudget(pw, ph)) {
+            s = newSurface(static_cast<int>(pw), static_cast<int>(ph));
+        }
+    }
+    if (s) {
+        cairo_t* cr = cairo_create(s);
+        RsvgRectangle viewport{0, 0, w * scale, h * scale};
+        bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        if (!drawn) {
+            cairo_surface_destroy(s);
+            s = nullptr;
+        }
+    }
+    if (error) {
+        g_error_free(error);
+    }
+    g_object_unref(handle);
+    return s;
+}
+
 bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -303,6 +343,13 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
                 break;
             }
         }
+        if (!image) {
+            std::string path = folder + "/" + plain + ".svg";
+            std::error_code ec;
+            if (fs::is_regular_file(path, ec)) {
+                image = imageWithSVGFile(path, kArtworkScale);
+            }
+        }
     }
     if (!image) {
         if (!r.sizesLoaded) {
@@ -311,6 +358,8 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         Size size{1, 1};
         if (auto it = r.sizes.find(plain); it != r.sizes.end()) {
             size = it->second;
+            ns::log::debug("image \"" + plain + "\" has no artwork: a box of " + std::to_string(int(size.width)) +
+                           " x " + std::to_string(int(size.height)) + " stands in");
         } else if (r.warned.insert(plain).second) {
             ns::log::info("image \"" + plain + "\" has no artwork and no entry in images/sizes");
         }
@@ -330,6 +379,19 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     }
     std::string stem = fs::path(path).stem().string();
     return imageWithData(std::span<const std::uint8_t>(bytes), hasSuffix(stem, "@2x") ? 2.0 : 1.0);
+}
+
+std::shared_ptr<Image> Image::imageWithSVGFile(const std::string& path, double scale) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFile(path, bytes) || bytes.empty() || scale <= 0) {
+        return nullptr;
+    }
+    cairo_surface_t* s = renderSVG(std::span<const std::uint8_t>(bytes), scale);
+    if (!s) {
+        ns::log::warning("artwork " + path + " does not render");
+        return nullptr;
+    }
+    return std::shared_ptr<Image>(new Image(s, scale));
 }
 
 std::shared_ptr<Image> Image::imageWithData(std::span<const std::uint8_t> bytes, double scale) {

@@ -21,10 +21,15 @@ namespace ui {
 class Image {
 public:
     // Artwork from the resources' images folder: "name", "name.png" or "name.jpg"; "name@2x.png" is preferred
-    // (scale 2). A name without artwork answers a neutral placeholder whose size (points) comes from
-    // resources/images/sizes; an unknown name gets a 1 x 1 placeholder. Never null for a non-empty name;
-    // cached by name.
+    // (scale 2), then "name.svg" (our own drawings, rendered once at kArtworkScale). A name without artwork
+    // answers a neutral placeholder whose size (points) comes from resources/images/sizes (a debug log line says
+    // so); an unknown name gets a 1 x 1 placeholder. Never null for a non-empty name; cached by name.
     static std::shared_ptr<Image> imageNamed(const std::string& name);
+    // The screen's scale, at which drawn artwork is rendered.
+    static constexpr double kArtworkScale = 2.0;
+    // An SVG file rendered at scale: its width and height are the image's size in points. Null when missing,
+    // unreadable or over the pixel budget.
+    static std::shared_ptr<Image> imageWithSVGFile(const std::string& path, double scale = kArtworkScale);
     // PNG or JPEG file; "@2x" in the file name gives scale 2. Null when missing or undecodable.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     // Pictures declaring more pixels than this (four screens at scale 2) are refused from their header, before any

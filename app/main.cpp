@@ -279,6 +279,7 @@ int main(int argc, char** argv) {
         demo::PlayRoutes::Salts salts;
         salts.streamFile = demoConfig->salt("streamFile");
         salts.liveStream = demoConfig->salt("liveStream");
+        salts.voucher = demoConfig->salt("voucher");
         demo::PlayRoutes::install(*demoService, salts);
         if (!demoService->start()) {
             ns::log::error("cannot start the demo service on 127.0.0.1");

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/foundation/Log.h"
+#include "platform/uikit/Image.h"
+
+using namespace ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The width and height of the document's root element: the picture's size in points.
+Size declaredSize(const std::string& svg) {
+    std::smatch m;
+    static const std::regex root(R"re(<svg[^>]*\bwidth="([0-9.]+)"[^>]*\bheight="([0-9.]+)")re");
+    if (!std::regex_search(svg, m, root)) {
+        return {};
+    }
+    return {std::stod(m[1].str()), std::stod(m[2].str())};
+}
+
+std::set<std::string> listedBoxes(const fs::path& sizes) {
+    std::set<std::string> names;
+    std::ifstream in(sizes);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        if (!line.empty() && line[0] != '#' && fields >> name) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+bool anyVisiblePixel(const Image& image) {
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            if (image.pixelAt(x, y) >> 24) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool samePixels(const Image& a, const Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) {
+        return false;
+    }
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            if (a.pixelAt(x, y) != b.pixelAt(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::uint32_t opaque(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return 0xff000000u | r << 16 | g << 8 | b;
+}
+
+} // namespace
+
+TEST(ArtworkTest, EverySvgRendersAtItsSizeAndTheSizeTableListsOnlyBoxes) {
+    const fs::path folder = Image::imagesFolder();
+    ASSERT_FALSE(folder.empty());
+    const auto boxes = listedBoxes(folder / "sizes");
+    int drawings = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".svg") {
+            continue;
+        }
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        ++drawings;
+        const Size size = declaredSize(readText(entry.path()));
+        ASSERT_GT(size.width, 0);
+        ASSERT_GT(size.height, 0);
+        auto image = Image::imageWithSVGFile(entry.path().string());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->scale(), Image::kArtworkScale);
+        EXPECT_EQ(image->size(), size);
+        EXPECT_EQ(image->pixelWidth(), static_cast<int>(size.width * Image::kArtworkScale));
+        EXPECT_TRUE(anyVisiblePixel(*image));
+        // The screens ask with ".png"; the drawing answers and no box is listed for it any more.
+        auto named = Image::imageNamed(name + ".png");
+        ASSERT_TRUE(named);
+        EXPECT_FALSE(named->isPlaceholder());
+        EXPECT_EQ(named->size(), size);
+        EXPECT_EQ(boxes.count(name), 0u);
+    }
+    EXPECT_GT(drawings, 100);
+}
+
+TEST(ArtworkTest, PicturesKeepTheSizesTheScreensLayOutAndShowTheirState) {
+    struct Sized {
+        const char* name;
+        Size size;
+    } sizes[] = {
+        {"home_normal.png", {60, 60}},     {"more_selected.png", {60, 60}},     {"index_dot_active.png", {16, 16}},
+        {"star_2.png", {90, 16}},          {"mp_play.png", {58, 58}},           {"mp_playnext.png", {35, 35}},
+        {"mp_volume0.png", {24, 24}},      {"mp_time_tip.png", {106, 47}},      {"mp_video_code.png", {74, 39}},
+        {"mp_err_network.png", {70, 70}},  {"md_title_back.png", {44, 44}},     {"operator_switch_bg.png", {150, 30}},
+        {"uc_check_on_btn.png", {20, 20}}, {"index_logo.png", {300, 90}},       {"qirologo.png", {60, 44}},
+        {"subject_num_7.png", {18, 26}},   {"common_left_arrow.png", {11, 20}}, {"mp_prg_bg.png", {1024, 106}},
+    };
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.name);
+        auto image = Image::imageNamed(s.name);
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(image->isPlaceholder());
+        EXPECT_EQ(image->size(), s.size);
+    }
+    // The two pictures of one control never look alike.
+    const std::pair<const char*, const char*> states[] = {
+        {"mp_play", "mp_pause"},
+        {"mp_volume0", "mp_volume3"},
+        {"mp_volume1", "mp_volume2"},
+        {"index_dot_active", "index_dot_inactive"},
+        {"star_1", "star_2"},
+        {"home_normal", "home_selected"},
+        {"md_to_top", "md_to_top_click"},
+        {"md_fav_normal", "md_fav_hightlight"},
+        {"md_share_normal", "md_share_select"},
+        {"default_search", "default_search_select"},
+        {"mp_airplay_normal", "mp_airplay_disable"},
+    };
+    for (const auto& [a, b] : states) {
+        SCOPED_TRACE(std::string(a) + " / " + b);
+        EXPECT_FALSE(samePixels(*Image::imageNamed(a), *Image::imageNamed(b)));
+    }
+    // The accent colours: the played part of the progress bar and the active page dot are the blue, the filled
+    // stars the orange, the muted speaker's cross the red.
+    auto played = Image::imageNamed("mp_prg_up");
+    EXPECT_EQ(played->pixelAt(1, 9), opaque(0, 160, 233));
+    auto dot = Image::imageNamed("index_dot_active");
+    EXPECT_EQ(dot->pixelAt(16, 16), opaque(0, 160, 233));
+    auto stars = Image::imageNamed("star_2");
+    EXPECT_EQ(stars->pixelAt(18, 18), opaque(246, 135, 3));
+    auto muted = Image::imageNamed("mp_volume0");
+    EXPECT_EQ(muted->pixelAt(36, 24), opaque(230, 0, 18));
+}
+
+TEST(ArtworkTest, BrokenOrHugeDrawingsAreRefusedAndBoxesSaySoInTheLog) {
+    const fs::path root = fs::temp_directory_path() / ("qiro-artwork-" + std::to_string(::getpid()));
+    fs::create_directories(root / "images");
+    std::ofstream(root / "images" / "broken.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\"";
+    std::ofstream(root / "images" / "huge.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\"><rect width=\"1\" "
+           "height=\"1\"/></svg>";
+    std::ofstream(root / "images" / "sizes") << "broken 10 12\nboxed 30 20\n";
+    const char* old = std::getenv("QIRO_RESOURCES");
+    const std::string previous = old ? old : "";
+    setenv("QIRO_RESOURCES", root.c_str(), 1);
+    Image::reloadSizeTable();
+
+    std::vector<std::pair<ns::log::Level, std::string>> lines;
+    const auto threshold = ns::log::threshold();
+    ns::log::setThreshold(ns::log::Level::Debug);
+    ns::log::setSink([&lines](ns::log::Level level, const std::string& text) { lines.emplace_back(level, text); });
+
+    EXPECT_EQ(Image::imageWithSVGFile((root / "images" / "broken.svg").string()), nullptr);
+    EXPECT_EQ(Image::imageWithSVGFile((root / "images" / "huge.svg").string()), nullptr);
+    EXPECT_EQ(Image::imageWithSVGFile((root / "images" / "absent.svg").string()), nullptr);
+    // A drawing that does not render falls back to its listed box, like a name without artwork.
+    auto broken = Image::imageNamed("broken.png");
+    ASSERT_TRUE(broken);
+    EXPECT_TRUE(broken->isPlaceholder());
+    EXPECT_EQ(broken->size(), Size(10, 12));
+    auto boxed = Image::imageNamed("boxed_normal.png");
+    EXPECT_TRUE(boxed->isPlaceholder());
+    EXPECT_EQ(Image::imageNamed("boxed")->size(), Size(30, 20));
+
+    ns::log::setSink(nullptr);
+    ns::log::setThreshold(threshold);
+    if (old) {
+        setenv("QIRO_RESOURCES", previous.c_str(), 1);
+    } else {
+        unsetenv("QIRO_RESOURCES");
+    }
+    Image::reloadSizeTable();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+
+    auto logged = [&lines](ns::log::Level level, const std::string& part) {
+        for (const auto& [l, text] : lines) {
+            if (l == level && text.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(logged(ns::log::Level::Warning, "broken.svg"));
+    EXPECT_TRUE(logged(ns::log::Level::Debug, "\"boxed\" has no artwork"));
+    EXPECT_TRUE(logged(ns::log::Level::Info, "\"boxed_normal\" has no artwork and no entry"));
+}

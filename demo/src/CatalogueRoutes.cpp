@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <string_view>
+#include <vector>
 
 namespace demo {
 
@@ -207,7 +208,111 @@ std::string envelope(const std::string& status, const std::string& body) {
     return R"({"header":{"status":")" + status + R"(","markid":")" + ns::md5Hex(body) + R"("},"body":)" + body + "}";
 }
 
+// --- Filter rows and filtered lists ---
+
+struct FilterValue {
+    std::string_view id;
+    std::string_view name;
+};
+constexpr std::array<FilterValue, 3> kSortValues = {{{"1", "最新"}, {"2", "最热"}, {"3", "好评"}}};
+constexpr std::array<FilterValue, 6> kAreaValues = {
+    {{"50001", "内地"}, {"50002", "香港"}, {"50003", "台湾"}, {"50004", "美国"}, {"50005", "日本"}, {"50006", "韩国"}}};
+constexpr std::array<FilterValue, 5> kYearValues = {
+    {{"2013", "2013"}, {"2012", "2012"}, {"2011", "2011"}, {"2010", "2010"}, {"1990", "更早"}}};
+constexpr std::array<FilterValue, 4> kTypeValues = {
+    {{"60001", "剧情"}, {"60002", "喜剧"}, {"60003", "动作"}, {"60004", "爱情"}}};
+
+template <std::size_t N> ns::Value filterRow(std::string_view key, const std::array<FilterValue, N>& values) {
+    ns::Value list = ns::Value::emptyArray();
+    for (const auto& value : values)
+        list.append(ns::Value::dictionaryOf({{"id", std::string(value.id)}, {"name", std::string(value.name)}}));
+    return ns::Value::dictionaryOf({{"key", std::string(key)}, {"val", list}});
+}
+
+// The filter path's "key/id" pairs (the segments between the channel and "ph").
+std::map<std::string, std::string> filterPairs(const std::string& path) {
+    std::map<std::string, std::string> pairs;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = path.find('/', start);
+        const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!part.empty())
+            parts.push_back(part);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+        pairs[parts[i]] = parts[i + 1];
+    return pairs;
+}
+
 } // namespace
+
+std::string CatalogueRoutes::filterBody() {
+    ns::Value channels = ns::Value::emptyArray();
+    for (const auto& channel : kChannels) {
+        ns::Value rows = ns::Value::emptyArray();
+        rows.append(filterRow("or", kSortValues));
+        rows.append(filterRow("area", kAreaValues));
+        rows.append(filterRow("year", kYearValues));
+        // An empty row: shown nowhere.
+        rows.append(ns::Value::dictionaryOf({{"key", "lang"}, {"val", ns::Value::emptyArray()}}));
+        rows.append(filterRow("type", kTypeValues));
+        channels.append(ns::Value::dictionaryOf(
+            {{"cid", std::string(channel.cid)}, {"name", std::string(channel.name)}, {"filter", rows}}));
+    }
+    return written(ns::Value::dictionaryOf({{"filter", channels}}));
+}
+
+int CatalogueRoutes::filteredCount(const std::string& filterPath) {
+    const auto pairs = filterPairs(filterPath);
+    auto chosen = [&pairs](const std::string& key) {
+        auto it = pairs.find(key);
+        return it == pairs.end() || it->second == "0" ? std::string() : it->second;
+    };
+    if (chosen("year") == "1990")
+        return 0;
+    int count = kFilteredTotal;
+    if (!chosen("area").empty())
+        count = 45;
+    if (!chosen("type").empty())
+        count = count / 3 + 2;
+    return count;
+}
+
+std::string CatalogueRoutes::listBody(const std::string& base, const std::string& cid, const std::string& filterPath,
+                                      int page, bool videos) {
+    const int total = filteredCount(filterPath);
+    ns::Value items = ns::Value::emptyArray();
+    const int first = (page - 1) * kFilteredPageSize;
+    for (int i = first; i < total && i < first + kFilteredPageSize; ++i) {
+        const int seed = static_cast<int>(std::hash<std::string>{}(filterPath) % 97) + i;
+        const std::size_t pick = static_cast<std::size_t>(i) % kPlayableAlbums.size();
+        const bool playable = videos || i % 2 == 0;
+        const std::string name = title(seed) + " " + text(i + 1);
+        items.append(ns::Value::dictionaryOf({
+            {"aid", std::string(kPlayableAlbums[pick])},
+            {"vid", playable ? std::string(kPlayableVideos[pick]) : ""},
+            {"name", name},
+            {"subname", subtitle(seed)},
+            {"category", cid},
+            {"images",
+             ns::Value::dictionaryOf({{"400*300", picture(base, "list-" + cid + "-" + text(i), name, 400, 300)}})},
+            {"episodes", text(20 + i % 30)},
+            {"nowEpisodes", cid == "11" ? "201312" + text(10 + i % 18) : text(8 + i % 20)},
+            {"isEnd", i % 3 == 0 ? "1" : "0"},
+            {"play", "1"},
+            {"jump", "0"},
+            {"pay", i % 7 == 3 ? "1" : "0"},
+            {"actor", "演员" + text(i % 9)},
+        }));
+    }
+    ns::Value body = ns::Value::dictionaryOf({{"album_count", text(total)}, {"video_count", text(total)}});
+    body.set(videos ? "video_list" : "album_list", items);
+    return written(body);
+}
 
 std::string CatalogueRoutes::homeBody(const std::string& base) {
     ns::Value focus = ns::Value::emptyArray();
@@ -301,6 +406,22 @@ void CatalogueRoutes::install(DemoService& service) {
                          }
                          response.setJSON(envelope("1", channelIndexBody(owner->baseURL(), cid)));
                      });
+    service.addRoute("*", R"(/android/mod/mob/ctl/filter/act/index(/.*)?\.mindex\.html)",
+                     [](const Request&, Response& response) { response.setJSON(envelope("1", filterBody())); });
+    service.addRoute(
+        "*",
+        R"(/android/mod/mob/ctl/list(album|video)/act/index/src/1/cg/([^/]+)/(.*)ph/[^/]*/(?:pt/[^/]*/)?pn/(\d+)/.*)",
+        [owner](const Request& request, Response& response) {
+            const bool videos = request.captures.at(0) == "video";
+            const std::string& cid = request.captures.at(1);
+            const std::string& filterPath = request.captures.at(2);
+            const int page = std::stoi(request.captures.at(3));
+            if (!hasChannelIndex(cid) || filteredCount(filterPath) <= (page - 1) * kFilteredPageSize) {
+                response.setJSON(envelope("2", "{}"));
+                return;
+            }
+            response.setJSON(envelope("1", listBody(owner->baseURL(), cid, filterPath, page, videos)));
+        });
     service.addRoute("GET", "/catalogue/pages/([A-Za-z0-9_-]+)\\.html", [](const Request& request, Response& response) {
         response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>悦映</title></head><body><h1>" +
                         request.captures.at(0) + "</h1><p>演示页面</p></body></html>";

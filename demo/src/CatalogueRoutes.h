@@ -9,6 +9,9 @@
 //                                                                and the first-page pop-up
 //   <api>/mod/mob/ctl/channelindex/act/index/cid/<cid>/...       a channel's index: 4 focus pictures and 5 blocks
 //                                                                of 7 to 15 posters with their "更多" links
+//   <api>/mod/mob/ctl/filter/act/index/...                       the filter rows of every channel
+//   <api>/mod/mob/ctl/listalbum|listvideo/act/index/src/1/cg/<cid>/<filter path>/.../pn/<page>/ps/30/...
+//                                                                a channel's filtered list, 300 items unfiltered
 //   GET /catalogue/pages/<name>.html                             a small web page (the web jump targets)
 //
 // Home posters carry every jump code a detail model can take: detail, play (albums, and short videos of an
@@ -31,6 +34,16 @@ public:
     // The bodies (JSON texts) the routes wrap in an envelope; baseURL is the service's.
     static std::string homeBody(const std::string& baseURL);
     static std::string channelIndexBody(const std::string& baseURL, const std::string& cid);
+    // Filter rows of every channel: sort (or: 1 最新, 2 最热, 3 好评), area (50001-50006), year (2013-2010,
+    // 1990), an empty row and type (60001-60004).
+    static std::string filterBody();
+    // A channel's filtered list: kFilteredTotal items unfiltered, 45 with an area, a third (+2) with a type, none
+    // with year 1990; pages of kFilteredPageSize, every second album carrying a playable video.
+    static constexpr int kFilteredTotal = 300;
+    static constexpr int kFilteredPageSize = 30;
+    static int filteredCount(const std::string& filterPath);
+    static std::string listBody(const std::string& baseURL, const std::string& cid, const std::string& filterPath,
+                                int page, bool videos);
     // A channel id without an index answers status 2 (empty): 1004 and 1005 have blocks, "7" does not exist.
     static bool hasChannelIndex(const std::string& cid);
 };

@@ -5,6 +5,7 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/Catalogue/SubjectViewController.h"
+#include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/MyPage/PushCommand.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Player/code/Search/SearchViewController.h"
@@ -41,6 +42,7 @@ void installAppHooks() {
 
     // The targets of the jump dispatcher and the tab pages that exist so far; the others say "not available".
     NQPopMoviePlayerView::installNavigationEntries();
+    NQPlayProcess::setInitialPlayerStyleLookup([] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
     SearchViewController::installNavigationEntry();
     NQLoginViewController::installNavigationEntry();
     ViewControllerNavManager::targets().makeTopicsPage = [] {

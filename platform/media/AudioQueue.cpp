@@ -71,8 +71,8 @@ struct AudioQueue::State {
         std::lock_guard sinkLock(sinkMutex);
         {
             std::lock_guard lock(mutex);
-            if (running && !paused) {
-                return;
+            if ((running && !paused) || disposed) {
+                return; // running again, or the sink is closed
             }
         }
         sink->pause();
@@ -346,7 +346,11 @@ int AudioQueue::dispose(bool /*immediate*/) {
         state_->enqueued.clear();
         state_->wake.notify_all();
     }
-    state_->sink->close();
+    {
+        // Not while a start or pause of the sink runs on another thread (the callback thread or the owner's).
+        std::lock_guard sinkLock(state_->sinkMutex);
+        state_->sink->close();
+    }
     if (state_->thread.joinable()) {
         if (state_->thread.get_id() == std::this_thread::get_id()) {
             state_->thread.detach(); // disposed from its own callback: the thread ends when the callback returns

@@ -95,6 +95,66 @@ private:
     Pull pull_;
 };
 
+// A sink whose pause holds until the test lets it go, and which notes a close that comes while a pause runs.
+class HeldPauseSink final : public media::AudioSink {
+public:
+    bool open(int, int, Pull) override { return true; }
+    void start() override {}
+    void pause() override {
+        std::unique_lock lock(mutex_);
+        inPause_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        inPause_ = false;
+    }
+    void close() override {
+        std::lock_guard lock(mutex_);
+        closedDuringPause_ = closedDuringPause_ || inPause_;
+        closed_ = true;
+        changed_.notify_all();
+    }
+    bool waitInPause() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return inPause_; });
+    }
+    // Whether close came before the pause was let go, waiting a moment for it: only a close that does not
+    // wait for the pause can come.
+    bool closeCameDuringPause() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(300), [this] { return closed_; });
+        return closedDuringPause_;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool inPause_ = false;
+    bool released_ = false;
+    bool closed_ = false;
+    bool closedDuringPause_ = false;
+};
+
+// dispose closes the sink under the same lock as start and pause, so it never meets a pause in progress.
+TEST(AudioQueueTest, DisposeWaitsForAPauseOfTheSink) {
+    Recorder recorder;
+    auto sink = std::make_shared<HeldPauseSink>();
+    auto queue = makeQueue(recorder, sink);
+    ASSERT_TRUE(queue);
+    ASSERT_EQ(queue->start(), media::kAudioQueueNoErr);
+    std::thread pausing([&] { queue->pause(); });
+    ASSERT_TRUE(sink->waitInPause());
+    std::thread disposing([&] { queue->dispose(true); });
+    EXPECT_FALSE(sink->closeCameDuringPause());
+    sink->release();
+    pausing.join();
+    disposing.join();
+}
+
 TEST(AudioQueueTest, RefusesFormatsOtherThan16BitSignedPackedPCM) {
     struct Case {
         const char* name;

@@ -343,12 +343,14 @@ TEST_F(OnlineBackgroundTest, PictureReplacesTheDefaultAndAFailureLeavesIt) {
     setBackgroundImageWithUrlWithDefaultImageNameForState(button, url, "close_popDownload.png",
                                                           ui::ControlStateSelected);
     ASSERT_TRUE(button->backgroundImageForState(ui::ControlStateSelected));
-    EXPECT_TRUE(button->backgroundImageForState(ui::ControlStateSelected)->isPlaceholder()) << "default at once";
+    EXPECT_EQ(button->backgroundImageForState(ui::ControlStateSelected), ui::Image::imageNamed("close_popDownload.png"))
+        << "default at once";
     EXPECT_EQ(center->observerCount(), 1u);
     ASSERT_TRUE(waitForAnnouncement(url));
     auto shown = button->backgroundImageForState(ui::ControlStateSelected);
     ASSERT_TRUE(shown);
     EXPECT_FALSE(shown->isPlaceholder());
+    EXPECT_NE(shown, ui::Image::imageNamed("close_popDownload.png"));
     EXPECT_EQ(shown->size(), (ui::Size{60, 40}));
     EXPECT_EQ(center->observerCount(), 0u) << "stops listening at the first announcement";
 

@@ -27,7 +27,8 @@ protected:
     ns::ScopedOverride<ns::Bundle> bundle{std::make_shared<ns::Bundle>()};
 };
 
-// One typed setting: how to write a value other than the absent reading, and how the getter reads both.
+// One typed setting: how to write a value other than the absent reading, and how the getter reads both. Keys are
+// the literal texts the defaults file holds, so a misspelt key constant fails here.
 struct Row {
     std::string key;
     bool perVersion;
@@ -50,67 +51,66 @@ std::vector<Row> rows() {
     const ns::Value dict = ns::Value::dictionaryOf({{"logo", "a.png"}, {"n", 2}});
     const ns::Value list = ns::Value::arrayOf({"推荐", ns::Value::dictionaryOf({{"id", 7}})});
     return {
-        flag(SM::kAuditKey, false, true, SM::setAudit, SM::isAudit),
-        Row{SM::kShowRecommendAppPageKey, false,
-            [] { return !SM::getBoolValueFromUserDefaults(SM::kShowRecommendAppPageKey); },
+        flag("defaultAuditSetting", false, true, SM::setAudit, SM::isAudit),
+        Row{"kShowRecommendAppPage", false, [] { return !SM::getBoolValueFromUserDefaults("kShowRecommendAppPage"); },
             [] { SM::setHideRecommendAppPage(false); },
-            [] { return SM::getBoolValueFromUserDefaults(SM::kShowRecommendAppPageKey); }},
-        flag(SM::kHideHomeRecommendAppKey, false, false, SM::setHideHomeRecommendApp, SM::isHideHomeRecommendApp),
-        flag(SM::kJpushOnKey, false, false, SM::setJpushOn, SM::getStatusOfJpush),
-        number(SM::kVideoTrialPlayTimeKey, 360, 90, SM::setVideoTrialPlayTime, SM::getVideoTrialPlayTime),
-        Row{SM::kLogoInfoKey, false, [] { return SM::getLogoInfo().isAbsent(); }, [=] { SM::setLogoInfo(dict); },
+            [] { return SM::getBoolValueFromUserDefaults("kShowRecommendAppPage"); }},
+        flag("kHideHomeRecommendApp", false, false, SM::setHideHomeRecommendApp, SM::isHideHomeRecommendApp),
+        flag("kJpushOn", false, false, SM::setJpushOn, SM::getStatusOfJpush),
+        number("kVideoTrialPlayTime", 360, 90, SM::setVideoTrialPlayTime, SM::getVideoTrialPlayTime),
+        Row{"kLogoInfo", false, [] { return SM::getLogoInfo().isAbsent(); }, [=] { SM::setLogoInfo(dict); },
             [=] { return SM::getLogoInfo() == dict; }},
-        flag(SM::kMegaTVPromoteEnabledKey, false, false, SM::setMegaTVPromoteEnabled, SM::isMegaTVPromoteEnabled),
-        Row{SM::kUserCountryKey, false, [] { return SM::getUserCountry().empty(); }, [] { SM::setUserCountry("CN"); },
+        flag("kMegaTVPromoteEnabled", false, false, SM::setMegaTVPromoteEnabled, SM::isMegaTVPromoteEnabled),
+        Row{"kUserCountry", false, [] { return SM::getUserCountry().empty(); }, [] { SM::setUserCountry("CN"); },
             [] { return SM::getUserCountry() == "CN"; }},
-        number(SM::kPlayModeKey, 2, 3, SM::setDefaultBitrateOfPlay, SM::getDefaultBitrateOfPlay),
-        number(SM::kDownloadModeKey, 2, 1, SM::setDefaultBitrateOfDownload, SM::getDefaultBitrateOfDownload),
+        number("kPlayMode", 2, 3, SM::setDefaultBitrateOfPlay, SM::getDefaultBitrateOfPlay),
+        number("kDowndloadMode", 2, 1, SM::setDefaultBitrateOfDownload, SM::getDefaultBitrateOfDownload),
         Row{"KPlayModeLowName_3", false, [] { return SM::getBitrateNameForPlay(3).empty(); },
             [] { SM::setBitrateNameOfPlayCodeType("超清", 3); }, [] { return SM::getBitrateNameForPlay(3) == "超清"; }},
         Row{"kDownloadModeName_1", false, [] { return SM::getBitrateNameForDownload(1).empty(); },
             [] { SM::setBitrateNameOfDownloadCodeType("流畅", 1); },
             [] { return SM::getBitrateNameForDownload(1) == "流畅"; }},
-        flag(SM::kOperatorNetKey, true, true, SM::setOperatorNetIsAllowed, SM::operatorNetIsAllowed),
-        flag(SM::kOperatorMovieJumpHeadTipKey, true, false, SM::setOperatorMovieJumpHeadTipIsAllowed,
+        flag("operatorNet", true, true, SM::setOperatorNetIsAllowed, SM::operatorNetIsAllowed),
+        flag("KSetOperatorMovieJumpHeadTipIsAllowed", true, false, SM::setOperatorMovieJumpHeadTipIsAllowed,
              SM::operatorMovieJumpHeadTipIsAllowed),
-        flag(SM::kAllowDownloadFor3GKey, true, false, SM::setAllowDownloadFor3G, SM::isAllowedDownloadFor3G),
-        flag(SM::kPushOpenKey, false, false, SM::setStatusOfPush, SM::getStatusOfPush),
-        number(SM::kDownloadNumberKey, 3, 1, SM::setDownloadNum, SM::getDownloadNum),
-        number(SM::kMovieScalingModeKey, 1, 2, SM::setMoviePlayingMPMovieScalingMode,
+        flag("KAllowDownloadFor3GIsAllowed", true, false, SM::setAllowDownloadFor3G, SM::isAllowedDownloadFor3G),
+        flag("kPushOpen", false, false, SM::setStatusOfPush, SM::getStatusOfPush),
+        number("downloadNumber", 3, 1, SM::setDownloadNum, SM::getDownloadNum),
+        number("kMoviePlayingMPMovieScalingMode", 1, 2, SM::setMoviePlayingMPMovieScalingMode,
                SM::getMoviePlayingMPMovieScalingMode),
-        number(SM::kLiveMovieScalingModeKey, 2, 0, SM::setLiveMoviePlayingMPMovieScalingMode,
+        number("kLiveMoviePlayingMPMovieScalingMode", 2, 0, SM::setLiveMoviePlayingMPMovieScalingMode,
                SM::getLiveMoviePlayingMPMovieScalingMode),
-        flag(SM::kPlayTipKey, false, false, SM::setShowNetworkTipForPlay, SM::isShowNetworkTipForPlay),
-        flag(SM::kDownloadTipKey, false, false, SM::setShowNetworkTipForDownload, SM::isShowNetworkTipForDownload),
-        flag(SM::kCanShakeKey, true, false, SM::setIsCanShake, SM::isCanShake),
-        flag(SM::kFirstLoginKey, true, true, SM::setFirstLogin, SM::isFirstLogin),
-        flag(SM::kHasShowHomeGuideKey, false, true, SM::setHasShowHomeGuide, SM::hasShowHomeGuide),
-        flag(SM::kHasShowHalfPlayerGuideKey, false, true, SM::setHasShowHalfPlayerGuide, SM::hasShowHalfPlayerGuide),
-        flag(SM::kNeedDeleteBootingImageKey, false, true, SM::setNeedDeleteBootingImage, SM::isNeedDeleteBootingImage),
-        flag(SM::kFirstPlayKey, true, false, SM::setFirstPlay, SM::isFirstPlay),
-        flag(SM::kFirstSwitchToFullScreenPlayerKey, true, false, SM::setFirstSwitchToFullScreenPlayer,
+        flag("playTip", false, false, SM::setShowNetworkTipForPlay, SM::isShowNetworkTipForPlay),
+        flag("downloadTip", false, false, SM::setShowNetworkTipForDownload, SM::isShowNetworkTipForDownload),
+        flag("canShake", true, false, SM::setIsCanShake, SM::isCanShake),
+        flag("firstLogin", true, true, SM::setFirstLogin, SM::isFirstLogin),
+        flag("kHasShowHomeGuide", false, true, SM::setHasShowHomeGuide, SM::hasShowHomeGuide),
+        flag("kHasShowHalfPlayerGuide", false, true, SM::setHasShowHalfPlayerGuide, SM::hasShowHalfPlayerGuide),
+        flag("isNeedDeleteBootingImage", false, true, SM::setNeedDeleteBootingImage, SM::isNeedDeleteBootingImage),
+        flag("kFirstPlayKey", true, false, SM::setFirstPlay, SM::isFirstPlay),
+        flag("kFirstSwitchToFullScreenPlayer", true, false, SM::setFirstSwitchToFullScreenPlayer,
              SM::isFirstSwitchToFullScreenPlayer),
-        number(SM::kBootingIndexKey, -1, 4, SM::setBootingIndex, SM::getBootingIndex),
-        number(SM::kNormalBootingImageIndexKey, 0, 2, SM::setNormalBootingImageIndex, SM::getNormalBootingImageIndex),
-        number(SM::kAdBootingImageIndexKey, 0, 5, SM::setAdBootingImageIndex, SM::getAdBootingImageIndex),
-        Row{SM::kVipExpirePromptDateKey, false, [] { return SM::getVipExpirePromptDate().empty(); },
+        number("bootingIndex", -1, 4, SM::setBootingIndex, SM::getBootingIndex),
+        number("kNormalBootingImageIndex", 0, 2, SM::setNormalBootingImageIndex, SM::getNormalBootingImageIndex),
+        number("kAdBootingImageIndex", 0, 5, SM::setAdBootingImageIndex, SM::getAdBootingImageIndex),
+        Row{"kVipExpirePromptDate", false, [] { return SM::getVipExpirePromptDate().empty(); },
             [] { SM::setVipExpirePromptDate("2014-05-01"); },
             [] { return SM::getVipExpirePromptDate() == "2014-05-01"; }},
-        flag(SM::kIsNeedShowVipExpireRedPointKey, false, false, SM::setIsNeedShowVipExpireRedPoint,
+        flag("kIsNeedShowVipExpireRedPoint", false, false, SM::setIsNeedShowVipExpireRedPoint,
              SM::getIsNeedShowVipExpireRedPoint),
-        flag(SM::kIsAlreadyFavoriteKey, false, false, SM::setAlreadyFavorite, SM::getIsAlreadyFavorite),
-        flag(SM::kIsAlreadyEnterMyHomeKey, false, false, SM::setAlreadyEnterMyHome, SM::getIsAlreadyEnterMyHome),
-        flag(SM::kChannelListHideKey, false, false, SM::setChannelListHide, SM::isChannelListHide),
-        flag(SM::kForceChannelListHideKey, false, false, SM::setForceHideChannelList, SM::isForceHideChannelList),
-        Row{SM::kUserChannelListInfoKey, false, [] { return SM::getUserChannelList().isAbsent(); },
+        flag("kIsAlreadyFavorite", false, false, SM::setAlreadyFavorite, SM::getIsAlreadyFavorite),
+        flag("kIsAlreadyEnterMyHome", false, false, SM::setAlreadyEnterMyHome, SM::getIsAlreadyEnterMyHome),
+        flag("kChannelListHide", false, false, SM::setChannelListHide, SM::isChannelListHide),
+        flag("kForceChannelListHide", false, false, SM::setForceHideChannelList, SM::isForceHideChannelList),
+        Row{"kUserChannelListInfo", false, [] { return SM::getUserChannelList().isAbsent(); },
             [=] { SM::saveUserChanelList(list); }, [=] { return SM::getUserChannelList() == list; }},
-        Row{SM::kVirtualLoginTimeKey, false, [] { return SM::getVirtualLoginTime() == 0; },
+        Row{"kVirtualLoginTime", false, [] { return SM::getVirtualLoginTime() == 0; },
             [] { SM::setVirtualLoginTime(1400000000.5); }, [] { return SM::getVirtualLoginTime() == 1400000000.5; }},
-        text(SM::kVirtualLoginUUIDKey, SM::setVirtualLoginUUID, SM::getVirtualLoginUUID),
-        text(SM::kLastLogoutFileNameKey, SM::setLastLogoutFileName, SM::getLastLogoutFileName),
-        text(SM::kBackgroundDownloadFileDirectoryKey, SM::setBackgroundDownloadFileDirectory,
+        text("kVirtualLoginUUID", SM::setVirtualLoginUUID, SM::getVirtualLoginUUID),
+        text("kLastLogoutFileName", SM::setLastLogoutFileName, SM::getLastLogoutFileName),
+        text("kBackgroundDownloadFileDirectory", SM::setBackgroundDownloadFileDirectory,
              SM::backgroundDownloadFileDirectory),
-        Row{SM::kVIDsWithBackgroundIdentifiersKey, false, [] { return SM::vIDsWithBackgroundIdentifiers().isAbsent(); },
+        Row{"kVIDsWithBackgroundIdentifiers", false, [] { return SM::vIDsWithBackgroundIdentifiers().isAbsent(); },
             [=] { SM::setVIDsWithBackgroundIdentifiers(dict); },
             [=] { return SM::vIDsWithBackgroundIdentifiers() == dict; }},
     };
@@ -139,41 +139,41 @@ TEST_F(SettingManagerTest, EveryKeyRoundTripsThroughTheDefaultsFile) {
 
 TEST_F(SettingManagerTest, KeysOfTheGenericAccessorsRoundTrip) {
     const std::pair<const char*, ns::Value> cases[] = {
-        {SM::kApiTestStatusKey, true},
-        {SM::kAdvertiseConfigedKey, true},
-        {SM::kAdvertisePinConfigedKey, true},
-        {SM::kShakeConfigedKey, true},
-        {SM::kLuaConfigedKey, true},
-        {SM::kHideRecommandInfoKey, false},
-        {SM::kHomeHideRecommandInfoKey, 0},
-        {SM::kChannelHideRecommandInfoKey, 1},
-        {SM::kLiveHideRecommandInfoKey, 1},
-        {SM::kDownloadHideRecommandInfoKey, 1},
-        {SM::kMyQiroHideRecommandInfoKey, 1},
-        {SM::kRecommandUpdateNumKey, "12"},
-        {SM::kRecommandUpdateIsNewKey, true},
-        {SM::kCurrentBgTimeKey, 1400000123.75},
-        {SM::kBgNeedFreshKey, 1},
-        {SM::kCurrentTimeKey, 1400000456.5},
-        {SM::kIsSharePlatformLoginViewShowKey, true},
-        {SM::kPushLiveOrderKey, "1"},
-        {SM::kAblumSharePlayUrlKey, "http://m.example.test/a?id=中"},
-        {SM::kMovieSharePlayUrlKey, "http://m.example.test/v?id=1"},
-        {SM::kQiroUUIDKey, "0F0E0D0C-0000-4000-8000-0123456789AB"},
-        {SM::kThirdPartyLoginKey, true},
-        {SM::kIsLoginKey, 1},
-        {SM::kPcodeFromDatFileKey, "010110000"},
-        {SM::kAppCommentArgBeginTimeKey, 1400000000.0},
-        {SM::kAppCommentArgLoginCountKey, 2.5},
+        {"kApiTestStatusKey", true},
+        {"advertiseConfiged", true},
+        {"kAdVertisePinConfiged", true},
+        {"shakeConfiged", true},
+        {"luaConfiged", true},
+        {"kHideRecommandInfo", false},
+        {"kHomeHideRecommandInfo", 0},
+        {"kChannelHideRecommandInfo", 1},
+        {"kLiveHideRecommandInfo", 1},
+        {"kDownloadHideRecommandInfo", 1},
+        {"kMyQiroHideRecommandInfo", 1},
+        {"KRecommandUpdateNum", "12"},
+        {"KRecommandUpdateIsNew", true},
+        {"currentBgTime", 1400000123.75},
+        {"bgNeedFresh", 1},
+        {"currentTime", 1400000456.5},
+        {"kIsSharePlatformLoginViewShow", true},
+        {"pushLiveOrder", "1"},
+        {"AblumSharePlayUrl", "http://m.example.test/a?id=中"},
+        {"MovieSharePlayUrl", "http://m.example.test/v?id=1"},
+        {"QIROUUID", "0F0E0D0C-0000-4000-8000-0123456789AB"},
+        {"kThirdPartyLogin", true},
+        {"kIsLogin", 1},
+        {"kPcodeFromDatFile", "010110000"},
+        {"appCommentArgBeginTime", 1400000000.0},
+        {"appCommentArgLoginCount", 2.5},
     };
     for (const auto& [key, value] : cases) {
         EXPECT_TRUE(SM::getStringValueFromUserDefaults(key).isAbsent()) << key;
         SM::saveStringValueToUserDefaultsForKey(value, key);
         EXPECT_EQ(fromDisk(key), value) << key;
     }
-    EXPECT_EQ(SM::getValueFromUserDefaults(SM::kCurrentBgTimeKey), 1400000123); // read back as an integer
+    EXPECT_EQ(SM::getValueFromUserDefaults("currentBgTime"), 1400000123); // read back as an integer
     EXPECT_TRUE(SM::isTestApi());
-    EXPECT_TRUE(SM::isFeatureConfiged(SM::kShakeConfigedKey));
+    EXPECT_TRUE(SM::isFeatureConfiged("shakeConfiged"));
     EXPECT_TRUE(SM::isShowRecommand(1));
     EXPECT_FALSE(SM::isShowRecommand(0));
     EXPECT_EQ(SM::pcodeFromDatFile(), "010110000");
@@ -202,10 +202,10 @@ TEST_F(SettingManagerTest, NonFlushingSettersReachTheDiskAtTheNextFlush) {
     SM::setTransferCookiesByIdentifier("cookie=1", "transfer-7");
     EXPECT_EQ(SM::deviceToken(), "token-1");
     EXPECT_EQ(SM::transferCookiesByIdentifier("transfer-7"), "cookie=1");
-    EXPECT_FALSE(onDisk(SM::kDeviceTokenKey));
+    EXPECT_FALSE(onDisk("DeviceToken"));
     EXPECT_FALSE(onDisk("transfer-7"));
     ASSERT_TRUE(sandbox.defaults()->flush());
-    EXPECT_EQ(fromDisk(SM::kDeviceTokenKey), ns::Value("token-1"));
+    EXPECT_EQ(fromDisk("DeviceToken"), ns::Value("token-1"));
     EXPECT_EQ(fromDisk("transfer-7"), ns::Value("cookie=1"));
 }
 
@@ -213,9 +213,9 @@ TEST_F(SettingManagerTest, NonFlushingSetterWaitsForThePeriodicFlush) {
     ns::ManualClockScope clock;
     SM::setDeviceToken("token-2");
     clock.advance(ns::UserDefaults::kFlushInterval - 1);
-    EXPECT_FALSE(onDisk(SM::kDeviceTokenKey));
+    EXPECT_FALSE(onDisk("DeviceToken"));
     clock.advance(1);
-    EXPECT_EQ(fromDisk(SM::kDeviceTokenKey), ns::Value("token-2"));
+    EXPECT_EQ(fromDisk("DeviceToken"), ns::Value("token-2"));
 }
 
 TEST_F(SettingManagerTest, GenericAccessors) {
@@ -245,9 +245,9 @@ TEST_F(SettingManagerTest, GenericAccessors) {
     }
 
     EXPECT_FALSE(SM::isFeatureConfiged(""));
-    EXPECT_FALSE(SM::isFeatureConfiged(SM::kShakeConfigedKey));
-    SM::saveBoolValueToUserDefaultsForKey(true, SM::kShakeConfigedKey);
-    EXPECT_TRUE(SM::isFeatureConfiged(SM::kShakeConfigedKey));
+    EXPECT_FALSE(SM::isFeatureConfiged("shakeConfiged"));
+    SM::saveBoolValueToUserDefaultsForKey(true, "shakeConfiged");
+    EXPECT_TRUE(SM::isFeatureConfiged("shakeConfiged"));
 
     EXPECT_EQ(SM::transferCookiesByIdentifier(" "), "");
     SM::setTransferCookiesByIdentifier("x", " ");
@@ -257,8 +257,8 @@ TEST_F(SettingManagerTest, GenericAccessors) {
 }
 
 TEST_F(SettingManagerTest, LaunchConfigurationReadings) {
-    const char* switches[] = {SM::kApiTestStatusKey, SM::kAdvertiseConfigedKey, SM::kAdvertisePinConfigedKey,
-                              SM::kLuaConfigedKey, SM::kHideRecommandInfoKey};
+    const char* switches[] = {"kApiTestStatusKey", "advertiseConfiged", "kAdVertisePinConfiged", "luaConfiged",
+                              "kHideRecommandInfo"};
     bool (*readers[])() = {SM::isTestApi, SM::isAdvertiseConfiged, SM::isAdvertisePinConfiged, SM::isLuaConfiged,
                            SM::isCloseRecommand};
     for (int i = 0; i < 5; ++i) {
@@ -267,9 +267,8 @@ TEST_F(SettingManagerTest, LaunchConfigurationReadings) {
         EXPECT_TRUE(readers[i]()) << switches[i];
     }
 
-    const char* recommend[] = {SM::kHomeHideRecommandInfoKey, SM::kChannelHideRecommandInfoKey,
-                               SM::kLiveHideRecommandInfoKey, SM::kDownloadHideRecommandInfoKey,
-                               SM::kMyQiroHideRecommandInfoKey};
+    const char* recommend[] = {"kHomeHideRecommandInfo", "kChannelHideRecommandInfo", "kLiveHideRecommandInfo",
+                               "kDownloadHideRecommandInfo", "kMyQiroHideRecommandInfo"};
     for (int type = 0; type < 5; ++type) {
         EXPECT_FALSE(SM::isShowRecommand(type));
         SM::saveIntValueToUserDefaultsForKey(1, recommend[type]);
@@ -280,7 +279,7 @@ TEST_F(SettingManagerTest, LaunchConfigurationReadings) {
 
     SM::setDefaultBitrateOfPlay(0);
     SM::setDefaultBitrateOfDownload(0);
-    EXPECT_EQ(SM::getStringValueFromUserDefaults(SM::kPlayModeKey), ns::Value("0")); // kept as text
+    EXPECT_EQ(SM::getStringValueFromUserDefaults("kPlayMode"), ns::Value("0")); // kept as text
     EXPECT_EQ(SM::getDefaultBitrateOfPlay(), 2);
     EXPECT_EQ(SM::getDefaultBitrateOfDownload(), 2);
     for (int seconds : {0, -5}) {
@@ -290,11 +289,11 @@ TEST_F(SettingManagerTest, LaunchConfigurationReadings) {
 
     SM::setUserCountry("CN");
     SM::setUserCountry(ns::Value());
-    EXPECT_EQ(SM::getStringValueFromUserDefaults(SM::kUserCountryKey), ns::Value(""));
+    EXPECT_EQ(SM::getStringValueFromUserDefaults("kUserCountry"), ns::Value(""));
     SM::setUserCountry(" ");
-    EXPECT_EQ(SM::getStringValueFromUserDefaults(SM::kUserCountryKey), ns::Value(""));
+    EXPECT_EQ(SM::getStringValueFromUserDefaults("kUserCountry"), ns::Value(""));
     SM::setVipExpirePromptDate(ns::Value());
-    EXPECT_EQ(SM::getStringValueFromUserDefaults(SM::kVipExpirePromptDateKey), ns::Value(""));
+    EXPECT_EQ(SM::getStringValueFromUserDefaults("kVipExpirePromptDate"), ns::Value(""));
 }
 
 TEST_F(SettingManagerTest, RecommendedAppsPageStaysHiddenUntilAudited) {
@@ -305,7 +304,7 @@ TEST_F(SettingManagerTest, RecommendedAppsPageStaysHiddenUntilAudited) {
     EXPECT_FALSE(SM::isHideRecommendAppPage());
     SM::setHideRecommendAppPage(true);
     EXPECT_TRUE(SM::isHideRecommendAppPage());
-    SM::saveIntValueToUserDefaultsForKey(2, SM::perVersionKey(SM::kAuditKey));
+    SM::saveIntValueToUserDefaultsForKey(2, SM::perVersionKey("defaultAuditSetting"));
     EXPECT_FALSE(SM::isAudit()); // only 1 counts
 }
 
@@ -313,7 +312,7 @@ TEST_F(SettingManagerTest, FirstLoginAndPushMarkers) {
     SM::setFirstLogin(false);
     EXPECT_FALSE(SM::isFirstLogin());
     SM::setFirstLogin(true);
-    EXPECT_EQ(SM::getValueFromUserDefaults(SM::perVersionKey(SM::kFirstLoginKey)), 0);
+    EXPECT_EQ(SM::getValueFromUserDefaults(SM::perVersionKey("firstLogin")), 0);
     EXPECT_TRUE(SM::isFirstLogin());
 
     EXPECT_FALSE(SM::isPushSetted());
@@ -321,9 +320,9 @@ TEST_F(SettingManagerTest, FirstLoginAndPushMarkers) {
     EXPECT_TRUE(SM::isPushSetted());
     EXPECT_FALSE(SM::getStatusOfPush());
 
-    EXPECT_FALSE(onDisk(SM::kPushMovieKey));
+    EXPECT_FALSE(onDisk("pushMovie"));
     EXPECT_TRUE(SM::pushMovieEnabled());
-    EXPECT_EQ(fromDisk(SM::kPushMovieKey), ns::Value(true)); // stored at the first read
+    EXPECT_EQ(fromDisk("pushMovie"), ns::Value(true)); // stored at the first read
 }
 
 TEST_F(SettingManagerTest, RatingPromptAfterFourteenDays) {
@@ -331,16 +330,15 @@ TEST_F(SettingManagerTest, RatingPromptAfterFourteenDays) {
     EXPECT_FALSE(SM::canAppComment()); // an absent begin time counts as 1970, but the count is 0
     SM::addAppCommentArg(3);
     SM::addAppCommentArg(2.5f);
-    EXPECT_EQ(SM::getDoubleValueFromUserDefaults(SM::kAppCommentArgBeginTimeKey),
-              ns::Date::now().timeIntervalSince1970());
+    EXPECT_EQ(SM::getDoubleValueFromUserDefaults("appCommentArgBeginTime"), ns::Date::now().timeIntervalSince1970());
     clock.advance(SM::kAppCommentWaitSeconds - 1);
     SM::addAppCommentArg(0); // the begin time stays
     EXPECT_FALSE(SM::canAppComment());
-    EXPECT_EQ(SM::getDoubleValueFromUserDefaults(SM::kAppCommentArgLoginCountKey), 5.5);
+    EXPECT_EQ(SM::getDoubleValueFromUserDefaults("appCommentArgLoginCount"), 5.5);
     clock.advance(1);
     EXPECT_FALSE(SM::canAppComment()); // 5.5 logins are too few, and both values reset
-    EXPECT_EQ(fromDisk(SM::kAppCommentArgBeginTimeKey).doubleValue(), 0);
-    EXPECT_EQ(fromDisk(SM::kAppCommentArgLoginCountKey).doubleValue(), 0);
+    EXPECT_EQ(fromDisk("appCommentArgBeginTime").doubleValue(), 0);
+    EXPECT_EQ(fromDisk("appCommentArgLoginCount").doubleValue(), 0);
 
     SM::addAppCommentArg(6);
     clock.advance(SM::kAppCommentWaitSeconds);
@@ -353,13 +351,13 @@ TEST_F(SettingManagerTest, ProductCodeFromTheBundledFile) {
     EXPECT_FALSE(SM::savePcodeByDatFile()); // no file
     std::ofstream(resources / "pcode.dat") << " \n\t";
     EXPECT_FALSE(SM::savePcodeByDatFile());
-    EXPECT_FALSE(sandbox.defaults()->hasKey(SM::kPcodeFromDatFileKey));
+    EXPECT_FALSE(sandbox.defaults()->hasKey("kPcodeFromDatFile"));
     EXPECT_EQ(SM::pcodeFromDatFile(), "");
 
     std::ofstream(resources / "pcode.dat") << "010110000";
     EXPECT_TRUE(SM::savePcodeByDatFile());
     EXPECT_EQ(SM::pcodeFromDatFile(), "010110000");
-    EXPECT_EQ(fromDisk(SM::kPcodeFromDatFileKey), ns::Value("010110000"));
+    EXPECT_EQ(fromDisk("kPcodeFromDatFile"), ns::Value("010110000"));
     std::ofstream(resources / "pcode.dat") << "";
     EXPECT_FALSE(SM::savePcodeByDatFile());
     EXPECT_EQ(SM::pcodeFromDatFile(), "010110000"); // untouched

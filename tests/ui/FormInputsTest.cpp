@@ -164,9 +164,13 @@ TEST_F(FormInputsTest, TextViewHearsOtherTextViewsButJudgesItsOwnText) {
     auto view = onWindow(std::make_shared<PlaceHolderTextView>(ui::Rect(0, 0, 300, 120)));
     view->setPlaceholder("说点什么");
     render::Renderer::renderView(*view);
-    view->setText("有字");
+    ASSERT_DOUBLE_EQ(view->placeHolderLabel()->alpha(), 1);
+    // Typing elsewhere is heard, but judged by this view's own (empty) text: the placeholder stays.
     auto other = onWindow(std::make_shared<ui::TextView>(ui::Rect(0, 200, 300, 120)));
     other->insertText("x");
+    EXPECT_DOUBLE_EQ(view->placeHolderLabel()->alpha(), 1);
+    view->setText("有字");
+    other->insertText("y");
     EXPECT_DOUBLE_EQ(view->placeHolderLabel()->alpha(), 0);
 }
 

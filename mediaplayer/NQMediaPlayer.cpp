@@ -826,6 +826,7 @@ void NQMediaPlayer::seekStep() {
     if (video) {
         video->flush();
     }
+    mAudioDroppedSeconds = 0;
     mHaveSeeked = true;
     mAudioHaveSeeked = true;
     mbseek = false;
@@ -936,7 +937,11 @@ int NQMediaPlayer::onAudioDecoded(const std::uint8_t*, int bytes, double pts, st
         const double target = static_cast<double>(mSeekPosition.load(std::memory_order_acquire)) / AV_TIME_BASE;
         const double rate = mAudioBytesPerSecond;
         const double length = rate > 0 ? bytes / rate : 0;
-        if (pts > 0 && pts + length <= target) {
+        // A chunk without a time (0) counts as time 0; sound that never carries times stops being dropped after
+        // the target's worth.
+        const double dropped = mAudioDroppedSeconds.load();
+        if (pts + length <= target && dropped <= target + 1) {
+            mAudioDroppedSeconds = dropped + length;
             return -1;
         }
         *realFlush = false;
@@ -982,6 +987,7 @@ bool NQMediaPlayer::waitToPresent(std::unique_lock<std::mutex>&, double seconds)
 
 void NQMediaPlayer::Render() {
     setpriority(PRIO_PROCESS, 0, 0);
+    bool endSent = false;
     while (!stateEndsLoops(mCurrentState) && mbCancel == 0) {
         auto audio = decoderAudio();
         auto video = decoderVideo();
@@ -989,28 +995,26 @@ void NQMediaPlayer::Render() {
         if (!pictures) {
             break;
         }
-        if (mbEndOfFile && !mbseek && (!video || video->packets() == 0) && pictures->size() == 0) {
-            AVPacket* marker = av_packet_alloc();
-            if (audio && (audio->packets() == 0 || audio->isFinished())) {
-                if (marker) {
-                    NQPacketQueue::makeEnd(marker);
-                    if (video) {
-                        video->enqueue(marker);
-                    }
-                    audio->enqueue(marker);
-                }
-                av_packet_free(&marker);
+        if (endSent) {
+            // The pictures still inside the video codec come out when it drains after the END marker.
+            if ((!video || video->isFinished()) && pictures->size() == 0) {
                 break;
             }
-            if (!audio) {
-                if (marker && video) {
-                    NQPacketQueue::makeEnd(marker);
+        } else if (mbEndOfFile && !mbseek && (!video || video->packets() == 0) && pictures->size() == 0 &&
+                   (!audio || audio->packets() == 0 || audio->isFinished())) {
+            AVPacket* marker = av_packet_alloc();
+            if (marker) {
+                NQPacketQueue::makeEnd(marker);
+                if (video) {
                     video->enqueue(marker);
                 }
-                av_packet_free(&marker);
-                break;
+                if (audio) {
+                    audio->enqueue(marker);
+                }
             }
             av_packet_free(&marker);
+            endSent = true;
+            continue;
         }
         if (mbCache || mbseek || mCurrentState == MEDIA_PLAYER_PAUSED) {
             nap(120);
@@ -1058,7 +1062,8 @@ void NQMediaPlayer::Render() {
         presentation.unlock();
         NQPictureQueue::freePicture(&picture);
     }
-    if (mbEndOfFile && mCurrentState != MEDIA_PLAYER_STOPPED && mbCancel == 0) {
+    // A seek that came after the video decoder was drained cannot be played: the playback ends all the same.
+    if ((mbEndOfFile || endSent) && mCurrentState != MEDIA_PLAYER_STOPPED && mbCancel == 0) {
         sendFinished();
     }
 }

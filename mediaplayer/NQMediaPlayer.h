@@ -266,4 +266,5 @@ private:
     std::atomic<double> mFrameInterval{0.04}; // of the video stream, for landing seeks
     std::atomic<bool> mFreeRunning{false};
     std::atomic<double> mAudioBytesPerSecond{0}; // of the output's samples
+    std::atomic<double> mAudioDroppedSeconds{0}; // of sound dropped since the last seek
 };

@@ -106,6 +106,48 @@ inline const std::string& mediaDir() {
             return run(ff + "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 10" + x264 + "-f h264 " + quoted(out));
         });
         make("zero.mp4", [&](const std::string& out) { return std::ofstream(out).good(); });
+        // Pictures with a known content: the top half's luma is base + 2 x the picture's number, the bottom half's
+        // 200, chroma neutral.
+        auto pattern = [&](const std::string& size, int base) {
+            return " -f lavfi -i \"color=c=black:s=" + size + ":r=25,geq=lum='if(lt(Y,H/2)," + std::to_string(base) +
+                   "+2*N,200)':cb=128:cr=128\" ";
+        };
+        make("pattern.mp4", [&](const std::string& out) {
+            return run(ff + pattern("320x240", 40) + "-t 2" + x264 + "-f mp4 " + quoted(out));
+        });
+        // The same in 4:4:4 (the RGB picture path), with a red top half.
+        make("pattern444.mkv", [&](const std::string& out) {
+            return run(ff +
+                       "-f lavfi -i \"color=c=black:s=64x48:r=25,"
+                       "geq=lum='if(lt(Y,H/2),82,200)':cb='if(lt(Y,H/2),90,128)':cr='if(lt(Y,H/2),240,128)'\" "
+                       "-frames:v 10 -c:v libx264 -preset veryfast -pix_fmt yuv444p -f matroska " +
+                       quoted(out));
+        });
+        // A key picture every second (thumbnails land on one).
+        make("pattern-gop.mp4", [&](const std::string& out) {
+            return run(ff + pattern("320x240", 20) + "-t 4" + x264 + "-g 25 -keyint_min 25 -sc_threshold 0 -f mp4 " +
+                       quoted(out));
+        });
+        // 10 s with one key picture at the start (a seek decodes up to its target) and sound.
+        make("seek.mp4", [&](const std::string& out) {
+            return run(ff + pattern("160x120", 0) +
+                       "-f lavfi -i sine=frequency=440:sample_rate=44100 -ac 2 -t 10 -map 0:v -map 1:a" + x264 +
+                       "-g 250 -keyint_min 250 -sc_threshold 0 -c:a aac -b:a 96k -f mp4 " + quoted(out));
+        });
+        // Three pictures 5 s apart, no sound.
+        make("slow.mkv", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i testsrc=size=64x48:rate=0.2 -frames:v 3 -c:v mpeg4 -f matroska " +
+                       quoted(out));
+        });
+        // Timing pattern: a white picture at every whole second and a 40 ms tone starting at the same time.
+        make("sync.mp4", [&](const std::string& out) {
+            return run(
+                ff +
+                "-f lavfi -i \"color=c=black:s=160x120:r=25,geq=lum='if(eq(mod(N,25),0),235,16)':cb=128:cr=128\" "
+                "-f lavfi -i \"aevalsrc='if(lt(mod(t,1),0.04),0.8*sin(2*PI*1000*t),0)':s=44100:c=stereo\" "
+                "-t 6 -map 0:v -map 1:a" +
+                x264 + "-c:a aac -b:a 128k -f mp4 " + quoted(out));
+        });
         // The first 60 % of av.mp4, and av.mp4 with 4 KiB of noise in its middle.
         auto source = (folder / "av.mp4").string();
         auto bytes = [&] {

@@ -1,0 +1,220 @@
+// The software player's presentation on real files: pictures timed against the sound being played, seeks that
+// land on their target picture, a file without sound at its own pace, and a release that does not wait out a
+// picture's delay.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "mediaplayer/NQMediaPlayer.h"
+#include "platform/media/AudioSink.h"
+#include "tests/mediaplayer/MediaTestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double now() {
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+struct Draw {
+    double time;
+    double pts;
+    int luma; // of the picture's centre (planar pictures)
+};
+
+// Records the pictures drawn (event 401, raised on the drawing thread right after the picture is published).
+class DrawRecorder : public NQMediaPlyerDelegate {
+public:
+    void NQMediaPlyerEventExt1Ext2(NQMediaPlayer* player, int event, int, int) override {
+        std::lock_guard lock(mutex_);
+        if (event == MEDIA_RENDER) {
+            auto picture = player->pictureDst();
+            int luma = -1;
+            if (picture && picture->format == 0) {
+                luma = picture->data[0][(picture->height / 2) * picture->linesize[0] + picture->width / 2];
+            }
+            draws_.push_back({now(), picture ? picture->pts : -1, luma});
+        } else if (event == MEDIA_SEEK_COMPLETE) {
+            seekDraw_ = static_cast<int>(draws_.size());
+        } else if (event == MEDIA_PLAYBACK_FINISHED) {
+            finished_ = true;
+        } else if (event == MEDIA_PREPARED) {
+            prepared_ = true;
+        }
+    }
+    std::vector<Draw> draws() const {
+        std::lock_guard lock(mutex_);
+        return draws_;
+    }
+    int seekDraw() const {
+        std::lock_guard lock(mutex_);
+        return seekDraw_;
+    }
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> prepared_{false};
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Draw> draws_;
+    int seekDraw_ = -1;
+};
+
+// Plays at the real rate in 10 ms pulls and notes when each tone starts (a loud sample after at least 200 ms of
+// quiet), timed as the sample is played.
+class OnsetSink : public media::AudioSink {
+public:
+    ~OnsetSink() override { close(); }
+    bool open(int rate, int channels, Pull pull) override {
+        rate_ = rate;
+        channels_ = channels;
+        pull_ = std::move(pull);
+        thread_ = std::thread([this] {
+            const int frames = rate_ / 100;
+            std::vector<std::int16_t> buffer(static_cast<std::size_t>(frames * channels_));
+            auto next = Clock::now();
+            while (!quit_) {
+                next += std::chrono::milliseconds(10);
+                if (running_) {
+                    const double start = now();
+                    std::size_t n = pull_(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size() * 2);
+                    const std::size_t samples = n / 2;
+                    for (std::size_t i = 0; i < samples; i += static_cast<std::size_t>(channels_)) {
+                        const double t = start + static_cast<double>(i / channels_) / rate_;
+                        if (std::abs(buffer[i]) > 3000) {
+                            if (t - lastLoud_ > 0.2) {
+                                std::lock_guard lock(mutex_);
+                                onsets_.push_back(t);
+                            }
+                            lastLoud_ = t;
+                        }
+                    }
+                }
+                std::this_thread::sleep_until(next);
+            }
+        });
+        return true;
+    }
+    void start() override { running_ = true; }
+    void pause() override { running_ = false; }
+    void close() override {
+        quit_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    std::vector<double> onsets() const {
+        std::lock_guard lock(mutex_);
+        return onsets_;
+    }
+
+private:
+    Pull pull_;
+    std::thread thread_;
+    int rate_ = 0;
+    int channels_ = 0;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> quit_{false};
+    double lastLoud_ = -1;
+    mutable std::mutex mutex_;
+    std::vector<double> onsets_;
+};
+
+struct Playback {
+    std::shared_ptr<NQMediaPlayer> engine = NQMediaPlayer::createMediaPlayer();
+    std::shared_ptr<DrawRecorder> recorder = std::make_shared<DrawRecorder>();
+
+    explicit Playback(const std::string& path, std::function<std::shared_ptr<media::AudioSink>()> sink = {}) {
+        engine->reSet();
+        engine->setDelegate(recorder);
+        engine->setAudioSinkFactory(sink ? std::move(sink)
+                                         : [] { return media::makeNullAudioSink(media::NullSinkPace::RealTime); });
+        engine->setDataSource(path);
+        engine->prepareSync();
+    }
+    ~Playback() {
+        engine->setDelegate({});
+        engine->suspend();
+        engine->finish();
+    }
+    bool start() {
+        return mptest::waitUntil([&] { return recorder->prepared_.load(); }) && engine->start() == 0;
+    }
+};
+
+TEST(PresentationTest, PicturesMeetTheirSoundWithin40Ms) {
+    auto sink = std::make_shared<OnsetSink>();
+    Playback playback(mptest::media("sync.mp4"), [sink] { return sink; });
+    ASSERT_TRUE(playback.start());
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }, 30));
+
+    // The white picture of each whole second (the first one, at the start, comes before the sound runs).
+    std::vector<double> flashes;
+    for (const auto& draw : playback.recorder->draws()) {
+        if (draw.luma > 128 && draw.pts > 0.5) {
+            flashes.push_back(draw.time);
+        }
+    }
+    const auto onsets = sink->onsets();
+    ASSERT_GE(flashes.size(), 4u);
+    ASSERT_GE(onsets.size(), flashes.size());
+    for (double flash : flashes) {
+        double nearest = 1e9;
+        for (double onset : onsets) {
+            nearest = std::abs(onset - flash) < std::abs(nearest) ? onset - flash : nearest;
+        }
+        EXPECT_LT(std::abs(nearest), 0.040) << "picture at " << flash;
+    }
+}
+
+TEST(PresentationTest, ASeekLandsWithinOnePictureOfItsTarget) {
+    Playback playback(mptest::media("seek.mp4"));
+    ASSERT_TRUE(playback.start());
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 3; }));
+    for (double target : {2.02, 6.5}) {
+        const auto before = playback.recorder->draws().size();
+        ASSERT_EQ(playback.engine->seekTo(static_cast<int>(target * 1000)), 0);
+        ASSERT_TRUE(mptest::waitUntil([&] {
+            return playback.recorder->seekDraw() >= static_cast<int>(before) &&
+                   playback.recorder->draws().size() > static_cast<std::size_t>(playback.recorder->seekDraw());
+        }));
+        const auto draws = playback.recorder->draws();
+        const Draw& landed = draws[static_cast<std::size_t>(playback.recorder->seekDraw())];
+        EXPECT_LE(std::abs(landed.pts - target), 0.040) << "target " << target;
+        // The sound is cut at the target too.
+        EXPECT_TRUE(mptest::waitUntil([&] { return std::abs(playback.engine->audioClock() - target) < 0.5; }, 5));
+    }
+}
+
+TEST(PresentationTest, WithoutSoundEachPictureWaitsItsOwnInterval) {
+    Playback playback(mptest::media("video-only.mp4"));
+    ASSERT_TRUE(playback.start());
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }));
+    const auto draws = playback.recorder->draws();
+    ASSERT_EQ(draws.size(), 12u);
+    // 11 intervals of 40 ms: about 0.44 s, where doubling them against a silent clock would take 0.88 s.
+    const double span = draws.back().time - draws.front().time;
+    EXPECT_GT(span, 0.35);
+    EXPECT_LT(span, 0.75);
+}
+
+TEST(PresentationTest, AReleaseDoesNotWaitOutAPicturesDelay) {
+    Playback playback(mptest::media("slow.mkv"));
+    ASSERT_TRUE(playback.start());
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 1; }));
+    // The next picture is 5 s away; the render thread waits for it holding the presentation lock.
+    std::this_thread::yield();
+    const auto start = Clock::now();
+    playback.engine->suspend();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0);
+    EXPECT_EQ(playback.recorder->draws().size(), 1u);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/Catalogue/SubjectViewController.h"
+#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/MyPage/PushCommand.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
@@ -77,4 +78,11 @@ void installAppHooks() {
              [](const std::string& url) {
                  return ImageCacheManager::getLocalFilePathFromUrlStringWithType(url, ImageCacheManager::kTypeNormal);
              }});
+}
+
+std::function<void()> recentPlayHistoryUploader() {
+    return [] {
+        NQPlayHistoryCommand::submitToCloudByRecentWithFinishBlock(
+            [] { NQPlayHistoryCommand::updateDBWithCloudWithFinishBlock(nullptr); });
+    };
 }

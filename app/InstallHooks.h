@@ -1,8 +1,14 @@
 #pragma once
 
+#include <functional>
+
 // Wires the hooks that lower layers declare for calls into higher ones: the alert texts (Utility, ui), the
 // album update pushes of the settings and the history table, the no-network prompt, the download tab's badge,
 // the engine's error log, the button backgrounds' picture cache and the jump dispatcher's targets. Called once at
 // launch on the main thread, before the app delegate runs; calling it again installs the same hooks.
 
 void installAppHooks();
+
+// What the app delegate runs to keep the cloud play record in step (QiroZazeClientAppDelegate::
+// setRecentPlayHistoryUploader): upload the recent play history, then merge the cloud back.
+std::function<void()> recentPlayHistoryUploader();

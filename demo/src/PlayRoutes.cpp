@@ -1,5 +1,7 @@
 #include "demo/src/PlayRoutes.h"
 
+#include "demo/src/CloudRoutes.h"
+
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
@@ -558,6 +560,7 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
     service.addRoute("GET", "/play/live/([A-Za-z0-9-]+)", [owner, salts](const Request& request, Response& response) {
         answerLive(owner->baseURL(), salts, request, response);
     });
+    CloudRoutes::install(service);
 }
 
 } // namespace demo

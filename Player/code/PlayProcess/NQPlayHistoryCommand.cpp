@@ -210,6 +210,17 @@ bool NQPlayHistoryCommand::deleteByID(int rowId) {
     return SqlDBHelper::setUp()->executeUpdate("DELETE FROM nqPlayHistory WHERE ID=?", std::to_string(rowId));
 }
 
+bool NQPlayHistoryCommand::deleteIfUnchanged(const NQPlayHistoryCommand& row) {
+    const auto database = SqlDBHelper::setUp();
+    const ns::Value time =
+        row.updateTime ? ns::Value(ns::DateFormatter::format(*row.updateTime, kTimeFormat)) : ns::Value::null();
+    if (!database->executeUpdateWithArgumentsInArray(
+            "DELETE FROM nqPlayHistory WHERE ID=? AND updateTime IS ? AND \"offset\"=? AND vid IS ?",
+            {std::to_string(row.ID), time, std::to_string(row.offset), bound(row.vid)}))
+        return false;
+    return database->changes() > 0;
+}
+
 bool NQPlayHistoryCommand::clean() {
     return SqlDBHelper::setUp()->executeUpdate("DELETE FROM nqPlayHistory");
 }

@@ -15,12 +15,14 @@
 #include "platform/foundation/Date.h"
 #include "service/NQJSONModel.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class MovieDetailModel;
+class NQCloudRecordItemModel;
 class VideoModel;
 namespace db {
 class ResultSet;
@@ -55,6 +57,40 @@ public:
     static bool deleteByID(int rowId);
     static bool clean();
     static std::shared_ptr<NQPlayHistoryCommand> wrappResultSet(const db::ResultSet& row);
+    // Deletes the row only while it is still as `row` read it (same ID, update time, position and episode), so a
+    // position written in the meantime stays. YES when a row was deleted.
+    static bool deleteIfUnchanged(const NQPlayHistoryCommand& row);
+
+    // The cloud play record of the logged-in user (NQPlayHistoryCloud.cpp). Each operation needs a usable
+    // network and a logged-in user; without them nothing is sent and only the finish block (where there is
+    // one) is called. An answer of status 5 ends the login (SettingManager::resetUserInfo). Main thread;
+    // answers arrive there.
+    using FinishBlock = std::function<void()>;
+    static constexpr int kCloudUploadBatch = 20;
+    // Uploads the local rows present at the start, newest first, kCloudUploadBatch per request, deleting only
+    // the rows sent that nobody rewrote meanwhile. Stops when the table is empty, after as many rounds as the
+    // rows at the start need, or when a round deletes nothing; then calls `finish`. An answer of another status
+    // than 1 and 5 ends the upload without calling `finish`.
+    static void submitToCloudByRecentWithFinishBlock(FinishBlock finish);
+    // Pulls the first page of the cloud record and writes every record into the local table (the cloud wins).
+    static void updateDBWithCloudWithFinishBlock(FinishBlock finish);
+    // Sends the position of one album; with `deleteFlag` its local row is deleted once the service took it
+    // (status 1), unless the row was rewritten meanwhile.
+    static void submitToCloudWithMovieIDWithDeleteFlag(const std::string& movieId, bool deleteFlag);
+    // Posts kLastPlayHistoryCommandNotification with the row of the movie id; nothing when there is none.
+    static void sendLastPlayRecord(const std::string& movieId);
+    static void deleteFromCloud(const std::vector<std::shared_ptr<NQCloudRecordItemModel>>& records);
+    static void deleteFromCloudWithPidAndVid(const std::string& pid, const std::string& vid);
+    static void cleanFromCloud();
+    // A new, unwritten local row of a cloud record.
+    static std::shared_ptr<NQPlayHistoryCommand>
+    localPlayHistoryFromCloudRecordItem(const NQCloudRecordItemModel& item);
+
+    static constexpr const char* kRefreshCloudRecordNotification = "NQRefreshCloudRecordNotification";
+    static constexpr const char* kDelCloudRecordNotification = "NQDelCloudRecordNotification";
+    static constexpr const char* kRefreshLocalRecordNotification = "NQRefreshLocalRecordNotification";
+    static constexpr const char* kGetLocalPlayRecordNotification = "kGetLocalPlayRecordNotification";
+    static constexpr const char* kLastPlayHistoryCommandNotification = "klastPlayHistoryCommandNotification";
 
     int ID = 0;
     OptionalText movie_id;

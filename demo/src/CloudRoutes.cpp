@@ -1,0 +1,185 @@
+#include "demo/src/CloudRoutes.h"
+
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Strings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace demo {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    CloudRoutes::Store store;
+    std::map<std::string, int> imports; // per user
+};
+
+std::mutex& lastMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<State>& lastState() {
+    static std::shared_ptr<State> state;
+    return state;
+}
+
+// A field of the query or form, of the "/key/value" segments of a ".mindex.html" path, or of a multipart body.
+std::string field(const Request& request, const std::string& name) {
+    if (request.hasParam(name))
+        return request.param(name);
+    constexpr std::string_view kPrefix = "/android/", kSuffix = ".mindex.html";
+    std::string_view path = request.path;
+    if (ns::hasPrefix(path, kPrefix) && ns::hasSuffix(path, kSuffix)) {
+        path.remove_prefix(kPrefix.size());
+        path.remove_suffix(kSuffix.size());
+        const std::vector<std::string> segments = ns::split(std::string(path), "/");
+        for (std::size_t i = 0; i + 1 < segments.size(); i += 2)
+            if (segments[i] == name)
+                return segments[i + 1];
+    }
+    for (const auto& part : request.parts) {
+        if (part.name == name)
+            return part.content;
+    }
+    return "";
+}
+
+void answer(Response& response, const std::string& status, const ns::Value& body = ns::Value::emptyDictionary()) {
+    const ns::Value envelope =
+        ns::Value::dictionaryOf({{"header", ns::Value::dictionaryOf({{"status", status}})}, {"body", body}});
+    response.setJSON(ns::JSONSerialization::write(envelope).value_or("{}"));
+}
+
+CloudRoutes::Record recordOf(const ns::Value& item) {
+    auto textOf = [&item](const char* key) {
+        const ns::Value v = item.value(key);
+        return v.isText() ? v.text() : (v.isNumber() ? v.description() : std::string());
+    };
+    return {textOf("pid"),   textOf("vid"),   textOf("cid"),  textOf("htime"),
+            textOf("utime"), textOf("vtype"), textOf("from"), textOf("title")};
+}
+
+ns::Value itemOf(const CloudRoutes::Record& record) {
+    return ns::Value::dictionaryOf({{"pid", record.pid},
+                                    {"vid", record.vid},
+                                    {"cid", record.cid},
+                                    {"htime", record.htime},
+                                    {"utime", record.utime},
+                                    {"vtype", record.vtype},
+                                    {"from", record.from},
+                                    {"title", record.title},
+                                    {"nvid", ""},
+                                    {"isend", "0"}});
+}
+
+void handle(State& state, const Request& request, Response& response) {
+    const std::string act = field(request, "act");
+    const std::string uid = field(request, "uid");
+    if (uid.empty() || field(request, "sso_tk").empty() || uid == CloudRoutes::kExpiredUser) {
+        answer(response, "5");
+        return;
+    }
+    if (uid == CloudRoutes::kRefusingUser) {
+        answer(response, "3");
+        return;
+    }
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto& records = state.store[uid];
+    if (act == "import") {
+        const int round = ++state.imports[uid];
+        if (uid == CloudRoutes::kDroppingUser && round == 2) {
+            // Headers promise a body that never comes: the client sees the connection drop.
+            response.setStream(64, [](std::uint64_t, std::size_t) { return std::string(); });
+            return;
+        }
+        const auto data = ns::JSONSerialization::parse(field(request, "data"));
+        if (!data || !data->isArray()) {
+            answer(response, "3");
+            return;
+        }
+        for (const ns::Value& item : *data) {
+            CloudRoutes::Record record = recordOf(item);
+            if (!record.pid.empty())
+                records[record.pid] = record;
+        }
+        answer(response, "1");
+    } else if (act == "get") {
+        std::vector<const CloudRoutes::Record*> sorted;
+        for (const auto& [pid, record] : records)
+            sorted.push_back(&record);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](auto* a, auto* b) { return std::atoll(a->utime.c_str()) > std::atoll(b->utime.c_str()); });
+        ns::Value items = ns::Value::emptyArray();
+        for (std::size_t i = 0; i < sorted.size() && i < 200; ++i)
+            items.append(itemOf(*sorted[i]));
+        answer(response, "1",
+               ns::Value::dictionaryOf({{"items", items}, {"total", std::to_string(sorted.size())}, {"page", "1"}}));
+    } else if (act == "add") {
+        CloudRoutes::Record record{field(request, "pid"),
+                                   field(request, "vid"),
+                                   field(request, "cid"),
+                                   field(request, "htime"),
+                                   "",
+                                   field(request, "vtype"),
+                                   field(request, "from"),
+                                   ""};
+        if (record.pid.empty()) {
+            answer(response, "3");
+            return;
+        }
+        records[record.pid] = record;
+        answer(response, "1");
+    } else if (act == "del") {
+        const std::string idstr = field(request, "idstr");
+        if (field(request, "flush") == "1") {
+            records.clear();
+        } else if (!idstr.empty()) {
+            for (const std::string& element : ns::split(idstr.substr(1, idstr.size() - 2), ","))
+                if (ns::hasPrefix(element, "pid:"))
+                    records.erase(element.substr(4));
+        } else {
+            records.erase(field(request, "pid"));
+        }
+        answer(response, "1");
+    } else {
+        answer(response, "3");
+    }
+}
+
+} // namespace
+
+void CloudRoutes::install(DemoService& service) {
+    auto state = std::make_shared<State>();
+    {
+        std::lock_guard<std::mutex> lock(lastMutex());
+        lastState() = state;
+    }
+    service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
+                     [state](const Request& request, Response& response) {
+                         if (field(request, "mod") != "minfo" || field(request, "ctl") != "cloud") {
+                             response.passOn = true;
+                             return;
+                         }
+                         handle(*state, request, response);
+                     });
+}
+
+CloudRoutes::Store CloudRoutes::snapshot() {
+    std::shared_ptr<State> state;
+    {
+        std::lock_guard<std::mutex> lock(lastMutex());
+        state = lastState();
+    }
+    if (!state)
+        return {};
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->store;
+}
+
+} // namespace demo

@@ -1,0 +1,45 @@
+#pragma once
+
+// The cloud play record of the demo service, one record per user and album, kept in memory for the service's
+// life. Installed by PlayRoutes::install; it answers only "mod=minfo ctl=cloud" requests of the API paths.
+//
+//   act=import (POST uid, sso_tk, data: JSON list of records)   stores each record under its "pid"
+//   act=get uid sso_tk page pagesize                             body {"items": [...], "total"}, newest first
+//   act=add cid pid vid uid from htime sso_tk                    stores one record
+//   act=del pid vid uid flush idstr backdata sso_tk              flush=1 clears; idstr "(vid:V,pid:P,...)"
+//                                                                removes those; else the record of pid
+// A blank uid or token answers status 5. Users that fail on purpose:
+//   kRefusingUser  every cloud request answers status 3 (refused), nothing stored
+//   kExpiredUser   every cloud request answers status 5 (token expired)
+//   kDroppingUser  the second import request is read and then dropped: the connection closes without an
+//                  answer and nothing of it is stored
+//
+// Threads: any; the handlers run on the service's worker threads.
+
+#include "demo/src/DemoService.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace demo {
+
+class CloudRoutes {
+public:
+    static constexpr const char* kRefusingUser = "7101";
+    static constexpr const char* kExpiredUser = "7105";
+    static constexpr const char* kDroppingUser = "7107";
+
+    struct Record {
+        std::string pid, vid, cid, htime, utime, vtype, from, title;
+    };
+    // What the service holds: user id -> album id -> record.
+    using Store = std::map<std::string, std::map<std::string, Record>>;
+
+    // Adds the routes to `service`.
+    static void install(DemoService& service);
+    // A copy of the records held for the service whose routes were installed last.
+    static Store snapshot();
+};
+
+} // namespace demo

@@ -9,6 +9,7 @@
 #include "Player/code/AppShell/NQHomeShellServices.h"
 #include "Player/code/AppShell/NQShakeWindow.h"
 #include "Player/code/AppShell/NQTabBarController.h"
+#include "Player/code/AppShell/NQUpgradePrompt.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/DownloadManager/NQBGAudioPlayer.h"
 #include "Utility/DownloadManager/NQDownloadProcess.h"
@@ -99,6 +100,7 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
 
     step("checkAppStatusProcess");
     checkAppStatusProcess_ = std::make_shared<NQCheckAppStatusProcess>();
+    upgradePrompt_ = NQUpgradePrompt::create(checkAppStatusProcess_);
     // Lower floors ask for the server's time and the user's country through the launch checks.
     std::weak_ptr<NQCheckAppStatusProcess> checks = checkAppStatusProcess_;
     NQServerClock::shared()->setServerTimeRequester([checks](std::function<void()> ended) {

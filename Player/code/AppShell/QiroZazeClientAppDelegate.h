@@ -21,6 +21,7 @@ class NQBGAudioPlayer;
 class NQCheckAppStatusProcess;
 class NQDownloadProcess;
 class NQTabBarController;
+class NQUpgradePrompt;
 
 class QiroZazeClientAppDelegate : public ui::ApplicationDelegate,
                                   public std::enable_shared_from_this<QiroZazeClientAppDelegate> {
@@ -80,6 +81,8 @@ public:
     bool isBootingFinished() const { return isBootingFinished_; }
     void setIsBootingFinished(bool finished) { isBootingFinished_ = finished; }
     const std::shared_ptr<NQCheckAppStatusProcess>& checkAppStatusProcess() const { return checkAppStatusProcess_; }
+    // The prompt of the launch checks' upgrade offers.
+    const std::shared_ptr<NQUpgradePrompt>& upgradePrompt() const { return upgradePrompt_; }
     const ns::Value& launchOptions() const { return launchOptions_; }
     const std::shared_ptr<NQDownloadProcess>& downloadProcess() const { return downloadProcess_; }
     const std::shared_ptr<NQBGAudioPlayer>& audioPlayer() const { return audioPlayer_; }
@@ -115,6 +118,7 @@ private:
     std::shared_ptr<NQTabBarController> rootViewController_;
     bool isBootingFinished_ = false;
     std::shared_ptr<NQCheckAppStatusProcess> checkAppStatusProcess_;
+    std::shared_ptr<NQUpgradePrompt> upgradePrompt_;
     ns::Value launchOptions_;
     std::shared_ptr<NQDownloadProcess> downloadProcess_;
     std::shared_ptr<NQBGAudioPlayer> audioPlayer_;

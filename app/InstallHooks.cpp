@@ -15,6 +15,7 @@
 #include "Utility/GlobalInterface.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/TVUpdatePush.h"
+#include "mediaplayer/NQMediaPlayerController.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Window.h"
 #include "service/ImageCacheManager.h"
@@ -78,6 +79,8 @@ void installAppHooks() {
              [](const std::string& url) {
                  return ImageCacheManager::getLocalFilePathFromUrlStringWithType(url, ImageCacheManager::kTypeNormal);
              }});
+    NQMoviePlayerManager::setSoftwarePlayerMaker(
+        [](const std::string& path) { return NQMediaPlayerController::create(path); });
 }
 
 std::function<void()> recentPlayHistoryUploader() {

@@ -138,8 +138,12 @@ public:
     void pausePlayStageStatistics();
     void resumePlayStageStatistics();
     std::string getPlayUUID() const;
-    // Restarts and switches: not available until they land (nothing happens; shouldKeepOnPlayingVia3G
-    // answers as its flag says).
+    // Restarts and switches: each edits the record and the flags, sets state 2 and starts again (also after a
+    // failure). retryStart drops the online addresses and allows the front ad; reStartFromHistoryWithOffset
+    // starts at the history position (YES or a negative offset) or at the offset, without front ad;
+    // switchVideoCodeTypeFromOffset keeps the stream-file list and starts at the offset (negative: the history
+    // position) without front ad; retryOnPlayBackDidFinishWithError recovers from a player error (failure 13
+    // where nothing is left to try); shouldKeepOnPlayingVia3G answers YES once per cellular pause.
     void retryStart();
     void reStartFromHistoryWithOffset(bool fromHistory, int offset);
     void switchEpisode(const std::string& vid);

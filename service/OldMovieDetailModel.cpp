@@ -22,7 +22,27 @@ bool OldMovieDetailModel::readJSON(Reader& reader) {
            reader.text("area", area_, true) && reader.text("subcate", subCategory_, true) &&
            reader.text("year", year_, true) && reader.text("ctime", ctime_, true) &&
            reader.text("time_length", duration_, true) && reader.text("rcompany", school_, true) &&
-           reader.text("albumtype", albumtype_, true) && readVideos(reader, "vl", vl_) &&
-           readVideos(reader, "l_list", lList_) && readVideos(reader, "d_list", dList_) &&
-           readVideos(reader, "a_list", aList_);
+           reader.text("albumtype", albumtype_, true) && reader.text("id", id_, true) &&
+           reader.text("subtitle", subtitle_, true) && reader.text("icon", icon_, true) &&
+           reader.text("score", score_, true) && reader.text("at", at_, true) && reader.text("jump", jump_, true) &&
+           readVideos(reader, "vl", vl_) && readVideos(reader, "l_list", lList_) &&
+           readVideos(reader, "d_list", dList_) && readVideos(reader, "a_list", aList_);
+}
+
+ns::Value OldMovieDetailModel::getSpecArray() const {
+    ns::Value lines = ns::Value::emptyArray();
+    auto add = [&lines](const char* name, const OptionalText& value) {
+        if (value && !value->empty() && *value != "(null)")
+            lines.append(ns::Value::dictionaryOf({{"name", std::string(name)}, {"value", *value}}));
+    };
+    const std::string channel = cid_.value_or("");
+    if (channel == "1" || channel == "2") {
+        add("导演:", directory_);
+        add("主演:", starring_);
+    } else {
+        add("地区:", area_);
+        add("类型:", subCategory_);
+        add("集数:", count_);
+    }
+    return lines;
 }

@@ -21,6 +21,26 @@ public:
 
     const OptionalText& title() const { return title_; }
     void setTitle(OptionalText v) { title_ = std::move(v); }
+    // Album or video id.
+    const OptionalText& id() const { return id_; }
+    void setId(OptionalText v) { id_ = std::move(v); }
+    const OptionalText& subtitle() const { return subtitle_; }
+    void setSubtitle(OptionalText v) { subtitle_ = std::move(v); }
+    // Picture URL.
+    const OptionalText& icon() const { return icon_; }
+    void setIcon(OptionalText v) { icon_ = std::move(v); }
+    const OptionalText& score() const { return score_; }
+    void setScore(OptionalText v) { score_ = std::move(v); }
+    // The jump dispatcher's code, as text.
+    const OptionalText& at() const { return at_; }
+    void setAt(OptionalText v) { at_ = std::move(v); }
+    // "2": plays only on the service's web site.
+    const OptionalText& jump() const { return jump_; }
+    void setJump(OptionalText v) { jump_ = std::move(v); }
+    bool IsNeedJump() const { return jump_ && *jump_ == "2"; }
+    // Name/value lines for a label container ({"name", "value"} dictionaries): director and cast for films and
+    // series (channels 1 and 2), otherwise area, type and episode count; blank values are left out.
+    ns::Value getSpecArray() const;
     // Channel id.
     const OptionalText& cid() const { return cid_; }
     void setCid(OptionalText v) { cid_ = std::move(v); }
@@ -68,6 +88,12 @@ protected:
     bool readJSON(Reader& reader) override;
 
 private:
+    OptionalText id_;
+    OptionalText subtitle_;
+    OptionalText icon_;
+    OptionalText score_;
+    OptionalText at_;
+    OptionalText jump_;
     OptionalText title_;
     OptionalText cid_;
     OptionalText type_;

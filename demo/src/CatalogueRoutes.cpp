@@ -248,6 +248,68 @@ std::map<std::string, std::string> filterPairs(const std::string& path) {
     return pairs;
 }
 
+// --- Topics and charts ---
+
+struct Entry {
+    std::string_view id;
+    std::string_view name;
+    int videos;
+};
+constexpr std::array<Entry, 4> kTopics = {
+    {{"801", "冬日暖心电影", 8}, {"802", "经典武侠合集", 5}, {"803", "科幻新视界", 1}, {"804", "纪录片精选", 0}}};
+constexpr std::array<Entry, 3> kCharts = {{{"901", "电影榜", 7}, {"902", "电视剧榜", 10}, {"903", "动漫榜", 4}}};
+// The entry an empty id asks for.
+constexpr std::string_view kDefaultTopic = "802";
+constexpr std::string_view kDefaultChart = "901";
+
+ns::Value entryVideos(const std::string& base, const Entry& entry) {
+    ns::Value list = ns::Value::emptyArray();
+    for (int i = 0; i < entry.videos; ++i) {
+        const int seed = std::stoi(std::string(entry.id)) + i * 3;
+        const std::size_t pick = static_cast<std::size_t>(i) % kPlayableAlbums.size();
+        const std::string name = title(seed);
+        list.append(ns::Value::dictionaryOf({
+            {"id", std::string(kPlayableAlbums[pick])},
+            {"title", name},
+            {"subtitle", subtitle(seed)},
+            {"cid", i % 2 == 0 ? "1" : "5"},
+            {"type", "1"},
+            {"at", "2"},
+            {"jump", "0"},
+            {"icon", picture(base, "topic-" + std::string(entry.id) + "-" + text(i), name, 300, 400)},
+            {"score", i % 3 == 2 ? "0" : text(7 + i % 3) + ".5"},
+            {"director", "导演" + text(i)},
+            {"actor", "演员" + text(i) + " 演员" + text(i + 1)},
+            {"area", "内地"},
+            {"subcate", std::string(kGenres[static_cast<std::size_t>(seed) % 12])},
+        }));
+    }
+    return list;
+}
+
+template <std::size_t N>
+std::string entriesBody(const std::string& base, const std::array<Entry, N>& entries, const std::string& wanted,
+                        std::string_view fallback, bool chart) {
+    const std::string_view id = wanted.empty() ? fallback : std::string_view(wanted);
+    const char* idKey = chart ? "cid" : "sid";
+    const char* nameKey = chart ? "cname" : "sname";
+    ns::Value nav = ns::Value::emptyArray();
+    ns::Value block;
+    for (const auto& entry : entries) {
+        nav.append(ns::Value::dictionaryOf({{idKey, std::string(entry.id)}, {nameKey, std::string(entry.name)}}));
+        if (entry.id == id) {
+            block = ns::Value::dictionaryOf({{idKey, std::string(entry.id)},
+                                             {nameKey, std::string(entry.name)},
+                                             {"video", entryVideos(base, entry)}});
+            if (!chart)
+                block.set("subtitle", "专题 · " + std::string(entry.name));
+        }
+    }
+    if (block.isAbsentOrNull())
+        return "";
+    return written(ns::Value::dictionaryOf({{"block", block}, {"nav", nav}}));
+}
+
 } // namespace
 
 std::string CatalogueRoutes::filterBody() {
@@ -312,6 +374,14 @@ std::string CatalogueRoutes::listBody(const std::string& base, const std::string
     ns::Value body = ns::Value::dictionaryOf({{"album_count", text(total)}, {"video_count", text(total)}});
     body.set(videos ? "video_list" : "album_list", items);
     return written(body);
+}
+
+std::string CatalogueRoutes::topicBody(const std::string& base, const std::string& sid) {
+    return entriesBody(base, kTopics, sid, kDefaultTopic, false);
+}
+
+std::string CatalogueRoutes::chartBody(const std::string& base, const std::string& cid) {
+    return entriesBody(base, kCharts, cid, kDefaultChart, true);
 }
 
 std::string CatalogueRoutes::homeBody(const std::string& base) {
@@ -405,6 +475,14 @@ void CatalogueRoutes::install(DemoService& service) {
                              return;
                          }
                          response.setJSON(envelope("1", channelIndexBody(owner->baseURL(), cid)));
+                     });
+    service.addRoute("*",
+                     R"(/android/mod/minfo/ctl/(top|special)/act/index(/(cid|sid)/([^/]+))?/pcode/.*\.mindex\.html)",
+                     [owner](const Request& request, Response& response) {
+                         const std::string& id = request.captures.at(3);
+                         const std::string body = request.captures.at(0) == "top" ? chartBody(owner->baseURL(), id)
+                                                                                  : topicBody(owner->baseURL(), id);
+                         response.setJSON(body.empty() ? envelope("2", "{}") : envelope("1", body));
                      });
     service.addRoute("*", R"(/android/mod/mob/ctl/filter/act/index(/.*)?\.mindex\.html)",
                      [](const Request&, Response& response) { response.setJSON(envelope("1", filterBody())); });

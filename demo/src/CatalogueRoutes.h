@@ -9,6 +9,7 @@
 //                                                                and the first-page pop-up
 //   <api>/mod/mob/ctl/channelindex/act/index/cid/<cid>/...       a channel's index: 4 focus pictures and 5 blocks
 //                                                                of 7 to 15 posters with their "更多" links
+//   <api>/mod/minfo/ctl/special|top/act/index[/sid|cid/<id>]/...  a topic or a chart with every entry's name
 //   <api>/mod/mob/ctl/filter/act/index/...                       the filter rows of every channel
 //   <api>/mod/mob/ctl/listalbum|listvideo/act/index/src/1/cg/<cid>/<filter path>/.../pn/<page>/ps/30/...
 //                                                                a channel's filtered list, 300 items unfiltered
@@ -34,6 +35,10 @@ public:
     // The bodies (JSON texts) the routes wrap in an envelope; baseURL is the service's.
     static std::string homeBody(const std::string& baseURL);
     static std::string channelIndexBody(const std::string& baseURL, const std::string& cid);
+    // Topics 801-804 (8, 5, 1 and 0 videos; "" asks for 802) and charts 901-903 (7, 10 and 4 videos; "" asks for
+    // 901); every video plays album 100001-100004. An unknown id gives "" (answered empty).
+    static std::string topicBody(const std::string& baseURL, const std::string& sid);
+    static std::string chartBody(const std::string& baseURL, const std::string& cid);
     // Filter rows of every channel: sort (or: 1 最新, 2 最热, 3 好评), area (50001-50006), year (2013-2010,
     // 1990), an empty row and type (60001-60004).
     static std::string filterBody();

@@ -136,7 +136,11 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
                       {"vo", "libmpv"},
                       {"ao", "pulse,alsa"},
                       // A machine without a sound device (a server, CI) still plays the picture and ends cleanly.
-                      {"audio-fallback-to-null", "yes"}};
+                      {"audio-fallback-to-null", "yes"},
+                      // Every source through FFmpeg's demuxers: mpv's own playlist reader would expand a playlist
+                      // file into entries of its own (opening other local files) and leave the load without an
+                      // end the player hears. HLS is FFmpeg's, which keeps a local playlist to local media.
+                      {"demuxer", "lavf"}};
     all.insert(all.end(), options.begin(), options.end());
     bool wantsRender = false;
     for (const auto& [name, value] : all) {

@@ -331,6 +331,50 @@ TEST_F(MoviePlayerTest, FailuresFinishWithPlaybackError) {
     }
 }
 
+// Loads that can never produce media finish with an error instead of playing nothing for ever: an HLS
+// playlist whose only segment cannot be fetched, a local playlist of files that are no media, and a local
+// playlist naming a local movie (a playlist never opens other local files).
+TEST_F(MoviePlayerTest, LoadsThatCannotProduceMediaFinishWithAnError) {
+    demo::DemoService closed;
+    ASSERT_TRUE(closed.start());
+    const std::string deadSegment = closed.url("/media/seg0.ts");
+    closed.stop();
+    mediatest::TempFolder dir;
+    const std::string hls = dir.file("dead.m3u8");
+    std::ofstream(hls) << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                       << "#EXTINF:4.0,\n"
+                       << deadSegment << "\n#EXT-X-ENDLIST\n";
+    const std::string text = dir.file("notes.txt");
+    std::ofstream(text) << "not a movie\n";
+    const std::string texts = dir.file("texts.m3u");
+    std::ofstream(texts) << text << "\n" << text << "\n";
+    const std::string movies = dir.file("movies.m3u");
+    std::ofstream(movies) << localFile("clip_320x180.mp4") << "\n";
+    const std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                 "#EXTINF:4.0,\n" +
+                                 deadSegment + "\n#EXT-X-ENDLIST\n";
+    service_.addRoute("GET", "/media/dead/index.m3u8", [playlist](const demo::Request&, demo::Response& r) {
+        r.contentType = "application/vnd.apple.mpegurl";
+        r.body = playlist;
+    });
+    const std::pair<const char*, std::string> cases[] = {
+        {"served hls with a dead segment", service_.url("/media/dead/index.m3u8")},
+        {"hls with a dead segment", hls},
+        {"playlist of texts", texts},
+        {"playlist naming a local movie", movies},
+    };
+    for (const auto& [label, url] : cases) {
+        SCOPED_TRACE(label);
+        auto player = std::make_shared<MoviePlayerController>(url);
+        Recorder rec(player.get());
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+        EXPECT_EQ(rec.finishReason(), 1);
+        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+        EXPECT_LE(player->duration(), 0) << "no movie was opened";
+    }
+}
+
 // A download that stops halfway (the service holds the rest until the player has stalled): the player stalls
 // (interrupted, load state stalled), resumes when the rest comes and still ends normally; the access log counts
 // the stall and the download speed.

@@ -173,15 +173,15 @@ std::string formateTimeLength(const ns::Value& text) {
 }
 
 std::string getLengthFromFormateTime(const ns::Value& text) {
-    if (isBlankString(text) || !matches(text.text(), kClockPattern)) {
-        return std::string(kNoLongLength);
-    }
-    std::string t = text.text();
+    // What is blank, does not match or is not 8 characters long (5 with the missing hour added) reads as
+    // "--:--:--", whose parts are each 0.
+    std::string t =
+        isBlankString(text) || !matches(text.text(), kClockPattern) ? std::string(kNoLongLength) : text.text();
     if (ns::utf16Length(t) == 5) {
         t = ns::format("--:%@", t);
     }
     if (ns::utf16Length(t) != 8) {
-        return std::string(kNoLongLength);
+        t = std::string(kNoLongLength);
     }
     // Every character is ASCII here (the pattern allows digits and colons, "--" was added by us).
     const int hours = ns::intValue(t.substr(0, 2));

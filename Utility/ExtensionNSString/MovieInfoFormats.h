@@ -22,8 +22,8 @@ std::string formateTimeLenInfoFromSeconds(int seconds);
 // All digits: seconds shown as "mm:ss" below an hour, else "hh:mm:ss". "[h]h:mm:ss" or "mm:ss" as it is.
 // Anything else, blank included, "--:--".
 std::string formateTimeLength(const ns::Value& text);
-// The inverse of formateTimeLength for "mm:ss" and "hh:mm:ss": whole seconds as decimal text; "--:--:--" for
-// anything else (a one-digit hour included).
+// The inverse of formateTimeLength for "mm:ss" and "hh:mm:ss": whole seconds as decimal text; anything else (a
+// one-digit hour included) reads as "--:--:--" and gives "0".
 std::string getLengthFromFormateTime(const ns::Value& text);
 std::string formateJuji(int episode);                // "12"
 std::string formateJujiAndJuji(int first, int last); // "1-60"

@@ -42,26 +42,26 @@ TEST(MovieInfoFormatsTest, PlayLengthsAndBack) {
     struct Case {
         ns::Value text;
         const char* shown;
-        const char* seconds; // getLengthFromFormateTime
+        const char* seconds; // getLengthFromFormateTime: what does not fit reads as "--:--:--", that is 0
     };
     const Case cases[] = {
-        {"59", "00:59", "--:--:--"},
-        {"3599", "59:59", "--:--:--"},
-        {"3600", "01:00:00", "--:--:--"},
-        {"360000", "100:00:00", "--:--:--"},
+        {"59", "00:59", "0"},
+        {"3599", "59:59", "0"},
+        {"3600", "01:00:00", "0"},
+        {"360000", "100:00:00", "0"},
         {"12:34", "12:34", "754"},
         {"01:02:03", "01:02:03", "3723"},
         {"23:59:59", "23:59:59", "86399"},
-        {"1:02:03", "1:02:03", "--:--:--"}, // a one-digit hour: neither 5 nor 8 characters
-        {"1:2:3", "--:--", "--:--:--"},
-        {"24:00:00", "--:--", "--:--:--"},
-        {"12:60", "--:--", "--:--:--"},
-        {"1.5", "--:--", "--:--:--"},
-        {" 59", "--:--", "--:--:--"},
-        {"", "--:--", "--:--:--"},
-        {"(null)", "--:--", "--:--:--"},
-        {ns::Value(59), "--:--", "--:--:--"}, // a number is not a text
-        {ns::Value(), "--:--", "--:--:--"},
+        {"1:02:03", "1:02:03", "0"}, // a one-digit hour: neither 5 nor 8 characters, read as "--:--:--"
+        {"1:2:3", "--:--", "0"},
+        {"24:00:00", "--:--", "0"},
+        {"12:60", "--:--", "0"},
+        {"1.5", "--:--", "0"},
+        {" 59", "--:--", "0"},
+        {"", "--:--", "0"},
+        {"(null)", "--:--", "0"},
+        {ns::Value(59), "--:--", "0"}, // a number is not a text
+        {ns::Value(), "--:--", "0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formateTimeLength(c.text), c.shown) << c.text.description();

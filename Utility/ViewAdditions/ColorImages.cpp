@@ -61,6 +61,19 @@ std::shared_ptr<ui::Image> imageWithBezierPathColorBackgroundColor(const ui::Bez
     return context.image();
 }
 
+std::shared_ptr<ui::Image> imageWithStrokeColorFillColor(const ui::BezierPath& path, const ui::Color* strokeColor,
+                                                         const ui::Color* fillColor) {
+    return imageWithBezierPathColorBackgroundColor(path, strokeColor, fillColor);
+}
+
+std::shared_ptr<ui::Image> imageWithStrokeColor(const ui::BezierPath& path, const ui::Color& strokeColor) {
+    return imageWithBezierPathColorBackgroundColor(path, &strokeColor, nullptr);
+}
+
+std::shared_ptr<ui::Image> imageWithFillColor(const ui::BezierPath& path, const ui::Color& fillColor) {
+    return imageWithBezierPathColorBackgroundColor(path, nullptr, &fillColor);
+}
+
 std::shared_ptr<ui::Image> imageOfSize(const ui::Color& color, ui::Size size) {
     return imageWithColorSize(color, size);
 }

@@ -23,6 +23,12 @@ std::shared_ptr<ui::Image> imageByFilledWithColor(const ui::Image& image, const 
 std::shared_ptr<ui::Image> imageWithBezierPathColorBackgroundColor(const ui::BezierPath& path,
                                                                    const ui::Color* strokeColor,
                                                                    const ui::Color* fillColor);
+// The path's own image: imageWithBezierPathColorBackgroundColor with the path; the one-colour forms leave the
+// other colour out.
+std::shared_ptr<ui::Image> imageWithStrokeColorFillColor(const ui::BezierPath& path, const ui::Color* strokeColor,
+                                                         const ui::Color* fillColor);
+std::shared_ptr<ui::Image> imageWithStrokeColor(const ui::BezierPath& path, const ui::Color& strokeColor);
+std::shared_ptr<ui::Image> imageWithFillColor(const ui::BezierPath& path, const ui::Color& fillColor);
 std::shared_ptr<ui::Image> imageOfSize(const ui::Color& color, ui::Size size);
 // imageOfSize 1 x 1.
 std::shared_ptr<ui::Image> imageOfColor(const ui::Color& color);

@@ -37,6 +37,23 @@ TEST(ColorImages, PathImages) {
     EXPECT_EQ(filled->pixelAt(5, 3), 0xFFFF0000u);
     auto stroked = imageWithBezierPathColorBackgroundColor(path, &red, nullptr);
     EXPECT_EQ(stroked->pixelAt(5, 3), 0u); // only the outline
+
+    // The path's own forms.
+    const ui::Color blue = ui::Color::blueColor();
+    auto both = imageWithStrokeColorFillColor(path, &red, &blue);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->size(), (ui::Size{10, 6}));
+    EXPECT_EQ(both->pixelAt(5, 3), 0xFF0000FFu);        // filled inside
+    EXPECT_GT((both->pixelAt(0, 0) >> 16) & 0xFFu, 0u); // the red outline over the edge
+    auto fillOnly = imageWithFillColor(path, blue);
+    ASSERT_TRUE(fillOnly);
+    EXPECT_EQ(fillOnly->pixelAt(5, 3), 0xFF0000FFu);
+    EXPECT_EQ(fillOnly->pixelAt(0, 0), 0xFF0000FFu);
+    auto strokeOnly = imageWithStrokeColor(path, red);
+    ASSERT_TRUE(strokeOnly);
+    EXPECT_EQ(strokeOnly->pixelAt(5, 3), 0u);
+    EXPECT_NE(strokeOnly->pixelAt(0, 0), 0u);
+    EXPECT_FALSE(imageWithFillColor(ui::BezierPath(), blue)); // an empty path has no image
 }
 
 TEST(ColorImages, RandomColourIsOpaque) {

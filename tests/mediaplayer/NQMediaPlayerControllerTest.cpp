@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mediaplayer/NQMovieGLView.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -44,8 +45,12 @@ protected:
         for (const char* name : {Player::kPreparedNotification, Player::kPlaybackDidFinishNotification,
                                  Player::kVideoSizePreparedNotification, NQMediaPlayer::kThumbnailNotification}) {
             subscriptions.push_back(center->addObserver(name, nullptr, [this](const ns::Notification& n) {
-                std::lock_guard lock(mutex);
-                posted.push_back({n.name, n.userInfo});
+                {
+                    std::lock_guard lock(mutex);
+                    posted.push_back({n.name, n.userInfo});
+                }
+                // Posted on an engine thread: wake the main loop that waits for it.
+                ns::dispatchAsyncMain([] {});
             }));
         }
     }
@@ -251,6 +256,10 @@ TEST_F(ControllerTest, TheThumbnailIsThePictureAtItsPosition) {
         NQMediaPlayerController::requestThumbnailImageOfMovie(folder.path() + "/missing.mp4", 0.5f, 160.0f, none));
     EXPECT_EQ(NQMediaPlayerController::getBitrateOfMovie(folder.path() + "/missing.mp4"), 0);
     EXPECT_EQ(all().size(), 2u);
+    // A PNG that cannot be written: still posted and answered true; only the log tells.
+    EXPECT_TRUE(
+        NQMediaPlayerController::requestThumbnailImageOfMovie(movie, 0.5f, 160.0f, folder.path() + "/no/such/t.png"));
+    EXPECT_EQ(all().size(), 3u);
 }
 
 TEST_F(ControllerTest, ThePlayerFacadePlaysAnImportedFileThroughIt) {

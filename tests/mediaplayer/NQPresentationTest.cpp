@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -165,13 +166,16 @@ TEST(PresentationTest, PicturesMeetTheirSoundWithin40Ms) {
     const auto onsets = sink->onsets();
     ASSERT_GE(flashes.size(), 4u);
     ASSERT_GE(onsets.size(), flashes.size());
+    double worst = 0;
     for (double flash : flashes) {
         double nearest = 1e9;
         for (double onset : onsets) {
             nearest = std::abs(onset - flash) < std::abs(nearest) ? onset - flash : nearest;
         }
         EXPECT_LT(std::abs(nearest), 0.040) << "picture at " << flash;
+        worst = std::max(worst, std::abs(nearest));
     }
+    RecordProperty("worst_offset_ms", static_cast<int>(worst * 1000));
 }
 
 TEST(PresentationTest, ASeekLandsWithinOnePictureOfItsTarget) {
@@ -191,6 +195,21 @@ TEST(PresentationTest, ASeekLandsWithinOnePictureOfItsTarget) {
         // The sound is cut at the target too.
         EXPECT_TRUE(mptest::waitUntil([&] { return std::abs(playback.engine->audioClock() - target) < 0.5; }, 5));
     }
+}
+
+TEST(PresentationTest, APublishedPictureIsNeverRewrittenWhileHeld) {
+    Playback playback(mptest::media("pattern.mp4"));
+    ASSERT_TRUE(playback.start());
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.engine->pictureDst() != nullptr; }));
+    // Held as an upload holds it, while the render path draws on.
+    auto held = playback.engine->pictureDst();
+    const auto drawn = playback.engine->drawnPictures();
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.engine->drawnPictures() >= drawn + 5; }));
+    EXPECT_NE(playback.engine->pictureDst(), held);
+    // Its top half still shows its own picture: luma 40 + 2 x the picture's number.
+    const int number = static_cast<int>(std::lround(held->pts * 25));
+    EXPECT_NEAR(held->data[0][10 * held->linesize[0] + 160], 40 + 2 * number, 3);
+    EXPECT_EQ(held->linesize[0], held->width) << "rows packed";
 }
 
 TEST(PresentationTest, WithoutSoundEachPictureWaitsItsOwnInterval) {

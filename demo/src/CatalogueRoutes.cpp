@@ -384,6 +384,18 @@ std::string CatalogueRoutes::chartBody(const std::string& base, const std::strin
     return entriesBody(base, kCharts, cid, kDefaultChart, true);
 }
 
+std::string CatalogueRoutes::userByTokenBody(const std::string& token) {
+    const std::string prefix = "vip:";
+    if (token.rfind(prefix, 0) != 0)
+        return written(ns::Value::dictionaryOf({{"bean", ns::Value::dictionaryOf({{"chkvipday", 0.0}})}}));
+    ns::Value info = ns::Value::dictionaryOf({{"lastdays", token.substr(prefix.size())}});
+    ns::Value list = ns::Value::emptyArray();
+    list.append(info);
+    return written(ns::Value::dictionaryOf(
+        {{"bean",
+          ns::Value::dictionaryOf({{"uid", "10001"}, {"chkvipday", double(kVipWarningDays)}, {"vipinfo", list}})}}));
+}
+
 std::string CatalogueRoutes::homeBody(const std::string& base) {
     ns::Value focus = ns::Value::emptyArray();
     for (int i = 0; i < 6; ++i) {
@@ -484,6 +496,17 @@ void CatalogueRoutes::install(DemoService& service) {
                                                                                   : topicBody(owner->baseURL(), id);
                          response.setJSON(body.empty() ? envelope("2", "{}") : envelope("1", body));
                      });
+    service.addRoute("*", R"(/android/dynamic\.php)", [](const Request& request, Response& response) {
+        auto param = [&request](const std::string& key) {
+            auto it = request.params.find(key);
+            return it == request.params.end() ? std::string() : it->second;
+        };
+        if (param("mod") != "passport" || param("act") != "getUserByTk") {
+            response.passOn = true;
+            return;
+        }
+        response.setJSON(userByTokenBody(param("tk")));
+    });
     service.addRoute("*", R"(/android/mod/mob/ctl/filter/act/index(/.*)?\.mindex\.html)",
                      [](const Request&, Response& response) { response.setJSON(envelope("1", filterBody())); });
     service.addRoute(

@@ -9,6 +9,7 @@
 //                                                                and the first-page pop-up
 //   <api>/mod/mob/ctl/channelindex/act/index/cid/<cid>/...       a channel's index: 4 focus pictures and 5 blocks
 //                                                                of 7 to 15 posters with their "更多" links
+//   <dynamic>/dynamic.php?mod=passport&act=getUserByTk&tk=<token>   the user by login token (membership end)
 //   <api>/mod/minfo/ctl/special|top/act/index[/sid|cid/<id>]/...  a topic or a chart with every entry's name
 //   <api>/mod/mob/ctl/filter/act/index/...                       the filter rows of every channel
 //   <api>/mod/mob/ctl/listalbum|listvideo/act/index/src/1/cg/<cid>/<filter path>/.../pn/<page>/ps/30/...
@@ -35,6 +36,11 @@ public:
     // The bodies (JSON texts) the routes wrap in an envelope; baseURL is the service's.
     static std::string homeBody(const std::string& baseURL);
     static std::string channelIndexBody(const std::string& baseURL, const std::string& cid);
+    // The user by login token (plain JSON, no envelope): a token "vip:<seconds>" is a member whose membership
+    // ends in that many seconds (negative: ended), warned kVipWarningDays days ahead; any other token has no
+    // warning window.
+    static constexpr int kVipWarningDays = 7;
+    static std::string userByTokenBody(const std::string& token);
     // Topics 801-804 (8, 5, 1 and 0 videos; "" asks for 802) and charts 901-903 (7, 10 and 4 videos; "" asks for
     // 901); every video plays album 100001-100004. An unknown id gives "" (answered empty).
     static std::string topicBody(const std::string& baseURL, const std::string& sid);

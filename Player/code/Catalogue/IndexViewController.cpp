@@ -14,6 +14,7 @@
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Application.h"
@@ -82,7 +83,14 @@ IndexViewController::IndexViewController() {
     center->addObserver(this, ui::ApplicationDidBecomeActiveNotification, nullptr, [this](const ns::Notification&) {
         enterbackGround_ = false;
         backgroundRefresh();
+        vipExpireDetect();
     });
+    center->addObserver(this, kBootingShowFinishedNotification, nullptr,
+                        [this](const ns::Notification&) { indexShowFinishedNotification(); });
+    center->addObserver(this, kHideVIPExpirePromptViewNotification, nullptr,
+                        [this](const ns::Notification&) { hideVIPExpirePromptViewAndInvalidateTimer(); });
+    center->addObserver(this, kLogoutNotification, nullptr,
+                        [this](const ns::Notification&) { logoutNotificationRecieved(); });
     center->addObserver(this, ui::ApplicationWillResignActiveNotification, nullptr,
                         [this](const ns::Notification&) { enterbackGround_ = true; });
     center->addObserver(this, kNQAdDidLoadNotification, nullptr,
@@ -94,6 +102,7 @@ IndexViewController::IndexViewController() {
 
 IndexViewController::~IndexViewController() {
     NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kHomeModule);
+    ns::RunLoop::main().cancelPerforms(this);
     ns::NotificationCenter::shared()->removeObserver(this);
     if (scrollFocusImage_)
         scrollFocusImage_->stopTimer();
@@ -283,6 +292,7 @@ void IndexViewController::didLoadAnswer(const ns::Value& body) {
         recordButton()->setHidden(false);
     ViewControllerNavManager::hideTabBar(false);
     willAnimateRotationToInterfaceOrientation(interfaceOrientation(), 0);
+    showFirstPopView();
 }
 
 std::shared_ptr<BlockModel> IndexViewController::selectedBlock() const {
@@ -471,6 +481,11 @@ void IndexViewController::clearSelectedBadge(bool clearCount) {
         std::dynamic_pointer_cast<NQCategoryCell>(segmentMatrix_->matrixCellForRowAtIndexPath({0, selectedIndex_}));
     if (cell && cell->contentButton()->badgeValue() != "0")
         cell->contentButton()->setBadgeValue(std::string("0"));
+}
+
+void IndexViewController::scrollViewWillBeginDragging(ui::ScrollView* scrollView) {
+    if (scrollView == contentTable_.get())
+        hideVIPExpirePromptViewAndInvalidateTimer();
 }
 
 void IndexViewController::scrollViewDidScroll(ui::ScrollView* scrollView) {

@@ -16,6 +16,7 @@
 #include "Player/code/AppShell/Base/SubCommonViewController.h"
 #include "Player/code/Catalogue/IndexModel.h"
 #include "Player/code/Catalogue/ScrollFocusImageViewDelegate.h"
+#include "Player/code/Membership/NQVIPExpirePromptView.h"
 #include "platform/foundation/Notification.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/RefreshTableHeaderView.h"
@@ -31,6 +32,7 @@
 
 class NQAlertView;
 class NQMatrixViewEx;
+class NQVIPExpirePromptView;
 class ScrollFocusImageView;
 
 // The app shell's services the home page uses; set by the app at launch.
@@ -51,6 +53,12 @@ struct IndexShellServices {
                        const std::string& type, const std::string& id)>
         insertBootPicture;
     std::function<bool(int priority)> deleteBootPicturesByPriority;
+    // The app was launched by a push message (the first-page pop-up then stays away on this launch).
+    std::function<bool()> launchedByPush;
+    // Shows the first-page recommendation pop-up with the answer's pop-up entry.
+    std::function<void(const std::shared_ptr<PopinfoModel>& popinfo)> showFirstPagePopView;
+    // The root tab bar starts its location updates.
+    std::function<void()> locationUpdating;
 };
 
 class IndexViewController : public SubCommonViewController,
@@ -61,8 +69,21 @@ class IndexViewController : public SubCommonViewController,
                             public ScrollFocusImageViewDelegate,
                             public ui::RefreshTableHeaderDelegate,
                             public NQImageViewDelegate,
-                            public ui::AlertViewDelegate {
+                            public ui::AlertViewDelegate,
+                            public NQVIPExpirePromptViewDelegate {
 public:
+    // --- Prompts ---
+    static constexpr int kUserByTokenModule = 75;
+    static constexpr int kVipPromptTag = 11001;
+    static constexpr int kVipWillExpireAlertId = 79;
+    static constexpr int kVipExpiredAlertId = 80;
+    static constexpr int kLoginInviteAlertId = 82;
+    static constexpr double kVipPromptSeconds = 6;
+    static constexpr double kPopViewIntervalSeconds = 86400;
+    static constexpr const char* kFirstPopViewDateKey = "firstPopView_LastNotice_date";
+    static constexpr const char* kBootingShowFinishedNotification = "BootingShowFinishedNotification";
+    static constexpr const char* kLogoutNotification = "kLogoutNotification";
+
     static constexpr int kHomeModule = 2;
     static constexpr int kPlayFrom = 7;
     static constexpr int kColumns = 5;
@@ -136,6 +157,7 @@ public:
     double tableViewHeightForHeaderInSection(ui::TableView* tableView, int section) override;
     std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView* tableView, int section) override;
     void scrollViewDidScroll(ui::ScrollView* scrollView) override;
+    void scrollViewWillBeginDragging(ui::ScrollView* scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) override;
     void scrollViewDidEndDecelerating(ui::ScrollView* scrollView) override;
 
@@ -169,6 +191,30 @@ public:
     void NQImageViewTouchCancel(NQImageView* view) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
 
+    // --- Prompts: the membership-expiry banner, the first-page pop-up, the end of the boot screen ---
+    // Runs the membership check when the user is logged in (also each time the app becomes active).
+    void vipExpireDetect();
+    void getUserInfo();
+    // The membership check's answer (plain JSON).
+    void didGetUserInfo(const ns::Value& answer);
+    void showVIPExpirePromptView();
+    void hideVIPExpirePromptView();
+    void hideVIPExpirePromptViewAndInvalidateTimer();
+    void showRedPoint();
+    void removeRedPoint();
+    // Whole days of the absolute number of seconds, "%d"; computed in 64 bits.
+    static std::string convertSecondToDay(const std::string& seconds);
+    void renewButtonClicked(NQVIPExpirePromptView* view) override;
+    void closeVIPExpirePromptViewButtonClicked(NQVIPExpirePromptView* view) override;
+    void indexShowFinishedNotification();
+    void showFirstPopView();
+    void logoutNotificationRecieved();
+    bool isVipWillExpire() const { return isVipWillExpire_; }
+    bool isNeedShowVipExpirePrompt() const { return isNeedShowVipExpirePrompt_; }
+    const std::string& currentLastDay() const { return currentLastDay_; }
+    const std::shared_ptr<NQVIPExpirePromptView>& vipExpirePromptView() const { return vipExpirePromptView_; }
+    bool isPopViewShow() const { return isPopViewShow_; }
+
 private:
     std::shared_ptr<IndexViewController> self();
     bool showsContent() const;
@@ -190,6 +236,16 @@ private:
     std::shared_ptr<ui::View> adViewFocus_;
     int adPosition_ = 0;
     std::shared_ptr<NQAlertView> networkAlert_;
+
+    bool isBootingFinished_ = false;
+    bool isBootingViewFinished_ = false;
+    bool isNeedShowVipExpirePrompt_ = false;
+    bool isVipWillExpire_ = false;
+    bool observesBootEnd_ = true;
+    bool isPopViewShow_ = false;
+    std::string currentLastDay_;
+    std::shared_ptr<NQVIPExpirePromptView> vipExpirePromptView_;
+    bool vipTimerRunning_ = false;
 
     std::shared_ptr<ui::View> topView_;
     std::shared_ptr<ScrollFocusImageView> scrollFocusImage_;

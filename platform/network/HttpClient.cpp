@@ -1,5 +1,6 @@
 #include "platform/network/HttpClient.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -7,6 +8,7 @@
 #include "platform/foundation/URL.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace net {
@@ -161,7 +163,68 @@ HttpClient::HTTPRequestOperationWithRequest(const URLRequest& request, Success s
     if (!op)
         op = std::make_shared<HTTPRequestOperation>(request);
     op->setCompletionBlockWithSuccessFailure(std::move(success), std::move(failure));
+    if (defaultCredential_)
+        op->setCredential(defaultCredential_->user, defaultCredential_->password);
     return op;
+}
+
+std::unique_ptr<HttpClient> HttpClient::copy() const {
+    auto other = std::make_unique<HttpClient>(baseURL_);
+    other->defaultHeaders_ = defaultHeaders_;
+    other->parameterEncoding_ = parameterEncoding_;
+    other->timeoutInterval_ = timeoutInterval_;
+    other->escapesPaths_ = escapesPaths_;
+    other->types_ = types_;
+    other->defaultCredential_ = defaultCredential_;
+    return other;
+}
+
+void HttpClient::enqueueBatchOfHTTPRequestOperations(std::vector<std::shared_ptr<HTTPRequestOperation>> operations,
+                                                     BatchProgress progress, BatchCompletion completion) {
+    std::erase(operations, nullptr);
+    struct Batch {
+        std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
+        std::atomic<std::size_t> finished{0};
+        BatchProgress progress;
+        BatchCompletion completion;
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->operations = operations;
+    batch->progress = std::move(progress);
+    batch->completion = std::move(completion);
+    const std::size_t total = operations.size();
+    if (total == 0) {
+        ns::dispatchAsyncMain([batch] {
+            if (batch->completion)
+                batch->completion(batch->operations);
+        });
+        return;
+    }
+    for (const auto& op : operations) {
+        // Main-loop calls keep their order: every progress, then the completion after the last.
+        op->setCompletionBlock([batch, total] {
+            const std::size_t done = ++batch->finished;
+            ns::dispatchAsyncMain([batch, done, total] {
+                if (batch->progress)
+                    batch->progress(done, total);
+                if (done == total && batch->completion) {
+                    auto completion = std::move(batch->completion);
+                    completion(batch->operations);
+                }
+            });
+        });
+    }
+    for (const auto& op : operations)
+        enqueueHTTPRequestOperation(op);
+}
+
+void HttpClient::enqueueBatchOfHTTPRequestOperationsWithRequests(const std::vector<URLRequest>& requests,
+                                                                 BatchProgress progress, BatchCompletion completion) {
+    std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
+    operations.reserve(requests.size());
+    for (const auto& request : requests)
+        operations.push_back(HTTPRequestOperationWithRequest(request, nullptr, nullptr));
+    enqueueBatchOfHTTPRequestOperations(std::move(operations), std::move(progress), std::move(completion));
 }
 
 void HttpClient::enqueueHTTPRequestOperation(const std::shared_ptr<HTTPRequestOperation>& op, std::string tag) {

@@ -60,6 +60,17 @@ public:
     bool escapesPaths() const { return escapesPaths_; }
     void setEscapesPaths(bool escape) { escapesPaths_ = escape; }
 
+    // A user and password given to every operation the client makes (nullopt: none).
+    struct Credential {
+        std::string user, password;
+    };
+    const std::optional<Credential>& defaultCredential() const { return defaultCredential_; }
+    void setDefaultCredential(std::optional<Credential> credential) { defaultCredential_ = std::move(credential); }
+
+    // A new client on the same base with copies of the encodings, time-out, operation types and default headers
+    // (and the same credential); its queue is its own.
+    std::unique_ptr<HttpClient> copy() const;
+
     void registerHTTPOperationClass(OperationType type);
     void unregisterHTTPOperationClass(const std::string& name);
     std::vector<std::string> registeredHTTPOperationClassNames() const;
@@ -77,6 +88,16 @@ public:
                                                                           Failure failure) const;
     // `tag` labels the operation for cancelOperationsWithTag.
     void enqueueHTTPRequestOperation(const std::shared_ptr<HTTPRequestOperation>& op, std::string tag = {});
+
+    // A batch: each operation keeps its own success and failure; the batch sets their completion blocks. After
+    // each finishes, progress gets (finished, total); after the last, completion gets the operations. Both on
+    // the main run loop, in that order; an empty batch completes at once (on the main run loop).
+    using BatchProgress = std::function<void(std::size_t finished, std::size_t total)>;
+    using BatchCompletion = std::function<void(const std::vector<std::shared_ptr<HTTPRequestOperation>>&)>;
+    void enqueueBatchOfHTTPRequestOperations(std::vector<std::shared_ptr<HTTPRequestOperation>> operations,
+                                             BatchProgress progress, BatchCompletion completion);
+    void enqueueBatchOfHTTPRequestOperationsWithRequests(const std::vector<URLRequest>& requests,
+                                                         BatchProgress progress, BatchCompletion completion);
 
     std::shared_ptr<HTTPRequestOperation> getPath(const std::string& path, const ns::Value& parameters, Success success,
                                                   Failure failure, std::string tag = {});
@@ -112,6 +133,7 @@ private:
     double timeoutInterval_ = 60;
     bool escapesPaths_ = true;
     std::vector<OperationType> types_;
+    std::optional<Credential> defaultCredential_;
     std::shared_ptr<ns::OperationQueue> queue_ = std::make_shared<ns::OperationQueue>();
 };
 

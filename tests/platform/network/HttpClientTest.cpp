@@ -357,3 +357,77 @@ TEST_F(HttpClientTest, CallbackQueueAndRedirects) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HttpClientTest, BatchReportsEachFinishThenAllAndOperationsKeepTheirCallbacks) {
+    service.addRoute("GET", "/api/one", [](const demo::Request&, demo::Response& r) {
+        r.contentType = "application/json";
+        r.body = "{\"n\":1}";
+    });
+    Outcome one, missing;
+    std::vector<std::shared_ptr<HTTPRequestOperation>> ops = {
+        client->HTTPRequestOperationWithRequest(client->requestWithMethod("GET", "one"), one.success(), one.failure()),
+        client->HTTPRequestOperationWithRequest(client->requestWithMethod("GET", "missing"), missing.success(),
+                                                missing.failure()),
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> progress;
+    std::vector<std::shared_ptr<HTTPRequestOperation>> completed;
+    bool complete = false;
+    client->enqueueBatchOfHTTPRequestOperations(
+        ops, [&](std::size_t done, std::size_t total) { progress.emplace_back(done, total); },
+        [&](const std::vector<std::shared_ptr<HTTPRequestOperation>>& all) {
+            EXPECT_TRUE(ns::RunLoop::isMainThread());
+            EXPECT_EQ(progress.size(), 2u) << "every progress comes before the completion";
+            completed = all;
+            complete = true;
+        });
+    ASSERT_TRUE(waitFor([&] { return complete && one.done && missing.done; }));
+    EXPECT_EQ(progress, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(completed, ops);
+    EXPECT_TRUE(one.object);
+    EXPECT_TRUE(missing.error);
+
+    // From requests, and an empty batch completes at once.
+    progress.clear();
+    complete = false;
+    client->enqueueBatchOfHTTPRequestOperationsWithRequests(
+        {client->requestWithMethod("GET", "one")},
+        [&](std::size_t done, std::size_t total) { progress.emplace_back(done, total); },
+        [&](const auto& all) { complete = all.size() == 1; });
+    ASSERT_TRUE(waitFor([&] { return complete; }));
+    EXPECT_EQ(progress.size(), 1u);
+    bool emptyDone = false;
+    client->enqueueBatchOfHTTPRequestOperations({}, nullptr, [&](const auto& all) { emptyDone = all.empty(); });
+    ASSERT_TRUE(waitFor([&] { return emptyDone; }));
+}
+
+TEST_F(HttpClientTest, DefaultCredentialAndCopies) {
+    service.addRoute("GET", "/api/who", [](const demo::Request&, demo::Response& r) {
+        r.contentType = "application/json";
+        r.body = "{}";
+    });
+    client->setDefaultCredential(HttpClient::Credential{"user", "pass"});
+    auto op = client->HTTPRequestOperationWithRequest(client->requestWithMethod("GET", "who"), nullptr, nullptr);
+    EXPECT_TRUE(op->hasCredential());
+
+    client->setParameterEncoding(HttpClient::JSONParameterEncoding);
+    auto copy = client->copy();
+    EXPECT_EQ(copy->baseURL(), client->baseURL());
+    EXPECT_EQ(copy->parameterEncoding(), HttpClient::JSONParameterEncoding);
+    EXPECT_EQ(copy->defaultValueForHeader("Accept"), std::optional<std::string>("application/json"));
+    EXPECT_EQ(copy->registeredHTTPOperationClassNames(), client->registeredHTTPOperationClassNames());
+    EXPECT_NE(copy->operationQueue(), client->operationQueue());
+    Outcome o;
+    copy->getPath("who", {}, o.success(), o.failure());
+    wait(o);
+    EXPECT_TRUE(o.object);
+    ASSERT_FALSE(service.requestLog().empty());
+    EXPECT_EQ(service.requestLog().back().header("Authorization"), "Basic dXNlcjpwYXNz");
+
+    // Changing the copy leaves the original alone.
+    copy->setDefaultHeader("Accept", std::nullopt);
+    EXPECT_TRUE(client->defaultValueForHeader("Accept"));
+}
+
+} // namespace

@@ -29,15 +29,25 @@ function(qiro_library name dir)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# Environment every test runs in: pinned fonts, headless SDL, C numerics for mpv.
+# Environment every test runs in: pinned fonts, headless SDL, C numerics for mpv, leak checks with the system
+# libraries' start-up allocations suppressed, and the app's XDG folders inside the build tree (runs of the qiro
+# executable). Test executables set the same for themselves (tests/support/TestEnvironment.cpp), each with a
+# fresh data folder of its own.
+set(QIRO_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
 set(QIRO_TEST_ENV
     "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/resources/fonts.conf"
     "QIRO_RESOURCES=${CMAKE_SOURCE_DIR}/resources"
     "SDL_VIDEODRIVER=dummy"
     "SDL_AUDIODRIVER=dummy"
     "LC_NUMERIC=C"
-    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
+    "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+    "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config"
+    "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache"
+    "ASAN_OPTIONS=abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=${QIRO_LSAN_SUPPRESSIONS}:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
+# Test executables that still leak: leak checks off for them alone (each entry is a fault to fix).
+set(QIRO_TESTS_WITHOUT_LEAK_CHECKS "")
 
 # qiro_tests(NAME DIR LIBS targets... [EXCLUDE dirs...]): one GoogleTest executable of every .cpp under DIR (but
 # those under the EXCLUDE folders), run by ctest as one test;
@@ -49,9 +59,15 @@ function(qiro_tests name dir)
     if(NOT sources)
         return()
     endif()
-    add_executable(${name} ${sources})
+    add_executable(${name} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp")
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+    set(detect_leaks 1)
+    if(name IN_LIST QIRO_TESTS_WITHOUT_LEAK_CHECKS)
+        set(detect_leaks 0)
+    endif()
+    target_compile_definitions(${name} PRIVATE "QIRO_TEST_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\""
+        "QIRO_TEST_LSAN_SUPPRESSIONS=\"${QIRO_LSAN_SUPPRESSIONS}\"" "QIRO_TEST_DETECT_LEAKS=\"${detect_leaks}\"")
     # Tests run through `cmake -E env` with the environment above: a list given as the ENVIRONMENT property of
     # discovered tests loses all but its first entry.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${QIRO_TEST_ENV}")

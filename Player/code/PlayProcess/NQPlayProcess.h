@@ -73,6 +73,21 @@ public:
     static void setInitialPlayerStyleLookup(std::function<int()> lookup);
 
     static constexpr int kPageSize = 60; // episodes per page
+    static constexpr const char* kMoviePlayerDidPlayNotification = "moviePlayerDidPlay";
+    static constexpr const char* kNotifyDownloadNotification = "notifyDownload";
+    static constexpr std::int64_t kLowSpaceBytes = 1073741823; // at most this free: the low-space alert
+    static constexpr int kLowSpaceAlertId = 2;
+
+    // The download subsystem's side of queueing from the player, installed by it; until then nothing is queued.
+    struct DownloadQueue {
+        // Records a waiting download (status 16) of the video under the file name; NO when it cannot.
+        std::function<bool(const std::shared_ptr<MovieDetailModel>& detail, const std::shared_ptr<VideoModel>& video,
+                           int codeRate, const std::string& fileName)>
+            insert;
+        std::function<std::optional<int>(const std::string& vid)> statusOfVid; // nil: no record
+        std::function<void(const std::string& vid)> pause;
+    };
+    static void setDownloadQueue(DownloadQueue queue);
 
     NQPlayProcess();           // the now-playing record reset, a dispatch resolver, state 0
     ~NQPlayProcess() override; // stop()
@@ -150,7 +165,14 @@ public:
     void switchVideoCodeTypeFromOffset(int codeRate, int offset);
     void retryOnPlayBackDidFinishWithError();
     bool shouldKeepOnPlayingVia3G();
-    // History, sharing, favourite, download: not available yet (nothing; NO).
+    // Saves the play position (whole seconds) into the local history, with submit also into the cloud record,
+    // and posts kMoviePlayerDidPlayNotification with [movie id, vid, kind "3" video or "1" album, position "%f"].
+    // Nothing for live plays, imported files, an invalid vid or a position or duration not above 0.
+    // share: not available yet (nothing). isAlreadyFavorite: the album detail's answer, NO without one.
+    // downloadWithVideoAndCodeRateIsHalfPlayer queues the video through the installed download queue as
+    // "<media id>_<seconds>.mp4" and posts kNotifyDownloadNotification; NO without a video, album detail, code
+    // rate or queue, when the queue refuses, or when the media id is no plain name (letters, digits, "-", "_").
+    // switchDownloadState pauses a waiting or running download, restarts a paused or failed one.
     void updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(double offset, double duration, bool submit);
     void share(int shareType);
     bool isAlreadyFavorite() const;

@@ -883,7 +883,8 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         if (pictures->size() <= 99) {
             break;
         }
-        nap(120);
+        // The render thread wakes this wait when it takes a picture; the time-out only bounds a missed wake.
+        nap(10000);
     }
     const double delay = pts - audioClock();
     if (pictures->size() == 0 && !mbCache && (mFreeRunning || static_cast<int>(delay * 1000) < 5)) {
@@ -1029,6 +1030,7 @@ void NQMediaPlayer::Render() {
             continue;
         }
         lowerMainQueueSize();
+        wake(); // room in the picture queue for a waiting decoder
         mCurrentPosition = picture.pts;
         const double previous = mtmpPts;
         double delay = picture.pts - previous;

@@ -179,6 +179,47 @@ std::unique_ptr<HttpClient> HttpClient::copy() const {
     return other;
 }
 
+ns::Value HttpClient::archive() const {
+    auto headers = ns::Value::emptyDictionary();
+    for (const auto& field : defaultHeaders_.fields())
+        headers.set(field.first, field.second);
+    ns::Value::Items names;
+    for (const auto& name : registeredHTTPOperationClassNames())
+        names.push_back(ns::Value(name));
+    return ns::Value::dictionaryOf({{"baseURL", baseURL_},
+                                    {"stringEncoding", 4},
+                                    {"parameterEncoding", static_cast<int>(parameterEncoding_)},
+                                    {"registeredHTTPOperationClassNames", ns::Value::arrayOf(std::move(names))},
+                                    {"defaultHeaders", std::move(headers)}});
+}
+
+std::unique_ptr<HttpClient> HttpClient::unarchive(const ns::Value& archived, const std::vector<OperationType>& known) {
+    const ns::Value base = archived.value("baseURL");
+    if (!base.isText() || base.text().empty())
+        return nullptr;
+    auto client = std::make_unique<HttpClient>(base.text());
+    const int encoding = archived.value("parameterEncoding").intValue();
+    if (encoding >= FormURLParameterEncoding && encoding <= PropertyListParameterEncoding)
+        client->parameterEncoding_ = static_cast<ParameterEncoding>(encoding);
+    const ns::Value headers = archived.value("defaultHeaders");
+    if (headers.isDictionary()) {
+        client->defaultHeaders_ = HTTPHeaders();
+        for (const auto& [name, value] : headers.entries()) {
+            if (value.isText())
+                client->setDefaultHeader(name, value.text());
+        }
+    }
+    // Stored newest first: registered oldest first so the order comes back.
+    const ns::Value names = archived.value("registeredHTTPOperationClassNames");
+    for (std::size_t i = names.count(); i-- > 0;) {
+        const std::string name = names.at(i).text();
+        auto it = std::find_if(known.begin(), known.end(), [&](const OperationType& t) { return t.name == name; });
+        if (it != known.end())
+            client->registerHTTPOperationClass(*it);
+    }
+    return client;
+}
+
 void HttpClient::enqueueBatchOfHTTPRequestOperations(std::vector<std::shared_ptr<HTTPRequestOperation>> operations,
                                                      BatchProgress progress, BatchCompletion completion) {
     std::erase(operations, nullptr);

@@ -71,6 +71,12 @@ public:
     // (and the same credential); its queue is its own.
     std::unique_ptr<HttpClient> copy() const;
 
+    // The archived form: a dictionary with "baseURL", "stringEncoding" (4, UTF-8), "parameterEncoding",
+    // "registeredHTTPOperationClassNames" and "defaultHeaders". Unarchiving makes a client on the stored base
+    // (nullptr without one) and registers the named types it knows (`known`, by name; others are skipped).
+    ns::Value archive() const;
+    static std::unique_ptr<HttpClient> unarchive(const ns::Value& archived, const std::vector<OperationType>& known);
+
     void registerHTTPOperationClass(OperationType type);
     void unregisterHTTPOperationClass(const std::string& name);
     std::vector<std::string> registeredHTTPOperationClassNames() const;

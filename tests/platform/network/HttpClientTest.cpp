@@ -428,6 +428,19 @@ TEST_F(HttpClientTest, DefaultCredentialAndCopies) {
     // Changing the copy leaves the original alone.
     copy->setDefaultHeader("Accept", std::nullopt);
     EXPECT_TRUE(client->defaultValueForHeader("Accept"));
+
+    // Archived and unarchived: the base, encodings, headers and the known types come back.
+    client->setDefaultHeader("X-Extra", "1");
+    const ns::Value archived = client->archive();
+    EXPECT_EQ(archived.value("stringEncoding").intValue(), 4);
+    auto back =
+        HttpClient::unarchive(archived, {HttpClient::operationType<JSONRequestOperation>("JSONRequestOperation")});
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->baseURL(), client->baseURL());
+    EXPECT_EQ(back->parameterEncoding(), HttpClient::JSONParameterEncoding);
+    EXPECT_EQ(back->defaultHeaders().fields(), client->defaultHeaders().fields());
+    EXPECT_EQ(back->registeredHTTPOperationClassNames(), client->registeredHTTPOperationClassNames());
+    EXPECT_FALSE(HttpClient::unarchive(ns::Value::emptyDictionary(), {}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 #include "Player/code/AppShell/NQHomeShellServices.h"
+#include "Player/code/AppShell/NQPushManager.h"
 #include "Player/code/AppShell/NQShakeWindow.h"
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/AppShell/NQUpgradePrompt.h"
@@ -72,7 +73,30 @@ int QiroZazeClientAppDelegate::bootAdCount() {
 }
 
 bool QiroZazeClientAppDelegate::implements(Method method) const {
-    return method == Method::HandleOpenURL || method == Method::OpenURLSourceApplicationAnnotation;
+    return method == Method::HandleOpenURL || method == Method::OpenURLSourceApplicationAnnotation ||
+           method == Method::DidReceiveRemoteNotificationFetch;
+}
+
+const std::shared_ptr<NQPushManager>& QiroZazeClientAppDelegate::pushManager() {
+    if (!pushManager_)
+        pushManager_ = std::make_shared<NQPushManager>(weak_from_this());
+    return pushManager_;
+}
+
+void QiroZazeClientAppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application&,
+                                                                                          const ns::Value& token) {
+    pushManager()->reportDeviceToken(token);
+}
+
+void QiroZazeClientAppDelegate::applicationDidReceiveRemoteNotification(ui::Application&, const ns::Value& userInfo) {
+    pushManager()->didReceiveRemoteNotification(userInfo);
+}
+
+void QiroZazeClientAppDelegate::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
+    ui::Application&, const ns::Value& userInfo, std::function<void(ui::BackgroundFetchResult)> completion) {
+    pushManager()->doReceivePushMessage(userInfo);
+    if (completion)
+        completion(ui::BackgroundFetchResult::NoData);
 }
 
 void QiroZazeClientAppDelegate::step(const char* name) {

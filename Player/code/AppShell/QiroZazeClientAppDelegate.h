@@ -19,6 +19,7 @@ class Window;
 }
 class NQBGAudioPlayer;
 class NQCheckAppStatusProcess;
+class NQPushManager;
 class NQDownloadProcess;
 class NQTabBarController;
 class NQUpgradePrompt;
@@ -59,6 +60,15 @@ public:
                                                        const std::string& sourceApplication,
                                                        const ns::Value& annotation) override;
     std::shared_ptr<ui::Window> window() const override { return window_; }
+    // Push: the token report and both delivery paths (see NQPushManager).
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application& application,
+                                                                     const ns::Value& token) override;
+    void applicationDidReceiveRemoteNotification(ui::Application& application, const ns::Value& userInfo) override;
+    void applicationDidReceiveRemoteNotificationFetchCompletionHandler(
+        ui::Application& application, const ns::Value& userInfo,
+        std::function<void(ui::BackgroundFetchResult)> completion) override;
+    // The push messages' handler, made on first use.
+    const std::shared_ptr<NQPushManager>& pushManager();
 
     // --- Server clock (forwarded to NQServerClock::shared()) ---
     void updateTmServer(double serverTime);
@@ -122,6 +132,7 @@ private:
     ns::Value launchOptions_;
     std::shared_ptr<NQDownloadProcess> downloadProcess_;
     std::shared_ptr<NQBGAudioPlayer> audioPlayer_;
+    std::shared_ptr<NQPushManager> pushManager_;
     ns::Value pushDictionary_;
     bool isPushFromBackground_ = false;
     bool isDownloading_ = false;

@@ -105,7 +105,7 @@ void answerModuleRequest(const DemoService& service, const ModuleResolver& resol
     answerModule(service, resolver, request, response);
 }
 
-void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::string& apiPrefix) {
+void addFixtureModuleRoutes(DemoService& service, ModuleResolver resolver, const std::string& apiPrefix) {
     const DemoService* owner = &service; // the routes live and die with the service
     Handler handler = [owner, resolver = std::move(resolver)](const Request& request, Response& response) {
         answerModule(*owner, resolver, request, response);
@@ -114,6 +114,10 @@ void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::s
     service.addRoute("*", prefix + R"(dynamic\.php)", handler);
     service.addRoute("*", prefix + R"(.+\.mindex\.html)", handler);
     service.addRoute("*", "/dispatch/.*", handler);
+}
+
+void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::string& apiPrefix) {
+    addFixtureModuleRoutes(service, std::move(resolver), apiPrefix);
     CatalogueRoutes::install(service);
     LaunchRoutes::install(service);
     BootRoutes::install(service);

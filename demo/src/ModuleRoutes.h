@@ -30,6 +30,10 @@ using ModuleResolver = std::function<int(const std::string& url)>;
 
 void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::string& apiPrefix = "/android/");
 
+// The fixture routes alone, without the generated answers: for tests of the request engine whose fixtures stand
+// for statuses rather than for the modules' real answers.
+void addFixtureModuleRoutes(DemoService& service, ModuleResolver resolver, const std::string& apiPrefix = "/android/");
+
 // The module `resolver` tells for a request of these routes (0 for none), and the answer the routes give it: for
 // routes that answer some modules otherwise and leave the rest to the fixtures.
 int moduleOfRequest(const DemoService& service, const ModuleResolver& resolver, const Request& request);

@@ -75,8 +75,9 @@ protected:
         LoopbackTest::SetUp();
         if (HasFatalFailure())
             return;
-        demo::addModuleRoutes(service,
-                              [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
+        // Only the fixtures: these tests use them as answers of each status, whatever the modules' real answers.
+        demo::addFixtureModuleRoutes(
+            service, [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
         env = std::make_unique<CatalogueEnvironment>(ServiceConfiguration::forDemoService(service.baseURL()));
         env->config->setProductCode(kProductCode);
     }

@@ -60,3 +60,17 @@ TEST(SandboxTest, TheUsersSandboxFollowsXdgAndOneFolderKeepsTheLayout) {
 }
 
 } // namespace
+
+namespace {
+
+// The test executables give each process a fresh data folder: nothing a test does reaches the user's own.
+TEST(SandboxTest, TestsRunInADataFolderOfTheirOwn) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(std::string(data).find("/qiro-tests-"), std::string::npos);
+    EXPECT_EQ(ns::Sandbox::defaultRoot(), std::string(data) + "/qiro");
+    for (const auto& root : ns::Sandbox(ns::Sandbox::xdgRoots()).roots())
+        EXPECT_NE(root.find("/qiro-tests-"), std::string::npos) << root;
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#!/bin/sh
+# The install tree: `cmake --install` into a fresh prefix puts the executable, its resources, the desktop entry,
+# the icon and the AppStream metadata where a desktop looks for them, and the installed qiro runs from there
+# with the installed resources (no QIRO_RESOURCES). Validators run where they are installed.
+# usage: install_tree.sh BUILD_DIR SOURCE_DIR
+set -eu
+build=$1
+source=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+id=tv.qiro.pad
+for f in bin/qiro share/qiro/fonts.conf share/qiro/qiro-icon.png share/applications/$id.desktop \
+         share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg; do
+    test -e "$prefix/$f" || { echo "missing $f"; exit 1; }
+done
+test -x "$prefix/bin/qiro"
+grep -q '^Exec=qiro$' "$prefix/share/applications/$id.desktop"
+grep -q "^Icon=$id\$" "$prefix/share/applications/$id.desktop"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+    desktop-file-validate "$prefix/share/applications/$id.desktop"
+fi
+if command -v appstreamcli >/dev/null 2>&1; then
+    appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
+        appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
+fi
+"$prefix/bin/qiro" --version | grep -q '^qiro [0-9]'
+# The installed program reads its own resources: the demo page's script runs with them.
+data=$(mktemp -d)
+env -u QIRO_RESOURCES -u FONTCONFIG_FILE "$prefix/bin/qiro" --demo-page --data-dir "$data" \
+    --script "$source/tests/e2e/tap_button.qs"
+status=$?
+rm -rf "$data"
+exit $status

@@ -396,6 +396,49 @@ std::string CatalogueRoutes::userByTokenBody(const std::string& token) {
           ns::Value::dictionaryOf({{"uid", "10001"}, {"chkvipday", double(kVipWarningDays)}, {"vipinfo", list}})}}));
 }
 
+std::string CatalogueRoutes::exchangeBody(const std::string& base, const std::string& exchid, int pageNumber) {
+    struct ExchangeChannel {
+        std::string_view id;
+        std::string_view name;
+        int total;
+    };
+    static constexpr std::array<ExchangeChannel, 3> kExchangeChannels = {
+        {{"11", "精品应用", 45}, {"12", "热门游戏", 7}, {"13", "生活工具", 29}}};
+    const std::string id = exchid.empty() ? std::string(kExchangeChannels[0].id) : exchid;
+    const ExchangeChannel* channel = nullptr;
+    for (const auto& c : kExchangeChannels)
+        if (c.id == id)
+            channel = &c;
+    if (!channel || pageNumber < 1 || (pageNumber - 1) * 30 >= channel->total)
+        return "";
+    ns::Value apps = ns::Value::emptyArray();
+    for (int i = (pageNumber - 1) * 30; i < channel->total && i < pageNumber * 30; ++i) {
+        const std::string name = std::string(channel->name) + " " + text(i + 1);
+        // App 6 of every channel has an address the system must not be handed.
+        const std::string url = i == 5 ? std::string("file:///etc/hosts") : page(base, "app-" + id + "-" + text(i));
+        apps.append(ns::Value::dictionaryOf({{"name", name},
+                                             {"desc", subtitle(i)},
+                                             {"icon", picture(base, "app-" + id + "-" + text(i), name, 64, 64)},
+                                             {"url", url}}));
+    }
+    ns::Value body = ns::Value::dictionaryOf(
+        {{"exchange", ns::Value::dictionaryOf({{"data", apps}, {"exchid", id}, {"total", text(channel->total)}})}});
+    if (pageNumber == 1) {
+        ns::Value channels = ns::Value::emptyArray();
+        for (const auto& c : kExchangeChannels)
+            channels.append(ns::Value::dictionaryOf({{"name", std::string(c.name)}, {"exchid", std::string(c.id)}}));
+        ns::Value focus = ns::Value::emptyArray();
+        for (int i = 0; i < 4; ++i)
+            focus.append(ns::Value::dictionaryOf(
+                {{"name", "推荐 " + text(i + 1)},
+                 {"icon", picture(base, "exchange-focus-" + text(i), "推荐 " + text(i + 1), 512, 230)},
+                 {"url", i == 3 ? std::string("tel:10086") : page(base, "focus-" + text(i))}}));
+        body.set("exchangechannel", channels);
+        body.set("exchangefocus", focus);
+    }
+    return written(body);
+}
+
 std::string CatalogueRoutes::homeBody(const std::string& base) {
     ns::Value focus = ns::Value::emptyArray();
     for (int i = 0; i < 6; ++i) {
@@ -507,6 +550,12 @@ void CatalogueRoutes::install(DemoService& service) {
         }
         response.setJSON(userByTokenBody(param("tk")));
     });
+    service.addRoute("*", R"(/android/mod/mob/ctl/exchange/act/index(/exchid/([^/]+))?/page/(\d+)/.*\.mindex\.html)",
+                     [owner](const Request& request, Response& response) {
+                         const std::string body =
+                             exchangeBody(owner->baseURL(), request.captures.at(1), std::stoi(request.captures.at(2)));
+                         response.setJSON(body.empty() ? envelope("2", "{}") : envelope("1", body));
+                     });
     service.addRoute("*", R"(/android/mod/mob/ctl/filter/act/index(/.*)?\.mindex\.html)",
                      [](const Request&, Response& response) { response.setJSON(envelope("1", filterBody())); });
     service.addRoute(

@@ -9,6 +9,7 @@
 //                                                                and the first-page pop-up
 //   <api>/mod/mob/ctl/channelindex/act/index/cid/<cid>/...       a channel's index: 4 focus pictures and 5 blocks
 //                                                                of 7 to 15 posters with their "更多" links
+//   <api>/mod/mob/ctl/exchange/act/index[/exchid/<id>]/page/<n>/...  recommended apps
 //   <dynamic>/dynamic.php?mod=passport&act=getUserByTk&tk=<token>   the user by login token (membership end)
 //   <api>/mod/minfo/ctl/special|top/act/index[/sid|cid/<id>]/...  a topic or a chart with every entry's name
 //   <api>/mod/mob/ctl/filter/act/index/...                       the filter rows of every channel
@@ -36,6 +37,10 @@ public:
     // The bodies (JSON texts) the routes wrap in an envelope; baseURL is the service's.
     static std::string homeBody(const std::string& baseURL);
     static std::string channelIndexBody(const std::string& baseURL, const std::string& cid);
+    // Recommended apps of channel 11 (45 apps, the default), 12 (7) or 13 (29), 30 to a page; the first page also
+    // names the three channels and 4 focus pictures (the 4th with a tel: address); app 6 of each channel has a
+    // file: address. "" for a page past the end.
+    static std::string exchangeBody(const std::string& baseURL, const std::string& exchid, int page);
     // The user by login token (plain JSON, no envelope): a token "vip:<seconds>" is a member whose membership
     // ends in that many seconds (negative: ended), warned kVipWarningDays days ahead; any other token has no
     // warning window.

@@ -5,6 +5,7 @@
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Utility/AlertTexts.h"
+#include "demo/src/CatalogueRoutes.h"
 #include "demo/src/PosterRoutes.h"
 #include "platform/network/FakeReachability.h"
 #include "service/NQDataModelEngine.h"
@@ -31,6 +32,8 @@ class CataloguePageTest : public servicetest::DemoServiceTest {
 protected:
     void SetUp() override {
         DemoServiceTest::SetUp();
+        // The base set-up serves the module fixtures only; the catalogue's answers are generated.
+        demo::CatalogueRoutes::install(service);
         service.addRoute(
             "GET", "/posters/.*",
             [tiny = demo::PosterRoutes::posterPNG("t", "", 4, 4)](const demo::Request&, demo::Response& response) {

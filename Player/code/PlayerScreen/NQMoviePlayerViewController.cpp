@@ -6,6 +6,9 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
+#include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
+#include "Player/code/PlayerControls/NQPlayControlCenterView.h"
+#include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
 #include "Player/code/PlayerControls/NQPlayLoadingView.h"
 #include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
@@ -82,6 +85,8 @@ NQMoviePlayerViewController::NQMoviePlayerViewController() {
     playerFlag_.bits = 0;
     updatePlayInterruptFlag(0);
     currentBuffLen_ = 0;
+    reachabilityObserver_ = ns::NotificationCenter::shared()->addObserver(
+        kNetworkReachabilityChangedNotification, nullptr, [this](const ns::Notification&) { reachabilityChanged(); });
     if (systemSevenOrLater()) {
         setEdgesForExtendedLayout(ui::RectEdgeNone);
         setAutomaticallyAdjustsScrollViewInsets(true);
@@ -247,6 +252,9 @@ void NQMoviePlayerViewController::reset() {
     }
     viewPlayControl_.reset();
     viewPlayerContainer_.reset();
+    viewBottomPlayControl_.reset();
+    viewHSBottomPlayControl_.reset();
+    viewCenterPlayControl_.reset();
     // The loading screen and the guide lived in the layer that just went.
     playLoadingView_.reset();
     stopGestureTimer();
@@ -261,13 +269,78 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::NQPlayControlViewViewForL
                                                                                       int slot) {
     if (view != viewPlayControl_.get())
         return nullptr;
-    // The bars, the episode pane, the centre overlay and the panel behind the player are the controls' own;
-    // until they exist their slots stay empty.
+    // The top bar, the episode pane and the panel behind the player are the controls' own; until they exist
+    // their slots stay empty.
     if (slot == kSlotPlayer) {
         makePlayerContainer();
         return viewPlayerContainer_;
     }
+    if (slot == kSlotBottom) {
+        makeControlViews();
+        if (isFrontAdOn() || hasPlayerFlag(kIsPauseVia3G))
+            return nullptr;
+        if (playerStyle_ != 0)
+            return viewBottomPlayControl_;
+        return viewHSBottomPlayControl_;
+    }
+    if (slot == kSlotCenter) {
+        makeControlViews();
+        return isFrontAdOn() ? nullptr : viewCenterPlayControl_;
+    }
     return nullptr;
+}
+
+void NQMoviePlayerViewController::makeControlViews() {
+    const double W = screenW();
+    const double H = screenH();
+    std::weak_ptr<NQPlayControlDelegate> me = std::static_pointer_cast<NQPlayControlDelegate>(self());
+    if (!viewBottomPlayControl_) {
+        viewBottomPlayControl_ = NQPlayControlBottomViewZAze::create(
+            ui::Rect(0, 0, H, NQPlayControlBottomViewZAze::kBarHeight));
+        viewBottomPlayControl_->setPlayControlDelegate(me);
+        // The bar ignores its resolution switch, so the container (which may be making this controller right
+        // now, under its creation lock) is not asked for its initial style.
+    }
+    if (!viewHSBottomPlayControl_) {
+        viewHSBottomPlayControl_ = NQPlayControlHSBottomView::create(ui::Rect(0, 0, 320, 25));
+        viewHSBottomPlayControl_->setPlayControlDelegate(me);
+    }
+    if (!viewCenterPlayControl_) {
+        viewCenterPlayControl_ = NQPlayControlCenterView::create(ui::Rect(0, 0, 697, W));
+        viewCenterPlayControl_->setBackgroundColor(ui::Color::clearColor());
+        viewCenterPlayControl_->setPlayControlDelegate(me);
+        viewCenterPlayControl_->updateWithPlayErrorCode(0);
+    }
+}
+
+void NQMoviePlayerViewController::updateBarsDuration(double duration, double progress, double secProgress) {
+    if (viewBottomPlayControl_) {
+        viewBottomPlayControl_->updateDuration(duration);
+        viewBottomPlayControl_->updateProgress(progress);
+        viewBottomPlayControl_->updateSecProgress(secProgress);
+    }
+    if (viewHSBottomPlayControl_) {
+        viewHSBottomPlayControl_->updateDuration(duration);
+        viewHSBottomPlayControl_->updateProgress(progress);
+        viewHSBottomPlayControl_->updateSecProgress(secProgress);
+    }
+}
+
+void NQMoviePlayerViewController::updateBarsProgress(double progress, double secProgress) {
+    if (viewBottomPlayControl_) {
+        viewBottomPlayControl_->updateProgress(progress);
+        viewBottomPlayControl_->updateSecProgress(secProgress);
+    }
+    if (viewHSBottomPlayControl_) {
+        viewHSBottomPlayControl_->updateProgress(progress);
+        viewHSBottomPlayControl_->updateSecProgress(secProgress);
+    }
+}
+
+void NQMoviePlayerViewController::updatePauseStateOfBars(bool paused) {
+    // The panel behind the player gets the same once it exists.
+    if (viewBottomPlayControl_)
+        viewBottomPlayControl_->updatePauseState(paused);
 }
 
 void NQMoviePlayerViewController::makePlayerContainer() {
@@ -277,8 +350,13 @@ void NQMoviePlayerViewController::makePlayerContainer() {
     viewPlayerContainer_->setBackgroundColor(ui::Color::blackColor());
 }
 
-std::shared_ptr<ui::View> NQMoviePlayerViewController::getPlayControlViewForLayout(int /*slot*/) const {
-    // Slot 2 is the bottom bar of the current style and 6 the panel behind the player: neither exists yet.
+std::shared_ptr<ui::View> NQMoviePlayerViewController::getPlayControlViewForLayout(int slot) const {
+    // 6, the panel behind the player, does not exist yet.
+    if (slot == kSlotBottom) {
+        if (playerStyle_ != 0)
+            return viewBottomPlayControl_;
+        return viewHSBottomPlayControl_;
+    }
     return nullptr;
 }
 
@@ -288,8 +366,11 @@ void NQMoviePlayerViewController::setPlayToolBarDeleate(std::weak_ptr<NQPlayerTo
 }
 
 void NQMoviePlayerViewController::NQPlayControlViewDidTriggerGesture(NQPlayControlView* /*view*/, int gesture) {
-    if (gesture == 0 && playerStyle_ == 0)
+    if (gesture == 0 && playerStyle_ == 0) {
+        if (viewHSBottomPlayControl_)
+            viewHSBottomPlayControl_->switchProgressState();
         NQPopMoviePlayerView::switchFloatingToZoomIn();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -380,10 +461,16 @@ void NQMoviePlayerViewController::NQPlayControlRefreshLout(const ui::Rect& rect)
             layer->setShadowOpacity(0.8);
         }
     }
-    // The panel behind the player and the centre overlay follow here once they exist.
-    (void)W;
+    // The panel behind the player follows here once it exists.
+    if (viewCenterPlayControl_)
+        viewCenterPlayControl_->setFrame(ui::Rect(0, 0, rect.size.width, e));
     if (viewPlayerContainer_)
         viewPlayerContainer_->setFrame(ui::Rect(0, 0, rect.size.width, e));
+    if (viewCenterPlayControl_) {
+        viewCenterPlayControl_->hideTipView(rect.size.width != W);
+        viewCenterPlayControl_->showFloatingTipWithAlpha(g);
+        viewCenterPlayControl_->refreshLayout();
+    }
 }
 
 // Loading views
@@ -498,20 +585,24 @@ void NQMoviePlayerViewController::NQPlayProcessMovieDetailDataPrepared(
     resetPlayControlLayout();
 }
 
-void NQMoviePlayerViewController::NQPlayProcessVideoDataPrepared(const std::shared_ptr<VideoModel>& /*video*/) {
-    // The top bar's title, the bars' skip marks and the episode panes are fed here once they exist.
+void NQMoviePlayerViewController::NQPlayProcessVideoDataPrepared(const std::shared_ptr<VideoModel>& video) {
+    // The top bar's title and the episode panes are fed here once they exist.
+    if (!video)
+        return;
+    if (viewBottomPlayControl_)
+        viewBottomPlayControl_->updateHeadTagAndTailTag(video->btime(), video->etime());
+    if (viewHSBottomPlayControl_)
+        viewHSBottomPlayControl_->updateHeadTagAndTailTag(video->btime(), video->etime());
+}
+
+void NQMoviePlayerViewController::NQPlayProcessVideoCodeListPreparedAndCurrVideoCode(const std::vector<int>& codeRates,
+                                                                                     int current) {
+    if (viewBottomPlayControl_)
+        viewBottomPlayControl_->updateValidVideoCodeListAndCurrentVideoCode(codeRates, current);
 }
 
 std::optional<double> NQMoviePlayerViewController::NQPlayProcessVideoDuration() {
     return moviePlayer_ ? moviePlayer_->duration() : 0.0;
-}
-
-void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
-    // The failure texts and actions are their own part of the player; what must hold already: the last
-    // episode's end (12) closes the player, and every failure takes the loading screen away.
-    hidePlayLoading();
-    if (code == 12)
-        exitPlayer();
 }
 
 bool NQMoviePlayerViewController::
@@ -523,6 +614,10 @@ bool NQMoviePlayerViewController::
     setPlayerFlag(kIsPlayLocalFile, isPlayLocalFile);
     playerFlag_.playTrialState = trialState;
     playerFlag_.voucherCount = voucherCount;
+    if (viewBottomPlayControl_)
+        viewBottomPlayControl_->updateTrialState(trialState);
+    if (viewCenterPlayControl_)
+        viewCenterPlayControl_->refreshViewWithTrialState(trialState);
 
     int start = offset;
     if (trialState != 0) {
@@ -531,6 +626,8 @@ bool NQMoviePlayerViewController::
             start = std::max(0, preview - kPreviewRestartLead);
     }
 
+    if (viewBottomPlayControl_)
+        viewBottomPlayControl_->updateAirplaySupported(mediaPlayerType == 0);
     durationOfPinAdFront_ = pinAdDuration;
     durationOfPinExceptBrandAdFront_ = pinAdDurationExceptBrand;
 
@@ -587,6 +684,12 @@ void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
         viewPlayerContainer_->addSubview(video);
     }
     resetPlayControlLayout();
+    if (viewBottomPlayControl_) {
+        viewBottomPlayControl_->updateplayNextButtonEnable(playProcess_->hasNextEpisode());
+        const int status = playStatus();
+        if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned)
+            viewBottomPlayControl_->hideControlForLiving();
+    }
 
     if (auto video = moviePlayer_->viewVideo()) {
         const ui::Size size = viewPlayerContainer_->frame().size;
@@ -600,6 +703,10 @@ void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
     startPlayTimers();
 
     removeLoading();
+    if (viewCenterPlayControl_) {
+        viewCenterPlayControl_->removeLoading();
+        viewCenterPlayControl_->updateWithPlayErrorCode(0);
+    }
     hidePlayLoading();
     showGestureGuideByFirstPlay();
 
@@ -610,7 +717,9 @@ void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
 }
 
 void NQMoviePlayerViewController::NQMovieDurationAvailable() {
-    // The bars' duration and progress are fed here once they exist.
+    if (moviePlayer_)
+        updateBarsDuration(moviePlayer_->duration(), moviePlayer_->initialPlaybackTime(),
+                           moviePlayer_->playableDuration());
     if (hasPlayerFlag(kIsHeadSkipped) && playerStyle_ == 1)
         post(kShowToastNotification, ns::Value("已跳过片头"));
 }
@@ -636,8 +745,12 @@ void NQMoviePlayerViewController::onTimerProgress() {
     if (!isFinite(current) || !isFinite(duration))
         return;
     playProcess_->onPlayProgressTimer();
-    if (!isFrontAdOn())
+    updateBarsProgress(current, moviePlayer_->playableDuration());
+    if (!isFrontAdOn()) {
         playProcess_->updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(current, duration, false);
+        if (playerFlag_.playTrialState != 0 && checkPreviewOnTick(current))
+            return;
+    }
     if (!hasPlayerFlag(kIsTailSkipDisabled)) {
         bool skip = false;
         bool aboutToSkip = false;
@@ -650,8 +763,10 @@ void NQMoviePlayerViewController::onTimerProgress() {
         if (skip) {
             setPlayerFlag(kIsTailSkipDisabled, true);
             NQMoviePlayerPlayBackDidFinish(false);
+            return;
         }
     }
+    refreshViewBuffer();
 }
 
 void NQMoviePlayerViewController::refreshSpeedLabel() {
@@ -666,6 +781,8 @@ void NQMoviePlayerViewController::refreshSpeedLabel() {
     char text[64];
     std::snprintf(text, sizeof text, "%.fKB/S", rate);
     playSpeedText_ = text;
+    if (viewBottomPlayControl_)
+        viewBottomPlayControl_->updatePlaySpeed(playSpeedText_);
 }
 
 void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
@@ -686,6 +803,8 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
     if (!reached || error) {
         addPlayStatisticsWithErrorCodeAndStatus(4, 0);
         releaseMoviePlayer();
+        if (viewCenterPlayControl_)
+            viewCenterPlayControl_->addLoading();
         playProcess_->retryOnPlayBackDidFinishWithError();
         return;
     }
@@ -719,7 +838,17 @@ void NQMoviePlayerViewController::releaseMoviePlayer() {
     stopPlayTimers();
     adFrontPlayFlag_ = AdFrontPlayFlag{};
     playerFlag_.bits &= kIsScreenLocked;
-    currentBuffLen_ = 0;
+    removeBufferView();
+    if (viewBottomPlayControl_)
+        viewBottomPlayControl_->reset();
+    if (viewHSBottomPlayControl_)
+        viewHSBottomPlayControl_->reset();
+    if (viewCenterPlayControl_)
+        viewCenterPlayControl_->updateWithPlayErrorCode(0);
+    // The prompts close on their own buttons; the next play starts without them.
+    loginPopView_.reset();
+    vipPopView_.reset();
+    finishVipView_.reset();
     releaseFacade();
     post(kMoviePlayerDidFinishNotification);
 }
@@ -762,17 +891,23 @@ void NQMoviePlayerViewController::NQPlayControlEnd() {
 void NQMoviePlayerViewController::NQPlayControlPlay() {
     if (playProcess_->shouldKeepOnPlayingVia3G()) {
         releaseMoviePlayer();
+        if (viewCenterPlayControl_)
+            viewCenterPlayControl_->addLoading();
         playProcess_->retryStart();
         return;
     }
     setPlayerFlag(kIsPauseByUser, false);
+    updatePauseStateOfBars(false);
     if (moviePlayer_)
         moviePlayer_->play();
     playProcess_->cancelAdPause();
-    if (playProcess_->isPlayOnline())
+    if (playProcess_->isPlayOnline()) {
         NQPlayControlEnd();
-    else
+    } else {
         playSpeedText_ = "本地播放";
+        if (viewBottomPlayControl_)
+            viewBottomPlayControl_->updatePlaySpeed(playSpeedText_);
+    }
 }
 
 void NQMoviePlayerViewController::NQPlayControlPause() {
@@ -782,6 +917,7 @@ void NQMoviePlayerViewController::NQPlayControlPause() {
 void NQMoviePlayerViewController::NQPlayControlPause(bool byUser) {
     if (byUser)
         setPlayerFlag(kIsPauseByUser, true);
+    updatePauseStateOfBars(true);
     if (!isFrontAdOn() && moviePlayer_) {
         const double current = moviePlayer_->currentPlaybackTime();
         playProcess_->updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(isFinite(current) ? current : 0,
@@ -817,15 +953,19 @@ void NQMoviePlayerViewController::NQPlayControlChangePlaybacktime(int seconds) {
     NQPlayControlEnd();
 }
 
-void NQMoviePlayerViewController::NQPlayControlHorizonPanGestureMoved(bool /*towardsLeft*/) {
+void NQMoviePlayerViewController::NQPlayControlHorizonPanGestureMoved(bool towardsLeft) {
     if (isFrontAdOn())
         return;
     NQPlayControlBegin();
+    if (viewBottomPlayControl_)
+        viewBottomPlayControl_->touchesMovingByPanGesture(towardsLeft);
 }
 
 void NQMoviePlayerViewController::NQPlayControlHorizonPanGestureEnded() {
     if (isFrontAdOn())
         return;
+    if (viewBottomPlayControl_)
+        viewBottomPlayControl_->touchesEndMoveByPanGesture();
     NQPlayControlEnd();
 }
 
@@ -834,6 +974,8 @@ void NQMoviePlayerViewController::NQPlayControlSwitchCodeType(int codeRate) {
     addPlayStatisticsWithErrorCodeAndStatus(0, 0);
     const double T = moviePlayer_ ? moviePlayer_->currentPlaybackTime() : 0;
     releaseMoviePlayer();
+    if (viewCenterPlayControl_)
+        viewCenterPlayControl_->addLoading();
     playProcess_->switchVideoCodeTypeFromOffset(codeRate, isFinite(T) ? static_cast<int>(T) : 0);
     SettingManager::setDefaultBitrateOfPlay(codeRate);
 }
@@ -866,6 +1008,8 @@ void NQMoviePlayerViewController::NQPlayControlExit() {
 void NQMoviePlayerViewController::NQPlayControlRetry() {
     NQPlayControlBegin();
     releaseMoviePlayer();
+    if (viewCenterPlayControl_)
+        viewCenterPlayControl_->addLoading();
     playProcess_->retryStart();
 }
 

@@ -21,17 +21,27 @@
 #include <memory>
 #include <string>
 
+#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigatorDelegate.h"
+#include "Player/code/AppShell/Base/NQLoginViewControllerDelegate.h"
+#include "Player/code/Membership/NQFinishVipPreview.h"
+#include "Player/code/Membership/NQPopVipPreView.h"
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
 #include "mediaplayer/NQMoviePlayerManagerDelegate.h"
+#include "platform/foundation/Subscription.h"
 #include "platform/foundation/URL.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/ViewController.h"
 
 namespace ns {
 class Timer;
 }
 class LoadingView;
+class NQCustomPopViewWithNavigator;
+class NQPlayControlBottomViewZAze;
+class NQPlayControlCenterView;
+class NQPlayControlHSBottomView;
 class NQMoviePlayerManager;
 class NQPlayControlView;
 class NQPlayLoadingView;
@@ -50,7 +60,12 @@ class NQMoviePlayerViewController : public ui::ViewController,
                                     public NQPlayControlDelegate,
                                     public NQPlayProcessDelegate,
                                     public NQMoviePlayerManagerDelegate,
-                                    public NQPlayControlViewDelegate {
+                                    public NQPlayControlViewDelegate,
+                                    public ui::AlertViewDelegate,
+                                    public NQLoginViewControllerDelegate,
+                                    public NQCustomPopViewWithNavigatorDelegate,
+                                    public NQPopVipPreViewDelegate,
+                                    public NQFinishVipPreviewDelegate {
 public:
     // Bits of playerFlag.
     enum PlayerFlagBit : std::uint8_t {
@@ -84,6 +99,7 @@ public:
     // Layout slots of the gesture layer.
     static constexpr int kSlotPlayer = 0;
     static constexpr int kSlotBottom = 2;
+    static constexpr int kSlotCenter = 5;
     static constexpr int kSlotBehind = 6;
     static constexpr int kGuideViewTag = 3020;
     static constexpr double kTimerInterval = 1.0;
@@ -92,6 +108,14 @@ public:
     static constexpr int kEndReachedDistance = 60;
     // A preview request at or beyond the preview's length starts this long before its end.
     static constexpr int kPreviewRestartLead = 5;
+    // Failures, buffering and previews.
+    static constexpr int kPlayErrorAlertTag = 1108;
+    static constexpr int kPreviewEndingLead = 15;
+    static constexpr std::uint32_t kInterruptNetwork = 16;
+    static constexpr std::uint32_t kInterruptPopUp = 256;
+    static constexpr const char* kDefaultPlayErrorText = "网络异常，请稍后重试";
+    static constexpr const char* kVia3GTip = "2G/3G网络产生流量费用，点击播放按钮继续观看";
+    static constexpr const char* kVoucherUsedTip = "使用成功，48小时内可重复观看当前影片";
 
     // Makes the controller with its process, the controller as the process's delegate.
     static std::shared_ptr<NQMoviePlayerViewController> create();
@@ -175,11 +199,37 @@ public:
     void NQPlayControlSwitchEpisodeType(int episodeType) override;
     void NQPlayControlSwitchDownloadCodeType(int codeRate) override;
     void NQPlayControlGotoDownload() override;
+    void NQPlayControlLogin() override;
+    void NQPlayControlPay(int unused) override;
+    void NQPlayControlUseVoucher() override;
+    void NQPlayControlFinishVipPreView(int trialState) override;
+
+    // --- Failures, buffering and network changes ---
+    // One error alert at a time: while one is open further ones are dropped.
+    void showPlayErrorAlert(const std::string& message);
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
+    void refreshViewBuffer();
+    void insertBufferView();
+    void removeBufferView();
+    void reachabilityChanged();
+    // The play time seen at the previous buffering check, one for the program.
+    static int lastBufferCheckTime();
+    static void setLastBufferCheckTime(int seconds);
+
+    // --- Preview prompts ---
+    void closeViewWithNothing() override;
+    void closeVipPreviewAndPlayer() override;
+    void useVoucher() override;
+    void becomeVip() override;
+    void closePopVipPreView(bool becameVip) override;
+    void closeCustomPopViewWithNavigator() override;
+    void NQLoginViewControllerDidSuccess() override;
 
     // --- NQPlayProcessDelegate ---
     void NQPlayProcessUpdateUIDisplay() override;
     void NQPlayProcessMovieDetailDataPrepared(const std::shared_ptr<MovieDetailModel>& detail) override;
     void NQPlayProcessVideoDataPrepared(const std::shared_ptr<VideoModel>& video) override;
+    void NQPlayProcessVideoCodeListPreparedAndCurrVideoCode(const std::vector<int>& codeRates, int current) override;
     std::optional<bool> NQPlayProcessAdvertiseSupported() override { return true; }
     std::optional<double> NQPlayProcessVideoDuration() override;
     bool
@@ -193,6 +243,8 @@ public:
     void NQMoviePlayerPrepared() override;
     void NQMovieDurationAvailable() override;
     void NQMoviePlayerPlayBackDidFinish(bool error) override;
+    void NQMoviePlayerPlayBackDidChange() override;
+    void NQMoviePlayerVolumeDidChange() override;
 
     // --- NQPlayControlViewDelegate ---
     bool implements(Method method) const override { return method == Method::ViewForLayout; }
@@ -229,6 +281,16 @@ public:
     const std::shared_ptr<NQPlayLoadingView>& playLoadingView() const { return playLoadingView_; }
     const std::shared_ptr<LoadingView>& ltloadingView() const { return ltloadingView_; }
     const std::shared_ptr<ui::View>& guideView() const { return guideView_; }
+    const std::shared_ptr<NQPlayControlBottomViewZAze>& viewBottomPlayControl() const { return viewBottomPlayControl_; }
+    const std::shared_ptr<NQPlayControlHSBottomView>& viewHSBottomPlayControl() const {
+        return viewHSBottomPlayControl_;
+    }
+    const std::shared_ptr<NQPlayControlCenterView>& viewCenterPlayControl() const { return viewCenterPlayControl_; }
+    const std::shared_ptr<ui::AlertView>& playErrorAlert() const { return playErrorAlert_; }
+    const std::shared_ptr<NQCustomPopViewWithNavigator>& loginPopView() const { return loginPopView_; }
+    const std::shared_ptr<NQPopVipPreView>& vipPopView() const { return vipPopView_; }
+    const std::shared_ptr<NQFinishVipPreview>& finishVipView() const { return finishVipView_; }
+    int currentBuffLen() const { return currentBuffLen_; }
     const std::shared_ptr<ns::Timer>& timerProgress() const { return timerProgress_; }
     const std::shared_ptr<ns::Timer>& speedTimer() const { return speedTimer_; }
     const std::shared_ptr<ns::Timer>& guideTimer() const { return guideTimer_; }
@@ -254,6 +316,16 @@ private:
     void releaseFacade();
     void createFacade(const std::string& url, int mediaPlayerType, int sourceType, double adDuration);
     int playStatus() const;
+    // The bars and the centre overlay, made on the layer's first request.
+    void makeControlViews();
+    // Feeds both bottom bars.
+    void updateBarsDuration(double duration, double progress, double secProgress);
+    void updateBarsProgress(double progress, double secProgress);
+    void updatePauseStateOfBars(bool paused);
+    // The preview checks of a progress tick; true when the preview's end was reached (the tick ends there).
+    bool checkPreviewOnTick(double current);
+    // Every pop-up bit cleared at once, without their resume steps, then the pop-up bit.
+    void interruptForPopUp();
 
     PlayerFlag playerFlag_;
     AdFrontPlayFlag adFrontPlayFlag_;
@@ -287,4 +359,13 @@ private:
     std::shared_ptr<ns::Timer> speedTimer_;
     std::shared_ptr<ns::Timer> guideTimer_;
     std::weak_ptr<NQPlayerToolBarDelegate> playToolBarDelegate_;
+
+    std::shared_ptr<NQPlayControlBottomViewZAze> viewBottomPlayControl_;
+    std::shared_ptr<NQPlayControlHSBottomView> viewHSBottomPlayControl_;
+    std::shared_ptr<NQPlayControlCenterView> viewCenterPlayControl_;
+    std::shared_ptr<ui::AlertView> playErrorAlert_;
+    std::shared_ptr<NQCustomPopViewWithNavigator> loginPopView_;
+    std::shared_ptr<NQPopVipPreView> vipPopView_;
+    std::shared_ptr<NQFinishVipPreview> finishVipView_;
+    ns::Subscription reachabilityObserver_;
 };

@@ -1,0 +1,329 @@
+// The player controller's answers to failures, stalls and network changes, and its preview limits and prompts.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Player/code/Account/NQLoginViewController.h"
+#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
+#include "Player/code/Membership/NQFinishVipPreview.h"
+#include "Player/code/Membership/NQPopVipPreView.h"
+#include "Player/code/PlayProcess/NQPlayProcess.h"
+#include "Player/code/PlayProcess/NQPlayingInfo.h"
+#include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
+#include "Player/code/PlayerControls/NQPlayControlCenterView.h"
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+#include "Player/code/PlayerScreen/NQPlayControlView.h"
+#include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
+#include "Utility/NetworkReachability.h"
+#include "Utility/SettingManager.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Guard.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Application.h"
+#include "service/MovieDetailModel.h"
+
+namespace {
+
+// One for the program: the whole-second play time of the previous buffering check (main thread only).
+int gLastBufferCheckTime = 0;
+
+constexpr const char* kUserLoginSuccessNotification = "kUserLoginSuccessNotification";
+
+} // namespace
+
+int NQMoviePlayerViewController::lastBufferCheckTime() {
+    return gLastBufferCheckTime;
+}
+
+void NQMoviePlayerViewController::setLastBufferCheckTime(int seconds) {
+    gLastBufferCheckTime = seconds;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Failure codes
+
+void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
+    // Every failure takes the loading screen and the spinner away first.
+    if (viewCenterPlayControl_)
+        viewCenterPlayControl_->removeLoading();
+    hidePlayLoading();
+    switch (code) {
+    case 1:
+    case 2:
+    case 8:
+        addPlayStatisticsWithErrorCodeAndStatus(1, 0);
+        showPlayErrorAlert("播放失败, 请稍后重试");
+        break;
+    case 3:
+        showPlayErrorAlert("抱歉，您观看的影片在当前地区无播放版权");
+        break;
+    case 4:
+        showPlayErrorAlert("抱歉，您观看的影片在移动端无播放版权");
+        break;
+    case 5:
+        addPlayStatisticsWithErrorCodeAndStatus(4, 0);
+        showPlayErrorAlert("网络异常，请检查设置");
+        break;
+    case 6:
+        // The 2G/3G wait: the bars show a pause and leave their slots until the user plays on.
+        updatePauseStateOfBars(true);
+        NQPopMoviePlayerView::showTip(kVia3GTip);
+        setPlayerFlag(kIsPauseVia3G, true);
+        resetPlayControlLayout();
+        break;
+    case 7: {
+        addPlayStatisticsWithErrorCodeAndStatus(2, 0);
+        showPlayLoadingView();
+        const int status = playStatus();
+        if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned)
+            showPlayErrorAlert("");
+        else
+            playProcess_->startWithNextWithFailureBlock(nullptr);
+        break;
+    }
+    case 9:
+        if (viewCenterPlayControl_)
+            viewCenterPlayControl_->updateWithPlayErrorCode(9);
+        if (viewBottomPlayControl_)
+            viewBottomPlayControl_->updatePauseState(true);
+        if (moviePlayer_)
+            moviePlayer_->pause();
+        break;
+    case 10:
+    case 11:
+        if (viewCenterPlayControl_)
+            viewCenterPlayControl_->updateWithPlayErrorCode(code);
+        break;
+    case 12:
+        exitPlayer();
+        break;
+    default:
+        addPlayStatisticsWithErrorCodeAndStatus(1, 0);
+        exitPlayer();
+        break;
+    }
+}
+
+void NQMoviePlayerViewController::showPlayErrorAlert(const std::string& message) {
+    if (playErrorAlert_)
+        return;
+    auto me = std::static_pointer_cast<ui::AlertViewDelegate>(self());
+    playErrorAlert_ = std::make_shared<ui::AlertView>("", message.empty() ? kDefaultPlayErrorText : message, me,
+                                                      std::string("确定"), std::vector<std::string>{});
+    playErrorAlert_->setTag(kPlayErrorAlertTag);
+    playErrorAlert_->show();
+}
+
+void NQMoviePlayerViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int /*index*/) {
+    if (alert.tag() != kPlayErrorAlertTag)
+        return;
+    exitPlayer();
+    alert.setDelegate({});
+    playErrorAlert_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Playback state, stalls and the network
+
+void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidChange() {
+    if (!moviePlayer_)
+        return;
+    if (hasPlayerFlag(kIsPauseByUser)) {
+        removeBufferView();
+        return;
+    }
+    const int state = moviePlayer_->playbackState();
+    const bool stalled = state == 3 || state == 4 || state == 5;
+    if (state == 1) {
+        playProcess_->resumePlayStageStatistics();
+    } else if (state != 2) {
+        // State 2 (paused) belongs to the background-audio rule.
+        playProcess_->pausePlayStageStatistics();
+        if (stalled)
+            playProcess_->addPlayStatisticsAndErrorAndRetryCount(5, 0, 0);
+    }
+    if (stalled && playProcess_->isPlayOnline()) {
+        if (viewBottomPlayControl_)
+            viewBottomPlayControl_->updatePauseState(false);
+        moviePlayer_->play();
+        ns::dispatchAsyncMain(ns::guard(self(), [this] { insertBufferView(); }));
+        const auto& detail = playProcess_->movieDetail();
+        char now[32];
+        std::snprintf(now, sizeof now, "%f", moviePlayer_->currentPlaybackTime());
+        const ns::Value info =
+            ns::Value::arrayOf({ns::Value(detail ? detail->id().value_or("") : ""),
+                                ns::Value(playProcess_->playingInfo()->vid().value_or("")),
+                                ns::Value(std::to_string(detail ? detail->type() : 0)), ns::Value(std::string(now))});
+        ns::NotificationCenter::shared()->post(kMoviePlayerDidPlayNotification, nullptr, info);
+    } else {
+        removeBufferView();
+    }
+}
+
+void NQMoviePlayerViewController::NQMoviePlayerVolumeDidChange() {
+    if (viewBottomPlayControl_)
+        viewBottomPlayControl_->updateVolumeDisplay();
+}
+
+void NQMoviePlayerViewController::refreshViewBuffer() {
+    if (!moviePlayer_)
+        return;
+    if (!playProcess_->isPlayOnline()) {
+        removeBufferView();
+        return;
+    }
+    const double current = moviePlayer_->currentPlaybackTime();
+    const int T = std::isfinite(current) ? static_cast<int>(current) : 0;
+    const int S = moviePlayer_->playbackState();
+    if (S != 2 && T == gLastBufferCheckTime && T != 0) {
+        // The picture has not moved for a whole tick.
+        if (NetworkReachability::connectedToNetworkWithAuditStatus())
+            ns::dispatchAsyncMain(ns::guard(self(), [this] { insertBufferView(); }));
+        else
+            playInterrupt(kInterruptNetwork);
+    } else {
+        removeBufferView();
+    }
+    gLastBufferCheckTime = T;
+}
+
+void NQMoviePlayerViewController::insertBufferView() {
+    ++playStatisticsInfo_.bufCount;
+    ++currentBuffLen_;
+    // A single stalled tick is no stall yet.
+    if (currentBuffLen_ > 1) {
+        ui::Application::shared()->setNetworkActivityIndicatorVisible(true);
+        if (viewCenterPlayControl_)
+            viewCenterPlayControl_->addLoading();
+    }
+}
+
+void NQMoviePlayerViewController::removeBufferView() {
+    currentBuffLen_ = 0;
+    ui::Application::shared()->setNetworkActivityIndicatorVisible(false);
+    if (viewCenterPlayControl_)
+        viewCenterPlayControl_->removeLoading();
+}
+
+void NQMoviePlayerViewController::reachabilityChanged() {
+    if (NetworkReachability::connectedToNetworkWithAuditStatus())
+        playResume(kInterruptNetwork);
+    if (playProcess_->isPlayOnline())
+        NQPopMoviePlayerView::show3GTip(0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Previews
+
+bool NQMoviePlayerViewController::checkPreviewOnTick(double current) {
+    const int preview = SettingManager::getVideoTrialPlayTime();
+    playProcess_->playFailedWithCode(preview - current > kPreviewEndingLead ? 11 : 10);
+    if (current < preview)
+        return false;
+    if (current > preview && moviePlayer_)
+        moviePlayer_->setCurrentPlaybackTime(preview);
+    if (playerFlag_.voucherCount > 0 && viewCenterPlayControl_)
+        viewCenterPlayControl_->updateVoucherNumber(playerFlag_.voucherCount);
+    playProcess_->playFailedWithCode(9);
+    return true;
+}
+
+void NQMoviePlayerViewController::interruptForPopUp() {
+    updatePlayInterruptFlag(0);
+    playInterrupt(kInterruptPopUp);
+}
+
+void NQMoviePlayerViewController::NQPlayControlFinishVipPreView(int trialState) {
+    if (trialState == 5 || trialState == 6) {
+        playInterrupt(kInterruptPopUp);
+        finishVipView_ = std::make_shared<NQFinishVipPreview>(trialState);
+        finishVipView_->updateVoucherCount(playerFlag_.voucherCount);
+        finishVipView_->setFinishDelegate(std::static_pointer_cast<NQFinishVipPreviewDelegate>(self()));
+        finishVipView_->setBCloseWhenClickBack(false);
+        finishVipView_->show(true);
+    } else if (trialState >= 1 && trialState <= 4) {
+        playInterrupt(kInterruptPopUp);
+        if (vipPopView_)
+            return;
+        auto me = std::static_pointer_cast<NQPopVipPreViewDelegate>(self());
+        vipPopView_ = std::make_shared<NQPopVipPreView>();
+        vipPopView_->updateTrialStateAndDelegate(trialState, me);
+        vipPopView_->setPopVipPreViewDelegate(me);
+        vipPopView_->show(true);
+    }
+}
+
+void NQMoviePlayerViewController::NQPlayControlPay(int /*unused*/) {
+    NQPlayControlBegin();
+    interruptForPopUp();
+    auto me = std::static_pointer_cast<NQPopVipPreViewDelegate>(self());
+    vipPopView_ = std::make_shared<NQPopVipPreView>();
+    vipPopView_->setPopVipPreViewDelegate(me);
+    vipPopView_->updateTrialStateAndDelegate(0, me);
+    vipPopView_->show(true);
+}
+
+void NQMoviePlayerViewController::NQPlayControlLogin() {
+    NQPlayControlBegin();
+    interruptForPopUp();
+    loginPopView_ = std::make_shared<NQCustomPopViewWithNavigator>(ui::Rect(0, 0, 697, 603));
+    auto login = std::make_shared<NQLoginViewController>();
+    login->setDelegate(std::static_pointer_cast<NQLoginViewControllerDelegate>(self()));
+    loginPopView_->setDelegate(std::static_pointer_cast<NQCustomPopViewWithNavigatorDelegate>(self()));
+    loginPopView_->showWithRootViewControllerWithAnimated(login, true);
+}
+
+void NQMoviePlayerViewController::NQPlayControlUseVoucher() {
+    NQPlayControlBegin();
+    playProcess_->useVoucher(ns::guard(self(), [this](bool success) {
+        // A voucher that could not be spent leaves the prompt open.
+        if (!success)
+            return;
+        NQPopMoviePlayerView::showTipInCenter(kVoucherUsedTip);
+        if (finishVipView_)
+            finishVipView_->close(true);
+        playResume(kInterruptPopUp);
+        NQPlayControlRetry();
+    }));
+}
+
+void NQMoviePlayerViewController::closeViewWithNothing() {
+    playResume(kInterruptPopUp);
+}
+
+void NQMoviePlayerViewController::closeVipPreviewAndPlayer() {
+    if (vipPopView_ && vipPopView_->superview())
+        vipPopView_->close(true);
+    exitPlayer();
+}
+
+void NQMoviePlayerViewController::useVoucher() {
+    NQPlayControlUseVoucher();
+}
+
+void NQMoviePlayerViewController::becomeVip() {
+    if (vipPopView_ && vipPopView_->superview())
+        vipPopView_->close(true);
+    playResume(kInterruptPopUp);
+    NQPlayControlRetry();
+}
+
+void NQMoviePlayerViewController::closePopVipPreView(bool becameVip) {
+    if (becameVip)
+        NQPlayControlRetry();
+    playResume(kInterruptPopUp);
+    vipPopView_.reset();
+}
+
+void NQMoviePlayerViewController::closeCustomPopViewWithNavigator() {
+    playResume(kInterruptPopUp);
+}
+
+void NQMoviePlayerViewController::NQLoginViewControllerDidSuccess() {
+    if (loginPopView_)
+        loginPopView_->close(true);
+    NQPlayControlRetry();
+    ns::NotificationCenter::shared()->post(kUserLoginSuccessNotification);
+}

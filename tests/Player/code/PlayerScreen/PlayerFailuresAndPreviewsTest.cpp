@@ -1,0 +1,210 @@
+// The player controller's failures, stalls and previews against real media: each failure code shows its one
+// alert (one at a time) or acts, a stalled picture shows the spinner from its second tick, a stall without the
+// network interrupts the play until the network returns, and a preview stops at its length with its prompt.
+// The bars are fed and sit in their slots.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Player/code/Membership/NQFinishVipPreview.h"
+#include "Player/code/Membership/NQPopVipPreView.h"
+#include "Player/code/PlayProcess/NQPlayProcess.h"
+#include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
+#include "Player/code/PlayerControls/NQPlayControlCenterView.h"
+#include "Player/code/PlayerControls/NQPlayLoadingView.h"
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+#include "Player/code/PlayerScreen/NQPlayControlView.h"
+#include "Utility/NetworkReachability.h"
+#include "Utility/SettingManager.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/uikit/AlertView.h"
+#include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+
+namespace {
+
+using playertest::PlayerScreenTest;
+using Controller = NQMoviePlayerViewController;
+
+class FailuresTest : public PlayerScreenTest {
+protected:
+    void SetUp() override {
+        PlayerScreenTest::SetUp();
+        SettingManager::setFirstPlay(false);
+    }
+    std::shared_ptr<Controller> openPlayer() {
+        NQPopMoviePlayerView::sharedPopMoviePlayer();
+        NQPopMoviePlayerView::show();
+        auto container = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted();
+        return container ? container->popMoivePlayer() : nullptr;
+    }
+    // A player handed the clip as the process hands over a final address, waiting until it plays. A slow
+    // speed keeps the picture still long enough for whole-second checks.
+    std::shared_ptr<Controller> playingPlayer(int offset, int trialState, int voucherCount = -1,
+                                              const char* speed = "1") {
+        media::MoviePlayerController::setPlayerOptions(
+            {{"vo", "null"}, {"ao", "null"}, {"aid", "no"}, {"speed", speed}});
+        auto player = openPlayer();
+        const auto clip = ns::URL::parse(service.url("/media/clip_640x360.mp4"));
+        EXPECT_TRUE(
+            player
+                ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+                    *clip, clip, offset, 0, 0, trialState, voucherCount, 0, false));
+        EXPECT_TRUE(waitFor([&] { return player->timerProgress() && player->moviePlayer()->playbackState() == 1; }));
+        return player;
+    }
+    static std::string topAlertText() {
+        auto alerts = ui::AlertView::visibleAlerts();
+        return alerts.empty() ? "" : alerts.back()->message();
+    }
+    bool waitForClose() {
+        return waitFor([] { return !NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted(); });
+    }
+};
+
+TEST_F(FailuresTest, EachFailureCodeShowsItsOneAlertAndItsButtonClosesThePlayer) {
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {1, "播放失败, 请稍后重试"},
+        {2, "播放失败, 请稍后重试"},
+        {8, "播放失败, 请稍后重试"},
+        {3, "抱歉，您观看的影片在当前地区无播放版权"},
+        {4, "抱歉，您观看的影片在移动端无播放版权"},
+        {5, "网络异常，请检查设置"},
+    };
+    // Alerts other players left open in this process are not this test's.
+    const std::size_t before = ui::AlertView::visibleAlerts().size();
+    for (const auto& c : cases) {
+        auto player = openPlayer();
+        ASSERT_TRUE(player);
+        player->addPlayLoadingView();
+        player->showPlayLoadingView();
+        player->NQPlayProcessPlayFailedWithCode(c.code);
+        player->NQPlayProcessPlayFailedWithCode(4); // a second failure keeps the first alert
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), before + 1) << c.code;
+        EXPECT_EQ(topAlertText(), c.text) << c.code;
+        EXPECT_EQ(player->playErrorAlert()->tag(), Controller::kPlayErrorAlertTag);
+        EXPECT_TRUE(player->playLoadingView()->isHidden()) << c.code;
+        ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+        EXPECT_TRUE(waitForClose()) << c.code;
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), before);
+    }
+}
+
+TEST_F(FailuresTest, CodesThatCloseWaitOrMoveOn) {
+    const std::size_t before = ui::AlertView::visibleAlerts().size();
+    // 12 (nothing left to play) and 13 (an unusable download) close the player without an alert.
+    for (int code : {12, 13}) {
+        openPlayer()->NQPlayProcessPlayFailedWithCode(code);
+        EXPECT_TRUE(waitForClose()) << code;
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), before);
+    }
+    // A live channel that breaks off shows the default text.
+    auto live = openPlayer();
+    live->refreshWithLivingUrlAndTitleAndPlayFrom(service.url("/live/none.m3u8"), "直播", 7);
+    live->NQPlayProcessPlayFailedWithCode(7);
+    EXPECT_EQ(topAlertText(), Controller::kDefaultPlayErrorText);
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+    ASSERT_TRUE(waitForClose());
+
+    // The 2G/3G wait: paused look, the bottom bar leaves its slot.
+    auto player = playingPlayer(0, 0);
+    auto bar = player->viewBottomPlayControl();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(player->viewPlayControl()->viewBottom(), bar);
+    player->NQPlayProcessPlayFailedWithCode(6);
+    EXPECT_TRUE(player->hasPlayerFlag(Controller::kIsPauseVia3G));
+    EXPECT_TRUE(bar->btnPlay()->isSelected());
+    EXPECT_FALSE(bar->superview());
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), before);
+}
+
+TEST_F(FailuresTest, AStalledPictureShowsTheSpinnerFromItsSecondTick) {
+    // At a hundredth of the speed the picture stays within its first whole second for the whole test.
+    auto player = playingPlayer(1, 0, -1, "0.01");
+    auto centre = player->viewCenterPlayControl();
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(player->viewPlayControl()->viewCenter(), centre);
+    // The picture has reached its first whole second once a tick sees it there; the next tick finds it still.
+    ASSERT_TRUE(waitFor([&] { return player->moviePlayer()->currentPlaybackTime() >= 1.0; }));
+    Controller::setLastBufferCheckTime(0);
+    clock.advance(1.0);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(player->currentBuffLen(), 0);
+    clock.advance(1.0);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(player->currentBuffLen(), 1);
+    EXPECT_FALSE(centre->isLoading()); // one stalled tick is no stall yet
+    clock.advance(1.0);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(centre->isLoading());
+    EXPECT_TRUE(app->isNetworkActivityIndicatorVisible());
+    EXPECT_EQ(player->playStatisticsInfo().bufCount, 2);
+
+    // A pause by the user takes the spinner away.
+    player->NQPlayControlPause();
+    clock.advance(1.0);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(centre->isLoading());
+
+    // Without the network a stall interrupts the play (bit 16) instead; the network's return clears it.
+    player->NQPlayControlPlay();
+    ASSERT_TRUE(waitFor([&] { return player->moviePlayer()->playbackState() == 1; }));
+    reachability->setFlags(net::FakeReachability::kNone);
+    clock.advance(1.0);
+    EXPECT_TRUE(player->playInterruptFlag() & Controller::kInterruptNetwork);
+    reachability->setFlags(net::FakeReachability::kWifi);
+    ns::NotificationCenter::shared()->post(kNetworkReachabilityChangedNotification);
+    EXPECT_FALSE(player->playInterruptFlag() & Controller::kInterruptNetwork);
+}
+
+TEST_F(FailuresTest, APreviewStopsAtItsLengthWithItsPrompt) {
+    SettingManager::setVideoTrialPlayTime(2);
+    // Starting at or beyond the length starts 5 s before its end, not before 0.
+    auto player = playingPlayer(30, 1);
+    EXPECT_EQ(player->startPosition(), 0);
+    auto centre = player->viewCenterPlayControl();
+    auto bar = player->viewBottomPlayControl();
+    EXPECT_EQ(bar->playTrialState(), 1);
+    EXPECT_EQ(centre->trialState(), 1);
+    EXPECT_FALSE(centre->backgroundView()->isHidden());
+
+    ASSERT_TRUE(waitFor([&] { return player->moviePlayer()->currentPlaybackTime() >= 2.0; }));
+    clock.advance(1.0);                    // the tick at the length: back to 2 s, paused, the prompt asked for once
+    EXPECT_TRUE(centre->isVipFinishing()); // 15 s or less were left: the ending phase came first
+    EXPECT_FALSE(centre->isCompleteViewHidden());
+    EXPECT_TRUE(bar->btnPlay()->isSelected());
+    ASSERT_TRUE(waitFor([&] { return player->moviePlayer()->playbackState() == 2; }));
+    EXPECT_NEAR(player->moviePlayer()->currentPlaybackTime(), 2.0, 0.1);
+    ASSERT_TRUE(player->vipPopView());
+    EXPECT_EQ(player->vipPopView()->trialState(), 1);
+    EXPECT_TRUE(player->playInterruptFlag() & Controller::kInterruptPopUp);
+    auto first = player->vipPopView();
+    clock.advance(1.0);
+    EXPECT_EQ(player->vipPopView(), first); // no second prompt
+
+    // Closing the purchase pop-up (no purchase here) clears the pop-up bit; the play stays at the end.
+    first->close(false);
+    EXPECT_FALSE(player->playInterruptFlag() & Controller::kInterruptPopUp);
+    EXPECT_EQ(player->moviePlayer()->playbackState(), 2);
+}
+
+TEST_F(FailuresTest, AMembersPreviewEndsWithTheFinishPrompt) {
+    SettingManager::setVideoTrialPlayTime(1);
+    auto player = playingPlayer(0, 5, 3);
+    ASSERT_TRUE(waitFor([&] { return player->moviePlayer()->currentPlaybackTime() >= 1.0; }));
+    clock.advance(1.0);
+    auto prompt = player->finishVipView();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->voucherCount(), 3);
+    EXPECT_EQ(player->viewCenterPlayControl()->voucherNumber(), 3);
+    EXPECT_FALSE(prompt->voucherButton()->isHidden());
+    EXPECT_EQ(prompt->bCloseWhenClickBack, 0);
+    // Leaving closes the player.
+    prompt->leaveButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(waitForClose());
+}
+
+} // namespace

@@ -3,10 +3,14 @@
 #include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
+#include "service/NQApiClient.h"
 #include "service/NQDataModelEngine.h"
 
 #include <array>
 #include <cctype>
+#include <cstdio>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -124,6 +128,133 @@ bool NQDataCenter::writeToErrorLogFile(const std::string& text) {
         return files->append(path, std::span<const std::uint8_t>(bytes, entry.size()));
     }
     return files->writeAtomically(path, std::string_view(entry));
+}
+
+namespace {
+
+// The play records waiting to be sent; the first one is out. Main thread only.
+struct PlayRecord {
+    int type;
+    std::string query;
+};
+
+struct PlayRecordQueue {
+    std::deque<PlayRecord> records;
+    std::uint64_t generation = 0;      // bumped when the record out is given up
+    std::weak_ptr<NQApiClient> client; // the client the record out went through
+};
+
+PlayRecordQueue& playRecords() {
+    static PlayRecordQueue queue;
+    return queue;
+}
+
+void sendNextPlayRecord() {
+    auto& queue = playRecords();
+    if (queue.records.empty())
+        return;
+    queue.client = NQApiClient::sharedDataCenterKVClient();
+    const std::uint64_t generation = queue.generation;
+    auto next = [generation] {
+        auto& queue = playRecords();
+        if (queue.generation != generation || queue.records.empty())
+            return; // an answer of a record already given up
+        ++queue.generation;
+        queue.records.pop_front();
+        sendNextPlayRecord();
+    };
+    NQDataModelEngine::sendStatisticsWithUrlPath(queue.records.front().type, queue.records.front().query, next,
+                                                 [next](const std::optional<net::Error>&) { next(); });
+}
+
+void queuePlayRecord(int type, std::string query) {
+    auto& queue = playRecords();
+    // The clients were replaced (another service configuration): the records kept for the old one are dropped,
+    // and the one out will never be answered.
+    if (!queue.records.empty() && queue.client.lock() != NQApiClient::sharedDataCenterKVClient()) {
+        ++queue.generation;
+        queue.records.clear();
+    }
+    queue.records.push_back({type, std::move(query)});
+    if (queue.records.size() == 1)
+        sendNextPlayRecord();
+}
+
+std::string number(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", value);
+    return buffer;
+}
+
+std::string escaped(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string query(std::initializer_list<std::pair<const char*, std::string>> pairs) {
+    std::string out;
+    for (const auto& [key, value] : pairs)
+        out += (out.empty() ? "" : "&") + std::string(key) + "=" + escaped(value);
+    return out;
+}
+
+} // namespace
+
+void NQDataCenter::addNormalPlay(int action, int error, double usedTime, const std::string& cid, const std::string& pid,
+                                 const std::string& vid, double videoLength, int retryCount, const std::string& playUrl,
+                                 const std::string& playUUID, int codeRate, bool offline, bool pay) {
+    queuePlayRecord(10, query({{"ac", std::to_string(action)},
+                               {"err", std::to_string(error)},
+                               {"ut", number(usedTime)},
+                               {"cid", cid},
+                               {"pid", pid},
+                               {"vid", vid},
+                               {"vlen", number(videoLength)},
+                               {"ry", std::to_string(retryCount)},
+                               {"pt", "0"},
+                               {"purl", playUrl},
+                               {"uuid", playUUID},
+                               {"vt", std::to_string(codeRate)},
+                               {"offline", offline ? "1" : ""},
+                               {"pay", pay ? "1" : ""}}));
+}
+
+void NQDataCenter::addBufferTimeWithAdtime(float adTime, int playType, float videoListTime, float videoFileTime,
+                                           float canPlayTime, float albumPayInfoTime, float adPinTime,
+                                           float playUrlTime, const std::string& cid, const std::string& pid,
+                                           const std::string& vid) {
+    queuePlayRecord(6, query({{"code", "22"},
+                              {"adtime", number(adTime)},
+                              {"pt", std::to_string(playType)},
+                              {"vlisttime", number(videoListTime)},
+                              {"vfiletime", number(videoFileTime)},
+                              {"canplaytime", number(canPlayTime)},
+                              {"paytime", number(albumPayInfoTime)},
+                              {"adpintime", number(adPinTime)},
+                              {"urltime", number(playUrlTime)},
+                              {"cid", cid},
+                              {"pid", pid},
+                              {"vid", vid}}));
+}
+
+void NQDataCenter::addPlayFailedData(int kind, int cid, const std::string& pid, const std::string& vid,
+                                     const std::string& currentUrl) {
+    queuePlayRecord(6, query({{"code", "20"},
+                              {"kind", std::to_string(kind)},
+                              {"cid", cid < 0 ? "" : std::to_string(cid)},
+                              {"pid", pid},
+                              {"vid", vid},
+                              {"url", currentUrl}}));
 }
 
 std::string NQDataCenter::urlFlagForStatisticsType(int type) {

@@ -36,6 +36,19 @@ public:
                                                             const std::string& /*name*/, int /*cid*/,
                                                             const std::string& /*currentUrl*/, bool /*isSuccess*/) {}
 
+    // Records of one play, sent to the data-collection service one after the other in the order they were added
+    // (a record waits until the one before it was answered or failed), each as "<flag><query>": the play-stage
+    // record (type 10, "pl/?"), the start-up times and play failures as operation records (type 6, "op/?", codes
+    // 22 and 20). Nothing is kept when sending fails. Main thread.
+    static void addNormalPlay(int action, int error, double usedTime, const std::string& cid, const std::string& pid,
+                              const std::string& vid, double videoLength, int retryCount, const std::string& playUrl,
+                              const std::string& playUUID, int codeRate, bool offline, bool pay);
+    static void addBufferTimeWithAdtime(float adTime, int playType, float videoListTime, float videoFileTime,
+                                        float canPlayTime, float albumPayInfoTime, float adPinTime, float playUrlTime,
+                                        const std::string& cid, const std::string& pid, const std::string& vid);
+    static void addPlayFailedData(int kind, int cid, const std::string& pid, const std::string& vid,
+                                  const std::string& currentUrl);
+
     // The flag that starts a statistics record's request path ("l?", "p?", ...); "" for an unknown type.
     static std::string urlFlagForStatisticsType(int type);
 };

@@ -1,6 +1,7 @@
 #include "demo/src/PlayRoutes.h"
 
 #include "demo/src/CloudRoutes.h"
+#include "demo/src/StatisticsCollector.h"
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -561,6 +562,7 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
         answerLive(owner->baseURL(), salts, request, response);
     });
     CloudRoutes::install(service);
+    StatisticsCollector::install(service);
 }
 
 } // namespace demo

@@ -55,7 +55,8 @@ public:
     static constexpr std::int64_t kLiveExpiry = 3600;       // seconds a live signature is valid
     static constexpr const char* kLiveStreamCode = "qiro-live-1";
 
-    // Adds the routes to `service`, the cloud play record's (CloudRoutes) with them. The salts are those of the
+    // Adds the routes to `service`, the cloud play record's (CloudRoutes) and the
+    // statistics collector (StatisticsCollector) with them. The salts are those of the
     // client's configuration.
     static void install(DemoService& service, Salts salts);
 

@@ -146,13 +146,18 @@ public:
     void cancelAdPause();
     void cancelAdFront();
     void openAdWithType(); // opens the pause ad, on the main thread
-    // Statistics: nothing is reported until the play statistics land.
+    // Play statistics through NQDataCenter: stage records 0-6 (each closes the running stage and starts the next,
+    // except buffering 5 and the end 6), play-time records after 15 s, 60 s more, then every 180 s of counted play
+    // (onPlayProgressTimer, the player's one-second tick), the start-up times, failure kinds; one play id per start.
+    void startPlayStageStatistics();
+    void stopPlayStageStatistics();
     void addPlayStatisticsAndErrorAndRetryCount(int type, int error, int retryCount);
     void addPlayBufferTimeStatistics();
     void onPlayProgressTimer();
     void pausePlayStageStatistics();
     void resumePlayStageStatistics();
     std::string getPlayUUID() const;
+    void addPlayFailedStatistics(int code);
     // Restarts and switches: each edits the record and the flags, sets state 2 and starts again (also after a
     // failure). retryStart drops the online addresses and allows the front ad; reStartFromHistoryWithOffset
     // starts at the history position (YES or a negative offset) or at the offset, without front ad;
@@ -259,7 +264,6 @@ private:
     void requestAlbumPayInfo(int availability, int vouchers);
     void playNextEpisode(const std::shared_ptr<VideoModel>& next, const std::function<void()>& failure);
     void getFinalPlayUrl(const std::function<void(const std::optional<ns::URL>&, int, int)>& block);
-    void addPlayFailedStatistics(int code);
     void sendToDelegate(const std::function<void(NQPlayProcessDelegate&)>& call);
     // Requests of an earlier run answer into a generation that is no longer current and are dropped.
     std::function<bool()> currentRunTest() const;
@@ -277,7 +281,10 @@ private:
     std::shared_ptr<VideoListModel> videoList_;
     std::shared_ptr<VideoFileModel> videoFile_;
     int retryCountVideoFile_ = 0;
-    OptionalText dcPlayUUID_;
+    mutable OptionalText dcPlayUUID_; // made on first use
+    double dcPlayStageCountBeginTime_ = 0;
+    double dcPlayStageCountedTime_ = 0;
+    int dcTimeStageUploadTimes_ = 0;
     double getVideoListTime_ = 0;
     double getVideoFileTime_ = 0;
     double getFinalPlayUrlTime_ = 0;

@@ -11,12 +11,14 @@
 
 #include "AppConfiguration.h"
 #include "DemoAppDelegate.h"
+#include "Player/code/AppShell/NQPushChannel.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "app/InstallHooks.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"
 #include "demo/src/PlayRoutes.h"
+#include "demo/src/PushSender.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/host/HeadlessHost.h"
@@ -281,6 +283,7 @@ int main(int argc, char** argv) {
         salts.liveStream = demoConfig->salt("liveStream");
         salts.voucher = demoConfig->salt("voucher");
         demo::PlayRoutes::install(*demoService, salts);
+        demo::installPushSender(*demoService, NQPushChannel::defaultSocketPath());
         if (!demoService->start()) {
             ns::log::error("cannot start the demo service on 127.0.0.1");
             return 1;
@@ -318,6 +321,11 @@ int main(int argc, char** argv) {
     net::WebViewLoader::install();
     net::HTTPCookieStorage::shared()->setPersistentFile(ns::Sandbox::shared()->library() + "/Cookies.json");
     installAppHooks();
+    // Pushes on this machine arrive through a socket in the data folder (see NQPushChannel).
+    std::string pushError;
+    auto pushChannel = NQPushChannel::listen(NQPushChannel::defaultSocketPath(), &pushError);
+    if (!pushChannel)
+        ns::log::warning("no push channel: " + pushError);
     if (!demoService)
         probeService(service->dynamicBase(0));
 

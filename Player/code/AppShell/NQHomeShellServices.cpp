@@ -1,6 +1,7 @@
 #include "Player/code/AppShell/NQHomeShellServices.h"
 
 #include "Player/code/AppShell/BootImageCommand.h"
+#include "Player/code/AppShell/NQFirstPagePopView.h"
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Player/code/Catalogue/IndexViewController.h"
@@ -40,5 +41,15 @@ void NQHomeShellServices::install(std::weak_ptr<NQTabBarController> tabBar) {
             name, dateOf(start), dateOf(end), priority, type, id);
     };
     shell.deleteBootPicturesByPriority = [](int priority) { return BootImageCommand::deleteByPriority(priority); };
+    shell.launchedByPush = [] {
+        const auto delegate = QiroZazeClientAppDelegate::shared();
+        if (!delegate)
+            return false;
+        const ns::Value push = delegate->launchOptions().value(QiroZazeClientAppDelegate::kRemoteNotificationLaunchKey);
+        return push.isDictionary() && !push.empty();
+    };
+    shell.showFirstPagePopView = [](const std::shared_ptr<PopinfoModel>& popinfo) {
+        NQFirstPagePopView::shardedFirstPageView()->showWithPopinfo(popinfo);
+    };
     IndexViewController::setShellServices(std::move(shell));
 }

@@ -6,6 +6,7 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
+#include "Player/code/AppShell/NQFirstPagePopView.h"
 #include "Player/code/AppShell/NQHomeShellServices.h"
 #include "Player/code/AppShell/NQPushManager.h"
 #include "Player/code/AppShell/NQShakeWindow.h"
@@ -192,6 +193,10 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     targets.gotoLiveController = [tabBar](const std::string& code) {
         if (auto t = tabBar.lock())
             t->gotoLiveController(code);
+    };
+    targets.closeFirstPagePopUp = [](bool animated) {
+        if (auto card = NQFirstPagePopView::shardedFirstPageViewIfExisted())
+            card->close(animated);
     };
     targets.gotoNewChannelController = [tabBar](const std::string& cid, int initType, const ns::Value& filters) {
         if (auto t = tabBar.lock())

@@ -94,6 +94,11 @@ NQMoviePlayerViewController::NQMoviePlayerViewController() {
 }
 
 NQMoviePlayerViewController::~NQMoviePlayerViewController() {
+    // The error alert lives no longer than the player it speaks for.
+    if (auto alert = std::move(playErrorAlert_)) {
+        alert->setDelegate({});
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
     releaseMoviePlayer();
     stopGestureTimer();
     post(kExitMoviePlayerNotification);
@@ -295,8 +300,8 @@ void NQMoviePlayerViewController::makeControlViews() {
     const double H = screenH();
     std::weak_ptr<NQPlayControlDelegate> me = std::static_pointer_cast<NQPlayControlDelegate>(self());
     if (!viewBottomPlayControl_) {
-        viewBottomPlayControl_ = NQPlayControlBottomViewZAze::create(
-            ui::Rect(0, 0, H, NQPlayControlBottomViewZAze::kBarHeight));
+        viewBottomPlayControl_ =
+            NQPlayControlBottomViewZAze::create(ui::Rect(0, 0, H, NQPlayControlBottomViewZAze::kBarHeight));
         viewBottomPlayControl_->setPlayControlDelegate(me);
         // The bar ignores its resolution switch, so the container (which may be making this controller right
         // now, under its creation lock) is not asked for its initial style.

@@ -71,7 +71,9 @@ const char* kUsage =
 std::shared_ptr<ui::ApplicationDelegate> makeDelegate(bool demoPage) {
     if (demoPage)
         return std::make_shared<DemoAppDelegate>();
-    return std::make_shared<QiroZazeClientAppDelegate>();
+    auto delegate = std::make_shared<QiroZazeClientAppDelegate>();
+    delegate->setRecentPlayHistoryUploader(recentPlayHistoryUploader());
+    return delegate;
 }
 
 int runHeadless(const std::string& scriptPath, bool realClock, bool demoPage) {

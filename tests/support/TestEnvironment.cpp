@@ -1,7 +1,8 @@
 // Linked into every test executable: run directly (as the README says) or by ctest, a test process gets the
-// same environment: the pinned fonts and resources, headless SDL, C numerics, leak checks with the system
-// libraries' start-up allocations suppressed, and a data folder of its own (XDG data, config and cache homes in
-// a fresh temporary folder, removed at exit), so no test reads or writes the user's ~/.local/share/qiro.
+// same environment: the pinned fonts and resources, headless SDL, C numerics, leak checks (and, in the
+// ThreadSanitizer build, race reports) with the system libraries' own suppressed, and a data folder of its own (XDG
+// data, config and cache homes in a fresh temporary folder, removed at exit), so no test reads or writes the user's
+// ~/.local/share/qiro.
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,10 @@ extern "C" const char* __asan_default_options() {
 
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0:suppressions=" QIRO_TEST_LSAN_SUPPRESSIONS;
+}
+
+extern "C" const char* __tsan_default_options() {
+    return "suppressions=" QIRO_TEST_SOURCE_DIR "/tests/support/tsan.supp";
 }
 
 extern "C" const char* __ubsan_default_options() {

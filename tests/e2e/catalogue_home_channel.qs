@@ -3,6 +3,10 @@
 # another block can be chosen; the carousel advances; the first channel button opens the TV-series channel page;
 # a play poster there opens the player, which shows the first pictures of the demo film.
 wait 4
+# The day's first recommendation covers the home page of a first run: "先看别的" closes it.
+expect-text 先看别的
+tap 390 498
+wait 1
 expect-text 热播推荐
 expect-text 直播
 expect-text 星河往事

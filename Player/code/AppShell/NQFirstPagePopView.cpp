@@ -1,5 +1,7 @@
 #include "Player/code/AppShell/NQFirstPagePopView.h"
 
+#include <algorithm>
+
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/PopinfoModel.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -94,7 +96,10 @@ void NQFirstPagePopView::showWithPopinfo(std::shared_ptr<PopinfoModel> popinfo) 
 }
 
 void NQFirstPagePopView::initView() {
-    const double screenWidth = ui::Screen::mainScreen()->bounds().size.width;
+    // The screen reports its portrait bounds whatever the orientation; the card is centred across the landscape
+    // interface it is shown in.
+    const ui::Size screen = ui::Screen::mainScreen()->bounds().size;
+    const double screenWidth = std::max(screen.width, screen.height);
     auto card = std::make_shared<ui::View>(ui::Rect((screenWidth - kCardWidth) / 2, 0, kCardWidth, kCardHeight));
     if (viewContent())
         viewContent()->removeFromSuperview();

@@ -112,7 +112,8 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
     };
     auto window = hooks_.window ? hooks_.window() : nullptr;
     bool needsWindow = command == "tap" || command == "drag" || command == "dump" || command == "snapshot" ||
-                       command == "expect-text" || command == "expect-no-text" || command == "shake";
+                       command == "expect-text" || command == "expect-no-text" || command == "wait-for" ||
+                       command == "shake";
     if (needsWindow && !window)
         return fail(ScriptError, where, command + ": the app has no window");
 
@@ -155,6 +156,25 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         if (!numbers(args, v, 1) || v[0] < 0)
             return fail(ScriptError, where, "usage: wait SECONDS");
         elapse(v[0]);
+    } else if (command == "wait-for") {
+        // The seconds come first: the text may hold blanks.
+        double limit = -1;
+        std::string text;
+        if (!(args >> limit) || !std::isfinite(limit) || limit < 0 || (std::getline(args, text), trim(text).empty()))
+            return fail(ScriptError, where, "usage: wait-for SECONDS TEXT");
+        text = trim(text);
+        auto shown = [&] {
+            for (const auto& t : visibleTexts(*window))
+                if (t.find(text) != std::string::npos)
+                    return true;
+            return false;
+        };
+        for (double waited = 0; !shown(); waited += kStep) {
+            if (waited >= limit)
+                return fail(ScriptExpectationFailed, where,
+                            "no visible view showed \"" + text + "\" within " + rest.substr(0, rest.find(' ')) + " s");
+            elapse(kStep);
+        }
     } else if (command == "snapshot") {
         if (rest.empty())
             return fail(ScriptError, where, "usage: snapshot FILE.png|FILE.jpg");

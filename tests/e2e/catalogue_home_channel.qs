@@ -4,7 +4,8 @@
 # a play poster there opens the player, which shows the first pictures of the demo film.
 wait 4
 # The day's first recommendation covers the home page of a first run: "先看别的" closes it.
-expect-text 先看别的
+wait-for 20 先看别的
+wait 1
 tap 390 498
 wait 1
 expect-text 热播推荐

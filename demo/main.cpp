@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     demo::addModuleRoutes(service, NQRequestURLManager::getUrlModuleByPairs);
     demo::PosterRoutes::install(service);
     auto demoConfig = ServiceConfiguration::forDemoService("");
-    demo::PlayRoutes::install(service, {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"),
-                                        demoConfig->salt("voucher")});
+    demo::PlayRoutes::install(
+        service, {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher")});
     if (!service.start(static_cast<int>(port))) {
         std::fprintf(stderr, "qiro-demo-service: cannot listen on 127.0.0.1:%lld\n", port);
         return 1;

@@ -85,7 +85,7 @@ const std::shared_ptr<NQPushManager>& QiroZazeClientAppDelegate::pushManager() {
 }
 
 void QiroZazeClientAppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application&,
-                                                                                          const ns::Value& token) {
+                                                                                            const ns::Value& token) {
     pushManager()->reportDeviceToken(token);
 }
 

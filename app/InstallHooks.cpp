@@ -4,6 +4,7 @@
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQTabBarController.h"
+#include "Player/code/Catalogue/NQExchangeAppViewController.h"
 #include "Player/code/Catalogue/SubjectViewController.h"
 #include "Player/code/MyPage/PushCommand.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
@@ -47,6 +48,9 @@ void installAppHooks() {
     NQPlayProcess::setInitialPlayerStyleLookup([] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
     SearchViewController::installNavigationEntry();
     NQLoginViewController::installNavigationEntry();
+    ViewControllerNavManager::targets().makeExchangeAppPage = [] {
+        return std::make_shared<NQExchangeAppViewController>();
+    };
     ViewControllerNavManager::targets().makeTopicsPage = [] {
         auto page = std::make_shared<SubjectViewController>(1, "");
         page->setType(1);

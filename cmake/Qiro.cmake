@@ -46,9 +46,8 @@ set(QIRO_TEST_ENV
     "ASAN_OPTIONS=abort_on_error=0"
     "LSAN_OPTIONS=suppressions=${QIRO_LSAN_SUPPRESSIONS}:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
-# Test executables that still leak: leak checks off for them alone (each entry is a fault to fix).
-# qiro_PlayerScreen_tests: a player view controller outlives the failure tests (an alert holding it).
-set(QIRO_TESTS_WITHOUT_LEAK_CHECKS qiro_PlayerScreen_tests)
+# Test executables that still leak: leak checks off for them alone (each entry is a fault to fix). None today.
+set(QIRO_TESTS_WITHOUT_LEAK_CHECKS "")
 
 # qiro_tests(NAME DIR LIBS targets... [EXCLUDE dirs...]): one GoogleTest executable of every .cpp under DIR (but
 # those under the EXCLUDE folders), run by ctest as one test;

@@ -207,6 +207,9 @@ TEST(BootingLaunchTest, EachLaunchShowsTheNextPictureBeforeTheTabBar) {
         ASSERT_TRUE(ImageCacheManager::setImageDataForUrlStringWithType(
             demo::PosterRoutes::posterPNG("launch", "开机画面", 500 + i, 768), url, 2));
     }
+    // Offline, so the home page's answer (with boot pictures of its own) cannot replace these rows between launches
+    // at whatever moment it arrives over loopback.
+    harness.reachability->setFlags(net::FakeReachability::kNone);
     for (int expected : {0, 1, 0}) {
         SCOPED_TRACE(expected);
         ns::ScopedOverride<ui::Application> app(std::make_shared<ui::Application>());

@@ -1,16 +1,21 @@
 #pragma once
 // Steps the catalogue's tab pages share: the no-network state (the no-network alert, shown once until the user
-// dismisses it, and the page's request-failed view in front) and the forgetting of that alert.
+// dismisses it, and the page's request-failed view in front), the forgetting of that alert, and the poster tiles of
+// their grids.
 //
 // Thread: main thread only.
 #include <memory>
+#include <string>
 
 namespace ui {
 class AlertView;
 class AlertViewDelegate;
+class TableView;
+class TableViewCell;
 class View;
 } // namespace ui
 class NQAlertView;
+class NQSimpleView;
 
 namespace catalogue {
 
@@ -22,5 +27,15 @@ void showNoNetworkState(std::shared_ptr<NQAlertView>& alert, std::weak_ptr<ui::A
                         const std::shared_ptr<ui::View>& requestFailView);
 // Forgets the alert in `alert` when it is the one tapped, so the next failure shows a new one.
 void forgetAlert(std::shared_ptr<NQAlertView>& alert, const ui::AlertView& tapped);
+
+// A grid cell of `table` (reused or new, turned for the sideways strip) emptied of the tile it held.
+std::shared_ptr<ui::TableViewCell> emptyPosterCell(ui::TableView* table, const std::string& identifier);
+// A poster tile centred in a cell `cellWidth` wide, tagged `tag`, with its press shadow; titles are laid out by
+// layPosterTitles and the picture and stamp set by finishPosterTile.
+std::shared_ptr<NQSimpleView> makePosterTile(double cellWidth, const std::string& title, int tag);
+// Two-line titles (no subtitle, a 15-pt title 35 high) or one title line above the subtitle.
+void layPosterTitles(NQSimpleView& tile, bool twoLines, const std::string& subtitle);
+// The tile's picture from `icon` (the loading picture meanwhile) and the paid stamp when `pay`.
+void finishPosterTile(NQSimpleView& tile, const std::string& icon, bool pay);
 
 } // namespace catalogue

@@ -1,5 +1,7 @@
 #include "Player/code/Catalogue/NQMainChannelView.h"
 
+#include "Player/code/Catalogue/CataloguePages.h"
+
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -340,15 +342,7 @@ int NQMainChannelView::matrixViewNumberOfCellsInSection(NQMatrixViewEx* matrixVi
 std::shared_ptr<ui::TableViewCell>
 NQMainChannelView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixViewEx* matrixView,
                                                                     ui::TableView* sectionTable, ns::IndexPath path) {
-    auto cell = sectionTable->dequeueReusableCellWithIdentifier(kCellIdentifier);
-    if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        cell->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
-    }
-    cell->setBackgroundColor(ui::Color::clearColor());
-    for (auto old : std::vector<std::shared_ptr<ui::View>>(cell->contentView()->subviews()))
-        old->removeFromSuperview();
+    auto cell = catalogue::emptyPosterCell(sectionTable, kCellIdentifier);
     const int b = matrixView->tag() - kGridTagBase;
     auto block = blockAt(b);
     const int index = path.row + kColumns * path.section;
@@ -356,34 +350,17 @@ NQMainChannelView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixView
         return cell;
     const FocusPicModel& item = *block->blockContent()[static_cast<std::size_t>(index)];
 
-    const double cellWidth = matrixView->frame().size.width / kColumns;
-    auto tile = std::make_shared<NQSimpleView>(ui::Point{std::floor((cellWidth - NQSimpleView::kBigSide) / 2), 10},
-                                               text(item.nameCn()), true);
-    tile->setTag(kTileTag);
+    auto tile = catalogue::makePosterTile(matrixView->frame().size.width / kColumns, text(item.nameCn()), kTileTag);
     const auto& image = tile->imageView();
-    image->setIsNeedClickedShadowEffect(true);
     image->setDelegate(lent<NQImageViewDelegate>());
     image->setIndexPath(path);
     image->setIndex(b);
 
     const int id = channel();
-    if (twoLineTitles(id)) {
-        tile->subTitleLabel()->setHidden(true);
-        ui::Rect frame = tile->mainTitleLabel()->frame();
-        tile->mainTitleLabel()->setNumberOfLines(2);
-        tile->mainTitleLabel()->setFont(ui::Font::systemFont(15));
-        tile->mainTitleLabel()->setFrame({frame.origin.x, frame.origin.y, frame.size.width, 35});
-    } else {
-        if (id == 2 || id == 5 || id == 11)
-            tile->setNumberOfPeriods(item.getUpdateInfo());
-        tile->mainTitleLabel()->setNumberOfLines(1);
-        tile->subTitleLabel()->setText(text(item.subTitle()));
-    }
-    ImageCacheManager::setImageViewWithUrlStringWithDefaultString(image, item.getIcon(), "default_load.png");
-    if (item.pay())
-        tile->setStampType(10);
-    else
-        tile->stampView()->setHidden(true);
+    if (!twoLineTitles(id) && (id == 2 || id == 5 || id == 11))
+        tile->setNumberOfPeriods(item.getUpdateInfo());
+    catalogue::layPosterTitles(*tile, twoLineTitles(id), text(item.subTitle()));
+    catalogue::finishPosterTile(*tile, item.getIcon(), item.pay());
     cell->contentView()->addSubview(tile);
     return cell;
 }

@@ -1,5 +1,7 @@
 #include "Player/code/Catalogue/NQSubchannelView.h"
 
+#include "Player/code/Catalogue/CataloguePages.h"
+
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/NQChannelTypeView.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -650,46 +652,21 @@ int NQSubchannelView::matrixViewNumberOfCellsInSection(NQMatrixViewEx* matrixVie
 std::shared_ptr<ui::TableViewCell>
 NQSubchannelView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixViewEx* matrixView,
                                                                    ui::TableView* sectionTable, ns::IndexPath path) {
-    auto cell = sectionTable->dequeueReusableCellWithIdentifier(kCellIdentifier);
-    if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        cell->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
-    }
-    cell->setBackgroundColor(ui::Color::clearColor());
-    for (auto old : std::vector<std::shared_ptr<ui::View>>(cell->contentView()->subviews()))
-        old->removeFromSuperview();
+    auto cell = catalogue::emptyPosterCell(sectionTable, kCellIdentifier);
     const int index = path.row + kColumns * path.section;
     if (index < 0 || index >= static_cast<int>(dataArray_.size()))
         return cell;
     const NQChannelAlbumListModel& item = *dataArray_[static_cast<std::size_t>(index)];
-    const double cellWidth = matrixView->frame().size.width / kColumns;
-    auto tile = std::make_shared<NQSimpleView>(ui::Point{std::floor((cellWidth - NQSimpleView::kBigSide) / 2), 10},
-                                               text(item.name()), true);
-    tile->setTag(kTileTag);
+    auto tile = catalogue::makePosterTile(matrixView->frame().size.width / kColumns, text(item.name()), kTileTag);
     const auto& image = tile->imageView();
-    image->setIsNeedClickedShadowEffect(true);
     image->setDelegate(anchor_.lend<NQImageViewDelegate>(this));
     image->setIndexPath(path);
     const int id = channel();
     const bool twoLines = id == 3 || id == 4 || id == 20 || id == 22 || id == 23 || id == 1004;
-    if (twoLines) {
-        tile->subTitleLabel()->setHidden(true);
-        ui::Rect frame = tile->mainTitleLabel()->frame();
-        tile->mainTitleLabel()->setNumberOfLines(2);
-        tile->mainTitleLabel()->setFont(ui::Font::systemFont(15));
-        tile->mainTitleLabel()->setFrame({frame.origin.x, frame.origin.y, frame.size.width, 35});
-    } else {
-        if (id == 2 || id == 5 || id == 11)
-            tile->setNumberOfPeriods(item.getUpdateInfoWithCid(id));
-        tile->mainTitleLabel()->setNumberOfLines(1);
-        tile->subTitleLabel()->setText(id == 9 ? text(item.actor()) : text(item.subname()));
-    }
-    ImageCacheManager::setImageViewWithUrlStringWithDefaultString(image, text(item.getIcon()), "default_load.png");
-    if (item.pay())
-        tile->setStampType(10);
-    else
-        tile->stampView()->setHidden(true);
+    if (!twoLines && (id == 2 || id == 5 || id == 11))
+        tile->setNumberOfPeriods(item.getUpdateInfoWithCid(id));
+    catalogue::layPosterTitles(*tile, twoLines, id == 9 ? text(item.actor()) : text(item.subname()));
+    catalogue::finishPosterTile(*tile, text(item.getIcon()), item.pay());
     cell->contentView()->addSubview(tile);
     return cell;
 }

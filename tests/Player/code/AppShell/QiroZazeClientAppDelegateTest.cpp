@@ -179,6 +179,8 @@ TEST_F(AppDelegateTest, BootScreenAgainOnlyAfterAnHourAwayAndAtMostEightTimes) {
         harness.clock.advance(3600);
         app->enterForeground();
         app->becomeActive();
+        // A boot picture the home answer cached meanwhile counts down before the end: let it run out.
+        harness.clock.advance(5);
         expected = std::min(round, QiroZazeClientAppDelegate::kMaxBootScreensAgain);
         EXPECT_EQ(bootEnds, expected) << "round " << round;
     }

@@ -169,7 +169,13 @@ TEST_F(ChannelPageTest, SegmentSwitchesViewsAndAPullKeepsTheViewShown) {
     EXPECT_FALSE(page->mainChannelView()->isHidden());
     EXPECT_FALSE(page->subChannelView()->categoryBtn()->isSelected()) << "the filter panel closes";
 
-    auto indexRequests = [this] { return service.requestCount(service.requestLog().front().path); };
+    // Only the channel-index request counts: other modules share the API path and may be in flight.
+    auto indexRequests = [this] {
+        std::size_t n = 0;
+        for (const auto& r : service.requestLog())
+            n += r.path.find("/ctl/channelindex/") != std::string::npos;
+        return n;
+    };
     ASSERT_EQ(indexRequests(), 1u);
     page->mainChannelView()->refreshTableHeaderDidTriggerRefresh(nullptr);
     clock.advance(0.1);

@@ -3,8 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <random>
 
 namespace ns {
@@ -40,32 +40,25 @@ std::string md5Hex(std::string_view text) {
 }
 
 namespace {
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+bool isBase64Symbol(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
+} // namespace
+
 std::string base64Encode(std::span<const std::uint8_t> bytes) {
+    // EVP_EncodeBlock takes an int length: whole groups of three bytes per call keep the pieces joinable.
+    constexpr std::size_t kPiece = 3 * (1 << 20);
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        const std::uint32_t v = bytes[i] << 16;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += "==";
-    } else if (rest == 2) {
-        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += '=';
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t n = std::min(kPiece, bytes.size() - done);
+        std::string piece((n + 2) / 3 * 4 + 1, '\0'); // EVP_EncodeBlock writes a closing NUL
+        const int written =
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(piece.data()), bytes.data() + done, static_cast<int>(n));
+        out.append(piece, 0, static_cast<std::size_t>(written));
+        done += n;
     }
     return out;
 }
@@ -75,12 +68,11 @@ std::string base64Encode(std::string_view text) {
 }
 
 std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    std::uint32_t acc = 0;
-    int bits = 0;
-    int symbols = 0;
-    int padding = 0;
+    // EVP_DecodeBlock wants whole padded groups, trims some characters at the ends on its own ('-' among
+    // them) and counts padding as zero bytes: the text is checked and padded here, the length corrected after.
+    std::string symbols;
+    symbols.reserve(text.size() + 2);
+    std::size_t padding = 0;
     for (char c : text) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             continue;
@@ -89,25 +81,31 @@ std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
             ++padding;
             continue;
         }
-        if (padding > 0) {
-            return std::nullopt; // data after padding
+        if (padding > 0 || !isBase64Symbol(c)) {
+            return std::nullopt; // data after padding, or a character outside the alphabet
         }
-        const char* at = std::strchr(kAlphabet, c);
-        if (c == '\0' || at == nullptr) {
-            return std::nullopt;
-        }
-        acc = (acc << 6) | static_cast<std::uint32_t>(at - kAlphabet);
-        bits += 6;
-        ++symbols;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xFF));
-        }
+        symbols += c;
     }
-    const int tail = symbols % 4;
-    if (tail == 1 || padding > 2 || (padding > 0 && (symbols + padding) % 4 != 0)) {
+    const std::size_t tail = symbols.size() % 4;
+    if (tail == 1 || padding > 2 || (padding > 0 && (symbols.size() + padding) % 4 != 0)) {
         return std::nullopt;
     }
+    const std::size_t pad = tail == 0 ? 0 : 4 - tail;
+    symbols.append(pad, '=');
+    std::vector<std::uint8_t> out;
+    for (std::size_t done = 0; done < symbols.size();) {
+        // Whole groups of four per call, within EVP_DecodeBlock's int length.
+        const std::size_t n = std::min<std::size_t>(4 * (1 << 20), symbols.size() - done);
+        const std::size_t at = out.size();
+        out.resize(at + n / 4 * 3);
+        const int written = EVP_DecodeBlock(
+            out.data() + at, reinterpret_cast<const unsigned char*>(symbols.data() + done), static_cast<int>(n));
+        if (written < 0 || static_cast<std::size_t>(written) != n / 4 * 3) {
+            return std::nullopt;
+        }
+        done += n;
+    }
+    out.resize(out.size() - pad);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -53,6 +54,47 @@ TEST(CryptoTest, Base64StandardPaddedWithoutLineBreaks) {
     EXPECT_FALSE(ns::base64Decode("Z"));
     EXPECT_FALSE(ns::base64Decode("Zg==Zg=="));
     EXPECT_FALSE(ns::base64Decode("Zg==="));
+}
+
+TEST(CryptoTest, Base64DecodeChecksPaddingAndAlphabet) {
+    using Bytes = std::vector<std::uint8_t>;
+    const std::pair<std::string, std::optional<Bytes>> cases[] = {
+        {"", Bytes{}},
+        {"  \r\n", Bytes{}},
+        {"AA==", Bytes{0}}, // padding is not decoded as zero bytes
+        {"AAA=", Bytes{0, 0}},
+        {"AAAA", Bytes{0, 0, 0}},
+        {"AA", Bytes{0}},
+        {" Zm9v YmE= \n", Bytes{'f', 'o', 'o', 'b', 'a'}},
+        {"Zh==", Bytes{'f'}}, // left-over bits are dropped
+        {"Zm9v-", std::nullopt},
+        {"-Zm9v", std::nullopt},
+        {"Zm9v_", std::nullopt},
+        {"Zm9v.", std::nullopt},
+        {std::string("Zm9v\0", 5), std::nullopt},
+        {"Zm9v\xc3\xa9", std::nullopt},
+        {"Zm=9v", std::nullopt},
+        {"Zg=", std::nullopt},
+        {"Zm9v=", std::nullopt},
+        {"=", std::nullopt},
+        {"====", std::nullopt},
+        {"Zm9vY", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(ns::base64Decode(text), expected) << text;
+    }
+}
+
+TEST(CryptoTest, Base64RoundTripsLargeBinary) {
+    // Larger than one library call's share, with a length that needs padding.
+    std::vector<std::uint8_t> bytes(3 * (1 << 20) + 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    }
+    const std::string encoded = ns::base64Encode(std::span<const std::uint8_t>(bytes));
+    EXPECT_EQ(encoded.size(), (bytes.size() + 2) / 3 * 4);
+    EXPECT_EQ(encoded.substr(encoded.size() - 2), "==");
+    EXPECT_EQ(ns::base64Decode(encoded), bytes);
 }
 
 TEST(CryptoTest, UuidsAreUpperCaseVersion4AndDistinct) {

@@ -1864,8 +1864,6 @@ void NQPlayProcess::updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(do
         ns::Value::arrayOf({movieId, playingInfo_->vid().value_or(std::string()), kind, std::string(position)}));
 }
 
-void NQPlayProcess::share(int) {}
-
 bool NQPlayProcess::isAlreadyFavorite() const {
     return movieDetail_ && movieDetail_->isAlreadyFavorited();
 }

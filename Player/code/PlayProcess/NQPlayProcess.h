@@ -25,6 +25,8 @@
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayProcess/NQUrlParserDelegate.h"
+#include "WeiBo/WeiBoSharedDelegate.h"
+#include "platform/uikit/AlertView.h"
 #include "service/NQJSONModel.h"
 
 #include <cstdint>
@@ -40,7 +42,10 @@ class VideoFileModel;
 class VideoListModel;
 class VideoModel;
 
-class NQPlayProcess : public NQUrlParserDelegate, public std::enable_shared_from_this<NQPlayProcess> {
+class NQPlayProcess : public NQUrlParserDelegate,
+                      public WeiBoSharedDelegate,
+                      public ui::AlertViewDelegate,
+                      public std::enable_shared_from_this<NQPlayProcess> {
 public:
     // Bits of playFlag.
     enum PlayFlag : std::uint8_t {
@@ -173,13 +178,26 @@ public:
     // Saves the play position (whole seconds) into the local history, with submit also into the cloud record,
     // and posts kMoviePlayerDidPlayNotification with [movie id, vid, kind "3" video or "1" album, position "%f"].
     // Nothing for live plays, imported files, an invalid vid or a position or duration not above 0.
-    // share: not available yet (nothing). isAlreadyFavorite: the album detail's answer, NO without one.
+    // isAlreadyFavorite: the album detail's answer, NO without one.
     // downloadWithVideoAndCodeRateIsHalfPlayer queues the video through the installed download queue as
     // "<media id>_<seconds>.mp4" and posts kNotifyDownloadNotification; NO without a video, album detail, code
     // rate or queue, when the queue refuses, or when the media id is no plain name (letters, digits, "-", "_").
     // switchDownloadState pauses a waiting or running download, restarts a paused or failed one.
     void updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(double offset, double duration, bool submit);
+    // Sharing to a social platform (share types of WeiboSharedEngine). Offline: alert 28. WeChat: the album's
+    // picture as content, then the platform's check. Others: a platform logged in goes on at once, else its login
+    // first. Going on tells the delegate NQPlayProcessShareToWithVideoModel (with an album detail and a video);
+    // every other outcome ends the share, an alert when dismissed: the delegate always hears
+    // NQPlayProcessShareProcessFinished once a share started and went nowhere.
     void share(int shareType);
+    void navToShareViewControllerWithShareID(int shareType);
+    void shareProcessFinished();
+    void weiBoSharePlatformLoginSuccShareContent(int shareType, const std::string& content) override;
+    void weiBoSharePlatformLoginFailLoginFailTypeErrorMsg(int shareType, int failType,
+                                                          const std::string& message) override;
+    void weiBoSharePlatformLogOut(int shareType) override;
+    void weiBosharePlatformSendFailError(int shareType, const std::string& error) override;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int index) override;
     bool isAlreadyFavorite() const;
     bool downloadWithVideoAndCodeRateIsHalfPlayer(const std::shared_ptr<VideoModel>& video, int codeRate,
                                                   bool halfPlayer);
@@ -265,6 +283,8 @@ private:
     void playNextEpisode(const std::shared_ptr<VideoModel>& next, const std::function<void()>& failure);
     void getFinalPlayUrl(const std::function<void(const std::optional<ns::URL>&, int, int)>& block);
     void sendToDelegate(const std::function<void(NQPlayProcessDelegate&)>& call);
+    // An alert whose dismissal ends the share; the share ends at once when there is nothing to show.
+    void showShareAlert(std::shared_ptr<ui::AlertView> alert);
     // Requests of an earlier run answer into a generation that is no longer current and are dropped.
     std::function<bool()> currentRunTest() const;
 

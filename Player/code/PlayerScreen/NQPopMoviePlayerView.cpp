@@ -222,10 +222,6 @@ void NQPopMoviePlayerView::showToast(const std::string& text, bool centered) {
     }
 }
 
-void NQPopMoviePlayerView::switchFloatingToZoomIn() {
-    // Restoring needs the floating window, which nothing can open yet: without it there is nothing to restore.
-}
-
 void NQPopMoviePlayerView::installNavigationEntries() {
     auto& targets = ViewControllerNavManager::targets();
     targets.playMovie = [](int albumType, const std::string& albumId, const std::string& vid, int offset,
@@ -382,14 +378,6 @@ void NQPopMoviePlayerView::playerToolBarActionSelected(int action, bool /*select
     close(false);
     if (sharedPopMoviePlayerIfExisted() == me)
         releaseShared();
-}
-
-void NQPopMoviePlayerView::handleZoomPan() {
-    // The drag into the floating window is its own part of the player; the gesture is in place for it.
-}
-
-void NQPopMoviePlayerView::applicationDidBecomeActive() {
-    // Belongs to the floating window (restoring its layout); nothing to do while it does not exist.
 }
 
 void NQPopMoviePlayerView::gestureIsEnabled(const ns::Notification& notification) {

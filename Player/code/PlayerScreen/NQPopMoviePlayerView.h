@@ -93,8 +93,13 @@ public:
     // Tool bar: only action 1 (back) closes the player, without the dismiss notification.
     void playerToolBarActionSelected(int action, bool selected) override;
 
-    // Drag of the half-screen player towards the floating window.
+    // Drag of the half-screen player towards the floating window: the zoom gesture's current event, or one
+    // event given by its state (1 began, 2 changed, 3 ended; others are ignored) and the touch in the interface
+    // as the user sees it (the landscape screen). Ignored in full-screen style.
     void handleZoomPan();
+    void handleZoomPan(int state, const ui::Point& location);
+    // Settles a drag that leaving the app cut off (no ended event came): to the half-screen player or the
+    // floating window, by where the container's top edge is.
     void applicationDidBecomeActive();
     void gestureIsEnabled(const ns::Notification& notification);
 
@@ -105,6 +110,9 @@ public:
     const std::shared_ptr<ui::PanGestureRecognizer>& zoomGesture() const { return zoomGesture_; }
     const std::shared_ptr<NQCustomPopView>& backgroundView() const { return backgroundView_; }
     bool isFloating() const { return isFloating_; }
+    bool isSlideToFinish() const { return isSlideToFinish_; }
+    // The container's frame in the interface as the user sees it (the landscape screen).
+    ui::Rect interfaceFrame() const;
     bool is3GDownTipShowed() const { return is3GDownTipShowed_; }
     int initMoviePlayerStyle() const { return initMoviePlayerStyle_; }
 
@@ -120,6 +128,14 @@ private:
     void closeBackdrop();
     // The steps both closes share after the player stopped: off the window, and the shared reference gone.
     static void releaseShared();
+    // Floating window (NQPopMoviePlayerViewFloating.cpp).
+    void setInterfaceFrame(const ui::Rect& frame);
+    void dragMoved(const ui::Point& location);
+    void finishSlide();
+    // To the full frame (restore) or the floating window in one animation; a restore may show the backdrop when
+    // it ends.
+    void settleDrag(bool restore, bool showBackdrop);
+    void resetDrag();
 
     std::weak_ptr<NQPlayControlDelegate> playControlDelegate_;
     std::shared_ptr<NQMoviePlayerViewController> popMoivePlayer_;
@@ -128,6 +144,11 @@ private:
     std::shared_ptr<ui::NavigationController> rootController_;
     std::shared_ptr<ui::PanGestureRecognizer> zoomGesture_;
     bool isTouchMoving_ = false;
+    ui::Point aTouchStartLocation_;
+    ui::Point aTouchCurLocation_;
+    bool isSlideToFinish_ = false;
+    bool isStartFromZoomIn_ = false;
+    bool isGestureConfiged_ = false;
     int initMoviePlayerStyle_ = 0;
     std::shared_ptr<NQCustomPopView> backgroundView_;
     ns::Subscription gestureObservation_;

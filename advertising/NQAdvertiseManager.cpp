@@ -42,7 +42,20 @@ bool NQAdvertiseManager::requestADWithType(int type, const ns::Value& params) {
     return source && source(type, params);
 }
 
-void NQAdvertiseManager::openAdWithType(int /*type*/) {} // no ad monitoring to report to yet
+void NQAdvertiseManager::openAdWithType(int type) {
+    if (auto view = getNQAdViewWithType(type))
+        view->adWasOpened();
+}
+
+void NQAdvertiseManager::playADWithType(int type) {
+    if (auto view = getNQAdViewWithType(type))
+        view->playAd();
+}
+
+void NQAdvertiseManager::pauseADWithType(int type) {
+    if (auto view = getNQAdViewWithType(type))
+        view->pauseAd();
+}
 
 void NQAdvertiseManager::removeAdWithType(int type) {
     auto it = views_.find(type);

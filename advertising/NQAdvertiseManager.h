@@ -41,6 +41,8 @@ public:
     std::optional<std::string> getAdNamingWithType(int type) const; // nil when there is no view
     bool requestADWithType(int type, const ns::Value& params);      // NO without an ad source
     void openAdWithType(int type);                                  // nothing when there is no view
+    void playADWithType(int type);                                  // resumes the type's view, if any
+    void pauseADWithType(int type);                                 // pauses the type's view, if any
     void removeAdWithType(int type);                                // drops the view of that type, if any
     // Starts the next ad of the type's chain (posting its load); NO at the end of the chain or without a view.
     bool prepareNextAdvertiseWithType(int type);

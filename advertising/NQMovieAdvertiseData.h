@@ -6,6 +6,7 @@
 //
 // Thread: main thread; a plain value.
 
+#include "advertising/VHMClientInfo.h"
 #include "platform/foundation/Value.h"
 
 #include <cstddef>
@@ -20,9 +21,11 @@ public:
         std::string address;
         int duration = 0; // seconds
         bool brand = false;
+        int material = 1;     // 1 and 2 video, 3 image, 4 none
+        std::string clickUrl; // where a tap on the ad leads; "" for none
     };
 
-    explicit NQMovieAdvertiseData(std::vector<Ad> ads) : ads_(std::move(ads)) {}
+    explicit NQMovieAdvertiseData(std::vector<Ad> ads);
 
     const std::vector<Ad>& ads() const { return ads_; }
     std::size_t currentIndex() const { return current_; }
@@ -30,6 +33,14 @@ public:
     int adDuration() const;
     // Moves to the next ad of the chain; NO at its end.
     bool advance();
+
+    // Of the ad showing now: its material kind (4 without one), the summed length of the ads before it, its
+    // client record (never null while an ad shows), the picture address of an image ad ("" otherwise).
+    int adType() const;
+    int totalDurationOfPreAds() const;
+    std::shared_ptr<VHMClientInfo> clientInfo() const;
+    std::string getImageAddress() const;
+    const Ad* currentAd() const { return current_ < ads_.size() ? &ads_[current_] : nullptr; }
 
     // The chain of the ads whose merge status is above 0 (a status per ad, in order); nil when the list is nil
     // or no ad is left.
@@ -40,5 +51,6 @@ public:
 
 private:
     std::vector<Ad> ads_;
+    std::vector<std::shared_ptr<VHMClientInfo>> clients_; // one per ad
     std::size_t current_ = 0;
 };

@@ -8,10 +8,10 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -106,7 +106,7 @@ int SettingManager::getValueFromUserDefaults(const std::string& key) {
 
 void SettingManager::saveBoolValueToUserDefaultsForKey(bool value, const std::string& key) {
     if (key == kApiTestStatusKey && store()->boolForKey(key) != value) {
-        std::fprintf(stderr, "qiro: settings: test-server switch %s\n", value ? "on" : "off");
+        ns::log::info(std::string("settings: test-server switch ") + (value ? "on" : "off"));
     }
     saveAndFlush(value, key);
 }

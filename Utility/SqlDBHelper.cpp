@@ -6,10 +6,10 @@
 #include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 #include "platform/sqlite/Database.h"
 
-#include <cstdio>
 #include <initializer_list>
 #include <mutex>
 
@@ -20,7 +20,7 @@ std::shared_ptr<db::Database> sharedDatabase; // sharedMutex
 bool sharedOpen = false;                      // sharedMutex; kept here so setUp never waits on a cursor's lock
 
 void logProblem(const std::string& what) {
-    std::fprintf(stderr, "qiro: database: %s\n", what.c_str());
+    ns::log::error("database: " + what);
 }
 
 std::string documentsFile() {

@@ -1,12 +1,11 @@
 #include "Player/code/Account/NQLoginViewController.h"
 
-#include <cstdio>
-
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "platform/foundation/Log.h"
 
 void NQLoginViewController::loadView() {
     CommonPopViewController::loadView();
-    std::fprintf(stderr, "qiro: login is not available\n");
+    ns::log::warning("login is not available");
 }
 
 void NQLoginViewController::installNavigationEntry() {

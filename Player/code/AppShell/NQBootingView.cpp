@@ -6,6 +6,7 @@
 #include "advertising/NQAdView.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "advertising/NQMovieAdvertiseData.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"
@@ -22,7 +23,6 @@
 #include "ui/NQImageView.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -130,7 +130,7 @@ std::shared_ptr<ui::Image> NQBootingView::cachedPicture(const std::string& url) 
     auto image = ui::Image::imageWithContentsOfFile(path);
     if (!image) {
         // A broken download would otherwise stay "cached" for good.
-        std::fprintf(stderr, "qiro: boot screen: the cached picture %s is no image; skipped\n", path.c_str());
+        ns::log::warning("boot screen: the cached picture " + path + " is no image; skipped");
         ImageCacheManager::deleteCacheImageWithUrlAndType(url, kAdImageCacheType);
     }
     return image;

@@ -1,12 +1,11 @@
 #include "Player/code/Search/SearchViewController.h"
 
-#include <cstdio>
-
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "platform/foundation/Log.h"
 
 void SearchViewController::loadView() {
     CommonViewController::loadView();
-    std::fprintf(stderr, "qiro: search is not available\n");
+    ns::log::warning("search is not available");
 }
 
 void SearchViewController::installNavigationEntry() {

@@ -1,7 +1,5 @@
 #include "Player/code/AppShell/Base/SubCommonViewController.h"
 
-#include <cstdio>
-
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 #include "Player/code/AppShell/Base/NQHistoryViewBase.h"
@@ -9,6 +7,7 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Guard.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Button.h"
@@ -215,7 +214,7 @@ void SubCommonViewController::popHistoryView(ui::Button* sender) {
     auto& provider = ViewControllerNavManager::targets().sharedHistoryView;
     auto shared = provider ? provider() : nullptr;
     if (!shared) {
-        std::fprintf(stderr, "qiro: navigation: the play history is not available\n");
+        ns::log::warning("navigation: the play history is not available");
         return;
     }
     historyView_ = shared;
@@ -241,7 +240,7 @@ void SubCommonViewController::openPage(const std::function<std::shared_ptr<ui::V
         addStatisticsWithPosition(statisticsPosition);
     auto page = factory ? factory() : nullptr;
     if (!page) {
-        std::fprintf(stderr, "qiro: navigation: %s is not available\n", what);
+        ns::log::warning(std::string("navigation: ") + what + " is not available");
         return;
     }
     if (auto navigator = navigationController())
@@ -268,7 +267,7 @@ void SubCommonViewController::showLoginPopView() {
     auto& factory = ViewControllerNavManager::targets().makeLoginPage;
     auto page = factory ? factory(std::static_pointer_cast<SubCommonViewController>(shared_from_this())) : nullptr;
     if (!page) {
-        std::fprintf(stderr, "qiro: navigation: the login page is not available\n");
+        ns::log::warning("navigation: the login page is not available");
         return;
     }
     popViewWithNavigator_->showWithRootViewControllerWithAnimated(page, true);

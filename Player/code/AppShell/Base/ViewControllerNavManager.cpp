@@ -1,6 +1,5 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "Player/code/AppShell/Base/NQWebViewController.h"
@@ -11,6 +10,7 @@
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
@@ -44,7 +44,7 @@ NavState& state() {
 }
 
 void notAvailable(const char* what) {
-    std::fprintf(stderr, "qiro: navigation: %s is not available\n", what);
+    ns::log::warning(std::string("navigation: ") + what + " is not available");
 }
 
 std::shared_ptr<ui::ViewController> rootController() {

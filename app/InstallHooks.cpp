@@ -16,6 +16,7 @@
 #include "Utility/GlobalInterface.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/TVUpdatePush.h"
+#include "advertising/NQAlertSponsorAd.h"
 #include "mediaplayer/NQMediaPlayerController.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Window.h"
@@ -58,6 +59,7 @@ void installAppHooks() {
     };
 
     NetworkReachability::setOutOfServicePrompt(NQAlertView::showNoNetworkAlert);
+    NQAlertView::setSponsorAds(alertSponsorAdsOfAdManager());
 
     GlobalInterface::installDownloadTabHooks({.setBadge =
                                                   [](const std::string& badge) {

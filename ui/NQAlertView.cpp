@@ -10,7 +10,11 @@ namespace {
 
 const char* const kAdDidLoadNotification = "NQAdDidLoadNotification";
 constexpr int kAlertSponsorAdType = 8;
-int gAlive = 0;
+
+NQAlertView::SponsorAds& sponsorAds() {
+    static NQAlertView::SponsorAds ads; // main thread only
+    return ads;
+}
 
 } // namespace
 
@@ -49,22 +53,67 @@ NQAlertView::NQAlertView(const std::string& title, const std::string& message,
                          const std::optional<std::string>& cancelButtonTitle,
                          const std::vector<std::string>& otherButtonTitles)
     : ui::AlertView(title, message, std::move(delegate), cancelButtonTitle, otherButtonTitles) {
-    ++gAlive;
     setIsAdSupported(true);
 }
 
 NQAlertView::~NQAlertView() {
     adObservation_.reset();
-    --gAlive;
 }
 
-int NQAlertView::aliveCount() {
-    return gAlive;
+void NQAlertView::setSponsorAds(SponsorAds ads) {
+    sponsorAds() = std::move(ads);
+}
+
+bool NQAlertView::isAnyShown() {
+    for (const auto& alert : ui::AlertView::visibleAlerts()) {
+        if (dynamic_cast<const NQAlertView*>(alert.get())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void NQAlertView::show() {
     ui::AlertView::show();
     refreshAdvertise();
+}
+
+void NQAlertView::setFrame(const ui::Rect& frame) {
+    ui::AlertView::setFrame(frame);
+    keepSponsorBeside();
+}
+
+// The platform centres the alert in its backdrop by its centre alone; that moves it too.
+void NQAlertView::setCenter(const ui::Point& center) {
+    ui::AlertView::setCenter(center);
+    keepSponsorBeside();
+}
+
+void NQAlertView::keepSponsorBeside() {
+    // Only a sponsor view already placed beside an alert follows it; an alert whose ads are off takes none.
+    const auto& ads = sponsorAds();
+    auto adView = ads.adView && adsOn() && isVisible() && superview() ? ads.adView() : nullptr;
+    if (adView && adView->superview()) {
+        placeSponsorView(*adView);
+    }
+}
+
+bool NQAlertView::adsOn() const {
+    return isAdSupported_ && SettingManager::isAdvertiseConfiged();
+}
+
+void NQAlertView::placeSponsorView(ui::View& adView) {
+    const auto container = superview();
+    if (!container) {
+        return;
+    }
+    adView.setCenter(center());
+    ui::Rect frame = adView.frame();
+    frame.origin.x = this->frame().maxX();
+    adView.setFrame(frame);
+    if (adView.superviewPointer() != container.get()) {
+        container->addSubview(adView.shared_from_this());
+    }
 }
 
 void NQAlertView::setIsAdSupported(bool supported) {
@@ -73,15 +122,44 @@ void NQAlertView::setIsAdSupported(bool supported) {
 }
 
 void NQAlertView::refreshAdvertise() {
-    if (!isAdSupported_ || !SettingManager::isAdvertiseConfiged()) {
+    const auto& ads = sponsorAds();
+    if (!adsOn() || !ads.adView) {
         return;
     }
-    // The ad system has no alert sponsor view to give yet: wait for its load notification. The sponsor name is
-    // then empty, so the title stays as it is.
-    if (!adObservation_) {
-        adObservation_ = ns::NotificationCenter::shared()->addObserver(
-            kAdDidLoadNotification, nullptr, [this](const ns::Notification& n) { adDidLoadNotification(n); });
+    std::string sponsor;
+    if (auto adView = ads.adView()) {
+        // An alert made but not shown (or already dismissed) neither shows nor reports the ad: show() comes back
+        // here.
+        if (!isVisible() || !superview()) {
+            return;
+        }
+        sponsor = ads.sponsorName ? ads.sponsorName().value_or("") : "";
+        placeSponsorView(*adView);
+    } else {
+        // No sponsor view yet: wait for its load notification; the title stays as it is meanwhile.
+        if (!adObservation_) {
+            adObservation_ = ns::NotificationCenter::shared()->addObserver(
+                kAdDidLoadNotification, nullptr, [this](const ns::Notification& n) { adDidLoadNotification(n); });
+        }
+        if (ads.request) {
+            ads.request();
+        }
     }
+    if (isBlankString(sponsor)) {
+        return;
+    }
+    // Each refresh names the sponsor before the title as given, never before an already named one.
+    if (sponsoredTitle_.empty() || title() != sponsoredTitle_) {
+        titleBeforeSponsor_ = title();
+    }
+    if (!isBlankString(titleBeforeSponsor_)) {
+        sponsoredTitle_ = sponsor + "•" + titleBeforeSponsor_;
+        setTitle(sponsoredTitle_);
+    }
+    if (!isAdLoaded_ && ads.reportShown) {
+        ads.reportShown();
+    }
+    isAdLoaded_ = true;
 }
 
 void NQAlertView::adDidLoadNotification(const ns::Notification& notification) {

@@ -238,7 +238,7 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     step("installPing");
     sendInstallPing();
 
-    step("alertVisible"); // no alert view is alive yet: isAlertVisible answers NO
+    step("alertVisible"); // no alert view is shown yet: isAlertVisible answers NO
 
     step("audioPlayer");
     audioPlayer_ = std::make_shared<NQBGAudioPlayer>();
@@ -329,7 +329,7 @@ void QiroZazeClientAppDelegate::getRoughSeverTimeStamp(std::function<void(const 
 }
 
 bool QiroZazeClientAppDelegate::isAlertVisible() const {
-    return NQAlertView::aliveCount() > 0;
+    return NQAlertView::isAnyShown();
 }
 
 void QiroZazeClientAppDelegate::setIsDownloading(bool downloading) {

@@ -100,7 +100,7 @@ public:
     void setPushDictionary(ns::Value push) { pushDictionary_ = std::move(push); }
     bool isPushFromBackground() const { return isPushFromBackground_; }
     void setIsPushFromBackground(bool value) { isPushFromBackground_ = value; }
-    // YES while an app alert view is alive (the alert views count themselves).
+    // YES exactly while an app alert view is on screen (shown and not yet dismissed).
     bool isAlertVisible() const;
     int qiroUserType() const { return qiroUserType_; }
     void setQiroUserType(int type) { qiroUserType_ = type; }

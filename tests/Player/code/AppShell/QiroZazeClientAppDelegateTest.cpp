@@ -242,18 +242,24 @@ TEST_F(AppDelegateTest, IdleTimerFollowsTheDownloads) {
     EXPECT_FALSE(ui::Application::shared()->isIdleTimerDisabled());
 }
 
-TEST_F(AppDelegateTest, AlertVisibleWhileAnAlertViewLives) {
+TEST_F(AppDelegateTest, AlertVisibleExactlyWhileAnAlertViewIsOnScreen) {
     auto delegate = harness.launch();
     EXPECT_FALSE(delegate->isAlertVisible());
-    {
-        auto alert = std::make_shared<NQAlertView>("", "网络连接异常", std::weak_ptr<ui::AlertViewDelegate>(),
-                                                   std::string("确定"), std::vector<std::string>{});
-        alert->show();
-        EXPECT_TRUE(delegate->isAlertVisible());
-        alert->dismissWithClickedButtonIndexAnimated(0, false);
-    }
+    auto make = [] {
+        return std::make_shared<NQAlertView>("", "网络连接异常", std::weak_ptr<ui::AlertViewDelegate>(),
+                                             std::string("确定"), std::vector<std::string>{});
+    };
+    auto first = make();
+    auto second = make();
+    EXPECT_FALSE(delegate->isAlertVisible()) << "made, not shown";
+    first->show();
+    second->show();
+    EXPECT_TRUE(delegate->isAlertVisible());
+    first->dismissWithClickedButtonIndexAnimated(0, false);
+    EXPECT_TRUE(delegate->isAlertVisible());
+    second->dismissWithClickedButtonIndexAnimated(0, false);
     harness.clock.runUntilIdle();
-    EXPECT_FALSE(delegate->isAlertVisible());
+    EXPECT_FALSE(delegate->isAlertVisible()) << "dismissed while the objects still live";
 }
 
 class RecordingSharingEngine : public WeiboSharedEngine {

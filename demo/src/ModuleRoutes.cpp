@@ -3,6 +3,7 @@
 #include "demo/src/BootRoutes.h"
 #include "demo/src/CatalogueRoutes.h"
 #include "demo/src/LaunchRoutes.h"
+#include "demo/src/ShakeRoutes.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
@@ -121,6 +122,7 @@ void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::s
     CatalogueRoutes::install(service);
     LaunchRoutes::install(service);
     BootRoutes::install(service);
+    ShakeRoutes::install(service);
 }
 
 } // namespace demo

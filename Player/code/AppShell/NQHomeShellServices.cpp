@@ -51,5 +51,9 @@ void NQHomeShellServices::install(std::weak_ptr<NQTabBarController> tabBar) {
     shell.showFirstPagePopView = [](const std::shared_ptr<PopinfoModel>& popinfo) {
         NQFirstPagePopView::shardedFirstPageView()->showWithPopinfo(popinfo);
     };
+    shell.locationUpdating = [tabBar] {
+        if (const auto bar = tabBar.lock())
+            bar->locationUpdating();
+    };
     IndexViewController::setShellServices(std::move(shell));
 }

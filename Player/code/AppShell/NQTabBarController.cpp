@@ -3,6 +3,8 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
+#include "Player/code/AppShell/NQFirstPagePopView.h"
+#include "Player/code/AppShell/NQShakeShare.h"
 #include "Player/code/AppShell/NQTabPages.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Player/code/Catalogue/NQNewChannelModel.h"
@@ -190,11 +192,20 @@ void NQTabBarController::viewDidAppear(bool animated) {
 void NQTabBarController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation,
                                                                    double duration) {
     ui::TabBarController::willAnimateRotationToInterfaceOrientation(orientation, duration);
-    // The pop-ups over the window follow the new orientation (the detail and first-page pop-ups are not built).
+    // The pop-ups over the window follow the new orientation (the detail pop-up is not built).
     if (auto player = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted(); player && player->superview())
         player->setViewTransform();
     if (moreContainer_)
         moreContainer_->setViewTransform();
+    if (auto card = NQFirstPagePopView::shardedFirstPageViewIfExisted())
+        card->setViewTransform();
+}
+
+void NQTabBarController::locationUpdating() {
+    locationUpdating_ = true;
+    if (!shakeShare_)
+        shakeShare_ = std::make_shared<NQShakeShare>();
+    shakeShare_->locationUpdating();
 }
 
 std::shared_ptr<ui::View> NQTabBarController::barButtonWithTag(int tag) const {

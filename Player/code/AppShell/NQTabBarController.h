@@ -36,6 +36,7 @@ class NQBootingView;
 class NQCustomPopView;
 class NQMatrixViewEx;
 class NQNewChannelModel;
+class NQShakeShare;
 
 class NQTabBarController : public ui::TabBarController, public NQMatrixViewExDataSource, public NQMatrixViewExDelegate {
 public:
@@ -78,8 +79,8 @@ public:
     void gotoNewChannelControllerInitTypeWithFilterArray(const std::string& cid, int initType,
                                                          const ns::Value& filters);
     bool isCurrentInLiveController() const;
-    // Starts the shake feature; its share flow is not built yet, so only the request is remembered.
-    void locationUpdating() { locationUpdating_ = true; }
+    // Starts the shake feature (NQShakeShare) when the launch configuration switches it on.
+    void locationUpdating();
 
     // --- Channel buttons and the more panel ---
     void refreshChannelListData();
@@ -122,6 +123,8 @@ public:
     void setChannelModel(std::shared_ptr<NQNewChannelModel> model) { channelModel_ = std::move(model); }
     const std::string& liveCode() const { return liveCode_; }
     bool isLocationUpdating() const { return locationUpdating_; }
+    // Made by the first locationUpdating; none before.
+    const std::shared_ptr<NQShakeShare>& shakeShare() const { return shakeShare_; }
 
     // The download-centre button of the bar, whose badge counts unfinished downloads; nil until the bar is built.
     const std::shared_ptr<NQUIButton>& downloadBtn() const { return downloadBtn_; }
@@ -163,5 +166,6 @@ private:
     ns::Value channelFilerArray_;
     std::vector<std::shared_ptr<ui::Button>> buttonArray_;
     bool locationUpdating_ = false;
+    std::shared_ptr<NQShakeShare> shakeShare_;
     ns::Subscription bootingObservation_;
 };

@@ -8,6 +8,7 @@
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/URL.h"
 #include "platform/uikit/Device.h"
 #include "service/NQDataModelEngine.h"
 #include "service/ServiceConfiguration.h"
@@ -23,13 +24,18 @@ constexpr const char* kASIdentifierSalt = "idfaReport";
 std::mutex gSourceLock;
 std::function<std::string()> gAdvertisingIdentifierSource; // gSourceLock
 
-// "https://host:port/android/" → "https://host:port".
+// "https://host:port/android/" → "https://host:port"; a base that is no absolute URL with a host stays whole.
 std::string schemeAndHost(const std::string& base) {
-    const auto scheme = base.find("://");
-    if (scheme == std::string::npos)
+    const auto url = ns::URL::parse(base);
+    if (!url || url->scheme().empty() || url->host().empty())
         return base;
-    const auto path = base.find('/', scheme + 3);
-    return path == std::string::npos ? base : base.substr(0, path);
+    std::string head = url->scheme() + "://";
+    if (!url->user().empty() || !url->password().empty())
+        head += url->user() + (url->password().empty() ? "" : ":" + url->password()) + "@";
+    head += url->host().find(':') == std::string::npos ? url->host() : "[" + url->host() + "]";
+    if (url->port())
+        head += ":" + std::to_string(*url->port());
+    return head;
 }
 
 std::string productCode() {

@@ -2,8 +2,11 @@
 
 #include "platform/foundation/Strings.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace ns {
 
@@ -81,6 +84,51 @@ std::string removeDotSegments(std::string_view in) {
     return output;
 }
 
+struct Authority {
+    std::string user;
+    std::string password;
+    std::string host; // lower-case, IPv6 without brackets
+    std::optional<int> port;
+};
+
+std::string curlPart(CURLU* handle, CURLUPart part) {
+    char* value = nullptr;
+    if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || value == nullptr) {
+        return {};
+    }
+    std::string text = value;
+    curl_free(value);
+    return text;
+}
+
+// userinfo@host:port split by curl's URL parser, the one the requests go through: hosts and ports it would refuse
+// are refused here too. A host is required.
+std::optional<Authority> splitAuthority(std::string_view authority) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    const std::string probe = "http://" + std::string(authority) + "/";
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, probe.c_str(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    Authority parts;
+    parts.user = curlPart(handle.get(), CURLUPART_USER);
+    parts.password = curlPart(handle.get(), CURLUPART_PASSWORD);
+    std::string host = curlPart(handle.get(), CURLUPART_HOST);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        if (const std::string zone = curlPart(handle.get(), CURLUPART_ZONEID); !zone.empty()) {
+            host += "%25" + zone;
+        }
+    }
+    if (host.empty()) {
+        return std::nullopt;
+    }
+    parts.host = lowerAscii(host);
+    if (const std::string port = curlPart(handle.get(), CURLUPART_PORT); !port.empty()) {
+        parts.port = std::stoi(port); // curl has checked it: digits, at most 65535
+    }
+    return parts;
+}
+
 } // namespace
 
 std::optional<URL> URL::parse(std::string_view text) {
@@ -144,56 +192,16 @@ std::optional<URL> URL::parse(std::string_view text) {
         const std::size_t slash = rest.find('/');
         std::string_view authority = rest.substr(0, slash);
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-        const std::size_t at = authority.rfind('@');
-        if (at != std::string_view::npos) {
-            const std::string_view userInfo = authority.substr(0, at);
-            const std::size_t userColon = userInfo.find(':');
-            url.user_ = std::string(userInfo.substr(0, userColon));
-            if (userColon != std::string_view::npos) {
-                url.password_ = std::string(userInfo.substr(userColon + 1));
+        if (!authority.empty()) {
+            auto parts = splitAuthority(authority);
+            if (!parts) {
+                return std::nullopt;
             }
-            authority = authority.substr(at + 1);
+            url.user_ = std::move(parts->user);
+            url.password_ = std::move(parts->password);
+            url.host_ = std::move(parts->host);
+            url.port_ = parts->port;
         }
-        std::string_view host = authority;
-        std::string_view port;
-        bool hasPort = false;
-        if (!authority.empty() && authority[0] == '[') {
-            const std::size_t close = authority.find(']');
-            if (close == std::string_view::npos) {
-                return std::nullopt;
-            }
-            host = authority.substr(1, close - 1);
-            const std::string_view after = authority.substr(close + 1);
-            if (!after.empty()) {
-                if (after[0] != ':') {
-                    return std::nullopt;
-                }
-                hasPort = true;
-                port = after.substr(1);
-            }
-        } else {
-            const std::size_t portColon = authority.rfind(':');
-            if (portColon != std::string_view::npos) {
-                host = authority.substr(0, portColon);
-                hasPort = true;
-                port = authority.substr(portColon + 1);
-            }
-            if (host.find_first_of("[]") != std::string_view::npos) {
-                return std::nullopt;
-            }
-        }
-        if (hasPort && !port.empty()) {
-            if (port.size() > 5 ||
-                !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                return std::nullopt;
-            }
-            const int value = std::stoi(std::string(port));
-            if (value > 65535) {
-                return std::nullopt;
-            }
-            url.port_ = value;
-        }
-        url.host_ = lowerAscii(host);
     }
     url.path_ = std::string(rest);
     return url;

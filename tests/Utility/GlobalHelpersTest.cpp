@@ -15,6 +15,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "service/NQDataModelEngine.h"
+#include "service/ServiceConfiguration.h"
 #include "service/VideoModel.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -91,6 +92,28 @@ TEST_F(GlobalHelpersTest, RequestAddress) {
     EXPECT_EQ(GlobalInterface::formatRequestURL("/p"), "http://dynamic0.test/p" + tail);
     env.defaults->setBool(true, SettingManager::kApiTestStatusKey);
     EXPECT_EQ(GlobalInterface::formatRequestURL("/p"), "http://testapi.test/p" + tail);
+}
+
+TEST_F(GlobalHelpersTest, RequestAddressHeadIsTheBasesSchemeAndAuthority) {
+    const auto config = ServiceConfiguration::shared();
+    const std::string saved = config->dynamicBase(0);
+    const std::pair<const char*, const char*> bases[] = {
+        {"https://api.example.com:8443/android/", "https://api.example.com:8443"},
+        {"http://u:p@h.test/a/", "http://u:p@h.test"},
+        {"http://[::1]:8080/a/b/", "http://[::1]:8080"},
+        {"http://h.test", "http://h.test"},
+        {"http://h.test?x=1", "http://h.test"},
+        {"HTTP://H.Test/android/", "http://h.test"},
+        {"not a url", "not a url"},
+        {"/android/", "/android/"},
+    };
+    for (const auto& [base, head] : bases) {
+        config->setDynamicBase(0, base);
+        EXPECT_EQ(GlobalInterface::formatRequestURLWithTestFlag("/p?a=1", false),
+                  std::string(head) + "/p?a=1&pcode=pc-test&version=3.1.4")
+            << base;
+    }
+    config->setDynamicBase(0, saved);
 }
 
 TEST_F(GlobalHelpersTest, AdCommonParameters) {

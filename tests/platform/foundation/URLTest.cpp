@@ -133,6 +133,52 @@ TEST(URLTest, RefusesTextsAURLCannotHold) {
     }
 }
 
+TEST(URLTest, SplitsTheAuthority) {
+    struct Parts {
+        std::string user, password, host;
+        std::optional<int> port;
+    };
+    const std::pair<const char*, std::optional<Parts>> cases[] = {
+        {"http://h", Parts{"", "", "h", std::nullopt}},
+        {"http://h:", Parts{"", "", "h", std::nullopt}}, // an empty port is no port
+        {"http://h:00080/", Parts{"", "", "h", 80}},
+        {"http://H.Example.COM:65535/x", Parts{"", "", "h.example.com", 65535}},
+        {"http://u:p:q@h/", Parts{"u", "p:q", "h", std::nullopt}},
+        {"http://@h/", Parts{"", "", "h", std::nullopt}},
+        {"http://U%40x:p%3A@h/", Parts{"U%40x", "p%3A", "h", std::nullopt}}, // user and password as written
+        {"http://[::1]/", Parts{"", "", "::1", std::nullopt}},
+        {"http://[::FFFF:1.2.3.4]:8/", Parts{"", "", "::ffff:1.2.3.4", 8}},
+        {"http://[fe80::1%25eth0]/", Parts{"", "", "fe80::1%25eth0", std::nullopt}},
+        {"//cdn.example.com:81/a.png", Parts{"", "", "cdn.example.com", 81}}, // network-path reference
+        {"file:///tmp/x", Parts{"", "", "", std::nullopt}},
+        {"http://a%41/", Parts{"", "", "aa", std::nullopt}},
+        {"http://h:65536/", std::nullopt},
+        {"http://h:-1/", std::nullopt},
+        {"http://h:+80/", std::nullopt},
+        {"http://[::1]x/", std::nullopt},
+        {"http://[zz]/", std::nullopt},
+        {"http://[::1/", std::nullopt},
+        {"http://::1/", std::nullopt},
+        {"http://u@v@h/", std::nullopt},  // an '@' in the user must be escaped
+        {"http://user@/x", std::nullopt}, // user or port without a host
+        {"http://:80/", std::nullopt},
+        {"http://h!x/", std::nullopt},
+        {"http://h=x/", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto url = ns::URL::parse(text);
+        ASSERT_EQ(url.has_value(), expected.has_value()) << text;
+        if (!expected) {
+            continue;
+        }
+        EXPECT_TRUE(url->hasAuthority()) << text;
+        EXPECT_EQ(url->user(), expected->user) << text;
+        EXPECT_EQ(url->password(), expected->password) << text;
+        EXPECT_EQ(url->host(), expected->host) << text;
+        EXPECT_EQ(url->port(), expected->port) << text;
+    }
+}
+
 TEST(URLTest, ResolvesReferencesAsRFC3986) {
     const std::pair<const char*, const char*> cases[] = {
         {"g:h", "g:h"},

@@ -1,6 +1,7 @@
 #include "demo/src/CatalogueRoutes.h"
 
 #include "demo/src/PosterRoutes.h"
+#include "demo/src/SeriesRoutes.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/URL.h"
@@ -117,6 +118,8 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
                                  {"1024*387", picture(base, "focus-" + text(seed), name, 1024, 387)}});
     const std::size_t pick = static_cast<std::size_t>(seed) % kPlayableAlbums.size();
     std::string id = at == 2 ? std::string(video ? kPlayableVideos[pick] : kPlayableAlbums[pick]) : text(300000 + seed);
+    if (block == 2 && item == 0)
+        id = SeriesRoutes::kSeriesAlbum; // the long series, to page through the player's episode panes
     ns::Value entry = ns::Value::dictionaryOf({
         {"id", id},
         {"nameCn", name},

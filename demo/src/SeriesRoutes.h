@@ -1,0 +1,29 @@
+#pragma once
+
+// A long series of the demo service, to page through the player's episode panes: album kSeriesAlbum with
+// kSeriesEpisodes episodes (videos 400001 to 400250; episode n is 400000 + n), served in pages of 60 (pages 1-5
+// on the wire, the last holding 10). Every episode plays the demo's 3-second mp4 clip (its media id is that of
+// video 200001, whose stream files the play routes answer). Installed by PlayRoutes::install after its own
+// routes; it answers only these requests of the API paths and passes every other one on.
+//
+//   <api> mod=mob ctl=albumvlist act=detail id=<kSeriesAlbum> vid= b=   album detail with the page holding vid,
+//                                                                         else page b (1-based; blank or bad: 1)
+//   <api> mod=mob ctl=video act=detail id=<400001..400250>               video detail
+//
+// Threads: any; the handlers run on the service's worker threads.
+
+#include "demo/src/DemoService.h"
+
+namespace demo {
+
+class SeriesRoutes {
+public:
+    static constexpr const char* kSeriesAlbum = "100250";
+    static constexpr const char* kSeriesName = "山海长歌";
+    static constexpr int kSeriesEpisodes = 250;
+    static constexpr int kFirstVideo = 400001;
+
+    static void install(DemoService& service);
+};
+
+} // namespace demo

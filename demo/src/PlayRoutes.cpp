@@ -1,6 +1,7 @@
 #include "demo/src/PlayRoutes.h"
 
 #include "demo/src/CloudRoutes.h"
+#include "demo/src/RelatedRoutes.h"
 #include "demo/src/StatisticsCollector.h"
 
 #include "platform/foundation/Crypto.h"
@@ -233,7 +234,7 @@ ns::Value videoBody(const std::string& base, const DemoVideo& video) {
     const DemoAlbum* album = albumById(video.pid);
     const std::string name =
         album ? s(album->name) + " 第" + std::to_string(episodeOf(video)) + "集" : "演示视频 " + s(video.vid);
-    return ns::Value::dictionaryOf(
+    ns::Value body = ns::Value::dictionaryOf(
         {{"id", s(video.vid)},
          {"cid", "2"},
          {"nameCn", name},
@@ -251,6 +252,8 @@ ns::Value videoBody(const std::string& base, const DemoVideo& video) {
          {"picAll", video.pictures ? pictures(base, "v" + s(video.vid)) : ns::Value::emptyDictionary()},
          {"brList", ns::Value::arrayOf({"mp4_350", "mp4_1000", "mp4_1300"})},
          {"pid", s(video.pid)}});
+    RelatedRoutes::addIntroduction(body);
+    return body;
 }
 
 ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
@@ -258,21 +261,23 @@ ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
     for (const auto& video : allVideos())
         count += video.pid == album.pid ? 1 : 0;
     const std::string total = std::to_string(count);
-    return ns::Value::dictionaryOf({{"id", s(album.pid)},
-                                    {"nameCn", s(album.name)},
-                                    {"subTitle", "演示专辑"},
-                                    {"picCollections", pictures(base, "a" + s(album.pid))},
-                                    {"cid", "2"},
-                                    {"type", "1"},
-                                    {"at", "1"},
-                                    {"episode", total},
-                                    {"nowEpisodes", total},
-                                    {"platformVideoNum", total},
-                                    {"isEnd", "1"},
-                                    {"play", "1"},
-                                    {"jump", "0"},
-                                    {"pay", album.pay ? "1" : "0"},
-                                    {"style", s(album.style)}});
+    ns::Value body = ns::Value::dictionaryOf({{"id", s(album.pid)},
+                                              {"nameCn", s(album.name)},
+                                              {"subTitle", "演示专辑"},
+                                              {"picCollections", pictures(base, "a" + s(album.pid))},
+                                              {"cid", "2"},
+                                              {"type", "1"},
+                                              {"at", "1"},
+                                              {"episode", total},
+                                              {"nowEpisodes", total},
+                                              {"platformVideoNum", total},
+                                              {"isEnd", "1"},
+                                              {"play", "1"},
+                                              {"jump", "0"},
+                                              {"pay", album.pay ? "1" : "0"},
+                                              {"style", s(album.style)}});
+    RelatedRoutes::addIntroduction(body);
+    return body;
 }
 
 // One stream file: four URLs of the given dispatch behaviours ("" gives a blank URL).
@@ -562,6 +567,7 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
         answerLive(owner->baseURL(), salts, request, response);
     });
     CloudRoutes::install(service);
+    RelatedRoutes::install(service);
     StatisticsCollector::install(service);
 }
 

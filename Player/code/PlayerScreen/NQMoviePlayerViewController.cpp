@@ -1,11 +1,13 @@
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
+#include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
@@ -260,6 +262,7 @@ void NQMoviePlayerViewController::reset() {
     viewBottomPlayControl_.reset();
     viewHSBottomPlayControl_.reset();
     viewCenterPlayControl_.reset();
+    viewBehindPlayControl_.reset();
     // The loading screen and the guide lived in the layer that just went.
     playLoadingView_.reset();
     stopGestureTimer();
@@ -292,6 +295,8 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::NQPlayControlViewViewForL
         makeControlViews();
         return isFrontAdOn() ? nullptr : viewCenterPlayControl_;
     }
+    if (slot == kSlotBehind)
+        return viewForBehindSlot();
     return nullptr;
 }
 
@@ -343,9 +348,10 @@ void NQMoviePlayerViewController::updateBarsProgress(double progress, double sec
 }
 
 void NQMoviePlayerViewController::updatePauseStateOfBars(bool paused) {
-    // The panel behind the player gets the same once it exists.
     if (viewBottomPlayControl_)
         viewBottomPlayControl_->updatePauseState(paused);
+    if (viewBehindPlayControl_)
+        viewBehindPlayControl_->updatePauseState(paused);
 }
 
 void NQMoviePlayerViewController::makePlayerContainer() {
@@ -356,7 +362,8 @@ void NQMoviePlayerViewController::makePlayerContainer() {
 }
 
 std::shared_ptr<ui::View> NQMoviePlayerViewController::getPlayControlViewForLayout(int slot) const {
-    // 6, the panel behind the player, does not exist yet.
+    if (slot == kSlotBehind)
+        return viewBehindPlayControl_;
     if (slot == kSlotBottom) {
         if (playerStyle_ != 0)
             return viewBottomPlayControl_;
@@ -366,8 +373,9 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::getPlayControlViewForLayo
 }
 
 void NQMoviePlayerViewController::setPlayToolBarDeleate(std::weak_ptr<NQPlayerToolBarDelegate> delegate) {
-    // Handed on to the panel behind the player once it exists.
     playToolBarDelegate_ = std::move(delegate);
+    if (viewBehindPlayControl_)
+        viewBehindPlayControl_->setPlayToolBarDeleate(playToolBarDelegate_);
 }
 
 void NQMoviePlayerViewController::NQPlayControlViewDidTriggerGesture(NQPlayControlView* /*view*/, int gesture) {
@@ -466,7 +474,10 @@ void NQMoviePlayerViewController::NQPlayControlRefreshLout(const ui::Rect& rect)
             layer->setShadowOpacity(0.8);
         }
     }
-    // The panel behind the player follows here once it exists.
+    if (viewBehindPlayControl_) {
+        viewBehindPlayControl_->setFrame(ui::Rect(0, e, W, H - 180));
+        viewBehindPlayControl_->setAlpha(1 - g);
+    }
     if (viewCenterPlayControl_)
         viewCenterPlayControl_->setFrame(ui::Rect(0, 0, rect.size.width, e));
     if (viewPlayerContainer_)
@@ -586,8 +597,17 @@ void NQMoviePlayerViewController::NQPlayProcessUpdateUIDisplay() {
 }
 
 void NQMoviePlayerViewController::NQPlayProcessMovieDetailDataPrepared(
-    const std::shared_ptr<MovieDetailModel>& /*detail*/) {
+    const std::shared_ptr<MovieDetailModel>& detail) {
     resetPlayControlLayout();
+    if (viewBehindPlayControl_)
+        viewBehindPlayControl_->refreshWithMovieDetail(detail);
+}
+
+void NQMoviePlayerViewController::NQPlayProcessVideoListDataPreparedAtPageTotalNumAndShowStyle(
+    const std::shared_ptr<VideoListModel>& list, int page, int totalNum, int /*showStyle*/) {
+    if (viewBehindPlayControl_)
+        viewBehindPlayControl_->updateVideoListAndPageRangeAndTotalNum(
+            list, ns::Range{static_cast<std::size_t>(std::max(page, 0)), 1}, totalNum);
 }
 
 void NQMoviePlayerViewController::NQPlayProcessVideoDataPrepared(const std::shared_ptr<VideoModel>& video) {
@@ -598,6 +618,8 @@ void NQMoviePlayerViewController::NQPlayProcessVideoDataPrepared(const std::shar
         viewBottomPlayControl_->updateHeadTagAndTailTag(video->btime(), video->etime());
     if (viewHSBottomPlayControl_)
         viewHSBottomPlayControl_->updateHeadTagAndTailTag(video->btime(), video->etime());
+    if (viewBehindPlayControl_)
+        viewBehindPlayControl_->updatePlayingVid(video->id().value_or(""));
 }
 
 void NQMoviePlayerViewController::NQPlayProcessVideoCodeListPreparedAndCurrVideoCode(const std::vector<int>& codeRates,
@@ -714,6 +736,11 @@ void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
     }
     hidePlayLoading();
     showGestureGuideByFirstPlay();
+    if (viewBehindPlayControl_) {
+        viewBehindPlayControl_->updateWithPlayErrorCode(0);
+        if (!adFrontPlayFlag_.pin)
+            viewBehindPlayControl_->setToolBarEnabled(true);
+    }
 
     if (playInterruptFlag_ != 0) {
         offsetBeforeInterrupt_ = static_cast<int>(moviePlayer_->initialPlaybackTime());
@@ -850,6 +877,10 @@ void NQMoviePlayerViewController::releaseMoviePlayer() {
         viewHSBottomPlayControl_->reset();
     if (viewCenterPlayControl_)
         viewCenterPlayControl_->updateWithPlayErrorCode(0);
+    if (viewBehindPlayControl_) {
+        viewBehindPlayControl_->updatePauseState(false);
+        viewBehindPlayControl_->setToolBarEnabled(false);
+    }
     // The prompts close on their own buttons; the next play starts without them.
     loginPopView_.reset();
     vipPopView_.reset();
@@ -1046,10 +1077,16 @@ void NQMoviePlayerViewController::NQPlayControlSwitchEpisodePage(int page) {
 
 void NQMoviePlayerViewController::NQPlayControlSwitchEpisodeType(int episodeType) {
     episodeType_ = episodeType;
+    if (viewBehindPlayControl_) {
+        viewBehindPlayControl_->slideToTabAtIndex(viewBehindPlayControl_->defaultTabIndex());
+        viewBehindPlayControl_->updateEpisodeType(episodeType);
+    }
     NQPlayControlEnd();
 }
 
 void NQMoviePlayerViewController::NQPlayControlSwitchDownloadCodeType(int /*codeRate*/) {
+    if (viewBehindPlayControl_)
+        viewBehindPlayControl_->refreshLayout(playProcess_->currPage());
     NQPlayControlEnd();
 }
 

@@ -40,6 +40,7 @@ class Timer;
 class LoadingView;
 class NQCustomPopViewWithNavigator;
 class NQPlayControlBottomViewZAze;
+class NQPlayControlBehindView;
 class NQPlayControlCenterView;
 class NQPlayControlHSBottomView;
 class NQMoviePlayerManager;
@@ -228,6 +229,8 @@ public:
     // --- NQPlayProcessDelegate ---
     void NQPlayProcessUpdateUIDisplay() override;
     void NQPlayProcessMovieDetailDataPrepared(const std::shared_ptr<MovieDetailModel>& detail) override;
+    void NQPlayProcessVideoListDataPreparedAtPageTotalNumAndShowStyle(const std::shared_ptr<VideoListModel>& list,
+                                                                      int page, int totalNum, int showStyle) override;
     void NQPlayProcessVideoDataPrepared(const std::shared_ptr<VideoModel>& video) override;
     void NQPlayProcessVideoCodeListPreparedAndCurrVideoCode(const std::vector<int>& codeRates, int current) override;
     std::optional<bool> NQPlayProcessAdvertiseSupported() override { return true; }
@@ -286,6 +289,7 @@ public:
         return viewHSBottomPlayControl_;
     }
     const std::shared_ptr<NQPlayControlCenterView>& viewCenterPlayControl() const { return viewCenterPlayControl_; }
+    const std::shared_ptr<NQPlayControlBehindView>& viewBehindPlayControl() const { return viewBehindPlayControl_; }
     const std::shared_ptr<ui::AlertView>& playErrorAlert() const { return playErrorAlert_; }
     const std::shared_ptr<NQCustomPopViewWithNavigator>& loginPopView() const { return loginPopView_; }
     const std::shared_ptr<NQPopVipPreView>& vipPopView() const { return vipPopView_; }
@@ -318,6 +322,9 @@ private:
     int playStatus() const;
     // The bars and the centre overlay, made on the layer's first request.
     void makeControlViews();
+    // The panel behind the half-screen player (made on first need) and the half-screen slot that shows it.
+    void makeBehindView();
+    std::shared_ptr<ui::View> viewForBehindSlot();
     // Feeds both bottom bars.
     void updateBarsDuration(double duration, double progress, double secProgress);
     void updateBarsProgress(double progress, double secProgress);
@@ -363,6 +370,8 @@ private:
     std::shared_ptr<NQPlayControlBottomViewZAze> viewBottomPlayControl_;
     std::shared_ptr<NQPlayControlHSBottomView> viewHSBottomPlayControl_;
     std::shared_ptr<NQPlayControlCenterView> viewCenterPlayControl_;
+    // The panel behind the half-screen player, made on its slot's first request.
+    std::shared_ptr<NQPlayControlBehindView> viewBehindPlayControl_;
     std::shared_ptr<ui::AlertView> playErrorAlert_;
     std::shared_ptr<NQCustomPopViewWithNavigator> loginPopView_;
     std::shared_ptr<NQPopVipPreView> vipPopView_;

@@ -10,6 +10,7 @@
 #include "Player/code/Membership/NQPopVipPreView.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
+#include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
@@ -49,6 +50,9 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
     if (viewCenterPlayControl_)
         viewCenterPlayControl_->removeLoading();
     hidePlayLoading();
+    // The panel's tabs stop waiting for data a failed play will not bring.
+    if (viewBehindPlayControl_)
+        viewBehindPlayControl_->updateWithPlayErrorCode(code);
     switch (code) {
     case 1:
     case 2:
@@ -69,6 +73,8 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
     case 6:
         // The 2G/3G wait: the bars show a pause and leave their slots until the user plays on.
         updatePauseStateOfBars(true);
+        if (viewBehindPlayControl_)
+            viewBehindPlayControl_->setToolBarEnabled(true);
         NQPopMoviePlayerView::showTip(kVia3GTip);
         setPlayerFlag(kIsPauseVia3G, true);
         resetPlayControlLayout();

@@ -10,6 +10,7 @@
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
+#include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
 #include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
 #include "Player/code/PlayerControls/NQPlayLoadingView.h"
 #include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
@@ -89,6 +90,7 @@ NQMoviePlayerViewController::NQMoviePlayerViewController() {
     currentBuffLen_ = 0;
     reachabilityObserver_ = ns::NotificationCenter::shared()->addObserver(
         kNetworkReachabilityChangedNotification, nullptr, [this](const ns::Notification&) { reachabilityChanged(); });
+    observeInterruptions();
     if (systemSevenOrLater()) {
         setEdgesForExtendedLayout(ui::RectEdgeNone);
         setAutomaticallyAdjustsScrollViewInsets(true);
@@ -103,6 +105,7 @@ NQMoviePlayerViewController::~NQMoviePlayerViewController() {
     }
     releaseMoviePlayer();
     stopGestureTimer();
+    stopAudioRouteMonitoring();
     post(kExitMoviePlayerNotification);
     if (playProcess_)
         playProcess_->setDelegate({});
@@ -155,9 +158,11 @@ void NQMoviePlayerViewController::viewWillAppear(bool /*animated*/) {
         nav->setNavigationBarHidden(true);
     app->setStatusBarStyle(systemSevenOrLater() ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::BlackOpaque);
     NQPlayControlSwitchPlayerStyle(playerStyle_);
+    checkFrontAdOnAppear();
     playResume(2 | 4);
     post(kGestureIsEnabledDidChangeResolution, ns::Value(playerStyle_ == 0));
     post(kNQViewShowDisApperByPlayingNotification, ns::Value(true));
+    startAudioRouteMonitoring();
 }
 
 void NQMoviePlayerViewController::viewWillDisappear(bool /*animated*/) {
@@ -170,6 +175,7 @@ void NQMoviePlayerViewController::viewWillDisappear(bool /*animated*/) {
         reopenDetailPopUp();
     post(kGestureIsEnabledDidChangeResolution, ns::Value(false));
     post(kNQViewShowDisApperByPlayingNotification, ns::Value(false));
+    stopAudioRouteMonitoring();
 }
 
 void NQMoviePlayerViewController::reopenDetailPopUp() {
@@ -262,6 +268,7 @@ void NQMoviePlayerViewController::reset() {
     viewBottomPlayControl_.reset();
     viewHSBottomPlayControl_.reset();
     viewCenterPlayControl_.reset();
+    viewAdTopPlayControl_.reset();
     viewBehindPlayControl_.reset();
     // The loading screen and the guide lived in the layer that just went.
     playLoadingView_.reset();
@@ -279,6 +286,10 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::NQPlayControlViewViewForL
         return nullptr;
     // The top bar, the episode pane and the panel behind the player are the controls' own; until they exist
     // their slots stay empty.
+    if (slot == NQPlayControlView::kSlotTop && isFrontAdOn()) {
+        loadPlayControlAdTopView();
+        return viewAdTopPlayControl_;
+    }
     if (slot == kSlotPlayer) {
         makePlayerContainer();
         return viewPlayerContainer_;
@@ -384,6 +395,8 @@ void NQMoviePlayerViewController::NQPlayControlViewDidTriggerGesture(NQPlayContr
             viewHSBottomPlayControl_->switchProgressState();
         NQPopMoviePlayerView::switchFloatingToZoomIn();
     }
+    if (gesture == 0)
+        handleAdTap();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -672,7 +685,7 @@ bool NQMoviePlayerViewController::
         startPosition_ = -moviePlayer_->adduration();
         moviePlayer_->setInitialPlaybackTime(startPosition_);
         moviePlayer_->prepareToPlay();
-        adFrontPlayFlag_.pin = true;
+        startPinAds();
     } else {
         int introEnd = -1;
         playProcess_->skipMovieHead([&introEnd](int end) { introEnd = end; });
@@ -776,6 +789,8 @@ void NQMoviePlayerViewController::onTimerProgress() {
     const double duration = moviePlayer_->duration();
     if (!isFinite(current) || !isFinite(duration))
         return;
+    if (duration > 0 && adFrontPlayFlag_.pin)
+        updatePinAdsOnTick();
     playProcess_->onPlayProgressTimer();
     updateBarsProgress(current, moviePlayer_->playableDuration());
     if (!isFrontAdOn()) {
@@ -870,6 +885,7 @@ void NQMoviePlayerViewController::releaseMoviePlayer() {
     stopPlayTimers();
     adFrontPlayFlag_ = AdFrontPlayFlag{};
     playerFlag_.bits &= kIsScreenLocked;
+    adFrontPauseObserver_.reset();
     removeBufferView();
     if (viewBottomPlayControl_)
         viewBottomPlayControl_->reset();

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Player/code/AppShell/Base/NQCustomPopViewWithNavigatorDelegate.h"
 #include "Player/code/AppShell/Base/NQLoginViewControllerDelegate.h"
@@ -28,6 +29,7 @@
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
+#include "advertising/VHMClientInfo.h"
 #include "mediaplayer/NQMoviePlayerManagerDelegate.h"
 #include "platform/foundation/Subscription.h"
 #include "platform/foundation/URL.h"
@@ -44,6 +46,8 @@ class NQPlayControlBehindView;
 class NQPlayControlCenterView;
 class NQPlayControlHSBottomView;
 class NQMoviePlayerManager;
+class NQAdView;
+class NQPlayControlFSAdTopView;
 class NQPlayControlView;
 class NQPlayLoadingView;
 class NQPlayProcess;
@@ -66,7 +70,8 @@ class NQMoviePlayerViewController : public ui::ViewController,
                                     public NQLoginViewControllerDelegate,
                                     public NQCustomPopViewWithNavigatorDelegate,
                                     public NQPopVipPreViewDelegate,
-                                    public NQFinishVipPreviewDelegate {
+                                    public NQFinishVipPreviewDelegate,
+                                    public VHMPlayerStatusDelegate {
 public:
     // Bits of playerFlag.
     enum PlayerFlagBit : std::uint8_t {
@@ -151,7 +156,8 @@ public:
     // Interruption bits: set by playInterrupt, cleared by playResume.
     void playInterrupt(std::uint32_t bits);
     void playResume(std::uint32_t bits);
-    void updatePlayInterruptFlag(std::uint32_t flag) { playInterruptFlag_ = flag; }
+    // The flag's setter: the first bit set pauses, the last bit cleared resumes (see the interruptions file).
+    void updatePlayInterruptFlag(std::uint32_t flag);
     std::uint32_t playInterruptFlag() const { return playInterruptFlag_; }
 
     // --- Styles and layout ---
@@ -225,6 +231,37 @@ public:
     void closePopVipPreView(bool becameVip) override;
     void closeCustomPopViewWithNavigator() override;
     void NQLoginViewControllerDidSuccess() override;
+
+    // --- Ads in the player ---
+    void loadPlayControlAdTopView();
+    void updateAdCombineCounter();
+    void addPinAdPlayStatistics();
+    void adMovieFrontPauseNotification();
+    double adCurrentTime() override;
+    double videoCurrentTime() override;
+    bool NQPlayControlControlHideSupported() override;
+    void NQPlayProcessFrontAdviewPreparedWithPinFlag(const std::shared_ptr<ui::View>& adView, bool pinned) override;
+    std::optional<bool> NQPlayProcessFrontAdviewFinishedWithPinFlag(bool pinned) override;
+    std::optional<bool> NQPlayProcessPauseAdviewPrepared(const std::shared_ptr<ui::View>& adView) override;
+    void NQPlayProcessPauseAdviewFinished() override;
+    const std::shared_ptr<NQAdView>& viewAdFront() const { return viewAdFront_; }
+    const std::shared_ptr<NQAdView>& viewAdPause() const { return viewAdPause_; }
+    const std::shared_ptr<NQPlayControlFSAdTopView>& viewAdTopPlayControl() const { return viewAdTopPlayControl_; }
+
+    // --- Interruptions, background and audio ---
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
+    void movieDetailShowNotification();
+    void movieDetailCloseNotification();
+    // Audio route: set up when the player view is shown, the route listener removed when it goes.
+    void startAudioRouteMonitoring();
+    void stopAudioRouteMonitoring();
+    void checkCurAudioRouteSetting();
+    void proximityChange();
+    bool canPlayRouteChange() const;
+    // A route change, on the main thread (the platform's listener only posts it here).
+    void audioRouteChanged(int reason);
+    bool bIsHeadPhonePlugin() const { return bIsHeadPhonePlugin_; }
 
     // --- NQPlayProcessDelegate ---
     void NQPlayProcessUpdateUIDisplay() override;
@@ -333,6 +370,20 @@ private:
     bool checkPreviewOnTick(double current);
     // Every pop-up bit cleared at once, without their resume steps, then the pop-up bit.
     void interruptForPopUp();
+    // Ads: the merged ads' start from the ready step, their steps on each tick, the tap on the picture (true
+    // when it went to an ad), the front ad of a member returning, the film's start once the ads are over.
+    void startPinAds();
+    void updatePinAdsOnTick();
+    bool handleAdTap();
+    void checkFrontAdOnAppear();
+    void showPauseAd(const std::shared_ptr<NQAdView>& view);
+    void startFilmAfterAds(bool afterMergedAds);
+    // Interruptions: the steps of the first bit set and the last bit cleared; the observers of the constructor.
+    void interruptPlayback(std::uint32_t flag);
+    void resumePlayback();
+    void observeInterruptions();
+    // Background audio: a pause while the app is away turns into playback of the sound alone.
+    bool keepPlayingInBackground();
 
     PlayerFlag playerFlag_;
     AdFrontPlayFlag adFrontPlayFlag_;
@@ -377,4 +428,12 @@ private:
     std::shared_ptr<NQPopVipPreView> vipPopView_;
     std::shared_ptr<NQFinishVipPreview> finishVipView_;
     ns::Subscription reachabilityObserver_;
+
+    std::shared_ptr<NQAdView> viewAdFront_;
+    std::shared_ptr<NQAdView> viewAdPause_;
+    std::shared_ptr<NQPlayControlFSAdTopView> viewAdTopPlayControl_;
+    ns::Subscription adFrontPauseObserver_;
+    std::vector<ns::Subscription> interruptionObservers_;
+    ns::Subscription proximityObserver_;
+    bool audioRouteListening_ = false;
 };

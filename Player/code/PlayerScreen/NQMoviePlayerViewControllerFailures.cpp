@@ -142,6 +142,8 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidChange() {
     }
     const int state = moviePlayer_->playbackState();
     const bool stalled = state == 3 || state == 4 || state == 5;
+    if (state == 2)
+        keepPlayingInBackground();
     if (state == 1) {
         playProcess_->resumePlayStageStatistics();
     } else if (state != 2) {
@@ -237,7 +239,7 @@ bool NQMoviePlayerViewController::checkPreviewOnTick(double current) {
 }
 
 void NQMoviePlayerViewController::interruptForPopUp() {
-    updatePlayInterruptFlag(0);
+    playInterruptFlag_ = 0; // without the resume steps
     playInterrupt(kInterruptPopUp);
 }
 

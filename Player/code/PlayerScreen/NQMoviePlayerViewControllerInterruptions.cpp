@@ -1,0 +1,238 @@
+// Interruptions of playback as bits of one flag (the first bit set pauses, the last bit cleared resumes),
+// playback of the sound while the app is in the background, and the audio route (headphones, speaker).
+
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+
+#include <cmath>
+
+#include "Player/code/PlayProcess/NQPlayProcess.h"
+#include "Player/code/PlayerControls/NQPlayControlCenterView.h"
+#include "Utility/SettingManager.h"
+#include "advertising/NQAdvertiseManager.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
+#include "platform/media/AudioSession.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Device.h"
+
+namespace {
+
+constexpr int kFrontAdType = 1;
+constexpr std::uint32_t kInterruptBackground = 1;
+constexpr std::uint32_t kInterruptCovered = 4;
+constexpr const char* kMovieDetailShowNotification = "NQMovieDetailShowNotification";
+constexpr const char* kMovieDetailCloseNotification = "NQMovieDetailCloseNotification";
+
+// Process stages that need a fresh start (failed, the hand-over, the expiry time) and the end of a preview.
+bool needsRetry(int stage) {
+    return stage == 1 || stage == 8 || stage == 9;
+}
+constexpr int kStagePreviewEnded = 10;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// The flag
+
+void NQMoviePlayerViewController::updatePlayInterruptFlag(std::uint32_t flag) {
+    const std::uint32_t old = playInterruptFlag_;
+    playInterruptFlag_ = flag;
+    if (old == 0 && flag != 0)
+        interruptPlayback(flag);
+    else if (old != 0 && flag == 0)
+        resumePlayback();
+}
+
+void NQMoviePlayerViewController::interruptPlayback(std::uint32_t flag) {
+    removeBufferView();
+    offsetBeforeInterrupt_ = -1;
+    if (adFrontPlayFlag_.normal) {
+        NQAdvertiseManager::sharedManager()->pauseADWithType(kFrontAdType);
+        return;
+    }
+    if (hasPlayerFlag(kIsPauseByUser) || !moviePlayer_)
+        return;
+    const double duration = moviePlayer_->duration();
+    const double current = moviePlayer_->currentPlaybackTime();
+    if (std::isfinite(duration) && duration > 0 && std::isfinite(current))
+        offsetBeforeInterrupt_ = static_cast<int>(current);
+    if (flag & kInterruptNetwork) {
+        setPlayerFlag(kIsPauseByNetworkErr, true);
+    } else if (flag & kInterruptCovered) {
+        setPlayerFlag(kIsPauseByPopView, true);
+    } else if (adFrontPlayFlag_.pin && moviePlayer_->isAdPlaying()) {
+        // Merged ads are not paused but dropped; the return builds the player again at the same ad time.
+        releaseFacade();
+        return;
+    }
+    NQPlayControlPause(false);
+}
+
+void NQMoviePlayerViewController::resumePlayback() {
+    const int stage = playProcess_->playProcessState();
+    if (needsRetry(stage)) {
+        NQPlayControlRetry();
+        return;
+    }
+    if (stage == kStagePreviewEnded)
+        return;
+    if (adFrontPlayFlag_.normal) {
+        NQAdvertiseManager::sharedManager()->playADWithType(kFrontAdType);
+        return;
+    }
+    if (hasPlayerFlag(kIsPauseByNetworkErr)) {
+        setPlayerFlag(kIsPauseByNetworkErr, false);
+        NQPlayControlPlay();
+        return;
+    }
+    if (hasPlayerFlag(kIsPauseByUser))
+        return;
+    if (adFrontPlayFlag_.pin) {
+        if (moviePlayer_) {
+            NQPlayControlPlay();
+        } else if (playURL_) {
+            createFacade(playURL_->absoluteString(), 0, 2, durationOfPinAdFront_);
+            if (moviePlayer_) {
+                startPosition_ = offsetBeforeInterrupt_;
+                moviePlayer_->setInitialPlaybackTime(offsetBeforeInterrupt_);
+                moviePlayer_->prepareToPlay();
+            }
+        }
+        return;
+    }
+    if (!moviePlayer_)
+        return;
+    if (hasPlayerFlag(kIsPauseByPopView)) {
+        setPlayerFlag(kIsPauseByPopView, false);
+        NQPlayControlPlay();
+        return;
+    }
+    // The stop came from the background, a share, a prompt or an ad page. A player that went on playing (the
+    // sound in the background) simply goes on: playing what was heard again would move the history back.
+    const double current = moviePlayer_->currentPlaybackTime();
+    if (moviePlayer_->playbackState() == 1 && std::isfinite(current)) {
+        updatePauseStateOfBars(false);
+        return;
+    }
+    // Otherwise a fresh resolution, from where the player stands when it still knows, else from the position
+    // saved at the interruption.
+    const int offset =
+        std::isfinite(current) && moviePlayer_->duration() > 0 ? static_cast<int>(current) : offsetBeforeInterrupt_;
+    addPlayStatisticsWithErrorCodeAndStatus(0, 0);
+    releaseMoviePlayer();
+    if (viewCenterPlayControl_)
+        viewCenterPlayControl_->addLoading();
+    playProcess_->reStartFromHistoryWithOffset(false, offset);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Observers
+
+void NQMoviePlayerViewController::observeInterruptions() {
+    auto center = ns::NotificationCenter::shared();
+    auto on = [this, &center](const char* name, void (NQMoviePlayerViewController::*method)()) {
+        interruptionObservers_.push_back(
+            center->addObserver(name, nullptr, [this, method](const ns::Notification&) { (this->*method)(); }));
+    };
+    on(ui::ApplicationDidBecomeActiveNotification, &NQMoviePlayerViewController::applicationDidBecomeActive);
+    on(ui::ApplicationWillResignActiveNotification, &NQMoviePlayerViewController::applicationWillResignActive);
+    on(kMovieDetailShowNotification, &NQMoviePlayerViewController::movieDetailShowNotification);
+    on(kMovieDetailCloseNotification, &NQMoviePlayerViewController::movieDetailCloseNotification);
+}
+
+void NQMoviePlayerViewController::applicationWillResignActive() {
+    playInterrupt(kInterruptBackground);
+}
+
+void NQMoviePlayerViewController::applicationDidBecomeActive() {
+    playResume(kInterruptBackground);
+}
+
+void NQMoviePlayerViewController::movieDetailShowNotification() {
+    playInterrupt(kInterruptCovered);
+}
+
+void NQMoviePlayerViewController::movieDetailCloseNotification() {
+    // The top bar's share button gets its normal image here once the top bar exists.
+    playResume(kInterruptCovered);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Background audio
+
+bool NQMoviePlayerViewController::keepPlayingInBackground() {
+    if (!(playInterruptFlag_ & kInterruptBackground) || !moviePlayer_ || SettingManager::isAudit())
+        return false;
+    auto session = media::AudioSession::shared();
+    session->setCategory(media::AudioSessionCategoryPlayback);
+    session->setActive(true);
+    ui::Application::shared()->beginReceivingRemoteControlEvents();
+    moviePlayer_->play();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Audio route
+
+void NQMoviePlayerViewController::startAudioRouteMonitoring() {
+    stopAudioRouteMonitoring();
+    auto session = media::AudioSession::shared();
+    session->initialize(this);
+    // The session calls listeners on its own audio thread: the listener only hands the change to the main run
+    // loop, where the controller lives.
+    std::weak_ptr<NQMoviePlayerViewController> weak = self();
+    auto listener = [weak](void*, std::uint32_t property, const ns::Value& value) {
+        if (property != media::kAudioSessionProperty_AudioRouteChange)
+            return;
+        ns::dispatchAsyncMain([weak, value] {
+            if (auto me = weak.lock())
+                me->audioRouteChanged(value.value(media::AudioSessionRouteChangeReasonKey).intValue());
+        });
+    };
+    session->addPropertyListener(media::kAudioSessionProperty_AudioRouteChange, listener, this);
+    session->addPropertyListener(media::kAudioSessionProperty_AudioInputAvailable, listener, this);
+    session->setActive(true);
+    audioRouteListening_ = true;
+    proximityObserver_ = ns::NotificationCenter::shared()->addObserver(ui::DeviceProximityStateDidChangeNotification,
+                                                                       nullptr, [weak](const ns::Notification&) {
+                                                                           if (auto me = weak.lock())
+                                                                               me->proximityChange();
+                                                                       });
+    checkCurAudioRouteSetting();
+}
+
+void NQMoviePlayerViewController::stopAudioRouteMonitoring() {
+    if (!audioRouteListening_)
+        return;
+    audioRouteListening_ = false;
+    auto session = media::AudioSession::shared();
+    session->removePropertyListener(media::kAudioSessionProperty_AudioRouteChange, this);
+    session->removePropertyListener(media::kAudioSessionProperty_AudioInputAvailable, this);
+}
+
+void NQMoviePlayerViewController::audioRouteChanged(int reason) {
+    if (reason == media::kAudioSessionRouteChangeReasonCategoryChange)
+        return;
+    // Headphones pulled out pause the system's playback; the film goes on on the speaker.
+    if (reason == media::kAudioSessionRouteChangeReasonOldDeviceUnavailable && moviePlayer_ && canPlayRouteChange())
+        moviePlayer_->play();
+    checkCurAudioRouteSetting();
+}
+
+bool NQMoviePlayerViewController::canPlayRouteChange() const {
+    return !hasPlayerFlag(kIsPauseByUser) && playInterruptFlag_ == 0;
+}
+
+void NQMoviePlayerViewController::checkCurAudioRouteSetting() {
+    const std::string route = media::AudioSession::shared()->currentRouteName();
+    bIsHeadPhonePlugin_ = ns::hasPrefix(route, "Headphone") || ns::hasPrefix(route, "HeadsetInOut");
+    proximityChange();
+}
+
+void NQMoviePlayerViewController::proximityChange() {
+    const bool near = ui::Device::shared()->proximityState();
+    media::AudioSession::shared()->overrideAudioRoute(near || bIsHeadPhonePlugin_ ? media::AudioRouteOverride::None
+                                                                                  : media::AudioRouteOverride::Speaker);
+}

@@ -1,0 +1,282 @@
+// Ads in the player against the demo service and real media: merged front ads count down inside the stream and
+// the film starts at 0 of film time; a separate front ad plays in its own view before the film; pause ads come
+// with a user pause and go with play. Taps on the picture open the ad.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Player/code/PlayProcess/NQPlayProcess.h"
+#include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
+#include "Player/code/PlayerControls/NQPlayControlCenterView.h"
+#include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+#include "Player/code/PlayerScreen/NQPlayControlView.h"
+#include "Utility/SettingManager.h"
+#include "advertising/NQAdView.h"
+#include "advertising/NQAdvertiseManager.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/media/AudioSession.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/URLOpener.h"
+#include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+
+namespace {
+
+using playertest::PlayerScreenTest;
+using Controller = NQMoviePlayerViewController;
+
+// The ad source of these tests: answers each request on the next turn of the main loop, as a fetch would,
+// with a view of the front chain (type 1) or of one pause picture (type 2).
+struct AdSupply {
+    std::vector<NQMovieAdvertiseData::Ad> front;
+    int frontMaterial = 1;
+    std::vector<std::string> addresses;
+    std::vector<int> requests;
+
+    void install() {
+        NQAdvertiseManager::setAdSource([this](int type, const ns::Value&) {
+            requests.push_back(type);
+            ns::dispatchAsyncMain([this, type] {
+                auto chain = type == 1 ? front : std::vector<NQMovieAdvertiseData::Ad>{{"pause.png", 5, false, 3}};
+                ns::Value list = ns::Value::emptyArray();
+                for (const auto& address : addresses)
+                    list.append(address);
+                auto view = std::make_shared<NQAdView>(type, std::make_shared<NQMovieAdvertiseData>(chain));
+                view->setFrame(ui::Rect(0, 0, 300, 250));
+                NQAdvertiseManager::sharedManager()->adDidLoadWithType(type, view, type == 1 ? frontMaterial : 3, list);
+            });
+            return true;
+        });
+    }
+    ~AdSupply() {
+        NQAdvertiseManager::setAdSource(nullptr);
+        for (int type : {1, 2})
+            NQAdvertiseManager::sharedManager()->removeAdWithType(type);
+    }
+};
+
+class PlayerAdsTest : public PlayerScreenTest {
+protected:
+    void SetUp() override {
+        PlayerScreenTest::SetUp();
+        SettingManager::setFirstPlay(false);
+        SettingManager::saveStringValueToUserDefaultsForKey(ns::Value("1"), SettingManager::kAdvertiseConfigedKey);
+        supply.install();
+    }
+    void TearDown() override {
+        PlayerScreenTest::TearDown();
+        media::MoviePlayerController::setPlayerOptions({});
+    }
+    void merge(bool on) {
+        SettingManager::saveStringValueToUserDefaultsForKey(ns::Value(on ? "1" : "0"),
+                                                            SettingManager::kAdvertisePinConfigedKey);
+    }
+    // The free 30-minute video of the members' album, opened as a poster opens it; slow playback leaves time
+    // between the checks (the demo's media is 3 s long).
+    std::shared_ptr<Controller> play(const char* speed) {
+        media::MoviePlayerController::setPlayerOptions(
+            {{"vo", "null"}, {"ao", "null"}, {"aid", "no"}, {"speed", speed}});
+        auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
+        container->refreshPopMoviePlayerWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(1, "100011", "210011",
+                                                                                                  0, "", 7);
+        NQPopMoviePlayerView::show();
+        return container->popMoivePlayer();
+    }
+    bool waitForTime(const std::shared_ptr<Controller>& player, double from, double to) {
+        return waitFor([&] {
+            auto facade = player->moviePlayer();
+            const double t = facade ? facade->currentPlaybackTime() : NAN;
+            return t >= from && t < to;
+        });
+    }
+    // One progress tick of the loop's clock.
+    void tick() {
+        clock.advance(1.0);
+        ns::RunLoop::main().runUntilIdle();
+    }
+    template <class V> static bool slotted(const std::shared_ptr<V>& view) { return view && view->superview(); }
+    void tap(const std::shared_ptr<Controller>& player) {
+        player->NQPlayControlViewDidTriggerGesture(player->viewPlayControl().get(), 0);
+    }
+
+    AdSupply supply;
+    ns::ScopedOverride<media::AudioSession> audio{std::make_shared<media::AudioSession>()};
+    std::shared_ptr<ui::RecordingURLOpener> opener = std::make_shared<ui::RecordingURLOpener>();
+    ns::ScopedOverride<ui::URLOpener> openerScope{opener};
+};
+
+// Two merged ads, the second a brand ad: the stream starts 2 s before film time 0 with the ad bar in place of
+// the top bar and the countdown of the seconds before the brand ad; each ad is opened as it starts; once the
+// facade leaves the ads (its whole second reads 0) the normal bars return and the film plays on into film time
+// 0 without a seek.
+TEST_F(PlayerAdsTest, MergedFrontAdsCountDownAndTheFilmStartsAtZero) {
+    merge(true);
+    supply.front = {{"a1", 1, false, 1, "http://ads.test/a1"}, {"a2", 1, true, 2, "http://ads.test/a2"}};
+    supply.addresses = {service.url("/ads/one.mp4"), service.url("/ads/brand.mp4")};
+    auto player = play("0.4");
+    ASSERT_TRUE(waitForTime(player, -2.0, -1.3));
+    EXPECT_TRUE(player->adFrontPlayFlag().pin);
+    EXPECT_EQ(player->startPosition(), -2);
+    EXPECT_EQ(player->playStatisticsInfo().isFrontAdExisted, 1);
+    auto bar = player->viewAdTopPlayControl();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(player->viewPlayControl()->viewTop(), bar);
+    EXPECT_FALSE(slotted(player->viewBottomPlayControl()));
+    EXPECT_FALSE(slotted(player->viewCenterPlayControl()));
+    EXPECT_FALSE(player->NQPlayControlControlHideSupported()); // the ad bar stays up
+    EXPECT_FALSE(bar->counterView()->isHidden());
+    EXPECT_EQ(bar->counterLabel()->text(), "1秒"); // the ads before the brand ad
+    EXPECT_FALSE(bar->muteButton()->isHidden());   // a video ad that is no brand ad
+    EXPECT_TRUE(bar->backButton()->isHidden() == (player->playerStyle() != 1));
+    auto front = player->viewAdFront();
+    ASSERT_TRUE(front && front->adData());
+    EXPECT_EQ(front->openCount(), 1);
+    EXPECT_EQ(front->adData()->clientInfo()->playerStatusDelegate().get(),
+              static_cast<VHMPlayerStatusDelegate*>(player.get()));
+    EXPECT_NEAR(player->adCurrentTime(), 2.0 + player->videoCurrentTime(), 1e-9);
+
+    tick(); // inside the first ad
+    EXPECT_TRUE(player->adFrontPlayFlag().pin);
+    EXPECT_EQ(player->adFrontPlayFlag().pinAdStaus, 3);
+    EXPECT_FALSE(bar->counterView()->isHidden());
+    tap(player);
+    EXPECT_EQ(opener->opened, std::vector<std::string>({"http://ads.test/a1"}));
+
+    auto facade = player->moviePlayer();
+    ASSERT_TRUE(waitForTime(player, -0.95, -0.3));
+    tick(); // the first ad ended: the brand ad is opened, and the ads are over
+    EXPECT_EQ(front->adData()->currentIndex(), 1u);
+    EXPECT_EQ(front->finishedAds(), std::vector<std::size_t>({0}));
+    EXPECT_EQ(front->openCount(), 2);
+    EXPECT_FALSE(player->adFrontPlayFlag().pin);
+    EXPECT_EQ(player->adFrontPlayFlag().pinAdStaus, 1);
+    ASSERT_EQ(front->combineFinishes().size(), 1u);
+    EXPECT_EQ(front->combineFinishes()[0].status, 1); // finished
+    EXPECT_FALSE(bar->superview());
+    EXPECT_TRUE(slotted(player->viewBottomPlayControl()));
+    EXPECT_TRUE(player->NQPlayControlControlHideSupported());
+    EXPECT_EQ(player->adCurrentTime(), 0);
+    // Film time 0 follows in the same stream: nothing sought, nothing rebuilt.
+    ASSERT_TRUE(waitForTime(player, 0.0, 0.5));
+    EXPECT_EQ(player->moviePlayer(), facade);
+    EXPECT_NEAR(facade->duration(), 1.0, 0.15); // the film alone
+    tap(player);                                // the film: no ad opens
+    EXPECT_EQ(opener->opened.size(), 1u);
+}
+
+// The ad bar as merged ads start: the countdown of the seconds before a brand ad (none for a brand ad alone),
+// the mute button for video ads that are no brand ad, and not while floating.
+TEST_F(PlayerAdsTest, TheAdBarAsMergedAdsStart) {
+    using Ad = NQMovieAdvertiseData::Ad;
+    const struct {
+        const char* name;
+        std::vector<Ad> chain;
+        int material;
+        bool counterHidden;
+        const char* counter;
+        bool muteHidden;
+    } cases[] = {
+        {"video ads before a brand ad", {{"a", 1, false, 1}, {"b", 1, true, 1}}, 1, false, "1秒", false},
+        {"a brand ad alone", {{"b", 2, true, 2}}, 2, true, "0秒", true},
+        {"a picture", {{"i", 2, false, 3}}, 3, false, "2秒", true},
+    };
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPopMoviePlayerView::sharedPopMoviePlayer();
+    NQPopMoviePlayerView::show();
+    auto player = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted()->popMoivePlayer();
+    const auto clip = ns::URL::parse(service.url("/media/clip_640x360.mp4"));
+    const auto merged = ns::URL::parse(service.url("/media/clip_640x360.mp4?ads=1"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = std::make_shared<NQMovieAdvertiseData>(c.chain);
+        auto view = std::make_shared<NQAdView>(1, data);
+        NQAdvertiseManager::sharedManager()->adDidLoadWithType(1, view, c.material, ns::Value::emptyArray());
+        player->NQPlayProcessFrontAdviewPreparedWithPinFlag(view, true);
+        ASSERT_TRUE(
+            player
+                ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
+                    *merged, clip, 0, data->getAdTotalDuration(), data->getAdTotalDurationExceptBrand(), 0, 0, 0,
+                    false));
+        auto bar = player->viewAdTopPlayControl();
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->counterView()->isHidden(), c.counterHidden);
+        EXPECT_EQ(bar->counterLabel()->text(), c.counter);
+        EXPECT_EQ(bar->muteButton()->isHidden(), c.muteHidden);
+        EXPECT_EQ(view->openCount(), 1);
+        player->updateFloating(true);
+        player->loadPlayControlAdTopView();
+        EXPECT_TRUE(bar->muteButton()->isHidden());
+        player->updateFloating(false);
+        player->releaseMoviePlayer();
+        EXPECT_FALSE(player->adFrontPlayFlag().pin);
+    }
+}
+
+// A separate front ad: its view covers the player's picture before any facade exists, with only the ad bar;
+// taps open it, an interruption pauses it; when it ends the process hands over the film, which plays from 0.
+// Then a user pause brings the pause ad over the picture's centre, and play takes it away.
+TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsComeWithPauses) {
+    merge(false);
+    supply.front = {{"s1.png", 5, false, 3, "http://ads.test/s1"}};
+    supply.frontMaterial = 3;
+    auto player = play("0.25");
+    ASSERT_TRUE(waitFor([&] { return player->adFrontPlayFlag().normal; }));
+    auto front = player->viewAdFront();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->superview(), player->viewPlayerContainer());
+    EXPECT_EQ(player->viewPlayerContainer()->subviews().back(), front);
+    EXPECT_EQ(front->frame().size, player->viewPlayerContainer()->frame().size);
+    EXPECT_FALSE(player->moviePlayer());
+    EXPECT_EQ(player->viewPlayControl()->viewTop(), player->viewAdTopPlayControl());
+    EXPECT_FALSE(slotted(player->viewBottomPlayControl()));
+    EXPECT_FALSE(slotted(player->viewCenterPlayControl()));
+    EXPECT_TRUE(player->viewAdTopPlayControl()->muteButton()->isHidden()); // a picture has no sound
+    EXPECT_TRUE(player->viewAdTopPlayControl()->counterView()->isHidden());
+    tap(player);
+    EXPECT_EQ(opener->opened, std::vector<std::string>({"http://ads.test/s1"}));
+    player->playInterrupt(4);
+    EXPECT_TRUE(front->isAdPaused());
+    player->playResume(4);
+    EXPECT_FALSE(front->isAdPaused());
+
+    NQAdvertiseManager::sharedManager()->adDidFinishWithType(1);
+    EXPECT_FALSE(player->adFrontPlayFlag().normal);
+    EXPECT_FALSE(front->superview());
+    ASSERT_TRUE(waitFor([&] {
+        return player->moviePlayer() && player->moviePlayer()->playbackState() == 1 &&
+               std::isfinite(player->moviePlayer()->currentPlaybackTime());
+    }));
+    EXPECT_EQ(player->startPosition(), 0);
+    EXPECT_LT(player->moviePlayer()->currentPlaybackTime(), 1.0);
+    EXPECT_TRUE(slotted(player->viewBottomPlayControl()));
+    EXPECT_FALSE(player->viewAdTopPlayControl()->superview());
+
+    // The pause ad needs the album's detail.
+    ASSERT_TRUE(waitFor([&] { return player->playProcess()->movieDetail() != nullptr; }));
+    player->NQPlayControlPause();
+    ASSERT_TRUE(waitFor([&] { return player->viewAdPause() != nullptr; }));
+    auto pause = player->viewAdPause();
+    ASSERT_EQ(pause->superview(), player->view());
+    const auto& siblings = player->view()->subviews();
+    const auto layout = std::find(siblings.begin(), siblings.end(), player->viewPlayControl());
+    ASSERT_NE(layout, siblings.end());
+    EXPECT_EQ(*(layout + 1), pause); // just above the layout layer
+    const ui::Rect picture =
+        player->viewPlayerContainer()->convertRectToView(player->viewPlayerContainer()->bounds(), player->view().get());
+    EXPECT_EQ(pause->center(),
+              ui::Point(picture.origin.x + picture.size.width / 2, picture.origin.y + picture.size.height / 2));
+    EXPECT_EQ(pause->openCount(), 1);
+
+    player->NQPlayControlPlay();
+    EXPECT_FALSE(player->viewAdPause());
+    EXPECT_FALSE(pause->superview());
+
+    // Without a user pause a pause ad is refused.
+    auto late = std::make_shared<NQAdView>(2, nullptr);
+    EXPECT_EQ(player->NQPlayProcessPauseAdviewPrepared(late), false);
+    EXPECT_FALSE(late->superview());
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "demo/src/CloudRoutes.h"
 #include "demo/src/RelatedRoutes.h"
+#include "demo/src/SeriesRoutes.h"
 #include "demo/src/StatisticsCollector.h"
 
 #include "platform/foundation/Crypto.h"
@@ -567,6 +568,7 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
         answerLive(owner->baseURL(), salts, request, response);
     });
     CloudRoutes::install(service);
+    SeriesRoutes::install(service);
     RelatedRoutes::install(service);
     StatisticsCollector::install(service);
 }

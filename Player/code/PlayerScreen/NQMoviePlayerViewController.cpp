@@ -270,6 +270,7 @@ void NQMoviePlayerViewController::reset() {
     viewCenterPlayControl_.reset();
     viewAdTopPlayControl_.reset();
     viewBehindPlayControl_.reset();
+    forgetEpisodePane();
     // The loading screen and the guide lived in the layer that just went.
     playLoadingView_.reset();
     stopGestureTimer();
@@ -302,6 +303,8 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::NQPlayControlViewViewForL
             return viewBottomPlayControl_;
         return viewHSBottomPlayControl_;
     }
+    if (slot == kSlotEpisode)
+        return episodePaneForLayout();
     if (slot == kSlotCenter) {
         makeControlViews();
         return isFrontAdOn() ? nullptr : viewCenterPlayControl_;
@@ -442,8 +445,10 @@ void NQMoviePlayerViewController::NQPlayControlSwitchPlayerStyle(int style) {
         if (isViewLoaded())
             view()->setFrame(ui::Rect(0, 0, H, W));
         resetPlayControlLayout();
+        episodePaneDidSwitchPlayerStyle(style);
     } else {
         NQPlayControlSwitchEpisodeType(1);
+        episodePaneDidSwitchPlayerStyle(style);
         auto app = ui::Application::shared();
         // The platform's status-bar rotation takes 0.4 s.
         std::weak_ptr<NQMoviePlayerViewController> weak = self();
@@ -611,13 +616,16 @@ void NQMoviePlayerViewController::NQPlayProcessUpdateUIDisplay() {
 
 void NQMoviePlayerViewController::NQPlayProcessMovieDetailDataPrepared(
     const std::shared_ptr<MovieDetailModel>& detail) {
+    makeEpisodePanel();
     resetPlayControlLayout();
+    episodePaneDidReceiveMovieDetail(detail);
     if (viewBehindPlayControl_)
         viewBehindPlayControl_->refreshWithMovieDetail(detail);
 }
 
 void NQMoviePlayerViewController::NQPlayProcessVideoListDataPreparedAtPageTotalNumAndShowStyle(
-    const std::shared_ptr<VideoListModel>& list, int page, int totalNum, int /*showStyle*/) {
+    const std::shared_ptr<VideoListModel>& list, int page, int totalNum, int showStyle) {
+    episodePaneDidReceiveVideoList(list, page, totalNum, showStyle);
     if (viewBehindPlayControl_)
         viewBehindPlayControl_->updateVideoListAndPageRangeAndTotalNum(
             list, ns::Range{static_cast<std::size_t>(std::max(page, 0)), 1}, totalNum);
@@ -633,6 +641,7 @@ void NQMoviePlayerViewController::NQPlayProcessVideoDataPrepared(const std::shar
         viewHSBottomPlayControl_->updateHeadTagAndTailTag(video->btime(), video->etime());
     if (viewBehindPlayControl_)
         viewBehindPlayControl_->updatePlayingVid(video->id().value_or(""));
+    episodePaneDidReceivePlayingVid(video->id().value_or(""));
 }
 
 void NQMoviePlayerViewController::NQPlayProcessVideoCodeListPreparedAndCurrVideoCode(const std::vector<int>& codeRates,
@@ -1093,6 +1102,7 @@ void NQMoviePlayerViewController::NQPlayControlSwitchEpisodePage(int page) {
 
 void NQMoviePlayerViewController::NQPlayControlSwitchEpisodeType(int episodeType) {
     episodeType_ = episodeType;
+    episodePaneDidSwitchEpisodeType(episodeType);
     if (viewBehindPlayControl_) {
         viewBehindPlayControl_->slideToTabAtIndex(viewBehindPlayControl_->defaultTabIndex());
         viewBehindPlayControl_->updateEpisodeType(episodeType);

@@ -43,6 +43,8 @@ class LoadingView;
 class NQCustomPopViewWithNavigator;
 class NQPlayControlBottomViewZAze;
 class NQPlayControlBehindView;
+class NQFSEpisodeDataSource;
+class NQFSEpisodeView;
 class NQPlayControlCenterView;
 class NQPlayControlHSBottomView;
 class NQMoviePlayerManager;
@@ -107,6 +109,7 @@ public:
     static constexpr int kSlotBottom = 2;
     static constexpr int kSlotCenter = 5;
     static constexpr int kSlotBehind = 6;
+    static constexpr int kSlotEpisode = 4;
     static constexpr int kGuideViewTag = 3020;
     static constexpr double kTimerInterval = 1.0;
     static constexpr double kGuideDuration = 3.0;
@@ -327,6 +330,9 @@ public:
     }
     const std::shared_ptr<NQPlayControlCenterView>& viewCenterPlayControl() const { return viewCenterPlayControl_; }
     const std::shared_ptr<NQPlayControlBehindView>& viewBehindPlayControl() const { return viewBehindPlayControl_; }
+    // The full-screen episode pane and its region data source (made when the album detail or the video arrives).
+    const std::shared_ptr<NQFSEpisodeView>& viewFSEpiosde() const { return viewFSEpiosde_; }
+    const std::shared_ptr<NQFSEpisodeDataSource>& dsFSEpisode() const { return dsFSEpisode_; }
     const std::shared_ptr<ui::AlertView>& playErrorAlert() const { return playErrorAlert_; }
     const std::shared_ptr<NQCustomPopViewWithNavigator>& loginPopView() const { return loginPopView_; }
     const std::shared_ptr<NQPopVipPreView>& vipPopView() const { return vipPopView_; }
@@ -361,6 +367,18 @@ private:
     void makeControlViews();
     // The panel behind the half-screen player (made on first need) and the half-screen slot that shows it.
     void makeBehindView();
+    // The full-screen episode pane (the episodes file): made once, answered for its slot, fed by the process's
+    // callbacks, folded or opened with the style, reloaded with the mode; forgotten by reset.
+    void makeEpisodePanel();
+    std::shared_ptr<ui::View> episodePaneForLayout();
+    void episodePaneDidReceiveMovieDetail(const std::shared_ptr<MovieDetailModel>& detail);
+    void episodePaneDidReceiveVideoList(const std::shared_ptr<VideoListModel>& list, int page, int totalNum,
+                                        int showStyle);
+    void episodePaneDidReceivePlayingVid(const std::string& vid);
+    void episodePaneDidSwitchEpisodeType(int episodeType);
+    void episodePaneDidSwitchPlayerStyle(int style);
+    void reloadEpisodePane();
+    void forgetEpisodePane();
     std::shared_ptr<ui::View> viewForBehindSlot();
     // Feeds both bottom bars.
     void updateBarsDuration(double duration, double progress, double secProgress);
@@ -423,6 +441,8 @@ private:
     std::shared_ptr<NQPlayControlCenterView> viewCenterPlayControl_;
     // The panel behind the half-screen player, made on its slot's first request.
     std::shared_ptr<NQPlayControlBehindView> viewBehindPlayControl_;
+    std::shared_ptr<NQFSEpisodeView> viewFSEpiosde_;
+    std::shared_ptr<NQFSEpisodeDataSource> dsFSEpisode_;
     std::shared_ptr<ui::AlertView> playErrorAlert_;
     std::shared_ptr<NQCustomPopViewWithNavigator> loginPopView_;
     std::shared_ptr<NQPopVipPreView> vipPopView_;

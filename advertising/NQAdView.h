@@ -48,6 +48,9 @@ public:
     void onAdCombinePlayFinished(int status, double adBeginParseTime, double adBeginTime, int playedTime);
 
     // --- Exposure and playback of the view's own ad ---
+    // The sponsor's name the ad carries (named before an alert's title); empty when it names none.
+    const std::string& adNaming() const { return adNaming_; }
+    void setAdNaming(std::string naming) { adNaming_ = std::move(naming); }
     void adWasOpened() { ++openCount_; }
     void pauseAd() { paused_ = true; }
     void playAd() { paused_ = false; }
@@ -64,6 +67,7 @@ private:
     std::shared_ptr<NQMovieAdvertiseData> adData_;
     bool paused_ = false;
     int openCount_ = 0;
+    std::string adNaming_;
     std::vector<std::size_t> finishedAds_;
     std::vector<CombineFinish> combineFinishes_;
     std::vector<std::string> openedTargets_;

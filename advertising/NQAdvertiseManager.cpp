@@ -31,10 +31,11 @@ std::shared_ptr<NQAdView> NQAdvertiseManager::getNQAdViewWithType(int type) cons
 }
 
 std::optional<std::string> NQAdvertiseManager::getAdNamingWithType(int type) const {
-    if (!getAdViewWithType(type)) {
+    auto view = getNQAdViewWithType(type);
+    if (!view) {
         return std::nullopt;
     }
-    return std::string();
+    return view->adNaming();
 }
 
 bool NQAdvertiseManager::requestADWithType(int type, const ns::Value& params) {

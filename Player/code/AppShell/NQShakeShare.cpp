@@ -105,12 +105,11 @@ void NQShakeShare::motionShake() {
     const std::string uuid = DeviceManager::getDeviceUUID();
 
     int module = kReceiveModule;
-    NQDataModelEngine::DynamicValues values = {"", uuid, longitude, latitude};
+    NQDataModelEngine::DynamicValues values = {uuid, longitude, latitude};
     if (isPlaying_) {
         module = kShareModule;
         const auto& info = movieInfoArray_;
-        values = {"",
-                  ns::urlEncodedString(info.at(0).text()),
+        values = {ns::urlEncodedString(info.at(0).text()),
                   ns::urlEncodedString(info.at(1).text()),
                   uuid,
                   ns::urlEncodedString(info.at(3).text()),

@@ -10,6 +10,7 @@
 // Threads: any thread; entries are written under one lock so concurrent writers do not interleave.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class NQDataCenter {
@@ -35,6 +36,8 @@ public:
     static void addActionPositionNameCidCurrentUrlIsSuccess(int /*action*/, int /*position*/,
                                                             const std::string& /*name*/, int /*cid*/,
                                                             const std::string& /*currentUrl*/, bool /*isSuccess*/) {}
+    static void addActionDataSubModuleActExtInfo(int /*module*/, int /*subModule*/, int /*act*/,
+                                                 const std::optional<std::string>& /*extInfo*/) {}
 
     // Records of one play, sent to the data-collection service one after the other in the order they were added
     // (a record waits until the one before it was answered or failed), each as "<flag><query>": the play-stage

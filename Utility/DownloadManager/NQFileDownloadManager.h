@@ -5,6 +5,9 @@
 //
 // Thread: main thread.
 
+#include <functional>
+#include <string>
+
 class NQFileDownloadManager {
 public:
     NQFileDownloadManager() = delete;
@@ -12,4 +15,10 @@ public:
     // Pauses every download (running and waiting ones become paused) without starting the next waiting one.
     // No download runs in this build yet, so there is nothing to pause.
     static void pauseAllDownload();
+
+    // Deletes one download by video id: posts "deleteDownload<vid>", then the installed remover takes away the
+    // movie file, its resume data and the record. The download flow installs the remover; until then there is
+    // no download to remove.
+    static void deleteFileWithMmsid(const std::string& vid);
+    static void setDownloadRemover(std::function<void(const std::string& vid)> remover);
 };

@@ -1,5 +1,6 @@
 #include "demo/src/PlayRoutes.h"
 
+#include "demo/src/ActionRoutes.h"
 #include "demo/src/CloudRoutes.h"
 #include "demo/src/RelatedRoutes.h"
 #include "demo/src/SeriesRoutes.h"
@@ -276,6 +277,7 @@ ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
                                               {"play", "1"},
                                               {"jump", "0"},
                                               {"pay", album.pay ? "1" : "0"},
+                                              {"disableType", "1"}, // no country restriction
                                               {"style", s(album.style)}});
     RelatedRoutes::addIntroduction(body);
     return body;
@@ -569,6 +571,7 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
     });
     CloudRoutes::install(service);
     SeriesRoutes::install(service);
+    ActionRoutes::install(service);
     RelatedRoutes::install(service);
     StatisticsCollector::install(service);
 }

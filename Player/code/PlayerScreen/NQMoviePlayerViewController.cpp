@@ -12,6 +12,7 @@
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
 #include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
+#include "Player/code/PlayerControls/NQPlayControlTopView.h"
 #include "Player/code/PlayerControls/NQPlayLoadingView.h"
 #include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
@@ -163,6 +164,7 @@ void NQMoviePlayerViewController::viewWillAppear(bool /*animated*/) {
     post(kGestureIsEnabledDidChangeResolution, ns::Value(playerStyle_ == 0));
     post(kNQViewShowDisApperByPlayingNotification, ns::Value(true));
     startAudioRouteMonitoring();
+    actionsViewWillAppear();
 }
 
 void NQMoviePlayerViewController::viewWillDisappear(bool /*animated*/) {
@@ -176,6 +178,7 @@ void NQMoviePlayerViewController::viewWillDisappear(bool /*animated*/) {
     post(kGestureIsEnabledDidChangeResolution, ns::Value(false));
     post(kNQViewShowDisApperByPlayingNotification, ns::Value(false));
     stopAudioRouteMonitoring();
+    actionsViewWillDisappear();
 }
 
 void NQMoviePlayerViewController::reopenDetailPopUp() {
@@ -269,6 +272,7 @@ void NQMoviePlayerViewController::reset() {
     viewHSBottomPlayControl_.reset();
     viewCenterPlayControl_.reset();
     viewAdTopPlayControl_.reset();
+    viewTopPlayControl_.reset();
     viewBehindPlayControl_.reset();
     forgetEpisodePane();
     // The loading screen and the guide lived in the layer that just went.
@@ -291,6 +295,8 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::NQPlayControlViewViewForL
         loadPlayControlAdTopView();
         return viewAdTopPlayControl_;
     }
+    if (slot == NQPlayControlView::kSlotTop)
+        return topBarForLayout();
     if (slot == kSlotPlayer) {
         makePlayerContainer();
         return viewPlayerContainer_;
@@ -635,6 +641,8 @@ void NQMoviePlayerViewController::NQPlayProcessVideoDataPrepared(const std::shar
     // The top bar's title and the episode panes are fed here once they exist.
     if (!video)
         return;
+    if (viewTopPlayControl_)
+        viewTopPlayControl_->updateTitle(video->nameCn().value_or(""));
     if (viewBottomPlayControl_)
         viewBottomPlayControl_->updateHeadTagAndTailTag(video->btime(), video->etime());
     if (viewHSBottomPlayControl_)
@@ -661,6 +669,8 @@ bool NQMoviePlayerViewController::
     playURL_ = url;
     movieURL_ = movieUrl;
     setPlayerFlag(kIsPlayLocalFile, isPlayLocalFile);
+    if (viewTopPlayControl_)
+        viewTopPlayControl_->updateInfo(isPlayLocalFile ? "本地视频" : "");
     playerFlag_.playTrialState = trialState;
     playerFlag_.voucherCount = voucherCount;
     if (viewBottomPlayControl_)
@@ -739,6 +749,7 @@ void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
         if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned)
             viewBottomPlayControl_->hideControlForLiving();
     }
+    updateTopBarForReadyStream();
 
     if (auto video = moviePlayer_->viewVideo()) {
         const ui::Size size = viewPlayerContainer_->frame().size;
@@ -866,6 +877,7 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
     }
     addPlayStatisticsWithErrorCodeAndStatus(0, 0);
     releaseMoviePlayer();
+    hideTopBarControls();
     showPlayLoadingView();
     playProcess_->startWithNextWithFailureBlock(nullptr);
 }
@@ -1076,18 +1088,24 @@ void NQMoviePlayerViewController::NQPlayControlRetry() {
 
 void NQMoviePlayerViewController::NQPlayControlPlayNextEpisode() {
     releaseMoviePlayer();
+    hideTopBarControls();
     showPlayLoadingView();
     playProcess_->startWithNextWithFailureBlock(nullptr);
 }
 
 void NQMoviePlayerViewController::NQPlayControlSelectEpisodeWithPlayerStyle(const std::shared_ptr<VideoModel>& video,
-                                                                            int /*playerStyle*/) {
+                                                                            int playerStyle) {
+    if (episodeType_ == 2) {
+        selectEpisodeForDownload(video, playerStyle);
+        return;
+    }
     if (episodeType_ == 1 && video) {
         const std::string playing = playProcess_->playingInfo()->vid().value_or("");
         const std::string id = video->id().value_or("");
         if (id != playing && video->isPlaySupported()) {
             addPlayStatisticsWithErrorCodeAndStatus(0, 0);
             releaseMoviePlayer();
+            hideTopBarControls();
             showPlayLoadingView();
             playProcess_->switchEpisode(id);
         }

@@ -33,6 +33,7 @@
 #include "mediaplayer/NQMoviePlayerManagerDelegate.h"
 #include "platform/foundation/Subscription.h"
 #include "platform/foundation/URL.h"
+#include "platform/media/ZXingWidgetController.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/ViewController.h"
 
@@ -54,6 +55,9 @@ class NQPlayControlView;
 class NQPlayLoadingView;
 class NQPlayProcess;
 class NQPlayerToolBarDelegate;
+class NQPlayControlTopView;
+class NQPushToTvProcess;
+class MovieInfo;
 
 inline constexpr const char* kMoviePlayerDidPlayNotification = "moviePlayerDidPlay";
 inline constexpr const char* kMoviePlayerDidFinishNotification = "moviePlayerDidFinish";
@@ -73,6 +77,7 @@ class NQMoviePlayerViewController : public ui::ViewController,
                                     public NQCustomPopViewWithNavigatorDelegate,
                                     public NQPopVipPreViewDelegate,
                                     public NQFinishVipPreviewDelegate,
+                                    public media::ZXingDelegate,
                                     public VHMPlayerStatusDelegate {
 public:
     // Bits of playerFlag.
@@ -266,6 +271,50 @@ public:
     void audioRouteChanged(int reason);
     bool bIsHeadPhonePlugin() const { return bIsHeadPhonePlugin_; }
 
+    // --- Favourites, downloads, sharing, push to TV and scan-to-login ---
+    static constexpr int kDeleteDownloadAlertTag = 1107;
+    static constexpr int kScanLoginFailedAlertTag = 57;
+    static constexpr const char* kFavNotifyChangedNotification = "favNotifyChanged";
+    static constexpr const char* kCheckDownloadStatusNotification = "NQCheckDownloadStatusNotification";
+    void NQPlayControlFavoriteZAze() override;
+    void NQPlayControlDownloadVideo() override;
+    void NQPlayControlShare(int platform) override;
+    void NQPlayControlShareZAze() override;
+    void NQPlayControlPushToTvPlay() override;
+    void NQPlayControlPushToTvDownload() override;
+    void NQPlayControlMegaTVInfo() override;
+    void NQPlayControlLoginToTv() override;
+    void NQPlayProcessShareToWithVideoModel(int shareType, const std::shared_ptr<VideoModel>& video) override;
+    void NQPlayProcessShareProcessFinished() override;
+    // The episode pane's choice while episodeType is 2 (download mode): queue, report or offer to delete its
+    // download; ends with NQPlayControlEnd.
+    void selectEpisodeForDownload(const std::shared_ptr<VideoModel>& video, int playerStyle);
+    // The album detail as a history record; nothing without one.
+    std::optional<MovieInfo> wrapMovieDetail() const;
+    // The shared auto-closing toast.
+    void showTip(const std::string& text);
+    // The episode panes after download states changed.
+    void checkDownloadStatus();
+    void zxingControllerDidScanResult(media::ZXingWidgetController& scanner, const std::string& text) override;
+    void zxingControllerDidCancel(media::ZXingWidgetController& /*scanner*/) override {}
+    void handleScanResultErrorCode(bool success, const std::string& errorCode);
+    void returnLastView();
+    // The delete prompt (1107) and the scan-login failure (57).
+    void actionAlertClickedButtonAtIndex(ui::AlertView& alert, int index);
+    // Shown: watches download states and sends an unfinished TV push again. Hidden: stops watching.
+    void actionsViewWillAppear();
+    void actionsViewWillDisappear();
+    // The top bar's parts: made on the layout layer's first request of the top slot.
+    std::shared_ptr<ui::View> topBarForLayout();
+    // Fed when the stream is ready: download, favourite and share states; hidden again for live streams.
+    void updateTopBarForReadyStream();
+    void hideTopBarControls();
+    const std::shared_ptr<NQPlayControlTopView>& viewTopPlayControl() const { return viewTopPlayControl_; }
+    const std::shared_ptr<NQPushToTvProcess>& pushToTvProcess() const { return pushToTvProcess_; }
+    const std::shared_ptr<ui::AlertView>& actionAlert() const { return actionAlert_; }
+    const std::string& scannedText() const { return scannedText_; }
+    const std::shared_ptr<VideoModel>& selectVideo() const { return selectVideo_; }
+
     // --- NQPlayProcessDelegate ---
     void NQPlayProcessUpdateUIDisplay() override;
     void NQPlayProcessMovieDetailDataPrepared(const std::shared_ptr<MovieDetailModel>& detail) override;
@@ -388,6 +437,11 @@ private:
     bool checkPreviewOnTick(double current);
     // Every pop-up bit cleared at once, without their resume steps, then the pop-up bit.
     void interruptForPopUp();
+    // Favourite or follow: the record and words built here, the table work on a worker, the result back here.
+    void favWithRecord(const MovieInfo& info, bool follow);
+    void sendScanLogin(const std::string& text);
+    // The behind panel and the full-screen episode pane after a download was queued or deleted.
+    void refreshEpisodePanesForDownload(int page);
     // Ads: the merged ads' start from the ready step, their steps on each tick, the tap on the picture (true
     // when it went to an ad), the front ad of a member returning, the film's start once the ads are over.
     void startPinAds();
@@ -448,6 +502,14 @@ private:
     std::shared_ptr<NQPopVipPreView> vipPopView_;
     std::shared_ptr<NQFinishVipPreview> finishVipView_;
     ns::Subscription reachabilityObserver_;
+
+    std::shared_ptr<NQPlayControlTopView> viewTopPlayControl_;
+    std::shared_ptr<NQPushToTvProcess> pushToTvProcess_;
+    std::shared_ptr<ui::AlertViewDelegate> actionAlertDelegate_; // answers the delete and scan-login alerts
+    std::shared_ptr<ui::AlertView> actionAlert_;
+    std::shared_ptr<VideoModel> selectVideo_;
+    std::string scannedText_; // kept for "重试"
+    ns::Subscription downloadStatusObserver_;
 
     std::shared_ptr<NQAdView> viewAdFront_;
     std::shared_ptr<NQAdView> viewAdPause_;

@@ -81,6 +81,7 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
         break;
     case 7: {
         addPlayStatisticsWithErrorCodeAndStatus(2, 0);
+        hideTopBarControls();
         showPlayLoadingView();
         const int status = playStatus();
         if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned)

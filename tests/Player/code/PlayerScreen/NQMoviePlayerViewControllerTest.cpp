@@ -103,7 +103,7 @@ TEST_F(ControllerTest, AStreamFromTheDispatcherPlaysInThePlayersFrame) {
     // The 16:9 picture fills the width of the landscape frame between black bars.
     EXPECT_TRUE(isPicture(renderer.pixelAt(512, 384)));
     EXPECT_TRUE(isPicture(renderer.pixelAt(200, 300)));
-    EXPECT_TRUE(isBlack(renderer.pixelAt(512, 40)));
+    EXPECT_TRUE(isBlack(renderer.pixelAt(512, 70))); // below the full-screen top bar
     EXPECT_TRUE(isBlack(renderer.pixelAt(512, 740)));
 
     // Progress and speed tick every second of the loop's clock while the facade plays.

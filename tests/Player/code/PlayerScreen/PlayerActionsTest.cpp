@@ -1,0 +1,353 @@
+// What the player does besides playing, against the demo service, real media and a real history table: the top
+// bar fed by a playing album, favourites and follows, a download of the playing video, the share flow, and the
+// scan-to-login of a television.
+
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "Player/code/PlayProcess/NQPlayProcess.h"
+#include "Player/code/PlayProcess/NQPlayingInfo.h"
+#include "Player/code/PlayerControls/NQPlayControlTopView.h"
+#include "Player/code/PlayerScreen/NQPlayControlView.h"
+#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "Utility/ExtensionNSString/MD5.h"
+#include "Utility/HistoryCommand.h"
+#include "Utility/SettingManager.h"
+#include "Utility/SqlDBHelper.h"
+#include "Utility/TVUpdatePush.h"
+#include "WeiBo/WeiBoSharedDelegate.h"
+#include "WeiBo/WeiboSharedEngine.h"
+#include "demo/src/ActionRoutes.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/media/ZXingWidgetController.h"
+#include "platform/sqlite/Database.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Button.h"
+#include "service/MovieDetailModel.h"
+#include "service/NQJSONModel.h"
+#include "service/VideoModel.h"
+#include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+#include "ui/NQAutocloseToastView.h"
+
+namespace {
+
+using playertest::PlayerScreenTest;
+
+class PlayerActionsTest : public PlayerScreenTest {
+protected:
+    void SetUp() override {
+        PlayerScreenTest::SetUp();
+        SettingManager::setFirstPlay(false);
+        SqlDBHelper::close(); // a database of an earlier test's sandbox
+        ASSERT_TRUE(SqlDBHelper::setUp()->isOpen());
+        // The album update pushes as the service would take them (its registry route would shadow the play
+        // routes of this service): recorded, each from the thread that made the call.
+        TVUpdatePush::Operations pushes;
+        pushes.add = [this](const std::string& album) {
+            std::lock_guard lock(pushMutex);
+            pushedAlbums.insert(album);
+            pushedOnMain = pushedOnMain || ns::RunLoop::isMainThread();
+            return true;
+        };
+        pushes.del = [this](const std::string& album) {
+            std::lock_guard lock(pushMutex);
+            pushedAlbums.erase(album);
+            return true;
+        };
+        TVUpdatePush::install(pushes);
+    }
+    void TearDown() override {
+        NQPlayProcess::setDownloadQueue({});
+        VideoModel::setDownloadRecordLookup({});
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+        PlayerScreenTest::TearDown();
+        TVUpdatePush::install({});
+        SqlDBHelper::close();
+    }
+
+    static std::shared_ptr<NQMoviePlayerViewController> controller() {
+        auto container = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted();
+        return container ? container->popMoivePlayer() : nullptr;
+    }
+    // Album 100001 opened as from a poster, until its stream is ready and plays (the progress timer runs).
+    std::shared_ptr<NQMoviePlayerViewController> playAlbum() {
+        media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+        ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
+            2, false, "100001", "1", "海报", "", "9.0", 7);
+        EXPECT_TRUE(waitFor([] {
+            auto c = controller();
+            return c && c->moviePlayer() && c->timerProgress();
+        }));
+        return controller();
+    }
+    // A player on screen in full screen without a play of its own.
+    static std::shared_ptr<NQMoviePlayerViewController> openPlayer() {
+        NQPopMoviePlayerView::sharedPopMoviePlayer();
+        NQPopMoviePlayerView::show();
+        auto player = controller();
+        player->NQPlayControlSwitchPlayerStyle(1);
+        return player;
+    }
+    static std::shared_ptr<MovieDetailModel> detail(const std::string& id, bool updating) {
+        return NQJSONModel::modelWithJSON<MovieDetailModel>(ns::Value::dictionaryOf({{"id", id},
+                                                                                     {"nameCn", "剧集" + id},
+                                                                                     {"cid", "2"},
+                                                                                     {"type", "1"},
+                                                                                     {"at", "1"},
+                                                                                     {"play", "1"},
+                                                                                     {"jump", "0"},
+                                                                                     {"pay", "0"},
+                                                                                     {"isEnd", updating ? "0" : "1"}}));
+    }
+    static std::string toast() { return NQAutocloseToastView::sharedView()->lblToast()->text(); }
+    static std::vector<std::string> albums(const char* type) {
+        std::vector<std::string> out;
+        for (const auto& row : HistoryCommand::searchAll(type))
+            out.push_back(row.movie_ID().value_or(""));
+        return out;
+    }
+    // Taps the favourite button and waits for the table work to come back.
+    bool tapFavourite(const std::shared_ptr<NQMoviePlayerViewController>& player) {
+        const int before = posted(NQMoviePlayerViewController::kFavNotifyChangedNotification);
+        player->viewTopPlayControl()->favButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        return waitFor([&] { return posted(NQMoviePlayerViewController::kFavNotifyChangedNotification) > before; });
+    }
+    std::string lastToast() const {
+        std::string text;
+        for (const auto& t : toasts)
+            text = t;
+        return text;
+    }
+    void logIn(const std::string& uid, const std::string& tvToken) {
+        SettingManager::setUserCenterUserInfo(ns::Value::dictionaryOf({{"uid", uid}, {"username", "演示用户"}}));
+        SettingManager::saveIntValueToUserDefaultsForKey(1, SettingManager::kIsLoginKey);
+        SettingManager::setUserCenterTVToken(tvToken);
+    }
+    // The scanner read `text` (the scanning screen itself is the platform's).
+    static void scan(const std::shared_ptr<NQMoviePlayerViewController>& player, const std::string& text) {
+        media::ZXingWidgetController scanner(std::weak_ptr<media::ZXingDelegate>(player), true, false);
+        player->zxingControllerDidScanResult(scanner, text);
+    }
+
+    std::mutex pushMutex;
+    std::set<std::string> pushedAlbums; // pushMutex
+    bool pushedOnMain = false;          // pushMutex
+    std::vector<std::string> toasts;
+    ns::Subscription toastRecorder = center->addObserver(
+        kShowToastNotification, nullptr, [this](const ns::Notification& n) { toasts.push_back(n.object.text()); });
+};
+
+// The playing album fills the top bar: its title, a download button ready for a downloadable video, the
+// favourite state from the table and the share button; a favourite toggled there lands in the favourites table
+// and the second toggle removes it again and gives back the first image.
+TEST_F(PlayerActionsTest, AFavouriteToggledInThePlayerShowsInTheFavouritesTable) {
+    auto player = playAlbum();
+    ASSERT_TRUE(player);
+    auto bar = player->viewTopPlayControl();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->lblTitle()->text(), player->playProcess()->playingInfo()->video()->nameCn().value_or("?"));
+    EXPECT_FALSE(bar->downloadButton()->isHidden());
+    EXPECT_FALSE(bar->favButton()->isHidden());
+    EXPECT_TRUE(bar->favButton()->isEnabled());
+    EXPECT_FALSE(bar->shareButton()->isHidden());
+    EXPECT_EQ(bar->favImage(), "md_fav_normal.png");
+
+    ASSERT_TRUE(tapFavourite(player));
+    EXPECT_EQ(albums(HistoryCommand::kFavourite), std::vector<std::string>{"100001"});
+    EXPECT_EQ(bar->favImage(), "md_fav_hightlight.png");
+    EXPECT_TRUE(bar->favButton()->isEnabled());
+    EXPECT_EQ(toast(), "收藏成功");
+
+    ASSERT_TRUE(tapFavourite(player));
+    EXPECT_TRUE(albums(HistoryCommand::kFavourite).empty());
+    EXPECT_EQ(bar->favImage(), "md_fav_normal.png");
+    EXPECT_EQ(posted(NQMoviePlayerViewController::kFavNotifyChangedNotification), 2);
+
+    // Moving on to another episode hides the album's buttons until the next stream is ready.
+    player->NQPlayControlPlayNextEpisode();
+    EXPECT_TRUE(bar->favButton()->isHidden());
+    EXPECT_TRUE(bar->downloadButton()->isHidden());
+    EXPECT_TRUE(bar->shareButton()->isHidden());
+}
+
+// A series still being updated is followed instead: online the follow registers the album's update pushes and
+// lands in the follows table; offline it only says why and changes nothing, for both directions.
+TEST_F(PlayerActionsTest, FollowingASeriesNeedsTheNetwork) {
+    auto player = openPlayer();
+    auto series = detail("300001", true);
+    ASSERT_TRUE(series);
+    player->playProcess()->setMovieDetail(series);
+    player->resetPlayControlLayout();
+    auto bar = player->viewTopPlayControl();
+    ASSERT_TRUE(bar);
+    const auto record = player->wrapMovieDetail();
+    ASSERT_TRUE(record);
+    bar->updateFavoriteButtonStatePlayStatus(*record, 0);
+    EXPECT_EQ(bar->favImage(), "md_follow_normal.png");
+
+    reachability->setFlags(net::FakeReachability::kNone);
+    player->NQPlayControlFavoriteZAze();
+    EXPECT_EQ(toast(), "追剧失败\n请检查您的网络");
+    EXPECT_TRUE(albums(HistoryCommand::kFollow).empty());
+    EXPECT_EQ(bar->favImage(), "md_follow_normal.png");
+    EXPECT_TRUE(bar->favButton()->isEnabled());
+    EXPECT_EQ(posted(NQMoviePlayerViewController::kFavNotifyChangedNotification), 0);
+
+    reachability->setFlags(net::FakeReachability::kWifi);
+    player->NQPlayControlFavoriteZAze();
+    EXPECT_FALSE(bar->favButton()->isEnabled()); // while the table and the push registration work
+    ASSERT_TRUE(waitFor([&] { return posted(NQMoviePlayerViewController::kFavNotifyChangedNotification) == 1; }));
+    EXPECT_EQ(albums(HistoryCommand::kFollow), std::vector<std::string>{"300001"});
+    {
+        std::lock_guard lock(pushMutex);
+        EXPECT_EQ(pushedAlbums, std::set<std::string>{"300001"});
+        EXPECT_FALSE(pushedOnMain); // the blocking registration never runs on the main thread
+    }
+    EXPECT_EQ(bar->favImage(), "md_follow_select.png");
+    EXPECT_EQ(toast(), "追剧成功");
+
+    reachability->setFlags(net::FakeReachability::kNone);
+    player->NQPlayControlFavoriteZAze();
+    EXPECT_EQ(toast(), "取消追剧失败\n请检查您的网络");
+    EXPECT_EQ(albums(HistoryCommand::kFollow), std::vector<std::string>{"300001"});
+    EXPECT_EQ(bar->favImage(), "md_follow_select.png");
+}
+
+// A download of the playing video from the top bar is queued with the download subsystem and the button turns
+// to "downloading" and stays disabled; a video the queue refuses leaves the bar as it was.
+TEST_F(PlayerActionsTest, ADownloadOfThePlayingVideoUpdatesTheTopBar) {
+    std::map<std::string, int> queued; // vid -> status, as the download subsystem keeps them
+    bool refuse = false;
+    NQPlayProcess::DownloadQueue queue;
+    queue.insert = [&](const std::shared_ptr<MovieDetailModel>&, const std::shared_ptr<VideoModel>& video, int,
+                       const std::string&) {
+        if (refuse)
+            return false;
+        queued[video->id().value_or("")] = 16;
+        return true;
+    };
+    NQPlayProcess::setDownloadQueue(queue);
+    VideoModel::setDownloadRecordLookup([&](const std::string& vid) {
+        VideoModel::DownloadRecord record;
+        if (auto it = queued.find(vid); it != queued.end()) {
+            record.record = std::make_shared<NQDownloadCommand>();
+            record.downloadStatus = std::to_string(it->second);
+        }
+        return record;
+    });
+    auto player = playAlbum();
+    ASSERT_TRUE(player);
+    auto bar = player->viewTopPlayControl();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->downloadImage(), "mp_download.png");
+    ASSERT_TRUE(bar->downloadButton()->isEnabled());
+
+    refuse = true;
+    bar->downloadButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(bar->downloadImage(), "mp_download.png");
+    EXPECT_TRUE(queued.empty());
+
+    refuse = false;
+    bar->downloadButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(queued.count(player->playProcess()->playingInfo()->vid().value_or("")), 1u);
+    EXPECT_EQ(bar->downloadImage(), "mp_download_downloading.png");
+    EXPECT_FALSE(bar->downloadButton()->isEnabled());
+    EXPECT_EQ(toast(), "成功添加至下载列表");
+
+    // The next ready stream of the same video reads the download list: queued, so still "downloading".
+    bar->updateDownloadButtonStateIsCopyrighPermitted(player->playProcess()->playingInfo()->video(), 0, true);
+    EXPECT_EQ(bar->downloadImage(), "mp_download_downloading.png");
+    EXPECT_FALSE(bar->downloadButton()->isEnabled());
+}
+
+// A sharing engine whose platforms are logged in (the desktop has no platform libraries).
+class LoggedInEngine : public WeiboSharedEngine {
+public:
+    int getStatusByShareType(int) override { return 1; }
+};
+
+// A share from the panel behind the player interrupts playback; when the process goes on to the composer a
+// full-screen player turns to half screen, and the end of the share resumes. A platform that cannot log in ends
+// the share when its alert is dismissed.
+TEST_F(PlayerActionsTest, TheShareFlowTurnsToHalfScreenAndResumesAtTheEnd) {
+    auto player = playAlbum();
+    ASSERT_TRUE(player);
+    ASSERT_EQ(player->playerStyle(), 1);
+    {
+        ns::ScopedOverride<WeiboSharedEngine> engine(std::make_shared<LoggedInEngine>());
+        player->NQPlayControlShare(2);
+        EXPECT_EQ(player->playerStyle(), 0);
+        EXPECT_EQ(player->playInterruptFlag() & 2u, 0u);
+        EXPECT_TRUE(WeiboSharedEngine::sharedWeiboSharedEngine()->getSelStatusByShareType(2));
+    }
+
+    // Without the platform's library its login fails: "登录失败！", and the share ends with the alert.
+    player->NQPlayControlShare(0);
+    EXPECT_NE(player->playInterruptFlag() & 2u, 0u);
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.back()->message(), "登录失败！");
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+    EXPECT_EQ(player->playInterruptFlag() & 2u, 0u);
+
+    // WeChat is not installed: the user reads so, and the share ends the same way.
+    player->NQPlayControlShare(1);
+    alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.back()->message(), WeiboSharedEngine::kWeiXinNotInstalled);
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+    EXPECT_EQ(player->playInterruptFlag() & 2u, 0u);
+}
+
+// Scan-to-login of a television: only a logged-in user's scan is sent, signed with the configured word; an
+// expired login is forgotten; a refusal offers "重试", which sends the same text again, and "取消", which sends
+// nothing.
+TEST_F(PlayerActionsTest, ScanToLoginSendsTheKeptTextSignedWithTheConfiguredSalt) {
+    (*config)->setSalt("scanLogin", "TestSalt-11");
+    auto player = openPlayer();
+    const std::string code = std::string(demo::ActionRoutes::kTvCodePrefix) + "a&b=c";
+
+    scan(player, code);
+    EXPECT_EQ(lastToast(), "请先登录");
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(demo::ActionRoutes::scanLogins().empty());
+
+    logIn("8001", "tv-token-1");
+    scan(player, code);
+    ASSERT_TRUE(waitFor([&] { return lastToast() == "登录成功"; }));
+    auto sent = demo::ActionRoutes::scanLogins();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].guid, code); // escaped on the wire, whole at the service
+    EXPECT_EQ(sent[0].tk, "tv-token-1");
+    EXPECT_EQ(sent[0].key, md5(code + "8001" + "TestSalt-11"));
+
+    scan(player, demo::ActionRoutes::kRefusedCode);
+    ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    auto alert = ui::AlertView::visibleAlerts().back();
+    EXPECT_EQ(alert->tag(), NQMoviePlayerViewController::kScanLoginFailedAlertTag);
+    ASSERT_EQ(alert->buttonTitleAtIndex(1), "重试");
+    ASSERT_TRUE(alert->tapButtonAtIndex(1));
+    ASSERT_TRUE(waitFor([] { return demo::ActionRoutes::scanLogins().size() == 3; }));
+    EXPECT_EQ(demo::ActionRoutes::scanLogins()[2].guid, demo::ActionRoutes::kRefusedCode);
+    ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    ASSERT_TRUE(ui::AlertView::visibleAlerts().back()->tapButtonAtIndex(0)); // "取消"
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(demo::ActionRoutes::scanLogins().size(), 3u);
+
+    // The service says the login expired (1002): the stored login goes.
+    SettingManager::setUserCenterTVToken(std::string(demo::ActionRoutes::kExpiredToken));
+    scan(player, code);
+    ASSERT_TRUE(waitFor([&] { return lastToast() == "登录信息已过期,请重新登录"; }));
+    EXPECT_FALSE(SettingManager::isUserLogin());
+    EXPECT_EQ(SettingManager::getValueFromUserDefaults(SettingManager::kIsLoginKey), 0);
+    toasts.clear();
+    scan(player, code);
+    EXPECT_EQ(lastToast(), "请先登录");
+}
+
+} // namespace

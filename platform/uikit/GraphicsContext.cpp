@@ -4,8 +4,15 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <list>
+#include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 #include "platform/uikit/Image.h"
 #include "platform/uikit/PangoTextMeasurer.h"
@@ -109,6 +116,199 @@ cairo_filter_t filterFor(cairo_t* cr) {
     return sx < 0.75 || sy < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
 }
 
+// The pixels of the region (sx, sy, sw, sh) of surface, clipped to the region and painted through the current
+// matrix of cr with filter (the matrix maps region pixels, from 0, 0, to device pixels).
+void paintRegion(cairo_t* cr, cairo_surface_t* surface, const Image& image, double sx, double sy, double sw, double sh,
+                 cairo_filter_t filter, double alpha) {
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, sw, sh);
+    cairo_clip(cr);
+    bool whole = sx <= 0 && sy <= 0 && sw >= image.pixelWidth() && sh >= image.pixelHeight();
+    // A sub-region samples only inside itself, so stretched edges do not blend with their neighbours.
+    cairo_surface_t* source =
+        whole ? cairo_surface_reference(surface) : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, filter);
+    if (alpha >= 1) {
+        cairo_paint(cr);
+    } else {
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_surface_destroy(source);
+}
+
+// Resampling a picture to another size is the costliest step of a frame (a poster grid shrinks every poster),
+// while the same pictures are shown at the same size frame after frame. So a region drawn scaled onto whole
+// device pixels of an axis-aligned matrix is resampled once into a surface of its device size, and later frames
+// copy it: the same pixels, since the resampling only ever differs by whole pixels of translation. An entry is
+// made the second time a key is drawn, so pictures shown once (video frames) never fill it. Bounded by bytes,
+// least recently used first out.
+class ScaledCache {
+public:
+    static constexpr std::size_t kBudgetBytes = GraphicsContext::kScaledImageCacheBudget;
+    static constexpr std::size_t kMaxPending = 4096;
+    // Larger results are drawn directly each time (they would crowd out everything else).
+    static constexpr double kMaxPixels = 1024.0 * 1024.0;
+
+    struct Key {
+        std::uint64_t serial;
+        double sx, sy, sw, sh, kx, ky;
+        int filter;
+        bool operator==(const Key& o) const {
+            return serial == o.serial && sx == o.sx && sy == o.sy && sw == o.sw && sh == o.sh && kx == o.kx &&
+                   ky == o.ky && filter == o.filter;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::uint64_t h = k.serial * 0x9E3779B97F4A7C15ull;
+            for (double d : {k.sx, k.sy, k.sw, k.sh, k.kx, k.ky}) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                h = (h ^ bits) * 0x100000001B3ull;
+            }
+            return static_cast<std::size_t>(h ^ static_cast<std::uint64_t>(k.filter));
+        }
+    };
+
+    static ScaledCache& shared() {
+        static ScaledCache* cache = new ScaledCache(); // lives for the process
+        return *cache;
+    }
+
+    // A new reference to the resampled pixels of key, made now when key was asked for before; null when the
+    // caller should draw directly.
+    cairo_surface_t* find(const Key& key, const std::function<cairo_surface_t*()>& make) {
+        std::lock_guard lock(mutex_);
+        dropDead();
+        auto it = entries_.find(key);
+        if (it == entries_.end()) {
+            if (pending_.size() >= kMaxPending) {
+                pending_.clear();
+            }
+            auto [at, added] = pending_.emplace(key, 0);
+            if (added) {
+                return nullptr;
+            }
+            pending_.erase(at);
+            cairo_surface_t* surface = make();
+            if (!surface) {
+                return nullptr;
+            }
+            std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+                                static_cast<std::size_t>(cairo_image_surface_get_height(surface));
+            order_.push_front(key);
+            it = entries_.emplace(key, Entry{surface, bytes, order_.begin()}).first;
+            bytes_ += bytes;
+            trim();
+            it = entries_.find(key);
+            if (it == entries_.end()) {
+                return nullptr;
+            }
+        } else {
+            order_.splice(order_.begin(), order_, it->second.place);
+        }
+        return cairo_surface_reference(it->second.surface);
+    }
+
+    // A source surface went: its entries are dropped on the next use (the surface may go on any thread, and
+    // while the cache is busy).
+    void sourceGone(std::uint64_t serial) {
+        std::lock_guard lock(deadMutex_);
+        dead_.push_back(serial);
+    }
+
+    std::size_t bytes() {
+        std::lock_guard lock(mutex_);
+        dropDead();
+        return bytes_;
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex_);
+        dropDead();
+        return entries_.size();
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        for (auto& [key, entry] : entries_) {
+            cairo_surface_destroy(entry.surface);
+        }
+        entries_.clear();
+        order_.clear();
+        pending_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    struct Entry {
+        cairo_surface_t* surface;
+        std::size_t bytes;
+        std::list<Key>::iterator place;
+    };
+    void dropDead() {
+        std::vector<std::uint64_t> dead;
+        {
+            std::lock_guard lock(deadMutex_);
+            dead.swap(dead_);
+        }
+        if (dead.empty()) {
+            return;
+        }
+        std::sort(dead.begin(), dead.end());
+        auto gone = [&](const Key& k) { return std::binary_search(dead.begin(), dead.end(), k.serial); };
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (gone(it->first)) {
+                bytes_ -= it->second.bytes;
+                cairo_surface_destroy(it->second.surface);
+                order_.erase(it->second.place);
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::erase_if(pending_, [&](const auto& entry) { return gone(entry.first); });
+    }
+    void trim() {
+        while (bytes_ > kBudgetBytes && !order_.empty()) {
+            auto it = entries_.find(order_.back());
+            bytes_ -= it->second.bytes;
+            cairo_surface_destroy(it->second.surface);
+            entries_.erase(it);
+            order_.pop_back();
+        }
+    }
+    std::mutex mutex_;
+    std::mutex deadMutex_;
+    std::vector<std::uint64_t> dead_;
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    std::unordered_map<Key, int, KeyHash> pending_;
+    std::list<Key> order_;
+    std::size_t bytes_ = 0;
+};
+
+// A number of its own for each surface drawn scaled, never reused, so a freed surface's cache entries cannot
+// be taken for those of a later surface at the same address.
+std::uint64_t surfaceSerial(cairo_surface_t* surface) {
+    static const cairo_user_data_key_t key{};
+    static std::atomic<std::uint64_t> next{1};
+    if (auto* serial = static_cast<std::uint64_t*>(cairo_surface_get_user_data(surface, &key))) {
+        return *serial;
+    }
+    auto* serial = new std::uint64_t(next++);
+    auto forget = [](void* p) {
+        auto* number = static_cast<std::uint64_t*>(p);
+        ScaledCache::shared().sourceGone(*number);
+        delete number;
+    };
+    if (cairo_surface_set_user_data(surface, &key, serial, forget) != CAIRO_STATUS_SUCCESS) {
+        delete serial;
+        return 0;
+    }
+    return *serial;
+}
+
 // Draws source pixels (sx, sy, sw, sh) of image into dest (points).
 void drawRegion(cairo_t* cr, const Image& image, double sx, double sy, double sw, double sh, const Rect& dest,
                 double alpha) {
@@ -120,27 +320,63 @@ void drawRegion(cairo_t* cr, const Image& image, double sx, double sy, double sw
     cairo_save(cr);
     cairo_translate(cr, dest.origin.x, dest.origin.y);
     cairo_scale(cr, kx, ky);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0, 0, sw, sh);
-    cairo_clip(cr);
-    bool whole = sx <= 0 && sy <= 0 && sw >= image.pixelWidth() && sh >= image.pixelHeight();
-    // A sub-region samples only inside itself, so stretched edges do not blend with their neighbours.
-    cairo_surface_t* source = whole ? cairo_surface_reference(image.cairoSurface())
-                                    : cairo_surface_create_for_rectangle(image.cairoSurface(), sx, sy, sw, sh);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_t* pattern = cairo_get_source(cr);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern, filterFor(cr));
-    if (alpha >= 1) {
-        cairo_paint(cr);
-    } else {
-        cairo_paint_with_alpha(cr, alpha);
+    const cairo_filter_t filter = filterFor(cr);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double w = sw * m.xx;
+    const double h = sh * m.yy;
+    auto whole = [](double v) { return std::isfinite(v) && std::abs(v) < 1e6 && std::fabs(v - std::round(v)) < 1e-6; };
+    if (filter != CAIRO_FILTER_NEAREST && std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0 &&
+        whole(m.x0) && whole(m.y0) && whole(w) && whole(h) && w * h <= ScaledCache::kMaxPixels) {
+        ScaledCache::Key key{surfaceSerial(image.cairoSurface()), sx, sy, sw, sh, m.xx, m.yy, static_cast<int>(filter)};
+        cairo_surface_t* scaled = nullptr;
+        if (key.serial != 0) {
+            scaled = ScaledCache::shared().find(key, [&]() -> cairo_surface_t* {
+                cairo_surface_t* s =
+                    cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, static_cast<int>(std::round(w))),
+                                               std::max(1, static_cast<int>(std::round(h))));
+                if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+                    cairo_surface_destroy(s);
+                    return nullptr;
+                }
+                cairo_t* into = cairo_create(s);
+                cairo_matrix_t local = m;
+                local.x0 = 0;
+                local.y0 = 0;
+                cairo_set_matrix(into, &local);
+                paintRegion(into, image.cairoSurface(), image, sx, sy, sw, sh, filter, 1);
+                cairo_destroy(into);
+                cairo_surface_flush(s);
+                return s;
+            });
+        }
+        if (scaled) {
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, scaled, std::round(m.x0), std::round(m.y0));
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            if (alpha >= 1) {
+                cairo_paint(cr);
+            } else {
+                cairo_paint_with_alpha(cr, alpha);
+            }
+            cairo_surface_destroy(scaled);
+            cairo_restore(cr);
+            return;
+        }
     }
-    cairo_surface_destroy(source);
+    paintRegion(cr, image.cairoSurface(), image, sx, sy, sw, sh, filter, alpha);
     cairo_restore(cr);
 }
 
 } // namespace
+
+GraphicsContext::ScaledImageCacheUse GraphicsContext::scaledImageCacheUse() {
+    return {ScaledCache::shared().count(), ScaledCache::shared().bytes()};
+}
+
+void GraphicsContext::clearScaledImageCache() {
+    ScaledCache::shared().clear();
+}
 
 GraphicsContext::GraphicsContext(cairo_t* cr) : cr_(cairo_reference(cr)) {}
 

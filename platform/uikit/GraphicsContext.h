@@ -96,6 +96,16 @@ public:
     Size drawRuns(const std::vector<TextRun>& runs, const Rect& rect, TextAlignment alignment = TextAlignment::Left,
                   int numberOfLines = 0);
 
+    // Pictures drawn at another size than their pixels are resampled once and kept for later frames (keyed by
+    // picture, region, device size and sub-pixel phase; bounded by bytes; a picture's entries go with it).
+    struct ScaledImageCacheUse {
+        std::size_t entries = 0;
+        std::size_t bytes = 0;
+    };
+    static ScaledImageCacheUse scaledImageCacheUse();
+    static void clearScaledImageCache();
+    static constexpr std::size_t kScaledImageCacheBudget = std::size_t{48} << 20;
+
     // Group drawing whose result is composited with alpha (push_group + paint_with_alpha).
     void beginTransparencyLayer();
     void endTransparencyLayer(double alpha);

@@ -9,6 +9,7 @@
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/PangoTextMeasurer.h"
@@ -322,4 +323,68 @@ TEST(RendererTest, InterpolatesLayerAnimationRecords) {
     r.renderIfNeeded();
     EXPECT_EQ(r.pixelAt(110, 5), kBlue); // done: the model value shows again
     EXPECT_EQ(r.pixelAt(5, 5), kRed);
+}
+
+namespace {
+
+// A picture of two colour halves (left red, right blue), so where and how wide it lands shows.
+std::shared_ptr<Image> halves(int w, int h, std::uint32_t left, std::uint32_t right) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<std::size_t>(y) * w + x] = x < w / 2 ? left : right;
+    return Image::fromARGB32(w, h, w * 4, reinterpret_cast<const std::uint8_t*>(pixels.data()));
+}
+
+} // namespace
+
+TEST(RendererTest, ScaledPicturesFollowTheirViewsFrameAfterFrame) {
+    // A poster drawn shrunk (as grids show them) comes from the resampling cache from its second frame on; every
+    // change of its view still shows at once.
+    GraphicsContext::clearScaledImageCache();
+    Scene s;
+    auto poster = std::make_shared<ImageView>(Rect(100, 100, 200, 150));
+    poster->setImage(halves(400, 300, kRed, kBlue));
+    s.root->addSubview(poster);
+    Renderer r;
+    r.setRoot(s.window);
+    for (int frame = 0; frame < 3; ++frame) {
+        r.render();
+        EXPECT_EQ(r.pixelAt(150, 175), kRed);
+        EXPECT_EQ(r.pixelAt(250, 175), kBlue);
+    }
+    EXPECT_GT(GraphicsContext::scaledImageCacheUse().entries, 0u);
+
+    // Another picture of the same size in the same place.
+    poster->setImage(halves(400, 300, kGreen, kGreen));
+    r.render();
+    EXPECT_EQ(r.pixelAt(150, 175), kGreen);
+    EXPECT_EQ(r.pixelAt(250, 175), kGreen);
+
+    // Moved: nothing stays behind where it was.
+    poster->setImage(halves(400, 300, kRed, kBlue));
+    r.render();
+    r.render();
+    poster->setFrame({400, 300, 200, 150});
+    r.render();
+    EXPECT_EQ(inkIn(r, {100, 100, 200, 150}, kWhite), 0);
+    EXPECT_EQ(r.pixelAt(450, 375), kRed);
+    EXPECT_EQ(r.pixelAt(550, 375), kBlue);
+
+    // Resized: resampled for the new size, not the cached one stretched.
+    poster->setFrame({400, 300, 100, 75});
+    r.render();
+    r.render();
+    EXPECT_EQ(r.pixelAt(420, 330), kRed);
+    EXPECT_EQ(r.pixelAt(480, 330), kBlue);
+    EXPECT_EQ(inkIn(r, {500, 300, 100, 150}, kWhite), 0);
+    EXPECT_EQ(inkIn(r, {400, 375, 100, 75}, kWhite), 0);
+
+    // Hidden, then its picture gone: nothing drawn, and the cache lets its pictures go.
+    poster->setHidden(true);
+    r.render();
+    EXPECT_EQ(inkIn(r, {400, 300, 200, 150}, kWhite), 0);
+    poster->removeFromSuperview();
+    poster.reset();
+    EXPECT_EQ(GraphicsContext::scaledImageCacheUse().entries, 0u);
 }

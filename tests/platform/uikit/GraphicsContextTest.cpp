@@ -275,3 +275,124 @@ TEST(GraphicsContextTest, AttributedRunsKeepTheirColours) {
     EXPECT_GT(r1, 10 * (b1 + 1));
     EXPECT_GT(b2, 10 * (r2 + 1));
 }
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours, so any change of sampling shows.
+std::shared_ptr<Image> noisePicture(int w, int h, std::uint32_t seed) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    std::uint32_t x = seed;
+    for (auto& p : pixels) {
+        x = x * 1664525u + 1013904223u;
+        p = 0xff000000u | (x >> 8);
+    }
+    return Image::fromARGB32(w, h, w * 4, reinterpret_cast<const std::uint8_t*>(pixels.data()));
+}
+
+std::vector<std::uint32_t> pixelsOf(const Image& image) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            out.push_back(image.pixelAt(x, y));
+    return out;
+}
+
+// The same drawing on a fresh canvas.
+std::vector<std::uint32_t> drawOnce(const Image& picture, const Rect& rect, double alpha = 1, double scale = 1) {
+    ImageContext ic({220, 160});
+    ic.context().fillRect({0, 0, 220, 160}, Color::whiteColor());
+    ic.context().scale(scale, scale);
+    ic.context().drawImage(picture, rect, ContentMode::ScaleToFill, alpha);
+    return pixelsOf(*ic.image());
+}
+
+} // namespace
+
+TEST(GraphicsContextTest, ScaledPicturesDrawTheSameFromTheCache) {
+    auto picture = noisePicture(400, 300, 7);
+    auto capped = noisePicture(60, 40, 9)->resizableImage({8, 8, 8, 8});
+    struct Case {
+        const char* name;
+        std::shared_ptr<Image> picture;
+        Rect rect;
+        double alpha;
+        double scale;
+        bool cached; // off whole device pixels a picture is always resampled where it lands
+    };
+    const Case cases[] = {
+        {"shrunk to a poster", picture, {12, 7, 185, 138}, 1, 1, true},
+        {"half transparent", picture, {12, 7, 185, 138}, 0.5, 1, true},
+        {"through a scaled context", picture, {2, 4, 100, 70}, 1, 1.5, true},
+        {"enlarged", noisePicture(50, 40, 3), {0, 0, 210, 150}, 1, 1, true},
+        {"caps stretched", capped, {4, 4, 200, 90}, 1, 1, true},
+        {"sub-pixel place", picture, {10.5, 3.25, 185, 138}, 1, 1, false},
+        {"sub-pixel size", picture, {3, 2, 100.5, 70}, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicsContext::clearScaledImageCache();
+        auto direct = drawOnce(*c.picture, c.rect, c.alpha, c.scale); // first sight: drawn directly
+        auto filled = drawOnce(*c.picture, c.rect, c.alpha, c.scale); // second: resampled into the cache
+        EXPECT_EQ(GraphicsContext::scaledImageCacheUse().entries > 0, c.cached);
+        auto cached = drawOnce(*c.picture, c.rect, c.alpha, c.scale); // third: copied from the cache
+        EXPECT_TRUE(filled == cached);
+        // At the screen's scale the pixels are the very same; through another scale Pixman's fixed-point
+        // matrix may round a sample position differently by a whole-pixel translation: one level at most.
+        if (c.scale == 1) {
+            EXPECT_TRUE(direct == cached);
+        }
+        int worst = 0;
+        for (std::size_t i = 0; i < direct.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((direct[i] >> shift) & 255) -
+                                                 static_cast<int>((cached[i] >> shift) & 255)));
+        EXPECT_LE(worst, 1);
+    }
+}
+
+TEST(GraphicsContextTest, ScaledPictureCacheFollowsPictureAndSizeAndLetsGo) {
+    GraphicsContext::clearScaledImageCache();
+    auto first = noisePicture(400, 300, 1);
+    auto second = noisePicture(400, 300, 2);
+    const Rect poster{12, 7, 185, 138};
+    auto firstDirect = drawOnce(*first, poster);
+    drawOnce(*first, poster);
+    // Another picture of the same size at the same place shows its own pixels, not the cached ones.
+    auto secondDirect = drawOnce(*second, poster);
+    EXPECT_FALSE(secondDirect == firstDirect);
+    drawOnce(*second, poster);
+    EXPECT_TRUE(drawOnce(*second, poster) == secondDirect);
+    EXPECT_TRUE(drawOnce(*first, poster) == firstDirect);
+    // The same picture at another size is resampled for that size.
+    const Rect larger{2, 2, 200, 150};
+    auto largerDirect = drawOnce(*first, larger);
+    drawOnce(*first, larger);
+    EXPECT_TRUE(drawOnce(*first, larger) == largerDirect);
+    EXPECT_FALSE(largerDirect == firstDirect);
+    EXPECT_EQ(GraphicsContext::scaledImageCacheUse().entries, 3u);
+    // A picture that goes takes its entries with it.
+    first.reset();
+    EXPECT_EQ(GraphicsContext::scaledImageCacheUse().entries, 1u);
+    second.reset();
+    EXPECT_EQ(GraphicsContext::scaledImageCacheUse().entries, 0u);
+    EXPECT_EQ(GraphicsContext::scaledImageCacheUse().bytes, 0u);
+}
+
+TEST(GraphicsContextTest, ScaledPictureCacheStaysInItsBudget) {
+    GraphicsContext::clearScaledImageCache();
+    // Each picture is shown twice at 1000 x 1000 device pixels (4 MB resampled): far more than the budget.
+    std::vector<std::shared_ptr<Image>> kept;
+    const int count = static_cast<int>(GraphicsContext::kScaledImageCacheBudget / 4'000'000) + 4;
+    for (int i = 0; i < count; ++i) {
+        kept.push_back(noisePicture(20, 20, static_cast<std::uint32_t>(i)));
+        for (int pass = 0; pass < 2; ++pass) {
+            ImageContext ic({1000, 1000});
+            ic.context().drawImage(*kept.back(), {0, 0, 1000, 1000});
+        }
+    }
+    auto use = GraphicsContext::scaledImageCacheUse();
+    EXPECT_LE(use.bytes, GraphicsContext::kScaledImageCacheBudget);
+    EXPECT_GT(use.entries, 0u);
+    EXPECT_LT(use.entries, static_cast<std::size_t>(count));
+    GraphicsContext::clearScaledImageCache();
+}

@@ -1,6 +1,7 @@
 #include "Player/code/AppShell/NQFirstPagePopView.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/PopinfoModel.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextMeasurer.h"
@@ -137,6 +138,37 @@ TEST_F(FirstPagePopTest, BlankTitleShowsNoTextsAndTheDispatcherClosesTheCardBefo
     // A precautionary close without a showing changes nothing.
     card->close(false);
     EXPECT_EQ(blurLayers(), 0);
+}
+
+// The device turns while the card is up: the root tab bar lays the pop-up out for the new orientation, so it
+// still covers the screen and the card keeps its place as the user sees it.
+TEST_F(FirstPagePopTest, RotatingKeepsTheCardInPlaceOverTheNewOrientation) {
+    ns::ScopedOverride<ui::Device> device{std::make_shared<ui::Device>()};
+    device->beginGeneratingDeviceOrientationNotifications();
+    card->showWithPopinfo(popinfo("100001", "200001", "春潮往事"));
+    harness.clock.advance(1.0);
+    const auto window = delegate->window();
+    const auto root = window->rootViewController()->view();
+    const auto asSeen = [&] {
+        return card->viewContent()->convertRectToView(card->viewContent()->bounds(), root.get());
+    };
+    const ui::Rect seen = asSeen();
+    EXPECT_EQ(seen, (ui::Rect{230, 0, 564, 560}));
+
+    struct Turn {
+        ui::DeviceOrientation device;
+        int interface;
+    };
+    for (const Turn& turn :
+         {Turn{ui::DeviceOrientation::LandscapeRight, 4}, Turn{ui::DeviceOrientation::LandscapeLeft, 3}}) {
+        SCOPED_TRACE(turn.interface);
+        ui::Device::shared()->setOrientation(turn.device);
+        harness.clock.advance(0.5);
+        ASSERT_EQ(static_cast<int>(ui::Application::shared()->statusBarOrientation()), turn.interface);
+        EXPECT_EQ(card->lastOrientation(), turn.interface);
+        EXPECT_EQ(card->frame(), window->bounds());
+        EXPECT_EQ(asSeen(), seen);
+    }
 }
 
 } // namespace

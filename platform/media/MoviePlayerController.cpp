@@ -128,8 +128,10 @@ void MoviePlayerController::load(bool paused) {
     }
     resetMovieFacts();
     core_->setPropertyAsync("pause", paused ? "yes" : "no");
+    // A start at 0 is where a load begins anyway; asked for, mpv seeks there once loaded (a second request to
+    // a streaming server before the first frame).
     std::string options;
-    if (initialPlaybackTime_ >= 0) {
+    if (initialPlaybackTime_ > 0) {
         options = "start=" + number(initialPlaybackTime_);
     }
     if (options.empty()) {

@@ -8,6 +8,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/uikit/Image.h"
 
@@ -42,6 +46,27 @@ struct RetiredCount {
 RetiredCount& retired() {
     static RetiredCount* r = new RetiredCount; // outlives threads still retiring at exit
     return *r;
+}
+
+// mpv and FFmpeg run many short-lived threads (demuxer, decoders, frame threads), and glibc gives each a malloc
+// arena of its own. By default glibc raises its trim threshold to twice the largest block ever freed from a
+// mapping (a video buffer of megabytes), after which every arena keeps megabytes of freed memory: a
+// hundred films opened and closed left some 200 MB resident. Fixed thresholds (glibc's defaults) keep arenas
+// returning what they free, and a core's shutdown hands back what its threads left in the arenas.
+void keepArenasSmall() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    });
+#endif
+}
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 MpvEvent convert(const mpv_event& e) {
@@ -108,6 +133,7 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
                                              std::string* error) {
     // mpv refuses to start under a locale whose numbers use a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
+    keepArenasSmall();
     std::shared_ptr<MpvHandle> self(new MpvHandle);
     self->events_ = std::move(events);
     self->frames_ = std::move(frames);
@@ -418,6 +444,7 @@ void MpvHandle::retire(std::shared_ptr<MpvHandle> handle) {
     }
     std::thread([h = std::move(handle)]() mutable {
         h.reset();
+        returnFreedMemory();
         auto& r = retired();
         {
             std::lock_guard lock(r.mutex);

@@ -1,0 +1,98 @@
+// The floating player window over the running app: the demo film plays, the half-screen player is dragged into
+// the bottom-right corner and the home page shows around it. With QIRO_SNAPSHOT_DIR set the picture is also
+// written there (floating-player.png) for a look.
+
+#include "Player/code/AppShell/NQTabBarController.h"
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+#include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
+#include "demo/src/PlayRoutes.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/media/MoviePlayerController.h"
+#include "platform/media/MovieView.h"
+#include "platform/render/Renderer.h"
+#include "platform/uikit/TestDriver.h"
+#include "platform/uikit/Window.h"
+#include "tests/Player/code/AppShell/AppShellHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using appshelltest::AppShellHarness;
+
+bool isBlack(std::uint32_t argb) {
+    return (argb & 0xffffffu) == 0;
+}
+
+class FloatingOverHomeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        media::MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
+        demo::PlayRoutes::install(harness.service,
+                                  {(*harness.config)->salt("streamFile"), (*harness.config)->salt("liveStream")});
+        // Launched by a push without a target, so the day's first recommendation stays away.
+        delegate = harness.launch(ns::Value::dictionaryOf(
+            {{QiroZazeClientAppDelegate::kRemoteNotificationLaunchKey, ns::Value::dictionaryOf({{"msgid", "1"}})}}));
+    }
+    void TearDown() override {
+        NQPopMoviePlayerView::dismiss(false);
+        harness.clock.runUntilIdle();
+        media::MoviePlayerController::setPlayerOptions({});
+        EXPECT_TRUE(media::MoviePlayerController::waitForShutdowns(appshelltest::kIoCap));
+    }
+    bool shows(const std::string& text) const {
+        return ui::TestDriver::dumpTree(*delegate->window()).find(text) != std::string::npos;
+    }
+
+    AppShellHarness harness;
+    std::shared_ptr<QiroZazeClientAppDelegate> delegate;
+};
+
+TEST_F(FloatingOverHomeTest, TheFilmFloatsInTheCornerOverTheHomePage) {
+    harness.clock.advance(5);                                                 // the boot screen's count-down
+    ASSERT_TRUE(harness.waitFor([&] { return shows("NQIndexMatrixCell"); })); // posters of the home page
+
+    auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
+    container->refreshPopMoviePlayerWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(1, "100001", "200001", 0,
+                                                                                              "春潮往事", 7);
+    NQPopMoviePlayerView::show();
+    auto player = container->popMoivePlayer();
+    ASSERT_TRUE(harness.waitFor([&] {
+        auto view = player->moviePlayer()
+                        ? std::dynamic_pointer_cast<media::MovieView>(player->moviePlayer()->viewVideo())
+                        : nullptr;
+        return view && view->frameCount() > 0;
+    }));
+
+    player->NQPlayControlSwitchPlayerStyle(0);
+    harness.clock.advance(0.5);
+    container->handleZoomPan(1, {500, 100});
+    container->handleZoomPan(2, {530, 900});
+    container->handleZoomPan(3, {530, 900});
+    harness.clock.advance(0.25);
+    ASSERT_TRUE(container->isFloating());
+    EXPECT_EQ(container->interfaceFrame(), (ui::Rect{507, 673, 517, 95}));
+
+    render::Renderer renderer;
+    renderer.setRoot(delegate->window());
+    renderer.render();
+    if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR"))
+        renderer.snapshot(std::string(folder) + "/floating-player.png");
+    // The home page around the window (no black backdrop), the film in the window's corner.
+    EXPECT_FALSE(isBlack(renderer.pixelAt(200, 300)));
+    EXPECT_FALSE(isBlack(renderer.pixelAt(900, 200)));
+    EXPECT_FALSE(isBlack(renderer.pixelAt(300, 700)));
+    EXPECT_NE(renderer.pixelAt(520, 700), renderer.pixelAt(300, 700));
+
+    // A tap on the window brings the half-screen player back over a black backdrop.
+    NQPopMoviePlayerView::switchFloatingToZoomIn();
+    harness.clock.advance(0.25);
+    EXPECT_FALSE(container->isFloating());
+    EXPECT_EQ(container->interfaceFrame(), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_FALSE(container->backgroundView()->isHidden());
+}
+
+} // namespace

@@ -8,16 +8,19 @@
 #include <mutex>
 #include <set>
 
+#include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "Utility/DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "Utility/TVUpdatePush.h"
+#include "WeiBo/NQCommonMethod.h"
 #include "WeiBo/WeiBoSharedDelegate.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "demo/src/ActionRoutes.h"
@@ -348,6 +351,117 @@ TEST_F(PlayerActionsTest, ScanToLoginSendsTheKeptTextSignedWithTheConfiguredSalt
     toasts.clear();
     scan(player, code);
     EXPECT_EQ(lastToast(), "请先登录");
+}
+
+// Episodes chosen in download mode: a new one is queued (as from the half-screen player unless the sender is the
+// full-screen pane); one already in the list only says so in full screen, finished or not; in half screen a
+// finished one says so and a running one offers to delete its download, which "取消" leaves untouched.
+TEST_F(PlayerActionsTest, EpisodesChosenInDownloadModeAreQueuedOrOfferedForDeletion) {
+    std::map<std::string, int> listed;
+    std::vector<std::string> queuedAs; // vid and "half" or "full"
+    std::vector<std::string> removed;
+    NQPlayProcess::DownloadQueue queue;
+    queue.insert = [&](const std::shared_ptr<MovieDetailModel>&, const std::shared_ptr<VideoModel>& video, int,
+                       const std::string& fileName) {
+        queuedAs.push_back(video->id().value_or("") + (fileName.empty() ? "" : " queued"));
+        listed[video->id().value_or("")] = 16;
+        return true;
+    };
+    queue.statusOfVid = [&](const std::string& vid) -> std::optional<int> {
+        auto it = listed.find(vid);
+        return it == listed.end() ? std::nullopt : std::optional<int>(it->second);
+    };
+    queue.pause = [&](const std::string& vid) { listed[vid] = 2; };
+    NQPlayProcess::setDownloadQueue(queue);
+    NQFileDownloadManager::setDownloadRemover([&](const std::string& vid) {
+        removed.push_back(vid);
+        listed.erase(vid);
+    });
+    VideoModel::setDownloadRecordLookup([&](const std::string& vid) {
+        VideoModel::DownloadRecord record;
+        if (auto it = listed.find(vid); it != listed.end()) {
+            record.record = std::make_shared<NQDownloadCommand>();
+            record.downloadStatus = std::to_string(it->second);
+        }
+        return record;
+    });
+    auto episode = [](const std::string& vid, bool downloadable) {
+        auto video = std::make_shared<VideoModel>();
+        video->setId(vid);
+        video->setMid("m" + vid);
+        video->setDownload(downloadable);
+        video->set__brList(std::vector<std::string>{"mp4_350", "mp4_1000"});
+        return video;
+    };
+    auto player = openPlayer();
+    player->playProcess()->setMovieDetail(detail("100001", false));
+    player->NQPlayControlSwitchEpisodeType(2);
+
+    player->NQPlayControlSelectEpisodeWithPlayerStyle(episode("210001", false), 1); // not downloadable
+    EXPECT_TRUE(queuedAs.empty());
+    player->NQPlayControlSelectEpisodeWithPlayerStyle(episode("210001", true), 1);
+    EXPECT_EQ(queuedAs, std::vector<std::string>{"210001 queued"});
+    EXPECT_EQ(lastToast(), "成功添加至下载列表");
+
+    listed["220001"] = 4;
+    for (const char* vid : {"210001", "220001"}) {
+        toasts.clear();
+        player->NQPlayControlSelectEpisodeWithPlayerStyle(episode(vid, true), 1);
+        EXPECT_EQ(lastToast(), "已添加到下载任务") << vid;
+    }
+
+    player->NQPlayControlSwitchPlayerStyle(0);
+    player->NQPlayControlSwitchEpisodeType(2);
+    player->NQPlayControlSelectEpisodeWithPlayerStyle(episode("220001", true), 0);
+    EXPECT_EQ(lastToast(), "已下载完！");
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+    for (int button : {0, 1}) { // "取消", then "删除"
+        player->NQPlayControlSelectEpisodeWithPlayerStyle(episode("210001", true), 0);
+        auto alerts = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts.back()->tag(), NQMoviePlayerViewController::kDeleteDownloadAlertTag);
+        EXPECT_EQ(alerts.back()->message(), "正在下载，是否删除下载任务");
+        EXPECT_EQ(player->selectVideo()->id(), "210001");
+        ASSERT_TRUE(alerts.back()->tapButtonAtIndex(button));
+    }
+    EXPECT_EQ(removed, std::vector<std::string>{"210001"});
+    EXPECT_EQ(listed.count("210001"), 0u);
+    EXPECT_EQ(queuedAs.size(), 1u);
+    NQFileDownloadManager::setDownloadRemover({});
+}
+
+// The top bar's share button opens the detail pop-up on the album's share view with the share text and the
+// video's play page; the pop-up is not part of this build, so the button does not stay pressed.
+TEST_F(PlayerActionsTest, TheShareButtonHandsTheAlbumAndItsShareTextToTheDetailPopUp) {
+    auto popUp = std::make_shared<NQPopMovieDetailView>();
+    ns::ScopedOverride<NQPopMovieDetailView> popUpScope(popUp);
+    SettingManager::saveStringValueToUserDefaultsForKey(ns::Value("http://web.example/ptv/vplay/{VID}.html"),
+                                                        NQCommonMethod::kMovieSharePlayUrlKey);
+    auto player = openPlayer();
+    auto album = detail("100001", false);
+    player->playProcess()->setMovieDetail(album);
+    auto video = std::make_shared<VideoModel>();
+    video->setId("200001");
+    video->setNameCn("第1集");
+    player->playProcess()->playingInfo()->setVideo(video);
+    player->resetPlayControlLayout();
+    auto bar = player->viewTopPlayControl();
+    ASSERT_TRUE(bar);
+    bar->updateShareButtonStatePlayStatus(video, 0);
+    bar->shareButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(popUp->movieDetail(), album);
+    EXPECT_TRUE(popUp->showsShareView());
+    EXPECT_EQ(popUp->shareJujiDetailInfo(), "我正在看#第1集# ");
+    EXPECT_EQ(popUp->shareUrl(), "http://web.example/ptv/vplay/200001.html");
+    EXPECT_EQ(bar->shareImage(), "md_share_normal.png");
+
+    // Without the album the pop-up is asked for the video itself.
+    player->playProcess()->setMovieDetail(nullptr);
+    player->playProcess()->setPid(std::nullopt);
+    player->NQPlayControlShareZAze();
+    EXPECT_EQ(popUp->movieId(), "200001");
+    EXPECT_EQ(popUp->movieType(), "3");
 }
 
 } // namespace

@@ -279,4 +279,36 @@ TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsCom
     EXPECT_FALSE(late->superview());
 }
 
+// A member coming back to the player (its view shown again) never sees the rest of a front ad: a separate ad
+// view goes and the film is handed over; merged ads give way to the plain stream.
+TEST_F(PlayerAdsTest, AMemberReturningSeesNoMoreOfTheFrontAd) {
+    for (bool merged : {false, true}) {
+        SCOPED_TRACE(merged ? "merged" : "separate");
+        SettingManager::setUserCenterUserInfo(ns::Value());
+        merge(merged);
+        supply.front = {{"m1", 2, false, merged ? 1 : 3}};
+        supply.frontMaterial = merged ? 1 : 3;
+        supply.addresses = {service.url("/ads/one.mp4")};
+        auto player = play("0.25");
+        ASSERT_TRUE(
+            waitFor([&] { return merged ? player->moviePlayer() != nullptr : player->adFrontPlayFlag().normal; }));
+        ASSERT_TRUE(player->adFrontPlayFlag().pin == merged);
+        auto front = player->viewAdFront();
+        auto withAds = player->moviePlayer();
+
+        SettingManager::setUserCenterUserInfo(ns::Value::dictionaryOf({{"uid", "7"}, {"isvip", "1"}}));
+        player->viewWillAppear(false);
+        EXPECT_FALSE(player->adFrontPlayFlag().pin || player->adFrontPlayFlag().normal);
+        EXPECT_FALSE(front && front->superview());
+        ASSERT_TRUE(waitFor([&] { return player->moviePlayer() && player->moviePlayer() != withAds; }));
+        EXPECT_EQ(player->moviePlayer()->adduration(), 0);
+        EXPECT_EQ(player->startPosition(), 0);
+        EXPECT_FALSE(player->adFrontPlayFlag().pin);
+        EXPECT_TRUE(slotted(player->viewBottomPlayControl()));
+        NQPopMoviePlayerView::dismiss(false);
+        ns::RunLoop::main().runUntilIdle();
+    }
+    SettingManager::setUserCenterUserInfo(ns::Value());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/URL.h"
 
 #include <array>
 #include <regex>
@@ -75,7 +76,8 @@ void answerEnvelope(Response& response, const std::string& status, const ns::Val
 }
 
 ns::Value relatedItem(const std::string& base, const Introduction& intro) {
-    const std::string poster = base + "/posters/r" + s(intro.id) + ".png?w=250&h=140&title=" + s(intro.id);
+    const std::string poster =
+        base + "/posters/r" + s(intro.id) + ".png?w=250&h=188&title=" + ns::escapeUnreserved(s(intro.title));
     return ns::Value::dictionaryOf({{"id", s(intro.id)},
                                     {"title", s(intro.title)},
                                     {"subname", s(intro.tagline)},
@@ -119,10 +121,16 @@ ns::Value RelatedRoutes::introduction(std::string_view id, std::string_view albu
                                                 {"area", s(intro->area)},
                                                 {"releaseDate", s(intro->releaseDate)},
                                                 {"subCategory", s(intro->subCategory)},
+                                                {"tag", s(intro->tagline)},
                                                 {"description", s(intro->description)}});
     // A show's episodes each have their own guests.
-    if (video && intro->cid == "3")
-        fields.set("description", "本期节目（" + s(id) + "）：" + s(intro->tagline) + "，三位歌手与老街坊合唱新歌。");
+    if (video && intro->cid == "3") {
+        static constexpr std::array<std::string_view, 3> kGuests = {"何小满、乔一", "林朵朵、何小满", "乔一、林朵朵"};
+        // The demo's videos 20000k, 21000k and 22000k are episodes 1, 2 and 3.
+        const std::size_t episode = id.size() > 1 && id[1] >= '0' && id[1] <= '2' ? std::size_t(id[1] - '0') : 0;
+        fields.set("description", "第" + std::to_string(episode + 1) + "期：" + s(kGuests[episode]) +
+                                      "走进老街，与街坊们合唱一首新歌，在夜晚的烟火下唱给整条街听。");
+    }
     return fields;
 }
 

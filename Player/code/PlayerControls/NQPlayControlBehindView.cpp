@@ -159,7 +159,7 @@ void NQPlayControlBehindView::updatePlayingVid(const std::string& vid) {
 void NQPlayControlBehindView::updateEpisodeType(int type) {
     episodeType_ = type;
     if (episodeDataSource_)
-        episodeDataSource_->updateEpisodeType(type);
+        episodeDataSource_->updateEpisodeType(cellEpisodeType());
     if (episodeView_)
         episodeView_->updateEpisodeType(type);
     const bool download = type == 2;
@@ -251,6 +251,10 @@ void NQPlayControlBehindView::removeLoading() {
         return;
     viewLoading_->stopAnimating();
     viewLoading_->setHidden(true);
+}
+
+int NQPlayControlBehindView::cellEpisodeType() const {
+    return episodeType_ == 2 ? 2 : 1;
 }
 
 bool NQPlayControlBehindView::hasRelatedItems() const {
@@ -404,7 +408,7 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadEpisodePage() {
             });
     }
     // The cells follow the panel's mode, so a page loaded in download mode keeps its download marks.
-    episodeDataSource_->updateEpisodeType(episodeType_);
+    episodeDataSource_->updateEpisodeType(cellEpisodeType());
     episodeDataSource_->updatePlayingVid(currentVid_);
     episodeView_->setEpisodeViewDataSource(episodeDataSource_);
     episodeView_->setEpisodeViewDelegate(anchor_.lend<NQEpisodeViewDelegate>(this));

@@ -159,6 +159,9 @@ private:
     // Where the tab strip puts the page of a tab.
     ui::Rect pageFrame(int tab) const;
     bool hasRelatedItems() const;
+    // The mode of the episode cells: download marks in download mode, play marks otherwise (also while the
+    // full-screen list is folded, mode 0, which the half-screen list does not have).
+    int cellEpisodeType() const;
 
     // The tab strip, the grids, the episode view and the requests reach the panel through this anchor: a view
     // cannot hand out a weak reference to itself while it is being made.

@@ -379,6 +379,8 @@ TEST_F(PanelTest, DownloadModeHidesTheTabsAndItsPagesKeepDownloadMarks) {
     EXPECT_EQ(panel->episodeView()->episodeType(), 2);
     // Tab 1 leaves the bar on its download face; the others bring the display face back.
     EXPECT_FALSE(panel->toolBarView()->editView()->isHidden());
+    panel->updateEpisodeType(0); // the full-screen list folded: the half-screen cells stay in play mode
+    EXPECT_EQ(panel->episodeDataSource()->episodeType(), 1);
     panel->updateEpisodeType(1);
     panel->toolBarView()->refreshLayoutByStyle(2);
     selectTab(NQPlayControlBehindView::kTabShare);
@@ -489,7 +491,7 @@ TEST_F(PanelTest, IntroductionShowsScoreByChannelAndFetchesTheVideoOfShows) {
             EXPECT_EQ(panel->introView()->descLabel()->text(), "一段简介。");
             selectTab(NQPlayControlBehindView::kTabShare);
             selectTab(NQPlayControlBehindView::kTabIntro);
-            EXPECT_NE(panel->introView()->descLabel()->text().find("本期节目"), std::string::npos);
+            EXPECT_NE(panel->introView()->descLabel()->text().find("第1期"), std::string::npos);
         } else {
             ns::RunLoop::main().runUntilIdle();
             EXPECT_EQ(panel->videoDetailModel(), nullptr);

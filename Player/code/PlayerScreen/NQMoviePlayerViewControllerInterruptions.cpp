@@ -7,6 +7,7 @@
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
+#include "Player/code/PlayerControls/NQPlayControlTopView.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
@@ -155,7 +156,8 @@ void NQMoviePlayerViewController::movieDetailShowNotification() {
 }
 
 void NQMoviePlayerViewController::movieDetailCloseNotification() {
-    // The top bar's share button gets its normal image here once the top bar exists.
+    if (viewTopPlayControl_)
+        viewTopPlayControl_->updateShareButtonImage("md_share_normal.png");
     playResume(kInterruptCovered);
 }
 

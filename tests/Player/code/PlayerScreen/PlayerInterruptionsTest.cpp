@@ -27,17 +27,18 @@ protected:
         app->launch(); // active
     }
     // The clip handed over as the process hands over a final address, playing slowly (its 3 s last 12).
-    std::shared_ptr<Controller> playingPlayer() {
+    std::shared_ptr<Controller> playingPlayer(int pinAd = 0) {
         media::MoviePlayerController::setPlayerOptions(
             {{"vo", "null"}, {"ao", "null"}, {"aid", "no"}, {"speed", "0.25"}});
         NQPopMoviePlayerView::sharedPopMoviePlayer();
         NQPopMoviePlayerView::show();
         auto player = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted()->popMoivePlayer();
         const auto clip = ns::URL::parse(service.url("/media/clip_640x360.mp4"));
+        const auto url = pinAd > 0 ? ns::URL::parse(service.url("/media/clip_640x360.mp4?ads=1")) : clip;
         EXPECT_TRUE(
             player
                 ->NQPlayProcessReadyPlayerWithUrlAndMovieUrlAndOffsetAndDurationOfPinAdFrontAndDurationOfPinExceptBrandAdFrontAndTrialStateAndVoucherCountAndMediaPlayerTypeIsPlayLocalFile(
-                    *clip, clip, 1, 0, 0, 0, -1, 0, false));
+                    *url, clip, 1, pinAd, pinAd, 0, -1, 0, false));
         EXPECT_TRUE(waitFor([&] {
             auto facade = player->moviePlayer();
             return facade && facade->playbackState() == 1 && std::isfinite(facade->currentPlaybackTime());
@@ -136,6 +137,27 @@ TEST_F(PlayerInterruptionsTest, BackgroundThenForegroundNeitherRestartsNorRewind
     EXPECT_EQ(player->moviePlayer(), facade);
     EXPECT_EQ(facade->playbackState(), 2);
     EXPECT_TRUE(player->hasPlayerFlag(Controller::kIsPauseByUser));
+}
+
+// Merged ads are not paused in the background but dropped; the return builds the player again on the merged
+// address at the ad time it left (a negative film time).
+TEST_F(PlayerInterruptionsTest, BackgroundDuringMergedAdsDropsAndRebuildsThePlayer) {
+    auto player = playingPlayer(2);
+    auto withAds = player->moviePlayer();
+    ASSERT_TRUE(withAds->isAdPlaying());
+    const double at = withAds->currentPlaybackTime();
+    app->enterBackground();
+    EXPECT_FALSE(player->moviePlayer());
+    EXPECT_EQ(player->offsetBeforeInterrupt(), static_cast<int>(at));
+    EXPECT_LT(player->offsetBeforeInterrupt(), 0);
+    app->enterForeground();
+    app->becomeActive();
+    auto rebuilt = player->moviePlayer();
+    ASSERT_TRUE(rebuilt);
+    EXPECT_NE(rebuilt, withAds);
+    EXPECT_EQ(rebuilt->adduration(), 2);
+    EXPECT_EQ(player->startPosition(), static_cast<int>(at));
+    EXPECT_TRUE(player->adFrontPlayFlag().pin);
 }
 
 // The session tells route changes on its own audio thread; the controller sees them only once the main loop

@@ -11,6 +11,11 @@ for size in 320x180 640x360 1280x720; do
        -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 \
        -c:a aac -b:a 64k -shortest -movflags +faststart "$out/clip_$size.mp4"
 done
+# A 2-minute clip (small, 5 frames a second) for the long demo series, whose episodes must play long enough to
+# browse the player's episode panes.
+ff -f lavfi -i "testsrc=size=320x180:rate=5:duration=120" -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=120" \
+   -c:v libx264 -preset ultrafast -crf 35 -pix_fmt yuv420p -g 25 -c:a aac -b:a 24k -shortest -movflags +faststart \
+   "$out/series_320x180.mp4"
 rm -f "$out"/hls/*
 ff -i "$out/clip_640x360.mp4" -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod \
    -hls_segment_filename "$out/hls/segment%d.ts" "$out/hls/index.m3u8"

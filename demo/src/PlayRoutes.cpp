@@ -570,7 +570,7 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
         answerLive(owner->baseURL(), salts, request, response);
     });
     CloudRoutes::install(service);
-    SeriesRoutes::install(service);
+    SeriesRoutes::install(service, salts.streamFile);
     ActionRoutes::install(service);
     RelatedRoutes::install(service);
     StatisticsCollector::install(service);

@@ -1,5 +1,7 @@
 #include "demo/src/SeriesRoutes.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 namespace demo {
@@ -15,8 +18,7 @@ namespace demo {
 namespace {
 
 constexpr int kPageSize = 60;
-// The media id of a demo video whose stream files the play routes serve.
-constexpr const char* kSharedMediaId = "m200001";
+constexpr std::int64_t kMaxClockSkew = 3600; // seconds between a request's tm and the service's clock
 
 // A value of the query, or of the "/key/value" segments of a ".mindex.html" path.
 std::string valueOf(const Request& request, const std::string& key) {
@@ -35,9 +37,9 @@ std::string valueOf(const Request& request, const std::string& key) {
     return "";
 }
 
-void answerBody(Response& response, const ns::Value& body) {
+void answerBody(Response& response, const ns::Value& body, const std::string& status = "1") {
     const std::string text = ns::JSONSerialization::write(body).value_or("{}");
-    const ns::Value header = ns::Value::dictionaryOf({{"status", "1"}, {"markid", ns::md5Hex(text)}});
+    const ns::Value header = ns::Value::dictionaryOf({{"status", status}, {"markid", ns::md5Hex(text)}});
     response.setJSON("{\"header\":" + ns::JSONSerialization::write(header).value_or("{}") + ",\"body\":" + text + "}");
 }
 
@@ -62,8 +64,8 @@ ns::Value videoBody(const std::string& base, int episode) {
          {"nameCn", std::string(SeriesRoutes::kSeriesName) + " 第" + std::to_string(episode) + "集"},
          {"type", "3"},
          {"at", "1"},
-         {"mid", kSharedMediaId},
-         {"duration", "3"},
+         {"mid", "s" + vid},
+         {"duration", "120"},
          {"btime", "0"},
          {"etime", "0"},
          {"episode", std::to_string(episode)},
@@ -112,15 +114,44 @@ void answerAlbum(const std::string& base, const std::string& vid, const std::str
     answerBody(response, ns::Value::dictionaryOf({{"album", albumBody(base)}, {"videoList", videoList}}));
 }
 
+// Every definition's four addresses go through the play routes' dispatch to the series clip.
+void answerStreamFiles(const std::string& base, const std::string& salt, const Request& request, Response& response) {
+    const std::string mmsid = valueOf(request, "mmsid"), tm = valueOf(request, "tm"), key = valueOf(request, "key");
+    if (tm.empty() || key.empty() || ns::md5Hex(mmsid + "," + tm + "," + salt) != key) {
+        response.setJSON(R"({"error": "signature refused"})", 403);
+        return;
+    }
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (std::llabs(std::atoll(tm.c_str()) - now) > kMaxClockSkew) {
+        answerBody(response, ns::Value::emptyDictionary(), "5");
+        return;
+    }
+    ns::Value infos = ns::Value::emptyDictionary();
+    for (const char* stream : {"mp4_350", "mp4_1000", "mp4_1300"}) {
+        ns::Value file = ns::Value::dictionaryOf({{"filesize", "1"}, {"storePath", std::string("/demo/") + stream}});
+        int n = 0;
+        for (const char* slot : {"mainUrl", "backUrl0", "backUrl1", "backUrl2"})
+            file.set(slot, base + "/play/dispatch/ok?file=" + ns::escapeUnreserved(SeriesRoutes::kSeriesMedia) +
+                               "&st=" + std::to_string(now) + "&n=" + std::to_string(n++));
+        infos.set(stream, file);
+    }
+    answerBody(response, ns::Value::dictionaryOf({{"videofile", ns::Value::dictionaryOf({{"infos", infos}})}}));
+}
+
 } // namespace
 
-void SeriesRoutes::install(DemoService& service) {
+void SeriesRoutes::install(DemoService& service, std::string streamFileSalt) {
     const DemoService* owner = &service; // the routes live and die with the service
     service.addRoute(
-        "*", R"(/android/(dynamic\.php|.+\.mindex\.html))", [owner](const Request& request, Response& response) {
+        "*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
+        [owner, salt = std::move(streamFileSalt)](const Request& request, Response& response) {
             const std::string mod = valueOf(request, "mod"), ctl = valueOf(request, "ctl"), id = valueOf(request, "id");
             if (mod == "mob" && ctl == "albumvlist" && id == kSeriesAlbum) {
                 answerAlbum(owner->baseURL(), valueOf(request, "vid"), valueOf(request, "b"), response);
+            } else if (mod == "minfo" && ctl == "videofile" && valueOf(request, "mmsid").rfind('s', 0) == 0 &&
+                       episodeOf(valueOf(request, "mmsid").substr(1)) != 0) {
+                answerStreamFiles(owner->baseURL(), salt, request, response);
             } else if (mod == "mob" && ctl == "video" && episodeOf(id) != 0) {
                 answerBody(response, videoBody(owner->baseURL(), episodeOf(id)));
             } else {

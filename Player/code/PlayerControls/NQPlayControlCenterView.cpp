@@ -151,6 +151,18 @@ void NQPlayControlCenterView::showFloatingTipWithAlpha(double alpha) {
     floatingTip_->setAlpha(alpha);
 }
 
+bool NQPlayControlCenterView::pointInside(ui::Point p, const ui::Event* event) const {
+    if (!ui::View::pointInside(p, event))
+        return false;
+    for (const auto& child : subviews()) {
+        if (child->isHidden() || !child->isUserInteractionEnabled() || child->alpha() < 0.01)
+            continue;
+        if (child->pointInside(child->toSuperview().inverted().apply(p), event))
+            return true;
+    }
+    return false;
+}
+
 void NQPlayControlCenterView::refreshLayout() {
     // The spinner and the tip keep their places by their margins; the bar keeps the place of its last rebuild.
     setNeedsLayout();

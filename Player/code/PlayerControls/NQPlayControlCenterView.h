@@ -53,6 +53,9 @@ public:
     void showFloatingTipWithAlpha(double alpha);
     void refreshLayout();
     void setHidden(bool hidden) override;
+    // Only what the overlay shows takes touches; its clear rest lets them through to the controls behind it (the
+    // folded episode pane at the right edge lies behind it).
+    bool pointInside(ui::Point p, const ui::Event* event) const override;
 
     void btnActionClicked(ui::Control* sender);
 

@@ -19,6 +19,7 @@
 #include "Player/code/PlayerControls/NQFSEpisodeRegionCell.h"
 #include "Player/code/PlayerControls/NQFSEpisodeRegionItem.h"
 #include "Player/code/PlayerControls/NQFSEpisodeView.h"
+#include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Utility/DownloadManager/NQDownloadCommand.h"
 #include "platform/foundation/ManualClock.h"
@@ -357,6 +358,22 @@ TEST_F(FullScreenTest, EpisodesButtonOpensInPlayModeAndFoldsAgain) {
     EXPECT_FALSE(pane->isEpisodeListDisplayed());
     pane->setHidden(false);
     EXPECT_FALSE(pane->isEpisodeListDisplayed());
+}
+
+// The folded pane lies behind its siblings, the centre overlay among them, which spans the picture: its clear
+// parts let the tap on the episodes button through.
+TEST_F(FullScreenTest, TheFoldedButtonTakesTapsThroughTheCentreOverlay) {
+    make();
+    load(250, 0, 60, 0, vidOf(1));
+    auto centre = NQPlayControlCenterView::create(ui::Rect(0, 0, 1024, 576));
+    centre->setBackgroundColor(ui::Color::clearColor());
+    window->addSubview(centre);
+    pane->switchEpisodeDisplayStateWithAnimation(false, false);
+    ASSERT_EQ(window->subviews().front(), pane);
+    controller->commands.clear();
+    driver.tap(centreOf(*pane->btnPlay()));
+    EXPECT_EQ(controller->commands, std::vector<std::string>{"type1"});
+    EXPECT_TRUE(pane->isEpisodeListDisplayed());
 }
 
 TEST_F(FullScreenTest, ReloadInPlayModeScrollsToThePlayingEpisode) {

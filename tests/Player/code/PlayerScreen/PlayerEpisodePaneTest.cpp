@@ -31,9 +31,7 @@ protected:
     void SetUp() override {
         PlayerScreenTest::SetUp();
         SettingManager::setFirstPlay(false);
-        // The demo clip lasts 3 s: slowed down, no episode ends while the test pages and picks.
-        media::MoviePlayerController::setPlayerOptions(
-            {{"vo", "null"}, {"ao", "null"}, {"aid", "no"}, {"speed", "0.01"}});
+        media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
     }
     static std::shared_ptr<NQMoviePlayerViewController> controller() {
         auto container = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted();

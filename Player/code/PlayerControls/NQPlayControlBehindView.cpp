@@ -371,7 +371,7 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadIntroPage() {
 }
 
 void NQPlayControlBehindView::requestVideoDetailsOfCurrentVid() {
-    if (!movieDetail_)
+    if (!movieDetail_ || isBlankString(currentVid_))
         return;
     const auto channel = NQJSONModel::integerOfText(movieDetail_->cid());
     if (channel != 3 && channel != 4)

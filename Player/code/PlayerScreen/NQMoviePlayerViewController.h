@@ -428,6 +428,9 @@ private:
     void episodePaneDidSwitchPlayerStyle(int style);
     void reloadEpisodePane();
     void forgetEpisodePane();
+    // A pause ad over the picture: the pane folds (in full screen) and takes no touches until the ad goes.
+    void episodePaneDidShowPauseAd();
+    void episodePaneDidEndPauseAd();
     std::shared_ptr<ui::View> viewForBehindSlot();
     // Feeds both bottom bars.
     void updateBarsDuration(double duration, double progress, double secProgress);

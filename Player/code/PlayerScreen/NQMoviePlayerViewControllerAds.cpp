@@ -308,13 +308,14 @@ void NQMoviePlayerViewController::showPauseAd(const std::shared_ptr<NQAdView>& v
     if (playerStyle_ != 1)
         centre.y += kPauseAdHalfScreenDrop;
     view->setCenter(centre);
-    // The episode pane folds and stops taking touches here once it exists.
+    episodePaneDidShowPauseAd();
     if (view->adData())
         if (auto client = view->adData()->clientInfo())
             client->setPlayerStatusDelegate(std::static_pointer_cast<VHMPlayerStatusDelegate>(self()));
 }
 
 void NQMoviePlayerViewController::NQPlayProcessPauseAdviewFinished() {
+    episodePaneDidEndPauseAd();
     if (viewAdPause_)
         viewAdPause_->removeFromSuperview();
     viewAdPause_.reset();

@@ -78,6 +78,19 @@ void NQMoviePlayerViewController::reloadEpisodePane() {
         viewFSEpiosde_->reloadEpisode();
 }
 
+void NQMoviePlayerViewController::episodePaneDidShowPauseAd() {
+    if (!viewFSEpiosde_)
+        return;
+    if (playerStyle_ == 1)
+        viewFSEpiosde_->switchEpisodeDisplayStateWithAnimation(false, false);
+    viewFSEpiosde_->setUserInteractionEnabled(false);
+}
+
+void NQMoviePlayerViewController::episodePaneDidEndPauseAd() {
+    if (viewFSEpiosde_)
+        viewFSEpiosde_->setUserInteractionEnabled(true);
+}
+
 void NQMoviePlayerViewController::forgetEpisodePane() {
     viewFSEpiosde_.reset();
     dsFSEpisode_.reset();

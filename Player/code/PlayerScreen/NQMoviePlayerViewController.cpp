@@ -438,6 +438,9 @@ void NQMoviePlayerViewController::updateFloating(bool floating) {
     else if (!floating && was && hasPlayerFlag(kIsPauseByUser))
         playProcess_->prepareAdPause();
     resetPlayControlLayout();
+    updateAdCombineCounter();
+    if (viewAdTopPlayControl_)
+        loadPlayControlAdTopView(); // the mute button
 }
 
 void NQMoviePlayerViewController::NQPlayControlSwitchPlayerStyle(int style) {
@@ -470,6 +473,8 @@ void NQMoviePlayerViewController::NQPlayControlSwitchPlayerStyle(int style) {
         });
         app->setStatusBarHidden(false);
     }
+    if (viewAdPause_)
+        showPauseAd(viewAdPause_); // to the new centre
     post(kGestureIsEnabledDidChangeResolution, ns::Value(style == 0));
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
@@ -285,6 +287,22 @@ TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsCom
     auto late = std::make_shared<NQAdView>(2, nullptr);
     EXPECT_EQ(player->NQPlayProcessPauseAdviewPrepared(late), false);
     EXPECT_FALSE(late->superview());
+
+    // A pause ad handed over from another thread is shown by the main thread while that thread waits.
+    player->NQPlayControlPause();
+    ASSERT_TRUE(waitFor([&] { return player->viewAdPause() != nullptr; }));
+    auto other = std::make_shared<NQAdView>(2, nullptr);
+    std::optional<bool> answer;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        answer = player->NQPlayProcessPauseAdviewPrepared(other);
+        done = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(player->viewAdPause(), other);
+    EXPECT_EQ(other->superview(), player->view());
 }
 
 // A member coming back to the player (its view shown again) never sees the rest of a front ad: a separate ad

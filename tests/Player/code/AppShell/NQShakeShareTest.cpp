@@ -222,6 +222,19 @@ TEST_F(ShakeShareTest, NothingIsSentWhenTheShakeMayNotRun) {
     EXPECT_TRUE(demo::ShakeRoutes::received().empty());
 }
 
+// A shake share that goes while its prompt is up takes the prompt with it, as if cancelled, and plays nothing.
+TEST_F(ShakeShareTest, APromptGoesWithItsShare) {
+    auto second = std::make_shared<NQShakeShare>();
+    second->locationUpdating();
+    shake(); // both the tab bar's share and this one ask
+    ASSERT_TRUE(harness.waitFor([&] { return share->alertView() && second->alertView(); }));
+    std::weak_ptr<NQAlertView> prompt = second->alertView();
+    second.reset();
+    EXPECT_FALSE(prompt.lock() && prompt.lock()->isVisible());
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_TRUE(played.empty());
+}
+
 class ShakeShareWithLocationTest : public ShakeShareTest {
 protected:
     bool allowLocation() const override { return true; }

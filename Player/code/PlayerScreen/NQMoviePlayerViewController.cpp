@@ -185,14 +185,7 @@ void NQMoviePlayerViewController::reopenDetailPopUp() {
     auto& show = ViewControllerNavManager::targets().showDetail;
     if (!show)
         return;
-    // The album when the process knows one, else the single video playing.
-    std::string id = playProcess_->pid().value_or("");
-    std::string type = "1";
-    if (isBlankString(id)) {
-        const auto& video = playProcess_->playingInfo()->video();
-        id = video ? video->id().value_or("") : "";
-        type = "3";
-    }
+    const auto [id, type] = detailIdAndType();
     if (!isBlankString(id))
         show(id, type, "", "");
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Player/code/AppShell/Base/NQCustomPopViewWithNavigatorDelegate.h"
@@ -443,6 +444,9 @@ private:
     // Favourite or follow: the record and words built here, the table work on a worker, the result back here.
     void favWithRecord(const MovieInfo& info, bool follow);
     void sendScanLogin(const std::string& text);
+    // What the detail pop-up opens: the album's id with type "1" when the process knows one, else the playing
+    // video's with "3" (blank when there is none).
+    std::pair<std::string, std::string> detailIdAndType() const;
     // The behind panel and the full-screen episode pane after a download was queued or deleted.
     void refreshEpisodePanesForDownload(int page);
     // Ads: the merged ads' start from the ready step, their steps on each tick, the tap on the picture (true

@@ -348,20 +348,20 @@ void NQMoviePlayerViewController::NQPlayProcessShareProcessFinished() {
     playResume(2);
 }
 
+std::pair<std::string, std::string> NQMoviePlayerViewController::detailIdAndType() const {
+    const std::string pid = playProcess_->pid().value_or("");
+    if (!isBlankString(pid))
+        return {pid, "1"};
+    const auto& video = playProcess_->playingInfo()->video();
+    return {video ? video->id().value_or("") : "", "3"};
+}
+
 void NQMoviePlayerViewController::NQPlayControlShareZAze() {
     auto popUp = NQPopMovieDetailView::sharedPopMovieDetailView();
     if (const auto& detail = playProcess_->movieDetail()) {
         popUp->setWithMovieDetailData(detail);
-    } else {
-        std::string id = playProcess_->pid().value_or("");
-        std::string type = "1";
-        if (isBlankString(id)) {
-            const auto& video = playProcess_->playingInfo()->video();
-            id = video ? video->id().value_or("") : "";
-            type = "3";
-        }
-        if (!isBlankString(id))
-            popUp->setMovieIDAndTypeAndTitleAndAlbumScore(id, type, "", "");
+    } else if (const auto [id, type] = detailIdAndType(); !isBlankString(id)) {
+        popUp->setMovieIDAndTypeAndTitleAndAlbumScore(id, type, "", "");
     }
     const auto& video = playProcess_->playingInfo()->video();
     const std::string name = video ? video->nameCn().value_or("") : "";

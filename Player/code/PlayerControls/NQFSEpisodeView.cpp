@@ -223,6 +223,16 @@ void NQFSEpisodeView::setOpaque(bool opaque) {
         switchEpisodeDisplayStateWithAnimation(false, false);
 }
 
+bool NQFSEpisodeView::pointInside(ui::Point p, const ui::Event* event) const {
+    if (!ui::View::pointInside(p, event))
+        return false;
+    for (const auto& column : {viewAction_, viewEpisodeContainer_, viewActionDownload_}) {
+        if (!column->isHidden() && column->frame().contains(p))
+            return true;
+    }
+    return false;
+}
+
 double NQFSEpisodeView::tableViewHeightForRowAtIndexPath(ui::TableView* /*tableView*/, ns::IndexPath indexPath) {
     if (!episodeDataSource_)
         return 0;

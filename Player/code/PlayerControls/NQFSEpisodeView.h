@@ -68,6 +68,9 @@ public:
     void setHidden(bool hidden) override;
     // Turning non-opaque folds the list instead; turning opaque does nothing.
     void setOpaque(bool opaque) override;
+    // Only the shown columns take touches: the clear rest of the pane (most of it while folded) lets them through
+    // to the gestures over the picture.
+    bool pointInside(ui::Point p, const ui::Event* event) const override;
 
     // The scroll target of the last reload in play mode (content y), for tests; -1 before any.
     double lastScrollTarget() const { return lastScrollTarget_; }

@@ -374,6 +374,10 @@ TEST_F(FullScreenTest, TheFoldedButtonTakesTapsThroughTheCentreOverlay) {
     driver.tap(centreOf(*pane->btnPlay()));
     EXPECT_EQ(controller->commands, std::vector<std::string>{"type1"});
     EXPECT_TRUE(pane->isEpisodeListDisplayed());
+    // Folded, the clear rest of the pane is not a target.
+    pane->switchEpisodeDisplayStateWithAnimation(false, false);
+    EXPECT_EQ(window->hitTest({704 + 100, 64 + 100}, nullptr), window);
+    EXPECT_EQ(window->hitTest({704 + 100, 64 + 302}, nullptr), window);
 }
 
 TEST_F(FullScreenTest, ReloadInPlayModeScrollsToThePlayingEpisode) {

@@ -29,6 +29,7 @@
 #include "platform/sqlite/Database.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/NavigationController.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQJSONModel.h"
 #include "service/VideoModel.h"
@@ -341,6 +342,30 @@ TEST_F(PlayerActionsTest, ScanToLoginSendsTheKeptTextSignedWithTheConfiguredSalt
     ns::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     EXPECT_EQ(demo::ActionRoutes::scanLogins().size(), 3u);
+
+    // The scanner comes from the push-to-TV flow on the player's navigator and goes 1 s after a login. The
+    // return after the first login above finds the player on top and leaves it there.
+    clock.advance(1.0);
+    ASSERT_TRUE(controller());
+    ViewControllerNavManager::targets().makeQRScanner = [](const std::shared_ptr<ui::ViewController>& caller, int) {
+        return std::make_shared<media::ZXingWidgetController>(std::dynamic_pointer_cast<media::ZXingDelegate>(caller),
+                                                              true, false);
+    };
+    player->NQPlayControlLoginToTv();
+    auto navigator = player->navigationController();
+    ASSERT_TRUE(navigator);
+    auto scanner = std::dynamic_pointer_cast<media::ZXingWidgetController>(navigator->topViewController());
+    ASSERT_TRUE(scanner);
+    ASSERT_EQ(scanner->delegate(), player);
+    toasts.clear();
+    scanner->delegate()->zxingControllerDidScanResult(*scanner, code);
+    ASSERT_TRUE(waitFor([&] { return lastToast() == "登录成功"; }));
+    EXPECT_EQ(demo::ActionRoutes::scanLogins().size(), 4u);
+    clock.advance(0.9);
+    EXPECT_EQ(navigator->topViewController(), scanner);
+    clock.advance(0.2);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(navigator->topViewController(), player);
 
     // The service says the login expired (1002): the stored login goes.
     SettingManager::setUserCenterTVToken(std::string(demo::ActionRoutes::kExpiredToken));

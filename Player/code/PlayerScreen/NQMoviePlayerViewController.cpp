@@ -104,6 +104,10 @@ NQMoviePlayerViewController::~NQMoviePlayerViewController() {
         alert->setDelegate({});
         alert->dismissWithClickedButtonIndexAnimated(0, false);
     }
+    if (auto alert = std::move(actionAlert_)) {
+        alert->setDelegate({});
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
     releaseMoviePlayer();
     stopGestureTimer();
     stopAudioRouteMonitoring();

@@ -453,6 +453,14 @@ TEST_F(PlayerActionsTest, EpisodesChosenInDownloadModeAreQueuedOrOfferedForDelet
     EXPECT_EQ(removed, std::vector<std::string>{"210001"});
     EXPECT_EQ(listed.count("210001"), 0u);
     EXPECT_EQ(queuedAs.size(), 1u);
+
+    // A prompt still open when the player closes goes with it.
+    listed["230001"] = 1;
+    player->NQPlayControlSelectEpisodeWithPlayerStyle(episode("230001", true), 0);
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    player.reset();
+    NQPopMoviePlayerView::dismiss(false);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     NQFileDownloadManager::setDownloadRemover({});
 }
 

@@ -8,7 +8,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -48,26 +47,20 @@ RetiredCount& retired() {
     return *r;
 }
 
-// mpv and FFmpeg run many short-lived threads (demuxer, decoders, frame threads), and glibc gives each a malloc
-// arena of its own. By default glibc raises its trim threshold to twice the largest block ever freed from a
-// mapping (a video buffer of megabytes), after which every arena keeps megabytes of freed memory: a
-// hundred films opened and closed left some 200 MB resident. Fixed thresholds (glibc's defaults) keep arenas
-// returning what they free, and a core's shutdown hands back what its threads left in the arenas.
-void keepArenasSmall() {
+// mpv and FFmpeg run many threads (demuxer, decoders, a decoder's frame threads), and glibc gives each thread
+// that meets a busy arena an arena of its own, up to eight per processor. Each arena keeps freed memory at its
+// top up to a trim threshold that glibc raises to twice the largest block ever freed from a mapping, and
+// malloc_trim cannot return the top of any arena but the main one: a hundred films opened and closed left
+// some 200 MB resident. Hence one arena (per-thread caches still serve small blocks without its lock), with
+// the thresholds where glibc's own raising ends: large blocks come from the heap, and at most 64 MB stays
+// free at its top, so the memory a film's start touches (some 45 MB) is reused warm by the next. Lower
+// thresholds, or trimming when a core shuts down, made every start fault that memory in again: several times
+// slower. Set when the program loads, before any thread takes an arena.
 #if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    });
+[[maybe_unused]] const bool kAllocatorTuned = mallopt(M_ARENA_MAX, 1) == 1 &&
+                                              mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 &&
+                                              mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024) == 1;
 #endif
-}
-
-void returnFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 MpvEvent convert(const mpv_event& e) {
     MpvEvent out;
@@ -133,7 +126,6 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
                                              std::string* error) {
     // mpv refuses to start under a locale whose numbers use a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
-    keepArenasSmall();
     std::shared_ptr<MpvHandle> self(new MpvHandle);
     self->events_ = std::move(events);
     self->frames_ = std::move(frames);
@@ -444,7 +436,6 @@ void MpvHandle::retire(std::shared_ptr<MpvHandle> handle) {
     }
     std::thread([h = std::move(handle)]() mutable {
         h.reset();
-        returnFreedMemory();
         auto& r = retired();
         {
             std::lock_guard lock(r.mutex);

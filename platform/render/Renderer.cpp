@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -15,6 +18,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/View.h"
+#include "platform/uikit/VisualChanges.h"
 
 namespace render {
 
@@ -452,9 +456,215 @@ Rect subtreeExtent(const ui::View& view, const Rect& box) {
     return extent.insetBy(-2, -2);
 }
 
+// A flat transform (scaled to 0) or a non-finite geometry shows nothing, and would put the whole frame's cairo
+// context into an error state.
+bool placeable(const Shown& shown) {
+    const AffineTransform& t = shown.transform;
+    return t.isInvertible() && std::isfinite(t.tx) && std::isfinite(t.ty) && std::isfinite(shown.center.x) &&
+           std::isfinite(shown.center.y) && std::isfinite(shown.bounds.origin.x) &&
+           std::isfinite(shown.bounds.origin.y) && std::isfinite(shown.bounds.size.width) &&
+           std::isfinite(shown.bounds.size.height);
+}
+
+// A device-pixel box (x0, y0) - (x1, y1). A box of no area (a view of zero size) is still a place; none is
+// nowhere.
+struct Box {
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+    bool empty() const { return !(x1 >= x0) || !(y1 >= y0); }
+    static Box none() { return {}; }
+    static Box of(const Rect& r) {
+        if (r.isNull()) {
+            return {};
+        }
+        return {r.minX(), r.minY(), r.maxX(), r.maxY()};
+    }
+    Box meet(const Box& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    Box join(const Box& o) const {
+        if (empty()) {
+            return o;
+        }
+        if (o.empty()) {
+            return *this;
+        }
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    Box grown(double d) const { return empty() ? *this : Box{x0 - d, y0 - d, x1 + d, y1 + d}; }
+    cairo_rectangle_int_t pixels() const {
+        if (empty()) {
+            return {0, 0, 0, 0};
+        }
+        auto bound = [](double v) { return std::clamp(v, -1e8, 1e8); };
+        int ix0 = static_cast<int>(std::floor(bound(x0)));
+        int iy0 = static_cast<int>(std::floor(bound(y0)));
+        int ix1 = static_cast<int>(std::ceil(bound(x1)));
+        int iy1 = static_cast<int>(std::ceil(bound(y1)));
+        return {ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+    }
+};
+
+// Margin around what a view paints for antialiased edges.
+constexpr double kEdge = 2;
+
+} // namespace
+
+// What the last frame drew, so the next one redraws only where something changed: per visible view, what decided
+// its pixels and where they went.
+struct Renderer::Retained {
+    struct Record {
+        AffineTransform toDevice; // box space -> device pixels
+        Rect bounds;
+        double alpha = 1;
+        double alphaAbove = 1; // product of the ancestors' alphas
+        Color background;
+        Box clip; // what its ancestors' clipping leaves it
+        const ui::View* parent = nullptr;
+        std::size_t index = 0;
+        Rect painted;            // box space: its box and shadow
+        std::optional<Rect> ink; // its content's reach in box space, from its last drawing
+        Box own;                 // where its shadow, background, content and border can be
+        Box subtree;             // own and its visible descendants'
+        std::uint64_t seen = 0;  // the frame that last found it visible
+        std::uint64_t drawn = 0; // the frame that last drew its content
+    };
+    std::unordered_map<const ui::View*, Record> records;
+    std::unordered_set<const ui::View*> changed; // noted since the last frame
+    std::uint64_t stamp = 0;
+    bool all = true; // the next frame redraws everything
+    static constexpr std::size_t kMaxChanged = 1 << 16;
+
+    Retained();
+    ~Retained();
+    static void noteChange(const ui::View* view);
+};
+
+namespace {
+
+std::vector<Renderer::Retained*>& liveRetained() {
+    static auto* live = new std::vector<Renderer::Retained*>(); // main thread; lives for the process
+    return *live;
+}
+
+} // namespace
+
+Renderer::Retained::Retained() {
+    liveRetained().push_back(this);
+    ui::setVisualChangeObserver(&Retained::noteChange);
+}
+
+Renderer::Retained::~Retained() {
+    auto& live = liveRetained();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void Renderer::Retained::noteChange(const ui::View* view) {
+    for (Retained* r : liveRetained()) {
+        if (r->all) {
+            continue; // everything is drawn next anyway
+        }
+        if (r->changed.size() >= kMaxChanged) {
+            r->changed.clear(); // a renderer that does not draw for long redraws everything when it does
+            r->all = true;
+            continue;
+        }
+        r->changed.insert(view);
+    }
+}
+
+namespace {
+
+using Retained = Renderer::Retained;
+
+// The box-space rectangle a view paints without its content: its box and its shadow.
+Rect paintedBox(const ui::View& view, const Rect& box) {
+    Rect r = box;
+    if (const ui::Layer* layer = view.layer(); layer && layer->shadowOpacity() > 0) {
+        double m = layer->shadowRadius() + 1;
+        r = r.unionWith(box.offsetBy(layer->shadowOffset().width, layer->shadowOffset().height).insetBy(-m, -m));
+    }
+    return r;
+}
+
+Box ownBox(const Rect& painted, const AffineTransform& toDevice, const std::optional<Rect>& ink, const Box& clip) {
+    Rect local = painted;
+    if (ink) {
+        local = local.unionWith(*ink);
+    }
+    return Box::of(toDevice.apply(local)).grown(kEdge).meet(clip);
+}
+
+// Finds what changed since the last frame, walking the tree as drawView does: the rectangles to redraw go into
+// damage (where a changed view was and where it is now; where a view that went was). Returns the subtree's box.
+Box survey(Retained& kept, ui::View& view, Frame& frame, const AffineTransform& parentToDevice, const Box& clip,
+           double alphaAbove, const ui::View* parent, std::size_t index, std::vector<Box>& damage) {
+    if (view.isHidden()) {
+        return {};
+    }
+    Shown shown = shownValues(view, frame);
+    if (shown.alpha <= 0) {
+        return {};
+    }
+    if (!placeable(shown)) {
+        return {};
+    }
+    const Rect box(0, 0, shown.bounds.size.width, shown.bounds.size.height);
+    const AffineTransform toDevice = AffineTransform::translation(-box.size.width / 2, -box.size.height / 2)
+                                         .concat(shown.transform)
+                                         .concat(AffineTransform::translation(shown.center.x, shown.center.y))
+                                         .concat(parentToDevice);
+    const bool clips = view.clipsToBounds();
+    if (clips && Box::of(toDevice.apply(box)).meet(clip).empty()) {
+        return {}; // drawView draws nothing of a clipping view outside the clip
+    }
+    auto [it, added] = kept.records.try_emplace(&view);
+    Retained::Record& rec = it->second;
+    const Rect painted = paintedBox(view, box);
+    Box own = ownBox(painted, toDevice, rec.ink, clip);
+    const bool same = !added && rec.toDevice == toDevice && rec.bounds == shown.bounds && rec.alpha == shown.alpha &&
+                      rec.alphaAbove == alphaAbove && rec.background == shown.background && rec.clip.x0 == clip.x0 &&
+                      rec.clip.y0 == clip.y0 && rec.clip.x1 == clip.x1 && rec.clip.y1 == clip.y1 &&
+                      rec.parent == parent && rec.index == index && !kept.changed.contains(&view);
+    if (!same) {
+        if (!added) {
+            damage.push_back(rec.own);
+        }
+        damage.push_back(own);
+    }
+    rec.toDevice = toDevice;
+    rec.painted = painted;
+    rec.bounds = shown.bounds;
+    rec.alpha = shown.alpha;
+    rec.alphaAbove = alphaAbove;
+    rec.background = shown.background;
+    rec.clip = clip;
+    rec.parent = parent;
+    rec.index = index;
+    rec.own = own;
+    rec.seen = kept.stamp;
+    Box inner = clips ? Box::of(toDevice.apply(box)).meet(clip) : clip;
+    const AffineTransform childToDevice =
+        AffineTransform::translation(-shown.bounds.origin.x, -shown.bounds.origin.y).concat(toDevice);
+    Box subtree = own;
+    const auto& children = view.subviews();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        subtree = subtree.join(
+            survey(kept, *children[i], frame, childToDevice, inner, alphaAbove * shown.alpha, &view, i, damage));
+    }
+    rec.subtree = subtree; // records keep their place while others are added
+    return subtree;
+}
+
+// What a partial frame redraws, and its records.
+struct Redraw {
+    Retained* kept = nullptr;
+    const cairo_region_t* region = nullptr; // null: no culling
+};
+
 // Draws view into cr, whose user space is the view's own box (0, 0, bounds size) when place is false, or the
 // superview's bounds space when true.
-void drawView(cairo_t* cr, ui::View& view, Frame& frame, bool place) {
+void drawView(cairo_t* cr, ui::View& view, Frame& frame, bool place, const Redraw* redraw = nullptr) {
     if (view.isHidden()) {
         return;
     }
@@ -462,16 +672,24 @@ void drawView(cairo_t* cr, ui::View& view, Frame& frame, bool place) {
     if (shown.alpha <= 0) {
         return;
     }
-    // A flat transform (scaled to 0) or a non-finite geometry shows nothing, and would put the whole frame's
-    // cairo context into an error state.
-    const AffineTransform& t = shown.transform;
-    if (!t.isInvertible() || !std::isfinite(t.tx) || !std::isfinite(t.ty) || !std::isfinite(shown.center.x) ||
-        !std::isfinite(shown.center.y) || !std::isfinite(shown.bounds.origin.x) ||
-        !std::isfinite(shown.bounds.origin.y) || !std::isfinite(shown.bounds.size.width) ||
-        !std::isfinite(shown.bounds.size.height)) {
+    if (!placeable(shown)) {
         return;
     }
     const Rect box(0, 0, shown.bounds.size.width, shown.bounds.size.height);
+    Retained::Record* rec = nullptr;
+    if (redraw && redraw->kept) {
+        auto it = redraw->kept->records.find(&view);
+        if (it != redraw->kept->records.end() && it->second.seen == redraw->kept->stamp) {
+            rec = &it->second;
+            if (redraw->region) {
+                cairo_rectangle_int_t r = rec->subtree.pixels();
+                if (r.width <= 0 || r.height <= 0 ||
+                    cairo_region_contains_rectangle(redraw->region, &r) == CAIRO_REGION_OVERLAP_OUT) {
+                    return;
+                }
+            }
+        }
+    }
     cairo_save(cr);
     if (place) {
         cairo_translate(cr, shown.center.x, shown.center.y);
@@ -516,13 +734,20 @@ void drawView(cairo_t* cr, ui::View& view, Frame& frame, bool place) {
         cairo_translate(cr, -shown.bounds.origin.x, -shown.bounds.origin.y);
         cairo_save(cr);
         ui::GraphicsContext::pushCurrent(&ctx);
+        ctx.setTracksInk(rec != nullptr);
         view.drawContent(ctx, shown.bounds);
         ui::GraphicsContext::popCurrent();
         cairo_restore(cr);
+        if (rec) {
+            auto ink = ctx.takeInk();
+            rec->ink = ink ? std::optional<Rect>(rec->toDevice.inverted().apply(*ink)) : std::nullopt;
+            rec->drawn = redraw->kept->stamp;
+            ctx.setTracksInk(false);
+        }
         // A copy: a drawing hook should not change the tree, but must not break the walk if it does.
         auto children = view.subviews();
         for (const auto& child : children) {
-            drawView(cr, *child, frame, true);
+            drawView(cr, *child, frame, true, redraw);
         }
     }
     cairo_restore(cr);
@@ -549,7 +774,8 @@ void drawView(cairo_t* cr, ui::View& view, Frame& frame, bool place) {
 
 } // namespace
 
-Renderer::Renderer(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {
+Renderer::Renderer(int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)), kept_(std::make_unique<Retained>()) {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
 }
 
@@ -560,12 +786,14 @@ Renderer::~Renderer() {
 void Renderer::setRoot(const std::shared_ptr<ui::View>& window) {
     root_ = window;
     drawnOnce_ = false;
+    kept_->all = true;
 }
 
 void Renderer::setInterfaceOrientation(int orientation) {
     if (orientation != orientation_) {
         orientation_ = orientation;
         drawnOnce_ = false;
+        kept_->all = true;
     }
 }
 
@@ -592,27 +820,114 @@ bool Renderer::renderIfNeeded() {
     return true;
 }
 
+void Renderer::redrawAll() {
+    kept_->all = true;
+    render();
+}
+
 void Renderer::render() {
     auto root = root_.lock();
-    cairo_t* cr = cairo_create(surface_);
-    // Black behind the window, unless the window's own opaque background covers the whole surface anyway.
-    bool covered =
-        root && !root->isHidden() && root->alpha() >= 1 && root->backgroundColor().alpha() >= 1 &&
-        !root->backgroundColor().patternImage() && root->propertyAnimations().empty() &&
-        presentationTransform(orientation_, width_, height_).apply(root->frame()) == ui::Rect(0, 0, width_, height_);
-    if (!covered) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-    }
+    Retained& kept = *kept_;
+    ++kept.stamp;
+    Frame frame{ns::clock().monotonic()};
+    const Box surfaceBox{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
+    const AffineTransform presentation = presentationTransform(orientation_, width_, height_);
+
+    // Where this frame differs from the last.
+    std::vector<Box> damage;
     if (root) {
-        concat(cr, presentationTransform(orientation_, width_, height_));
-        Frame frame{ns::clock().monotonic()};
-        drawView(cr, *root, frame, true);
-        lastFrameAnimated_ = frame.animating;
-    } else {
-        lastFrameAnimated_ = false;
+        survey(kept, *root, frame, presentation, surfaceBox, 1, nullptr, 0, damage);
     }
-    cairo_destroy(cr);
+    for (auto it = kept.records.begin(); it != kept.records.end();) {
+        if (it->second.seen != kept.stamp) {
+            damage.push_back(it->second.own);
+            it = kept.records.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    kept.changed.clear();
+    lastFrameAnimated_ = frame.animating;
+    cairo_region_t* region = cairo_region_create();
+    if (kept.all) {
+        cairo_rectangle_int_t whole{0, 0, width_, height_};
+        cairo_region_union_rectangle(region, &whole);
+        kept.all = false;
+    } else {
+        for (const Box& b : damage) {
+            Box in = b.meet(surfaceBox);
+            if (!in.empty()) {
+                cairo_rectangle_int_t r = in.pixels();
+                cairo_region_union_rectangle(region, &r);
+            }
+        }
+    }
+
+    // Black behind the window, unless the window's own opaque background covers the whole surface anyway.
+    bool covered = root && !root->isHidden() && root->alpha() >= 1 && root->backgroundColor().alpha() >= 1 &&
+                   !root->backgroundColor().patternImage() && root->propertyAnimations().empty() &&
+                   presentation.apply(root->frame()) == ui::Rect(0, 0, width_, height_);
+    // A view's content may reach further than it did before it changed: what it reaches beyond the redrawn
+    // region is redrawn too, in a second round (a third round would only follow content that changes while
+    // drawn; then the whole surface is redrawn).
+    cairo_region_t* done = cairo_region_create();
+    for (int round = 0; round < 3 && !cairo_region_is_empty(region); ++round) {
+        cairo_region_union(done, region);
+        cairo_t* cr = cairo_create(surface_);
+        const int count = cairo_region_num_rectangles(region);
+        for (int i = 0; i < count; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(region, i, &r);
+            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        }
+        cairo_clip(cr);
+        if (!covered) {
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_paint(cr);
+        }
+        if (root) {
+            concat(cr, presentation);
+            Redraw redraw{&kept, region};
+            drawView(cr, *root, frame, true, &redraw);
+        }
+        cairo_destroy(cr);
+
+        cairo_region_t* beyond = cairo_region_create();
+        for (auto& [view, rec] : kept.records) { // views are not touched: a drawing hook may have let one go
+            if (rec.drawn != kept.stamp) {
+                continue;
+            }
+            Box own = ownBox(rec.painted, rec.toDevice, rec.ink, rec.clip);
+            const bool within = own.empty() || (own.x0 >= rec.own.x0 && own.y0 >= rec.own.y0 && own.x1 <= rec.own.x1 &&
+                                                own.y1 <= rec.own.y1);
+            rec.own = rec.own.join(own);
+            Box in = own.meet(surfaceBox);
+            if (within || in.empty()) {
+                continue; // its content reaches no further than was foreseen
+            }
+            // The views around it reach as far now, for the culling of the next round.
+            for (Retained::Record* up = &rec; up;) {
+                up->subtree = up->subtree.join(own);
+                auto parent = up->parent ? kept.records.find(up->parent) : kept.records.end();
+                up = parent != kept.records.end() ? &parent->second : nullptr;
+            }
+            cairo_rectangle_int_t r = in.pixels();
+            if (cairo_region_contains_rectangle(done, &r) != CAIRO_REGION_OVERLAP_IN) {
+                cairo_region_union_rectangle(beyond, &r);
+            }
+        }
+        cairo_region_subtract(beyond, done);
+        cairo_region_destroy(region);
+        region = beyond;
+        if (round == 1 && !cairo_region_is_empty(region)) {
+            cairo_region_destroy(region);
+            region = cairo_region_create();
+            cairo_rectangle_int_t whole{0, 0, width_, height_};
+            cairo_region_union_rectangle(region, &whole);
+        }
+    }
+    cairo_region_destroy(region);
+    cairo_region_destroy(done);
     cairo_surface_flush(surface_);
     drawnGeneration_ = root ? root->changeCount() : 0;
     drawnOnce_ = true;

@@ -40,8 +40,12 @@ public:
     // Draws when the tree changed since the last frame, while animations run, or on first use; true when it
     // drew.
     bool renderIfNeeded();
-    // Draws now.
+    // Draws now: the whole surface on first use (and after a new root or orientation), else only where views
+    // changed since the last frame (where a changed, moved, added or removed view was and is, and where content
+    // reaches), culling views outside it.
     void render();
+    // Draws the whole surface now.
+    void redrawAll();
     std::uint64_t framesDrawn() const { return frames_; }
 
     int width() const { return width_; }
@@ -63,6 +67,8 @@ public:
     // host input back into the window.
     static ui::AffineTransform presentationTransform(int orientation, int width = kWidth, int height = kHeight);
 
+    struct Retained; // what the last frame drew, per view
+
 private:
     int width_;
     int height_;
@@ -73,6 +79,7 @@ private:
     std::uint64_t drawnGeneration_ = 0;
     bool drawnOnce_ = false;
     bool lastFrameAnimated_ = false; // an animation was in flight: the next frame differs
+    std::unique_ptr<Retained> kept_;
 };
 
 } // namespace render

@@ -141,10 +141,9 @@ void paintRegion(cairo_t* cr, cairo_surface_t* surface, const Image& image, doub
 
 // Resampling a picture to another size is the costliest step of a frame (a poster grid shrinks every poster),
 // while the same pictures are shown at the same size frame after frame. So a region drawn scaled onto whole
-// device pixels of an axis-aligned matrix is resampled once into a surface of its device size, and later frames
-// copy it: the same pixels, since the resampling only ever differs by whole pixels of translation. An entry is
-// made the second time a key is drawn, so pictures shown once (video frames) never fill it. Bounded by bytes,
-// least recently used first out.
+// device pixels of an axis-aligned matrix is resampled into a surface of its device size, kept, and copied by
+// later frames. An entry is made the second time a key is drawn, so pictures shown once (video frames) never
+// fill it. Bounded by bytes, least recently used first out.
 class ScaledCache {
 public:
     static constexpr std::size_t kBudgetBytes = GraphicsContext::kScaledImageCacheBudget;
@@ -329,26 +328,29 @@ void drawRegion(cairo_t* cr, const Image& image, double sx, double sy, double sw
     if (filter != CAIRO_FILTER_NEAREST && std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0 &&
         whole(m.x0) && whole(m.y0) && whole(w) && whole(h) && w * h <= ScaledCache::kMaxPixels) {
         ScaledCache::Key key{surfaceSerial(image.cairoSurface()), sx, sy, sw, sh, m.xx, m.yy, static_cast<int>(filter)};
-        cairo_surface_t* scaled = nullptr;
-        if (key.serial != 0) {
-            scaled = ScaledCache::shared().find(key, [&]() -> cairo_surface_t* {
-                cairo_surface_t* s =
-                    cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, static_cast<int>(std::round(w))),
-                                               std::max(1, static_cast<int>(std::round(h))));
-                if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-                    cairo_surface_destroy(s);
-                    return nullptr;
-                }
-                cairo_t* into = cairo_create(s);
-                cairo_matrix_t local = m;
-                local.x0 = 0;
-                local.y0 = 0;
-                cairo_set_matrix(into, &local);
-                paintRegion(into, image.cairoSurface(), image, sx, sy, sw, sh, filter, 1);
-                cairo_destroy(into);
-                cairo_surface_flush(s);
-                return s;
-            });
+        auto resample = [&]() -> cairo_surface_t* {
+            cairo_surface_t* s =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, static_cast<int>(std::round(w))),
+                                           std::max(1, static_cast<int>(std::round(h))));
+            if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(s);
+                return nullptr;
+            }
+            // Drawn in the device coordinates of where it lands.
+            cairo_surface_set_device_offset(s, -std::round(m.x0), -std::round(m.y0));
+            cairo_t* into = cairo_create(s);
+            cairo_set_matrix(into, &m);
+            paintRegion(into, image.cairoSurface(), image, sx, sy, sw, sh, filter, 1);
+            cairo_destroy(into);
+            cairo_surface_flush(s);
+            cairo_surface_set_device_offset(s, 0, 0);
+            return s;
+        };
+        // Not yet cached: resampled the same way all the same, so a partial redraw of the picture matches what
+        // is around it, whichever frame resampled it.
+        cairo_surface_t* scaled = key.serial != 0 ? ScaledCache::shared().find(key, resample) : nullptr;
+        if (!scaled) {
+            scaled = resample();
         }
         if (scaled) {
             cairo_identity_matrix(cr);
@@ -379,6 +381,60 @@ void GraphicsContext::clearScaledImageCache() {
 }
 
 GraphicsContext::GraphicsContext(cairo_t* cr) : cr_(cairo_reference(cr)) {}
+
+std::optional<Rect> GraphicsContext::takeInk() {
+    std::optional<Rect> out;
+    if (rawDrawing_) {
+        out = Rect(-1e9, -1e9, 2e9, 2e9);
+    } else if (hasInk_) {
+        out = Rect(ink_[0], ink_[1], ink_[2] - ink_[0], ink_[3] - ink_[1]);
+    }
+    hasInk_ = false;
+    rawDrawing_ = false;
+    return out;
+}
+
+void GraphicsContext::noteInk(double x0, double y0, double x1, double y1) {
+    if (!tracksInk_ || !(x1 > x0) || !(y1 > y0)) {
+        return;
+    }
+    double xs[4] = {x0, x1, x0, x1};
+    double ys[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr_, &xs[i], &ys[i]);
+        if (!hasInk_) {
+            ink_[0] = ink_[2] = xs[i];
+            ink_[1] = ink_[3] = ys[i];
+            hasInk_ = true;
+        }
+        ink_[0] = std::min(ink_[0], xs[i]);
+        ink_[1] = std::min(ink_[1], ys[i]);
+        ink_[2] = std::max(ink_[2], xs[i]);
+        ink_[3] = std::max(ink_[3], ys[i]);
+    }
+}
+
+void GraphicsContext::noteInk(const Rect& r) {
+    if (!r.isNull()) {
+        noteInk(r.minX(), r.minY(), r.maxX(), r.maxY());
+    }
+}
+
+void GraphicsContext::noteFill() {
+    if (tracksInk_) {
+        double x0, y0, x1, y1;
+        cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
+        noteInk(x0, y0, x1, y1);
+    }
+}
+
+void GraphicsContext::noteStroke() {
+    if (tracksInk_) {
+        double x0, y0, x1, y1;
+        cairo_stroke_extents(cr_, &x0, &y0, &x1, &y1);
+        noteInk(x0, y0, x1, y1);
+    }
+}
 
 GraphicsContext::~GraphicsContext() {
     cairo_destroy(cr_);
@@ -501,12 +557,14 @@ void GraphicsContext::closePath() {
 
 void GraphicsContext::fillPath() {
     setSource(fill_);
+    noteFill();
     cairo_fill(cr_);
 }
 
 void GraphicsContext::strokePath() {
     setSource(stroke_);
     applyStroke(lineWidth_, lineCap_, lineJoin_);
+    noteStroke();
     cairo_stroke(cr_);
 }
 
@@ -517,6 +575,7 @@ void GraphicsContext::fillRect(const Rect& rect, const Color& color) {
     cairo_new_path(cr_);
     cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
     setSource(color);
+    noteFill();
     cairo_fill(cr_);
 }
 
@@ -525,6 +584,7 @@ void GraphicsContext::strokeRect(const Rect& rect, const Color& color, double wi
     cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
     setSource(color);
     applyStroke(width, LineCap::Butt, LineJoin::Miter);
+    noteStroke();
     cairo_stroke(cr_);
 }
 
@@ -535,6 +595,7 @@ void GraphicsContext::fillRoundedRect(const Rect& rect, double radius, const Col
     cairo_new_path(cr_);
     roundedRectPath(cr_, rect, radius);
     setSource(color);
+    noteFill();
     cairo_fill(cr_);
 }
 
@@ -543,6 +604,7 @@ void GraphicsContext::strokeRoundedRect(const Rect& rect, double radius, const C
     roundedRectPath(cr_, rect, radius);
     setSource(color);
     applyStroke(width, LineCap::Butt, LineJoin::Miter);
+    noteStroke();
     cairo_stroke(cr_);
 }
 
@@ -554,6 +616,7 @@ void GraphicsContext::fillPath(const BezierPath& path, const Color& color) {
     cairo_new_path(cr_);
     appendCairoPath(cr_, path);
     setSource(color);
+    noteFill();
     cairo_fill(cr_);
 }
 
@@ -562,6 +625,7 @@ void GraphicsContext::strokePath(const BezierPath& path, const Color& color) {
     appendCairoPath(cr_, path);
     setSource(color);
     applyStroke(path.lineWidth(), path.lineCapStyle(), path.lineJoinStyle());
+    noteStroke();
     cairo_stroke(cr_);
 }
 
@@ -571,6 +635,7 @@ void GraphicsContext::drawLine(Point from, Point to, const Color& color, double 
     cairo_line_to(cr_, to.x, to.y);
     setSource(color);
     applyStroke(width, cap, LineJoin::Round);
+    noteStroke();
     cairo_stroke(cr_);
 }
 
@@ -579,6 +644,7 @@ void GraphicsContext::clearRect(const Rect& rect) {
     cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
     cairo_new_path(cr_);
     cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+    noteFill();
     cairo_fill(cr_);
     cairo_restore(cr_);
 }
@@ -588,6 +654,7 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, ContentMod
         return;
     }
     Rect dest = rectForContentMode(mode, rect.standardized(), image.size());
+    noteInk(dest.minX(), dest.minY(), dest.maxX(), dest.maxY());
     const double s = image.scale();
     const double pw = image.pixelWidth();
     const double ph = image.pixelHeight();
@@ -629,7 +696,9 @@ void GraphicsContext::drawImageTiled(const Image& image, const Rect& rect) {
 namespace {
 
 // Draws the first `lines` lines of layout into rect with alignment; returns the size drawn.
-Size showLines(cairo_t* cr, PangoLayout* layout, const Rect& rect, TextAlignment alignment, int lines, bool clip) {
+// ink collects the lines' ink rectangles (user space).
+Size showLines(cairo_t* cr, PangoLayout* layout, const Rect& rect, TextAlignment alignment, int lines, bool clip,
+               Rect& ink) {
     cairo_save(cr);
     if (clip) {
         cairo_rectangle(cr, rect.minX(), rect.minY() - rect.height(), rect.width(), rect.height() * 3);
@@ -659,6 +728,11 @@ Size showLines(cairo_t* cr, PangoLayout* layout, const Rect& rect, TextAlignment
         double baseline = rect.minY() + static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
         cairo_move_to(cr, x, baseline);
         pango_cairo_show_layout_line(cr, line);
+        PangoRectangle lineInk;
+        pango_layout_line_get_pixel_extents(line, &lineInk, nullptr);
+        if (lineInk.width > 0 && lineInk.height > 0) {
+            ink = ink.unionWith(Rect(x + lineInk.x, baseline + lineInk.y, lineInk.width, lineInk.height));
+        }
         maxWidth = std::max(maxWidth, width);
         bottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
         ++index;
@@ -692,7 +766,10 @@ Size GraphicsContext::drawText(const std::string& text, const Rect& rect, const 
     PangoLayout* layout =
         measurer.layout(text, font, oneClippedLine ? 0 : rect.width(), mode, truncates(mode) ? lines : 0);
     setSource(color);
-    return showLines(cr_, layout, rect, alignment, lines, mode == LineBreakMode::Clip);
+    Rect ink = Rect::null();
+    Size drawn = showLines(cr_, layout, rect, alignment, lines, mode == LineBreakMode::Clip, ink);
+    noteInk(ink);
+    return drawn;
 }
 
 Size GraphicsContext::drawTextAtPoint(const std::string& text, Point p, const Font& font, const Color& color) {
@@ -702,8 +779,11 @@ Size GraphicsContext::drawTextAtPoint(const std::string& text, Point p, const Fo
     PangoTextMeasurer& measurer = drawingMeasurer();
     PangoLayout* layout = measurer.layout(text, font, 0, LineBreakMode::Clip, 0);
     setSource(color);
-    return showLines(cr_, layout, Rect(p.x, p.y, 0, 0), TextAlignment::Left, pango_layout_get_line_count(layout),
-                     false);
+    Rect ink = Rect::null();
+    Size drawn = showLines(cr_, layout, Rect(p.x, p.y, 0, 0), TextAlignment::Left, pango_layout_get_line_count(layout),
+                           false, ink);
+    noteInk(ink);
+    return drawn;
 }
 
 Size GraphicsContext::drawRuns(const std::vector<TextRun>& runs, const Rect& rect, TextAlignment alignment,
@@ -718,7 +798,10 @@ Size GraphicsContext::drawRuns(const std::vector<TextRun>& runs, const Rect& rec
         lines = std::min(lines, numberOfLines);
     }
     setSource(Color::blackColor());
-    return showLines(cr_, layout, rect, alignment, lines, false);
+    Rect ink = Rect::null();
+    Size drawn = showLines(cr_, layout, rect, alignment, lines, false, ink);
+    noteInk(ink);
+    return drawn;
 }
 
 void GraphicsContext::beginTransparencyLayer() {

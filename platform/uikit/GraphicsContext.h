@@ -5,6 +5,7 @@
 // drawn into on this thread (what a drawing hook or BezierPath::fill uses). Main thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,17 @@ public:
     GraphicsContext(const GraphicsContext&) = delete;
     GraphicsContext& operator=(const GraphicsContext&) = delete;
 
-    cairo_t* cairo() const { return cr_; }
+    // Raw drawing cannot be followed by the ink below: after it the ink is unbounded.
+    cairo_t* cairo() const {
+        rawDrawing_ = true;
+        return cr_;
+    }
+
+    // Where the drawing calls since the last take left ink, as a bounding box in device pixels (the clip not
+    // applied); the renderer learns from it how far a view's content reaches. Null when nothing was drawn; a
+    // box far larger than any surface after raw drawing.
+    void setTracksInk(bool tracks) { tracksInk_ = tracks; }
+    std::optional<Rect> takeInk();
 
     // The innermost context pushed on this thread, or null.
     static GraphicsContext* current();
@@ -112,6 +123,10 @@ public:
 
 private:
     void setSource(const Color& color);
+    void noteInk(double x0, double y0, double x1, double y1); // user space
+    void noteInk(const Rect& r);
+    void noteFill();
+    void noteStroke();
     void applyStroke(double width, LineCap cap, LineJoin join);
 
     cairo_t* cr_ = nullptr;
@@ -120,6 +135,10 @@ private:
     double lineWidth_ = 1.0;
     LineCap lineCap_ = LineCap::Butt;
     LineJoin lineJoin_ = LineJoin::Miter;
+    bool tracksInk_ = false;
+    bool hasInk_ = false;
+    double ink_[4] = {0, 0, 0, 0}; // device x0, y0, x1, y1
+    mutable bool rawDrawing_ = false;
 };
 
 } // namespace ui

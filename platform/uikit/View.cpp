@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/Layer.h"
+#include "platform/uikit/VisualChanges.h"
 
 namespace ui {
 
@@ -549,6 +550,7 @@ void View::insertSubviewInternal(const std::shared_ptr<View>& view, std::size_t 
     view->superview_ = this;
     subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(index, subviews_.size())), keep);
     noteVisualChange();
+    view->noteVisualChange(); // new where it lands, even at the address of a view that went
     view->didMoveToSuperview();
     if (windowChanges) {
         view->notifyWindowChange(newWindow, false);
@@ -717,8 +719,19 @@ std::uint64_t View::changeCount() const {
     return rootView()->changeCount_;
 }
 
+namespace {
+VisualChangeObserver visualChangeObserver = nullptr;
+} // namespace
+
+void setVisualChangeObserver(VisualChangeObserver observer) {
+    visualChangeObserver = observer;
+}
+
 void View::noteVisualChange() {
     ++rootView()->changeCount_;
+    if (visualChangeObserver) {
+        visualChangeObserver(this);
+    }
 }
 
 // --- Hit testing and events ---

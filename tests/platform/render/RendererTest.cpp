@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 
 #include "platform/foundation/ManualClock.h"
@@ -349,7 +351,7 @@ TEST(RendererTest, ScaledPicturesFollowTheirViewsFrameAfterFrame) {
     Renderer r;
     r.setRoot(s.window);
     for (int frame = 0; frame < 3; ++frame) {
-        r.render();
+        r.redrawAll(); // an unchanged view is not drawn again otherwise
         EXPECT_EQ(r.pixelAt(150, 175), kRed);
         EXPECT_EQ(r.pixelAt(250, 175), kBlue);
     }
@@ -387,4 +389,128 @@ TEST(RendererTest, ScaledPicturesFollowTheirViewsFrameAfterFrame) {
     poster->removeFromSuperview();
     poster.reset();
     EXPECT_EQ(GraphicsContext::scaledImageCacheUse().entries, 0u);
+}
+
+namespace {
+
+// A custom view that counts its drawings and may draw beyond its bounds (a line sticking out to the right).
+class CountingView : public View {
+public:
+    using View::View;
+    void drawRect(GraphicsContext& ctx, const Rect& rect) override {
+        ++draws;
+        ctx.fillRect({rect.minX(), rect.midY() - 2, rect.width() + reach, 4}, ink);
+    }
+    int draws = 0;
+    double reach = 0;
+    Color ink = Color::blueColor();
+};
+
+std::vector<std::uint32_t> surfacePixels(const Renderer& r) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(r.width()) * r.height());
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * r.width(), r.pixels() + y * r.stride(),
+                    static_cast<std::size_t>(r.width()) * 4);
+    return out;
+}
+
+} // namespace
+
+TEST(RendererTest, PartialFramesMatchWholeRedraws) {
+    // Each frame after the first redraws only where views changed; after every kind of change the surface must be
+    // what drawing the whole tree afresh gives: no trail where a view was, no stale content under a change.
+    GraphicsContext::clearScaledImageCache();
+    Scene s;
+    auto panel = box({40, 40, 400, 300}, Color::greenColor());
+    auto mover = box({60, 60, 50, 50}, Color::redColor());
+    auto label = std::make_shared<Label>(Rect(60, 150, 80, 30));
+    label->setText("短");
+    label->setTextColor(Color::blackColor());
+    auto poster = std::make_shared<ImageView>(Rect(200, 60, 185, 138));
+    poster->setImage(halves(400, 300, kRed, kBlue));
+    auto strip = box({40, 400, 300, 100}, Color::whiteColor());
+    strip->setClipsToBounds(true);
+    auto slide = box({0, 0, 600, 100}, Color::blueColor());
+    slide->addSubview(box({280, 20, 40, 40}, Color::redColor()));
+    strip->addSubview(slide);
+    auto far = std::make_shared<CountingView>(Rect(700, 600, 100, 40));
+    auto sticking = std::make_shared<CountingView>(Rect(700, 100, 100, 40));
+    s.root->addSubview(panel);
+    panel->addSubview(mover);
+    panel->addSubview(label);
+    panel->addSubview(poster);
+    s.root->addSubview(strip);
+    s.root->addSubview(far);
+    s.root->addSubview(sticking);
+    Renderer r;
+    r.setRoot(s.window);
+    r.render();
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"moved",
+         [&] {
+             mover->setFrame({300, 250, 50, 50});
+         }},
+        {"moved out of its parent's box",
+         [&] {
+             mover->setFrame({380, 280, 120, 120});
+         }},
+        {"recoloured", [&] { panel->setBackgroundColor(Color::whiteColor()); }},
+        {"longer text reaching past its label", [&] { label->setText("很长的一行文字越过了标签的右边"); }},
+        {"shorter text", [&] { label->setText("短"); }},
+        {"another picture", [&] { poster->setImage(halves(400, 300, kGreen, kRed)); }},
+        {"a picture resized",
+         [&] {
+             poster->setFrame({200, 60, 100, 75});
+         }},
+        {"content scrolled in a clipping view",
+         [&] {
+             strip->setBounds({150, 0, 300, 100});
+         }},
+        {"a group made transparent", [&] { panel->setAlpha(0.5); }},
+        {"turned", [&] { mover->setTransform(AffineTransform::rotation(0.3)); }},
+        {"hidden", [&] { poster->setHidden(true); }},
+        {"shown again", [&] { poster->setHidden(false); }},
+        {"raised above its sibling", [&] { panel->bringSubviewToFront(mover.get()); }},
+        {"a border and a shadow",
+         [&] {
+             poster->layer()->setBorderWidth(3);
+             poster->layer()->setBorderColor(Color::blackColor());
+             poster->layer()->setShadowOpacity(0.8);
+             poster->layer()->setShadowRadius(6);
+             poster->layer()->setShadowOffset({8, 8});
+         }},
+        {"drawing reaching past its bounds",
+         [&] {
+             sticking->reach = 60;
+             sticking->setNeedsDisplay();
+         }},
+        {"drawing pulled back",
+         [&] {
+             sticking->reach = 0;
+             sticking->ink = Color::redColor();
+             sticking->setNeedsDisplay();
+         }},
+        {"removed", [&] { mover->removeFromSuperview(); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        const int farDraws = far->draws;
+        change.apply();
+        r.render();
+        Renderer whole;
+        whole.setRoot(s.window);
+        whole.render();
+        EXPECT_TRUE(surfacePixels(r) == surfacePixels(whole));
+        // The unchanged view far from every change was not drawn again.
+        EXPECT_EQ(far->draws, farDraws + 1); // once by the whole redraw only
+    }
+    // A frame where nothing changed draws nothing.
+    const int before = far->draws;
+    r.render();
+    EXPECT_EQ(far->draws, before);
 }

@@ -331,22 +331,12 @@ TEST(GraphicsContextTest, ScaledPicturesDrawTheSameFromTheCache) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GraphicsContext::clearScaledImageCache();
-        auto direct = drawOnce(*c.picture, c.rect, c.alpha, c.scale); // first sight: drawn directly
+        auto direct = drawOnce(*c.picture, c.rect, c.alpha, c.scale); // first sight: not kept
         auto filled = drawOnce(*c.picture, c.rect, c.alpha, c.scale); // second: resampled into the cache
         EXPECT_EQ(GraphicsContext::scaledImageCacheUse().entries > 0, c.cached);
         auto cached = drawOnce(*c.picture, c.rect, c.alpha, c.scale); // third: copied from the cache
         EXPECT_TRUE(filled == cached);
-        // At the screen's scale the pixels are the very same; through another scale Pixman's fixed-point
-        // matrix may round a sample position differently by a whole-pixel translation: one level at most.
-        if (c.scale == 1) {
-            EXPECT_TRUE(direct == cached);
-        }
-        int worst = 0;
-        for (std::size_t i = 0; i < direct.size(); ++i)
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((direct[i] >> shift) & 255) -
-                                                 static_cast<int>((cached[i] >> shift) & 255)));
-        EXPECT_LE(worst, 1);
+        EXPECT_TRUE(direct == cached);
     }
 }
 

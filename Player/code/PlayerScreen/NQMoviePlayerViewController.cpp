@@ -411,18 +411,24 @@ void NQMoviePlayerViewController::NQPlayControlViewDidTriggerGesture(NQPlayContr
 void NQMoviePlayerViewController::resetPlayControlLayout() {
     if (!viewPlayControl_)
         return;
-    const double W = screenW();
-    const double H = screenH();
+    // Every style is laid out in the landscape interface the user sees.
+    const double W = playerscreen::interfaceW();
+    const double H = playerscreen::interfaceH();
     if (playerStyle_ == 1) {
         viewPlayControl_->updateControlFrameAndPlayerFrameAndGestureSupportedAndStatusBarHidden(
-            ui::Rect(0, 0, H, W), ui::Rect(0, 0, H, W), true, false);
+            ui::Rect(0, 0, W, H), ui::Rect(0, 0, W, H), true, false);
     } else if (isFloating_) {
-        viewPlayControl_->updateControlFrameAndPlayerFrameAndGestureSupportedAndStatusBarHidden(
-            ui::Rect(0, 0, 160, 90), ui::Rect(0, 0, 160, 90), false, true);
-        NQPlayControlRefreshLout(ui::Rect(W / 2 - 5, H - 95, W / 2, 90));
+        // The layer covers the whole floating film, so a tap anywhere on the window reaches it.
+        const ui::Rect floating = playerscreen::floatingFrame();
+        const ui::Rect film(0, 0, floating.size.width, floating.size.height);
+        viewPlayControl_->updateControlFrameAndPlayerFrameAndGestureSupportedAndStatusBarHidden(film, film, false,
+                                                                                                true);
+        NQPlayControlRefreshLout(floating);
     } else {
         viewPlayControl_->updateControlFrameAndPlayerFrameAndGestureSupportedAndStatusBarHidden(
-            ui::Rect(0, 0, W, H), ui::Rect(0, 0, W, 180), false, false);
+            ui::Rect(0, 0, W, H), ui::Rect(0, 0, W, playerscreen::halfScreenVideoHeight()), false, false);
+        // The film and the panel behind it take their places in the column.
+        NQPlayControlRefreshLout(ui::Rect(0, 0, W, H));
     }
     bringPlayLoadingViewToFront();
 }
@@ -443,13 +449,13 @@ void NQMoviePlayerViewController::updateFloating(bool floating) {
 void NQMoviePlayerViewController::NQPlayControlSwitchPlayerStyle(int style) {
     playerStyle_ = style;
     NQPlayControlScreenLocked(false);
-    const double W = screenW();
-    const double H = screenH();
+    // Both styles span the landscape screen as the user sees it, so that touches anywhere on the layout layer
+    // reach it.
+    const double W = playerscreen::interfaceW();
+    const double H = playerscreen::interfaceH();
     if (style == 1) {
-        // Full screen is landscape: the view spans the screen as the user sees it (H wide, W high), so that
-        // touches anywhere on the layout layer reach it.
         if (isViewLoaded())
-            view()->setFrame(ui::Rect(0, 0, H, W));
+            view()->setFrame(ui::Rect(0, 0, W, H));
         resetPlayControlLayout();
         episodePaneDidSwitchPlayerStyle(style);
     } else {
@@ -464,7 +470,8 @@ void NQMoviePlayerViewController::NQPlayControlSwitchPlayerStyle(int style) {
                 view()->setFrame(ui::Rect(0, 0, W, H));
             }
             resetPlayControlLayout();
-            setStatusBarOrientationAnimated(1, true);
+            // The platform keeps the interface landscape: the half screen stays in the orientation it has.
+            setStatusBarOrientationAnimated(static_cast<int>(ui::Application::shared()->statusBarOrientation()), true);
             if (isViewLoaded())
                 view()->setFrame(ui::Rect(0, 0, W, H));
         });
@@ -482,9 +489,13 @@ void NQMoviePlayerViewController::setStatusBarOrientationAnimated(int orientatio
 }
 
 void NQMoviePlayerViewController::NQPlayControlRefreshLout(const ui::Rect& rect) {
-    const double W = screenW();
-    const double H = screenH();
-    const double e = rect.size.width * 9 / 16;
+    const double W = playerscreen::interfaceW();
+    const double H = playerscreen::interfaceH();
+    // The picture's height from its width (16:9); out of full screen no taller than the half-screen column's
+    // film, so the panel below keeps the rest of the screen (a wider box shows the film centred in it).
+    double e = rect.size.width * 9 / 16;
+    if (playerStyle_ != 1)
+        e = std::min(e, playerscreen::halfScreenVideoHeight());
     double y = rect.origin.y;
     if (y + e > H - 115)
         y = H - e - 115;
@@ -501,7 +512,8 @@ void NQMoviePlayerViewController::NQPlayControlRefreshLout(const ui::Rect& rect)
         }
     }
     if (viewBehindPlayControl_) {
-        viewBehindPlayControl_->setFrame(ui::Rect(0, e, W, H - 180));
+        const double column = playerscreen::halfScreenColumnWidth();
+        viewBehindPlayControl_->setFrame(ui::Rect((W - column) / 2, e, column, H - e));
         viewBehindPlayControl_->setAlpha(1 - g);
     }
     if (viewCenterPlayControl_)

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr double kAnimation = 0.25;
-constexpr double kFloatingHeight = 90;
 constexpr double kEdge = 5;
 constexpr double kMoveThreshold = 2;
 constexpr double kSlideLimit = -30;
@@ -31,21 +30,17 @@ constexpr double kSlideCloseBeyond = 20;
 constexpr int kSlotBottom = 2;
 constexpr int kSlotBehind = 6;
 
-double interfaceW() {
-    return playerscreen::screenH();
-}
+using playerscreen::floatingFrame;
+using playerscreen::interfaceH;
+using playerscreen::interfaceW;
 
-double interfaceH() {
-    return playerscreen::screenW();
+// The window's top edge, where the floating window's full film ends 5 points above the screen's bottom.
+double floatingTop() {
+    return floatingFrame().origin.y;
 }
 
 ui::Point floatingOrigin() {
-    return {interfaceW() / 2 - kEdge, interfaceH() - kFloatingHeight - kEdge};
-}
-
-ui::Rect floatingFrame() {
-    const ui::Point o = floatingOrigin();
-    return {o.x, o.y, interfaceW() / 2, kFloatingHeight};
+    return floatingFrame().origin;
 }
 
 ui::Rect fullFrame() {
@@ -169,7 +164,7 @@ void NQPopMoviePlayerView::dragMoved(const ui::Point& location) {
             const double r = newX < f ? (f - newX) / (W / 2 - kSlideLimit) : (newX - f) / ((W / 2) / 3);
             setAlpha(std::clamp(1 - r, 0.0, 1.0));
             setFLeftSpace(static_cast<float>(newX));
-            setFTopSpace(static_cast<float>(H - kFloatingHeight - kEdge));
+            setFTopSpace(static_cast<float>(floatingTop()));
             setFRightSpace(static_cast<float>(std::max(0.0, W / 2 - newX)));
         }
     } else if (location.y != aTouchStartLocation_.y) {
@@ -177,8 +172,8 @@ void NQPopMoviePlayerView::dragMoved(const ui::Point& location) {
         double x = current.origin.x + dy * W / (2 * H);
         x = std::max(0.0, std::min(x, W / 2 - kEdge));
         double y = current.origin.y + dy;
-        if (y + kFloatingHeight > H - kEdge)
-            y = H - kFloatingHeight - kEdge;
+        if (y > floatingTop())
+            y = floatingTop();
         y = std::max(0.0, y);
         setInterfaceFrame(ui::Rect(x, y, W - x, H - y));
         if (auto delegate = playControlDelegate())
@@ -206,7 +201,7 @@ void NQPopMoviePlayerView::finishSlide() {
             if (!self)
                 return;
             self->setFLeftSpace(static_cast<float>(W / 2 - kEdge));
-            self->setFTopSpace(static_cast<float>(H - kFloatingHeight - kEdge));
+            self->setFTopSpace(static_cast<float>(floatingTop()));
             self->setFRightSpace(0);
             self->setAlpha(1.0);
         });
@@ -252,7 +247,7 @@ void NQPopMoviePlayerView::settleDrag(bool restore, bool showBackdrop) {
                 }
             } else {
                 self->setFLeftSpace(static_cast<float>(W / 2 - kEdge));
-                self->setFTopSpace(static_cast<float>(H - kFloatingHeight - kEdge));
+                self->setFTopSpace(static_cast<float>(floatingTop()));
             }
         });
 }

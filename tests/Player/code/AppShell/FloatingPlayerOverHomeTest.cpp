@@ -1,6 +1,6 @@
 // The floating player window over the running app: the demo film plays, the half-screen player is dragged into
-// the bottom-right corner and the home page shows around it. With QIRO_SNAPSHOT_DIR set the picture is also
-// written there (floating-player.png) for a look.
+// the bottom-right corner and the home page shows around it. With QIRO_SNAPSHOT_DIR set the pictures of the
+// half screen and of the window are also written there (halfscreen.png, floating-player.png) for a look.
 
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
@@ -69,15 +69,24 @@ TEST_F(FloatingOverHomeTest, TheFilmFloatsInTheCornerOverTheHomePage) {
 
     player->NQPlayControlSwitchPlayerStyle(0);
     harness.clock.advance(0.5);
+    render::Renderer renderer;
+    renderer.setRoot(delegate->window());
+    renderer.render();
+    if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR"))
+        renderer.snapshot(std::string(folder) + "/halfscreen.png");
+    // Half screen, upright on the landscape screen: the film on top, the panel's white page below it in the
+    // middle column, the black backdrop beside the column.
+    EXPECT_FALSE(isBlack(renderer.pixelAt(512, 216)));
+    EXPECT_EQ(renderer.pixelAt(512, 740) & 0xffffffu, 0xffffffu);
+    EXPECT_TRUE(isBlack(renderer.pixelAt(60, 700)));
+
     container->handleZoomPan(1, {500, 100});
     container->handleZoomPan(2, {530, 900});
     container->handleZoomPan(3, {530, 900});
     harness.clock.advance(0.25);
     ASSERT_TRUE(container->isFloating());
-    EXPECT_EQ(container->interfaceFrame(), (ui::Rect{507, 673, 517, 95}));
+    EXPECT_EQ(container->interfaceFrame(), (ui::Rect{507, 475, 517, 293}));
 
-    render::Renderer renderer;
-    renderer.setRoot(delegate->window());
     renderer.render();
     if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR"))
         renderer.snapshot(std::string(folder) + "/floating-player.png");
@@ -86,6 +95,9 @@ TEST_F(FloatingOverHomeTest, TheFilmFloatsInTheCornerOverTheHomePage) {
     EXPECT_FALSE(isBlack(renderer.pixelAt(900, 200)));
     EXPECT_FALSE(isBlack(renderer.pixelAt(300, 700)));
     EXPECT_NE(renderer.pixelAt(520, 700), renderer.pixelAt(300, 700));
+    // The whole film inside the window, which ends 5 points from the screen's right and bottom edges.
+    EXPECT_FALSE(isBlack(renderer.pixelAt(730, 745)));
+    EXPECT_NE(renderer.pixelAt(730, 470), renderer.pixelAt(730, 745));
 
     // A tap on the window brings the half-screen player back over a black backdrop.
     NQPopMoviePlayerView::switchFloatingToZoomIn();

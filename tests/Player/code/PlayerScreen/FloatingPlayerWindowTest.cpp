@@ -1,6 +1,7 @@
 // The floating player window: the half-screen player dragged down into the bottom-right corner, slid sideways to
 // close, dragged or tapped back, and settled when the app is active again. Frames are in the landscape interface
-// the user sees (1024 x 768): the floating window's origin is (1024 / 2 - 5, 768 - 95) = (507, 673).
+// the user sees (1024 x 768): the floating window holds the whole film, 512 x 288 (half the width, 16:9), its
+// origin (1024 - 5 - 512, 768 - 5 - 288) = (507, 475).
 
 #include <memory>
 
@@ -17,8 +18,8 @@ using ui::Rect;
 
 constexpr int kBegan = 1, kChanged = 2, kEnded = 3;
 const Rect kFull{0, 0, 1024, 768};
-const Rect kFloatingTarget{507, 673, 512, 90}; // where the settling animation puts it
-const Rect kFloatingLaid{507, 673, 517, 95};   // the margins' layout once it ended: window less left and top
+const Rect kFloatingTarget{507, 475, 512, 288}; // where the settling animation puts it
+const Rect kFloatingLaid{507, 475, 517, 293};   // the margins' layout once it ended: window less left and top
 
 class FloatingWindowTest : public PlayerScreenTest {
 protected:
@@ -78,10 +79,10 @@ TEST_F(FloatingWindowTest, DraggingDownFloatsAndDraggingUpRestores) {
     EXPECT_EQ(container->fLeftSpace(), 20);
     EXPECT_EQ(container->fTopSpace(), 30);
 
-    pan(kChanged, 530, 730); // each move counts from the last one
-    EXPECT_EQ(container->interfaceFrame(), (Rect{420, 630, 604, 138}));
-    pan(kChanged, 530, 900); // neither edge passes the floating window's
-    EXPECT_EQ(container->interfaceFrame(), (Rect{507, 673, 517, 95}));
+    pan(kChanged, 530, 730);                                            // each move counts from the last one
+    EXPECT_EQ(container->interfaceFrame(), (Rect{420, 475, 604, 293})); // no lower than the window's top
+    pan(kChanged, 530, 900);                                            // neither edge passes the floating window's
+    EXPECT_EQ(container->interfaceFrame(), (Rect{507, 475, 517, 293}));
 
     pan(kEnded, 530, 900);
     EXPECT_EQ(container->interfaceFrame(), kFloatingTarget);
@@ -94,12 +95,12 @@ TEST_F(FloatingWindowTest, DraggingDownFloatsAndDraggingUpRestores) {
     clock.advance(0.25);
     EXPECT_EQ(container->interfaceFrame(), kFloatingLaid);
     EXPECT_EQ(container->fLeftSpace(), 507);
-    EXPECT_EQ(container->fTopSpace(), 673);
+    EXPECT_EQ(container->fTopSpace(), 475);
 
     pan(kBegan, 700, 700);
     pan(kChanged, 690, 400); // more vertical than sideways: a drag, not a slide
     EXPECT_FALSE(container->isSlideToFinish());
-    EXPECT_EQ(container->interfaceFrame(), (Rect{307, 373, 717, 395}));
+    EXPECT_EQ(container->interfaceFrame(), (Rect{307, 175, 717, 593}));
     pan(kEnded, 690, 300);
     EXPECT_EQ(container->interfaceFrame(), kFull);
     EXPECT_FALSE(container->isFloating());
@@ -146,12 +147,12 @@ TEST_F(FloatingWindowTest, SlidingTheWindowSidewaysClosesOrSpringsBack) {
         bool closes;
     };
     const Case cases[] = {
-        {-600, {-30, 673, 512, 95}, 1 - 537.0 / 542, true}, // never quite transparent
-        {-251, {256, 673, 512, 95}, 1 - 251.0 / 542, false},
-        {-252, {255, 673, 512, 95}, 1 - 252.0 / 542, true},
-        {25, {532, 673, 492, 95}, 1 - 25 / (512.0 / 3), false},
-        {26, {533, 673, 491, 95}, 1 - 26 / (512.0 / 3), true},
-        {200, {707, 673, 317, 95}, 0, true}, // beyond a sixth of the width: transparent
+        {-600, {-30, 475, 512, 293}, 1 - 537.0 / 542, true}, // never quite transparent
+        {-251, {256, 475, 512, 293}, 1 - 251.0 / 542, false},
+        {-252, {255, 475, 512, 293}, 1 - 252.0 / 542, true},
+        {25, {532, 475, 492, 293}, 1 - 25 / (512.0 / 3), false},
+        {26, {533, 475, 491, 293}, 1 - 26 / (512.0 / 3), true},
+        {200, {707, 475, 317, 293}, 0, true}, // beyond a sixth of the width: transparent
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dx);

@@ -402,8 +402,8 @@ TEST_F(ControllerTest, ABitRateSwitchBecomesTheDefault) {
     EXPECT_FALSE(player->hasPlayerFlag(NQMoviePlayerViewController::kIsScreenLocked));
 }
 
-// Full screen: landscape frames with gestures; half screen: portrait with the 180-point picture; floating: the
-// small window, and the drag refresh that follows it.
+// Full screen: landscape frames with gestures; half screen: the landscape screen with the picture on its top 432
+// points (the short side's 16:9 height); floating: the window's whole film, and the drag refresh that follows it.
 TEST_F(ControllerTest, FramesOfTheThreeStyles) {
     auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
     container->refreshPopMoviePlayerWithLivingUrlAndTitleAndPlayFrom(service.url("/media/none.mp4"), "", 7);
@@ -415,23 +415,23 @@ TEST_F(ControllerTest, FramesOfTheThreeStyles) {
     EXPECT_TRUE(layer->isGestureSupported());
 
     player->NQPlayControlSwitchPlayerStyle(0);
-    EXPECT_EQ(layer->frame(), (ui::Rect{0, 0, 768, 1024}));
-    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 768, 180}));
+    EXPECT_EQ(layer->frame(), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 1024, 432}));
     EXPECT_FALSE(layer->isGestureSupported());
     EXPECT_FALSE(layer->isStatusBarHidden());
     EXPECT_EQ(player->episodeType(), 1);
 
     player->updateFloating(true);
-    EXPECT_EQ(layer->frame(), (ui::Rect{0, 0, 160, 90}));
-    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 160, 90}));
+    EXPECT_EQ(layer->frame(), (ui::Rect{0, 0, 512, 288}));
+    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 512, 288}));
     EXPECT_FALSE(layer->isGestureSupported());
     EXPECT_TRUE(layer->isStatusBarHidden());
-    // The refresh (379, 929, 384, 90): a 216-point picture pinned at the bottom.
-    EXPECT_EQ(player->viewPlayerContainer()->frame(), (ui::Rect{0, 0, 384, 216}));
+    // The refresh with the window (507, 475, 512, 288): the picture fills it.
+    EXPECT_EQ(player->viewPlayerContainer()->frame(), (ui::Rect{0, 0, 512, 288}));
     EXPECT_EQ(layer->subviews().back(), player->playLoadingView());
 
     player->updateFloating(false);
-    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 768, 180}));
+    EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 1024, 432}));
     player->NQPlayControlSwitchPlayerStyle(1);
     EXPECT_EQ(layer->rectPlayer(), (ui::Rect{0, 0, 1024, 768}));
 }

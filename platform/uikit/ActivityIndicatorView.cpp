@@ -63,6 +63,8 @@ void ActivityIndicatorView::drawContent(GraphicsContext& ctx, const Rect& b) {
     if (animating_) {
         auto clock = ns::RunLoop::main().currentClock();
         phase = clock ? std::floor(std::fmod(clock->monotonic(), 1.0) * spokes) : 0;
+        // The phase follows the clock, not a property: turning, it is drawn again with every frame.
+        noteVisualChange();
     }
     Point c{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
     double r = b.size.width / 2;

@@ -8,6 +8,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/render/Renderer.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
@@ -420,8 +421,13 @@ TEST(RendererTest, PartialFramesMatchWholeRedraws) {
     // Each frame after the first redraws only where views changed; after every kind of change the surface must be
     // what drawing the whole tree afresh gives: no trail where a view was, no stale content under a change.
     GraphicsContext::clearScaledImageCache();
+    ns::ManualClockScope clock;
     Scene s;
     auto panel = box({40, 40, 400, 300}, Color::greenColor());
+    auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::WhiteLarge);
+    spinner->setColor(Color::blackColor());
+    spinner->setCenter({600, 450});
+    spinner->startAnimating();
     auto mover = box({60, 60, 50, 50}, Color::redColor());
     auto label = std::make_shared<Label>(Rect(60, 150, 80, 30));
     label->setText("短");
@@ -442,6 +448,7 @@ TEST(RendererTest, PartialFramesMatchWholeRedraws) {
     s.root->addSubview(strip);
     s.root->addSubview(far);
     s.root->addSubview(sticking);
+    s.root->addSubview(spinner);
     Renderer r;
     r.setRoot(s.window);
     r.render();
@@ -496,6 +503,11 @@ TEST(RendererTest, PartialFramesMatchWholeRedraws) {
              sticking->setNeedsDisplay();
          }},
         {"removed", [&] { mover->removeFromSuperview(); }},
+        {"a turning spinner as time passes",
+         [&] {
+             clock.advance(0.5);
+             panel->setBackgroundColor(Color::blueColor());
+         }},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);

@@ -54,8 +54,9 @@ std::size_t videoCount(const std::shared_ptr<VideoListModel>& list) {
 } // namespace
 
 NQPlayControlBehindView::NQPlayControlBehindView(const ui::Rect& frame) : ui::View(frame) {
-    const double W = screenW();
-    const double H = screenH();
+    // Laid out in the panel's own frame: on the landscape screen the panel is a column under the film, shorter
+    // than the portrait screen's height, and a strip taller than the panel would hide its lower rows for good.
+    const double W = frame.size.width;
     const double w = frame.size.width;
     const double h = frame.size.height;
     tabArray_ = {"简介", "选集", "相关", "分享"};
@@ -64,8 +65,7 @@ NQPlayControlBehindView::NQPlayControlBehindView(const ui::Rect& frame) : ui::Vi
     toolBarView_->setEnabled(false);
     addSubview(toolBarView_);
 
-    tabScrollView_ =
-        std::make_shared<NQTabScrollView>(ui::Rect(0, kToolBarHeight, W, H - kPlayerHeight - kToolBarHeight));
+    tabScrollView_ = std::make_shared<NQTabScrollView>(ui::Rect(0, kToolBarHeight, W, h - kToolBarHeight));
     tabScrollView_->setBackgroundColor(ui::Color::whiteColor());
     tabScrollView_->setTabSrollViewDataSource(anchor_.lend<NQTabScrollViewDataSource>(this));
     tabScrollView_->setTabSrollViewDelegate(anchor_.lend<NQTabScrollViewDelegate>(this));
@@ -73,8 +73,7 @@ NQPlayControlBehindView::NQPlayControlBehindView(const ui::Rect& frame) : ui::Vi
     addSubview(tabScrollView_);
 
     viewLoading_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
-    viewLoading_->setFrame(
-        ui::Rect((w - 32) / 2, (H - kPlayerHeight - kToolBarHeight - 32) / 2 + kToolBarHeight, 32, 32));
+    viewLoading_->setFrame(ui::Rect((w - 32) / 2, (h - kToolBarHeight - 32) / 2 + kToolBarHeight, 32, 32));
     viewLoading_->setColor(ui::Color::blackColor());
     viewLoading_->setHidden(true);
     addSubview(viewLoading_);

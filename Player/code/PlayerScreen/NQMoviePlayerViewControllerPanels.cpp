@@ -15,9 +15,11 @@
 void NQMoviePlayerViewController::makeBehindView() {
     if (viewBehindPlayControl_)
         return;
-    const double W = playerscreen::screenW();
-    const double H = playerscreen::screenH();
-    auto panel = std::make_shared<NQPlayControlBehindView>(ui::Rect(0, 180, W, H - 180));
+    // The column under the half-screen film, as the drag-follow layout places it.
+    const double column = playerscreen::halfScreenColumnWidth();
+    const double top = playerscreen::halfScreenVideoHeight();
+    auto panel = std::make_shared<NQPlayControlBehindView>(
+        ui::Rect((playerscreen::interfaceW() - column) / 2, top, column, playerscreen::interfaceH() - top));
     viewBehindPlayControl_ = panel;
     panel->setBackgroundColor(ui::Color::whiteColor());
     panel->setPlayControlDelegate(std::weak_ptr<NQPlayControlDelegate>(self()));

@@ -142,12 +142,26 @@ void NQPopMoviePlayerView::releaseShared() {
 
 void NQPopMoviePlayerView::dismiss(bool animated) {
     auto container = sharedPopMoviePlayerIfExisted();
+    if (container && container->pendingClose_) {
+        // Already closing: an immediate close (the player exiting on a failure) ends it now; another animated one
+        // changes nothing.
+        if (!animated) {
+            auto pending = container->pendingClose_;
+            pending();
+        }
+        return;
+    }
     if (container)
         container->closeBackdrop();
     restoreStatusBarStyle();
     if (!container)
         return;
-    auto finish = [container] {
+    auto done = std::make_shared<bool>(false);
+    auto finish = [container, done] {
+        if (*done)
+            return;
+        *done = true;
+        container->pendingClose_ = nullptr;
         if (auto delegate = container->playControlDelegate())
             delegate->NQPlayControlExit();
         container->close(false);
@@ -161,6 +175,7 @@ void NQPopMoviePlayerView::dismiss(bool animated) {
         finish();
         return;
     }
+    container->pendingClose_ = finish;
     const double W = screenW();
     const double H = screenH();
     ui::View::animate(

@@ -14,6 +14,7 @@
 // Thread: main thread, except sharedPopMoviePlayer (creation is locked, so two callers make one container).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -126,6 +127,8 @@ private:
     void showToast(const std::string& text, bool centered);
     void rewireController(bool withToolBar);
     void closeBackdrop();
+    // The close under way: a second dismiss during the shrinking animation must not close (and notify) twice.
+    std::function<void()> pendingClose_;
     // The steps both closes share after the player stopped: off the window, and the shared reference gone.
     static void releaseShared();
     // Floating window (NQPopMoviePlayerViewFloating.cpp).

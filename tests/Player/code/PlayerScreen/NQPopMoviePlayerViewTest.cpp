@@ -19,7 +19,8 @@ class ContainerTest : public PlayerScreenTest {
 protected:
     std::shared_ptr<NQPopMoviePlayerView> openLive() {
         auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
-        container->refreshPopMoviePlayerWithLivingUrlAndTitleAndPlayFrom(service.url("/media/none.mp4"), "直播", 7);
+        container->refreshPopMoviePlayerWithLivingUrlAndTitleAndPlayFrom(service.url("/media/clip_640x360.mp4"), "直播",
+                                                                         7);
         NQPopMoviePlayerView::show();
         return container;
     }
@@ -100,6 +101,25 @@ TEST_F(ContainerTest, AnimatedDismissShrinksThenRemovesThenPosts) {
     EXPECT_EQ(posted(kNQRefreshAfterPlayerBackNotification), 1); // the exit command ran
     EXPECT_EQ(posted(kExitMoviePlayerNotification), 1);
     EXPECT_FALSE(ui::Application::shared()->isStatusBarHidden());
+}
+
+// A close of its own (the player exiting on a failure) during the shrinking ends the close at once; the
+// animation's end and further dismisses change nothing.
+TEST_F(ContainerTest, ADismissDuringTheShrinkingClosesOnce) {
+    std::weak_ptr<NQPopMoviePlayerView> container = openLive();
+    posts.clear();
+    NQPopMoviePlayerView::dismiss(true);
+    NQPopMoviePlayerView::dismiss(true);
+    clock.advance(0.1);
+    EXPECT_TRUE(onWindow(container.lock()));
+    NQPopMoviePlayerView::dismiss(false);
+    EXPECT_FALSE(onWindow(container.lock()));
+    EXPECT_EQ(posted(kNQPopMoviePlayerDismissNotification), 1);
+    clock.advance(0.5);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(container.expired());
+    EXPECT_EQ(posted(kNQPopMoviePlayerDismissNotification), 1);
+    EXPECT_EQ(posted(kExitMoviePlayerNotification), 1);
 }
 
 TEST_F(ContainerTest, DismissWithoutContainerPostsNothing) {

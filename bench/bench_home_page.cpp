@@ -6,8 +6,10 @@
 //   BM_HomePageScrollFrame: per frame the page scrolls 7 points (entering poster rows are refilled and their
 //                           pictures read and decoded again), lays out and is drawn.
 //   BM_HomeCarouselFrame:   per frame only the carousel's strip moves (a page turn in steps); layout and drawing.
-//   BM_HomeStillFrame:      nothing moves; the frame is drawn all the same (what any frame costs the renderer,
-//                           which redraws the whole window).
+//   BM_HomeStillFrame:      nothing moves; the renderer finds nothing to redraw (what its survey of the tree
+//                           costs).
+//   BM_HomeWholeFrame:      nothing moves and the whole window is drawn all the same (a frame after a rotation or a
+//                           new root).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -132,7 +134,7 @@ struct Fixture {
     }
 };
 
-enum class Motion { Page, Carousel, None };
+enum class Motion { Page, Carousel, None, Whole };
 
 void run(benchmark::State& state, Motion motion) {
     ns::ManualClockScope clock;
@@ -152,7 +154,7 @@ void run(benchmark::State& state, Motion motion) {
     double offset = 0;
     for (auto _ : state) {
         offset += 7;
-        if (motion == Motion::None) {
+        if (motion == Motion::None || motion == Motion::Whole) {
             // the same frame again
         } else if (motion == Motion::Carousel) {
             if (offset > strip->contentSize().width - 1024)
@@ -164,7 +166,10 @@ void run(benchmark::State& state, Motion motion) {
             table->setContentOffset({0, offset});
         }
         f.window->layoutIfNeeded();
-        renderer.render();
+        if (motion == Motion::Whole)
+            renderer.redrawAll();
+        else
+            renderer.render();
         benchmark::DoNotOptimize(renderer.pixels());
     }
 }
@@ -178,9 +183,13 @@ void BM_HomeCarouselFrame(benchmark::State& state) {
 void BM_HomeStillFrame(benchmark::State& state) {
     run(state, Motion::None);
 }
+void BM_HomeWholeFrame(benchmark::State& state) {
+    run(state, Motion::Whole);
+}
 BENCHMARK(BM_HomePageScrollFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeCarouselFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeStillFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeWholeFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -33,10 +33,6 @@ double screenW() {
     return std::trunc(ui::Screen::mainScreen()->bounds().size.width);
 }
 
-double screenH() {
-    return std::trunc(ui::Screen::mainScreen()->bounds().size.height);
-}
-
 ui::Color blue() {
     return ui::Color::rgb255(0, 160, 233);
 }

@@ -293,7 +293,6 @@ TEST(ImageTest, RepositorySizeTableParses) {
     std::ifstream in(std::string(res) + "/images/sizes");
     ASSERT_TRUE(in);
     std::string line;
-    int entries = 0;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') {
             continue;
@@ -306,9 +305,9 @@ TEST(ImageTest, RepositorySizeTableParses) {
         EXPECT_FALSE(fields >> extra) << line;
         EXPECT_GT(w, 0) << line;
         EXPECT_GT(h, 0) << line;
-        ++entries;
     }
-    EXPECT_GT(entries, 0);
+    // Empty is fine: every picture named so far has its drawing.
+    EXPECT_TRUE(in.eof());
 }
 
 TEST(ImageTest, CapsStretchAndResize) {

@@ -5,6 +5,7 @@
 #include "demo/src/ModuleRoutes.h"
 #include "demo/src/PlayRoutes.h"
 #include "demo/src/PosterRoutes.h"
+#include "demo/src/PushRoutes.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     auto demoConfig = ServiceConfiguration::forDemoService("");
     demo::PlayRoutes::install(
         service, {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher")});
+    demo::PushRoutes::install(service);
     if (!service.start(options.port)) {
         std::string problem = demo::portProblem(options.port);
         if (problem.empty()) {

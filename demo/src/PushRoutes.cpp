@@ -23,7 +23,7 @@ bool PushRoutes::pushesOn(const std::string& device) const {
 
 void PushRoutes::handle(const Request& request, Response& response) {
     if (request.param("mod") != "minfo" || request.param("ctl") != "bookalbum") {
-        response.setJSON(R"({"status":0,"msg":"unknown module"})", 404);
+        response.passOn = true;
         return;
     }
     const std::string act = request.param("act");

@@ -2,8 +2,8 @@
 
 // The follow-push registrations of the demo service: GET requests of the dynamic API path with mod "minfo" and
 // ctl "bookalbum" add, remove and clear a device's followed albums ("add"/"del" with "id", "clean") and switch
-// its pushes on and off ("open"/"close"). A request without a device or album id answers 400, any other mod or
-// act 404. Installed on a service by whoever needs it (it takes every request of that path).
+// its pushes on and off ("open"/"close"). A request without a device or album id answers 400, any other act
+// 404; requests of other modules pass on to the routes installed before it (the play routes share the path).
 //
 // Threads: any; the handler runs on the service's worker threads.
 

@@ -61,6 +61,33 @@ bool readKey(const json& app, const char* key, const char* pattern, const char* 
     return true;
 }
 
+bool readLocation(const json& app, std::optional<sdk::LocationSettings>& out, std::string* error) {
+    if (!app.contains("location"))
+        return true;
+    const json& location = app.at("location");
+    if (!location.is_object())
+        return fail(error, "app.location must be an object");
+    if (unknownKeys(location, {"allowed", "latitude", "longitude"}, "app.location.", error))
+        return false;
+    if (!location.contains("allowed") || !location.at("allowed").is_boolean())
+        return fail(error, "app.location.allowed must be true or false");
+    sdk::LocationSettings settings;
+    settings.servicesEnabled = location.at("allowed").get<bool>();
+    if (location.contains("latitude") != location.contains("longitude"))
+        return fail(error, "app.location needs both latitude and longitude, or neither");
+    if (location.contains("latitude")) {
+        const json& latitude = location.at("latitude");
+        const json& longitude = location.at("longitude");
+        if (!latitude.is_number() || latitude.get<double>() < -90 || latitude.get<double>() > 90)
+            return fail(error, "app.location.latitude must be a number from -90 to 90");
+        if (!longitude.is_number() || longitude.get<double>() < -180 || longitude.get<double>() > 180)
+            return fail(error, "app.location.longitude must be a number from -180 to 180");
+        settings.position = sdk::Coordinate{latitude.get<double>(), longitude.get<double>()};
+    }
+    out = settings;
+    return true;
+}
+
 } // namespace
 
 std::string AppConfiguration::defaultPath() {
@@ -116,8 +143,9 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
             fail(error, "\"app\" must be an object");
             return std::nullopt;
         }
-        if (unknownKeys(app, {"analyticsKey", "installPingHost", "audienceMeasurementKey", "crashReportingKey"}, "app.",
-                        error))
+        if (unknownKeys(app,
+                        {"analyticsKey", "installPingHost", "audienceMeasurementKey", "crashReportingKey", "location"},
+                        "app.", error))
             return std::nullopt;
         auto& o = config.outside;
         if (!readKey(app, "analyticsKey", "[0-9a-f]{32}", "32 lower-case hex digits", o.analyticsKey, error) ||
@@ -125,7 +153,9 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
                      error) ||
             !readKey(app, "audienceMeasurementKey", "[0-9a-f]{16}", "16 lower-case hex digits",
                      o.audienceMeasurementKey, error) ||
-            !readKey(app, "crashReportingKey", "[0-9a-f]{40}", "40 lower-case hex digits", o.crashReportingKey, error))
+            !readKey(app, "crashReportingKey", "[0-9a-f]{40}", "40 lower-case hex digits", o.crashReportingKey,
+                     error) ||
+            !readLocation(app, config.location, error))
             return std::nullopt;
     }
     if (root.contains("sharing")) {

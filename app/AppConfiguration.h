@@ -4,16 +4,20 @@
 //
 //   {"service": {...the service's servers, see service/ServiceConfiguration.h...},
 //    "app": {"analyticsKey": 32 hex, "installPingHost": "https://host[:port]",
-//            "audienceMeasurementKey": 16 hex, "crashReportingKey": 40 hex},
+//            "audienceMeasurementKey": 16 hex, "crashReportingKey": 40 hex,
+//            "location": {"allowed": true|false, "latitude": -90..90, "longitude": -180..180}},
 //    "sharing": {"callbackSchemes": ["wb...", ...]}}
 //
 // Every section is optional. Without "service" the demo service runs in-process and every host points at it;
 // the app's keys then default to dummies of the right form and the install ping goes to the demo service. A
-// syntax error names its line and column; an unknown key, or a value of the wrong form, is an error.
+// syntax error names its line and column; an unknown key, or a value of the wrong form, is an error. This
+// machine has no location service: "location" stands for the user's permission and a fixed position (the two
+// coordinates come together or not at all); without it location stays off.
 //
 // Threads: any; plain values.
 
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
+#include "platform/sdk/LocationManager.h"
 
 #include <memory>
 #include <optional>
@@ -27,6 +31,7 @@ struct AppConfiguration {
     std::string serviceJSON; // the whole file's text, read by ServiceConfiguration
     QiroZazeClientAppDelegate::OutsideServices outside;
     std::vector<std::string> callbackSchemes;
+    std::optional<sdk::LocationSettings> location; // set when the file has "app.location"
 
     // The default file when it exists, else "".
     static std::string defaultPath();

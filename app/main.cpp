@@ -317,6 +317,11 @@ int main(int argc, char** argv) {
         WeiboSharedEngine::sharedWeiboSharedEngine()->setCallbackSchemes(config->callbackSchemes);
     }
     QiroZazeClientAppDelegate::setOutsideServices(outside);
+    if (config && config->location) {
+        auto location = sdk::LocationSettings::shared();
+        location->servicesEnabled = config->location->servicesEnabled;
+        location->position = config->location->position;
+    }
 
     if (auto system = std::dynamic_pointer_cast<net::SystemReachability>(net::ReachabilitySource::shared()))
         system->setNetworkFromText(network);

@@ -220,17 +220,22 @@ TEST_F(AppDelegateTest, PlayHistoryIsUploadedAtLaunchBackgroundForegroundAndTerm
 }
 
 TEST_F(AppDelegateTest, TerminationEndsTheFirstLaunchOfTheVersion) {
+    // Offline from the start: online, answers of the first launch land whenever the loopback delivers them, and
+    // either ends the first launch early (the home page's first answer does) or turns the shake switch back on
+    // during the next launch (the configuration's does).
+    harness.reachability->setFlags(net::FakeReachability::kNone);
     harness.launch();
     ASSERT_TRUE(SettingManager::isFirstLogin());
+    ASSERT_TRUE(SettingManager::isFeatureConfiged(SettingManager::kShakeConfigedKey)) << "the first launch's own";
     ui::Application::shared()->terminate();
     EXPECT_FALSE(SettingManager::isFirstLogin());
 
-    // The next launch no longer turns the shake switch on (offline, so the service's configuration cannot).
+    // The next launch no longer turns the shake switch on.
     SettingManager::saveBoolValueToUserDefaultsForKey(false, SettingManager::kShakeConfigedKey);
-    harness.reachability->setFlags(net::FakeReachability::kNone);
     ns::ScopedOverride<ui::Application> again(std::make_shared<ui::Application>());
     harness.launch();
     EXPECT_FALSE(SettingManager::isFeatureConfiged(SettingManager::kShakeConfigedKey));
+    EXPECT_EQ(harness.service.requestCount(), 0u) << "nothing asked that could answer late";
 }
 
 TEST_F(AppDelegateTest, IdleTimerFollowsTheDownloads) {

@@ -25,7 +25,11 @@ using appshelltest::AppShellHarness;
 class BootingViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Launched offline: answers of a launch land whenever loopback delivers them, in the middle of a case's
+        // clock steps. The network comes back for the pictures a case fetches.
+        harness.reachability->setFlags(net::FakeReachability::kNone);
         delegate = harness.launch();
+        harness.reachability->setFlags(net::FakeReachability::kWifi);
         finished = ns::NotificationCenter::shared()->addObserver(
             NQBootingView::kBootingShowFinishedNotification, nullptr,
             [this](const ns::Notification& n) { ends.push_back(n.object.text()); });

@@ -1,4 +1,5 @@
 #include "demo/src/ActionRoutes.h"
+#include "demo/src/LastInstalled.h"
 
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
@@ -15,15 +16,7 @@ struct State {
     std::vector<ActionRoutes::ScanLogin> scanLogins;
 };
 
-std::mutex& lastMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<State>& lastState() {
-    static std::shared_ptr<State> state;
-    return state;
-}
+using Last = LastInstalled<State>;
 
 std::string param(const Request& request, const char* name) {
     return request.hasParam(name) ? request.param(name) : std::string();
@@ -56,10 +49,7 @@ void answerScanLogin(State& state, const Request& request, Response& response) {
 
 void ActionRoutes::install(DemoService& service) {
     auto state = std::make_shared<State>();
-    {
-        std::lock_guard<std::mutex> lock(lastMutex());
-        lastState() = state;
-    }
+    Last::set(state);
     service.addRoute("*", R"(/android/dynamic\.php)", [state](const Request& request, Response& response) {
         if (param(request, "mod") != "passport" || param(request, "ctl") != "index" ||
             param(request, "act") != "submitQRCode") {
@@ -71,11 +61,7 @@ void ActionRoutes::install(DemoService& service) {
 }
 
 std::vector<ActionRoutes::ScanLogin> ActionRoutes::scanLogins() {
-    std::shared_ptr<State> state;
-    {
-        std::lock_guard<std::mutex> lock(lastMutex());
-        state = lastState();
-    }
+    std::shared_ptr<State> state = Last::get();
     if (!state)
         return {};
     std::lock_guard<std::mutex> lock(state->mutex);

@@ -1,4 +1,5 @@
 #include "demo/src/CloudRoutes.h"
+#include "demo/src/LastInstalled.h"
 
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
@@ -19,15 +20,7 @@ struct State {
     std::map<std::string, int> imports; // per user
 };
 
-std::mutex& lastMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<State>& lastState() {
-    static std::shared_ptr<State> state;
-    return state;
-}
+using Last = LastInstalled<State>;
 
 // A field of the query or form, of the "/key/value" segments of a ".mindex.html" path, or of a multipart body.
 std::string field(const Request& request, const std::string& name) {
@@ -156,10 +149,7 @@ void handle(State& state, const Request& request, Response& response) {
 
 void CloudRoutes::install(DemoService& service) {
     auto state = std::make_shared<State>();
-    {
-        std::lock_guard<std::mutex> lock(lastMutex());
-        lastState() = state;
-    }
+    Last::set(state);
     service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
                      [state](const Request& request, Response& response) {
                          if (field(request, "mod") != "minfo" || field(request, "ctl") != "cloud") {
@@ -171,11 +161,7 @@ void CloudRoutes::install(DemoService& service) {
 }
 
 CloudRoutes::Store CloudRoutes::snapshot() {
-    std::shared_ptr<State> state;
-    {
-        std::lock_guard<std::mutex> lock(lastMutex());
-        state = lastState();
-    }
+    std::shared_ptr<State> state = Last::get();
     if (!state)
         return {};
     std::lock_guard<std::mutex> lock(state->mutex);

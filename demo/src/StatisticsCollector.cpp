@@ -1,4 +1,5 @@
 #include "demo/src/StatisticsCollector.h"
+#include "demo/src/LastInstalled.h"
 
 #include <memory>
 #include <mutex>
@@ -12,24 +13,13 @@ struct State {
     std::vector<StatisticsCollector::Record> records;
 };
 
-std::mutex& lastMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<State>& lastState() {
-    static std::shared_ptr<State> state;
-    return state;
-}
+using Last = LastInstalled<State>;
 
 } // namespace
 
 void StatisticsCollector::install(DemoService& service) {
     auto state = std::make_shared<State>();
-    {
-        std::lock_guard<std::mutex> lock(lastMutex());
-        lastState() = state;
-    }
+    Last::set(state);
     service.addRoute("GET", "/((?:m/)?(?:pl|op|lg|env|pad|qy|l|p|d|c))/?",
                      [state](const Request& request, Response& response) {
                          Record record{request.captures.empty() ? std::string() : request.captures[0], {}};
@@ -45,11 +35,7 @@ void StatisticsCollector::install(DemoService& service) {
 }
 
 std::vector<StatisticsCollector::Record> StatisticsCollector::received() {
-    std::shared_ptr<State> state;
-    {
-        std::lock_guard<std::mutex> lock(lastMutex());
-        state = lastState();
-    }
+    std::shared_ptr<State> state = Last::get();
     if (!state)
         return {};
     std::lock_guard<std::mutex> lock(state->mutex);

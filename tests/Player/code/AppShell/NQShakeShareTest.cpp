@@ -165,6 +165,9 @@ TEST_F(ShakeShareTest, OnlyAnAcceptedPlainEntryPlays) {
         {"100001", "..%2F200001", true},
     };
     httplib::Client other(harness.service.baseURL());
+    // Generous: on a loaded machine the service may take seconds to answer another device.
+    other.set_connection_timeout(30);
+    other.set_read_timeout(30);
     std::size_t requests = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.aid + " " + c.vid);

@@ -19,7 +19,6 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
-#include "platform/uikit/Screen.h"
 #include "platform/uikit/TableViewCell.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
@@ -28,10 +27,6 @@
 #include "ui/NQNewMatrixCell.h"
 
 namespace {
-
-double screenW() {
-    return std::trunc(ui::Screen::mainScreen()->bounds().size.width);
-}
 
 ui::Color blue() {
     return ui::Color::rgb255(0, 160, 233);
@@ -313,7 +308,7 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::tabScrollViewPageViewForTabIn
 
 std::shared_ptr<ui::View> NQPlayControlBehindView::tabScrollViewTabCellForTabIndex(NQTabScrollView* tabScrollView,
                                                                                    int index) {
-    auto label = std::make_shared<ui::Label>(ui::Rect(0, 0, screenW() / 4, kTabHeight));
+    auto label = std::make_shared<ui::Label>(ui::Rect(0, 0, bounds().size.width / 4, kTabHeight));
     label->setBackgroundColor(ui::Color::clearColor());
     label->setFont(ui::Font::systemFont(14));
     label->setTextAlignment(ui::TextAlignment::Center);
@@ -549,12 +544,12 @@ std::shared_ptr<ui::TableViewCell> NQPlayControlBehindView::matrixViewSectionTab
 
 double NQPlayControlBehindView::matrixCellWidthWidthForRowAtIndexPath(NQMatrixView* /*matrixView*/,
                                                                       ns::IndexPath /*indexPath*/) {
-    return screenW() / kSharePlatformsPerRow;
+    return bounds().size.width / kSharePlatformsPerRow;
 }
 
 double NQPlayControlBehindView::matrixCellHeightHeightForRowAtIndexPath(NQMatrixView* /*matrixView*/,
                                                                         ns::IndexPath /*indexPath*/) {
-    return screenW() / kSharePlatformsPerRow;
+    return bounds().size.width / kSharePlatformsPerRow;
 }
 
 void NQPlayControlBehindView::matrixViewDidSelectCellAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) {

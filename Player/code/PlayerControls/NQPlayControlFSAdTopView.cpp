@@ -1,7 +1,7 @@
 #include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PlayerControls/NQPlayerBackStep.h"
 #include "platform/media/MusicPlayerController.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
@@ -79,13 +79,7 @@ void NQPlayControlFSAdTopView::updateCounterHidden(bool hidden, int seconds) {
 }
 
 void NQPlayControlFSAdTopView::backButtonClicked() {
-    if (initialStyle_ && initialStyle_() == 1) {
-        if (const auto& dismiss = ViewControllerNavManager::targets().dismissPlayer)
-            dismiss(true);
-        return;
-    }
-    if (auto d = playControlDelegate())
-        d->NQPlayControlSwitchPlayerStyle(0);
+    playerBackFromFullScreen(initialStyle_, playControlDelegate(), true);
 }
 
 void NQPlayControlFSAdTopView::muteButtonClicked() {

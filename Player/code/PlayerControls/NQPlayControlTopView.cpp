@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PlayerControls/NQPlayerBackStep.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/MovieInfo.h"
@@ -199,13 +199,7 @@ void NQPlayControlTopView::updateScreenLockedState(bool locked) {
 }
 
 void NQPlayControlTopView::btnBackClicked() {
-    if (initialStyle_ && initialStyle_() == 1) {
-        if (const auto& dismiss = ViewControllerNavManager::targets().dismissPlayer)
-            dismiss(false);
-        return;
-    }
-    if (auto d = playControlDelegate())
-        d->NQPlayControlSwitchPlayerStyle(0);
+    playerBackFromFullScreen(initialStyle_, playControlDelegate(), false);
 }
 
 void NQPlayControlTopView::downloadButtonClicked() {

@@ -187,6 +187,7 @@ void NQMediaPlayer::reSet() {
     mbEndOfFile = false;
     mMainQueueSize = 0;
     mLastDelay = 0;
+    mtmpPts = kNoPts;
     mbNoAudio = false;
     mbNoVideo = false;
     mFinishSent = false;
@@ -863,7 +864,7 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
             return;
         }
         *realFlush = false;
-        mtmpPts = 0;
+        mtmpPts = kNoPts;
         mHaveSeeked = false;
         mCurrentPosition = pts;
         notifyExt1Ext2(MEDIA_SEEK_COMPLETE, 0, 0);
@@ -890,9 +891,7 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
     if (pictures->size() == 0 && !mbCache && (mFreeRunning || static_cast<int>(delay * 1000) < 5)) {
         mCurrentPosition = pts;
         lowerMainQueueSize();
-        if (pts != 0) {
-            mtmpPts = pts;
-        }
+        mtmpPts = pts;
         if (delay < -0.5 && !mFreeRunning) {
             nqMediaLog("delay_s: %f", delay);
             return;
@@ -1032,16 +1031,15 @@ void NQMediaPlayer::Render() {
         lowerMainQueueSize();
         wake(); // room in the picture queue for a waiting decoder
         mCurrentPosition = picture.pts;
+        // A picture at 0 is a real previous time: only "none yet" (start, seek) falls back to the last interval.
         const double previous = mtmpPts;
-        double delay = picture.pts - previous;
-        if (delay <= 0 || delay >= 10 || previous == 0) {
+        double delay = std::isnan(previous) ? -1 : picture.pts - previous;
+        if (delay <= 0 || delay >= 10) {
             delay = mLastDelay;
         } else {
             mLastDelay = delay;
         }
-        if (picture.pts != 0) {
-            mtmpPts = picture.pts;
-        }
+        mtmpPts = picture.pts;
         // Timed against the sound being played: the picture waits until the sound reaches its time, at once when
         // the video is behind and at most twice its interval when ahead. Far-apart clocks (10 s or more) are not
         // corrected; without sound each picture waits its own interval.

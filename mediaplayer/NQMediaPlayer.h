@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -227,7 +228,8 @@ private:
     std::shared_ptr<NQDecoderVideo> mDecoderVideo; // mDecoderLock; created by the cache thread
 
     std::atomic<double> mCurrentAudioPts{0};
-    std::atomic<double> mtmpPts{0};
+    static constexpr double kNoPts = std::numeric_limits<double>::quiet_NaN();
+    std::atomic<double> mtmpPts{kNoPts}; // the last picture's time; NaN before the first and after a seek
     std::atomic<std::int64_t> mDuration{-1};
     std::atomic<double> mCurrentPosition{0};
     std::atomic<std::int64_t> mSeekPosition{-1};

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -299,6 +300,25 @@ bool carriesFixedPairs(const URLInfo& info, std::string_view text) {
     return true;
 }
 
+// How far a query URL strays from a module's keys: keys the URL has and the module lacks, then keys of the
+// module the URL leaves out. Two modules on one endpoint (the app configuration and the upgrade check, which
+// sends none of the configuration's values) differ only here.
+std::pair<std::size_t, std::size_t> queryMisfit(const URLInfo& info, std::string_view url) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i + 1 < info.keyValues.size(); i += 2)
+        keys.push_back(isBlankString(info.keyValues[i]) ? std::string() : info.keyValues[i]);
+    const Pairs pairs = queryPairs(url);
+    std::size_t foreign = 0;
+    for (const auto& pair : pairs)
+        foreign += std::find(keys.begin(), keys.end(), pair.first) == keys.end() ? 1 : 0;
+    std::size_t missing = 0;
+    for (const std::string& key : keys) {
+        auto sameKey = [&key](const auto& pair) { return pair.first == key; };
+        missing += !key.empty() && std::none_of(pairs.begin(), pairs.end(), sameKey) ? 1 : 0;
+    }
+    return {foreign, missing};
+}
+
 } // namespace
 
 URLInfo NQRequestURLManager::getURLInfoByType(int urlModule) {
@@ -378,16 +398,30 @@ int NQRequestURLManager::getUrlModuleByUrl(const std::string& url) {
 }
 
 int NQRequestURLManager::getUrlModuleByPairs(const std::string& url) {
+    int best = 0;
+    std::pair<std::size_t, std::size_t> bestMisfit;
     for (const Row& row : kRows) {
         URLInfo info = getURLInfoByType(row.module);
         if (info.urlType == 2 && !ns::hasSuffix(std::string_view(url).substr(0, url.find('?')), kStaticSuffix))
             continue;
         if (info.urlType == 1 && !ns::contains(url, kDynamicPrefix))
             continue;
-        if (carriesFixedPairs(info, url))
-            return row.module;
+        if (!carriesFixedPairs(info, url))
+            continue;
+        if (info.urlType == 2) {
+            if (best == 0)
+                return row.module;
+            continue;
+        }
+        // Query modules whose fixed pairs the URL all carries: the one whose keys fit the URL best, else the
+        // lowest.
+        const auto misfit = queryMisfit(info, url);
+        if (best == 0 || misfit < bestMisfit) {
+            best = row.module;
+            bestMisfit = misfit;
+        }
     }
-    return 0;
+    return best;
 }
 
 std::string NQRequestURLManager::replaceHeaderOriginalHeaderNewHeader(const std::string& text, const std::string&,

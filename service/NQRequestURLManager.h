@@ -44,7 +44,8 @@ public:
     // pairs, so a URL of 64 answers 58: cancellation goes by the module recorded at enqueue time, not by this.
     static int getUrlModuleByUrl(const std::string& url);
     // As getUrlModuleByUrl, whatever the URL's host and head (URL type 3 included): how the demo service tells
-    // which module a request it received names.
+    // which module a request it received names. Of query modules whose fixed pairs the URL all carries, the one
+    // whose keys fit the URL's keys best wins (so the upgrade check, 64, is not taken for the configuration, 58).
     static int getUrlModuleByPairs(const std::string& url);
     // `text` with every occurrence of the static API base replaced by the recommendation replacement base.
     static std::string replaceHeaderOriginalHeaderNewHeader(const std::string& text, const std::string& originalHeader,

@@ -221,8 +221,29 @@ TEST_F(NQRequestURLManagerTest, EveryRowBuildsItsPathAndFullURLAndIsFoundAgain) 
             // fixed pair with 58.
             EXPECT_EQ(NQRequestURLManager::getUrlModuleByUrl(url), row.module == 64 ? 58 : row.module);
         }
-        EXPECT_EQ(NQRequestURLManager::getUrlModuleByPairs(url), row.module == 64 ? 58 : row.module);
+        EXPECT_EQ(NQRequestURLManager::getUrlModuleByPairs(url), row.module);
     }
+}
+
+// The configuration (58) and the upgrade check (64) share one endpoint; the demo service tells them apart by the
+// configuration's own keys.
+TEST_F(NQRequestURLManagerTest, PairLookupTellsTheUpgradeCheckFromTheConfiguration) {
+    const struct {
+        std::vector<std::string> values;
+        int module;
+    } cases[] = {
+        {{"17.0", "wifi", "2048*1536", "apple", "iPad", "dev-1"}, 58},
+        {{"17.0", "", "", "", "", ""}, 58},
+        {{"", "none", "", "", "", "dev-1"}, 58},
+        {{}, 64}, // no value at all: the wire shows nothing of the configuration
+    };
+    for (const auto& c : cases) {
+        const std::string url = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(58, c.values);
+        EXPECT_EQ(NQRequestURLManager::getUrlModuleByPairs(url), c.module) << url;
+    }
+    const std::string upgrade = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(64, {});
+    EXPECT_EQ(NQRequestURLManager::getUrlModuleByPairs(upgrade), 64);
+    EXPECT_EQ(NQRequestURLManager::getUrlModuleByPairs(upgrade + "&extra=1"), 64);
 }
 
 TEST_F(NQRequestURLManagerTest, NumbersWithoutARowAreEmptyEverywhere) {

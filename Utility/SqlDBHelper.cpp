@@ -10,8 +10,11 @@
 #include "platform/foundation/Strings.h"
 #include "platform/sqlite/Database.h"
 
+#include <ctime>
+#include <filesystem>
 #include <initializer_list>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace {
 
@@ -156,6 +159,36 @@ std::string databasePath() {
     return protectedFile;
 }
 
+// A file in the protected folder that is no database (damaged, or a folder in its place) is moved aside with its
+// journals, kept for inspection, so a new starting database can take its place. Answers whether it was moved.
+bool setAsideDamaged(const std::string& path, const std::string& reason) {
+    const auto files = ns::FileManager::shared();
+    const std::string stamp = std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string aside = path + ".damaged-" + stamp;
+    for (int n = 1; files->fileExists(aside) && n < 1000; ++n) {
+        aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    }
+    std::string error;
+    if (!files->moveItem(path, aside, &error)) {
+        logProblem("the damaged database " + path + " (" + reason + ") cannot be moved aside: " + error);
+        return false;
+    }
+    for (const char* suffix : {"-journal", "-wal"}) {
+        if (files->fileExists(path + suffix)) {
+            files->moveItem(path + suffix, aside + suffix);
+        }
+    }
+    files->removeItem(path + "-shm"); // only an index of the wal, rebuilt from it
+    logProblem("the database " + path + " is damaged (" + reason + "); kept as " + aside + ", starting a new one");
+    return true;
+}
+
+bool isDamaged(const db::Database& database, const std::string& path) {
+    const int code = database.lastErrorCode() & 0xff;
+    std::error_code ec;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || std::filesystem::is_directory(path, ec);
+}
+
 // A step's statements in one transaction (unless an upgrade already holds one), so a killed step leaves the
 // schema as it was and other threads never see half of it. A failing statement undoes only itself.
 void runStatements(std::initializer_list<const char*> statements) {
@@ -182,6 +215,12 @@ std::shared_ptr<db::Database> SqlDBHelper::setUp() {
     db::configureSerialized();
     const std::string path = databasePath();
     sharedOpen = !path.empty() && sharedDatabase->open(path);
+    // Only the protected file is replaced: the Documents one may just be held by an old version at this moment.
+    if (!sharedOpen && !path.empty() && path != documentsFile() && isDamaged(*sharedDatabase, path) &&
+        setAsideDamaged(path, sharedDatabase->lastErrorMessage()) &&
+        buildStartingDatabase(*ns::FileManager::shared(), path)) {
+        sharedOpen = sharedDatabase->open(path);
+    }
     if (!path.empty() && !sharedOpen) {
         logProblem("cannot open " + path + ": " + sharedDatabase->lastErrorMessage());
     }

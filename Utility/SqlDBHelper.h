@@ -10,6 +10,8 @@
 // - only when neither folder holds the file is the starting database built, from the schema script
 //   resources/Qiro.sql, into a temporary file renamed into place, so an interrupted first launch never leaves a
 //   half-made file that would later pass for the user's.
+// - a protected file that is no database (damaged, or a folder in its place) is moved aside to
+//   "Qiro.sqlite.damaged-<unix time>", logged, and the starting database is built in its place.
 // Failed moves, builds and opens are logged as errors (ns::log); the tables then answer NO, 0 or empty lists.
 //
 // Threads: any thread. Concurrent first calls of setUp make one connection; the connection itself is

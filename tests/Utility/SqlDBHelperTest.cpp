@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <poll.h>
@@ -220,6 +221,48 @@ TEST_F(SqlDBHelperTest, DocumentsFileThatDoesNotOpenIsNeverBuriedUnderANewDataba
     EXPECT_FALSE(fs::exists(documentsFile()));
     ASSERT_EQ(HistoryCommand::searchAll().size(), 1u);
     EXPECT_EQ(HistoryCommand::searchAll()[0].title(), "mine");
+}
+
+// A damaged protected file is kept aside, byte for byte, and a new starting database takes its place; the
+// Documents file is never treated so (see above).
+TEST_F(SqlDBHelperTest, DamagedDatabaseIsKeptAsideAndANewOneStarts) {
+    const auto garbage = [](const std::string& path) { std::ofstream(path) << "no database, not even its header"; };
+    const auto brokenSchema = [](const std::string& path) { // a real header over a mangled first page
+        {
+            db::Database database;
+            ASSERT_TRUE(database.open(path));
+            ASSERT_TRUE(database.executeUpdate("CREATE TABLE history(ID integer primary key, title text)"));
+        }
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(100);
+        file << std::string(400, '\x7f');
+    };
+    const auto folder = [](const std::string& path) { fs::create_directories(path + "/inside"); };
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
+        {"garbage", garbage}, {"mangled schema", brokenSchema}, {"a folder", folder}};
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(fs::path(protectedFile()).parent_path());
+        fs::create_directories(fs::path(protectedFile()).parent_path());
+        damage(protectedFile());
+        const bool wasFolder = fs::is_directory(protectedFile());
+        const auto before = wasFolder ? 0 : fs::file_size(protectedFile());
+
+        ASSERT_TRUE(SqlDBHelper::setUp()->isOpen());
+        EXPECT_TRUE(SqlDBHelper::isTableExist("liveOrder"));
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(fs::path(protectedFile()).parent_path())) {
+            if (entry.path().filename().string().rfind("Qiro.sqlite.damaged-", 0) == 0) {
+                aside.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(fs::is_directory(aside[0]), wasFolder);
+        if (!wasFolder) {
+            EXPECT_EQ(fs::file_size(aside[0]), before);
+        }
+        SqlDBHelper::close();
+    }
 }
 
 TEST_F(SqlDBHelperTest, WithoutTheSchemaNothingIsMadeAndALaterStartBuildsIt) {

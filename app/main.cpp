@@ -15,9 +15,8 @@
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "app/InstallHooks.h"
+#include "demo/src/ClientRoutes.h"
 #include "demo/src/DemoService.h"
-#include "demo/src/ModuleRoutes.h"
-#include "demo/src/PlayRoutes.h"
 #include "demo/src/PushSender.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -276,16 +275,12 @@ int main(int argc, char** argv) {
     std::string demoBase;
     if (!config || !config->hasService) {
         demoService = std::make_unique<demo::DemoService>();
-        demo::addModuleRoutes(*demoService,
-                              [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
-        // The play routes answer modules the generic module routes also match, so they come after them; they check
-        // signatures with the salts the app itself is configured with for the demo service.
+        // The same routes as the standalone service; the play routes check signatures with the salts the app
+        // itself is configured with for the demo service.
         auto demoConfig = ServiceConfiguration::forDemoService("");
-        demo::PlayRoutes::Salts salts;
-        salts.streamFile = demoConfig->salt("streamFile");
-        salts.liveStream = demoConfig->salt("liveStream");
-        salts.voucher = demoConfig->salt("voucher");
-        demo::PlayRoutes::install(*demoService, salts);
+        demo::installClientRoutes(
+            *demoService, [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); },
+            {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher")});
         demo::installPushSender(*demoService, NQPushChannel::defaultSocketPath());
         if (!demoService->start()) {
             ns::log::error("cannot start the demo service on 127.0.0.1");

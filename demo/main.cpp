@@ -1,11 +1,8 @@
 // qiro-demo-service: the demo service as its own process, on 127.0.0.1 until SIGINT or SIGTERM.
 
+#include "demo/src/ClientRoutes.h"
 #include "demo/src/CommandLine.h"
 #include "demo/src/DemoService.h"
-#include "demo/src/ModuleRoutes.h"
-#include "demo/src/PlayRoutes.h"
-#include "demo/src/PosterRoutes.h"
-#include "demo/src/PushRoutes.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
 
@@ -55,12 +52,10 @@ int main(int argc, char** argv) {
 
     demo::DemoService service(options.mediaDirectory, options.fixturesDirectory);
     service.setRateLimit(options.bytesPerSecond);
-    demo::addModuleRoutes(service, NQRequestURLManager::getUrlModuleByPairs);
-    demo::PosterRoutes::install(service);
     auto demoConfig = ServiceConfiguration::forDemoService("");
-    demo::PlayRoutes::install(
-        service, {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher")});
-    demo::PushRoutes::install(service);
+    demo::installClientRoutes(
+        service, NQRequestURLManager::getUrlModuleByPairs,
+        {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher")});
     if (!service.start(options.port)) {
         std::string problem = demo::portProblem(options.port);
         if (problem.empty()) {

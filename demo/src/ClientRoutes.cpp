@@ -1,0 +1,14 @@
+#include "demo/src/ClientRoutes.h"
+
+#include <utility>
+
+namespace demo {
+
+std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleResolver resolver,
+                                                const PlayRoutes::Salts& salts) {
+    addModuleRoutes(service, std::move(resolver));
+    PlayRoutes::install(service, salts);
+    return PushRoutes::install(service);
+}
+
+} // namespace demo

@@ -1,0 +1,47 @@
+// The routes the client talks to, as both the standalone service and the app's in-process service install them:
+// the module fixtures would answer every request of the dynamic API path, so the play and follow-push routes
+// must still answer their own requests before them.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <set>
+#include <string>
+
+#include "demo/src/ClientRoutes.h"
+
+namespace {
+
+TEST(ClientRoutesTest, EachRequestReachesTheRouteThatOwnsIt) {
+    demo::DemoService service;
+    // A resolver that names a module with a fixture for every request, as if each were the launch check.
+    auto push = demo::installClientRoutes(service, [](const std::string&) { return 58; },
+                                          {"stream-salt", "live-salt", "voucher-word"});
+    ASSERT_TRUE(push);
+    ASSERT_TRUE(service.start());
+    httplib::Client client("127.0.0.1", service.port());
+    client.set_read_timeout(10, 0);
+
+    struct Case {
+        const char* path;
+        int status;
+        const char* bodyHas;
+    } cases[] = {
+        {"/android/dynamic.php?mod=minfo&ctl=apistatus&act=index", 200, "\"apistatus\""},                     // fixture
+        {"/android/dynamic.php?mod=mob&ctl=timeexpirestamp", 200, "expiretime"},                              // play
+        {"/android/dynamic.php?mod=minfo&ctl=bookalbum&act=add&devid=tablet&id=100001", 200, "\"status\":1"}, // push
+        {"/android/dynamic.php?mod=minfo&ctl=bookalbum&act=open&devid=tablet", 200, "\"status\":1"},          // push
+        {"/posters/drama.png?w=20&h=30", 200, "PNG"}, // the catalogue's posters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto res = client.Get(c.path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_NE(res->body.find(c.bodyHas), std::string::npos) << res->body.substr(0, 200);
+    }
+    EXPECT_EQ(push->albums("tablet"), std::set<std::string>{"100001"});
+    EXPECT_TRUE(push->pushesOn("tablet"));
+}
+
+} // namespace

@@ -8,7 +8,10 @@
 #include <sstream>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -263,12 +266,35 @@ void NQMediaPlayer::prepareThreadMain() {
 }
 
 int NQMediaPlayer::openLocalFile(AVFormatContext** input, const std::string& path) {
+    // Only a regular file is media here. Opening a named pipe without a writer (or a device) waits in the kernel,
+    // where neither the cancel flag nor a release reaches the opening thread. The kind is read from a descriptor
+    // opened without waiting, and FFmpeg opens that same file through it, so the path cannot change in between.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int refused = fd < 0 ? AVERROR(errno) : 0;
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        refused = AVERROR(EINVAL);
+        nqMediaLog("not a regular file: %s", path.c_str());
+    }
+    if (refused != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        avformat_free_context(*input); // as a failed avformat_open_input does
+        *input = nullptr;
+        return refused;
+    }
+    std::string url = "/proc/self/fd/" + std::to_string(fd);
+    if (::access(url.c_str(), R_OK) != 0) {
+        url = path; // no /proc: the path itself, checked just now
+    }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", allowedDemuxers().c_str(), 0);
     // The file protocol by name: a path that looks like an address is still a path.
-    int opened = avformat_open_input(input, ("file:" + path).c_str(), nullptr, &options);
+    int opened = avformat_open_input(input, ("file:" + url).c_str(), nullptr, &options);
     av_dict_free(&options);
+    ::close(fd); // FFmpeg holds a descriptor of its own
     return opened;
 }
 

@@ -93,7 +93,8 @@ public:
     static std::shared_ptr<NQMediaPlayer> createMediaPlayer();
     static std::shared_ptr<NQMediaPlayer> sharedMediaPlayer();
 
-    // Opens a local file for reading (file protocol only, no demuxer that opens further files); avformat's result.
+    // Opens a local regular file for reading (file protocol only, no demuxer that opens further files; a named pipe,
+    // device or folder is refused at once); avformat's result.
     // *input may hold a context made by the caller (its interrupt callback is kept); on failure it is freed.
     static int openLocalFile(AVFormatContext** input, const std::string& path);
     // Probes of a file, without an engine (caller's thread). The container's bit rate in bits per second, 0 when

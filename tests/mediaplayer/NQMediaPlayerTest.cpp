@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <atomic>
@@ -16,6 +17,7 @@
 
 #include "mediaplayer/NQMediaPlayer.h"
 #include "tests/mediaplayer/MediaTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -195,6 +197,31 @@ TEST(NQMediaPlayerTest, PlaylistsAndListsOfFilesReadNothingElse) {
     direct.player->prepareSync();
     ASSERT_TRUE(direct.recorder->waitPrepared());
     EXPECT_TRUE(watched.opened());
+}
+
+TEST(NQMediaPlayerTest, WhatIsNoRegularFileFailsAtOnceAndReleases) {
+    // A named pipe nobody writes to would hold the opening thread in the kernel for ever; a device or a folder is
+    // no media file either.
+    testsupport::TempFolder folder;
+    const std::string pipe = folder / "pipe.mp4";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string link = folder / "link.mp4";
+    fs::create_symlink(pipe, link);
+    for (const std::string& path : {pipe, link, std::string("/dev/zero"), folder.path()}) {
+        SCOPED_TRACE(path);
+        Playback playback(path);
+        EXPECT_EQ(playback.player->prepareSync(), 0);
+        ASSERT_TRUE(playback.recorder->waitPrepared(10));
+        EXPECT_EQ(playback.recorder->events(), (std::vector<Event>{{100, 1, 1}}));
+        EXPECT_EQ(NQMediaPlayer::getBitrateOfMovie(path), 0);
+        EXPECT_FALSE(NQMediaPlayer::requestThumbnailImageOfMovie(path, 0.5f, 64, folder / "thumb.png"));
+    }
+    // A link to a real file still plays.
+    fs::create_symlink(mptest::media("av.mp4"), folder / "av-link.mp4");
+    Playback linked(folder / "av-link.mp4");
+    linked.player->prepareSync();
+    ASSERT_TRUE(linked.recorder->waitPrepared());
+    EXPECT_EQ(linked.recorder->count(MEDIA_PREPARED), 1);
 }
 
 TEST(NQMediaPlayerTest, PlaysToTheEndAndReportsItOnce) {

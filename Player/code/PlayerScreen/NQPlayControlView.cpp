@@ -14,6 +14,7 @@
 #include "platform/uikit/PanGestureRecognizer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
+#include "platform/uikit/Touch.h"
 
 bool NQPlayControlView::panBeganInSeekBand_ = false;
 
@@ -27,6 +28,25 @@ double heightOf(const std::shared_ptr<ui::View>& view) {
 int wholeDistance(double from, double to) {
     return std::abs(static_cast<int>(std::trunc(to - from)));
 }
+
+// The tap surface over the player. Its recognizers do not cancel its touches, so the finger lifted at the end of a
+// pan or a swipe still ends a touch here; such a touch is not a tap (it would toggle the controls the pan just
+// showed, and turn the user's next tap into the opposite of what it means).
+class PlayerTapSurface : public NQDoubleTapView {
+public:
+    using NQDoubleTapView::NQDoubleTapView;
+
+    void touchesEnded(const ui::TouchSet& touches, const ui::Event* event) override {
+        for (const auto& touch : touches) {
+            for (const auto& weak : touch->gestureRecognizers()) {
+                if (auto recognizer = weak.lock(); recognizer && recognizer->hasRecognized()) {
+                    return;
+                }
+            }
+        }
+        NQDoubleTapView::touchesEnded(touches, event);
+    }
+};
 
 } // namespace
 
@@ -71,7 +91,7 @@ void NQPlayControlView::reloadData() {
         viewBehind_->removeFromSuperview();
     }
     if (!viewAbove_) {
-        viewAbove_ = std::make_shared<NQDoubleTapView>(rectPlayer_);
+        viewAbove_ = std::make_shared<PlayerTapSurface>(rectPlayer_);
         viewAbove_->setDelegateTapView(std::static_pointer_cast<NQPlayControlView>(shared_from_this()));
         viewAbove_->setBackgroundColor(ui::Color::clearColor());
         viewAbove_->setOpaque(false);

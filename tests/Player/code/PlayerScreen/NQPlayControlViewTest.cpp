@@ -344,14 +344,49 @@ TEST_F(PlayControlViewTest, VerticalPansChangeTheVolume) {
     }
 }
 
+// The finger lifted at the end of a pan is no tap: the controls stay as the pan left them, and a tap right
+// after it toggles them once, as a tap of its own.
+TEST_F(PlayControlViewTest, ALiftedPanIsNoTap) {
+    fullScreen();
+    clock.advance(0.2);
+    const struct {
+        const char* name;
+        bool hiddenBefore, hiddenAfter;
+        std::vector<Point> points;
+    } cases[] = {
+        {"seek from hidden controls", true, false, {{400, 400}, {388, 400}, {370, 400}, {350, 400}}},
+        {"seek from shown controls", false, false, {{400, 400}, {412, 400}, {430, 400}}},
+        {"volume", false, false, {{400, 300}, {400, 312}, {400, 330}}},
+        {"volume from hidden controls", true, true, {{1000, 300}, {1000, 288}, {1000, 260}}},
+        {"over the top bar", false, false, {{400, 30}, {388, 30}, {370, 31}}},
+        {"on the bottom bar", false, false, {{400, 740}, {400, 728}, {400, 700}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->setControlIsHidden(c.hiddenBefore);
+        clock.advance(0.2);
+        owner->log.clear();
+        pan(c.points);
+        clock.advance(1);
+        EXPECT_EQ(layer->controlIsHidden(), c.hiddenAfter);
+        std::erase_if(owner->log, [](const std::string& e) { return e.rfind("seek", 0) == 0; });
+        EXPECT_TRUE(owner->log.empty()) << owner->log.front();
+
+        clock.advance(0.1);
+        driver.tap({500, 300});
+        clock.advance(0.4);
+        EXPECT_EQ(layer->controlIsHidden(), !c.hiddenAfter);
+        EXPECT_EQ(owner->log, std::vector<std::string>{"gesture 0"});
+        clock.advance(1);
+    }
+}
+
 // Pans that start over the top bar, or on the shown bottom bar, move nothing.
 TEST_F(PlayControlViewTest, PansOverTheBarsDoNothing) {
     fullScreen();
     pan({{400, 30}, {388, 30}, {370, 31}, {340, 31}});     // above the seek band, sideways
     pan({{400, 740}, {400, 728}, {400, 700}, {380, 650}}); // on the bottom bar
-    for (const auto& entry : owner->log) {
-        EXPECT_EQ(entry, "gesture 0"); // the lifted finger may still count as a tap
-    }
+    EXPECT_TRUE(owner->log.empty());                       // not even a tap
     EXPECT_EQ(volume(), 0.5);
 }
 

@@ -33,8 +33,12 @@
 //   209047 answer without "infos", 209017 only blank stream URLs, 209027 every dispatch "expired" (424),
 //   209037 every dispatch fails (500), 209057 definition 2 walks error, no location, no JSON, then plays,
 //   209067 definition 2's first URL redirects in a loop, 209077 only an unknown code rate and definition 1,
-//   209087 only definition 3, 209002 no media id, 209004 no play right on mobile devices, 209008 not playable
-//   here, 209018 a paid video of the paid album 100009 (charge type 3: neither kind, so never playable).
+//   209087 only definition 3, 209097 definition 2's dispatches point at a file, a script, data and a relative
+//   path, 209107 definition 2's stream URLs are a file, a script and a relative path before one that plays,
+//   209117 wrongly typed stream files (definition 1 a text, 2 with URLs of numbers, lists and objects; 3 plays),
+//   209127 out-of-range numbers in its detail, 209002 no media id, 209004 no play right on mobile devices,
+//   209008 not playable here, 209018 a paid video of the paid album 100009 (charge type 3: neither kind, so
+//   never playable).
 // Episode pages: album 100005 has 121 episodes of 30 minutes (videos 305001 to 305121, episode n is 305000 + n;
 //   intro ends at 90 s, outro starts at 1700 s), served in pages of 60 (pages 1-3 on the wire). Its episode
 //   305121 has no pictures (the player refreshes its detail after the hand-over).
@@ -69,6 +73,9 @@ enum class Streams {
     Loop,
     UnknownRate,
     OnlyHigh,
+    HostileLocations,
+    HostileUrls,
+    WrongTypes,
 };
 
 struct DemoVideo {
@@ -108,7 +115,7 @@ constexpr std::array<DemoAlbum, 9> kAlbums = {{{"100001", "春潮往事"},
                                                {"100012", "单点影院", true, "0"},
                                                {"100013", "停售影院", true, "error"}}};
 
-constexpr std::array<DemoVideo, 33> kVideos = {{
+constexpr std::array<DemoVideo, 37> kVideos = {{
     {"200001", "100001", Streams::Mp4},
     {"210001", "100001", Streams::Mp4},
     {"220001", "100001", Streams::Mp4},
@@ -133,6 +140,10 @@ constexpr std::array<DemoVideo, 33> kVideos = {{
     {"209067", "0", Streams::Loop},
     {"209077", "0", Streams::UnknownRate},
     {"209087", "0", Streams::OnlyHigh},
+    {"209097", "0", Streams::HostileLocations},
+    {"209107", "0", Streams::HostileUrls},
+    {"209117", "0", Streams::WrongTypes},
+    {"209127", "0", Streams::Mp4},
     {"209002", "0", Streams::Mp4, false},
     {"209004", "0", Streams::Mp4, true, true, true},
     {"209008", "0", Streams::Mp4, true, false},
@@ -254,6 +265,12 @@ ns::Value videoBody(const std::string& base, const DemoVideo& video) {
          {"picAll", video.pictures ? pictures(base, "v" + s(video.vid)) : ns::Value::emptyDictionary()},
          {"brList", ns::Value::arrayOf({"mp4_350", "mp4_1000", "mp4_1300"})},
          {"pid", s(video.pid)}});
+    if (video.vid == "209127") { // numbers no field can hold
+        body.set("duration", "99999999999999999999");
+        body.set("episode", "-3");
+        body.set("btime", -1e300);
+        body.set("etime", "1e400");
+    }
     RelatedRoutes::addIntroduction(body);
     return body;
 }
@@ -333,8 +350,28 @@ ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int6
         infos.set("mp4_1300", streamFile(base, file(3), now, all));
         return infos;
     }
+    if (video.streams == Streams::WrongTypes) {
+        ns::Value odd = streamFile(base, file(2), now, {"ok", "ok", "ok", "ok"});
+        odd.set("mainUrl", 12345);
+        odd.set("backUrl0", ns::Value::arrayOf({"http://cdn.test/a.mp4"}));
+        odd.set("backUrl1", ns::Value::dictionaryOf({{"url", "http://cdn.test/a.mp4"}}));
+        infos.set("mp4_350", "mp4_350");
+        infos.set("mp4_1000", odd);
+        infos.set("mp4_1300", streamFile(base, file(3), now, all));
+        return infos;
+    }
     infos.set("mp4_350", streamFile(base, file(1), now, all));
-    if (video.streams == Streams::Walk)
+    if (video.streams == Streams::HostileUrls) {
+        ns::Value item = streamFile(base, file(2), now, {"ok", "ok", "ok", "ok"});
+        const std::string relative =
+            "/play/dispatch/ok?file=" + ns::escapeUnreserved(file(2)) + "&st=" + std::to_string(now);
+        item.set("mainUrl", "file:///etc/passwd?x=1");
+        item.set("backUrl0", "javascript:alert(1)//");
+        item.set("backUrl1", relative);
+        infos.set("mp4_1000", item);
+    } else if (video.streams == Streams::HostileLocations)
+        infos.set("mp4_1000", streamFile(base, file(2), now, {"file", "script", "data", "relative"}));
+    else if (video.streams == Streams::Walk)
         infos.set("mp4_1000", streamFile(base, file(2), now, {"error", "nolocation", "notjson", "ok"}));
     else if (video.streams == Streams::Loop)
         infos.set("mp4_1000", streamFile(base, file(2), now, {"loop", "ok", "ok", "ok"}));
@@ -418,6 +455,13 @@ void answerDispatch(const std::string& base, const Request& request, Response& r
     } else if (behaviour == "notjson") {
         response.status = 200;
         response.body = "<html>dispatch</html>";
+    } else if (behaviour == "file" || behaviour == "script" || behaviour == "data" || behaviour == "relative") {
+        // Answers that point the player somewhere other than the web.
+        const std::string location = behaviour == "file"     ? "file:///etc/passwd"
+                                     : behaviour == "script" ? "javascript:alert(1)"
+                                     : behaviour == "data"   ? "data:video/mp4;base64,AAAAIGZ0eXBpc29t"
+                                                             : "/media/" + file;
+        response.setJSON(ns::JSONSerialization::write(ns::Value::dictionaryOf({{"location", location}})).value_or(""));
     } else if (behaviour == "loop") {
         std::string self = base + request.path + "?file=" + ns::escapeUnreserved(file) + "&st=" + request.param("st");
         response.status = 302;

@@ -26,7 +26,9 @@
 //                                                               a wrong key answers 403
 //
 // Behaviours of a dispatch URL: "ok"; "expired" (424 always); "error" (500); "nolocation" (200 without
-// "location"); "notjson" (200, a body that is no JSON); "loop" (a redirect to itself, without end).
+// "location"); "notjson" (200, a body that is no JSON); "loop" (a redirect to itself, without end); "file",
+// "script", "data", "relative" (200 with a "location" that is a file:, javascript: or data: address or a relative
+// path).
 //
 // Threads: any; the handlers run on the service's worker threads.
 

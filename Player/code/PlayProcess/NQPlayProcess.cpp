@@ -19,6 +19,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Guard.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
@@ -83,6 +84,14 @@ std::optional<ns::URL> fileURLOf(const OptionalText& path) {
         return std::nullopt;
     }
     return ns::URL::fileURL(*path);
+}
+
+// An address from an answer as a stream to play: only http and https addresses, never a local file or a script.
+std::optional<ns::URL> webURLOf(const OptionalText& address) {
+    if (!address || !NQUrlParser::isWebAddress(*address)) {
+        return std::nullopt;
+    }
+    return ns::URL::parse(*address);
 }
 
 // A text of a JSON value as the answers give it: texts as they are, numbers as decimal text.
@@ -421,8 +430,7 @@ void NQPlayProcess::onPreliminaryDataPrepared() {
         playingInfo_->setPlayUrl(fileURLOf(playingInfo_->originalUrl()));
         performAction(8);
     } else if (status == NQPlayingInfo::kStatusLiving) {
-        const OptionalText& address = playingInfo_->originalUrl();
-        playingInfo_->setPlayUrl(isBlank(address) ? std::nullopt : ns::URL::parse(*address));
+        playingInfo_->setPlayUrl(webURLOf(playingInfo_->originalUrl()));
         performAction(8);
     } else if (status == NQPlayingInfo::kStatusDownloaded) {
         playingInfo_->setPlayUrl(fileURLOf(playingInfo_->originalUrl()));
@@ -452,8 +460,7 @@ void NQPlayProcess::onUrlPrepared(bool localCopy) {
         return;
     }
     playingInfo_->setPlayStatus(NQPlayingInfo::kStatusOnlineResolved);
-    const OptionalText& address = playingInfo_->originalUrl();
-    playingInfo_->setPlayUrl(isBlank(address) ? std::nullopt : ns::URL::parse(*address));
+    playingInfo_->setPlayUrl(webURLOf(playingInfo_->originalUrl()));
     updateState(12);
     if (!prepareAdFront()) {
         performAction(8);
@@ -1036,6 +1043,13 @@ void NQPlayProcess::prepareParseUrl() {
         if (isBlank(ddUrl)) {
             continue;
         }
+        // A stream address that is no web address (a local file, a script, a relative path) is never fetched:
+        // it is used up like a failed one.
+        if (!NQUrlParser::isWebAddress(*ddUrl)) {
+            ns::log::warning("play: a stream address that is not http or https was skipped");
+            videoFile_->invalidateUrlByCodeRate(*ddUrl, rate);
+            continue;
+        }
         const std::vector<int> rates = videoFile_->getRealSupportedBitrate();
         sendToDelegate(
             [&](NQPlayProcessDelegate& d) { d.NQPlayProcessVideoCodeListPreparedAndCurrVideoCode(rates, rate); });
@@ -1129,7 +1143,7 @@ void NQPlayProcess::NQUrlParserIsSuccessIsExpiredLiveUrls(NQUrlParser* parser, b
     }
     std::optional<ns::URL> first;
     if (success && !liveUrls.empty() && !isBlankString(liveUrls.front())) {
-        first = ns::URL::parse(liveUrls.front());
+        first = webURLOf(liveUrls.front());
     }
     if (!first) {
         sendToDelegate([](NQPlayProcessDelegate& d) { d.NQPlayProcessPlayFailedWithCode(7); });
@@ -1367,7 +1381,7 @@ void NQPlayProcess::getFinalPlayUrl(const std::function<void(const std::optional
             }
             const NQADCombineModel model(answer);
             self->getFinalPlayUrlTime_ = now() - startTime;
-            const std::optional<ns::URL> merged = model.muri().empty() ? std::nullopt : ns::URL::parse(model.muri());
+            const std::optional<ns::URL> merged = webURLOf(model.muri());
             if (model.isCombineFailed() || !merged) {
                 fallBack();
                 return;

@@ -21,7 +21,36 @@ std::string safeString(const ns::Value& value) {
     return {};
 }
 
+// The location of an answer element, "" when it is not a web address.
+std::string webLocation(const ns::Value& element) {
+    std::string location = element.isDictionary() ? safeString(element.value("location")) : std::string();
+    return NQUrlParser::isWebAddress(location) ? location : std::string();
+}
+
 } // namespace
+
+bool NQUrlParser::isWebAddress(const std::string& url) {
+    if (isBlankString(url))
+        return false;
+    auto parsed = ns::URL::parse(url);
+    return parsed && (parsed->scheme() == "http" || parsed->scheme() == "https") && !parsed->host().empty();
+}
+
+std::string NQUrlParser::locationOfAnswer(const std::string& data) {
+    std::optional<ns::Value> json = ns::JSONSerialization::parse(data);
+    return json ? webLocation(*json) : std::string();
+}
+
+std::vector<std::string> NQUrlParser::locationsOfLiveAnswer(const std::string& data) {
+    std::vector<std::string> urls;
+    std::optional<ns::Value> json = ns::JSONSerialization::parse(data);
+    if (!json || !json->isDictionary())
+        return urls;
+    ns::Value nodes = json->value("nodelist");
+    for (std::size_t i = 0; nodes.isArray() && i < nodes.count(); ++i)
+        urls.push_back(webLocation(nodes.at(i)));
+    return urls;
+}
 
 bool NQUrlParser::parserUrl(const std::string& url) {
     return start(url, false);
@@ -33,7 +62,7 @@ bool NQUrlParser::parserLiveUrl(const std::string& url) {
 
 bool NQUrlParser::start(const std::string& url, bool live) {
     cancelParse();
-    if (isBlankString(url) || !NetworkReachability::connectedToNetwork() || !ns::URL::parse(url)) {
+    if (isBlankString(url) || !NetworkReachability::connectedToNetwork() || !isWebAddress(url)) {
         return false;
     }
     net::URLRequest request(url, net::URLRequest::UseProtocolCachePolicy, kTimeoutSeconds);
@@ -50,23 +79,8 @@ bool NQUrlParser::start(const std::string& url, bool live) {
             const int status = response ? response->statusCode() : 0;
             const bool success = status == 200 && !error && !data.empty();
             const bool expired = status == 424;
-            std::optional<ns::Value> json;
-            if (success) {
-                json = ns::JSONSerialization::parse(data);
-            }
             if (live) {
-                std::vector<std::string> urls;
-                if (success) {
-                    if (json && json->isDictionary()) {
-                        ns::Value nodes = json->value("nodelist");
-                        for (std::size_t i = 0; nodes.isArray() && i < nodes.count(); ++i) {
-                            const ns::Value node = nodes.at(i);
-                            urls.push_back(node.isDictionary() ? safeString(node.value("location")) : std::string());
-                        }
-                    }
-                } else {
-                    urls.push_back(url);
-                }
+                std::vector<std::string> urls = success ? locationsOfLiveAnswer(data) : std::vector<std::string>{url};
                 ns::dispatchAsyncMain([self, success, expired, urls = std::move(urls)] {
                     if (auto delegate = self->delegate()) {
                         delegate->NQUrlParserIsSuccessIsExpiredLiveUrls(self.get(), success, expired, urls);
@@ -74,10 +88,7 @@ bool NQUrlParser::start(const std::string& url, bool live) {
                 });
                 return;
             }
-            std::string answer = url;
-            if (success) {
-                answer = json && json->isDictionary() ? safeString(json->value("location")) : std::string();
-            }
+            std::string answer = success ? locationOfAnswer(data) : url;
             ns::dispatchAsyncMain([self, success, expired, answer = std::move(answer)] {
                 if (auto delegate = self->delegate()) {
                     delegate->NQUrlParserIsSuccessIsExpiredUrl(self.get(), success, expired, answer);

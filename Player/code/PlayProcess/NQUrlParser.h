@@ -1,10 +1,10 @@
 #pragma once
 
 // The dispatch resolver: one plain GET of a dispatch (or live) URL per start; the JSON answer's "location" (or
-// "nodelist"[*]."location") is the play URL. HTTP 424 means the signature expired. Success = status 200, no
-// error and a body. Each start sends one request and brings exactly one answer to the delegate, on the main
-// thread; the pending request keeps the resolver alive until it answered. The request times out after 60 s of
-// no progress on the run loop's clock, which answers as a failure.
+// "nodelist"[*]."location") is the play URL, when it is an http or https address. HTTP 424 means the signature expired.
+// Success = status 200, no error and a body. Each start sends one request and brings exactly one answer to the
+// delegate, on the main thread; the pending request keeps the resolver alive until it answered. The request times out
+// after 60 s of no progress on the run loop's clock, which answers as a failure.
 //
 // Holds its delegate weakly. Threads: main thread.
 
@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class NQUrlParser : public std::enable_shared_from_this<NQUrlParser> {
 public:
@@ -23,6 +24,14 @@ public:
     bool parserLiveUrl(const std::string& url);
     // Does nothing: a started resolution always runs to its end.
     void cancelParse() {}
+
+    // The play address of a successful on-demand answer: its "location" when that is a web address, else "".
+    static std::string locationOfAnswer(const std::string& data);
+    // The node addresses of a successful live answer, in order; "" for a node without a web address.
+    static std::vector<std::string> locationsOfLiveAnswer(const std::string& data);
+    // An absolute http or https address with a host: the only kind a stream is fetched or played from, so an
+    // answer cannot point the player at a local file or a script.
+    static bool isWebAddress(const std::string& url);
 
     std::shared_ptr<NQUrlParserDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<NQUrlParserDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -55,6 +55,14 @@ protected:
         json("/t/error", 500, R"({"error": "failed"})");
         json("/t/nodes", 200, R"({"nodelist": [{"location": "http://n1.test/l.m3u8"}, {"x": 1}, "text"]})");
         json("/t/nonodes", 200, R"({"nodelist": []})");
+        json("/t/file", 200, R"({"location": "file:///etc/passwd"})");
+        json("/t/script", 200, R"j({"location": "javascript:alert(1)"})j");
+        json("/t/relative", 200, R"({"location": "/media/a.mp4"})");
+        json("/t/nohost", 200, R"({"location": "http:///a.mp4"})");
+        json("/t/number", 200, R"({"location": 42})");
+        json(
+            "/t/hostilenodes", 200,
+            R"({"nodelist": [{"location": "file:///x.m3u8"}, {"location": "data:,x"}, {"location": "https://n.test/l"}]})");
         parser->setDelegate(recorder);
     }
     Answer resolve(const std::string& path, bool live) {
@@ -81,6 +89,12 @@ TEST_F(UrlParserTest, OnDemandAnswers) {
         {"/t/notjson", true, false, ""},
         {"/t/nolocation", true, false, ""},
         {"/t/array", true, false, ""},
+        // Only web addresses are play addresses.
+        {"/t/file", true, false, ""},
+        {"/t/script", true, false, ""},
+        {"/t/relative", true, false, ""},
+        {"/t/nohost", true, false, ""},
+        {"/t/number", true, false, ""},
         {"/t/empty", false, false, "="},
         {"/t/expired", false, true, "="},
         {"/t/error", false, false, "="},
@@ -101,6 +115,7 @@ TEST_F(UrlParserTest, LiveAnswers) {
     Answer none = resolve("/t/nonodes", true);
     EXPECT_TRUE(none.success);
     EXPECT_TRUE(none.liveUrls.empty());
+    EXPECT_EQ(resolve("/t/hostilenodes", true).liveUrls, std::vector<std::string>({"", "", "https://n.test/l"}));
     Answer failed = resolve("/t/expired", true);
     EXPECT_FALSE(failed.success);
     EXPECT_TRUE(failed.expired);
@@ -112,6 +127,8 @@ TEST_F(UrlParserTest, RefusalsAndAGoneDelegate) {
     EXPECT_FALSE(parser->parserUrl("  "));
     EXPECT_FALSE(parser->parserLiveUrl("(null)"));
     EXPECT_FALSE(parser->parserUrl("not a url"));
+    for (const char* url : {"file:///etc/passwd?format=1", "javascript:alert(1)", "/play/dispatch/ok?file=a.mp4"})
+        EXPECT_FALSE(parser->parserUrl(url)) << url;
     reachability->setFlags(net::FakeReachability::kNone);
     EXPECT_FALSE(parser->parserUrl(service.url("/t/location")));
     reachability->setFlags(net::FakeReachability::kWifi);

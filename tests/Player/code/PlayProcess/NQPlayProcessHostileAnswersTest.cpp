@@ -1,0 +1,113 @@
+// The play process against broken and hostile answers of the demo service over loopback: each ends in a failure
+// code the player screen turns into a message, or in a stream that was checked, and a retry after the fault
+// is gone plays.
+
+#include "Player/code/PlayProcess/NQPlayProcess.h"
+#include "Player/code/PlayProcess/VideoFileModel.h"
+#include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace playprocesstest;
+
+bool isWebStream(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+TEST_F(PlayProcessTest, BrokenAndHostileAnswers) {
+    const std::string streamFileApi = "/android/dynamic.php";
+    const struct {
+        const char* name;
+        const char* id;
+        std::function<void(PlayProcessTest&)> fault; // cleared before the retry
+        int code;                                    // 0: plays `media`
+        const char* media;
+    } cases[] = {
+        // Addresses that are not on the web are used up like failed ones and never handed over.
+        {"dispatch points at a file, a script, data and a relative path", "209097", nullptr, 0,
+         "/media/clip_320x180.mp4"},
+        {"stream URLs that are a file, a script and a relative path", "209107", nullptr, 0, "/media/clip_640x360.mp4"},
+        // A stream file that does not fit its model is left out; the others play.
+        {"stream files of the wrong types", "209117", nullptr, 0, "/media/clip_1280x720.mp4"},
+        {"detail numbers out of range", "209127", nullptr, 0, "/media/clip_640x360.mp4"},
+        // Faults of the stream-file request: code 1, and the retry plays.
+        {"stream files not JSON", "200009",
+         [&](PlayProcessTest& t) { t.serviceOf().setFault(streamFileApi, demo::Fault{.malformedJSON = true}); }, 1},
+        {"stream files cut short", "200009",
+         [&](PlayProcessTest& t) { t.serviceOf().setFault(streamFileApi, demo::Fault{.truncateBody = true}); }, 1},
+        {"stream-file host drops the connection", "200009",
+         [&](PlayProcessTest& t) { t.serviceOf().setFault(streamFileApi, demo::Fault{.dropConnection = true}); }, 1},
+        {"stream files 404", "200009",
+         [&](PlayProcessTest& t) { t.serviceOf().setFault(streamFileApi, demo::Fault{.status = 404}); }, 1},
+        {"stream files 503", "200009",
+         [&](PlayProcessTest& t) { t.serviceOf().setFault(streamFileApi, demo::Fault{.status = 503}); }, 1},
+        // Faults of every dispatch: each URL of each definition is used up, then code 7.
+        {"dispatch not JSON", "200009",
+         [](PlayProcessTest& t) { t.serviceOf().setFault("/play/dispatch/ok", demo::Fault{.malformedJSON = true}); },
+         7},
+        {"dispatch cut short", "200009",
+         [](PlayProcessTest& t) { t.serviceOf().setFault("/play/dispatch/ok", demo::Fault{.truncateBody = true}); }, 7},
+        {"dispatch 404", "200009",
+         [](PlayProcessTest& t) { t.serviceOf().setFault("/play/dispatch/ok", demo::Fault{.status = 404}); }, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearFaults();
+        service.clearRequestLog();
+        renew();
+        if (c.fault)
+            c.fault(*this);
+        play(3, c.id);
+        if (c.code == 0) {
+            ASSERT_EQ(recorder->failures, std::vector<int>());
+            EXPECT_EQ(recorder->readyUrl, service.url(c.media));
+        } else {
+            EXPECT_EQ(recorder->failures, std::vector<int>({c.code}));
+            EXPECT_EQ(recorder->readyCount, 0);
+            EXPECT_EQ(process->playProcessState(), 1);
+        }
+        // Only web addresses were ever asked for or handed over.
+        for (const auto& logged : service.requestLog())
+            EXPECT_EQ(logged.path.find("passwd"), std::string::npos) << logged.path;
+        if (!recorder->readyUrl.empty())
+            EXPECT_TRUE(isWebStream(recorder->readyUrl)) << recorder->readyUrl;
+        if (c.code == 7)
+            EXPECT_EQ(dispatchRequests(), 12u); // three definitions of four URLs
+        if (c.fault) {
+            service.clearFaults();
+            renew();
+            play(3, c.id);
+            EXPECT_EQ(recorder->failures, std::vector<int>());
+            EXPECT_EQ(recorder->readyUrl, service.url("/media/clip_640x360.mp4"));
+        }
+    }
+
+    // The marks tell which URLs were used up: every hostile dispatch of definition 2, and the three stream URLs
+    // before the one that played.
+    const struct {
+        const char* id;
+        std::vector<int> marks;
+        std::size_t dispatches;
+    } walks[] = {{"209097", {2, 2, 2, 2}, 5}, {"209107", {2, 2, 2, 1}, 1}};
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.id);
+        service.clearRequestLog();
+        renew();
+        play(3, w.id);
+        auto item = process->videoFile()->getVideoFileItemByCodeRate(2);
+        ASSERT_TRUE(item);
+        std::vector<int> marks;
+        for (int i = 0; i < 4; ++i)
+            marks.push_back(item->markAt(i));
+        EXPECT_EQ(marks, w.marks);
+        EXPECT_EQ(dispatchRequests(), w.dispatches);
+    }
+}
+
+} // namespace

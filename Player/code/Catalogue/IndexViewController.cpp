@@ -164,6 +164,9 @@ void IndexViewController::loadView() {
     segmentMatrix_->setBackgroundColor(ui::Color::clearColor());
     segmentMatrix_->setOpaque(false);
     segmentMatrix_->setScrollEnabled(true);
+    // A table bounces vertically by default; nested in the page it would keep every up-and-down drag from the
+    // page's own table, which could then never scroll past the carousel.
+    segmentMatrix_->setAlwaysBounceVertical(false);
     segmentMatrix_->setShowsHorizontalScrollIndicator(false);
     segmentMatrix_->setMatrixDataSource(std::static_pointer_cast<NQMatrixViewExDataSource>(me));
     segmentMatrix_->setMatrixDelegate(std::static_pointer_cast<NQMatrixViewExDelegate>(me));
@@ -183,6 +186,7 @@ void IndexViewController::loadView() {
     gridMatrix_->setBackgroundColor(ui::Color::clearColor());
     gridMatrix_->setOpaque(false);
     gridMatrix_->setScrollEnabled(true);
+    gridMatrix_->setAlwaysBounceVertical(false); // as the strip: up-and-down drags scroll the page
     gridMatrix_->setShowsHorizontalScrollIndicator(false);
     gridMatrix_->setMatrixDataSource(std::static_pointer_cast<NQMatrixViewExDataSource>(me));
     gridMatrix_->setMatrixDelegate(std::static_pointer_cast<NQMatrixViewExDelegate>(me));

@@ -3,9 +3,12 @@
 #include "Utility/SettingManager.h"
 #include "demo/src/CatalogueRoutes.h"
 #include "platform/foundation/Calendar.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/TestDriver.h"
 #include "service/NQRequestURLManager.h"
 #include "tests/Player/code/Catalogue/CataloguePageTest.h"
+#include "tests/support/TestWindow.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQPageControl.h"
@@ -58,6 +61,31 @@ TEST_F(IndexViewControllerTest, ShowsTheHomeAnswerInWholeRowsOfFive) {
     EXPECT_EQ(page->gridMatrix()->frame().size.height, 4 * 204);
     EXPECT_EQ(page->indexData()->block()[7]->stampnum(), 0) << "a block looked at has no new items left";
     EXPECT_TRUE(page->scrollFocusImage()->isTimerRunning());
+}
+
+TEST_F(IndexViewControllerTest, UpAndDownDragsScrollThePageWhereverTheyStart) {
+    showPage();
+    auto window = std::make_shared<TestWindow>(ui::Rect{0, 0, 1024, 768});
+    window->addSubview(page->view());
+    window->layoutIfNeeded();
+    ns::ManualClockScope clock;
+    ui::TestDriver driver(window);
+    auto& table = *page->contentTable();
+    struct Case {
+        const char* where;
+        ui::Point from;
+    } cases[] = {{"carousel", {512, 300}}, {"block strip", {300, 480}}, {"posters", {512, 650}}};
+    for (const auto& c : cases) {
+        table.setContentOffset({0, 0});
+        driver.drag(c.from, {c.from.x, c.from.y - 150});
+        driver.wait(1);
+        EXPECT_GT(table.contentOffset().y, 100) << c.where;
+    }
+    // Sideways on the strip stays with the strip.
+    table.setContentOffset({0, 0});
+    driver.drag({600, 480}, {300, 480});
+    driver.wait(1);
+    EXPECT_EQ(table.contentOffset().y, 0);
 }
 
 TEST_F(IndexViewControllerTest, StoredAnswerFirstAndAnUnchangedFreshOneIsSkipped) {

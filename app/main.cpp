@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "AppConfiguration.h"
+#include "DataFolderLock.h"
 #include "DemoAppDelegate.h"
 #include "Player/code/AppShell/NQPushChannel.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
@@ -172,8 +173,7 @@ void probeService(const std::string& base) {
 }
 
 int usageError(const std::string& message) {
-    ns::log::error(message);
-    std::fputs(kUsage, stderr);
+    ns::log::error(message + " (qiro --help lists the options)");
     return 2;
 }
 
@@ -266,6 +266,21 @@ int main(int argc, char** argv) {
         if (std::string reason; !checkDataFolder(root, &reason)) {
             ns::log::error("cannot write the data folder " + root + " (" + reason + ")");
             return 1;
+        }
+    }
+    // The toolkit's demo page keeps nothing of the user's, so test runs of it may share a folder.
+    if (std::string owner; !demoPage) {
+        const std::string& root = ns::Sandbox::shared()->root();
+        switch (DataFolderLock::acquire(root, &owner)) {
+        case DataFolderLock::Result::Held:
+            break;
+        case DataFolderLock::Result::Busy:
+            ns::log::error("another qiro" + (owner.empty() ? std::string() : " (process " + owner + ")") +
+                           " uses the data folder " + root + "; close it first, or give this one --data-dir");
+            return 1;
+        case DataFolderLock::Result::Unsupported:
+            ns::log::warning("cannot lock the data folder (" + owner + "); a second qiro on it would not be stopped");
+            break;
         }
     }
     ns::log::info("data: " + ns::Sandbox::shared()->root());

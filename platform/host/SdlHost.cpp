@@ -4,9 +4,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -34,6 +37,7 @@ struct SdlHost::Impl {
     const ui::View* root = nullptr; // identity of the tree given to the renderer
     double forcedScale = 0;         // --scale; 0 fits the stage to the window
     StageFit stage;                 // where the stage sits in the drawable, for drawing and for input
+    bool wholeUpload = true;        // the texture holds nothing yet, or may have lost what it held
 
     ~Impl() {
         if (texture)
@@ -130,6 +134,15 @@ struct SdlHost::Impl {
         case SDL_MOUSEWHEEL:
             wheel(e.wheel);
             break;
+        case SDL_RENDER_DEVICE_RESET:
+            // The driver lost its device and the textures with it.
+            if (texture)
+                SDL_DestroyTexture(texture);
+            texture = SDL_CreateTexture(sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        render::Renderer::kWidth, render::Renderer::kHeight);
+            wholeUpload = true;
+            present(true);
+            break;
         case SDL_TEXTINPUT:
             marked("");
             ui::sendText(e.text.text);
@@ -195,6 +208,7 @@ struct SdlHost::Impl {
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                wholeUpload = true;
                 present(true);
                 break;
             default:
@@ -206,19 +220,57 @@ struct SdlHost::Impl {
         }
     }
 
+    // Copies what the renderer drew since the last upload into the texture: only the changed rectangles (a
+    // frame where the carousel moves changes a strip, not the window), or all of it when the texture's content
+    // is not known to be the last frame's.
+    void upload() {
+        auto rects = renderer.takeChangedRects();
+        if (std::exchange(wholeUpload, false)) {
+            SDL_UpdateTexture(texture, nullptr, renderer.pixels(), renderer.stride());
+            return;
+        }
+        // Each update has a fixed cost; a frame changed in many small places uploads their bounding box.
+        if (rects.size() > kMaxUploadRects) {
+            int x0 = render::Renderer::kWidth, y0 = render::Renderer::kHeight, x1 = 0, y1 = 0;
+            for (const auto& r : rects) {
+                x0 = std::min(x0, r.x);
+                y0 = std::min(y0, r.y);
+                x1 = std::max(x1, r.x + r.width);
+                y1 = std::max(y1, r.y + r.height);
+            }
+            rects = {{x0, y0, x1 - x0, y1 - y0}};
+        }
+        const int stride = renderer.stride();
+        for (const auto& r : rects) {
+            if (r.width <= 0 || r.height <= 0)
+                continue;
+            SDL_Rect area{r.x, r.y, r.width, r.height};
+            const std::uint8_t* first = renderer.pixels() + static_cast<std::ptrdiff_t>(r.y) * stride + r.x * 4;
+            if (SDL_UpdateTexture(texture, &area, first, stride) != 0) {
+                // The texture may now hold part of a frame: the next upload is whole.
+                wholeUpload = true;
+                SDL_UpdateTexture(texture, nullptr, renderer.pixels(), stride);
+                return;
+            }
+        }
+    }
+
+    static constexpr std::size_t kMaxUploadRects = 16;
+
     bool present(bool force) {
-        if (!open)
+        if (!open || !texture)
             return false;
         if (auto w = keyWindow(); w && w.get() != root) {
             root = w.get();
             renderer.setRoot(w);
         }
         bool drew = renderer.renderIfNeeded();
-        if (!drew && !force)
+        // A frame drawn outside present (a snapshot) still has to reach the window.
+        if (!drew && !force && !renderer.hasChangedRects())
             return false;
         if (!drew)
             renderer.render();
-        SDL_UpdateTexture(texture, nullptr, renderer.pixels(), renderer.stride());
+        upload();
         int pw = 0, ph = 0;
         SDL_GetRendererOutputSize(sdlRenderer, &pw, &ph);
         stage = StageFit::fit(pw, ph, forcedScale);

@@ -777,10 +777,29 @@ void drawView(cairo_t* cr, ui::View& view, Frame& frame, bool place, const Redra
 Renderer::Renderer(int width, int height)
     : width_(std::max(1, width)), height_(std::max(1, height)), kept_(std::make_unique<Retained>()) {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    cairo_rectangle_int_t whole{0, 0, width_, height_};
+    changed_ = cairo_region_create_rectangle(&whole);
 }
 
 Renderer::~Renderer() {
+    cairo_region_destroy(changed_);
     cairo_surface_destroy(surface_);
+}
+
+std::vector<Renderer::PixelRect> Renderer::takeChangedRects() {
+    std::vector<PixelRect> rects(static_cast<std::size_t>(cairo_region_num_rectangles(changed_)));
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(changed_, static_cast<int>(i), &r);
+        rects[i] = {r.x, r.y, r.width, r.height};
+    }
+    cairo_region_destroy(changed_);
+    changed_ = cairo_region_create();
+    return rects;
+}
+
+bool Renderer::hasChangedRects() const {
+    return !cairo_region_is_empty(changed_);
 }
 
 void Renderer::setRoot(const std::shared_ptr<ui::View>& window) {
@@ -873,6 +892,7 @@ void Renderer::render() {
     cairo_region_t* done = cairo_region_create();
     for (int round = 0; round < 3 && !cairo_region_is_empty(region); ++round) {
         cairo_region_union(done, region);
+        cairo_region_union(changed_, region);
         cairo_t* cr = cairo_create(surface_);
         const int count = cairo_region_num_rectangles(region);
         for (int i = 0; i < count; ++i) {

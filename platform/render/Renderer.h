@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/uikit/AffineTransform.h"
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_region cairo_region_t;
 
 namespace ui {
 class View;
@@ -48,6 +50,14 @@ public:
     void redrawAll();
     std::uint64_t framesDrawn() const { return frames_; }
 
+    // Where the surface's pixels changed since the last call (or since the renderer was made: the whole surface),
+    // for a host that keeps a copy of them; the call empties it. Rectangles of whole pixels, not overlapping.
+    struct PixelRect {
+        int x, y, width, height;
+    };
+    std::vector<PixelRect> takeChangedRects();
+    bool hasChangedRects() const;
+
     int width() const { return width_; }
     int height() const { return height_; }
     int stride() const;
@@ -80,6 +90,7 @@ private:
     bool drawnOnce_ = false;
     bool lastFrameAnimated_ = false; // an animation was in flight: the next frame differs
     std::unique_ptr<Retained> kept_;
+    cairo_region_t* changed_ = nullptr; // drawn since takeChangedRects
 };
 
 } // namespace render

@@ -84,4 +84,37 @@ TEST_F(SdlHostTest, PresentsTheRenderersPixelsAndOnlyWhenChanged) {
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(SdlHostTest, TheWindowShowsEachFrameWholeThoughOnlyChangesAreUploaded) {
+    auto mover = std::make_shared<ui::View>(ui::Rect{20, 300, 60, 60});
+    mover->setBackgroundColor(ui::Color::redColor());
+    window->rootViewController()->view()->addSubview(mover);
+    ASSERT_TRUE(host.present(true));
+    auto shownIsFrame = [&] {
+        std::vector<std::uint32_t> shown;
+        if (!host.readBack(shown))
+            return false;
+        auto& frame = host.renderer();
+        for (int y = 0; y < render::Renderer::kHeight; ++y)
+            for (int x = 0; x < render::Renderer::kWidth; ++x)
+                if ((shown[static_cast<std::size_t>(y) * render::Renderer::kWidth + x] | 0xFF000000u) !=
+                    (frame.pixelAt(x, y) | 0xFF000000u))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(shownIsFrame());
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        mover->setFrame({20.0 + 150 * step, 300.0 - 40 * step, 60, 60}); // each frame leaves a trail to clear
+        field->setText(std::string(static_cast<std::size_t>(step), 'x'));
+        ASSERT_TRUE(host.present());
+        EXPECT_TRUE(shownIsFrame());
+    }
+    // A frame drawn outside present (a snapshot) still reaches the window at the next present.
+    mover->setHidden(true);
+    host.renderer().render();
+    EXPECT_TRUE(host.present());
+    EXPECT_TRUE(shownIsFrame());
+    EXPECT_FALSE(host.present());
+}
+
 } // namespace

@@ -415,6 +415,19 @@ std::vector<std::uint32_t> surfacePixels(const Renderer& r) {
     return out;
 }
 
+// Brings a copy of the surface (as a host keeps one in its window texture) up to date from the changed rectangles
+// alone; answers how many pixels they cover.
+long long copyChanged(Renderer& r, std::vector<std::uint32_t>& copy) {
+    long long covered = 0;
+    for (const auto& c : r.takeChangedRects()) {
+        for (int y = c.y; y < c.y + c.height; ++y)
+            std::memcpy(copy.data() + static_cast<std::size_t>(y) * r.width() + c.x,
+                        r.pixels() + y * r.stride() + c.x * 4, static_cast<std::size_t>(c.width) * 4);
+        covered += static_cast<long long>(c.width) * c.height;
+    }
+    return covered;
+}
+
 } // namespace
 
 TEST(RendererTest, PartialFramesMatchWholeRedraws) {
@@ -452,6 +465,8 @@ TEST(RendererTest, PartialFramesMatchWholeRedraws) {
     Renderer r;
     r.setRoot(s.window);
     r.render();
+    std::vector<std::uint32_t> copy(static_cast<std::size_t>(r.width()) * r.height(), 0);
+    EXPECT_EQ(copyChanged(r, copy), static_cast<long long>(r.width()) * r.height()); // the first frame: all of it
 
     struct Change {
         const char* name;
@@ -520,9 +535,20 @@ TEST(RendererTest, PartialFramesMatchWholeRedraws) {
         EXPECT_TRUE(surfacePixels(r) == surfacePixels(whole));
         // The unchanged view far from every change was not drawn again.
         EXPECT_EQ(far->draws, farDraws + 1); // once by the whole redraw only
+        // Copying only what changed gives the same frame.
+        EXPECT_LT(copyChanged(r, copy), static_cast<long long>(r.width()) * r.height());
+        EXPECT_TRUE(copy == surfacePixels(whole));
     }
     // A frame where nothing changed draws nothing.
     const int before = far->draws;
     r.render();
     EXPECT_EQ(far->draws, before);
+    EXPECT_LT(copyChanged(r, copy), 100 * 100); // the turning spinner only
+    // Frames drawn without anyone taking their changes add up.
+    s.root->addSubview(box({10, 10, 20, 20}, Color::redColor()));
+    r.render();
+    s.root->addSubview(box({900, 700, 20, 20}, Color::greenColor()));
+    r.render();
+    copyChanged(r, copy);
+    EXPECT_TRUE(copy == surfacePixels(r));
 }

@@ -144,10 +144,11 @@ TEST(NQAlertViewSponsor, PlacedNamedAndReportedOnceWhenShown) {
         EXPECT_EQ(alert->title(), c.shownTitle);
         EXPECT_EQ(h.reports, c.reports);
         EXPECT_EQ(h.requests > 0, c.adsOn && !c.loadedBeforeShow);
-        if (c.placed)
+        if (c.placed) {
             h.expectBeside(*alert);
-        else if (h.adView)
+        } else if (h.adView) {
             EXPECT_EQ(h.adView->superview(), nullptr);
+        }
         alert->dismissWithClickedButtonIndexAnimated(0, false);
     }
 }

@@ -3,6 +3,8 @@
 
 #include "demo/src/DemoService.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -918,12 +921,22 @@ const std::string& DemoService::fixturesDirectory() const {
     return impl_->fixturesDirectory;
 }
 
+namespace {
+// An installed app carries the demo's media and fixtures beside its resources, so it keeps working once the
+// build tree is gone; runs from the tree use the tree's.
+std::string installedOr(const char* folder, const char* inTree) {
+    const std::string installed = ns::Bundle::shared()->resourcePath() + "/demo/" + folder;
+    std::error_code ec;
+    return std::filesystem::is_directory(installed, ec) ? installed : inTree;
+}
+} // namespace
+
 std::string DemoService::defaultMediaDirectory() {
-    return QIRO_DEMO_MEDIA;
+    return installedOr("media", QIRO_DEMO_MEDIA);
 }
 
 std::string DemoService::defaultFixturesDirectory() {
-    return QIRO_DEMO_FIXTURES;
+    return installedOr("fixtures", QIRO_DEMO_FIXTURES);
 }
 
 std::string DemoService::generatedBytes(uint64_t offset, std::size_t length) {

@@ -1,5 +1,7 @@
 #include "demo/src/CommandLine.h"
 #include "demo/src/DemoService.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ScopedOverride.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -70,6 +73,20 @@ TEST(DemoCommandLineTest, FoldersMustExistAndBeFolders) {
     EXPECT_EQ(demo::folderProblem(folder / "file.json", "fixtures"),
               "the fixtures folder " + folder / "file.json" + " is not a folder");
     EXPECT_EQ(demo::folderProblem(folder / "file.json/below", "media").rfind("cannot reach the media folder ", 0), 0u);
+}
+
+// An installed app has the demo's folders beside its resources; without them (runs from the tree) the tree's.
+TEST(DemoCommandLineTest, DefaultFoldersAreTheInstalledOnesWhenThere) {
+    testsupport::TempFolder resources;
+    const std::string inTree[] = {demo::DemoService::defaultMediaDirectory(),
+                                  demo::DemoService::defaultFixturesDirectory()};
+    ns::ScopedOverride<ns::Bundle> bundle(std::make_shared<ns::Bundle>(resources.path()));
+    EXPECT_EQ(demo::DemoService::defaultMediaDirectory(), inTree[0]);
+    EXPECT_EQ(demo::DemoService::defaultFixturesDirectory(), inTree[1]);
+    std::filesystem::create_directories(resources / "demo/media");
+    std::filesystem::create_directories(resources / "demo/fixtures");
+    EXPECT_EQ(demo::DemoService::defaultMediaDirectory(), resources / "demo/media");
+    EXPECT_EQ(demo::DemoService::defaultFixturesDirectory(), resources / "demo/fixtures");
 }
 
 TEST(DemoCommandLineTest, UnreadableFolderIsNamed) {

@@ -586,18 +586,33 @@ void NQMoviePlayerViewController::showGestureGuideByFirstPlay() {
         guideView_ = std::make_shared<ui::View>(ui::Rect(0, 0, layout.width, layout.height));
         guideView_->setBackgroundColor(ui::Color::clearColor());
         guideView_->setTag(kGuideViewTag);
+        guideView_->setUserInteractionEnabled(false); // the controls under it keep working while it shows
         viewPlayControl_->addSubview(guideView_);
         viewPlayControl_->bringSubviewToFront(guideView_.get());
 
+        // The hints keep clear of the controls they explain: the volume hint left of the episode pane's shown
+        // column, the progress hint above the bottom bar.
         auto volume = std::make_shared<ui::ImageView>(ui::Image::imageNamed("guide_volumn.png"));
         const ui::Size v = volume->frame().size;
-        volume->setFrame(ui::Rect(layout.width - 35 - v.width, (layout.height - v.height) / 2, v.width, v.height));
+        ui::Rect volumeAt(layout.width - 35 - v.width, (layout.height - v.height) / 2, v.width, v.height);
+        if (const auto& pane = viewPlayControl_->viewRight(); pane && pane->superview()) {
+            for (const auto& column : pane->subviews()) {
+                const ui::Rect taken = column->convertRectToView(column->bounds(), guideView_.get());
+                if (!column->isHidden() && taken.intersects(volumeAt))
+                    volumeAt.origin.x = taken.minX() - 35 - v.width;
+            }
+        }
+        volume->setFrame(volumeAt);
         guideView_->addSubview(volume);
 
         auto progress = std::make_shared<ui::ImageView>(ui::Image::imageNamed("guide_progress.png"));
         const ui::Size p = progress->frame().size;
+        double progressBottom = layout.height - 20;
+        if (const auto& bar = viewPlayControl_->viewBottom(); bar && bar->superview())
+            progressBottom =
+                std::min(progressBottom, bar->convertRectToView(bar->bounds(), guideView_.get()).minY() - 20);
         progress->setFrame(
-            ui::Rect((guideView_->frame().size.width - p.width) / 2, layout.height - 20 - p.height, p.width, p.height));
+            ui::Rect((guideView_->frame().size.width - p.width) / 2, progressBottom - p.height, p.width, p.height));
         guideView_->addSubview(progress);
     }
     startGestureTimer();

@@ -8,9 +8,13 @@
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
+#include "Player/code/PlayerControls/NQFSEpisodeView.h"
+#include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
+#include "Player/code/PlayerControls/NQPlayControlTopView.h"
 #include "Player/code/PlayerControls/NQPlayLoadingView.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/SettingManager.h"
+#include "demo/src/SeriesRoutes.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/MovieView.h"
@@ -20,6 +24,7 @@
 #include "service/VideoModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "tests/platform/media/MediaTestFiles.h"
+#include "ui/NQButtonEx.h"
 
 namespace {
 
@@ -465,6 +470,42 @@ TEST_F(ControllerTest, TheGestureGuideShowsOnceAtTheFirstPlay) {
     EXPECT_FALSE(guide->superview());
     player->showGestureGuideByFirstPlay(); // not the first play any more
     EXPECT_FALSE(player->guideView());
+}
+
+// The guide of a series' first play: its hints lie beside the controls, not over them (the episode pane's
+// column, the bars), and the controls under it still take taps: the back button closes the player.
+TEST_F(ControllerTest, TheGestureGuideLeavesTheControlsFreeToSeeAndTouch) {
+    SettingManager::setFirstPlay(true);
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
+        2, false, demo::SeriesRoutes::kSeriesAlbum, "1", "山海长歌", "", "9.0", 7);
+    auto player = controller();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor([&] { return player->guideView() != nullptr; }));
+    auto guide = player->guideView();
+    auto pane = player->viewFSEpiosde();
+    ASSERT_TRUE(pane && pane->superview());
+    auto top = player->viewTopPlayControl();
+    auto bottom = player->viewBottomPlayControl();
+    std::vector<std::shared_ptr<ui::View>> controls{top, bottom};
+    for (const auto& column : pane->subviews()) {
+        if (!column->isHidden())
+            controls.push_back(column);
+    }
+    ASSERT_EQ(guide->subviews().size(), 2u);
+    for (const auto& hint : guide->subviews()) {
+        const ui::Rect at = hint->frame();
+        EXPECT_TRUE(guide->bounds().contains(at)) << at.minX() << "," << at.minY();
+        for (const auto& control : controls) {
+            const ui::Rect taken = control->convertRectToView(control->bounds(), guide.get());
+            EXPECT_FALSE(at.intersects(taken)) << control->className() << " at " << taken.minX() << "," << taken.minY()
+                                               << " under a hint at " << at.minX() << "," << at.minY();
+        }
+    }
+
+    ui::TestDriver driver(window);
+    driver.tap(*top->btnBack());
+    EXPECT_TRUE(waitFor([] { return !NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted(); }));
 }
 
 } // namespace

@@ -26,9 +26,16 @@ constexpr std::array<std::string_view, 24> kSecondWords = {
 constexpr std::array<std::string_view, 12> kGenres = {"剧情", "爱情", "喜剧", "悬疑", "动作", "科幻",
                                                       "家庭", "历史", "冒险", "青春", "纪实", "音乐"};
 
-// Albums and videos the play routes can play; play posters take them in turn.
+// Albums and videos the play routes can play, with the names their details give (video: the album's first
+// episode); play posters take them in turn and carry those names, so a poster shows what it plays.
 constexpr std::array<std::string_view, 4> kPlayableAlbums = {"100001", "100002", "100003", "100004"};
 constexpr std::array<std::string_view, 4> kPlayableVideos = {"200001", "200002", "200003", "200004"};
+constexpr std::array<std::string_view, 4> kPlayableNames = {"春潮往事", "孤城传奇", "烟火之歌", "青衫密码"};
+constexpr int kPlayableEpisodes = 3;
+
+std::string playableName(std::size_t pick, bool video) {
+    return std::string(kPlayableNames[pick]) + (video ? " 第1集" : "");
+}
 
 struct Channel {
     std::string_view cid;
@@ -112,14 +119,15 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
     const int seed = block * 53 + item;
     const int at = homeJumpCode(block, item);
     const bool video = at == 2 && item % 3 == 2;
-    const std::string name = title(seed);
+    const bool series = block == 2 && item == 0; // the long series, to page through the player's episode panes
+    const std::size_t pick = static_cast<std::size_t>(seed) % kPlayableAlbums.size();
+    const std::string name = series ? SeriesRoutes::kSeriesName : at == 2 ? playableName(pick, video) : title(seed);
     ns::Value pictures =
         ns::Value::dictionaryOf({{"400*300", picture(base, "home-" + text(block) + "-" + text(item), name, 400, 300)},
                                  {"1024*387", picture(base, "focus-" + text(seed), name, 1024, 387)}});
-    const std::size_t pick = static_cast<std::size_t>(seed) % kPlayableAlbums.size();
     std::string id = at == 2 ? std::string(video ? kPlayableVideos[pick] : kPlayableAlbums[pick]) : text(300000 + seed);
-    if (block == 2 && item == 0)
-        id = SeriesRoutes::kSeriesAlbum; // the long series, to page through the player's episode panes
+    if (series)
+        id = SeriesRoutes::kSeriesAlbum;
     ns::Value entry = ns::Value::dictionaryOf({
         {"id", id},
         {"nameCn", name},
@@ -138,6 +146,12 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
     });
     if (video)
         entry.set("pid", std::string(kPlayableAlbums[pick]));
+    if (at == 2) { // the episode counts of what plays
+        const std::string episodes = text(series ? SeriesRoutes::kSeriesEpisodes : kPlayableEpisodes);
+        entry.set("episode", episodes);
+        entry.set("nowEpisodes", episodes);
+        entry.set("isEnd", "1");
+    }
     ns::Value atList = ns::Value::emptyDictionary();
     if (at == 3)
         atList.set("at_3", ns::Value::dictionaryOf({{"url", page(base, "web-" + text(seed))}}));
@@ -164,7 +178,7 @@ ns::Value channelItem(const std::string& base, const std::string& cid, int block
     static constexpr std::array<int, 10> kMix = {2, 2, 1, 2, 3, 2, 4, 2, 5, 0};
     const int at = kMix[static_cast<std::size_t>(item + block) % kMix.size()];
     const std::size_t pick = static_cast<std::size_t>(seed) % kPlayableAlbums.size();
-    const std::string name = title(seed);
+    const std::string name = at == 2 ? playableName(pick, false) : title(seed);
     ns::Value entry = ns::Value::dictionaryOf({
         {"pid", at == 2 ? std::string(kPlayableAlbums[pick]) : text(300000 + seed)},
         {"vid", at == 2 ? std::string(kPlayableVideos[pick]) : ""},
@@ -180,6 +194,11 @@ ns::Value channelItem(const std::string& base, const std::string& cid, int block
         {"jump", "0"},
         {"pay", item % 6 == 5 ? "1" : "0"},
     });
+    if (at == 2) {
+        entry.set("episode", text(kPlayableEpisodes));
+        entry.set("nowEpisodes", text(kPlayableEpisodes));
+        entry.set("isEnd", "1");
+    }
     const std::string pictureName = "ch" + cid + "-" + text(block) + "-" + text(item);
     if (focus) // the channel page writes the titles over its focus pictures itself
         entry.set("padPic", picture(base, pictureName, "", 984, 288));
@@ -270,7 +289,7 @@ ns::Value entryVideos(const std::string& base, const Entry& entry) {
     for (int i = 0; i < entry.videos; ++i) {
         const int seed = std::stoi(std::string(entry.id)) + i * 3;
         const std::size_t pick = static_cast<std::size_t>(i) % kPlayableAlbums.size();
-        const std::string name = title(seed);
+        const std::string name = playableName(pick, false);
         list.append(ns::Value::dictionaryOf({
             {"id", std::string(kPlayableAlbums[pick])},
             {"title", name},
@@ -356,7 +375,7 @@ std::string CatalogueRoutes::listBody(const std::string& base, const std::string
         const int seed = static_cast<int>(std::hash<std::string>{}(filterPath) % 97) + i;
         const std::size_t pick = static_cast<std::size_t>(i) % kPlayableAlbums.size();
         const bool playable = videos || i % 2 == 0;
-        const std::string name = title(seed) + " " + text(i + 1);
+        const std::string name = playableName(pick, videos);
         items.append(ns::Value::dictionaryOf({
             {"aid", std::string(kPlayableAlbums[pick])},
             {"vid", playable ? std::string(kPlayableVideos[pick]) : ""},
@@ -365,9 +384,9 @@ std::string CatalogueRoutes::listBody(const std::string& base, const std::string
             {"category", cid},
             {"images",
              ns::Value::dictionaryOf({{"400*300", picture(base, "list-" + cid + "-" + text(i), name, 400, 300)}})},
-            {"episodes", text(20 + i % 30)},
-            {"nowEpisodes", cid == "11" ? "201312" + text(10 + i % 18) : text(8 + i % 20)},
-            {"isEnd", i % 3 == 0 ? "1" : "0"},
+            {"episodes", text(kPlayableEpisodes)},
+            {"nowEpisodes", text(kPlayableEpisodes)},
+            {"isEnd", "1"},
             {"play", "1"},
             {"jump", "0"},
             {"pay", i % 7 == 3 ? "1" : "0"},
@@ -480,9 +499,10 @@ std::string CatalogueRoutes::homeBody(const std::string& base) {
     ns::Value pop = ns::Value::dictionaryOf(
         {{"pid", std::string(kPlayableAlbums[0])},
          {"vid", std::string(kPlayableVideos[0])},
-         {"title", "今日推荐：" + title(7)},
+         {"title", "今日推荐：" + playableName(0, false)},
          {"subTitle", subtitle(7)},
-         {"picCollections", ns::Value::dictionaryOf({{"400*300", picture(base, "pop", title(7), 400, 300)}})},
+         {"picCollections",
+          ns::Value::dictionaryOf({{"400*300", picture(base, "pop", playableName(0, false), 400, 300)}})},
          {"type", "1"}});
     return written(
         ns::Value::dictionaryOf({{"block", blocks}, {"bootimg", boot}, {"focuspic", focus}, {"popinfo", pop}}));

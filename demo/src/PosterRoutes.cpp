@@ -46,8 +46,10 @@ std::string PosterRoutes::posterPNG(const std::string& name, const std::string& 
     cairo_set_source_rgb(cr, 0.25 + (hash & 0xff) / 512.0, 0.25 + ((hash >> 8) & 0xff) / 512.0,
                          0.25 + ((hash >> 16) & 0xff) / 512.0);
     cairo_paint(cr);
+    // The title sits across the middle: the pages put their stamps in the top corners and the episode badge in
+    // the bottom right corner of a poster, where they would cover it.
     cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-    cairo_rectangle(cr, 0, height * 0.7, width, height * 0.3);
+    cairo_rectangle(cr, 0, height * 0.38, width, height * 0.24);
     cairo_fill(cr);
 
     PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -61,7 +63,7 @@ std::string PosterRoutes::posterPNG(const std::string& name, const std::string& 
     int textWidth = 0, textHeight = 0;
     pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_move_to(cr, 4, height * 0.85 - textHeight / 2.0);
+    cairo_move_to(cr, 4, height * 0.5 - textHeight / 2.0);
     pango_cairo_show_layout(cr, layout);
     pango_font_description_free(font);
     g_object_unref(layout);

@@ -10,7 +10,7 @@ tap 390 498
 wait 1
 expect-text 热播推荐
 expect-text 直播
-expect-text 星河往事
+expect-text 春潮往事
 snapshot e2e-catalogue_home.png
 drag 512 650 512 250 0.5
 wait 1
@@ -18,7 +18,7 @@ drag 512 250 512 650 0.5
 wait 1
 tap 182 480
 wait 2
-expect-text 江湖少女
+expect-text 孤城传奇
 wait 6
 tap 150 738
 wait 4

@@ -1,0 +1,84 @@
+// The demo catalogue against the demo play routes over loopback: a poster that plays carries the name and the
+// episode count of the album (or video) it plays, wherever the catalogue shows it.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+
+#include "demo/src/CatalogueRoutes.h"
+#include "demo/src/DemoService.h"
+#include "demo/src/PlayRoutes.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Value.h"
+
+namespace {
+
+class CatalogueRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        demo::CatalogueRoutes::install(service);
+        demo::PlayRoutes::install(service, {"stream-salt", "live-salt", "voucher-word"});
+        ASSERT_TRUE(service.start());
+        client = std::make_unique<httplib::Client>("127.0.0.1", service.port());
+        client->set_read_timeout(10, 0);
+    }
+    ns::Value body(const std::string& path) {
+        auto res = client->Get(path);
+        if (!res)
+            return {};
+        return ns::JSONSerialization::parse(res->body).value_or(ns::Value()).value("body");
+    }
+    ns::Value album(const std::string& pid) {
+        return body("/android/dynamic.php?mod=mob&ctl=albumvlist&act=detail&id=" + pid + "&vid=&b=1").value("album");
+    }
+    ns::Value video(const std::string& vid) {
+        return body("/android/dynamic.php?mod=mob&ctl=video&act=detail&id=" + vid);
+    }
+
+    demo::DemoService service;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(CatalogueRoutesTest, APlayPosterShowsWhatItPlays) {
+    const ns::Value home = body("/android/mod/mob/ctl/index/act/index/pcode/010110000.mindex.html");
+    ASSERT_TRUE(home.value("block").isArray());
+    int checked = 0;
+    auto check = [&](const ns::Value& item) {
+        if (item.text("at") != "2")
+            return;
+        SCOPED_TRACE(item.text("nameCn"));
+        const bool isVideo = item.text("type") == "3";
+        const ns::Value played = isVideo ? video(item.text("id")) : album(item.text("id"));
+        ASSERT_TRUE(played.isDictionary()) << item.text("id");
+        EXPECT_EQ(item.text("nameCn"), played.text("nameCn"));
+        if (!isVideo)
+            EXPECT_EQ(item.text("episode"), played.text("episode"));
+        ++checked;
+    };
+    for (const auto& item : home.array("focuspic"))
+        check(item);
+    for (const auto& block : home.array("block"))
+        for (const auto& item : block.array("video"))
+            check(item);
+    EXPECT_GT(checked, 100);
+
+    // A channel's posters and focus pictures name the album their "pid" plays.
+    const ns::Value channel = body("/android/mod/mob/ctl/channelindex/act/index/cid/2/pcode/010110000.mindex.html");
+    int channelChecked = 0;
+    auto checkChannel = [&](const ns::Value& item) {
+        if (item.text("at") != "2")
+            return;
+        EXPECT_EQ(item.text("nameCn"), album(item.text("pid")).text("nameCn")) << item.text("pid");
+        ++channelChecked;
+    };
+    for (const auto& item : channel.array("focuspic"))
+        checkChannel(item);
+    for (const auto& block : channel.array("block"))
+        for (const auto& item : block.array("blockContent"))
+            checkChannel(item);
+    EXPECT_GT(channelChecked, 10);
+}
+
+} // namespace

@@ -45,6 +45,7 @@
 // Paid albums (each with one paid video 2000NN of album 1000NN and a free one 2100NN): 100011 of the monthly
 //   membership (charge type 1), 100012 a single-purchase film (charge type 0); the charge terms of 100013 (video
 //   200013) fail (500).
+// Album 100019 claims 2147483647 episodes and sends its one video (209137) as page 2147483647.
 // Entitlement (getService), by user id: kEntitledUser may watch every paid album; kVoucherUser has 3 movie
 //   vouchers; kFailingUser's check fails (500); any other logged-in user none. A voucher spent (updTicketServlet,
 //   signed with md5 of the voucher word, the user id and the album id) makes that user entitled to that album; a wrong
@@ -104,18 +105,20 @@ struct DemoAlbum {
 constexpr int kLongAlbumEpisodes = 121;
 constexpr int kPageSize = 60;
 constexpr std::string_view kLongAlbum = "100005";
+constexpr std::string_view kHugeAlbum = "100019";
 
-constexpr std::array<DemoAlbum, 9> kAlbums = {{{"100001", "春潮往事"},
-                                               {"100002", "孤城传奇"},
-                                               {"100003", "烟火之歌"},
-                                               {"100004", "青衫密码"},
-                                               {"100005", "长河岁月", false, "", "1"},
-                                               {"100009", "付费影院", true, "3"},
-                                               {"100011", "会员剧场", true, "1"},
-                                               {"100012", "单点影院", true, "0"},
-                                               {"100013", "停售影院", true, "error"}}};
+constexpr std::array<DemoAlbum, 10> kAlbums = {{{"100001", "春潮往事"},
+                                                {"100002", "孤城传奇"},
+                                                {"100003", "烟火之歌"},
+                                                {"100004", "青衫密码"},
+                                                {"100005", "长河岁月", false, "", "1"},
+                                                {"100009", "付费影院", true, "3"},
+                                                {"100011", "会员剧场", true, "1"},
+                                                {"100012", "单点影院", true, "0"},
+                                                {"100013", "停售影院", true, "error"},
+                                                {"100019", "无尽剧集"}}};
 
-constexpr std::array<DemoVideo, 37> kVideos = {{
+constexpr std::array<DemoVideo, 38> kVideos = {{
     {"200001", "100001", Streams::Mp4},
     {"210001", "100001", Streams::Mp4},
     {"220001", "100001", Streams::Mp4},
@@ -144,6 +147,7 @@ constexpr std::array<DemoVideo, 37> kVideos = {{
     {"209107", "0", Streams::HostileUrls},
     {"209117", "0", Streams::WrongTypes},
     {"209127", "0", Streams::Mp4},
+    {"209137", "100019", Streams::Mp4},
     {"209002", "0", Streams::Mp4, false},
     {"209004", "0", Streams::Mp4, true, true, true},
     {"209008", "0", Streams::Mp4, true, false},
@@ -296,6 +300,11 @@ ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
                                               {"pay", album.pay ? "1" : "0"},
                                               {"disableType", "1"}, // no country restriction
                                               {"style", s(album.style)}});
+    if (album.pid == kHugeAlbum) { // counts no int position can hold
+        body.set("episode", "2147483647");
+        body.set("nowEpisodes", "2147483647");
+        body.set("platformVideoNum", "2147483647");
+    }
     RelatedRoutes::addIntroduction(body);
     return body;
 }
@@ -408,7 +417,8 @@ void answerAlbum(const std::string& base, const DemoAlbum& album, const std::str
     ns::Value list = ns::Value::emptyArray();
     for (std::size_t i = page * kPageSize; i < videos.size() && i < (page + 1) * kPageSize; ++i)
         list.append(videoBody(base, *videos[i]));
-    ns::Value pageAnswer = ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", std::to_string(page + 1)}});
+    const std::string pagenum = album.pid == kHugeAlbum ? "2147483647" : std::to_string(page + 1);
+    ns::Value pageAnswer = ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", pagenum}});
     answerEnvelope(response, "1",
                    ns::Value::dictionaryOf({{"album", albumBody(base, album)}, {"videoList", pageAnswer}}));
 }

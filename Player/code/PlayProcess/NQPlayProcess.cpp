@@ -31,6 +31,9 @@
 #include "statistics/NQDataCenter.h"
 #include "ui/NQAlertView.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -84,6 +87,13 @@ std::optional<ns::URL> fileURLOf(const OptionalText& path) {
         return std::nullopt;
     }
     return ns::URL::fileURL(*path);
+}
+
+// The position in the album of the video at `index` of page `page`. Pages and totals come from answers, which
+// may name ones no int position holds: the position stays below INT_MAX, so one more is still an int.
+int positionInAlbum(int index, int page) {
+    const std::int64_t position = std::int64_t{index} + std::int64_t{page} * NQPlayProcess::kPageSize;
+    return static_cast<int>(std::clamp<std::int64_t>(position, INT_MIN, INT_MAX - 1));
 }
 
 // An address from an answer as a stream to play: only http and https addresses, never a local file or a script.
@@ -508,7 +518,7 @@ void NQPlayProcess::requestVideoDetailWithFinishBlock(std::function<void()> bloc
         if (auto listed = videoList_->videoWithVid(*vid)) {
             playingInfo_->setVideo(listed);
             // The position in the album follows the video (an episode switch lands here).
-            playingInfo_->setVideoIndex(videoList_->indexOfVideoWithVid(*vid) + currPage_ * kPageSize);
+            playingInfo_->setVideoIndex(positionInAlbum(videoList_->indexOfVideoWithVid(*vid), currPage_));
             block();
             return;
         }
@@ -629,7 +639,7 @@ void NQPlayProcess::requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(i
             self->videoList_ = NQJSONModel::modelWithJSON<VideoListModel>(body.value("videoList"));
             const int total = self->movieDetail_ ? self->movieDetail_->getTotalCountOfVideoInfo() : 0;
             self->totalCount_ = total < 0 ? 0 : total;
-            self->totalPage_ = (self->totalCount_ + kPageSize - 1) / kPageSize;
+            self->totalPage_ = static_cast<int>((std::int64_t{self->totalCount_} + kPageSize - 1) / kPageSize);
             int current = byVid ? (self->videoList_ ? self->videoList_->pagenum() : 0) : page;
             self->currPage_ = current < 0 ? 0 : current;
             self->updateState(5);
@@ -729,7 +739,7 @@ void NQPlayProcess::onVideoListDataPrepared() {
         auto video = videos.at(static_cast<std::size_t>(index));
         playingInfo_->setVideo(video);
         playingInfo_->setVid(video ? video->id() : OptionalText());
-        playingInfo_->setVideoIndex(index + currPage_ * kPageSize);
+        playingInfo_->setVideoIndex(positionInAlbum(index, currPage_));
         onVideoDataPrepared();
         return;
     }
@@ -1540,7 +1550,7 @@ bool NQPlayProcess::hasNextEpisode() const {
     if (index < 0) {
         return false; // a vid outside the loaded page has no known position
     }
-    const int position = index + currPage_ * kPageSize;
+    const int position = positionInAlbum(index, currPage_);
     return position + 1 < movieDetail_->getTotalCountOfVideoInfo();
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,21 @@ TEST_F(PlayProcessTest, BrokenAndHostileAnswers) {
         EXPECT_EQ(marks, w.marks);
         EXPECT_EQ(dispatchRequests(), w.dispatches);
     }
+}
+
+// An album that claims more episodes, and a page further on, than an int position holds: the video plays and
+// its position, the pages and the next-episode test stay in range.
+TEST_F(PlayProcessTest, AlbumCountsBeyondAnyPosition) {
+    play(1, "100019", "209137");
+    ASSERT_EQ(recorder->failures, std::vector<int>());
+    // The episode page may arrive after the hand-over.
+    ASSERT_TRUE(waitFor([&] { return process->currPage() == INT_MAX - 1; }));
+    EXPECT_EQ(process->totalPage(), (INT_MAX - 1) / NQPlayProcess::kPageSize + 1);
+    EXPECT_FALSE(process->hasNextEpisode());
+    int failures = 0;
+    process->startWithNextWithFailureBlock([&] { ++failures; });
+    EXPECT_TRUE(waitFor([&] { return failures > 0 || recorder->failures.size() > 0; }));
+    EXPECT_EQ(failures, 1); // no page after the last one
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 DataFolderLock::Result DataFolderLock::acquire(const std::string& folder, std::string* owner) {
     const std::string path = folder + "/" + kFileName;
     // Kept open (and locked) for the life of the process on purpose.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EACCES) { // a lock file made read-only still locks; it only keeps no process id
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
     if (fd < 0) {
         *owner = path + ": " + std::strerror(errno);
         return Result::Unsupported;

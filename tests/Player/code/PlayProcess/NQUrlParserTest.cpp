@@ -63,6 +63,10 @@ protected:
         json(
             "/t/hostilenodes", 200,
             R"({"nodelist": [{"location": "file:///x.m3u8"}, {"location": "data:,x"}, {"location": "https://n.test/l"}]})");
+        service.addRoute("GET", "/t/tofile", [](const demo::Request&, demo::Response& response) {
+            response.status = 302;
+            response.setHeader("Location", "file:///etc/passwd");
+        });
         parser->setDelegate(recorder);
     }
     Answer resolve(const std::string& path, bool live) {
@@ -97,6 +101,7 @@ TEST_F(UrlParserTest, OnDemandAnswers) {
         {"/t/number", true, false, ""},
         {"/t/empty", false, false, "="},
         {"/t/expired", false, true, "="},
+        {"/t/tofile", false, false, "="}, // a redirect off the web is not followed
         {"/t/error", false, false, "="},
     };
     for (const auto& c : cases) {

@@ -1041,7 +1041,13 @@ void NQPlayProcess::prepareParseUrl() {
             playFailedWithCode(5);
             return;
         }
-        const int rate = videoFile_ ? videoFile_->verifyCodeType(playingInfo_->videoCodeType()) : 0;
+        // A wish above 3 or below 0 (a stale setting) names no stream file and would be handed back unchanged on
+        // every pass: the default code rate is wanted instead.
+        int wanted = playingInfo_->videoCodeType();
+        if (wanted < 0 || wanted > 3) {
+            wanted = 2;
+        }
+        const int rate = videoFile_ ? videoFile_->verifyCodeType(wanted) : 0;
         playingInfo_->setVideoCodeType(rate);
         if (rate == 0) {
             playingInfo_->setOriginalUrl(std::nullopt);

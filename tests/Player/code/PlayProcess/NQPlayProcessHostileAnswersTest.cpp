@@ -4,6 +4,7 @@
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/VideoFileModel.h"
+#include "Utility/SettingManager.h"
 #include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,26 @@ TEST_F(PlayProcessTest, BrokenAndHostileAnswers) {
             marks.push_back(item->markAt(i));
         EXPECT_EQ(marks, w.marks);
         EXPECT_EQ(dispatchRequests(), w.dispatches);
+    }
+}
+
+// A wanted code rate no stream file has (a stale setting) does not keep the choice going round: the default
+// definition plays, or its fall-back.
+TEST_F(PlayProcessTest, WantedCodeRateOutOfRange) {
+    const struct {
+        int setting;
+        const char* id;
+        const char* media;
+    } cases[] = {{7, "200009", "/media/clip_640x360.mp4"},
+                 {-4, "200009", "/media/clip_640x360.mp4"},
+                 {9, "209087", "/media/clip_1280x720.mp4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        SettingManager::setDefaultBitrateOfPlay(c.setting);
+        renew();
+        play(3, c.id);
+        EXPECT_EQ(recorder->failures, std::vector<int>());
+        EXPECT_EQ(recorder->readyUrl, service.url(c.media));
     }
 }
 

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -1847,8 +1848,8 @@ void NQPlayProcess::updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(do
     if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusImportedOwnEngine ||
         status == NQPlayingInfo::kStatusImportedSystemPlayer || !playingInfo_->isVidValid())
         return;
-    // Not a number fails both comparisons.
-    if (!(offset > 0) || !(duration > 0))
+    // Not a number fails both comparisons; an endless one is no position either.
+    if (!(offset > 0) || !(duration > 0) || std::isinf(offset) || std::isinf(duration))
         return;
     std::shared_ptr<VideoModel> video = playingInfo_->video();
     const std::string videoId = video && video->id() ? *video->id() : std::string();
@@ -1882,8 +1883,10 @@ void NQPlayProcess::updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(do
         row->type = kind == "3" ? 3 : 1;
     }
     if (row && video) {
-        row->updateWithVideoAndDurationAndOffsetAndUpdateTime(*video, static_cast<int>(duration),
-                                                              static_cast<int>(offset), ns::Date::now());
+        // Whole seconds as the table keeps them; a stream may report more than an int holds.
+        auto seconds = [](double value) { return static_cast<int>(std::min<double>(value, INT_MAX)); };
+        row->updateWithVideoAndDurationAndOffsetAndUpdateTime(*video, seconds(duration), seconds(offset),
+                                                              ns::Date::now());
         if (submit)
             NQPlayHistoryCommand::submitToCloudWithMovieIDWithDeleteFlag(movieId, false);
     }

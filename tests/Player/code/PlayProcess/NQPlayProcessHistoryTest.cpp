@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -56,10 +57,15 @@ TEST_F(PlayProcessHistoryTest, PositionIsSavedAndAnnounced) {
     EXPECT_EQ(posted[0], didPlay("100005", "305002", "1", "12.700000"));
 
     // Positions that are no positions are never written, but nothing else happens either.
-    for (double bad : {0.0, -3.0, std::nan("")})
+    for (double bad : {0.0, -3.0, std::nan(""), HUGE_VAL})
         process->updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(bad, 1800, false);
     EXPECT_EQ(NQPlayHistoryCommand::searchByMovieID("100005")->offset, 12);
     EXPECT_EQ(posted.size(), 1u);
+    // A stream that reports more seconds than an int holds is kept at the most there is.
+    process->updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(3e9, 4e9, false);
+    EXPECT_EQ(NQPlayHistoryCommand::searchByMovieID("100005")->offset, INT_MAX);
+    EXPECT_EQ(NQPlayHistoryCommand::searchByMovieID("100005")->duration, INT_MAX);
+    posted.pop_back();
 
     // Logged in, a pause submits to the cloud record.
     reachability->setFlags(net::FakeReachability::kWifi);

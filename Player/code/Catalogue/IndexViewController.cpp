@@ -256,17 +256,20 @@ void IndexViewController::refreshPageDataWithAdRequest(bool withAds) {
     NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kHomeModule);
     std::weak_ptr<IndexViewController> weak = self();
     auto removeLoadingOnly = ns::guard(weak, [weak]() { weak.lock()->removeLoading(); });
-    NQDataModelEngine::refreshTaskWithUrlModule(
-        kHomeModule, {},
-        ns::guard(weak,
-                  [weak, withAds](const ns::Value& body, const OptionalText&) {
-                      auto page = weak.lock();
-                      page->didLoadAnswer(body);
-                      if (withAds)
-                          page->updateBootImageInfo();
-                  }),
-        removeLoadingOnly, removeLoadingOnly,
-        ns::guard(weak, [weak](const std::optional<net::Error>&) { weak.lock()->removeLoading(); }));
+    NQDataModelEngine::refreshTaskWithUrlModule(kHomeModule, {},
+                                                ns::guard(weak,
+                                                          [weak, withAds](const ns::Value& body, const OptionalText&) {
+                                                              auto page = weak.lock();
+                                                              page->didLoadAnswer(body);
+                                                              if (withAds)
+                                                                  page->updateBootImageInfo();
+                                                          }),
+                                                removeLoadingOnly, removeLoadingOnly,
+                                                ns::guard(weak, [weak](const std::optional<net::Error>&) {
+                                                    auto page = weak.lock();
+                                                    page->removeLoading();
+                                                    page->showFailureWithoutContent();
+                                                }));
     if (refreshHeader_ && contentTable_)
         refreshHeader_->refreshScrollViewDataSourceDidFinishLoading(contentTable_.get());
     if (withAds && isViewAppear_)
@@ -283,6 +286,7 @@ void IndexViewController::didLoadAnswer(const ns::Value& body) {
     layoutGrid();
     if (!isViewLoaded())
         return;
+    showFailureWithoutContent();
     contentTable_->reloadData();
     segmentMatrix_->setSelectedColumnNumber(0);
     segmentMatrix_->setSelectedRowNumber(selectedIndex_);
@@ -430,6 +434,15 @@ void IndexViewController::reloadFailRequestData() {
         refreshPageData();
     else
         showOutOfNetWork();
+}
+
+// A dead service or an answer that is no home page would otherwise leave an empty page that cannot even be
+// pulled to refresh (too short to scroll): the failure view says so and offers the reload.
+void IndexViewController::showFailureWithoutContent() {
+    if (indexData_ || !viewRequestFail())
+        return;
+    viewRequestFail()->setHidden(false);
+    view()->bringSubviewToFront(viewRequestFail().get());
 }
 
 void IndexViewController::showOutOfNetWork() {

@@ -4,6 +4,7 @@
 #include "demo/src/CatalogueRoutes.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/TestDriver.h"
 #include "service/NQRequestURLManager.h"
@@ -135,6 +136,33 @@ TEST_F(IndexViewControllerTest, OfflineShowsTheStoredAnswerOrTheNoNetworkState) 
     page->viewWillAppear(false);
     ASSERT_TRUE(page->indexData()) << "the stored answer shows offline";
     EXPECT_FALSE(page->networkAlert());
+    EXPECT_TRUE(page->viewRequestFail()->isHidden());
+}
+
+TEST_F(IndexViewControllerTest, ADeadServiceOrABadAnswerOffersTheReload) {
+    const auto url = ns::URL::parse(
+        NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(IndexViewController::kHomeModule, {}));
+    ASSERT_TRUE(url);
+    const std::string path = url->path();
+    struct Case {
+        const char* what;
+        demo::Fault fault;
+    } cases[] = {{"server error", {.status = 500}},
+                 {"dropped connection", {.dropConnection = true}},
+                 {"not JSON", {.malformedJSON = true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.setFault(path, c.fault);
+        showPage();
+        EXPECT_FALSE(page->indexData());
+        EXPECT_FALSE(page->viewRequestFail()->isHidden());
+        EXPECT_FALSE(page->networkAlert()) << "the network is up: no network alert";
+    }
+    service.clearFault(path);
+    page->reloadFailRequestData();
+    EXPECT_TRUE(page->viewRequestFail()->isHidden());
+    waitForAnswer();
+    EXPECT_TRUE(page->indexData()) << "the service is back";
     EXPECT_TRUE(page->viewRequestFail()->isHidden());
 }
 

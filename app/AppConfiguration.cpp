@@ -104,6 +104,11 @@ std::string AppConfiguration::defaultPath() {
 }
 
 std::optional<AppConfiguration> AppConfiguration::loadFromFile(const std::string& path, std::string* error) {
+    // A folder opens as a stream that reads nothing, which would pass for a syntax error.
+    if (std::error_code ec; std::filesystem::is_directory(path, ec)) {
+        fail(error, "cannot read the configuration file " + path + ": it is a folder");
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     if (in)

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -225,34 +224,35 @@ struct SdlHost::Impl {
     // is not known to be the last frame's.
     void upload() {
         auto rects = renderer.takeChangedRects();
-        if (std::exchange(wholeUpload, false)) {
-            SDL_UpdateTexture(texture, nullptr, renderer.pixels(), renderer.stride());
-            return;
-        }
-        // Each update has a fixed cost; a frame changed in many small places uploads their bounding box.
-        if (rects.size() > kMaxUploadRects) {
-            int x0 = render::Renderer::kWidth, y0 = render::Renderer::kHeight, x1 = 0, y1 = 0;
-            for (const auto& r : rects) {
-                x0 = std::min(x0, r.x);
-                y0 = std::min(y0, r.y);
-                x1 = std::max(x1, r.x + r.width);
-                y1 = std::max(y1, r.y + r.height);
-            }
-            rects = {{x0, y0, x1 - x0, y1 - y0}};
-        }
         const int stride = renderer.stride();
-        for (const auto& r : rects) {
-            if (r.width <= 0 || r.height <= 0)
-                continue;
-            SDL_Rect area{r.x, r.y, r.width, r.height};
-            const std::uint8_t* first = renderer.pixels() + static_cast<std::ptrdiff_t>(r.y) * stride + r.x * 4;
-            if (SDL_UpdateTexture(texture, &area, first, stride) != 0) {
-                // The texture may now hold part of a frame: the next upload is whole.
-                wholeUpload = true;
-                SDL_UpdateTexture(texture, nullptr, renderer.pixels(), stride);
-                return;
+        if (!wholeUpload) {
+            // Each update has a fixed cost; a frame changed in many small places uploads their bounding box.
+            if (rects.size() > kMaxUploadRects) {
+                int x0 = render::Renderer::kWidth, y0 = render::Renderer::kHeight, x1 = 0, y1 = 0;
+                for (const auto& r : rects) {
+                    x0 = std::min(x0, r.x);
+                    y0 = std::min(y0, r.y);
+                    x1 = std::max(x1, r.x + r.width);
+                    y1 = std::max(y1, r.y + r.height);
+                }
+                rects = {{x0, y0, x1 - x0, y1 - y0}};
             }
+            bool failed = false;
+            for (const auto& r : rects) {
+                if (r.width <= 0 || r.height <= 0)
+                    continue;
+                SDL_Rect area{r.x, r.y, r.width, r.height};
+                const std::uint8_t* first = renderer.pixels() + static_cast<std::ptrdiff_t>(r.y) * stride + r.x * 4;
+                if (SDL_UpdateTexture(texture, &area, first, stride) != 0) {
+                    failed = true; // the texture may now hold part of a frame
+                    break;
+                }
+            }
+            if (!failed)
+                return;
         }
+        // Until a whole upload succeeds, the texture's content is not known.
+        wholeUpload = SDL_UpdateTexture(texture, nullptr, renderer.pixels(), stride) != 0;
     }
 
     static constexpr std::size_t kMaxUploadRects = 16;

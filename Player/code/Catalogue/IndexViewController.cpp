@@ -265,10 +265,12 @@ void IndexViewController::refreshPageDataWithAdRequest(bool withAds) {
                                                                   page->updateBootImageInfo();
                                                           }),
                                                 removeLoadingOnly, removeLoadingOnly,
-                                                ns::guard(weak, [weak](const std::optional<net::Error>&) {
+                                                ns::guard(weak, [weak](const std::optional<net::Error>& error) {
                                                     auto page = weak.lock();
                                                     page->removeLoading();
-                                                    page->showFailureWithoutContent();
+                                                    // A cancelled request was replaced by a newer one.
+                                                    if (!error || !error->isCancelled())
+                                                        page->updateFailureView();
                                                 }));
     if (refreshHeader_ && contentTable_)
         refreshHeader_->refreshScrollViewDataSourceDidFinishLoading(contentTable_.get());
@@ -286,7 +288,7 @@ void IndexViewController::didLoadAnswer(const ns::Value& body) {
     layoutGrid();
     if (!isViewLoaded())
         return;
-    showFailureWithoutContent();
+    updateFailureView();
     contentTable_->reloadData();
     segmentMatrix_->setSelectedColumnNumber(0);
     segmentMatrix_->setSelectedRowNumber(selectedIndex_);
@@ -438,10 +440,12 @@ void IndexViewController::reloadFailRequestData() {
 
 // A dead service or an answer that is no home page would otherwise leave an empty page that cannot even be
 // pulled to refresh (too short to scroll): the failure view says so and offers the reload.
-void IndexViewController::showFailureWithoutContent() {
-    if (indexData_ || !viewRequestFail())
+void IndexViewController::updateFailureView() {
+    if (!viewRequestFail())
         return;
-    viewRequestFail()->setHidden(false);
+    viewRequestFail()->setHidden(indexData_ != nullptr);
+    if (indexData_)
+        return;
     view()->bringSubviewToFront(viewRequestFail().get());
 }
 

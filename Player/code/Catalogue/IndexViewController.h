@@ -140,7 +140,7 @@ public:
     void updateBootImageInfo();
     void reloadFailRequestData() override;
     void showOutOfNetWork();
-    void showFailureWithoutContent();
+    void updateFailureView();
     // Opens the poster at `index` of the selected block (statistics, then the jump by its code).
     void openPosterAtIndex(int index);
 

@@ -166,6 +166,16 @@ TEST_F(IndexViewControllerTest, ADeadServiceOrABadAnswerOffersTheReload) {
     EXPECT_TRUE(page->viewRequestFail()->isHidden());
 }
 
+TEST_F(IndexViewControllerTest, ARequestReplacedByANewerOneShowsNoFailure) {
+    page = std::make_shared<IndexViewController>();
+    page->view();
+    page->viewWillAppear(false);
+    page->refreshPageData(); // cancels the first request
+    ASSERT_TRUE(waitFor([&] { return page->indexData() != nullptr; }));
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(page->viewRequestFail()->isHidden());
+}
+
 TEST_F(IndexViewControllerTest, AFreshAnswerWithFewerBlocksMovesTheSelectionBack) {
     showPage();
     page->matrixViewDidSelectCellAtIndexPath(page->segmentMatrix().get(), {0, 6});

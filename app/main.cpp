@@ -144,7 +144,12 @@ bool checkDataFolder(const std::string& root, std::string* reason) {
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
     if (ec) {
-        *reason = ec.message();
+        // A link to a folder that is not there (an unmounted disk) fails as "File exists", which names nothing.
+        std::error_code link;
+        if (std::filesystem::is_symlink(root, link) && !std::filesystem::exists(root, link))
+            *reason = "it links to " + std::filesystem::read_symlink(root, link).string() + ", which is missing";
+        else
+            *reason = ec.message();
         return false;
     }
     const std::string probe = root + "/.qiro-write-test";

@@ -36,9 +36,9 @@
 //   209087 only definition 3, 209097 definition 2's dispatches point at a file, a script, data and a relative
 //   path, 209107 definition 2's stream URLs are a file, a script and a relative path before one that plays,
 //   209117 wrongly typed stream files (definition 1 a text, 2 with URLs of numbers, lists and objects; 3 plays),
-//   209127 out-of-range numbers in its detail, 209002 no media id, 209004 no play right on mobile devices,
-//   209008 not playable here, 209018 a paid video of the paid album 100009 (charge type 3: neither kind, so
-//   never playable).
+//   209127 out-of-range numbers in its detail, 209147 a detail whose media id is an object and duration a list, 209002
+//   no media id, 209004 no play right on mobile devices, 209008 not playable here, 209018 a paid video of the paid
+//   album 100009 (charge type 3: neither kind, so never playable).
 // Episode pages: album 100005 has 121 episodes of 30 minutes (videos 305001 to 305121, episode n is 305000 + n;
 //   intro ends at 90 s, outro starts at 1700 s), served in pages of 60 (pages 1-3 on the wire). Its episode
 //   305121 has no pictures (the player refreshes its detail after the hand-over).
@@ -118,7 +118,7 @@ constexpr std::array<DemoAlbum, 10> kAlbums = {{{"100001", "春潮往事"},
                                                 {"100013", "停售影院", true, "error"},
                                                 {"100019", "无尽剧集"}}};
 
-constexpr std::array<DemoVideo, 38> kVideos = {{
+constexpr std::array<DemoVideo, 39> kVideos = {{
     {"200001", "100001", Streams::Mp4},
     {"210001", "100001", Streams::Mp4},
     {"220001", "100001", Streams::Mp4},
@@ -148,6 +148,7 @@ constexpr std::array<DemoVideo, 38> kVideos = {{
     {"209117", "0", Streams::WrongTypes},
     {"209127", "0", Streams::Mp4},
     {"209137", "100019", Streams::Mp4},
+    {"209147", "0", Streams::Mp4},
     {"209002", "0", Streams::Mp4, false},
     {"209004", "0", Streams::Mp4, true, true, true},
     {"209008", "0", Streams::Mp4, true, false},
@@ -269,6 +270,10 @@ ns::Value videoBody(const std::string& base, const DemoVideo& video) {
          {"picAll", video.pictures ? pictures(base, "v" + s(video.vid)) : ns::Value::emptyDictionary()},
          {"brList", ns::Value::arrayOf({"mp4_350", "mp4_1000", "mp4_1300"})},
          {"pid", s(video.pid)}});
+    if (video.vid == "209147") { // fields of types they cannot have
+        body.set("mid", ns::Value::dictionaryOf({{"id", "m209147"}}));
+        body.set("duration", ns::Value::arrayOf({"3"}));
+    }
     if (video.vid == "209127") { // numbers no field can hold
         body.set("duration", "99999999999999999999");
         body.set("episode", "-3");

@@ -38,6 +38,7 @@ TEST_F(PlayProcessTest, BrokenAndHostileAnswers) {
         // A stream file that does not fit its model is left out; the others play.
         {"stream files of the wrong types", "209117", nullptr, 0, "/media/clip_1280x720.mp4"},
         {"detail numbers out of range", "209127", nullptr, 0, "/media/clip_640x360.mp4"},
+        {"detail fields of the wrong types", "209147", nullptr, 1},
         // Faults of the stream-file request: code 1, and the retry plays.
         {"stream files not JSON", "200009",
          [&](PlayProcessTest& t) { t.serviceOf().setFault(streamFileApi, demo::Fault{.malformedJSON = true}); }, 1},

@@ -346,6 +346,9 @@ void MoviePlayerController::handleEnd(int reason, int error) {
     fileLoaded_ = false;
     seeking_ = false;
     wantsPlaying_ = false;
+    // mpv forgets the position when the file ends; the player keeps the last one, so a film played out stands at
+    // its end for whoever asks at the finish (an episode's end is told from one stopped early that way).
+    position_ = lastPosition_;
     setPlaybackState(MoviePlaybackState::Stopped);
     // mpv calls a stream cut short (a connection closed early, a truncated file) an end; a movie that stops
     // well before its known duration has broken.
@@ -363,6 +366,9 @@ void MoviePlayerController::handleEnd(int reason, int error) {
 void MoviePlayerController::handleProperty(const MpvEvent& e) {
     const auto& name = e.name;
     if (name == "time-pos") {
+        if (!e.hasValue && !loadActive_) {
+            return; // unset by the end of the file: the end keeps the last position
+        }
         position_ = e.hasValue ? e.number : std::numeric_limits<double>::quiet_NaN();
         if (e.hasValue) {
             lastPosition_ = e.number;

@@ -170,6 +170,7 @@ TEST_F(MoviePlayerTest, PlaysEverySourceKindToTheEnd) {
         ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
         EXPECT_EQ(rec.finishReason(), 0);
         EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+        EXPECT_NEAR(player->currentPlaybackTime(), player->duration(), 0.5); // a film played out stands at its end
         EXPECT_EQ(rec.states(), (std::vector{MoviePlaybackState::Playing, MoviePlaybackState::Stopped}));
         EXPECT_LT(rec.index(media::MoviePlayerLoadStateDidChangeNotification),
                   rec.index(media::MoviePlayerPlaybackDidFinishNotification));

@@ -277,6 +277,24 @@ TEST_F(ControllerTest, AnEndCountsAsReachedWithinSixtySecondsOfTheEnd) {
     }
 }
 
+// An episode played out to its natural end goes on to the next one, in the same open player.
+TEST_F(ControllerTest, AnEpisodePlayedOutGoesOnToTheNext) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
+        2, false, demo::SeriesRoutes::kSeriesAlbum, "1", demo::SeriesRoutes::kSeriesName, "", "9.0", 7);
+    auto player = controller();
+    ASSERT_TRUE(player);
+    auto playing = [&] {
+        const auto& video = player->playProcess()->playingInfo()->video();
+        return video ? video->id().value_or("") : "";
+    };
+    ASSERT_TRUE(waitFor([&] { return player->moviePlayer() && player->moviePlayer()->duration() > 100; }));
+    EXPECT_EQ(playing(), "400001");
+    player->NQPlayControlChangePlaybacktime(static_cast<int>(player->moviePlayer()->duration()) - 2);
+    ASSERT_TRUE(waitFor([&] { return playing() == "400002" && player->moviePlayer(); }));
+    EXPECT_EQ(NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted()->popMoivePlayer(), player);
+}
+
 struct StartCase {
     int previewLength; // the preview length setting
     int trialState;

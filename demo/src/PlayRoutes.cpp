@@ -52,7 +52,8 @@
 //   sign answers code "1", a user without vouchers code "2".
 // Ad merge (POST /m3u8api/): every ad address containing "skip" is answered as not merged ("0"), the others
 //   "1"; the merged address is the stream's media with "?ads=<merged count>"; an ad list containing "broken"
-//   answers 500, one with nothing merged answers "vs" 0 (merge failed).
+//   answers 500, one with nothing merged answers "vs" 0 (merge failed), one containing "offweb" a merged address
+//   that is a local file.
 
 namespace demo {
 
@@ -579,7 +580,9 @@ void answerMerge(const std::string& base, const Request& request, Response& resp
     }
     ns::Value answer = ns::Value::dictionaryOf({{"vs", merged > 0 && !file.empty() ? "1" : "0"}, {"ahs", ahs}});
     if (merged > 0 && !file.empty())
-        answer.set("muri", base + "/media/" + file + "?ads=" + std::to_string(merged));
+        answer.set("muri", ahl.find("offweb") != std::string::npos
+                               ? "file:///etc/passwd"
+                               : base + "/media/" + file + "?ads=" + std::to_string(merged));
     response.setJSON(ns::JSONSerialization::write(answer).value_or("{}"));
 }
 

@@ -455,7 +455,8 @@ TEST_F(PlayProcessAdTest, MergedFrontAdShiftsFilmTime) {
     EXPECT_EQ(recorder->readyPin, 0);
 }
 
-// The merge fails, answers nothing merged, or has no ads to merge: the plain stream plays without ads.
+// The merge fails, answers nothing merged or an address off the web, or has no ads to merge: the plain stream
+// plays without ads.
 TEST_F(PlayProcessAdTest, MergeFallBacks) {
     mergeSetting(true);
     const struct {
@@ -463,7 +464,8 @@ TEST_F(PlayProcessAdTest, MergeFallBacks) {
         std::vector<std::string> addresses;
     } cases[] = {{"merge service error", {"http://ads.test/broken.mp4"}},
                  {"nothing merged", {"http://ads.test/skip.mp4"}},
-                 {"no ad addresses", {}}};
+                 {"no ad addresses", {}},
+                 {"merged address off the web", {"http://ads.test/offweb.mp4"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         supply.chain = {{"a", 5, false}};

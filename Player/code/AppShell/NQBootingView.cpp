@@ -177,7 +177,8 @@ bool NQBootingView::shouldShowCMSBooting() {
         return false;
     const int count = static_cast<int>(rows.size());
     const int stored = SettingManager::getBootingIndex();
-    const int position = stored < 0 ? 0 : (stored + 1) % count;
+    // Widened: a settings file may hold any stored index, the largest int included.
+    const int position = stored < 0 ? 0 : static_cast<int>((static_cast<long long>(stored) + 1) % count);
     SettingManager::setBootingIndex(position);
     if (auto image = cachedPicture(rows[position].name)) {
         viewImgAdvertise_->setImage(image);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -117,7 +119,8 @@ TEST_F(BootingViewTest, RotationTakesTheNextPositionModuloTheCurrentPictures) {
         int stored;
         int shown;
     };
-    for (const Case c : {Case{-1, 0}, Case{2, 0}, Case{0, 1}, Case{1, 2}, Case{7, 2}, Case{9, 1}}) {
+    for (const Case c : {Case{-1, 0}, Case{2, 0}, Case{0, 1}, Case{1, 2}, Case{7, 2}, Case{9, 1},
+                         Case{std::numeric_limits<int>::max(), 2}}) {
         SCOPED_TRACE(c.stored);
         SettingManager::setBootingIndex(c.stored);
         NQBootingView view;

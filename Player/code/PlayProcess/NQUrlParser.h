@@ -6,11 +6,12 @@
 // delegate, on the main thread; the pending request keeps the resolver alive until it answered. The request times out
 // after 60 s of no progress on the run loop's clock, which answers as a failure.
 //
-// Holds its delegate weakly. Threads: main thread.
+// Holds its delegate weakly. Threads: main thread; the answer is parsed on the request's own queue.
 
 #include "Player/code/PlayProcess/NQUrlParserDelegate.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,19 @@ public:
     // answer cannot point the player at a local file or a script.
     static bool isWebAddress(const std::string& url);
 
-    std::shared_ptr<NQUrlParserDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<NQUrlParserDelegate> delegate) { delegate_ = std::move(delegate); }
+    // Read on the request's queue as well as on the main thread, while a new start may set it.
+    std::shared_ptr<NQUrlParserDelegate> delegate() const {
+        std::lock_guard lock(delegateMutex_);
+        return delegate_.lock();
+    }
+    void setDelegate(std::weak_ptr<NQUrlParserDelegate> delegate) {
+        std::lock_guard lock(delegateMutex_);
+        delegate_ = std::move(delegate);
+    }
 
 private:
     bool start(const std::string& url, bool live);
 
-    std::weak_ptr<NQUrlParserDelegate> delegate_;
+    mutable std::mutex delegateMutex_;
+    std::weak_ptr<NQUrlParserDelegate> delegate_; // guarded by delegateMutex_
 };

@@ -36,7 +36,8 @@
 //   209087 only definition 3, 209097 definition 2's dispatches point at a file, a script, data and a relative
 //   path, 209107 definition 2's stream URLs are a file, a script and a relative path before one that plays,
 //   209117 wrongly typed stream files (definition 1 a text, 2 with URLs of numbers, lists and objects; 3 plays),
-//   209127 out-of-range numbers in its detail, 209147 a detail whose media id is an object and duration a list, 209002
+//   209127 out-of-range numbers in its detail, 209147 a detail whose media id is an object and duration a list,
+//   209157 and 209167 stream-file answers of envelope status 2 (empty) and 4 (not changed), 209002
 //   no media id, 209004 no play right on mobile devices, 209008 not playable here, 209018 a paid video of the paid
 //   album 100009 (charge type 3: neither kind, so never playable).
 // Episode pages: album 100005 has 121 episodes of 30 minutes (videos 305001 to 305121, episode n is 305000 + n;
@@ -78,6 +79,8 @@ enum class Streams {
     HostileLocations,
     HostileUrls,
     WrongTypes,
+    EmptyAnswer,
+    Unchanged,
 };
 
 struct DemoVideo {
@@ -119,7 +122,7 @@ constexpr std::array<DemoAlbum, 10> kAlbums = {{{"100001", "春潮往事"},
                                                 {"100013", "停售影院", true, "error"},
                                                 {"100019", "无尽剧集"}}};
 
-constexpr std::array<DemoVideo, 39> kVideos = {{
+constexpr std::array<DemoVideo, 41> kVideos = {{
     {"200001", "100001", Streams::Mp4},
     {"210001", "100001", Streams::Mp4},
     {"220001", "100001", Streams::Mp4},
@@ -150,6 +153,8 @@ constexpr std::array<DemoVideo, 39> kVideos = {{
     {"209127", "0", Streams::Mp4},
     {"209137", "100019", Streams::Mp4},
     {"209147", "0", Streams::Mp4},
+    {"209157", "0", Streams::EmptyAnswer},
+    {"209167", "0", Streams::Unchanged},
     {"209002", "0", Streams::Mp4, false},
     {"209004", "0", Streams::Mp4, true, true, true},
     {"209008", "0", Streams::Mp4, true, false},
@@ -446,6 +451,10 @@ void answerStreamFiles(const std::string& base, const PlayRoutes::Salts& salts,
     const std::int64_t now = serviceNow();
     if (video->streams == Streams::Expired || std::llabs(std::atoll(tm.c_str()) - now) > PlayRoutes::kMaxClockSkew) {
         answerEnvelope(response, "5", ns::Value::emptyDictionary());
+        return;
+    }
+    if (video->streams == Streams::EmptyAnswer || video->streams == Streams::Unchanged) {
+        answerEnvelope(response, video->streams == Streams::EmptyAnswer ? "2" : "4", ns::Value::emptyDictionary());
         return;
     }
     if (video->streams == Streams::Error) {

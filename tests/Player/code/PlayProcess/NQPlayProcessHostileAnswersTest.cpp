@@ -39,6 +39,8 @@ TEST_F(PlayProcessTest, BrokenAndHostileAnswers) {
         {"stream files of the wrong types", "209117", nullptr, 0, "/media/clip_1280x720.mp4"},
         {"detail numbers out of range", "209127", nullptr, 0, "/media/clip_640x360.mp4"},
         {"detail fields of the wrong types", "209147", nullptr, 1},
+        {"stream files empty (status 2)", "209157", nullptr, 1},
+        {"stream files not changed (status 4)", "209167", nullptr, 1},
         // Faults of the stream-file request: code 1, and the retry plays.
         {"stream files not JSON", "200009",
          [&](PlayProcessTest& t) { t.serviceOf().setFault(streamFileApi, demo::Fault{.malformedJSON = true}); }, 1},

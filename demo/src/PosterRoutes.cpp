@@ -47,10 +47,13 @@ std::string PosterRoutes::posterPNG(const std::string& name, const std::string& 
                          0.25 + ((hash >> 16) & 0xff) / 512.0);
     cairo_paint(cr);
     // The title sits across the middle: the pages put their stamps in the top corners and the episode badge in
-    // the bottom right corner of a poster, where they would cover it.
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-    cairo_rectangle(cr, 0, height * 0.38, width, height * 0.24);
-    cairo_fill(cr);
+    // the bottom right corner of a poster, where they would cover it. Without a title (pages that write their own
+    // over the picture) there is no band either.
+    if (!title.empty()) {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+        cairo_rectangle(cr, 0, height * 0.38, width, height * 0.24);
+        cairo_fill(cr);
+    }
 
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Micro Hei Bold");

@@ -48,6 +48,10 @@ protected:
         tabBar->locationUpdating();
         share = tabBar->shakeShare();
         ASSERT_TRUE(share && share->isStarted());
+        // The shake's hosts also carry the launch's requests; a slow machine may still be answering them.
+        ASSERT_TRUE(harness.waitFor([] {
+            return nothingInFlight(NQShakeShare::kShareModule) && nothingInFlight(NQShakeShare::kReceiveModule);
+        }));
     }
     virtual bool allowLocation() const { return false; }
     void TearDown() override {

@@ -13,6 +13,9 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQHeaderModel.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -126,8 +129,9 @@ void sendDelete(const NQDataModelEngine::DynamicValues& values, bool clearing) {
         [](const std::optional<net::Error>&) {});
 }
 
+// A number of the record as an int; one beyond an int stays at the nearest end instead of wrapping round.
 int integerOf(const OptionalText& value) {
-    return static_cast<int>(NQJSONModel::integerOfText(value));
+    return static_cast<int>(std::clamp<std::int64_t>(NQJSONModel::integerOfText(value), INT_MIN, INT_MAX));
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 using playprocesstest::PlayProcessTest;
@@ -203,6 +205,16 @@ TEST_F(PlayHistoryCloudTest, PullMergesTheCloudOverTheLocalRows) {
     EXPECT_EQ(row->offset, 12);
     EXPECT_EQ(row->vepisode, 3);
     EXPECT_EQ(row->vporder, 3);
+
+    // Numbers beyond an int keep to its ends instead of wrapping round to a small position.
+    item = NQJSONModel::modelWithJSON<NQCloudRecordItemModel>(
+        ns::JSONSerialization::parse(R"({"pid": "9", "htime": "4294967396", "vtime": "-4294967396", "nc": "1e99"})")
+            .value());
+    ASSERT_TRUE(item);
+    row = NQPlayHistoryCommand::localPlayHistoryFromCloudRecordItem(*item);
+    EXPECT_EQ(row->offset, INT_MAX);
+    EXPECT_EQ(row->duration, INT_MIN);
+    EXPECT_EQ(row->vepisode, 1);
 }
 
 // The single submission deletes the local row only when the service took it (status 1); every answer posts the

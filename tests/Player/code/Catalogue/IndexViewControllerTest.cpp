@@ -87,6 +87,12 @@ TEST_F(IndexViewControllerTest, UpAndDownDragsScrollThePageWhereverTheyStart) {
     driver.drag({600, 480}, {300, 480});
     driver.wait(1);
     EXPECT_EQ(table.contentOffset().y, 0);
+
+    // Pulled down far enough from the top, the page asks for the home answer again.
+    const auto before = homeRequests();
+    driver.drag({512, 200}, {512, 500});
+    driver.wait(0.5);
+    EXPECT_TRUE(waitFor([&] { return homeRequests() == before + 1; }));
 }
 
 TEST_F(IndexViewControllerTest, StoredAnswerFirstAndAnUnchangedFreshOneIsSkipped) {

@@ -92,7 +92,8 @@ public:
         demo::addModuleRoutes(service_,
                               [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
         config_.emplace(ServiceConfiguration::forDemoService(service_.baseURL()));
-        demo::PlayRoutes::install(service_, {config_->get()->salt("streamFile"), config_->get()->salt("liveStream")});
+        demo::PlayRoutes::install(service_, {config_->get()->salt("streamFile"), config_->get()->salt("liveStream"),
+                                             config_->get()->salt("voucher")});
         NQApiClient::resetSharedClients();
         serverClock_.emplace(std::make_shared<NQServerClock>());
         serverClock_->get()->updateTmServer(

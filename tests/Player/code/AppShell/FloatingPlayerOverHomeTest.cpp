@@ -32,7 +32,8 @@ protected:
     void SetUp() override {
         media::MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
         demo::PlayRoutes::install(harness.service,
-                                  {(*harness.config)->salt("streamFile"), (*harness.config)->salt("liveStream")});
+                                  {(*harness.config)->salt("streamFile"), (*harness.config)->salt("liveStream"),
+                                   (*harness.config)->salt("voucher")});
         // Launched by a push without a target, so the day's first recommendation stays away.
         delegate = harness.launch(ns::Value::dictionaryOf(
             {{QiroZazeClientAppDelegate::kRemoteNotificationLaunchKey, ns::Value::dictionaryOf({{"msgid", "1"}})}}));

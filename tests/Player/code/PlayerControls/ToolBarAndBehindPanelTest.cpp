@@ -263,7 +263,8 @@ struct PanelTest : ::testing::Test {
                               [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
         config = std::make_unique<ns::ScopedOverride<ServiceConfiguration>>(
             ServiceConfiguration::forDemoService(service.baseURL()));
-        demo::PlayRoutes::install(service, {(*config)->salt("streamFile"), (*config)->salt("liveStream")});
+        demo::PlayRoutes::install(
+            service, {(*config)->salt("streamFile"), (*config)->salt("liveStream"), (*config)->salt("voucher")});
         NQApiClient::resetSharedClients();
         ViewControllerNavManager::resetTargets();
         ViewControllerNavManager::targets().playMovie = [this](int type, const std::string& id, const std::string&, int,

@@ -53,7 +53,8 @@ protected:
                               [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
         config = std::make_unique<ns::ScopedOverride<ServiceConfiguration>>(
             ServiceConfiguration::forDemoService(service.baseURL()));
-        demo::PlayRoutes::install(service, {(*config)->salt("streamFile"), (*config)->salt("liveStream")});
+        demo::PlayRoutes::install(
+            service, {(*config)->salt("streamFile"), (*config)->salt("liveStream"), (*config)->salt("voucher")});
         // The server's time, as the launch checks leave it.
         previousClock = NQServerClock::exchangeShared(std::make_shared<NQServerClock>());
         NQServerClock::shared()->updateTmServer(realNow());

@@ -17,6 +17,7 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/TVUpdatePush.h"
 #include "advertising/NQAlertSponsorAd.h"
+#include "app/PlayerBackKey.h"
 #include "mediaplayer/NQMediaPlayerController.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Window.h"
@@ -46,6 +47,7 @@ void installAppHooks() {
 
     // The targets of the jump dispatcher and the tab pages that exist so far; the others say "not available".
     NQPopMoviePlayerView::installNavigationEntries();
+    installPlayerBackKey();
     NQPlayProcess::setInitialPlayerStyleLookup([] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
     SearchViewController::installNavigationEntry();
     NQLoginViewController::installNavigationEntry();

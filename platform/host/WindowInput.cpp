@@ -85,9 +85,22 @@ bool scrollWheel(const std::shared_ptr<ui::Window>& window, ui::Point at, ui::Po
     return x || y;
 }
 
+namespace {
+std::function<bool()>& backHandler() {
+    static std::function<bool()> handler;
+    return handler;
+}
+} // namespace
+
+void setBackHandler(std::function<bool()> handler) {
+    backHandler() = std::move(handler);
+}
+
 bool goBack(const std::shared_ptr<ui::Window>& window) {
     if (!window)
         return false;
+    if (const auto& handler = backHandler(); handler && handler())
+        return true;
     auto* navigation = backStack(*window);
     if (!navigation)
         return false;

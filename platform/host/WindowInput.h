@@ -4,6 +4,7 @@
 // (the 1024 x 768 landscape presentation) is fitted into a window of any size. Used by SdlHost and the script
 // runner alike. Main thread only.
 
+#include <functional>
 #include <memory>
 
 #include "platform/uikit/Geometry.h"
@@ -20,9 +21,12 @@ namespace host {
 // answers whether anything scrolled.
 bool scrollWheel(const std::shared_ptr<ui::Window>& window, ui::Point at, ui::Point delta);
 
-// The platform's back: the topmost visible navigation stack with a page to go back to pops it. Answers whether
-// there was one.
+// The platform's back: the back handler when it takes it, else the topmost visible navigation stack with a page
+// to go back to pops it. Answers whether anything went back.
 bool goBack(const std::shared_ptr<ui::Window>& window);
+// A layer of the app over every page (the player) answers whether it went back itself; the stacks beneath it are
+// then left alone. The app installs it at launch; none by default (an empty function removes it).
+void setBackHandler(std::function<bool()> handler);
 
 // Where the stage sits in a window's drawable area of width x height pixels: scaled to fit with its aspect
 // kept and centred (or at `forcedScale` when > 0). `sharp` when the scale is whole, so pixels are repeated

@@ -111,6 +111,32 @@ TEST(GoBackTest, PopsTheTopmostStackWithAPageBehindTheShownOne) {
     window.reset();
 }
 
+TEST(GoBackTest, TheBackHandlerGoesFirstAndTheStacksBeneathOnlyWhenItDeclines) {
+    ns::ManualClockScope clock;
+    auto navigation = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    navigation->pushViewController(std::make_shared<ViewController>(), false);
+    auto window = std::make_shared<Window>();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    bool takes = true;
+    int asked = 0;
+    host::setBackHandler([&] {
+        ++asked;
+        return takes;
+    });
+    EXPECT_TRUE(host::goBack(window));
+    clock.clock().advance(1);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u); // beneath the layer that went back: untouched
+    takes = false;
+    EXPECT_TRUE(host::goBack(window));
+    clock.clock().advance(1);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(asked, 2);
+    host::setBackHandler({});
+    EXPECT_FALSE(host::goBack(window));
+    window.reset();
+}
+
 TEST(StageFitTest, FitsTheStageWithItsAspectAndMapsPixelsBack) {
     struct Case {
         double width, height, forced;

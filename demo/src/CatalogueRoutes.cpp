@@ -1,5 +1,6 @@
 #include "demo/src/CatalogueRoutes.h"
 
+#include "demo/src/PlayRoutes.h"
 #include "demo/src/PosterRoutes.h"
 #include "demo/src/SeriesRoutes.h"
 #include "platform/foundation/Crypto.h"
@@ -78,8 +79,9 @@ std::string page(const std::string& base, const std::string& name) {
     return base + "/catalogue/pages/" + name + ".html";
 }
 
+// Live items go through the play routes' signed live dispatch, as a live channel of the service does.
 std::string liveUrl(const std::string& base) {
-    return base + "/media/hls/index.m3u8";
+    return PlayRoutes::signedLiveAddress(base);
 }
 
 std::string text(int value) {
@@ -160,8 +162,8 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
     if (at == 6)
         atList.set("at_6", ns::Value::dictionaryOf({{"url_low", liveUrl(base)},
                                                     {"url_high", liveUrl(base)},
-                                                    {"tm", "1400000000"},
-                                                    {"streamCode", "cctv" + text(1 + item % 15)}}));
+                                                    {"tm", "0"},
+                                                    {"streamCode", PlayRoutes::kLiveStreamCode}}));
     if (!atList.empty())
         entry.set("atList", atList);
     return entry;
@@ -206,8 +208,8 @@ ns::Value channelItem(const std::string& base, const std::string& cid, int block
         entry.set("pic", picture(base, pictureName, name, 400, 300));
     if (at == 3) {
         entry.set("streamUrl", liveUrl(base));
-        entry.set("streamCode", "live" + text(item));
-        entry.set("tm", "1400000000");
+        entry.set("streamCode", PlayRoutes::kLiveStreamCode);
+        entry.set("tm", "0");
     }
     if (at == 4 || at == 5)
         entry.set("webUrl", page(base, "channel-" + pictureName));

@@ -1,25 +1,30 @@
 // The demo catalogue against the demo play routes over loopback: a poster that plays carries the name and the
-// episode count of the album (or video) it plays, wherever the catalogue shows it.
+// episode count of the album (or video) it plays, wherever the catalogue shows it, and a live item's address, signed
+// as the client signs it, dispatches to a live stream.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "demo/src/CatalogueRoutes.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/PlayRoutes.h"
+#include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Value.h"
 
 namespace {
 
+constexpr const char* kLiveSalt = "live-salt";
+
 class CatalogueRoutesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         demo::CatalogueRoutes::install(service);
-        demo::PlayRoutes::install(service, {"stream-salt", "live-salt", "voucher-word"});
+        demo::PlayRoutes::install(service, {"stream-salt", kLiveSalt, "voucher-word"});
         ASSERT_TRUE(service.start());
         client = std::make_unique<httplib::Client>("127.0.0.1", service.port());
         client->set_read_timeout(10, 0);
@@ -79,6 +84,34 @@ TEST_F(CatalogueRoutesTest, APlayPosterShowsWhatItPlays) {
         for (const auto& item : block.array("blockContent"))
             checkChannel(item);
     EXPECT_GT(channelChecked, 10);
+}
+
+TEST_F(CatalogueRoutesTest, LiveItemsDispatchOnceSigned) {
+    const std::string tm = std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
+        600);
+    // The client puts the service's expiry in place of the address's "tm" and signs code, tm and the live salt.
+    auto dispatched = [&](std::string address, const std::string& code) {
+        const std::string prefix = "http://127.0.0.1:" + std::to_string(service.port());
+        EXPECT_EQ(address.rfind(prefix, 0), 0u) << address;
+        address = address.substr(prefix.size());
+        const auto at = address.find("tm=0");
+        EXPECT_NE(at, std::string::npos) << address;
+        if (at == std::string::npos)
+            return false;
+        address.replace(at, 4, "tm=" + tm);
+        address += "&key=" + ns::md5Hex(code + "," + tm + "," + kLiveSalt);
+        auto res = client->Get(address);
+        return res && res->status == 200 && res->body.find("nodelist") != std::string::npos;
+    };
+    const ns::Value home = body("/android/mod/mob/ctl/index/act/index/pcode/010110000.mindex.html");
+    const ns::Value live = home.array("block").at(7).array("video").at(0).value("atList").value("at_6");
+    EXPECT_TRUE(dispatched(live.text("url_high"), live.text("streamCode")));
+    for (const auto& block :
+         body("/android/mod/mob/ctl/channelindex/act/index/cid/2/pcode/010110000.mindex.html").array("block"))
+        for (const auto& item : block.array("blockContent"))
+            if (item.text("at") == "3")
+                EXPECT_TRUE(dispatched(item.text("streamUrl"), item.text("streamCode")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/CatalogueRoutes.h"
+#include "demo/src/PlayRoutes.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/URL.h"
@@ -313,7 +314,7 @@ TEST_F(IndexViewControllerTest, EveryJumpCodeOfAPosterTap) {
     EXPECT_EQ(opened[1].albumId, *items[2]->pid());
     EXPECT_EQ(opened[1].vid, *items[2]->id());
     EXPECT_EQ(opened[2].what, "live");
-    EXPECT_TRUE(opened[2].url.starts_with(service.baseURL() + "/media/hls/index.m3u8")) << opened[2].url;
+    EXPECT_TRUE(opened[2].url.starts_with(demo::PlayRoutes::signedLiveAddress(service.baseURL()))) << opened[2].url;
     EXPECT_EQ(opened[3].what, "topics");
     EXPECT_EQ(opened[4].what, "my");
     EXPECT_EQ(opened[5].what, "detail") << "the detail pop-up opens two turns of the loop later";

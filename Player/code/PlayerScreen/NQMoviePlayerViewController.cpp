@@ -259,6 +259,7 @@ void NQMoviePlayerViewController::refreshWithDownloadedVidAndTitleAndPlayFrom(co
 
 void NQMoviePlayerViewController::reset() {
     releaseMoviePlayer();
+    seekingPastUnplayable_ = false;
     if (viewPlayControl_) {
         viewPlayControl_->stopControlTimer();
         viewPlayControl_->removeFromSuperview();
@@ -762,6 +763,7 @@ void NQMoviePlayerViewController::createFacade(const std::string& url, int media
 void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
     if (!moviePlayer_)
         return;
+    seekingPastUnplayable_ = false;
     playProcess_->addPlayStatisticsAndErrorAndRetryCount(3, 0, 0);
     playProcess_->addPlayBufferTimeStatistics();
     playStatisticsInfo_.resourceLoadFinishTime = ns::clock().now();

@@ -479,6 +479,9 @@ private:
     int durationOfPinExceptBrandAdFront_ = 0;
     int offsetBeforeInterrupt_ = -1;
     int currentBuffLen_ = 0;
+    // Set while the next episode is sought because this one cannot be played: running out of episodes then is a
+    // failure to tell the user, not the end of the series.
+    bool seekingPastUnplayable_ = false;
     std::string titleInitinal_;
     std::string streamCode_;
     std::string tm_;

@@ -86,8 +86,10 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
         const int status = playStatus();
         if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned)
             showPlayErrorAlert("");
-        else
+        else {
+            seekingPastUnplayable_ = true;
             playProcess_->startWithNextWithFailureBlock(nullptr);
+        }
         break;
     }
     case 9:
@@ -104,7 +106,13 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
             viewCenterPlayControl_->updateWithPlayErrorCode(code);
         break;
     case 12:
-        exitPlayer();
+        // A video that cannot be played with nothing after it closed the player without a word.
+        if (seekingPastUnplayable_) {
+            seekingPastUnplayable_ = false;
+            showPlayErrorAlert("播放失败, 请稍后重试");
+        } else {
+            exitPlayer();
+        }
         break;
     default:
         addPlayStatisticsWithErrorCodeAndStatus(1, 0);

@@ -121,6 +121,21 @@ TEST_F(FailuresTest, CodesThatCloseWaitOrMoveOn) {
     EXPECT_EQ(ui::AlertView::visibleAlerts().size(), before);
 }
 
+TEST_F(FailuresTest, AnUnplayableVideoWithNothingAfterItSaysSoInsteadOfClosing) {
+    const std::size_t before = ui::AlertView::visibleAlerts().size();
+    // Every dispatch of this stand-alone video fails: its streams are used up (7) and no episode follows (12).
+    service.setFault("/play/dispatch/ok", demo::Fault{.status = 404});
+    auto player = openPlayer();
+    ASSERT_TRUE(player);
+    player->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(3, "200009", "200009", 0, "片", 7);
+    ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }));
+    EXPECT_EQ(topAlertText(), "播放失败, 请稍后重试");
+    EXPECT_TRUE(NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted()) << "the player waits for the user";
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+    EXPECT_TRUE(waitForClose());
+    service.clearFaults();
+}
+
 TEST_F(FailuresTest, AStalledPictureShowsTheSpinnerFromItsSecondTick) {
     // At a hundredth of the speed the picture stays within its first whole second for the whole test.
     auto player = playingPlayer(1, 0, -1, "0.01");

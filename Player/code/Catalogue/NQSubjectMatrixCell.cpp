@@ -18,6 +18,7 @@ NQSubjectMatrixCell::NQSubjectMatrixCell() : ui::TableViewCell(ui::TableViewCell
     frameView_->setImage(ui::Image::imageNamed("default_photo_framebg.png"));
     contentView()->addSubview(frameView_);
     titleLabel_ = std::make_shared<NQAutoResizeLabel>(ui::Rect{7, 225, 150, 50});
+    titleLabel_->setNMaxLines(2); // the height follows the text up to this limit
     titleLabel_->setNumberOfLines(2);
     titleLabel_->setBackgroundColor(ui::Color::clearColor());
     titleLabel_->setFont(ui::Font::systemFont(16));

@@ -145,6 +145,7 @@ void SubjectViewController::loadView() {
         firstView_->addSubview(rankBadge_);
     }
     titleLabel_ = std::make_shared<NQAutoResizeLabel>(ui::Rect{16, 415, type_ == 2 ? 210.0 : 270.0, 80});
+    titleLabel_->setNMaxLines(2); // the height follows the text up to this limit
     titleLabel_->setNumberOfLines(2);
     titleLabel_->setBackgroundColor(ui::Color::clearColor());
     titleLabel_->setTextAlignment(ui::TextAlignment::Left);

@@ -96,6 +96,11 @@ TEST_F(SubjectPageTest, ChartPageShowsTheDefaultChartRankedAndPlaysItsPosters) {
     EXPECT_FALSE(page->scorePoint()->isHidden());
     EXPECT_EQ(page->scorePoint()->text(), "7.5");
     EXPECT_EQ(page->scoreTitle()->text(), "评分:");
+    // Titles take the height of their text, so the lines under them start below it.
+    const ui::Rect title = page->titleLabel()->frame();
+    EXPECT_GT(title.size.height, 20);
+    EXPECT_GT(page->scoreTitle()->frame().origin.y, title.origin.y + title.size.height + 15);
+    EXPECT_GT(cell(0, 0)->titleLabel()->frame().size.height, 10);
 
     page->openVideo(0);
     page->matrixViewDidSelectCellAtIndexPath(page->contentMatrixView().get(), {1, 2});

@@ -491,6 +491,12 @@ void recognizerDecided() {
     dropFinished();
 }
 
+void recognizerDetached(const GestureRecognizer* recognizer) {
+    for (auto& record : routing().records) {
+        std::erase_if(record->recognizers, [&](const auto& r) { return r.get() == recognizer; });
+    }
+}
+
 std::vector<std::shared_ptr<GestureRecognizer>> recognizersSharingTouches(const GestureRecognizer* recognizer) {
     std::vector<std::shared_ptr<GestureRecognizer>> peers;
     for (auto& record : routing().records) {

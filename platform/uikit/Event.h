@@ -72,6 +72,8 @@ namespace detail {
 void recognizerRecognized(GestureRecognizer* recognizer);
 // A recognizer reached a decision: deliver touch-ups that waited for it.
 void recognizerDecided();
+// A recognizer left its view: it no longer watches the fingers that are down, nor holds their ends.
+void recognizerDetached(const GestureRecognizer* recognizer);
 // Recognizers attached to fingers this one also watches (down, or lifted and waiting).
 std::vector<std::shared_ptr<GestureRecognizer>> recognizersSharingTouches(const GestureRecognizer* recognizer);
 // The views first hit by the fingers this recognizer watches.

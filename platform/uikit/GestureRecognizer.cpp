@@ -62,6 +62,8 @@ void GestureRecognizer::setEnabled(bool enabled) {
 void GestureRecognizer::detachFromView() {
     view_.reset();
     touches_.clear();
+    // Put back on a view, it would otherwise look undecided over fingers it no longer watches and hold their ends.
+    detail::recognizerDetached(this);
     if (isActive(state_)) {
         state_ = State::Cancelled;
     }

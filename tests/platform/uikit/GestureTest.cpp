@@ -445,4 +445,26 @@ TEST_F(GestureTest, RecognizersOfAncestorsSeeTouchesOfSubviews) {
     EXPECT_EQ(log.states.size(), 1u);
 }
 
+// A recognizer taken off its view while a finger is down (and put back, as a view rebuilding its layout does)
+// no longer watches that finger: the view hears its end at once, and the recognizer recognizes nothing of it.
+TEST_F(GestureTest, ARecognizerTakenOffDuringATouchLetsItsEndThrough) {
+    for (const bool putBack : {true, false}) {
+        SCOPED_TRACE(putBack ? "put back" : "taken off");
+        StateLog log;
+        auto pan = attach<ui::PanGestureRecognizer>(log);
+        pad->log.clear();
+        drive().touchDown({200, 200});
+        pad->removeGestureRecognizer(pan.get());
+        if (putBack)
+            pad->addGestureRecognizer(pan);
+        driver.wait(0.05);
+        driver.touchMove({240, 200});
+        driver.touchUp({240, 200});
+        EXPECT_EQ(pad->log, (std::vector<std::string>{"began", "ended"}));
+        EXPECT_TRUE(log.states.empty());
+        EXPECT_EQ(pan->state(), State::Possible);
+        pad->removeGestureRecognizer(pan.get());
+    }
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/media/MusicPlayerController.h"
 #include "platform/network/FakeReachability.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/TestDriver.h"
 #include "tests/platform/foundation/TempSandbox.h"
 
@@ -379,6 +380,27 @@ TEST_F(PlayControlViewTest, ALiftedPanIsNoTap) {
         EXPECT_EQ(owner->log, std::vector<std::string>{"gesture 0"});
         clock.advance(1);
     }
+}
+
+// The player rebuilds its layout whenever the play reports something (the picture ready, the album detail); a tap
+// on a bar's button while that happens still presses it, and the next tap elsewhere does not.
+TEST_F(PlayControlViewTest, AButtonTappedDuringARebuildIsPressed) {
+    auto back = std::make_shared<ui::Button>(Rect(0, 0, 60, 44));
+    int pressed = 0;
+    back->addTarget(
+        nullptr, [&](auto&&...) { ++pressed; }, ui::ControlEventTouchUpInside);
+    top->addSubview(back);
+    fullScreen();
+    clock.advance(1);
+    driver.touchDown({30, 42});
+    driver.wait(0.05);
+    fullScreen();
+    driver.touchUp({30, 42});
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(back->isHighlighted());
+    driver.tap({500, 500});
+    clock.advance(0.5);
+    EXPECT_EQ(pressed, 1);
 }
 
 // Pans that start over the top bar, or on the shown bottom bar, move nothing.

@@ -274,6 +274,7 @@ void SubjectViewController::onDataPrepared() {
         setNavIndex(subjectModel_->getCurrentNavIndex());
     else
         setNavIndex(-1);
+    leftTableView_->reloadData(); // again: the rows' colours follow the index just set
     contentMatrixView_->reloadData();
     if (navCount() > 0 && numberOfSectionsInMatrixView(contentMatrixView_.get()) > 0 &&
         matrixViewNumberOfCellsInSection(contentMatrixView_.get(), 0) > 0)

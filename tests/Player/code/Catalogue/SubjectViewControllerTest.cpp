@@ -116,6 +116,13 @@ TEST_F(SubjectPageTest, TopicPageFollowsTheNavigationColumn) {
     open(1);
     EXPECT_EQ(page->title(), "专题");
     EXPECT_EQ(page->navIndex(), 1) << "the service's default topic is the second";
+    for (int row = 0; row < 2; ++row) {
+        auto navCell = page->leftTableView()->cellForRowAtIndexPath({0, row});
+        ASSERT_TRUE(navCell);
+        EXPECT_EQ(navCell->textLabel()->textColor(),
+                  row == 1 ? ui::Color::whiteColor() : ui::Color::colorWithWhiteAlpha(57 / 255.0, 1))
+            << "only the current row is white";
+    }
     EXPECT_EQ(page->currentId(), "");
     ASSERT_EQ(page->videos().size(), 5u);
     EXPECT_EQ(page->numberOfSectionsInMatrixView(page->contentMatrixView().get()), 2);

@@ -86,8 +86,9 @@ TEST_F(GlobalHelpersTest, RequestAddress) {
     for (const auto& c : cases) {
         const std::string once = GlobalInterface::formatRequestURLWithTestFlag(c.path, c.test);
         EXPECT_EQ(once, c.expected) << c.path;
-        if (c.path.starts_with("http")) // a full address keeps no head: its own result comes back unchanged
+        if (c.path.starts_with("http")) { // a full address keeps no head: its own result comes back unchanged
             EXPECT_EQ(GlobalInterface::formatRequestURLWithTestFlag(once, c.test), once);
+        }
     }
     EXPECT_EQ(GlobalInterface::formatRequestURL("/p"), "http://dynamic0.test/p" + tail);
     env.defaults->setBool(true, SettingManager::kApiTestStatusKey);

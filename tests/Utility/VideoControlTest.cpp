@@ -74,10 +74,11 @@ TEST_F(VideoControlTest, CommandsSendTheirScriptsWhenThereIsAVideo) {
             page.answers[kCount] = count;
             page.asked.clear();
             EXPECT_EQ(c.call(page.runner()), 0);
-            if (std::string(count) == "1")
+            if (std::string(count) == "1") {
                 EXPECT_EQ(page.asked, (std::vector<std::string>{kCount, c.script}));
-            else
+            } else {
                 EXPECT_EQ(page.asked, std::vector<std::string>{kCount});
+            }
         }
     }
 }

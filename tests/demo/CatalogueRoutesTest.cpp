@@ -58,8 +58,9 @@ TEST_F(CatalogueRoutesTest, APlayPosterShowsWhatItPlays) {
         const ns::Value played = isVideo ? video(item.text("id")) : album(item.text("id"));
         ASSERT_TRUE(played.isDictionary()) << item.text("id");
         EXPECT_EQ(item.text("nameCn"), played.text("nameCn"));
-        if (!isVideo)
+        if (!isVideo) {
             EXPECT_EQ(item.text("episode"), played.text("episode"));
+        }
         ++checked;
     };
     for (const auto& item : home.array("focuspic"))
@@ -110,8 +111,9 @@ TEST_F(CatalogueRoutesTest, LiveItemsDispatchOnceSigned) {
     for (const auto& block :
          body("/android/mod/mob/ctl/channelindex/act/index/cid/2/pcode/010110000.mindex.html").array("block"))
         for (const auto& item : block.array("blockContent"))
-            if (item.text("at") == "3")
+            if (item.text("at") == "3") {
                 EXPECT_TRUE(dispatched(item.text("streamUrl"), item.text("streamCode")));
+            }
 }
 
 } // namespace

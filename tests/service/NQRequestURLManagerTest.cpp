@@ -290,10 +290,11 @@ TEST_F(NQRequestURLManagerTest, MissingAndBlankValuesDropTheirPairs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
-        if (c.module == 24)
+        if (c.module == 24) {
             EXPECT_EQ(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(c.module, c.values), c.path);
-        else
+        } else {
             EXPECT_EQ(NQRequestURLManager::getRequestPathByModuleAndDynamicValues(c.module, c.values), c.path);
+        }
     }
 }
 
@@ -341,8 +342,9 @@ TEST_F(NQRequestURLManagerTest, ValuesThatWouldAddOrShiftPairsAreEscaped) {
         std::string url = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(c.module, c.values);
         std::string head = NQRequestURLManager::getUrlHeadByUrlModule(c.module);
         EXPECT_EQ(url, head + c.path);
-        if (c.module != 24)
+        if (c.module != 24) {
             EXPECT_EQ(NQRequestURLManager::getUrlModuleByUrl(url), c.module);
+        }
     }
 }
 
@@ -352,12 +354,13 @@ TEST_F(NQRequestURLManagerTest, TestSwitchMovesEveryHeadButTheConfigurationModul
     for (const ModuleCase& row : kModules) {
         SCOPED_TRACE(row.module);
         std::string head = NQRequestURLManager::getUrlHeadByUrlModule(row.module);
-        if (row.urlType == 3)
+        if (row.urlType == 3) {
             EXPECT_EQ(head, "");
-        else if (row.module == 58)
+        } else if (row.module == 58) {
             EXPECT_EQ(head, env.config->dynamicBase(0));
-        else
+        } else {
             EXPECT_EQ(head, testHead);
+        }
     }
     std::string url = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(19, {"7"});
     EXPECT_TRUE(ns::hasPrefix(url, testHead));

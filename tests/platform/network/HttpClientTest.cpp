@@ -130,10 +130,12 @@ TEST_F(HttpClientTest, ContentTypeTable) {
         client->getPath("typed", {}, o.success(), o.failure());
         wait(o);
         EXPECT_EQ(o.object.has_value(), c.succeeds);
-        if (c.succeeds && c.body.empty())
+        if (c.succeeds && c.body.empty()) {
             EXPECT_TRUE(o.object->isAbsent());
-        if (!c.succeeds)
+        }
+        if (!c.succeeds) {
             EXPECT_EQ(o.error->code, ErrorCannotDecodeContentData);
+        }
     }
     // The type-wide set can be extended. It is process-wide, so each run adds a type of its own and the test
     // can be repeated.

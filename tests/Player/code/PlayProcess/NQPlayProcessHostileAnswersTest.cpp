@@ -80,10 +80,12 @@ TEST_F(PlayProcessTest, BrokenAndHostileAnswers) {
         // Only web addresses were ever asked for or handed over.
         for (const auto& logged : service.requestLog())
             EXPECT_EQ(logged.path.find("passwd"), std::string::npos) << logged.path;
-        if (!recorder->readyUrl.empty())
+        if (!recorder->readyUrl.empty()) {
             EXPECT_TRUE(isWebStream(recorder->readyUrl)) << recorder->readyUrl;
-        if (c.code == 7)
+        }
+        if (c.code == 7) {
             EXPECT_EQ(dispatchRequests(), 12u); // three definitions of four URLs
+        }
         if (c.fault) {
             service.clearFaults();
             renew();

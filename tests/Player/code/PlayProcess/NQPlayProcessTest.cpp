@@ -88,8 +88,9 @@ TEST_F(PlayProcessTest, AlbumResolvesToThePlayableStreamOfTheChosenDefinition) {
     play(3, "200009");
     ASSERT_EQ(recorder->failures, std::vector<int>());
     for (const auto& logged : service.requestLog()) {
-        if (logged.path == "/play/dispatch/ok")
+        if (logged.path == "/play/dispatch/ok") {
             EXPECT_EQ(logged.params.find("iscpn")->second, "n3977");
+        }
     }
     ASSERT_TRUE(process->movieDetail());
     EXPECT_EQ(process->movieDetail()->id(), "200009");
@@ -185,10 +186,12 @@ TEST_F(PlayProcessTest, FailureCodesByServiceFaults) {
         EXPECT_EQ(recorder->failures, std::vector<int>({c.code}));
         EXPECT_EQ(recorder->readyCount, 0);
         EXPECT_EQ(process->playProcessState(), 1);
-        if (c.code == 1 && std::string(c.id) == "209011")
+        if (c.code == 1 && std::string(c.id) == "209011") {
             EXPECT_EQ(streamFileRequests(), 2u); // one retry with a fresh server time
-        if (std::string(c.id) == "209027")
+        }
+        if (std::string(c.id) == "209027") {
             EXPECT_EQ(streamFileRequests(), 2u); // one fresh signature, then the URLs are used up
+        }
     }
     reachability->setFlags(net::FakeReachability::kWifi);
     service.clearFaults();
@@ -268,8 +271,9 @@ TEST_F(PlayProcessTest, DispatchWalksTheBackUpUrls) {
         for (int i = 0; i < 4; ++i)
             marks.push_back(item->markAt(i));
         EXPECT_EQ(marks, c.marks);
-        if (std::string(c.id) == "209057")
+        if (std::string(c.id) == "209057") {
             EXPECT_EQ(dispatchRequests(), c.dispatches);
+        }
     }
 
     // Only an unknown rate and definition 1: the wanted 2 falls back to 1.

@@ -145,8 +145,9 @@ TEST(EpisodePagingTest, PagesOfSixtyWithAPartialLastPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);
         EXPECT_EQ(nq_episode::pageCount(c.total), c.pages);
-        if (c.pages > 0)
+        if (c.pages > 0) {
             EXPECT_EQ(nq_episode::pageRangeText(c.pages - 1, c.total), c.lastPage);
+        }
     }
     auto list = page(61, 60);
     EXPECT_EQ(nq_episode::playingIndex(list, vidOf(70)), 9);
@@ -172,8 +173,9 @@ TEST_F(HalfScreenTest, TabRowShowsFromSixtyEpisodesWithOneTabPerPage) {
         EXPECT_EQ(view->numberOfTabs(), c.tabs);
         EXPECT_EQ(view->tabMatrixView()->isHidden(), !c.shown);
         EXPECT_EQ(view->episodeMatrixView()->frame().origin.y, c.contentTop);
-        if (c.tabs > 0)
+        if (c.tabs > 0) {
             EXPECT_EQ(view->tabTitle(c.tabs - 1), c.lastTab);
+        }
         view->removeFromSuperview();
     }
 }

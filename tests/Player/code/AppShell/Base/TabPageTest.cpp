@@ -126,10 +126,6 @@ struct TabHarness : PopUpHarness {
     }
 };
 
-ui::Rect frameOf(const std::shared_ptr<ui::View>& view) {
-    return view->frame();
-}
-
 TEST(SubCommonViewController, TopBarShowsHistorySearchAndMyPageFromTheRight) {
     TabHarness h;
     auto bar = h.page->topBar();

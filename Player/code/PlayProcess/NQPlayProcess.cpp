@@ -159,6 +159,7 @@ void NQPlayProcess::setPlayFlag(PlayFlag flag, bool on) {
 
 void NQPlayProcess::reset() {
     setPlayFlag(kIsForcedToSkipAdvertise, false);
+    offsetChosenInPlay_ = false;
     setPlayFlag(kIsPlayFromHistory, false);
     setPlayFlag(kIsPauseVia3G, false);
     setPlayFlag(kIsPauseVia3GShowed, false);
@@ -784,7 +785,8 @@ void NQPlayProcess::onVideoDataPrepared() {
     };
     const int duration = video->duration();
     const int offset = playingInfo_->offset();
-    if (duration < 1 || offset < 1) {
+    const bool chosenInPlay = std::exchange(offsetChosenInPlay_, false);
+    if (duration < 1 || offset < 1 || chosenInPlay) {
         goOn();
     } else if (duration <= 179) {
         playingInfo_->setOffset(0);
@@ -1720,6 +1722,7 @@ void NQPlayProcess::retryStart() {
 
 void NQPlayProcess::reStartFromHistoryWithOffset(bool fromHistory, int offset) {
     playingInfo_->setOffset(fromHistory || offset < 0 ? -1 : offset);
+    offsetChosenInPlay_ = !fromHistory && offset >= 0;
     if (playingInfo_->playStatus() == NQPlayingInfo::kStatusLocalCopy)
         playingInfo_->setPlayStatus(NQPlayingInfo::kStatusDownloaded);
     const int status = playingInfo_->playStatus();
@@ -1739,6 +1742,7 @@ void NQPlayProcess::reStartFromHistoryWithOffset(bool fromHistory, int offset) {
 // Another video of the album from 0 at the default code rate, with a front ad allowed again.
 void NQPlayProcess::switchEpisode(const std::string& vid) {
     playingInfo_->setVid(vid);
+    offsetChosenInPlay_ = false;
     playingInfo_->setPlayStatus(NQPlayingInfo::kStatusOnline);
     playingInfo_->setVideoCodeType(SettingManager::getDefaultBitrateOfPlay());
     playingInfo_->setOffset(0);
@@ -1755,6 +1759,7 @@ void NQPlayProcess::switchEpisode(const std::string& vid) {
 // The same video at another code rate; the stream-file list is kept, so only the dispatch runs again.
 void NQPlayProcess::switchVideoCodeTypeFromOffset(int codeRate, int offset) {
     playingInfo_->setVideoCodeType(codeRate);
+    offsetChosenInPlay_ = offset >= 0;
     playingInfo_->setOffset(offset < 0 ? 0 : offset);
     playingInfo_->setPlayStatus(NQPlayingInfo::kStatusOnline);
     clearAddresses(*playingInfo_);

@@ -297,6 +297,9 @@ private:
     int totalPage_ = 0;
     int totalCount_ = 0;
     int playProcessState_ = 0;
+    // The offset was chosen inside the running play (a code-rate switch, a restart at the position left): it is
+    // kept as given, where a position taken from the history may be moved by the near-end rule.
+    bool offsetChosenInPlay_ = false;
     std::shared_ptr<NQUrlParser> urlParser_;
     std::shared_ptr<VideoListModel> videoList_;
     std::shared_ptr<VideoFileModel> videoFile_;

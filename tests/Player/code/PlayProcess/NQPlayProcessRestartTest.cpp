@@ -60,6 +60,25 @@ TEST_F(PlayProcessRestartTest, CodeRateSwitchRestartsAtThePosition) {
     EXPECT_EQ(streamFileRequests(), fileRequests);
 }
 
+// The near-end rule moves a position taken from the history; a position chosen in the running play (a code-rate
+// switch, a restart where the play was) stays, even on a video shorter than three minutes.
+TEST_F(PlayProcessRestartTest, APositionChosenInThePlayIsKeptOnAShortVideo) {
+    play(3, "200009"); // 3 seconds long
+    ASSERT_EQ(recorder->failures, std::vector<int>());
+    process->switchVideoCodeTypeFromOffset(process->playingInfo()->videoCodeType(), 2);
+    ASSERT_TRUE(waitForNextEnd());
+    ASSERT_EQ(recorder->failures, std::vector<int>());
+    EXPECT_EQ(recorder->readyOffset, 2);
+    process->reStartFromHistoryWithOffset(false, 2);
+    ASSERT_TRUE(waitForNextEnd());
+    EXPECT_EQ(recorder->readyOffset, 2);
+    // From the history the rule applies again.
+    writeHistory("200009", "200009", 2);
+    process->reStartFromHistoryWithOffset(true, 0);
+    ASSERT_TRUE(waitForNextEnd());
+    EXPECT_EQ(recorder->readyOffset, 0);
+}
+
 // An episode switch starts the new episode at 0 at the default code rate, with a fresh stream-file list and a
 // front ad allowed again, even when the history holds a position for it.
 TEST_F(PlayProcessRestartTest, EpisodeSwitchStartsAtZero) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -396,6 +397,20 @@ Shown shownValues(const ui::View& view, Frame& frame) {
     return s;
 }
 
+bool castsShadow(const ui::Layer* layer) {
+    return layer && layer->shadowOpacity() > 0 && layer->shadowColor().alpha() > 0;
+}
+
+// An opaque background fills the box, and with clipping (or nothing above it) nothing shows outside it: its
+// shadow is the box's. Any other view's shadow follows the alpha of what it draws.
+bool shadowFollowsDrawing(const ui::View& view, const Color& background) {
+    if (!castsShadow(view.layer())) {
+        return false;
+    }
+    const bool opaqueBox = background.alpha() >= 1 && !background.patternImage();
+    return !(opaqueBox && (view.clipsToBounds() || view.subviews().empty()));
+}
+
 // A soft shadow of the view's rounded rectangle: a few widening layers stand in for the blur.
 void drawShadow(cairo_t* cr, const ui::Layer& layer, const Rect& box) {
     double opacity = std::clamp(layer.shadowOpacity(), 0.0, 1.0);
@@ -505,6 +520,128 @@ struct Box {
     }
 };
 
+// A box blur of an alpha line in place (values past its ends count as clear).
+void blurLine(std::uint8_t* p, int n, std::ptrdiff_t step, int half, std::vector<std::uint8_t>& line) {
+    line.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        line[static_cast<std::size_t>(i)] = p[i * step];
+    }
+    const int window = 2 * half + 1;
+    int sum = 0;
+    for (int i = 0; i < std::min(half, n); ++i) {
+        sum += line[static_cast<std::size_t>(i)];
+    }
+    for (int i = 0; i < n; ++i) {
+        if (i + half < n) {
+            sum += line[static_cast<std::size_t>(i + half)];
+        }
+        if (i - half - 1 >= 0) {
+            sum -= line[static_cast<std::size_t>(i - half - 1)];
+        }
+        p[i * step] = static_cast<std::uint8_t>((sum + window / 2) / window);
+    }
+}
+
+// Two rounds of box blur across and down an A8 surface: close enough to a gaussian for a shadow.
+void blurAlpha(cairo_surface_t* surface, int half) {
+    if (half <= 0) {
+        return;
+    }
+    cairo_surface_flush(surface);
+    std::uint8_t* data = cairo_image_surface_get_data(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const std::ptrdiff_t stride = cairo_image_surface_get_stride(surface);
+    std::vector<std::uint8_t> line;
+    for (int round = 0; round < 2; ++round) {
+        for (int y = 0; y < h; ++y) {
+            blurLine(data + y * stride, w, 1, half, line);
+        }
+        for (int x = 0; x < w; ++x) {
+            blurLine(data + x, h, stride, half, line);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+// How far a shadow following a view's drawing reaches past that drawing, in device pixels, for toDevice.
+double shadowReach(const ui::Layer& layer, const AffineTransform& toDevice) {
+    const ui::Size shift = toDevice.apply(layer.shadowOffset());
+    const double scale = std::sqrt(std::abs(toDevice.a * toDevice.d - toDevice.b * toDevice.c));
+    return std::hypot(shift.width, shift.height) + (std::max(0.0, layer.shadowRadius()) + 1) * scale;
+}
+
+// Draws body (the view's background, content, children and border in its box space, extent its reach) into a
+// surface of its own, then the shadow colour through that surface's alpha, offset and blurred, then the surface.
+// False when there is nowhere to draw it (the caller then draws body without its shadow).
+bool drawWithShadow(cairo_t* cr, const ui::Layer& layer, const Rect& extent,
+                    const std::function<void(cairo_t*)>& body) {
+    double sx = layer.shadowOffset().width;
+    double sy = layer.shadowOffset().height;
+    cairo_user_to_device_distance(cr, &sx, &sy);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const double scale = std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
+    const double spread = std::max(0.0, layer.shadowRadius()) * scale;
+    const int half = spread < 0.5 ? 0 : std::max(1, static_cast<int>(std::lround(spread / 2)));
+    if (!std::isfinite(sx) || !std::isfinite(sy) || std::max(std::abs(sx), std::abs(sy)) > 4096) {
+        return false;
+    }
+    const int grow = static_cast<int>(std::ceil(std::max(std::abs(sx), std::abs(sy)))) + 2 * half + 1;
+
+    // Where the body can be seen, and around it what lies close enough to cast a shadow there.
+    double xs[4] = {extent.minX(), extent.maxX(), extent.minX(), extent.maxX()};
+    double ys[4] = {extent.minY(), extent.minY(), extent.maxY(), extent.maxY()};
+    Box area;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        area = area.join(Box{xs[i], ys[i], xs[i], ys[i]});
+    }
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+        double ox = 0, oy = 0;
+        cairo_surface_get_device_offset(target, &ox, &oy);
+        area = area.meet(
+            Box{-ox, -oy, -ox + cairo_image_surface_get_width(target), -oy + cairo_image_surface_get_height(target)}
+                .grown(grow));
+    }
+    const cairo_rectangle_int_t px = area.pixels();
+    constexpr long long kMaxPixels = 1LL << 24;
+    if (px.width <= 0 || px.height <= 0 ||
+        static_cast<long long>(px.width + 2 * grow) * (px.height + 2 * grow) > kMaxPixels) {
+        return false;
+    }
+
+    cairo_surface_t* drawn = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px.width, px.height);
+    cairo_surface_set_device_offset(drawn, -px.x, -px.y);
+    cairo_t* inner = cairo_create(drawn);
+    cairo_set_matrix(inner, &ctm);
+    body(inner);
+    cairo_destroy(inner);
+    cairo_surface_flush(drawn);
+
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, px.width + 2 * grow, px.height + 2 * grow);
+    cairo_surface_set_device_offset(mask, -px.x + grow, -px.y + grow);
+    cairo_t* m = cairo_create(mask);
+    cairo_set_source_surface(m, drawn, sx, sy);
+    cairo_paint(m);
+    cairo_destroy(m);
+    blurAlpha(mask, half);
+
+    const Color& color = layer.shadowColor();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(),
+                          std::clamp(layer.shadowOpacity(), 0.0, 1.0) * color.alpha());
+    cairo_mask_surface(cr, mask, 0, 0);
+    cairo_set_source_surface(cr, drawn, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
+    cairo_surface_destroy(drawn);
+    return true;
+}
+
 // Margin around what a view paints for antialiased edges.
 constexpr double kEdge = 2;
 
@@ -522,12 +659,15 @@ struct Renderer::Retained {
         Box clip; // what its ancestors' clipping leaves it
         const ui::View* parent = nullptr;
         std::size_t index = 0;
-        Rect painted;            // box space: its box and shadow
-        std::optional<Rect> ink; // its content's reach in box space, from its last drawing
-        Box own;                 // where its shadow, background, content and border can be
-        Box subtree;             // own and its visible descendants'
-        std::uint64_t seen = 0;  // the frame that last found it visible
-        std::uint64_t drawn = 0; // the frame that last drew its content
+        Rect painted;             // box space: its box and shadow
+        std::optional<Rect> ink;  // its content's reach in box space, from its last drawing
+        ui::Size shadowShift;     // a shadow following its drawing: its offset and its margin in box space
+        double shadowMargin = -1; // (negative: no such shadow)
+        double castAbove = 0;     // device pixels its ancestors' shadows reach past what it draws
+        Box own;                  // where its shadow, background, content and border can be
+        Box subtree;              // own and its visible descendants'
+        std::uint64_t seen = 0;   // the frame that last found it visible
+        std::uint64_t drawn = 0;  // the frame that last drew its content
     };
     std::unordered_map<const ui::View*, Record> records;
     std::unordered_set<const ui::View*> changed; // noted since the last frame
@@ -587,18 +727,25 @@ Rect paintedBox(const ui::View& view, const Rect& box) {
     return r;
 }
 
-Box ownBox(const Rect& painted, const AffineTransform& toDevice, const std::optional<Rect>& ink, const Box& clip) {
-    Rect local = painted;
+// Where a view's pixels can be: its painted box, its content's ink, the shadow that ink casts, and as far as its
+// ancestors' shadows of it reach.
+Box ownBox(const Retained::Record& rec, const std::optional<Rect>& ink) {
+    Rect local = rec.painted;
     if (ink) {
         local = local.unionWith(*ink);
+        if (rec.shadowMargin >= 0) {
+            local = local.unionWith(ink->offsetBy(rec.shadowShift.width, rec.shadowShift.height)
+                                        .insetBy(-rec.shadowMargin, -rec.shadowMargin));
+        }
     }
-    return Box::of(toDevice.apply(local)).grown(kEdge).meet(clip);
+    return Box::of(rec.toDevice.apply(local)).grown(kEdge + rec.castAbove).meet(rec.clip);
 }
 
 // Finds what changed since the last frame, walking the tree as drawView does: the rectangles to redraw go into
 // damage (where a changed view was and where it is now; where a view that went was). Returns the subtree's box.
+// castAbove: how far the shadows of ancestors that follow their drawing reach past it, in device pixels.
 Box survey(Retained& kept, ui::View& view, Frame& frame, const AffineTransform& parentToDevice, const Box& clip,
-           double alphaAbove, const ui::View* parent, std::size_t index, std::vector<Box>& damage) {
+           double alphaAbove, double castAbove, const ui::View* parent, std::size_t index, std::vector<Box>& damage) {
     if (view.isHidden()) {
         return {};
     }
@@ -620,25 +767,30 @@ Box survey(Retained& kept, ui::View& view, Frame& frame, const AffineTransform& 
     }
     auto [it, added] = kept.records.try_emplace(&view);
     Retained::Record& rec = it->second;
-    const Rect painted = paintedBox(view, box);
-    Box own = ownBox(painted, toDevice, rec.ink, clip);
     const bool same = !added && rec.toDevice == toDevice && rec.bounds == shown.bounds && rec.alpha == shown.alpha &&
                       rec.alphaAbove == alphaAbove && rec.background == shown.background && rec.clip.x0 == clip.x0 &&
                       rec.clip.y0 == clip.y0 && rec.clip.x1 == clip.x1 && rec.clip.y1 == clip.y1 &&
-                      rec.parent == parent && rec.index == index && !kept.changed.contains(&view);
+                      rec.castAbove == castAbove && rec.parent == parent && rec.index == index &&
+                      !kept.changed.contains(&view);
+    const Box was = rec.own;
+    const bool follows = shadowFollowsDrawing(view, shown.background);
+    rec.toDevice = toDevice;
+    rec.painted = paintedBox(view, box);
+    rec.shadowShift = follows ? view.layer()->shadowOffset() : ui::Size{};
+    rec.shadowMargin = follows ? std::max(0.0, view.layer()->shadowRadius()) + 1 : -1;
+    rec.castAbove = castAbove;
+    rec.clip = clip;
+    Box own = ownBox(rec, rec.ink);
     if (!same) {
         if (!added) {
-            damage.push_back(rec.own);
+            damage.push_back(was);
         }
         damage.push_back(own);
     }
-    rec.toDevice = toDevice;
-    rec.painted = painted;
     rec.bounds = shown.bounds;
     rec.alpha = shown.alpha;
     rec.alphaAbove = alphaAbove;
     rec.background = shown.background;
-    rec.clip = clip;
     rec.parent = parent;
     rec.index = index;
     rec.own = own;
@@ -647,10 +799,11 @@ Box survey(Retained& kept, ui::View& view, Frame& frame, const AffineTransform& 
     const AffineTransform childToDevice =
         AffineTransform::translation(-shown.bounds.origin.x, -shown.bounds.origin.y).concat(toDevice);
     Box subtree = own;
+    const double castBelow = castAbove + (follows ? shadowReach(*view.layer(), toDevice) : 0);
     const auto& children = view.subviews();
     for (std::size_t i = 0; i < children.size(); ++i) {
-        subtree = subtree.join(
-            survey(kept, *children[i], frame, childToDevice, inner, alphaAbove * shown.alpha, &view, i, damage));
+        subtree = subtree.join(survey(kept, *children[i], frame, childToDevice, inner, alphaAbove * shown.alpha,
+                                      castBelow, &view, i, damage));
     }
     rec.subtree = subtree; // records keep their place while others are added
     return subtree;
@@ -720,49 +873,59 @@ void drawView(cairo_t* cr, ui::View& view, Frame& frame, bool place, const Redra
         cairo_clip(cr);
         cairo_push_group(cr);
     }
-    if (layer) {
-        drawShadow(cr, *layer, box);
-    }
-    cairo_save(cr);
-    {
-        ui::GraphicsContext ctx(cr);
-        if (clips) {
-            ctx.clipToRoundedRect(box, radius);
-        }
-        fillBackground(ctx, shown.background, box, radius);
-        // Content and children live in bounds space: the bounds origin scrolls them.
-        cairo_translate(cr, -shown.bounds.origin.x, -shown.bounds.origin.y);
-        cairo_save(cr);
-        ui::GraphicsContext::pushCurrent(&ctx);
-        ctx.setTracksInk(rec != nullptr);
-        view.drawContent(ctx, shown.bounds);
-        ui::GraphicsContext::popCurrent();
-        cairo_restore(cr);
-        if (rec) {
-            auto ink = ctx.takeInk();
-            rec->ink = ink ? std::optional<Rect>(rec->toDevice.inverted().apply(*ink)) : std::nullopt;
-            rec->drawn = redraw->kept->stamp;
-            ctx.setTracksInk(false);
-        }
-        // A copy: a drawing hook should not change the tree, but must not break the walk if it does.
-        auto children = view.subviews();
-        for (const auto& child : children) {
-            drawView(cr, *child, frame, true, redraw);
-        }
-    }
-    cairo_restore(cr);
-    if (layer && layer->borderWidth() > 0 && !layer->borderColor().isClear()) {
-        // The border lies inside the bounds, above content and children.
-        double bw = layer->borderWidth();
-        Rect inner = box.insetBy(bw / 2, bw / 2);
-        if (!inner.isNull()) {
-            ui::GraphicsContext ctx(cr);
-            if (radius > 0) {
-                ctx.strokeRoundedRect(inner, std::max(0.0, radius - bw / 2), layer->borderColor(), bw);
-            } else {
-                ctx.strokeRect(inner, layer->borderColor(), bw);
+    // Background, content, children and border, in the view's box space.
+    auto drawBody = [&](cairo_t* c) {
+        cairo_save(c);
+        {
+            ui::GraphicsContext ctx(c);
+            if (clips) {
+                ctx.clipToRoundedRect(box, radius);
+            }
+            fillBackground(ctx, shown.background, box, radius);
+            // Content and children live in bounds space: the bounds origin scrolls them.
+            cairo_translate(c, -shown.bounds.origin.x, -shown.bounds.origin.y);
+            cairo_save(c);
+            ui::GraphicsContext::pushCurrent(&ctx);
+            ctx.setTracksInk(rec != nullptr);
+            view.drawContent(ctx, shown.bounds);
+            ui::GraphicsContext::popCurrent();
+            cairo_restore(c);
+            if (rec) {
+                auto ink = ctx.takeInk();
+                rec->ink = ink ? std::optional<Rect>(rec->toDevice.inverted().apply(*ink)) : std::nullopt;
+                rec->drawn = redraw->kept->stamp;
+                ctx.setTracksInk(false);
+            }
+            // A copy: a drawing hook should not change the tree, but must not break the walk if it does.
+            auto children = view.subviews();
+            for (const auto& child : children) {
+                drawView(c, *child, frame, true, redraw);
             }
         }
+        cairo_restore(c);
+        if (layer && layer->borderWidth() > 0 && !layer->borderColor().isClear()) {
+            // The border lies inside the bounds, above content and children.
+            double bw = layer->borderWidth();
+            Rect inner = box.insetBy(bw / 2, bw / 2);
+            if (!inner.isNull()) {
+                ui::GraphicsContext ctx(c);
+                if (radius > 0) {
+                    ctx.strokeRoundedRect(inner, std::max(0.0, radius - bw / 2), layer->borderColor(), bw);
+                } else {
+                    ctx.strokeRect(inner, layer->borderColor(), bw);
+                }
+            }
+        }
+    };
+    if (layer && shadowFollowsDrawing(view, shown.background)) {
+        if (!drawWithShadow(cr, *layer, subtreeExtent(view, box), drawBody)) {
+            drawBody(cr);
+        }
+    } else {
+        if (castsShadow(layer)) {
+            drawShadow(cr, *layer, box);
+        }
+        drawBody(cr);
     }
     if (group) {
         cairo_pop_group_to_source(cr);
@@ -855,7 +1018,7 @@ void Renderer::render() {
     // Where this frame differs from the last.
     std::vector<Box> damage;
     if (root) {
-        survey(kept, *root, frame, presentation, surfaceBox, 1, nullptr, 0, damage);
+        survey(kept, *root, frame, presentation, surfaceBox, 1, 0, nullptr, 0, damage);
     }
     for (auto it = kept.records.begin(); it != kept.records.end();) {
         if (it->second.seen != kept.stamp) {
@@ -917,7 +1080,7 @@ void Renderer::render() {
             if (rec.drawn != kept.stamp) {
                 continue;
             }
-            Box own = ownBox(rec.painted, rec.toDevice, rec.ink, rec.clip);
+            Box own = ownBox(rec, rec.ink);
             const bool within = own.empty() || (own.x0 >= rec.own.x0 && own.y0 >= rec.own.y0 && own.x1 <= rec.own.x1 &&
                                                 own.y1 <= rec.own.y1);
             rec.own = rec.own.join(own);

@@ -222,6 +222,88 @@ TEST(RendererTest, ChineseLabelTextAtChosenPoints) {
     EXPECT_TRUE(sawRed);
 }
 
+TEST(RendererTest, ShadowsFollowWhatTheViewDraws) {
+    ns::ScopedOverride<TextMeasurer> measurer(std::make_shared<PangoTextMeasurer>());
+    Scene s;
+    auto shade = [](View& v, Size offset, double radius) {
+        v.layer()->setShadowColor(Color::blackColor());
+        v.layer()->setShadowOpacity(1);
+        v.layer()->setShadowOffset(offset);
+        v.layer()->setShadowRadius(radius);
+    };
+    // A title over a picture: clear background, its glyphs cast the shadow.
+    auto label = std::make_shared<Label>(Rect(100, 100, 500, 60));
+    label->setText("一    一");
+    label->setFont(Font::systemFont(40));
+    label->setTextColor(Color::blueColor());
+    label->setBackgroundColor(Color::clearColor());
+    shade(*label, {0, 4}, 1);
+    s.root->addSubview(label);
+    // An opaque box keeps its box shadow.
+    auto solid = box({100, 300, 80, 40}, Color::greenColor());
+    shade(*solid, {6, 6}, 0);
+    s.root->addSubview(solid);
+    // A clear view casts the shadow of its children, one of them reaching out of it.
+    auto holder = std::make_shared<View>(Rect(300, 300, 200, 60));
+    holder->addSubview(box({0, 0, 40, 40}, Color::greenColor()));
+    holder->addSubview(box({180, 0, 40, 40}, Color::greenColor()));
+    shade(*holder, {6, 6}, 0);
+    s.root->addSubview(holder);
+
+    Renderer r;
+    r.setRoot(s.window);
+    r.render();
+
+    // Where the two strokes are: strong blue, in two runs of columns.
+    Rect strokes[2] = {Rect::null(), Rect::null()};
+    int run = -1;
+    bool inRun = false;
+    for (int x = 100; x < 600; ++x) {
+        bool blue = false;
+        for (int y = 100; y < 160; ++y) {
+            const std::uint32_t p = r.pixelAt(x, y);
+            if ((p & 0xff) > 0xc0 && ((p >> 16) & 0xff) < 0x40) {
+                blue = true;
+                if (!inRun) {
+                    ++run;
+                    inRun = true;
+                }
+                if (run < 2) {
+                    strokes[run] = strokes[run].unionWith(Rect(x, y, 1, 1));
+                }
+            }
+        }
+        inRun = blue;
+    }
+    ASSERT_EQ(run, 1);
+    const Rect& first = strokes[0];
+    const Rect& second = strokes[1];
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    ASSERT_GT(second.minX() - first.maxX(), 20);
+    auto dark = [&](double x, double y) {
+        const std::uint32_t p = r.pixelAt(static_cast<int>(x), static_cast<int>(y));
+        return (p & 0xff) < 0x90 && ((p >> 8) & 0xff) < 0x90 && ((p >> 16) & 0xff) < 0x90;
+    };
+    // Just below each stroke: darkened.
+    EXPECT_TRUE(dark(first.midX(), first.maxY() + 2));
+    EXPECT_TRUE(dark(second.midX(), second.maxY() + 2));
+    // Between the strokes, above them and past the text the picture underneath is untouched.
+    const double gap = (first.maxX() + second.minX()) / 2;
+    EXPECT_EQ(inkIn(r, {gap - 3, 100, 6, 60}, kWhite), 0);
+    EXPECT_EQ(inkIn(r, {100, 100, 500, first.minY() - 100 - 3}, kWhite), 0);
+    EXPECT_EQ(inkIn(r, {second.maxX() + 6, 100, 600 - second.maxX() - 6, 70}, kWhite), 0);
+
+    EXPECT_EQ(r.pixelAt(140, 320), kGreen);
+    EXPECT_EQ(r.pixelAt(183, 330), kBlack); // right of the box
+    EXPECT_EQ(r.pixelAt(140, 343), kBlack); // below it
+    EXPECT_EQ(r.pixelAt(183, 303), kWhite); // above where its shadow starts
+
+    EXPECT_EQ(r.pixelAt(343, 320), kBlack);              // right of the first child
+    EXPECT_EQ(r.pixelAt(523, 320), kBlack);              // right of the one reaching out of the holder
+    EXPECT_EQ(inkIn(r, {350, 300, 125, 60}, kWhite), 0); // the holder's clear rest casts nothing
+}
+
 TEST(RendererTest, RedrawsOnlyWhenTheTreeChanged) {
     Scene s;
     auto v = box({0, 0, 10, 10}, Color::redColor());
@@ -482,6 +564,12 @@ TEST(RendererTest, PartialFramesMatchWholeRedraws) {
              mover->setFrame({380, 280, 120, 120});
          }},
         {"recoloured", [&] { panel->setBackgroundColor(Color::whiteColor()); }},
+        {"a shadow following a label's text",
+         [&] {
+             label->layer()->setShadowOpacity(0.8);
+             label->layer()->setShadowRadius(2);
+             label->layer()->setShadowOffset({4, 4});
+         }},
         {"longer text reaching past its label", [&] { label->setText("很长的一行文字越过了标签的右边"); }},
         {"shorter text", [&] { label->setText("短"); }},
         {"another picture", [&] { poster->setImage(halves(400, 300, kGreen, kRed)); }},
@@ -505,6 +593,11 @@ TEST(RendererTest, PartialFramesMatchWholeRedraws) {
              poster->layer()->setShadowOpacity(0.8);
              poster->layer()->setShadowRadius(6);
              poster->layer()->setShadowOffset({8, 8});
+         }},
+        {"a shadow following children that reach out of their parent",
+         [&] {
+             panel->layer()->setShadowOpacity(0.6);
+             panel->layer()->setShadowOffset({-5, 7});
          }},
         {"drawing reaching past its bounds",
          [&] {

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/WindowInput.h"
 #include "platform/render/Renderer.h"
@@ -337,6 +339,13 @@ void setIcon(SDL_Window* window) {
     cairo_surface_destroy(image);
 }
 
+// 2, 1.5, 0.25: a scale as the user typed it.
+std::string shortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 } // namespace
 
 bool SdlHost::open(std::string* error) {
@@ -370,6 +379,14 @@ bool SdlHost::open(std::string* error) {
             ui::Size fitted = StageFit::fittingSize(roomW, roomH);
             SDL_SetWindowSize(impl_->window, int(fitted.width), int(fitted.height));
             SDL_SetWindowPosition(impl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            // A forced scale would now show only the middle of the stage (or none of it): fit it instead.
+            if (impl_->forcedScale > 0) {
+                ns::log::warning("the stage at scale " + shortNumber(impl_->forcedScale) + " (" +
+                                 std::to_string(width) + " x " + std::to_string(height) +
+                                 ") does not fit the display (" + std::to_string(int(roomW)) + " x " +
+                                 std::to_string(int(roomH)) + " usable): fitted to the window instead");
+                impl_->forcedScale = 0;
+            }
         }
     }
     setIcon(impl_->window);

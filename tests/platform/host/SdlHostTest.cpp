@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/host/WindowInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextField.h"
@@ -115,6 +119,46 @@ TEST_F(SdlHostTest, TheWindowShowsEachFrameWholeThoughOnlyChangesAreUploaded) {
     EXPECT_TRUE(host.present());
     EXPECT_TRUE(shownIsFrame());
     EXPECT_FALSE(host.present());
+}
+
+TEST(SdlHostScaleTest, AForcedScaleTheDisplayCannotHoldFitsTheStageToTheWindow) {
+    if (!std::getenv("SDL_VIDEODRIVER"))
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ns::ManualClockScope clock;
+    std::vector<std::string> warnings;
+    ns::log::setSink([&](ns::log::Level level, const std::string& line) {
+        if (level == ns::log::Level::Warning)
+            warnings.push_back(line);
+    });
+    struct Case {
+        double scale;
+        bool fits; // on the dummy driver's 1024 x 768 display or Xvfb's 1280 x 1024 screen
+    };
+    for (const Case& c : {Case{1, true}, Case{8, false}}) {
+        SCOPED_TRACE(c.scale);
+        warnings.clear();
+        host::SdlHost host;
+        host.setScale(c.scale);
+        std::string error;
+        if (!host.open(&error)) {
+            ns::log::setSink(nullptr);
+            GTEST_SKIP() << "no SDL video: " << error;
+        }
+        ASSERT_TRUE(host.present(true));
+        const host::StageFit& stage = host.stage();
+        // The whole stage is in the window.
+        EXPECT_GE(stage.rect.origin.x, 0);
+        EXPECT_GE(stage.rect.origin.y, 0);
+        if (c.fits) {
+            EXPECT_EQ(stage.scale, c.scale);
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            EXPECT_LT(stage.scale, c.scale);
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find("does not fit the display"), std::string::npos);
+        }
+    }
+    ns::log::setSink(nullptr);
 }
 
 } // namespace

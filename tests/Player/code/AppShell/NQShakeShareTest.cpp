@@ -156,7 +156,7 @@ TEST_F(ShakeShareTest, OnlyAnAcceptedPlainEntryPlays) {
     post(kMoviePlayerDidPlayNotification, ns::Value::arrayOf({"100002", "200002", "1", "3.000000"}));
     ASSERT_TRUE(waitForRequests(1));
     harness.clock.runUntilIdle();
-    EXPECT_FALSE(topAlert());
+    EXPECT_FALSE(topAlert()) << (topAlert() ? topAlert()->title() + " / " + topAlert()->message() : "");
     EXPECT_TRUE(share->shakeBodyArray().empty());
     post(kMoviePlayerDidFinishNotification);
 

@@ -122,6 +122,53 @@ void BM_RenderAfterChange(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderAfterChange)->Unit(benchmark::kMillisecond);
 
+// The channel page's carousel: a clipped strip of four pictures, each with a title and a detail line in white
+// over it, turning a page in steps (one step per frame). Argument 1 gives the lines the page's dark shadow, which
+// follows their glyphs; 0 draws them without.
+void BM_ShadowedTitlesFrame(benchmark::State& state) {
+    auto window = std::make_shared<ui::View>(ui::Rect(0, 0, 768, 1024));
+    auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 1024, 768));
+    root->setCenter({384, 512});
+    root->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
+    root->setBackgroundColor(ui::Color::whiteColor());
+    window->addSubview(root);
+    auto carousel = std::make_shared<ui::View>(ui::Rect(20, 84, 984, 288));
+    carousel->setClipsToBounds(true);
+    root->addSubview(carousel);
+    auto strip = std::make_shared<ui::View>(ui::Rect(0, 0, 984 * 4, 288));
+    carousel->addSubview(strip);
+    auto picture = ui::Image::placeholder({984, 288});
+    for (int i = 0; i < 4; ++i) {
+        auto page = std::make_shared<ui::ImageView>(ui::Rect(984.0 * i, 0, 984, 288));
+        page->setImage(picture);
+        for (int line = 0; line < 2; ++line) {
+            auto label = std::make_shared<ui::Label>(ui::Rect(20, line == 0 ? 224 : 252, 1024, line == 0 ? 22 : 16));
+            label->setText(line == 0 ? "听雨传奇 第" + std::to_string(i + 1) + "集" : "2017 · 音乐 / 纪实");
+            label->setFont(ui::Font::systemFont(line == 0 ? 22 : 16));
+            label->setTextColor(ui::Color::whiteColor());
+            label->setBackgroundColor(ui::Color::clearColor());
+            if (state.range(0)) {
+                label->layer()->setShadowColor(ui::Color::blackColor());
+                label->layer()->setShadowOffset({0, 1});
+                label->layer()->setShadowRadius(1);
+                label->layer()->setShadowOpacity(0.7);
+            }
+            page->addSubview(label);
+        }
+        strip->addSubview(page);
+    }
+    render::Renderer renderer;
+    renderer.setRoot(window);
+    renderer.render();
+    int step = 0;
+    for (auto _ : state) {
+        strip->setFrame({-24.0 * (step++ % 41), 0, 984 * 4, 288});
+        renderer.render();
+        benchmark::DoNotOptimize(renderer.pixels());
+    }
+}
+BENCHMARK(BM_ShadowedTitlesFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -29,7 +29,8 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // Before open: the stage drawn at this scale whatever the window's size (0: fit the window).
+    // Before open: the stage drawn at this scale whatever the window's size (0: fit the window). A scale the
+    // display cannot hold (open shrinks the window to fit) falls back to fitting, with a warning.
     void setScale(double scale);
     // Opens the window; false (with a reason) when there is no display.
     bool open(std::string* error = nullptr);

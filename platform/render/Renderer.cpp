@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -520,29 +521,8 @@ struct Box {
     }
 };
 
-// A box blur of an alpha line in place (values past its ends count as clear).
-void blurLine(std::uint8_t* p, int n, std::ptrdiff_t step, int half, std::vector<std::uint8_t>& line) {
-    line.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        line[static_cast<std::size_t>(i)] = p[i * step];
-    }
-    const int window = 2 * half + 1;
-    int sum = 0;
-    for (int i = 0; i < std::min(half, n); ++i) {
-        sum += line[static_cast<std::size_t>(i)];
-    }
-    for (int i = 0; i < n; ++i) {
-        if (i + half < n) {
-            sum += line[static_cast<std::size_t>(i + half)];
-        }
-        if (i - half - 1 >= 0) {
-            sum -= line[static_cast<std::size_t>(i - half - 1)];
-        }
-        p[i * step] = static_cast<std::uint8_t>((sum + window / 2) / window);
-    }
-}
-
-// Two rounds of box blur across and down an A8 surface: close enough to a gaussian for a shadow.
+// Two rounds of box blur (2 * half + 1 wide) across and down an A8 surface: close enough to a gaussian for a
+// shadow. Only the rectangle around the non-clear pixels that the blur can reach is worked on.
 void blurAlpha(cairo_surface_t* surface, int half) {
     if (half <= 0) {
         return;
@@ -552,13 +532,74 @@ void blurAlpha(cairo_surface_t* surface, int half) {
     const int w = cairo_image_surface_get_width(surface);
     const int h = cairo_image_surface_get_height(surface);
     const std::ptrdiff_t stride = cairo_image_surface_get_stride(surface);
-    std::vector<std::uint8_t> line;
-    for (int round = 0; round < 2; ++round) {
-        for (int y = 0; y < h; ++y) {
-            blurLine(data + y * stride, w, 1, half, line);
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = data + y * stride;
+        int first = 0;
+        while (first < w && row[first] == 0) {
+            ++first;
         }
-        for (int x = 0; x < w; ++x) {
-            blurLine(data + x, h, stride, half, line);
+        if (first == w) {
+            continue;
+        }
+        int last = w - 1;
+        while (row[last] == 0) {
+            --last;
+        }
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0) {
+        return;
+    }
+    const int reach = 2 * half;
+    x0 = std::max(0, x0 - reach);
+    x1 = std::min(w - 1, x1 + reach);
+    y0 = std::max(0, y0 - reach);
+    y1 = std::min(h - 1, y1 + reach);
+    const int rw = x1 - x0 + 1;
+    const int rh = y1 - y0 + 1;
+    const int window = 2 * half + 1;
+    std::vector<std::uint8_t> from(static_cast<std::size_t>(rw) * rh);
+    std::vector<int> sums(static_cast<std::size_t>(rw));
+    auto at = [&](int x, int y) -> std::uint8_t& { return data[(y0 + y) * stride + x0 + x]; };
+    auto was = [&](int x, int y) { return from[static_cast<std::size_t>(y) * rw + x]; };
+    auto keep = [&] {
+        for (int y = 0; y < rh; ++y) {
+            std::memcpy(&from[static_cast<std::size_t>(y) * rw], &at(0, y), static_cast<std::size_t>(rw));
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        keep();
+        for (int y = 0; y < rh; ++y) { // across: a running sum along the row
+            int sum = 0;
+            for (int x = 0; x < std::min(half, rw); ++x) {
+                sum += was(x, y);
+            }
+            for (int x = 0; x < rw; ++x) {
+                sum += x + half < rw ? was(x + half, y) : 0;
+                sum -= x - half - 1 >= 0 ? was(x - half - 1, y) : 0;
+                at(x, y) = static_cast<std::uint8_t>((sum + window / 2) / window);
+            }
+        }
+        keep();
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = 0; y < std::min(half, rh); ++y) { // down: running sums of whole rows
+            for (int x = 0; x < rw; ++x) {
+                sums[static_cast<std::size_t>(x)] += was(x, y);
+            }
+        }
+        for (int y = 0; y < rh; ++y) {
+            const bool enters = y + half < rh;
+            const bool leaves = y - half - 1 >= 0;
+            for (int x = 0; x < rw; ++x) {
+                int& sum = sums[static_cast<std::size_t>(x)];
+                sum += enters ? was(x, y + half) : 0;
+                sum -= leaves ? was(x, y - half - 1) : 0;
+                at(x, y) = static_cast<std::uint8_t>((sum + window / 2) / window);
+            }
         }
     }
     cairo_surface_mark_dirty(surface);
@@ -597,14 +638,17 @@ bool drawWithShadow(cairo_t* cr, const ui::Layer& layer, const Rect& extent,
         cairo_user_to_device(cr, &xs[i], &ys[i]);
         area = area.join(Box{xs[i], ys[i], xs[i], ys[i]});
     }
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
-        double ox = 0, oy = 0;
-        cairo_surface_get_device_offset(target, &ox, &oy);
-        area = area.meet(
-            Box{-ox, -oy, -ox + cairo_image_surface_get_width(target), -oy + cairo_image_surface_get_height(target)}
-                .grown(grow));
+    // Drawing beyond the clip shows nowhere, and past it by more than the shadow reaches casts nothing into it.
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    double cxs[4] = {cx0, cx1, cx0, cx1};
+    double cys[4] = {cy0, cy0, cy1, cy1};
+    Box clip;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &cxs[i], &cys[i]);
+        clip = clip.join(Box{cxs[i], cys[i], cxs[i], cys[i]});
     }
+    area = area.meet(clip.grown(grow));
     const cairo_rectangle_int_t px = area.pixels();
     constexpr long long kMaxPixels = 1LL << 24;
     if (px.width <= 0 || px.height <= 0 ||

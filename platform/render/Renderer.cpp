@@ -962,7 +962,12 @@ void drawView(cairo_t* cr, ui::View& view, Frame& frame, bool place, const Redra
         }
     };
     if (layer && shadowFollowsDrawing(view, shown.background)) {
-        if (!drawWithShadow(cr, *layer, subtreeExtent(view, box), drawBody)) {
+        // Content its last drawing put past its bounds casts a shadow too.
+        Rect extent = subtreeExtent(view, box);
+        if (rec && rec->ink) {
+            extent = extent.unionWith(*rec->ink);
+        }
+        if (!drawWithShadow(cr, *layer, extent, drawBody)) {
             drawBody(cr);
         }
     } else {

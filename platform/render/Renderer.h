@@ -2,8 +2,9 @@
 
 // Draws a window's view tree into a 1024 x 768 ARGB32 landscape surface (one point = one pixel): the
 // portrait window tree is turned by the interface orientation (landscape right 3: +pi/2, landscape left 4:
-// -pi/2; portrait 1 and upside-down 2 are drawn as they are, clipped). Per view, back to front: shadow,
-// background, content (View::drawContent through a ui::GraphicsContext), children, then the border; honours
+// -pi/2; portrait 1 and upside-down 2 are drawn as they are, clipped). Per view, back to front: shadow (following
+// the alpha of what the view and its children draw; the box's over an opaque background), background, content
+// (View::drawContent through a ui::GraphicsContext), children, then the border; honours
 // center/bounds/transform, bounds origin, alpha (a group painted with alpha), hidden, corner radius and
 // clipping. Running view animations and layer animation records are interpolated on the loop clock. Main thread only.
 

@@ -84,8 +84,11 @@ TEST_F(ExchangePageTest, FirstPageNamesItsChannelAndPagesRaiseOnlyWhenTheyArrive
     demo::Fault fault;
     fault.status = 500;
     service.setFault(path, fault);
+    const int beforeFailure = answered;
     page->DropDownRefreshViewLoadData();
-    ASSERT_TRUE(waitFor([&] { return !pagePath(2).empty(); }));
+    // The failure's answer is handled before the next request, or it would be taken for that request's.
+    ASSERT_TRUE(waitFor([&] { return answered > beforeFailure; }));
+    ASSERT_FALSE(pagePath(2).empty());
     ASSERT_TRUE(waitFor([&] { return !page->appMatrixView()->isGettingNextPage(); }));
     ns::RunLoop::main().runUntilIdle();
     EXPECT_EQ(page->currentPage(), 1) << "a failed page is not counted";

@@ -40,6 +40,18 @@ namespace {
 
 using playertest::PlayerScreenTest;
 
+// The download list as the download subsystem keeps it (vid -> status), read through the videos' lookup.
+void listDownloadsFrom(const std::map<std::string, int>& list) {
+    VideoModel::setDownloadRecordLookup([&list](const std::string& vid) {
+        VideoModel::DownloadRecord record;
+        if (auto it = list.find(vid); it != list.end()) {
+            record.record = std::make_shared<NQDownloadCommand>();
+            record.downloadStatus = std::to_string(it->second);
+        }
+        return record;
+    });
+}
+
 class PlayerActionsTest : public PlayerScreenTest {
 protected:
     void SetUp() override {
@@ -235,14 +247,7 @@ TEST_F(PlayerActionsTest, ADownloadOfThePlayingVideoUpdatesTheTopBar) {
         return true;
     };
     NQPlayProcess::setDownloadQueue(queue);
-    VideoModel::setDownloadRecordLookup([&](const std::string& vid) {
-        VideoModel::DownloadRecord record;
-        if (auto it = queued.find(vid); it != queued.end()) {
-            record.record = std::make_shared<NQDownloadCommand>();
-            record.downloadStatus = std::to_string(it->second);
-        }
-        return record;
-    });
+    listDownloadsFrom(queued);
     auto player = playAlbum();
     ASSERT_TRUE(player);
     auto bar = player->viewTopPlayControl();
@@ -402,14 +407,7 @@ TEST_F(PlayerActionsTest, EpisodesChosenInDownloadModeAreQueuedOrOfferedForDelet
         removed.push_back(vid);
         listed.erase(vid);
     });
-    VideoModel::setDownloadRecordLookup([&](const std::string& vid) {
-        VideoModel::DownloadRecord record;
-        if (auto it = listed.find(vid); it != listed.end()) {
-            record.record = std::make_shared<NQDownloadCommand>();
-            record.downloadStatus = std::to_string(it->second);
-        }
-        return record;
-    });
+    listDownloadsFrom(listed);
     auto episode = [](const std::string& vid, bool downloadable) {
         auto video = std::make_shared<VideoModel>();
         video->setId(vid);

@@ -9,13 +9,11 @@
 #include "Utility/SqlDBHelper.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
 #include "platform/sqlite/Database.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQHeaderModel.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -131,7 +129,7 @@ void sendDelete(const NQDataModelEngine::DynamicValues& values, bool clearing) {
 
 // A number of the record as an int; one beyond an int stays at the nearest end instead of wrapping round.
 int integerOf(const OptionalText& value) {
-    return static_cast<int>(std::clamp<std::int64_t>(NQJSONModel::integerOfText(value), INT_MIN, INT_MAX));
+    return value ? ns::intValue(*value) : 0;
 }
 
 } // namespace

@@ -33,7 +33,7 @@ bool NQUrlParser::isWebAddress(const std::string& url) {
     if (isBlankString(url))
         return false;
     auto parsed = ns::URL::parse(url);
-    return parsed && (parsed->scheme() == "http" || parsed->scheme() == "https") && !parsed->host().empty();
+    return parsed && parsed->isHTTP() && !parsed->host().empty();
 }
 
 std::string NQUrlParser::locationOfAnswer(const std::string& data) {

@@ -1,5 +1,7 @@
 #include "demo/src/SeriesRoutes.h"
 
+#include "demo/src/PlayRoutes.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +20,6 @@ namespace demo {
 namespace {
 
 constexpr int kPageSize = 60;
-constexpr std::int64_t kMaxClockSkew = 3600; // seconds between a request's tm and the service's clock
 
 // A value of the query, or of the "/key/value" segments of a ".mindex.html" path.
 std::string valueOf(const Request& request, const std::string& key) {
@@ -123,7 +124,7 @@ void answerStreamFiles(const std::string& base, const std::string& salt, const R
     }
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    if (std::llabs(std::atoll(tm.c_str()) - now) > kMaxClockSkew) {
+    if (std::llabs(std::atoll(tm.c_str()) - now) > PlayRoutes::kMaxClockSkew) {
         answerBody(response, ns::Value::emptyDictionary(), "5");
         return;
     }

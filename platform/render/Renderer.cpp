@@ -443,16 +443,21 @@ void fillBackground(ui::GraphicsContext& ctx, const Color& color, const Rect& bo
     }
 }
 
+// The box-space rectangle a view paints without its content: its box and its shadow.
+Rect paintedBox(const ui::View& view, const Rect& box) {
+    Rect r = box;
+    if (const ui::Layer* layer = view.layer(); layer && layer->shadowOpacity() > 0) {
+        double m = layer->shadowRadius() + 1;
+        r = r.unionWith(box.offsetBy(layer->shadowOffset().width, layer->shadowOffset().height).insetBy(-m, -m));
+    }
+    return r;
+}
+
 // What view and its visible subtree can cover, in its own box space (0, 0, bounds size), with room for
 // antialiasing, shadows and borders. Content drawn beyond its view's bounds by a non-clipping leaf (rare) is
 // covered by the margin only.
 Rect subtreeExtent(const ui::View& view, const Rect& box) {
-    Rect extent = box;
-    if (const ui::Layer* layer = view.layer(); layer && layer->shadowOpacity() > 0) {
-        double m = layer->shadowRadius() + 1;
-        extent =
-            extent.unionWith(box.offsetBy(layer->shadowOffset().width, layer->shadowOffset().height).insetBy(-m, -m));
-    }
+    Rect extent = paintedBox(view, box);
     if (!view.clipsToBounds()) {
         const Rect b = view.bounds();
         for (const auto& child : view.subviews()) {
@@ -760,16 +765,6 @@ void Renderer::Retained::noteChange(const ui::View* view) {
 namespace {
 
 using Retained = Renderer::Retained;
-
-// The box-space rectangle a view paints without its content: its box and its shadow.
-Rect paintedBox(const ui::View& view, const Rect& box) {
-    Rect r = box;
-    if (const ui::Layer* layer = view.layer(); layer && layer->shadowOpacity() > 0) {
-        double m = layer->shadowRadius() + 1;
-        r = r.unionWith(box.offsetBy(layer->shadowOffset().width, layer->shadowOffset().height).insetBy(-m, -m));
-    }
-    return r;
-}
 
 // Where a view's pixels can be: its painted box, its content's ink, the shadow that ink casts, and as far as its
 // ancestors' shadows of it reach.

@@ -635,25 +635,23 @@ bool drawWithShadow(cairo_t* cr, const ui::Layer& layer, const Rect& extent,
     }
     const int grow = static_cast<int>(std::ceil(std::max(std::abs(sx), std::abs(sy)))) + 2 * half + 1;
 
+    // The device box around a user-space rectangle's corners.
+    auto deviceBox = [cr](double x0, double y0, double x1, double y1) {
+        double xs[4] = {x0, x1, x0, x1};
+        double ys[4] = {y0, y0, y1, y1};
+        Box out;
+        for (int i = 0; i < 4; ++i) {
+            cairo_user_to_device(cr, &xs[i], &ys[i]);
+            out = out.join(Box{xs[i], ys[i], xs[i], ys[i]});
+        }
+        return out;
+    };
     // Where the body can be seen, and around it what lies close enough to cast a shadow there.
-    double xs[4] = {extent.minX(), extent.maxX(), extent.minX(), extent.maxX()};
-    double ys[4] = {extent.minY(), extent.minY(), extent.maxY(), extent.maxY()};
-    Box area;
-    for (int i = 0; i < 4; ++i) {
-        cairo_user_to_device(cr, &xs[i], &ys[i]);
-        area = area.join(Box{xs[i], ys[i], xs[i], ys[i]});
-    }
+    Box area = deviceBox(extent.minX(), extent.minY(), extent.maxX(), extent.maxY());
     // Drawing beyond the clip shows nowhere, and past it by more than the shadow reaches casts nothing into it.
     double cx0, cy0, cx1, cy1;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    double cxs[4] = {cx0, cx1, cx0, cx1};
-    double cys[4] = {cy0, cy0, cy1, cy1};
-    Box clip;
-    for (int i = 0; i < 4; ++i) {
-        cairo_user_to_device(cr, &cxs[i], &cys[i]);
-        clip = clip.join(Box{cxs[i], cys[i], cxs[i], cys[i]});
-    }
-    area = area.meet(clip.grown(grow));
+    area = area.meet(deviceBox(cx0, cy0, cx1, cy1).grown(grow));
     const cairo_rectangle_int_t px = area.pixels();
     constexpr long long kMaxPixels = 1LL << 24;
     if (px.width <= 0 || px.height <= 0 ||

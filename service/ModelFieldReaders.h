@@ -1,11 +1,12 @@
 #pragma once
 // Field readers the detail models share on top of NQJSONModel::Reader: ints that must fit 32 bits, lists of
-// texts, "1"-style flags, and the small questions asked of optional texts.
+// texts and of models, "1"-style flags, and the small questions asked of optional texts.
 //
 // Threads: any thread; pure functions of their arguments.
 #include "service/NQJSONModel.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 namespace modelfields {
 
 using OptionalTexts = std::optional<std::vector<std::string>>;
+template <class M> using OptionalModels = std::optional<std::vector<std::shared_ptr<M>>>;
 
 // Absent or blank.
 bool blank(const OptionalText& text);
@@ -30,6 +32,18 @@ bool readInt(NQJSONModel::Reader& reader, std::string_view key, int& out,
 // `optional`.
 bool readTexts(NQJSONModel::Reader& reader, std::string_view key, OptionalTexts& out, bool optional,
                const std::function<std::vector<std::string>(const std::string&)>& converter = {});
+
+// An optional list of models: absent or null leaves `out` empty (nil); anything but an array, or one element that
+// does not map, fails the build.
+template <class M> bool readModels(NQJSONModel::Reader& reader, std::string_view key, OptionalModels<M>& out) {
+    if (reader.json().value(key).isAbsentOrNull())
+        return true;
+    std::vector<std::shared_ptr<M>> list;
+    if (!reader.models(key, list, false))
+        return false;
+    out = std::move(list);
+    return true;
+}
 
 // A flag whose text form is true only for "1".
 bool readFlag(NQJSONModel::Reader& reader, std::string_view key, bool& out);

@@ -1,18 +1,6 @@
 #include "service/OldMovieDetailModel.h"
 
-namespace {
-
-// An optional list of videos; one element that does not build fails the item.
-bool readVideos(NQJSONModel::Reader& reader, std::string_view key, OldMovieDetailModel::VideoList& out) {
-    std::vector<std::shared_ptr<OldVideoListModel>> list;
-    if (!reader.models(key, list, true))
-        return false;
-    if (reader.json().value(key).isArray())
-        out = std::move(list);
-    return true;
-}
-
-} // namespace
+#include "service/ModelFieldReaders.h"
 
 bool OldMovieDetailModel::readJSON(Reader& reader) {
     return reader.text("title", title_, false) && reader.text("cid", cid_, false) &&
@@ -25,8 +13,8 @@ bool OldMovieDetailModel::readJSON(Reader& reader) {
            reader.text("albumtype", albumtype_, true) && reader.text("id", id_, true) &&
            reader.text("subtitle", subtitle_, true) && reader.text("icon", icon_, true) &&
            reader.text("score", score_, true) && reader.text("at", at_, true) && reader.text("jump", jump_, true) &&
-           readVideos(reader, "vl", vl_) && readVideos(reader, "l_list", lList_) &&
-           readVideos(reader, "d_list", dList_) && readVideos(reader, "a_list", aList_);
+           modelfields::readModels(reader, "vl", vl_) && modelfields::readModels(reader, "l_list", lList_) &&
+           modelfields::readModels(reader, "d_list", dList_) && modelfields::readModels(reader, "a_list", aList_);
 }
 
 ns::Value OldMovieDetailModel::getSpecArray() const {

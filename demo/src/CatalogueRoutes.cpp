@@ -541,6 +541,10 @@ std::string CatalogueRoutes::channelIndexBody(const std::string& base, const std
     return written(ns::Value::dictionaryOf({{"focuspic", focus}, {"block", blocks}}));
 }
 
+std::string CatalogueRoutes::generatedTitle(int seed) {
+    return title(seed);
+}
+
 void CatalogueRoutes::install(DemoService& service) {
     PosterRoutes::install(service);
     const DemoService* owner = &service; // the routes live and die with the service

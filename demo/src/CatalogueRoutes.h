@@ -34,6 +34,11 @@ public:
     // Installed after the generic module routes, which would otherwise answer these paths.
     static void install(DemoService& service);
 
+    // The generated titles: two words each, one title for every pair of the word lists, taken by a seed (a home
+    // poster of seed s that neither plays nor is the long series shows title s and has id 300000 + s).
+    static constexpr int kGeneratedTitleCount = 576;
+    static std::string generatedTitle(int seed);
+
     // The bodies (JSON texts) the routes wrap in an envelope; baseURL is the service's.
     static std::string homeBody(const std::string& baseURL);
     static std::string channelIndexBody(const std::string& baseURL, const std::string& cid);

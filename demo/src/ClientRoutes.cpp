@@ -1,5 +1,7 @@
 #include "demo/src/ClientRoutes.h"
 
+#include "demo/src/SearchRoutes.h"
+
 #include <utility>
 
 namespace demo {
@@ -8,6 +10,7 @@ std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleReso
                                                 const PlayRoutes::Salts& salts) {
     addModuleRoutes(service, std::move(resolver));
     PlayRoutes::install(service, salts);
+    SearchRoutes::install(service);
     return PushRoutes::install(service);
 }
 

@@ -117,6 +117,10 @@ void addFixtureModuleRoutes(DemoService& service, ModuleResolver resolver, const
     service.addRoute("*", "/dispatch/.*", handler);
 }
 
+std::string envelopeOf(const std::string& status, const std::string& bodyJSON) {
+    return envelope(status, ns::md5Hex(bodyJSON), bodyJSON);
+}
+
 void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::string& apiPrefix) {
     addFixtureModuleRoutes(service, std::move(resolver), apiPrefix);
     CatalogueRoutes::install(service);

@@ -34,6 +34,9 @@ void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::s
 // for statuses rather than for the modules' real answers.
 void addFixtureModuleRoutes(DemoService& service, ModuleResolver resolver, const std::string& apiPrefix = "/android/");
 
+// An answer of status `status` in the service's envelope, its markid the digest of `bodyJSON`.
+std::string envelopeOf(const std::string& status, const std::string& bodyJSON);
+
 // The module `resolver` tells for a request of these routes (0 for none), and the answer the routes give it: for
 // routes that answer some modules otherwise and leave the rest to the fixtures.
 int moduleOfRequest(const DemoService& service, const ModuleResolver& resolver, const Request& request);

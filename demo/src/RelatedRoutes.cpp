@@ -134,6 +134,18 @@ ns::Value RelatedRoutes::introduction(std::string_view id, std::string_view albu
     return fields;
 }
 
+std::vector<std::string> RelatedRoutes::introducedAlbums() {
+    std::vector<std::string> ids;
+    for (const auto& intro : kIntroductions)
+        ids.push_back(s(intro.id));
+    return ids;
+}
+
+std::string RelatedRoutes::titleOf(std::string_view id) {
+    const Introduction* intro = introductionOf(id);
+    return intro ? s(intro->title) : std::string();
+}
+
 void RelatedRoutes::addIntroduction(ns::Value& body) {
     const std::string id = body.text("id");
     const ns::Value fields = introduction(id, body.text("pid"));

@@ -17,7 +17,9 @@
 #include "demo/src/DemoService.h"
 #include "platform/foundation/Value.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace demo {
 
@@ -33,6 +35,9 @@ public:
     // The introduction fields of a demo album or video (by its id; the album id for a video of an album), as a
     // dictionary to merge into its detail; empty for ids without one.
     static ns::Value introduction(std::string_view id, std::string_view albumId = {});
+    // The demo albums with an introduction, and the title of one ("" for other ids).
+    static std::vector<std::string> introducedAlbums();
+    static std::string titleOf(std::string_view id);
     // Merges them into a detail body (a dictionary with "id" and, for a video, "pid").
     static void addIntroduction(ns::Value& body);
 };

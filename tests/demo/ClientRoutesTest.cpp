@@ -1,6 +1,6 @@
 // The routes the client talks to, as both the standalone service and the app's in-process service install them:
-// the module fixtures would answer every request of the dynamic API path, so the play and follow-push routes
-// must still answer their own requests before them.
+// the module fixtures would answer every request of the dynamic API path, so the play, search and follow-push
+// routes must still answer their own requests before them.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -31,6 +31,8 @@ TEST(ClientRoutesTest, EachRequestReachesTheRouteThatOwnsIt) {
         {"/android/dynamic.php?mod=mob&ctl=timeexpirestamp", 200, "expiretime"},                              // play
         {"/android/dynamic.php?mod=minfo&ctl=bookalbum&act=add&devid=tablet&id=100001", 200, "\"status\":1"}, // push
         {"/android/dynamic.php?mod=minfo&ctl=bookalbum&act=open&devid=tablet", 200, "\"status\":1"},          // push
+        {"/android/dynamic.php?mod=mob&ctl=searchmix&act=index&wd=%E6%98%9F%E6%B2%B3&pn=1&ps=30", 200,
+         "\"album_list\""},                           // search
         {"/posters/drama.png?w=20&h=30", 200, "PNG"}, // the catalogue's posters
     };
     for (const auto& c : cases) {

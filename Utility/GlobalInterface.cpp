@@ -1,19 +1,16 @@
 #include "Utility/GlobalInterface.h"
 
-#include "Utility/DeviceManager.h"
-#include "Utility/DownloadManager/DownloadViewController.h"
-#include "Utility/DownloadManager/NQDownloadCommand.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"
 #include "platform/network/ImageDownloader.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
 #include <cmath>
@@ -24,11 +21,6 @@ std::shared_ptr<ui::ViewController> rootController() {
     const auto delegate = GlobalInterface::getAppDelegate();
     const auto window = delegate ? delegate->window() : nullptr;
     return window ? window->rootViewController() : nullptr;
-}
-
-GlobalInterface::DownloadTabHooks& downloadTabHooks() { // main thread
-    static GlobalInterface::DownloadTabHooks hooks;
-    return hooks;
 }
 
 } // namespace
@@ -65,22 +57,6 @@ void GlobalInterface::QiroDismissPresentViewControllerAnimatedAnimated(
         root->dismissModalViewControllerAnimated(animated);
 }
 
-std::int64_t GlobalInterface::QiroGetIOSDeviceMemoryFreeSpace() {
-    const double total = static_cast<double>(DeviceManager::totalSpace());
-    const double free = static_cast<double>(DeviceManager::freeSpace());
-    const double planned = static_cast<double>(NQDownloadCommand::qiRoDownloadFileSizeTotalSpace());
-    const double done = static_cast<double>(NQDownloadCommand::qiRoDownloadedTotalSpace());
-    const double result = (total - planned) - ((total - free) - done);
-    // Far beyond any disk: clamp rather than overflow the conversion.
-    if (!(std::fabs(result) < 9.0e18))
-        return result > 0 ? INT64_MAX : INT64_MIN;
-    return static_cast<std::int64_t>(result);
-}
-
-bool GlobalInterface::canDownloadFileWithSize(std::int64_t size) {
-    return QiroGetIOSDeviceMemoryFreeSpace() > size;
-}
-
 std::shared_ptr<ui::Image> GlobalInterface::getImageByRectAndColorColor(ui::Size size,
                                                                         const std::optional<ui::Color>& color) {
     const double width = std::floor(size.width);
@@ -88,22 +64,6 @@ std::shared_ptr<ui::Image> GlobalInterface::getImageByRectAndColorColor(ui::Size
     if (!color || !(width >= 1 && height >= 1 && width * height <= 1 << 28))
         return nullptr;
     return ui::Image::imageWithColor(*color, {width, height});
-}
-
-void GlobalInterface::updateDownloadBadgeValue() {
-    const auto all = NQDownloadCommand::searchForAttribute("v_id").size();
-    const auto finished =
-        NQDownloadCommand::searchAllForAttributeColumnColumnValue("v_id", "download_status", "4").size();
-    const auto unfinished = all > finished ? all - finished : 0;
-    if (const auto& setBadge = downloadTabHooks().setBadge)
-        setBadge(unfinished < 21 ? std::to_string(unfinished) : std::string("20+"));
-}
-
-void GlobalInterface::notifyDownloadViewController(const ns::Value& object) {
-    const auto& shown = downloadTabHooks().isDownloadTabShown;
-    if (shown && shown())
-        ns::NotificationCenter::shared()->post(DownloadViewController::kDownloadSingleFinishNotification, nullptr,
-                                               object);
 }
 
 bool GlobalInterface::isValidEpisode(int episode) {
@@ -123,8 +83,4 @@ bool GlobalInterface::isImageCached(const std::string& url) {
 
 std::shared_ptr<ui::Image> GlobalInterface::imageWithColor(const ui::Color& color) {
     return ui::Image::imageWithColor(color, {1, 1});
-}
-
-void GlobalInterface::installDownloadTabHooks(DownloadTabHooks hooks) {
-    downloadTabHooks() = std::move(hooks);
 }

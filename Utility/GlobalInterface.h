@@ -55,10 +55,6 @@ public:
     // "52200"), "udid": the app's device id}.
     static ns::Value formatAdCommonParams();
 
-    // Free bytes less what unfinished downloads will still write (free + downloaded − planned); may be negative.
-    static std::int64_t QiroGetIOSDeviceMemoryFreeSpace();
-    static bool canDownloadFileWithSize(std::int64_t size); // strictly more free space than size
-
     // A bitmap of the size in pixels (one pixel per point) filled with the colour; nullptr without a colour or
     // for a size that makes no bitmap (below one pixel).
     static std::shared_ptr<ui::Image> getImageByRectAndColorColor(ui::Size size, const std::optional<ui::Color>& color);
@@ -66,6 +62,13 @@ public:
     static std::string QiroGetJumpOutPlayUrlByMovieTypeMovieAlbumIdVideoID(const std::string& movieType,
                                                                            const std::string& albumId,
                                                                            const std::string& videoId);
+
+    // The download members read the download table: the download layer defines them
+    // (Utility/DownloadManager/GlobalInterfaceDownloads.cpp), so only code above it can call them.
+
+    // Free bytes less what unfinished downloads will still write (free + downloaded − planned); may be negative.
+    static std::int64_t QiroGetIOSDeviceMemoryFreeSpace();
+    static bool canDownloadFileWithSize(std::int64_t size); // strictly more free space than size
 
     // The download button's badge: unfinished download rows, "20+" above 20 (0 hides it).
     static void updateDownloadBadgeValue();

@@ -53,7 +53,9 @@ public:
     static bool createDirectory(const std::string& path);
     static bool moveFileDest(const std::string& source, const std::string& destination);
 
-    // A download to D is kept as the segments D"0", D"1", D"2" until they are merged into D.
+    // A download to D is kept as the segments D"0", D"1", D"2" until they are merged into D. A merge that runs
+    // out of space pauses every download, so the download layer defines these
+    // (Utility/DownloadManager/FileManagerSegments.cpp) and only code above it can call them.
     static std::int64_t getSegmentFileSizeFromDst(const std::string& destination);
     static bool downloadSegmentFileExistAtPath(const std::string& destination);
     // Joins the three segments into D through a temporary file renamed only when all were copied whole, so D

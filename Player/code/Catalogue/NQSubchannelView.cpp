@@ -6,6 +6,7 @@
 #include "Player/code/Catalogue/NQChannelTypeView.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/ActivityIndicatorView.h"
@@ -472,8 +473,16 @@ std::string NQSubchannelView::ptValue() const {
 
 void NQSubchannelView::getCurrentPageData(int status) {
     pageStatus_ = status;
-    if (status == 1 && !NetworkReachability::connectedToNetwork())
+    if (status == 1 && !NetworkReachability::connectedToNetwork()) {
+        // Nothing is sent: the grid may ask again once the network is back. It marks itself loading after
+        // asking, so it is told on the next turn of the loop.
+        std::weak_ptr<ui::View> weak = weak_from_this();
+        ns::dispatchAsyncMain([weak] {
+            if (auto view = std::static_pointer_cast<NQSubchannelView>(weak.lock()))
+                view->matrixContent_->refreshMatrixViewDidEndDecelerating(view->matrixContent_.get());
+        });
         return;
+    }
     if (status == 0) {
         startNumber_ = 0;
         dataArray_.clear();
@@ -492,17 +501,24 @@ void NQSubchannelView::requestPage() {
     totalCount_ =
         channelListModel_ ? countOf(isAlbum_ ? channelListModel_->album_count() : channelListModel_->video_count()) : 0;
     const bool firstPage = pageStatus_ == 0;
+    // A first page is a new selection: it is always sent, and answers still on their way for the old one are
+    // dropped. Only a next page waits for the request that runs.
+    if (firstPage)
+        ++selection_;
     if (NetworkReachability::connectedToNetwork()) {
         if (totalCount_ < 1 || firstPage)
             addLoading();
-        if (requesting_) {
+        if (requesting_ && !firstPage) {
             if (!matrixContent_->isHidden())
                 matrixContent_->setScrollEnabled(true);
             return;
         }
         requesting_ = true;
         std::weak_ptr<ui::View> weak = weak_from_this();
-        auto alive = [weak]() { return std::static_pointer_cast<NQSubchannelView>(weak.lock()); };
+        auto alive = [weak, selection = selection_]() {
+            auto view = std::static_pointer_cast<NQSubchannelView>(weak.lock());
+            return view && view->selection_ == selection ? view : nullptr;
+        };
         NQDataModelEngine::refreshTaskWithUrlModule(
             module, values, startNumber_ == 0, "GET", ns::Value(),
             [alive, firstPage](const ns::Value& body, const OptionalText&) {
@@ -537,12 +553,13 @@ void NQSubchannelView::requestPage() {
     if (auto stored = NQDataModelEngine::getLocalDataBody(url)) {
         if (totalCount_ < 1 || firstPage)
             addLoading();
-        if (requesting_)
+        if (requesting_ && !firstPage)
             return;
         requesting_ = true;
         onPageAnswer(NQJSONModel::modelWithJSON<NQChannelListModel>(*stored), firstPage);
         return;
     }
+    requesting_ = false; // what may still run answers an older selection
     removeLoading();
     matrixContent_->setHidden(true);
     if (auto owner = delegate())

@@ -166,6 +166,7 @@ private:
     int pageStatus_ = 0;
     int totalCount_ = 0;
     bool requesting_ = false;
+    int selection_ = 0; // raised by every first-page request; answers of older ones are dropped
     bool scrollToTop_ = false;
     bool emptyFilter_ = true;
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -218,6 +219,30 @@ TEST_F(SubchannelTest, ChosenTabsNarrowThePathAndTheAllTabDropsTheRow) {
     EXPECT_EQ(owner->outOfNetwork, 0);
 }
 
+TEST_F(SubchannelTest, AFilterChosenWhileAPageLoadsIsAskedForAndThatPageIsDropped) {
+    open("1", true);
+    std::string second = lastListPath();
+    second.replace(second.find("/pn/1/"), 6, "/pn/2/");
+    demo::Fault slow;
+    slow.delay = 0.3;
+    service.setFault(second, slow);
+    const int before = answered;
+    list->DropDownRefreshViewLoadData();
+    list->channelTypeSelected(2001, 1); // the first area, while page 2 of all areas loads
+    ASSERT_TRUE(waitFor([&] { return answered >= before + 2; }));
+    settle();
+    const auto paths = listPaths();
+    EXPECT_TRUE(std::any_of(paths.begin(), paths.end(), [](const std::string& path) {
+        return path.find("/area/50001/year/0/lang/0/type/0/ph/420005,420006/pn/1/") != std::string::npos;
+    })) << "the chosen area is asked for";
+    EXPECT_EQ(list->totalCount(), 45) << "the count of the chosen area";
+    ASSERT_EQ(list->dataArray().size(), 30u) << "its first page only";
+    EXPECT_EQ(list->startNumber(), 30);
+    EXPECT_FALSE(list->isRequesting());
+    page([&] { list->DropDownRefreshViewLoadData(); });
+    EXPECT_EQ(list->dataArray().size(), 45u);
+}
+
 TEST_F(SubchannelTest, APresetFilterSelectsItsValuesAndASortPresetOnlyHighlights) {
     open("2", true);
     auto preset = [](const std::string& key, const std::string& id) {
@@ -255,11 +280,24 @@ TEST_F(SubchannelTest, VideoChannelsAndChannel1000ReadTheirLists) {
 
 TEST_F(SubchannelTest, OfflineNextPagesAreNotAskedAndFailuresShowTheNoNetworkState) {
     open("2", true);
-    const auto before = listPaths().size();
+    auto before = listPaths().size();
     reachability->setFlags(0);
-    list->DropDownRefreshViewLoadData();
+    // The grid scrolled to its end asks for the next page; nothing is sent and the grid may ask again.
+    auto grid = list->matrixContent();
+    auto toEnd = [&] {
+        grid->setContentOffset({0, grid->contentSize().height - grid->frame().size.height});
+        list->scrollViewDidScroll(grid.get());
+    };
+    toEnd();
     settle();
     EXPECT_EQ(listPaths().size(), before);
+    EXPECT_FALSE(grid->isGettingNextPage());
+    reachability->setFlags(net::ReachabilityReachable);
+    page(toEnd);
+    EXPECT_EQ(list->dataArray().size(), 60u) << "back online, the next page comes";
+    EXPECT_EQ(listPaths().size(), before + 1);
+    before = listPaths().size();
+    reachability->setFlags(0);
     list->refreshTableHeaderDidTriggerRefresh(nullptr);
     clock.advance(0.2);
     settle();

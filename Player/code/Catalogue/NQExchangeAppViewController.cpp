@@ -5,6 +5,7 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/ViewAdditions/SubView.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -80,6 +81,9 @@ void NQExchangeAppViewController::loadView() {
         },
         ui::ControlEventTouchUpInside);
     topBar()->addSubview(back);
+    // The back arrow takes the logo's place.
+    imageLogo()->setHidden(true);
+    logoBtn()->setHidden(true);
     auto title = std::make_shared<ui::Label>(ui::Rect{(screenHeight - 200) / 2, 0, 200, topBar()->frame().size.height});
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setText("精品应用");
@@ -137,6 +141,7 @@ void NQExchangeAppViewController::viewWillDisappear(bool animated) {
 void NQExchangeAppViewController::getCurrentPageDataExchid(int mode, const std::optional<std::string>& exchid) {
     pageMode_ = mode;
     if (mode == 0) {
+        ++selection_; // answers still on their way belong to the list this one replaces
         startNumber_ = 0;
         dataArray_.clear();
         currentPage_ = 1;
@@ -144,16 +149,28 @@ void NQExchangeAppViewController::getCurrentPageDataExchid(int mode, const std::
         return;
     }
     if (!NetworkReachability::connectedToNetwork()) {
-        pageEnded(); // nothing sent: the grid may ask again
+        // Nothing sent: the grid may ask again. It marks itself loading after asking, so it is told on the next
+        // turn of the loop.
+        std::weak_ptr<ui::ViewController> weak = weak_from_this();
+        ns::dispatchAsyncMain([weak] {
+            if (auto me = std::static_pointer_cast<NQExchangeAppViewController>(weak.lock()))
+                me->pageEnded();
+        });
         return;
     }
     requestRecommentAppPage(exchid, currentPage_ + 1);
 }
 
 void NQExchangeAppViewController::requestRecommentAppPage(const std::optional<std::string>& exchid, int page) {
-    addLoading();
+    // A next page of a channel whose size is known loads under the grid's own footer.
+    if (pageMode_ == 0 || !recommentAppModel_ || !recommentAppModel_->exchange() ||
+        !recommentAppModel_->exchange()->total())
+        addLoading();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto alive = [weak]() { return std::static_pointer_cast<NQExchangeAppViewController>(weak.lock()); };
+    auto alive = [weak, selection = selection_]() {
+        auto me = std::static_pointer_cast<NQExchangeAppViewController>(weak.lock());
+        return me && me->selection_ == selection ? me : nullptr;
+    };
     auto ended = [alive]() {
         if (auto me = alive()) {
             me->removeLoading();

@@ -126,6 +126,7 @@ private:
     int currentPage_ = 1;
     int startNumber_ = 0;
     int pageMode_ = 0;
+    int selection_ = 0; // raised by every first-page request; older answers are dropped
     int focusPageCount_ = 0;
     bool timerRunning_ = false;
     std::optional<Action> lastAction_;

@@ -1,10 +1,13 @@
 #include "Player/code/Catalogue/NQExchangeAppViewController.h"
 #include "Player/code/Catalogue/NQRecommendAppCell.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/ScrollView.h"
 #include "service/NQRequestURLManager.h"
 #include "tests/Player/code/Catalogue/CataloguePageTest.h"
 #include "tests/service/JSONFixtures.h"
+#include "ui/LoadingView.h"
 #include "ui/NQDropDownRefreshMatrixView.h"
 #include "ui/NQImageView.h"
 #include "ui/NQPageControl.h"
@@ -121,6 +124,46 @@ TEST_F(ExchangePageTest, FirstPageNamesItsChannelAndPagesRaiseOnlyWhenTheyArrive
     EXPECT_EQ(page->matrixCellHeightHeightForRowAtIndexPath(page->appMatrixView().get(), {2, 0}), 111);
     EXPECT_EQ(page->matrixCellHeightHeightForRowAtIndexPath(page->appMatrixView().get(), {0, 0}), 101);
     EXPECT_FALSE(page->isNeedRefresh());
+}
+
+TEST_F(ExchangePageTest, ANewChannelWinsOverThePageStillLoadingAndNextPagesShowNoLoadingBox) {
+    open();
+    EXPECT_TRUE(page->imageLogo()->isHidden()) << "the back arrow takes the logo's place";
+    EXPECT_TRUE(page->logoBtn()->isHidden());
+    auto spinning = [&] { return page->ltloadingView()->activityIndicatorView()->isAnimating(); };
+    EXPECT_FALSE(spinning());
+
+    // Offline, the grid scrolled to its end asks for page 2: nothing is sent and the grid may ask again.
+    auto grid = page->appMatrixView();
+    auto toEnd = [&] {
+        grid->setContentOffset({0, grid->contentSize().height - grid->frame().size.height});
+        page->scrollViewDidScroll(grid.get());
+        ns::RunLoop::main().runUntilIdle();
+    };
+    reachability->setFlags(0);
+    toEnd();
+    EXPECT_TRUE(pagePath(2).empty());
+    EXPECT_FALSE(grid->isGettingNextPage());
+    reachability->setFlags(net::ReachabilityReachable);
+
+    // Page 2 of the first channel is slow; the user picks the second channel meanwhile.
+    const std::string url = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(110, {"11", "2"});
+    demo::Fault slow;
+    slow.delay = 0.3;
+    service.setFault(url.substr(url.find("/android/")), slow);
+    const int before = answered;
+    page->DropDownRefreshViewLoadData();
+    EXPECT_FALSE(spinning()) << "a next page of a channel of known size loads under the grid's footer";
+    page->segement()->setSelectedSegmentIndex(1);
+    page->segementAction(1);
+    EXPECT_TRUE(spinning());
+    ASSERT_TRUE(waitFor([&] { return answered >= before + 2; }));
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(page->currentExid(), std::optional<std::string>("12"));
+    EXPECT_EQ(page->dataArray().size(), 7u) << "only the chosen channel's apps";
+    EXPECT_EQ(page->currentPage(), 1);
+    EXPECT_FALSE(spinning());
+    EXPECT_FALSE(page->appMatrixView()->isGettingNextPage());
 }
 
 TEST_F(ExchangePageTest, CarouselPairsAndOnlyWebAddressesOpen) {

@@ -75,11 +75,6 @@ void IndexViewController::didGetUserInfo(const ns::Value& answer) {
     const ns::Value bean = answer.value("bean");
     if (!bean.isDictionary())
         return;
-    const std::int64_t window = bean.value("chkvipday").intValue();
-    if (window == 0) {
-        removeRedPoint();
-        return;
-    }
     const ns::Value vipinfo = bean.value("vipinfo");
     ns::Value info;
     if (vipinfo.isArray() && vipinfo.count() > 0)
@@ -89,17 +84,25 @@ void IndexViewController::didGetUserInfo(const ns::Value& answer) {
     const ns::Value last = info.isDictionary() ? info.value("lastdays") : ns::Value();
     const std::string text = last.isAbsentOrNull() ? std::string() : last.text();
     const auto left = seconds(text);
+    // Every check says whether time is left, also when its day count was prompted already: a banner shown later
+    // (at the boot screen's end) must not promise time that has run out.
+    isVipWillExpire_ = left && *left > 0;
+    const std::int64_t window = bean.value("chkvipday").intValue();
+    if (window == 0) {
+        isNeedShowVipExpirePrompt_ = false;
+        removeRedPoint();
+        return;
+    }
     const bool inWindow =
         left && window > 0 &&
         magnitude(*left) <= static_cast<std::uint64_t>(window) * static_cast<std::uint64_t>(kSecondsPerDay);
     if (!inWindow) {
+        isNeedShowVipExpirePrompt_ = false; // renewed, or long over: nothing to prompt at the boot screen's end
         removeRedPoint();
         return;
     }
     currentLastDay_ = convertSecondToDay(text);
     if (currentLastDay_ != SettingManager::getVipExpirePromptDate()) {
-        // Every check says whether time is left: a membership that has since run out gets the "expired" text.
-        isVipWillExpire_ = *left > 0;
         if (isBootingFinished_)
             showVIPExpirePromptView();
         isNeedShowVipExpirePrompt_ = true;

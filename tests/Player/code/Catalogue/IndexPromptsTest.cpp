@@ -126,6 +126,27 @@ TEST_F(IndexPromptsTest, TheExpiryBannerShowsOncePerDayCountAndHidesAfterSixSeco
     EXPECT_EQ(redPoint.back(), false);
 }
 
+TEST_F(IndexPromptsTest, AMembershipThatRanOutOnTheSameDayCountIsShownAsExpired) {
+    showPage();
+    check("vip:86400"); // a day left, before the boot screen ends
+    bootEnds();
+    EXPECT_EQ(bannerText(), "会员服务即将到期，点击续费。");
+    clock.advance(6.5);
+    ASSERT_FALSE(page->vipExpirePromptView());
+    EXPECT_EQ(SettingManager::getVipExpirePromptDate(), "1");
+
+    check("vip:-86400"); // ended a day ago: the same day count, so no banner of its own
+    EXPECT_FALSE(page->vipExpirePromptView());
+    EXPECT_FALSE(page->isVipWillExpire());
+    bootEnds(); // the boot screen ends again (the app came back)
+    EXPECT_EQ(bannerText(), "会员服务已过期，点击续费。");
+    clock.advance(6.5);
+
+    check("vip:31536000"); // renewed for a year: outside the warning window
+    bootEnds();
+    EXPECT_FALSE(page->vipExpirePromptView());
+}
+
 TEST_F(IndexPromptsTest, LoggedOutUsersAreInvitedAtEachBootEnd) {
     showPage();
     bootEnds();

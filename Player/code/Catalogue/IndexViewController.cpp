@@ -254,24 +254,29 @@ void IndexViewController::refreshPageDataWithAdRequest(bool withAds) {
         return;
     }
     NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kHomeModule);
+    const int request = ++homeRequest_;
     std::weak_ptr<IndexViewController> weak = self();
     auto removeLoadingOnly = ns::guard(weak, [weak]() { weak.lock()->removeLoading(); });
-    NQDataModelEngine::refreshTaskWithUrlModule(kHomeModule, {},
-                                                ns::guard(weak,
-                                                          [weak, withAds](const ns::Value& body, const OptionalText&) {
-                                                              auto page = weak.lock();
-                                                              page->didLoadAnswer(body);
-                                                              if (withAds)
-                                                                  page->updateBootImageInfo();
-                                                          }),
-                                                removeLoadingOnly, removeLoadingOnly,
-                                                ns::guard(weak, [weak](const std::optional<net::Error>& error) {
-                                                    auto page = weak.lock();
-                                                    page->removeLoading();
-                                                    // A cancelled request was replaced by a newer one.
-                                                    if (!error || !error->isCancelled())
-                                                        page->updateFailureView();
-                                                }));
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        kHomeModule, {},
+        ns::guard(weak,
+                  [weak, withAds](const ns::Value& body, const OptionalText&) {
+                      auto page = weak.lock();
+                      page->didLoadAnswer(body);
+                      if (withAds)
+                          page->updateBootImageInfo();
+                  }),
+        removeLoadingOnly, removeLoadingOnly, ns::guard(weak, [weak, request](const std::optional<net::Error>& error) {
+            auto page = weak.lock();
+            // A request replaced by a newer one shows nothing: the
+            // loading indicator stays for the one that runs.
+            const bool replaced = error && error->isCancelled();
+            if (replaced && request != page->homeRequest_)
+                return;
+            page->removeLoading();
+            if (!replaced)
+                page->updateFailureView();
+        }));
     if (refreshHeader_ && contentTable_)
         refreshHeader_->refreshScrollViewDataSourceDidFinishLoading(contentTable_.get());
     if (withAds && isViewAppear_)

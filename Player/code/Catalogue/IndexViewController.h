@@ -230,6 +230,7 @@ private:
 
     std::shared_ptr<IndexModel> indexData_;
     int selectedIndex_ = 0;
+    int homeRequest_ = 0; // the newest home request; cancelled older ones leave the loading indicator alone
     bool isNeedFreshBadge_ = false;
     bool isViewAppear_ = false;
     bool enterbackGround_ = false;

@@ -7,10 +7,12 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/TestDriver.h"
 #include "service/NQRequestURLManager.h"
 #include "tests/Player/code/Catalogue/CataloguePageTest.h"
 #include "tests/support/TestWindow.h"
+#include "ui/LoadingView.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQPageControl.h"
@@ -181,6 +183,26 @@ TEST_F(IndexViewControllerTest, ARequestReplacedByANewerOneShowsNoFailure) {
     ASSERT_TRUE(waitFor([&] { return page->indexData() != nullptr; }));
     ns::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(page->viewRequestFail()->isHidden());
+}
+
+TEST_F(IndexViewControllerTest, TheLoadingIndicatorStaysWhileTheReplacingRequestRuns) {
+    const auto url = ns::URL::parse(
+        NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(IndexViewController::kHomeModule, {}));
+    ASSERT_TRUE(url);
+    service.setFault(url->path(), {.delay = 0.5});
+    page = std::make_shared<IndexViewController>();
+    page->view();
+    page->viewWillAppear(false);
+    auto spinning = [&] {
+        return page->ltloadingView() && page->ltloadingView()->activityIndicatorView()->isAnimating();
+    };
+    EXPECT_TRUE(spinning());
+    page->refreshPageData(); // cancels the first request
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(spinning()) << "the second request is still on its way";
+    ASSERT_TRUE(waitFor([&] { return page->indexData() != nullptr; }));
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(spinning());
 }
 
 TEST_F(IndexViewControllerTest, AFreshAnswerWithFewerBlocksMovesTheSelectionBack) {

@@ -153,7 +153,7 @@ void NQMainChannelView::dealSelect(const std::shared_ptr<FocusPicModel>& item) {
         return;
     std::string pid = text(item->pid());
     std::string vid = text(item->vid());
-    std::string type = text(item->type());
+    const std::string givenType = text(item->type());
     const int at = convertNewAtToOldAt(item->at());
     if (at == 6) {
         if (blank(item->streamUrl()))
@@ -164,16 +164,13 @@ void NQMainChannelView::dealSelect(const std::shared_ptr<FocusPicModel>& item) {
                 text(item->tm()), "", kPlayFromLive);
         return;
     }
-    if (type == "3") {
-        if (isBlankString(pid) || pid == "0") {
-            if (!isBlankString(vid) && vid != "0")
-                pid = vid;
-        } else {
-            type = "1";
-            if (isBlankString(vid))
-                vid = pid;
-        }
-    }
+    // A video (type 3) that names its album opens as that album (type 1); one without an album plays its video.
+    const bool videoOfAlbum = givenType == "3" && !isBlankString(pid) && pid != "0";
+    if (givenType == "3" && !videoOfAlbum && !isBlankString(vid) && vid != "0")
+        pid = vid;
+    if (videoOfAlbum && isBlankString(vid))
+        vid = pid;
+    const std::string type = videoOfAlbum ? std::string("1") : givenType;
     if ((at == 2 && !isBlankString(vid)) || playsAtOnce(channel())) {
         ViewControllerNavManager::enterMoviePlayWithPidWithVid(pid, vid);
         return;

@@ -397,17 +397,30 @@ std::vector<SqlDBHelper::UpgradeStep> SqlDBHelper::upgradeStepsFromVersion(std::
     return due;
 }
 
-void SqlDBHelper::upgradeFromVersion(std::string_view previousVersion) {
+bool SqlDBHelper::upgradeFromVersion(std::string_view previousVersion,
+                                     const std::function<void(const UpgradeStep&)>& afterStep) {
     const auto steps = upgradeStepsFromVersion(previousVersion);
     if (steps.empty()) {
-        return;
+        return true;
     }
     const auto database = setUp();
-    const bool own = !database->inTransaction() && database->beginTransaction();
+    const bool own = !database->inTransaction();
+    if (own && !database->beginTransaction()) {
+        logProblem("cannot begin the upgrade from " + std::string(previousVersion) + ": " +
+                   database->lastErrorMessage());
+        return false;
+    }
     for (const UpgradeStep& step : steps) {
         step.run();
+        if (afterStep) {
+            afterStep(step);
+        }
     }
-    if (own) {
-        database->commit();
+    if (own && !database->commit()) {
+        logProblem("cannot commit the upgrade from " + std::string(previousVersion) + ": " +
+                   database->lastErrorMessage());
+        database->rollback();
+        return false;
     }
+    return true;
 }

@@ -17,6 +17,7 @@
 // Threads: any thread. Concurrent first calls of setUp make one connection; the connection itself is
 // serialized (each statement and cursor holds it). No callbacks.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,5 +73,8 @@ public:
     // a new installation starts from the current schema).
     static std::vector<UpgradeStep> upgradeStepsFromVersion(std::string_view previousVersion);
     // Runs those steps in one transaction: a killed upgrade leaves the old schema whole, to be upgraded again.
-    static void upgradeFromVersion(std::string_view previousVersion);
+    // `afterStep` runs after each step inside the transaction (data moves that belong to the step). Answers
+    // whether the transaction committed (YES when no step was due); on NO nothing of the steps stays.
+    static bool upgradeFromVersion(std::string_view previousVersion,
+                                   const std::function<void(const UpgradeStep&)>& afterStep = {});
 };

@@ -5,6 +5,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/sqlite/Database.h"
+#include "tests/Utility/OldDatabase.h"
 #include "tests/platform/foundation/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -45,32 +46,8 @@ Schema schemaOf(db::Database& database) {
     return schema;
 }
 
-// An existing database file without tables, so that setUp opens it instead of building one.
-void makeEmptyDatabase(const std::string& path) {
-    fs::create_directories(fs::path(path).parent_path());
-    db::Database database;
-    ASSERT_TRUE(database.open(path));
-}
-
-std::string protectedDatabase() {
-    return FileManager::appQiroProtectedPath() + "/Qiro.sqlite";
-}
-
-// The database an app of `version` left: the first tables and every step up to and including that version.
-void makeOldDatabase(const std::string& version) {
-    makeEmptyDatabase(protectedDatabase());
-    const auto database = SqlDBHelper::setUp();
-    ASSERT_TRUE(database->beginTransaction());
-    SqlDBHelper::initFor21();
-    SqlDBHelper::updateFor23();
-    const auto due = SqlDBHelper::upgradeStepsFromVersion(version);
-    for (const auto& step : SqlDBHelper::upgradeStepsFromVersion("0")) {
-        if (std::none_of(due.begin(), due.end(), [&](const auto& d) { return d.run == step.run; })) {
-            step.run();
-        }
-    }
-    ASSERT_TRUE(database->commit());
-}
+using testsupport::makeEmptyDatabase;
+using testsupport::makeOldDatabase;
 
 class SqlDBHelperTest : public ::testing::Test {
 protected:

@@ -178,6 +178,7 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
             self->setIsDownloading(downloading);
     });
     downloadProcess_->processDownloadData();
+    setQiroUserType(downloadProcess_->userType());
 
     step("imageCache");
     ImageCacheManager::initCacheDirectory();

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <sys/stat.h>
@@ -437,6 +438,22 @@ TEST_F(DownloadStoreStartUpTest, LegacyFinishedFilesBecomeImportedFilesUnderASaf
     EXPECT_TRUE(fs::exists(sandbox.path("Library/victim.mp4")));
     EXPECT_FALSE(SqlDBHelper::isTableExist(DownloadHistoryCommand::kTableName));
     Process::updateDbV38(); // nothing left to do
+
+    // A finished file that cannot be kept now keeps its row, and the table, for the next start.
+    SqlDBHelper::initFor21();
+    addLegacyRow("later", "4", "later.mp4");
+    writeFile(cacheFolder() + "/later.mp4", 4);
+    const std::string folder = documents();
+    fs::rename(folder, sandbox.path("Documents.away"));
+    std::ofstream(folder) << "a file where the folder was";
+    Process::updateDbV38();
+    EXPECT_EQ(DownloadHistoryCommand::searchAll().size(), 1u);
+    EXPECT_TRUE(fs::exists(cacheFolder() + "/later.mp4"));
+    fs::remove(folder);
+    fs::rename(sandbox.path("Documents.away"), folder);
+    Process::updateDbV38();
+    EXPECT_EQ(fs::file_size(documents() + "/later.mp4"), 4u);
+    EXPECT_FALSE(SqlDBHelper::isTableExist(DownloadHistoryCommand::kTableName));
 }
 
 // A start-up killed at any of its steps - inside the upgrade's transaction, between its file moves, in the legacy
@@ -490,6 +507,56 @@ TEST_F(DownloadStoreStartUpTest, StartUpKilledAtAnyStepIsFinishedByTheNextStart)
         EXPECT_EQ(dump(), expected);
         SqlDBHelper::close();
     }
+}
+
+// A database that cannot be written now (held by another connection, or read only) or is no database at all:
+// nothing is lost, and an upgrade that could not run runs at the next start.
+TEST_F(DownloadStoreStartUpTest, StoreThatCannotBeWrittenNowIsUpgradedLater) {
+    const std::vector<std::pair<const char*, std::function<std::function<void()>()>>> obstacles = {
+        {"locked",
+         [] {
+             auto other = std::make_shared<db::Database>();
+             EXPECT_TRUE(other->open(testsupport::protectedDatabase()));
+             EXPECT_TRUE(other->beginDeferredTransaction());
+             EXPECT_TRUE(other->executeUpdate("UPDATE history SET title = title"));
+             return std::function<void()>([other] { other->rollback(); });
+         }},
+        {"read only",
+         [] {
+             EXPECT_TRUE(SqlDBHelper::setUp()->executeUpdate("PRAGMA query_only = 1"));
+             return std::function<void()>([] { SqlDBHelper::close(); });
+         }},
+    };
+    for (const auto& [name, obstruct] : obstacles) {
+        SCOPED_TRACE(name);
+        ns::testing::TempSandbox sandbox;
+        makeStore("5.1");
+        const auto release = obstruct();
+        EXPECT_EQ(Process::processDataBaseVersion(), Process::kUserTypeUpgraded);
+        EXPECT_EQ(storedVersion(), "5.1");
+        release();
+        EXPECT_EQ(Cmd::searchAll().size(), 5u);
+        EXPECT_EQ(Cmd::searchByVID("run")->download_size, "450");
+
+        EXPECT_EQ(Process::prepareStore(), Process::kUserTypeUpgraded);
+        EXPECT_EQ(storedVersion(), kCurrentVersion);
+        EXPECT_EQ(Cmd::searchByVID("run")->download_size1, "150");
+        EXPECT_EQ(Cmd::searchAll().size(), 5u);
+        SqlDBHelper::close();
+    }
+
+    // No database at all: it is kept aside and the start-up goes on with a new one.
+    ns::testing::TempSandbox sandbox;
+    makeStore("5.1");
+    std::ofstream(testsupport::protectedDatabase(), std::ios::trunc) << "garbage";
+    EXPECT_EQ(startUp(), Process::kUserTypeUpgraded);
+    EXPECT_EQ(storedVersion(), kCurrentVersion);
+    EXPECT_TRUE(Cmd::searchAll().empty());
+    std::size_t aside = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(testsupport::protectedDatabase()).parent_path())) {
+        aside += entry.path().filename().string().find(".damaged-") != std::string::npos;
+    }
+    EXPECT_EQ(aside, 1u);
 }
 
 } // namespace

@@ -13,16 +13,20 @@
 #include "Player/code/Search/SearchViewController.h"
 #include "Utility/AlertTexts.h"
 #include "Utility/DownloadManager/DownloadViewController.h"
+#include "Utility/DownloadManager/NQDownloadCommand.h"
 #include "Utility/GlobalInterface.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/TVUpdatePush.h"
 #include "advertising/NQAlertSponsorAd.h"
 #include "app/PlayerBackKey.h"
 #include "mediaplayer/NQMediaPlayerController.h"
+#include "platform/foundation/Strings.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Window.h"
 #include "service/ImageCacheManager.h"
+#include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
+#include "service/VideoModel.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQUIButton.h"
@@ -34,6 +38,30 @@ std::shared_ptr<NQTabBarController> rootTabBar() {
     const auto delegate = GlobalInterface::getAppDelegate();
     const auto window = delegate ? delegate->window() : nullptr;
     return std::dynamic_pointer_cast<NQTabBarController>(window ? window->rootViewController() : nullptr);
+}
+
+// The download table answers what the models and the play process ask of a video's download. Queueing from the
+// player and removing a download belong to the download queue and its tasks, which install them.
+void installDownloadTableLookups() {
+    VideoModel::setDownloadRecordLookup([](const std::string& vid) {
+        auto record = NQDownloadCommand::searchByVID(vid);
+        std::string status = record ? record->download_status : std::string();
+        return VideoModel::DownloadRecord{std::move(record), std::move(status)};
+    });
+    NQPlayProcess::setDownloadedVideoLookup(
+        [](const std::string& vid) -> std::optional<NQPlayProcess::DownloadedVideo> {
+            const auto record = NQDownloadCommand::searchByVID(vid);
+            if (!record)
+                return std::nullopt;
+            NQPlayProcess::DownloadedVideo found;
+            found.downloadStatus = ns::intValue(record->download_status);
+            found.localeFilePath = record->locale_file_path;
+            found.videoCode = record->video_code;
+            found.video = record->videoModel;
+            if (record->movieDetailModel->type() == 1)
+                found.albumId = record->movieDetailModel->id();
+            return found;
+        });
 }
 
 } // namespace
@@ -75,6 +103,8 @@ void installAppHooks() {
                                                       return tabBar &&
                                                              tabBar->isTabbarSelectedOfClass<DownloadViewController>();
                                                   }});
+
+    installDownloadTableLookups();
 
     NQDataModelEngine::setErrorLogWriter([](const std::string& entry) { NQDataCenter::writeToErrorLogFile(entry); });
 

@@ -339,4 +339,17 @@ TEST_F(DownloadTablesTest, LegacyRowsReadFromEveryShapeOfTheOldTable) {
     EXPECT_FALSE(DownloadHistoryCommand::deleteByID(1));
 }
 
+// The app's lookup (installed before these tests, as at launch) answers a video's download from the table.
+TEST_F(DownloadTablesTest, VideoModelsAskTheTableThroughTheAppsLookup) {
+    const auto v = video("v1", "2");
+    EXPECT_FALSE(v->isAlreadyDownloaded());
+    EXPECT_FALSE(v->getDBDownloadedInfo());
+    ASSERT_TRUE(queue("a1", "v1", "2", "m1_1.mp4"));
+    EXPECT_TRUE(v->isAlreadyDownloading());
+    EXPECT_EQ(v->getDBDownloadedInfo()->ID, Cmd::searchByVID("v1")->ID);
+    ASSERT_TRUE(Cmd::updateByVidDownloadStatus("v1", Cmd::kStatusFinished));
+    EXPECT_TRUE(v->isAlreadyDownloadComplete());
+    EXPECT_FALSE(v->isDownloadPause());
+}
+
 } // namespace

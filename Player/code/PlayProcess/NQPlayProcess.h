@@ -3,21 +3,9 @@
 // Turns one play request into the address the player screen hands to the player: an album or video of the
 // catalogue (online), a finished download, an imported file, a live address or a live stream to be signed.
 // The player screen owns one process, is its delegate, prepares it with one of the reset operations, calls
-// start() and receives the stages' results through NQPlayProcessDelegate. The stages run as numbered actions
-// (performAction); playProcessState records how far the process got.
-//
-// States: 0 created; 1 failed; 2 reset or restarted; 3 album detail known; 4 start position decided; 5 episode
-// page loaded; 6 no local copy, plays online; 10 preview ended; 11 stream-file list arrived; 12 play address
-// known; 13 final address handed to the delegate.
-// Actions: 0 route by kind of source; 1 video detail, album detail and episode page; 2 start position; 3 local
-// copy; 4 entitlement; 5 episode page of the requested episode; 6 stream-file request; 7 code-rate choice and
-// dispatch; 8 hand-over of the final address (on the main thread, the caller waiting); 9 server expiry time
-// for a signed live stream.
-// Failure codes: 1 a stage request failed or answered nothing usable (5 when the network is down); 2 no video
-// record, album id or media id; 4 no play right on mobile devices; 5 no network; 6 paused for a cellular network
-// (only marks isPauseVia3G); 7 no usable code rate, the dispatch did not start, or the live dispatch failed;
-// 8 not playable on this device or not entitled; 9 preview ended (state 10); 10, 11 preview tips (no state
-// change); 12 no next episode; 13 invalid request or nothing to hand over.
+// start() and receives the stages' results through NQPlayProcessDelegate. The stages run as actions
+// (performAction); playProcessState records how far the process got. State, Action and Failure below name them;
+// the delegate hears a failure as its int value.
 //
 // Create it with std::make_shared (answers come back through weak references to it). Holds its delegate weakly,
 // owns its now-playing record and its dispatch resolver. Threads: main thread; every delegate call is made there.
@@ -59,6 +47,49 @@ public:
         kIsProcessStoped = 1u << 7,
     };
 
+    // How far the process got (playProcessState).
+    enum State : int {
+        kStateCreated = 0,
+        kStateFailed = 1,
+        kStateRestarted = 2,   // reset or restarted
+        kStateDetailKnown = 3, // album detail known
+        kStateStartPositionKnown = 4,
+        kStatePageLoaded = 5,  // episode page loaded
+        kStatePlaysOnline = 6, // no local copy
+        kStatePreviewEnded = 10,
+        kStateStreamFilesArrived = 11,
+        kStateAddressKnown = 12, // play address known
+        kStateHandedOver = 13,   // final address handed to the delegate
+    };
+    // The stages (performAction).
+    enum Action : int {
+        kActionRoute = 0,  // by kind of source
+        kActionDetail = 1, // video detail, album detail and episode page
+        kActionStartPosition = 2,
+        kActionLocalCopy = 3,
+        kActionEntitlement = 4,
+        kActionEpisodePage = 5, // the page of the requested episode
+        kActionStreamFile = 6,
+        kActionDispatch = 7,   // code-rate choice and dispatch
+        kActionHandOver = 8,   // of the final address, on the main thread (the caller waiting)
+        kActionLiveExpiry = 9, // server expiry time of a signed live stream
+    };
+    // What playFailedWithCode reports (the delegate hears the int value).
+    enum Failure : int {
+        kFailureRequest = 1,       // a stage request failed or answered nothing usable (kFailureNoNetwork when offline)
+        kFailureNoRecord = 2,      // no video record, album id or media id
+        kFailureNoMobileRight = 4, // no play right on mobile devices
+        kFailureNoNetwork = 5,
+        kFailureCellularPause = 6,  // only marks kIsPauseVia3G
+        kFailureNoStream = 7,       // no usable code rate, the dispatch did not start, or the live dispatch failed
+        kFailureNotPlayable = 8,    // not playable on this device or not entitled
+        kFailurePreviewEnded = 9,   // kStatePreviewEnded
+        kFailurePreviewEnding = 10, // preview tips: no state change
+        kFailurePreviewRunning = 11,
+        kFailureNoNextEpisode = 12,
+        kFailureNothingToHandOver = 13, // invalid request or nothing to hand over
+    };
+
     // A finished download as the process needs it (the download subsystem answers through the lookup below).
     struct DownloadedVideo {
         int downloadStatus = 0;            // 4 = finished
@@ -94,7 +125,7 @@ public:
     };
     static void setDownloadQueue(DownloadQueue queue);
 
-    NQPlayProcess();           // the now-playing record reset, a dispatch resolver, state 0
+    NQPlayProcess();           // the now-playing record reset, a dispatch resolver, kStateCreated
     ~NQPlayProcess() override; // stop()
     NQPlayProcess(const NQPlayProcess&) = delete;
     NQPlayProcess& operator=(const NQPlayProcess&) = delete;
@@ -114,14 +145,14 @@ public:
     void cancelAllRequest();
 
     // Stage machinery.
-    void updateState(int state);
-    void performAction(int action);
-    void playFailedWithCode(int code);
+    void updateState(State state);
+    void performAction(Action action);
+    void playFailedWithCode(Failure code);
     bool isPlayOnline() const;
     void jumpToBrowerPlay(bool /*browser*/) {} // accepted and ignored
 
     // Episodes, start position and skipping. The next episode may lie on the next page of 60, which is loaded
-    // first; without one the failure block runs (failure 12 when none is given).
+    // first; without one the failure block runs (kFailureNoNextEpisode when none is given).
     void startWithNextWithFailureBlock(std::function<void()> failureBlock);
     bool hasNextEpisode() const;
     void switchPage(int page); // 0-based
@@ -136,7 +167,7 @@ public:
     void requestAsyncVideoDetailData();
 
     // Entitlement: availability 0 full playback, 1 not logged in, 2 logged in without the right (vouchers left
-    // as given), anything else not playable (failure 8).
+    // as given), anything else not playable (kFailureNotPlayable).
     void updateMovieAvailableWithVoucherCount(int availability, int vouchers);
     void playTrialWithStateAndVoucherCount(int state, int count);
     void onMovieAvailable();
@@ -162,13 +193,14 @@ public:
     void pausePlayStageStatistics();
     void resumePlayStageStatistics();
     std::string getPlayUUID() const;
-    void addPlayFailedStatistics(int code);
-    // Restarts and switches: each edits the record and the flags, sets state 2 and starts again (also after a
+    void addPlayFailedStatistics(Failure code);
+    // Restarts and switches: each edits the record and the flags, sets kStateRestarted and starts again (also after a
     // failure). retryStart drops the online addresses and allows the front ad; reStartFromHistoryWithOffset
     // starts at the history position (YES or a negative offset) or at the offset, without front ad;
     // switchVideoCodeTypeFromOffset keeps the stream-file list and starts at the offset (negative: the history
-    // position) without front ad; retryOnPlayBackDidFinishWithError recovers from a player error (failure 13
-    // where nothing is left to try); shouldKeepOnPlayingVia3G answers YES once per cellular pause.
+    // position) without front ad; retryOnPlayBackDidFinishWithError recovers from a player error
+    // (kFailureNothingToHandOver where nothing is left to try); shouldKeepOnPlayingVia3G answers YES once per cellular
+    // pause.
     void retryStart();
     void reStartFromHistoryWithOffset(bool fromHistory, int offset);
     void switchEpisode(const std::string& vid);
@@ -220,8 +252,8 @@ public:
     void setTotalPage(int v) { totalPage_ = v; }
     int totalCount() const { return totalCount_; }
     void setTotalCount(int v) { totalCount_ = v; }
-    int playProcessState() const { return playProcessState_; }
-    void setPlayProcessState(int v) { playProcessState_ = v; }
+    State playProcessState() const { return playProcessState_; }
+    void setPlayProcessState(State v) { playProcessState_ = v; }
     // Replaced by stop(): answers of a resolution still under way then come from another resolver and are ignored.
     const std::shared_ptr<NQUrlParser>& urlParser() const { return urlParser_; }
     const std::shared_ptr<VideoListModel>& videoList() const { return videoList_; }
@@ -255,7 +287,7 @@ private:
     void onPreliminaryDataPrepared();
     void onUrlPrepared(bool localCopy);
     void playProcessFinishAction();
-    // Detail, start position and episode page (action 1, 2, 5).
+    // Detail, start position and episode page (kActionDetail, kActionStartPosition, kActionEpisodePage).
     void requestVideoDetailWithFinishBlock(std::function<void()> block);
     void onVideoDetailPrepared();
     void requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(int page, const std::string& vid,
@@ -265,10 +297,10 @@ private:
     void requestEpisodePage();
     void onVideoListDataPrepared();
     void onVideoDataPrepared();
-    // Play checks, local copy, entitlement (action 3, 4).
+    // Play checks, local copy, entitlement (kActionLocalCopy, kActionEntitlement).
     void checkLocalCopy();
     void checkMovieAvailable();
-    // Stream file, dispatch and live address (action 6, 7, 9).
+    // Stream file, dispatch and live address (kActionStreamFile, kActionDispatch, kActionLiveExpiry).
     void requestVideoFile();
     void retryRequestVideoFile();
     void prepareParseUrl();
@@ -283,6 +315,9 @@ private:
     void playNextEpisode(const std::shared_ptr<VideoModel>& next, const std::function<void()>& failure);
     void getFinalPlayUrl(const std::function<void(const std::optional<ns::URL>&, int, int)>& block);
     void sendToDelegate(const std::function<void(NQPlayProcessDelegate&)>& call);
+    // The one place a failure crosses to the delegate as an int; the statistics may count it as another code
+    // (a failed live dispatch is reported as kFailureNoStream and counted as kFailureNoRecord).
+    void reportFailure(Failure code, Failure statisticsCode);
     // An alert whose dismissal ends the share; the share ends at once when there is nothing to show.
     void showShareAlert(std::shared_ptr<ui::AlertView> alert);
     // Requests of an earlier run answer into a generation that is no longer current and are dropped.
@@ -296,7 +331,7 @@ private:
     int currPage_ = 0;
     int totalPage_ = 0;
     int totalCount_ = 0;
-    int playProcessState_ = 0;
+    State playProcessState_ = kStateCreated;
     // The offset was chosen inside the running play (a code-rate switch, a restart at the position left): it is
     // kept as given, where a position taken from the history may be moved by the near-end rule.
     bool offsetChosenInPlay_ = false;

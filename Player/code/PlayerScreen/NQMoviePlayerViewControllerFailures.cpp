@@ -236,14 +236,15 @@ void NQMoviePlayerViewController::reachabilityChanged() {
 
 bool NQMoviePlayerViewController::checkPreviewOnTick(double current) {
     const int preview = SettingManager::getVideoTrialPlayTime();
-    playProcess_->playFailedWithCode(preview - current > kPreviewEndingLead ? 11 : 10);
+    playProcess_->playFailedWithCode(preview - current > kPreviewEndingLead ? NQPlayProcess::kFailurePreviewRunning
+                                                                            : NQPlayProcess::kFailurePreviewEnding);
     if (current < preview)
         return false;
     if (current > preview && moviePlayer_)
         moviePlayer_->setCurrentPlaybackTime(preview);
     if (playerFlag_.voucherCount > 0 && viewCenterPlayControl_)
         viewCenterPlayControl_->updateVoucherNumber(playerFlag_.voucherCount);
-    playProcess_->playFailedWithCode(9);
+    playProcess_->playFailedWithCode(NQPlayProcess::kFailurePreviewEnded);
     return true;
 }
 

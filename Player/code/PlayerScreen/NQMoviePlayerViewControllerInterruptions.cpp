@@ -26,12 +26,6 @@ constexpr std::uint32_t kInterruptCovered = 4;
 constexpr const char* kMovieDetailShowNotification = "NQMovieDetailShowNotification";
 constexpr const char* kMovieDetailCloseNotification = "NQMovieDetailCloseNotification";
 
-// Process stages that need a fresh start (failed, the hand-over, the expiry time) and the end of a preview.
-bool needsRetry(int stage) {
-    return stage == 1 || stage == 8 || stage == 9;
-}
-constexpr int kStagePreviewEnded = 10;
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -72,12 +66,13 @@ void NQMoviePlayerViewController::interruptPlayback(std::uint32_t flag) {
 }
 
 void NQMoviePlayerViewController::resumePlayback() {
-    const int stage = playProcess_->playProcessState();
-    if (needsRetry(stage)) {
+    // A failed process starts afresh; a preview that ended stays paused.
+    const NQPlayProcess::State stage = playProcess_->playProcessState();
+    if (stage == NQPlayProcess::kStateFailed) {
         NQPlayControlRetry();
         return;
     }
-    if (stage == kStagePreviewEnded)
+    if (stage == NQPlayProcess::kStatePreviewEnded)
         return;
     if (adFrontPlayFlag_.normal) {
         NQAdvertiseManager::sharedManager()->playADWithType(kFrontAdType);

@@ -121,7 +121,7 @@ TEST_F(PlayProcessTest, NextEpisodeCrossesThePageBoundary) {
 
     // Another page for the screen: the page callback only.
     recorder->pages.clear();
-    process->setPlayProcessState(13);
+    process->setPlayProcessState(NQPlayProcess::kStateHandedOver);
     process->switchPage(0);
     ASSERT_TRUE(waitFor([&] { return !recorder->pages.empty(); }));
     EXPECT_EQ(recorder->pages.back(), 0);
@@ -148,7 +148,7 @@ TEST_F(PlayProcessTest, PageOfTheRequestedEpisode) {
         process->playingInfo()->setEpisode(c.episode);
         if (*c.vid)
             process->playingInfo()->setVid(std::string(c.vid));
-        process->performAction(5);
+        process->performAction(NQPlayProcess::kActionEpisodePage);
         ASSERT_TRUE(waitFor([&] { return recorder->lastList != nullptr; }));
         EXPECT_EQ(process->currPage(), c.page);
         const auto& videos = recorder->lastList->videoInfo();

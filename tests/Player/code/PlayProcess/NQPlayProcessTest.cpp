@@ -213,15 +213,17 @@ TEST_F(PlayProcessTest, FailureCodesByServiceFaults) {
 // Codes the player screen raises, and the episode stage's code, through the process's failure reporting.
 TEST_F(PlayProcessTest, FailureCodesRaisedByCallers) {
     const struct {
-        int code;
+        NQPlayProcess::Failure code;
         int stateAfter; // from state 13
         bool pauseVia3G;
-    } cases[] = {{6, 13, true}, {9, 10, false}, {10, 13, false}, {11, 13, false}, {12, 1, false}, {1, 1, false}};
+    } cases[] = {{NQPlayProcess::kFailureCellularPause, 13, true},  {NQPlayProcess::kFailurePreviewEnded, 10, false},
+                 {NQPlayProcess::kFailurePreviewEnding, 13, false}, {NQPlayProcess::kFailurePreviewRunning, 13, false},
+                 {NQPlayProcess::kFailureNoNextEpisode, 1, false},  {NQPlayProcess::kFailureRequest, 1, false}};
     for (const auto& c : cases) {
         recorder->failures.clear();
-        process->setPlayProcessState(13);
+        process->setPlayProcessState(NQPlayProcess::kStateHandedOver);
         process->setPlayFlag(NQPlayProcess::kIsPauseVia3G, false);
-        if (c.code == 12) {
+        if (c.code == NQPlayProcess::kFailureNoNextEpisode) {
             process->playingInfo()->setPlayStatus(NQPlayingInfo::kStatusLiving); // a live stream has no episodes
             process->startWithNextWithFailureBlock(nullptr);                     // no failure block
         } else {
@@ -232,14 +234,14 @@ TEST_F(PlayProcessTest, FailureCodesRaisedByCallers) {
         EXPECT_EQ(process->hasPlayFlag(NQPlayProcess::kIsPauseVia3G), c.pauseVia3G) << c.code;
     }
     EXPECT_TRUE(process->shouldKeepOnPlayingVia3G() == false);
-    process->playFailedWithCode(6);
+    process->playFailedWithCode(NQPlayProcess::kFailureCellularPause);
     EXPECT_TRUE(process->shouldKeepOnPlayingVia3G());
     EXPECT_FALSE(process->shouldKeepOnPlayingVia3G());
 
     // Code 1 without network is reported as 5.
     recorder->failures.clear();
     reachability->setFlags(net::FakeReachability::kNone);
-    process->playFailedWithCode(1);
+    process->playFailedWithCode(NQPlayProcess::kFailureRequest);
     EXPECT_EQ(recorder->failures, std::vector<int>({5}));
 }
 
@@ -458,7 +460,7 @@ TEST_F(PlayProcessTest, HandOverRunsOnTheMainThread) {
     std::atomic<bool> returned{false};
     std::atomic<int> countSeenByCaller{-1};
     ns::Thread::detach([&] {
-        process->performAction(8);
+        process->performAction(NQPlayProcess::kActionHandOver);
         countSeenByCaller = mainRecorder->readyCount;
         returned = true;
     });

@@ -1,0 +1,220 @@
+// The stream-file request, the code-rate choice and dispatch through the resolver, and the signed live address.
+
+#include "Player/code/PlayProcess/NQPlayProcess.h"
+
+#include "Player/code/AppShell/Base/NQServerClock.h"
+#include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
+#include "Player/code/PlayProcess/VideoFileModel.h"
+#include "Utility/ExtensionNSString/MD5.h"
+#include "Utility/SettingManager.h"
+#include "platform/foundation/Log.h"
+#include "service/MovieDetailModel.h"
+#include "service/NQDataModelEngine.h"
+#include "service/NQRequestURLManager.h"
+#include "service/ServiceConfiguration.h"
+
+using namespace playprocess;
+
+void NQPlayProcess::requestVideoFile() {
+    const double startTime = now();
+    if (!networkUsable()) {
+        getVideoFileTime_ = 0;
+        playFailedWithCode(kFailureNoNetwork);
+        return;
+    }
+    auto video = playingInfo_->video();
+    const OptionalText mid = video ? video->mid() : OptionalText();
+    if (isBlank(mid)) {
+        getVideoFileTime_ = 0;
+        playFailedWithCode(kFailureNoRecord);
+        return;
+    }
+    auto isCurrent = currentRunTest();
+    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
+    const std::string mmsid = *mid;
+    NQServerClock::shared()->getRoughSeverTimeStamp([weak, isCurrent, mmsid, startTime](const std::string& tm) {
+        auto self = weak.lock();
+        if (!self || !isCurrent()) {
+            return;
+        }
+        const std::string salt = ServiceConfiguration::shared()->salt("streamFile");
+        const std::string key = isBlankString(tm) ? std::string() : md5(mmsid + "," + tm + "," + salt);
+        auto failed = [weak, isCurrent] {
+            auto self = weak.lock();
+            if (self && isCurrent()) {
+                self->playFailedWithCode(kFailureRequest);
+            }
+        };
+        NQDataModelEngine::refreshTaskWithUrlModule(
+            kStreamFileModule, {mmsid, "0", "ios", key, tm}, false, "GET", ns::Value(),
+            [weak, isCurrent, startTime](const ns::Value& body, const OptionalText&) {
+                auto self = weak.lock();
+                if (!self || !isCurrent()) {
+                    return;
+                }
+                self->getVideoFileTime_ = now() - startTime;
+                self->videoFile_ = NQJSONModel::modelWithJSON<VideoFileModel>(body.value("videofile").value("infos"));
+                self->updateState(kStateStreamFilesArrived);
+                self->addPlayStatisticsAndErrorAndRetryCount(1, 0, self->retryCountVideoFile_);
+                self->prepareParseUrl();
+            },
+            failed, failed,
+            [weak, isCurrent] {
+                auto self = weak.lock();
+                if (self && isCurrent()) {
+                    self->retryRequestVideoFile();
+                }
+            },
+            [weak, isCurrent](const std::optional<net::Error>& error) {
+                auto self = weak.lock();
+                if (self && isCurrent() && !wasCancelled(error)) {
+                    self->playFailedWithCode(kFailureRequest);
+                }
+            });
+    });
+}
+
+void NQPlayProcess::retryRequestVideoFile() {
+    if (retryCountVideoFile_ > 0) {
+        retryCountVideoFile_ = 0;
+        playFailedWithCode(kFailureRequest);
+        return;
+    }
+    ++retryCountVideoFile_;
+    NQServerClock::shared()->updateTmServer(0);
+    requestVideoFile();
+}
+
+void NQPlayProcess::prepareParseUrl() {
+    // Each pass either ends or marks at least one more URL invalid, so the walk ends.
+    for (;;) {
+        if (!networkUsable()) {
+            playFailedWithCode(kFailureNoNetwork);
+            return;
+        }
+        // A wish above 3 or below 0 (a stale setting) names no stream file and would be handed back unchanged on
+        // every pass: the default code rate is wanted instead.
+        int wanted = playingInfo_->videoCodeType();
+        if (wanted < 0 || wanted > 3) {
+            wanted = 2;
+        }
+        const int rate = videoFile_ ? videoFile_->verifyCodeType(wanted) : 0;
+        playingInfo_->setVideoCodeType(rate);
+        if (rate == 0) {
+            playingInfo_->setOriginalUrl(std::nullopt);
+            playFailedWithCode(kFailureNoStream);
+            return;
+        }
+        OptionalText ddUrl = videoFile_->getVerifiedUrlByCodeRate(rate);
+        playingInfo_->setDdUrl(ddUrl);
+        if (isBlank(ddUrl)) {
+            continue;
+        }
+        // A stream address that is no web address (a local file, a script, a relative path) is never fetched:
+        // it is used up like a failed one.
+        if (!NQUrlParser::isWebAddress(*ddUrl)) {
+            ns::log::warning("play: a stream address that is not http or https was skipped");
+            videoFile_->invalidateUrlByCodeRate(*ddUrl, rate);
+            continue;
+        }
+        const std::vector<int> rates = videoFile_->getRealSupportedBitrate();
+        sendToDelegate(
+            [&](NQPlayProcessDelegate& d) { d.NQPlayProcessVideoCodeListPreparedAndCurrVideoCode(rates, rate); });
+        const std::string pay = movieDetail_ && movieDetail_->pay() ? "1" : "0";
+        const std::string iscpn = SettingManager::isUserLogin() ? "n3977" : "";
+        lastDispatchUrl_ =
+            NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(kDispatchModule, {*ddUrl, pay, iscpn});
+        urlParser_->setDelegate(weak_from_this());
+        if (!urlParser_->parserUrl(lastDispatchUrl_)) {
+            playingInfo_->setOriginalUrl(std::nullopt);
+            playFailedWithCode(kFailureNoStream);
+        }
+        return;
+    }
+}
+
+void NQPlayProcess::NQUrlParserIsSuccessIsExpiredUrl(NQUrlParser* parser, bool success, bool expired,
+                                                     const std::string& url) {
+    if (parser != urlParser_.get() || hasPlayFlag(kIsProcessStoped)) {
+        return;
+    }
+    if (success && !isBlankString(url)) {
+        dispatchReSigned_ = false;
+        playingInfo_->setOriginalUrl(url);
+        onUrlPrepared(false);
+        return;
+    }
+    // One fresh signature per resolution: a dispatch that keeps answering "expired" uses up its URLs like
+    // any other failure instead of asking for new stream-file lists without end.
+    if (expired && !dispatchReSigned_) {
+        dispatchReSigned_ = true;
+        requestVideoFile();
+        return;
+    }
+    if (videoFile_) {
+        videoFile_->invalidateUrlByCodeRate(success ? lastDispatchUrl_ : url, playingInfo_->videoCodeType());
+    }
+    prepareParseUrl();
+}
+
+void NQPlayProcess::requestSeverTm() {
+    auto isCurrent = currentRunTest();
+    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
+    auto liveFailed = [weak, isCurrent] {
+        auto self = weak.lock();
+        if (!self || !isCurrent()) {
+            return;
+        }
+        self->reportFailure(kFailureNoStream, kFailureNoRecord);
+    };
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        kLiveExpiryModule, {}, "GET", ns::Value(),
+        [weak, isCurrent, liveFailed](const ns::Value& answer) {
+            auto self = weak.lock();
+            if (!self || !isCurrent()) {
+                return;
+            }
+            const std::string expiry = textOf(answer.value("expiretime"));
+            std::string address = self->playingInfo_->originalUrl().value_or(std::string());
+            if (!isBlankString(address)) {
+                address += "&format=1";
+                address += "&expect=3";
+            }
+            const OptionalText& streamCode = self->playingInfo_->streamCode();
+            std::string key;
+            if (!isBlankString(expiry) && !isBlank(streamCode)) {
+                address = replaceTmStringTmValue(address, expiry);
+                key = md5(*streamCode + "," + expiry + "," + ServiceConfiguration::shared()->salt("liveStream"));
+            }
+            if (!isBlankString(key)) {
+                address += "&key=" + key;
+            }
+            self->playingInfo_->setDdUrl(address);
+            self->urlParser_->setDelegate(self->weak_from_this());
+            if (!self->urlParser_->parserLiveUrl(address)) {
+                liveFailed();
+            }
+        },
+        [liveFailed](const std::optional<net::Error>& error) {
+            if (!wasCancelled(error)) {
+                liveFailed();
+            }
+        });
+}
+
+void NQPlayProcess::NQUrlParserIsSuccessIsExpiredLiveUrls(NQUrlParser* parser, bool success, bool /*expired*/,
+                                                          const std::vector<std::string>& liveUrls) {
+    if (parser != urlParser_.get() || hasPlayFlag(kIsProcessStoped)) {
+        return;
+    }
+    std::optional<ns::URL> first;
+    if (success && !liveUrls.empty() && !isBlankString(liveUrls.front())) {
+        first = webURLOf(liveUrls.front());
+    }
+    if (!first) {
+        reportFailure(kFailureNoStream, kFailureNoRecord);
+        return;
+    }
+    playingInfo_->setPlayUrl(first);
+    performAction(kActionHandOver);
+}

@@ -128,9 +128,11 @@ std::vector<Title> makeIndex() {
         Title t;
         t.aid = std::to_string(300000 + seed);
         t.name = CatalogueRoutes::generatedTitle(seed);
-        t.cid = std::string(kChannels[static_cast<std::size_t>(seed + seed / 24) % kChannels.size()].id);
+        // Channels and sites vary along the titles of one first word too, so any keyword finds a mix of both.
+        const int spread = seed + seed / 24;
+        t.cid = std::string(kChannels[static_cast<std::size_t>(spread) % kChannels.size()].id);
         t.episodes = episodesOf(t.cid, seed);
-        t.site = seed % 3 == 0 ? "1" : std::string(kOutsideSites[static_cast<std::size_t>(seed / 3) % 3]);
+        t.site = (spread / 6 + spread) % 3 == 0 ? "1" : std::string(kOutsideSites[static_cast<std::size_t>(seed) % 3]);
         t.stars = {castPool[static_cast<std::size_t>(seed) % castPool.size()],
                    castPool[static_cast<std::size_t>(seed * 7 + 3) % castPool.size()]};
         if (t.stars[0] == t.stars[1])

@@ -121,6 +121,7 @@ TEST_F(SearchAnswersTest, MixedResultPagesWithAlbumsEpisodesAndSources) {
 
     std::size_t episodes = 0;
     std::set<std::string> channels;
+    std::set<std::string> lists; // where the albums keep their episodes
     for (const auto& album : *first->album_list()) {
         SCOPED_TRACE(album->name().value_or("?"));
         EXPECT_NE(album->name()->find(demo::SearchRoutes::kCommonKeyword), std::string::npos);
@@ -134,11 +135,13 @@ TEST_F(SearchAnswersTest, MixedResultPagesWithAlbumsEpisodesAndSources) {
                                   : album->src() == "1"     ? sizeOf(album->vidEpisode())
                                                             : sizeOf(album->videoPlayUrls());
         EXPECT_EQ(listed, where);
+        lists.insert(album->category() == "11" ? "programmes" : album->src() == "1" ? "own" : "outside");
         episodes += listed;
         channels.insert(album->category().value_or(""));
     }
     EXPECT_GT(episodes, 60u);
     EXPECT_GT(channels.size(), 3u);
+    EXPECT_EQ(lists, (std::set<std::string>{"own", "outside", "programmes"}));
 
     // Page 2 goes on where page 1 ended; the last page is short, past it the answer is empty of videos.
     auto second = record<NQSearchDataModel>(29, {"custom", demo::SearchRoutes::kCommonKeyword, "", "2"});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -124,6 +126,7 @@ TEST(ArtworkTest, PicturesKeepTheSizesTheScreensLayOutAndShowTheirState) {
         {"mp_err_network.png", {70, 70}},  {"md_title_back.png", {44, 44}},     {"operator_switch_bg.png", {150, 30}},
         {"uc_check_on_btn.png", {20, 20}}, {"index_logo.png", {300, 90}},       {"qirologo.png", {60, 44}},
         {"subject_num_7.png", {18, 26}},   {"common_left_arrow.png", {11, 20}}, {"mp_prg_bg.png", {1024, 106}},
+        {"firstPage_pop", {564, 560}},     {"firstPage_play", {50, 50}},
     };
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.name);
@@ -160,6 +163,66 @@ TEST(ArtworkTest, PicturesKeepTheSizesTheScreensLayOutAndShowTheirState) {
     EXPECT_EQ(stars->pixelAt(18, 18), opaque(246, 135, 3));
     auto muted = Image::imageNamed("mp_volume0");
     EXPECT_EQ(muted->pixelAt(36, 24), opaque(230, 0, 18));
+}
+
+// Every picture a screen names by a literal has a drawing or a box of its size: a name with neither draws nothing
+// (a card without its background, texts over whatever lies beneath).
+TEST(ArtworkTest, EveryPictureTheScreensNameHasADrawingOrABox) {
+    const fs::path folder = Image::imagesFolder();
+    ASSERT_FALSE(folder.empty());
+    const auto boxes = listedBoxes(folder / "sizes");
+    static const std::regex named(R"re(imageNamed\("([^"%]+)"\))re");
+    std::set<std::string> missing;
+    int names = 0;
+    for (const char* layer : {"Utility", "service", "ui", "Player", "mediaplayer", "advertising", "statistics", "WeiBo",
+                              "MultiScreen", "app"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(QIRO_TEST_SOURCE_DIR) / layer)) {
+            const auto ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h") {
+                continue;
+            }
+            const std::string text = readText(entry.path());
+            for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
+                std::string name = (*m)[1].str();
+                for (const char* suffix : {".png", ".jpg", "@2x"}) {
+                    if (name.size() > std::strlen(suffix) && name.ends_with(suffix)) {
+                        name.resize(name.size() - std::strlen(suffix));
+                    }
+                }
+                if (name.ends_with("_")) {
+                    continue; // a prefix the screen completes with a number
+                }
+                ++names;
+                if (!fs::exists(folder / (name + ".svg")) && boxes.count(name) == 0) {
+                    missing.insert(name);
+                }
+            }
+        }
+    }
+    EXPECT_GT(names, 50);
+    EXPECT_TRUE(missing.empty()) << "no drawing and no box: " << *missing.begin();
+}
+
+// The boot screen's countdown (title red 159/7/7 over its counter picture on the screen's dark grey) reads at
+// the contrast text needs (4.5:1).
+TEST(ArtworkTest, TheCountdownReadsOverItsCounter) {
+    auto counter = Image::imageNamed("mp_advertise_counter_bg.png");
+    ASSERT_TRUE(counter);
+    ASSERT_FALSE(counter->isPlaceholder());
+    const std::uint32_t p = counter->pixelAt(counter->pixelWidth() / 2, counter->pixelHeight() / 2);
+    const double alpha = (p >> 24) / 255.0;
+    const double back = 0.2 * 255;                                                     // the boot screen's grey
+    auto over = [&](int shift) { return ((p >> shift) & 0xff) + back * (1 - alpha); }; // premultiplied
+    auto luminance = [](double r, double g, double b) {
+        auto linear = [](double c) {
+            c /= 255;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const double face = luminance(over(16), over(8), over(0));
+    const double text = luminance(159, 7, 7);
+    EXPECT_GE((std::max(face, text) + 0.05) / (std::min(face, text) + 0.05), 4.5);
 }
 
 TEST(ArtworkTest, BrokenOrHugeDrawingsAreRefusedAndBoxesSaySoInTheLog) {

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <set>
-#include <sstream>
 #include <utility>
 
 #include <fcntl.h>
@@ -24,6 +22,7 @@ extern "C" {
 #include "mediaplayer/NQDecoderAudio.h"
 #include "mediaplayer/NQDecoderVideo.h"
 #include "mediaplayer/NQMediaLog.h"
+#include "platform/media/SingleMediaFormats.h"
 
 namespace {
 
@@ -36,32 +35,6 @@ constexpr int kReadLimit = 1999;
 // Larger pictures are refused: a hundred queued copies of one would not fit in memory.
 constexpr int kMaxVideoSide = 8192;
 constexpr std::int64_t kMaxVideoPixels = 8192LL * 4320LL;
-
-// Every demuxer except those that open further files named inside the input (playlists, concatenation
-// lists, manifests, numbered picture sequences, subtitle pairs).
-const std::string& allowedDemuxers() {
-    static const std::string list = [] {
-        const std::set<std::string> refused = {"hls", "applehttp", "concat", "dash",
-                                               "imf", "image2",    "vobsub", "webm_dash_manifest"};
-        std::string out;
-        void* opaque = nullptr;
-        while (const AVInputFormat* format = av_demuxer_iterate(&opaque)) {
-            std::stringstream names(format->name);
-            std::string name;
-            bool refuse = false;
-            std::string accepted;
-            while (std::getline(names, name, ',')) {
-                refuse = refuse || refused.count(name) > 0;
-                accepted += (accepted.empty() ? "" : ",") + name;
-            }
-            if (!refuse && !accepted.empty()) {
-                out += (out.empty() ? "" : ",") + accepted;
-            }
-        }
-        return out;
-    }();
-    return list;
-}
 
 bool stateEndsLoops(int state) {
     return state == MEDIA_PLAYER_STOPPED || state == MEDIA_PLAYER_FAILED;
@@ -290,7 +263,7 @@ int NQMediaPlayer::openLocalFile(AVFormatContext** input, const std::string& pat
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", allowedDemuxers().c_str(), 0);
+    av_dict_set(&options, "format_whitelist", media::singleMediaDemuxers().c_str(), 0);
     // The file protocol by name: a path that looks like an address is still a path.
     int opened = avformat_open_input(input, ("file:" + url).c_str(), nullptr, &options);
     av_dict_free(&options);

@@ -12,6 +12,7 @@
 #include "platform/media/MediaNotifications.h"
 #include "platform/media/MpvHandle.h"
 #include "platform/media/MusicPlayerController.h"
+#include "platform/media/SingleMediaFormats.h"
 
 namespace media {
 
@@ -36,6 +37,20 @@ std::string number(double v) {
     return buf;
 }
 
+// mpv's length-prefixed quoting, for a value holding the separators of the list it is part of.
+std::string quotedOption(const std::string& value) {
+    return "%" + std::to_string(value.size()) + "%" + value;
+}
+
+// A local file plays as the one medium it is: no demuxer that opens further files (an HLS or concatenation list
+// naming files beside it, whatever the list is called), nothing opened through it (references), file protocol
+// only.
+std::string singleMediaOptions() {
+    std::string lavf =
+        "format_whitelist=" + quotedOption(singleMediaDemuxers()) + ",protocol_whitelist=" + quotedOption("file");
+    return "access-references=no,demuxer-lavf-o=" + quotedOption(lavf);
+}
+
 } // namespace
 
 MoviePlayerController::MoviePlayerController() : view_(std::make_shared<MovieView>()) {}
@@ -45,6 +60,9 @@ MoviePlayerController::MoviePlayerController(std::string contentURL) : MoviePlay
 }
 
 MoviePlayerController::~MoviePlayerController() {
+    if (stallTimer_) {
+        stallTimer_->invalidate();
+    }
     volumeSubscription_.reset();
     MpvHandle::retire(std::move(core_));
 }
@@ -134,6 +152,9 @@ void MoviePlayerController::load(bool paused) {
     if (initialPlaybackTime_ > 0) {
         options = "start=" + number(initialPlaybackTime_);
     }
+    if (isLocalAddress()) {
+        options += (options.empty() ? "" : ",") + singleMediaOptions();
+    }
     if (options.empty()) {
         core_->commandAsync({"loadfile", contentURL_, "replace"});
     } else {
@@ -165,6 +186,7 @@ void MoviePlayerController::play() {
     } else {
         core_->setPropertyAsync("pause", "no");
     }
+    updateStallTimer(false);
     if (!seeking_) {
         setPlaybackState(stalled_ ? MoviePlaybackState::Interrupted : MoviePlaybackState::Playing);
     }
@@ -177,6 +199,7 @@ void MoviePlayerController::pause() {
         return;
     }
     core_->setPropertyAsync("pause", "yes");
+    updateStallTimer(false);
     if (!seeking_) {
         setPlaybackState(MoviePlaybackState::Paused);
     }
@@ -195,6 +218,7 @@ void MoviePlayerController::stop() {
     fileLoaded_ = false;
     seeking_ = false;
     position_ = std::numeric_limits<double>::quiet_NaN();
+    updateStallTimer(false);
     setPlaybackState(MoviePlaybackState::Stopped);
     finish(MovieFinishReason::PlaybackEnded, 0);
 }
@@ -239,6 +263,10 @@ bool MoviePlayerController::isLocal() const {
     return contentURL_.rfind("file:", 0) == 0 || (!contentURL_.empty() && contentURL_[0] == '/');
 }
 
+bool MoviePlayerController::isLocalAddress() const {
+    return contentURL_.rfind("file:", 0) == 0 || contentURL_.find("://") == std::string::npos;
+}
+
 void MoviePlayerController::resetMovieFacts() {
     position_ = std::numeric_limits<double>::quiet_NaN();
     lastPosition_ = position_;
@@ -249,6 +277,7 @@ void MoviePlayerController::resetMovieFacts() {
     naturalSize_ = {};
     seeking_ = false;
     stalled_ = false;
+    updateStallTimer(false);
     durationPosted_ = false;
     sizePosted_ = false;
     loadState_ = MovieLoadStateUnknown;
@@ -337,6 +366,41 @@ void MoviePlayerController::endSeek() {
                                    : MoviePlaybackState::Paused);
 }
 
+void MoviePlayerController::updateStallTimer(bool restart) {
+    bool runs = stalled_ && wantsPlaying_ && loadActive_;
+    if (!runs || restart) {
+        if (stallTimer_) {
+            stallTimer_->invalidate();
+            stallTimer_.reset();
+        }
+    }
+    if (runs && !stallTimer_) {
+        std::weak_ptr<MoviePlayerController> weak = weak_from_this();
+        stallTimer_ = ns::Timer::scheduled(kStallTimeout, false, [weak] {
+            if (auto self = weak.lock()) {
+                self->stallTimedOut();
+            }
+        });
+    }
+}
+
+void MoviePlayerController::stallTimedOut() {
+    stallTimer_.reset();
+    if (!loadIsCurrent() || !stalled_ || !wantsPlaying_) {
+        return;
+    }
+    // mpv would wait for the read (and ask for the data again) without end: the stream has failed.
+    core_->commandAsync({"stop"});
+    loadActive_ = false;
+    fileLoaded_ = false;
+    seeking_ = false;
+    wantsPlaying_ = false;
+    stalled_ = false;
+    position_ = lastPosition_;
+    setPlaybackState(MoviePlaybackState::Stopped);
+    finish(MovieFinishReason::PlaybackError, MPV_ERROR_LOADING_FAILED, "the stream stalled: no data for 15 s");
+}
+
 void MoviePlayerController::handleEnd(int reason, int error) {
     // Ends of replaced or stopped loads are ours already; only the current load's end or error counts.
     if (!loadIsCurrent() || (reason != MPV_END_FILE_REASON_EOF && reason != MPV_END_FILE_REASON_ERROR)) {
@@ -346,6 +410,7 @@ void MoviePlayerController::handleEnd(int reason, int error) {
     fileLoaded_ = false;
     seeking_ = false;
     wantsPlaying_ = false;
+    updateStallTimer(false);
     // mpv forgets the position when the file ends; the player keeps the last one, so a film played out stands at
     // its end for whoever asks at the finish (an episode's end is told from one stopped early that way).
     position_ = lastPosition_;
@@ -380,7 +445,12 @@ void MoviePlayerController::handleProperty(const MpvEvent& e) {
             post(MovieDurationAvailableNotification);
         }
     } else if (name == "demuxer-cache-time") {
-        cachedEnd_ = e.hasValue ? std::max(0.0, e.number) : 0;
+        double cached = e.hasValue ? std::max(0.0, e.number) : 0;
+        bool grew = cached > cachedEnd_;
+        cachedEnd_ = cached;
+        if (grew) {
+            updateStallTimer(true); // data still arrives: the stall is slow, not dead
+        }
         if (!accessLog_.events.empty()) {
             accessLog_.events.back().segmentsDownloadedDuration = cachedEnd_;
         }
@@ -399,6 +469,7 @@ void MoviePlayerController::handleProperty(const MpvEvent& e) {
             ++accessLog_.events.back().numberOfStalls;
         }
         setLoadState(stalled ? MovieLoadStateStalled : MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
+        updateStallTimer(false);
         if (wantsPlaying_ && !seeking_) {
             setPlaybackState(stalled ? MoviePlaybackState::Interrupted : MoviePlaybackState::Playing);
         }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/foundation/Subscription.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/media/MovieView.h"
 #include "platform/uikit/Geometry.h"
@@ -131,6 +132,10 @@ public:
     MovieAccessLog accessLog() const { return accessLog_; }
     MovieErrorLog errorLog() const { return errorLog_; }
 
+    // A stream that stays stalled this long while it should play, receiving nothing, has failed: the player
+    // stops it and finishes with an error (the service's requests time out after as long).
+    static constexpr double kStallTimeout = 15;
+
     // Why mpv could not be made (empty when it could); the player then finishes with an error at play.
     const std::string& lastError() const { return lastError_; }
 
@@ -142,16 +147,22 @@ private:
     void handleProperty(const detail::MpvEvent& e);
     void handleEnd(int reason, int error);
     void endSeek();
+    // Runs the stall time-out while the load is stalled and wanted playing, from the last data received.
+    void updateStallTimer(bool restart);
+    void stallTimedOut();
     void setPlaybackState(MoviePlaybackState state);
     void setLoadState(unsigned state);
     void finish(MovieFinishReason reason, int error, std::string text = {});
     void resetMovieFacts();
     void post(const char* name, ns::Value userInfo = {});
     bool isLocal() const;
+    // The address names a local file (a path or a file URL), whatever the source type says.
+    bool isLocalAddress() const;
 
     std::shared_ptr<MovieView> view_;
     std::shared_ptr<detail::MpvHandle> core_;
     ns::Subscription volumeSubscription_;
+    std::shared_ptr<ns::Timer> stallTimer_; // runs while stalled and wanted playing
 
     std::string contentURL_;
     MovieSourceType sourceType_ = MovieSourceType::Unknown;

@@ -155,6 +155,10 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
                       {"ao", "pulse,alsa"},
                       // A machine without a sound device (a server, CI) still plays the picture and ends cleanly.
                       {"audio-fallback-to-null", "yes"},
+                      // A movie is played alone: no subtitle, sound or cover file that happens to lie beside it.
+                      {"sub-auto", "no"},
+                      {"audio-file-auto", "no"},
+                      {"cover-art-auto", "no"},
                       // Every source through FFmpeg's demuxers: mpv's own playlist reader would expand a playlist
                       // file into entries of its own (opening other local files) and leave the load without an
                       // end the player hears. HLS is FFmpeg's, which keeps a local playlist to local media.

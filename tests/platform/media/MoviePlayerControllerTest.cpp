@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -376,6 +381,87 @@ TEST_F(MoviePlayerTest, LoadsThatCannotProduceMediaFinishWithAnError) {
     }
 }
 
+// The names of the files of one folder that anyone opened since the watch began (inotify).
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) {
+            inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+        }
+    }
+    ~OpenedFiles() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+    bool watching() const { return fd_ >= 0; }
+    const std::set<std::string>& names() {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) {
+                return names_;
+            }
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0) {
+                    names_.insert(e->name);
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+    std::set<std::string> names_;
+};
+
+// A local file plays as the one medium it is. An HLS or concatenation list whose entries are movies beside it
+// opens none of them, also when the list is named like a movie, and finishes with an error; a movie plays to its
+// end without opening the subtitle file beside it.
+TEST_F(MoviePlayerTest, LocalFilesOpenAsSingleMediaOnly) {
+    mediatest::TempFolder dir;
+    ASSERT_TRUE(mediatest::run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", localFile("clip_320x180.mp4"), "-c",
+                                "copy", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_filename",
+                                dir.file("part%d.ts"), dir.file("list.m3u8")}));
+    std::filesystem::copy_file(dir.file("list.m3u8"), dir.file("list.mp4"));
+    std::filesystem::copy_file(localFile("clip_320x180.mp4"), dir.file("entry.mp4"));
+    std::ofstream(dir.file("concat.mp4")) << "ffconcat version 1.0\nfile entry.mp4\nfile entry.mp4\n";
+    std::filesystem::copy_file(localFile("clip_320x180.mp4"), dir.file("movie.mp4"));
+    std::ofstream(dir.file("movie.srt")) << "1\n00:00:00,000 --> 00:00:02,000\n字幕\n\n";
+
+    const struct {
+        const char* name;
+        int reason;
+        std::vector<std::string> unopened;
+    } cases[] = {
+        {"list.m3u8", 1, {"part0.ts", "part1.ts", "part2.ts"}},
+        {"list.mp4", 1, {"part0.ts", "part1.ts", "part2.ts"}},
+        {"concat.mp4", 1, {"entry.mp4"}},
+        {"movie.mp4", 0, {"movie.srt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedFiles opened(dir.path());
+        ASSERT_TRUE(opened.watching());
+        auto player = std::make_shared<MoviePlayerController>(dir.file(c.name));
+        Recorder rec(player.get());
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+        EXPECT_EQ(rec.finishReason(), c.reason);
+        EXPECT_EQ(opened.names().count(c.name), 1u) << "the file itself is read";
+        for (const auto& name : c.unopened) {
+            EXPECT_EQ(opened.names().count(name), 0u) << name << " was opened";
+        }
+        if (c.reason != 0) {
+            EXPECT_LE(player->duration(), 0) << "no movie was opened";
+        }
+    }
+}
+
 // A download that stops halfway (the service holds the rest until the player has stalled): the player stalls
 // (interrupted, load state stalled), resumes when the rest comes and still ends normally; the access log counts
 // the stall and the download speed.
@@ -455,6 +541,67 @@ TEST_F(MoviePlayerTest, StalledDownloadInterruptsAndResumes) {
     EXPECT_GT(bitrate, 0);
     // mpv averages the speed over a second or more: at most the whole file in a second.
     EXPECT_LT(bitrate, 8.0 * static_cast<double>(bytes->size()));
+}
+
+// An HLS segment that stops halfway and never goes on (every request for it hangs there): the player is
+// interrupted, and once the stall has lasted the time-out it stops the stream and finishes with an error, as any
+// failed stream does; not a moment before.
+TEST_F(MoviePlayerTest, AnHlsSegmentThatStallsFailsAfterTheTimeout) {
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    struct Release {
+        std::shared_ptr<std::promise<void>> promise;
+        ~Release() { promise->set_value(); } // before the service stops, whatever happens
+    } releaseAtEnd{release};
+    std::string playlist;
+    {
+        std::ifstream in(localFile("hls_1300/index.m3u8"));
+        playlist.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(playlist.find("segment1.ts"), std::string::npos);
+    service_.addRoute("GET", "/stall/index.m3u8", [playlist](const demo::Request&, demo::Response& r) {
+        r.contentType = "application/vnd.apple.mpegurl";
+        r.body = playlist;
+    });
+    for (int i = 0; i < 3; ++i) {
+        auto bytes = std::make_shared<std::string>();
+        std::ifstream in(localFile("hls_1300/segment" + std::to_string(i) + ".ts"), std::ios::binary);
+        bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes->size(), 64u * 1024);
+        const bool stalls = i == 1;
+        service_.addRoute("GET", "/stall/segment" + std::to_string(i) + ".ts",
+                          [bytes, stalls, released](const demo::Request&, demo::Response& response) {
+                              response.contentType = "video/mp2t";
+                              response.acceptsRanges = true;
+                              // The service sends 64 KiB at a time: the stalling segment sends its first slice
+                              // and no more, from any offset asked.
+                              response.setStream(bytes->size(),
+                                                 [bytes, stalls, released](uint64_t offset, std::size_t size) {
+                                                     if (stalls && offset > 0) {
+                                                         released.wait_for(std::chrono::duration<double>(kCap * 3));
+                                                         return std::string();
+                                                     }
+                                                     return bytes->substr(offset, size);
+                                                 });
+                          });
+    }
+
+    MoviePlayerController::setPlayerOptions(fastOptions({{"cache-pause", "yes"}}));
+    auto player = std::make_shared<MoviePlayerController>(service_.url("/stall/index.m3u8"));
+    Recorder rec(player.get());
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return player->playbackState() == MoviePlaybackState::Interrupted; }));
+    EXPECT_EQ(player->loadState(), media::MovieLoadStateStalled);
+    auto finished = [&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; };
+    clock_.advance(MoviePlayerController::kStallTimeout - 1);
+    EXPECT_FALSE(ns::RunLoop::main().runUntil(finished, 0.5));
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Interrupted);
+    clock_.advance(1.5);
+    ASSERT_TRUE(waitFor(finished));
+    EXPECT_EQ(rec.finishReason(), 1);
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+    ASSERT_EQ(player->errorLog().events.size(), 1u);
+    EXPECT_GT(player->currentPlaybackTime(), 0.5) << "it stands where it stalled";
 }
 
 TEST_F(MoviePlayerTest, NothingIsPostedAfterDestruction) {

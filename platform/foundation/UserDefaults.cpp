@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -265,15 +266,10 @@ void UserDefaults::changed() {
         return;
     }
     if (!flushRequested_.exchange(true)) {
-        std::weak_ptr<UserDefaults> weak = weak_from_this();
-        if (weak.expired()) {
+        if (weak_from_this().expired()) {
             return; // not owned by a shared_ptr: no periodic flush
         }
-        dispatchAsyncMain([weak] {
-            if (auto self = weak.lock()) {
-                self->scheduleFlushOnMain();
-            }
-        });
+        dispatchAsyncMain(guard(this, [this] { scheduleFlushOnMain(); }));
     }
 }
 
@@ -282,19 +278,16 @@ void UserDefaults::scheduleFlushOnMain() {
     if (flushTimer_ && flushTimer_->isValid()) {
         return; // the next periodic flush is already due
     }
-    std::weak_ptr<UserDefaults> weak = weak_from_this();
-    if (weak.expired()) {
-        return;
+    if (weak_from_this().expired()) {
+        return; // not owned by a shared_ptr: no periodic flush
     }
-    flushTimer_ = Timer::scheduled(
-        kFlushInterval, false,
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->flushRequested_ = false;
-                self->flush();
-            }
-        },
-        RunLoopMode::Common);
+    flushTimer_ = Timer::scheduled(kFlushInterval, false,
+                                   guard(this,
+                                         [this] {
+                                             flushRequested_ = false;
+                                             flush();
+                                         }),
+                                   RunLoopMode::Common);
 }
 
 } // namespace ns

@@ -13,6 +13,7 @@ extern "C" {
 #include <mutex>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Object.h"
 #include "platform/media/AudioSink.h"
 #include "platform/media/MusicPlayerController.h"
 
@@ -227,13 +228,11 @@ std::size_t AudioPlayer::pull(std::uint8_t* out, std::size_t bytes) {
     }
     lock.unlock();
     if (finished) {
-        std::weak_ptr<AudioPlayer> weak = weak_from_this();
-        ns::dispatchAsyncMain([weak] {
-            auto self = weak.lock();
-            if (self && self->finish_) {
-                self->finish_(true);
+        ns::dispatchAsyncMain(ns::guard(this, [this] {
+            if (finish_) {
+                finish_(true);
             }
-        });
+        }));
     }
     return done * 2;
 }

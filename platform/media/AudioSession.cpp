@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/SharedInstance.h"
 
 namespace media {
@@ -162,7 +163,6 @@ void AudioSession::deliver(std::function<void()> fn) {
 
 // Each delivery reads the listeners when it runs, so one removed meanwhile is not called.
 void AudioSession::raiseInterruption(bool begin) {
-    std::weak_ptr<AudioSession> weak = weak_from_this();
     const void* sender = this;
     std::uint32_t state = begin ? kAudioSessionBeginInterruption : kAudioSessionEndInterruption;
     deliver([this, state] {
@@ -177,13 +177,11 @@ void AudioSession::raiseInterruption(bool begin) {
             fn(clientData, state);
         }
     });
-    ns::dispatchAsyncMain([weak, sender, begin] {
-        if (weak.lock()) {
-            ns::NotificationCenter::shared()->post(
-                AudioSessionInterruptionNotification, sender, {},
-                ns::Value::dictionaryOf({{AudioSessionInterruptionTypeKey, begin ? 1 : 0}}));
-        }
-    });
+    ns::dispatchAsyncMain(ns::guard(this, [sender, begin] {
+        ns::NotificationCenter::shared()->post(
+            AudioSessionInterruptionNotification, sender, {},
+            ns::Value::dictionaryOf({{AudioSessionInterruptionTypeKey, begin ? 1 : 0}}));
+    }));
 }
 
 void AudioSession::raiseRouteChange(int reason, const std::string& newRoute) {
@@ -208,15 +206,12 @@ void AudioSession::raiseRouteChange(int reason, const std::string& newRoute) {
             e.fn(e.clientData, kAudioSessionProperty_AudioRouteChange, info);
         }
     });
-    std::weak_ptr<AudioSession> weak = weak_from_this();
     const void* sender = this;
-    ns::dispatchAsyncMain([weak, sender, reason] {
-        if (weak.lock()) {
-            ns::NotificationCenter::shared()->post(
-                AudioSessionRouteChangeNotification, sender, {},
-                ns::Value::dictionaryOf({{AudioSessionRouteChangeNotificationReasonKey, reason}}));
-        }
-    });
+    ns::dispatchAsyncMain(ns::guard(this, [sender, reason] {
+        ns::NotificationCenter::shared()->post(
+            AudioSessionRouteChangeNotification, sender, {},
+            ns::Value::dictionaryOf({{AudioSessionRouteChangeNotificationReasonKey, reason}}));
+    }));
 }
 
 void AudioSession::raiseInputAvailable(bool available) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace media {
@@ -165,24 +166,19 @@ private:
     }
 
     void scheduleTick(std::uint64_t generation) {
-        std::weak_ptr<NullAudioSink> weak = weak_from_this();
-        ns::RunLoop::main().performAfter(
-            kTick,
-            [weak, generation] {
-                auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
-                std::unique_lock lock(self->mutex_);
-                if (self->generation_ != generation) {
-                    return;
-                }
-                self->pullDue(lock);
-                if (self->generation_ == generation) {
-                    self->scheduleTick(generation);
-                }
-            },
-            ns::RunLoopMode::Common);
+        ns::RunLoop::main().performAfter(kTick,
+                                         ns::guard(this,
+                                                   [this, generation] {
+                                                       std::unique_lock lock(mutex_);
+                                                       if (generation_ != generation) {
+                                                           return;
+                                                       }
+                                                       pullDue(lock);
+                                                       if (generation_ == generation) {
+                                                           scheduleTick(generation);
+                                                       }
+                                                   }),
+                                         ns::RunLoopMode::Common);
     }
 
     void threadMain() {

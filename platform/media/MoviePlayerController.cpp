@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/media/MediaNotifications.h"
 #include "platform/media/MpvHandle.h"
 #include "platform/media/MusicPlayerController.h"
@@ -91,13 +92,10 @@ bool MoviePlayerController::ensureCore() {
     if (repeatMode_ == MovieRepeatMode::One) {
         options.emplace_back("loop-file", "inf");
     }
-    std::weak_ptr<MoviePlayerController> weak = weak_from_this();
-    auto events = [weak](std::vector<MpvEvent> batch) {
-        ns::dispatchAsyncMain([weak, batch = std::move(batch)] {
-            if (auto self = weak.lock()) {
-                self->handleEvents(batch);
-            }
-        });
+    std::function<void(const std::vector<MpvEvent>&)> handle =
+        ns::guard(this, [this](const std::vector<MpvEvent>& batch) { handleEvents(batch); });
+    auto events = [handle](std::vector<MpvEvent> batch) {
+        ns::dispatchAsyncMain([handle, batch = std::move(batch)] { handle(batch); });
     };
     std::string error;
     core_ = MpvHandle::create(options, std::move(events), view_->frameReceiver(), &error);

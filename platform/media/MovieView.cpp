@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
 
@@ -69,8 +70,18 @@ ui::Rect MovieView::videoRect() const {
 }
 
 std::function<void(std::shared_ptr<ui::Image>)> MovieView::frameReceiver() {
-    std::weak_ptr<MovieView> weak = std::static_pointer_cast<MovieView>(shared_from_this());
-    return [mailbox = mailbox_, weak](std::shared_ptr<ui::Image> image) {
+    std::function<void()> show = ns::guard(this, [this, mailbox = mailbox_] {
+        std::shared_ptr<ui::Image> frame;
+        {
+            std::lock_guard lock(mailbox->mutex);
+            frame = std::move(mailbox->newest);
+            mailbox->queued = false;
+        }
+        if (frame) {
+            setVideoFrame(std::move(frame));
+        }
+    });
+    return [mailbox = mailbox_, show](std::shared_ptr<ui::Image> image) {
         {
             std::lock_guard lock(mailbox->mutex);
             mailbox->newest = std::move(image);
@@ -79,17 +90,7 @@ std::function<void(std::shared_ptr<ui::Image>)> MovieView::frameReceiver() {
             }
             mailbox->queued = true;
         }
-        ns::dispatchAsyncMain([mailbox, weak] {
-            std::shared_ptr<ui::Image> frame;
-            {
-                std::lock_guard lock(mailbox->mutex);
-                frame = std::move(mailbox->newest);
-                mailbox->queued = false;
-            }
-            if (auto view = weak.lock(); view && frame) {
-                view->setVideoFrame(std::move(frame));
-            }
-        });
+        ns::dispatchAsyncMain(show);
     };
 }
 

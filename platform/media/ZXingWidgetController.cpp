@@ -1,5 +1,6 @@
 #include "platform/media/ZXingWidgetController.h"
 
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/CaptureSource.h"
 #include "platform/uikit/Button.h"
@@ -54,16 +55,8 @@ void ZXingWidgetController::loadView() {
         auto cancel = ui::Button::buttonWithType(ui::ButtonType::RoundedRect);
         cancel->setTitleForState(std::string("Cancel"), ui::ControlStateNormal);
         cancel->setFrame({{20, root->bounds().size.height - 64}, {100, 44}});
-        std::weak_ptr<ZXingWidgetController> weak =
-            std::static_pointer_cast<ZXingWidgetController>(weak_from_this().lock());
-        cancel->addTarget(
-            weak,
-            [weak](ui::Control*, const ui::Event*) {
-                if (auto self = weak.lock()) {
-                    self->cancelled();
-                }
-            },
-            ui::ControlEventTouchUpInside);
+        cancel->addTarget(weak_from_this(), ns::guard(this, [this](ui::Control*, const ui::Event*) { cancelled(); }),
+                          ui::ControlEventTouchUpInside);
         root->addSubview(cancel);
     }
     setView(root);
@@ -93,13 +86,7 @@ void ZXingWidgetController::startCapture() {
     if (timer_) {
         timer_->invalidate();
     }
-    std::weak_ptr<ZXingWidgetController> weak =
-        std::static_pointer_cast<ZXingWidgetController>(weak_from_this().lock());
-    timer_ = ns::Timer::scheduled(kDecodeInterval, true, [weak] {
-        if (auto self = weak.lock()) {
-            self->decodeTick();
-        }
-    });
+    timer_ = ns::Timer::scheduled(kDecodeInterval, true, ns::guard(this, [this] { decodeTick(); }));
 }
 
 void ZXingWidgetController::stopCapture() {

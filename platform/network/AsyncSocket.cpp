@@ -1,6 +1,7 @@
 #include "platform/network/AsyncSocket.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Object.h"
 
 #include <asio.hpp>
 
@@ -58,22 +59,21 @@ struct AsyncSocket::Io : std::enable_shared_from_this<AsyncSocket::Io> {
     std::string writing;
 
     // All on the network thread.
-    void startReading(std::weak_ptr<AsyncSocket> owner, std::uint64_t generation) {
-        socket.async_read_some(asio::buffer(readBuffer),
-                               [self = shared_from_this(), owner, generation](const asio::error_code& ec, size_t n) {
-                                   std::string data(self->readBuffer.data(), n);
-                                   std::optional<Error> error;
-                                   if (ec)
-                                       error = socketError(ec);
-                                   bool aborted = ec == asio::error::operation_aborted;
-                                   if (!aborted)
-                                       ns::dispatchAsyncMain([owner, generation, data = std::move(data), error] {
-                                           if (auto s = owner.lock())
-                                               s->onData(generation, data, error);
-                                       });
-                                   if (!ec)
-                                       self->startReading(owner, generation);
-                               });
+    // `received` is the owner's guarded onData, called on the main loop.
+    using Received = std::function<void(const std::string&, const std::optional<Error>&)>;
+    void startReading(Received received) {
+        socket.async_read_some(
+            asio::buffer(readBuffer), [self = shared_from_this(), received](const asio::error_code& ec, size_t n) {
+                std::string data(self->readBuffer.data(), n);
+                std::optional<Error> error;
+                if (ec)
+                    error = socketError(ec);
+                bool aborted = ec == asio::error::operation_aborted;
+                if (!aborted)
+                    ns::dispatchAsyncMain([received, data = std::move(data), error] { received(data, error); });
+                if (!ec)
+                    self->startReading(received);
+            });
     }
 };
 
@@ -95,16 +95,18 @@ bool AsyncSocket::connect(const std::string& host, std::uint16_t port, double ti
     std::uint64_t generation = ++generation_;
     io_ = std::make_shared<Io>();
     armTimeout("connect", timeout);
-    std::weak_ptr<AsyncSocket> owner = weak_from_this();
-    asio::post(ioContext(), [io = io_, owner, generation, host, port] {
+    std::function<void(std::optional<Error>)> connected =
+        ns::guard(this, [this, generation](std::optional<Error> error) { onConnected(generation, error); });
+    Io::Received received =
+        ns::guard(this, [this, generation](const std::string& data, const std::optional<Error>& error) {
+            onData(generation, data, error);
+        });
+    asio::post(ioContext(), [io = io_, connected, received, host, port] {
         io->resolver.async_resolve(
             host, std::to_string(port),
-            [io, owner, generation](const asio::error_code& ec, asio::ip::tcp::resolver::results_type results) {
-                auto report = [owner, generation](std::optional<Error> error) {
-                    ns::dispatchAsyncMain([owner, generation, error] {
-                        if (auto s = owner.lock())
-                            s->onConnected(generation, error);
-                    });
+            [io, connected, received](const asio::error_code& ec, asio::ip::tcp::resolver::results_type results) {
+                auto report = [connected](std::optional<Error> error) {
+                    ns::dispatchAsyncMain([connected, error] { connected(error); });
                 };
                 if (ec) {
                     if (ec != asio::error::operation_aborted)
@@ -112,7 +114,7 @@ bool AsyncSocket::connect(const std::string& host, std::uint16_t port, double ti
                     return;
                 }
                 asio::async_connect(io->socket, results,
-                                    [io, owner, generation, report](const asio::error_code& ec2, const auto&) {
+                                    [io, received, report](const asio::error_code& ec2, const auto&) {
                                         if (ec2) {
                                             if (ec2 != asio::error::operation_aborted)
                                                 report(socketError(ec2));
@@ -121,7 +123,7 @@ bool AsyncSocket::connect(const std::string& host, std::uint16_t port, double ti
                                         asio::error_code ignored;
                                         io->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
                                         report(std::nullopt);
-                                        io->startReading(owner, generation);
+                                        io->startReading(received);
                                     });
             });
     });
@@ -185,22 +187,19 @@ void AsyncSocket::pumpWrites() {
         return;
     head.started = true;
     armTimeout("write", head.timeout);
-    std::weak_ptr<AsyncSocket> owner = weak_from_this();
     std::uint64_t generation = generation_;
-    asio::post(ioContext(), [io = io_, owner, generation, bytes = head.bytes] {
+    std::function<void(std::optional<Error>)> written =
+        ns::guard(this, [this, generation](std::optional<Error> error) { onWritten(generation, error); });
+    asio::post(ioContext(), [io = io_, written, bytes = head.bytes] {
         io->writing = bytes;
-        asio::async_write(io->socket, asio::buffer(io->writing),
-                          [io, owner, generation](const asio::error_code& ec, size_t) {
-                              if (ec == asio::error::operation_aborted)
-                                  return;
-                              std::optional<Error> error;
-                              if (ec)
-                                  error = socketError(ec);
-                              ns::dispatchAsyncMain([owner, generation, error] {
-                                  if (auto s = owner.lock())
-                                      s->onWritten(generation, error);
-                              });
-                          });
+        asio::async_write(io->socket, asio::buffer(io->writing), [io, written](const asio::error_code& ec, size_t) {
+            if (ec == asio::error::operation_aborted)
+                return;
+            std::optional<Error> error;
+            if (ec)
+                error = socketError(ec);
+            ns::dispatchAsyncMain([written, error] { written(error); });
+        });
     });
 }
 
@@ -266,12 +265,11 @@ void AsyncSocket::pumpReads() {
 void AsyncSocket::armTimeout(const char* what, double timeout) {
     if (timeout < 0)
         return;
-    std::weak_ptr<AsyncSocket> owner = weak_from_this();
     std::string name = what;
-    ns::RunLoop::main().performAfter(timeout, timeoutKey(this, what), [owner, name] {
-        if (auto s = owner.lock())
-            s->closeWithError(Error::make(ErrorTimedOut, "the socket " + name + " timed out"));
-    });
+    ns::RunLoop::main().performAfter(timeout, timeoutKey(this, what), ns::guard(this, [this, name] {
+                                         closeWithError(
+                                             Error::make(ErrorTimedOut, "the socket " + name + " timed out"));
+                                     }));
 }
 
 void AsyncSocket::disarmTimeout(const char* what) {

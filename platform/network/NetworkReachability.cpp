@@ -1,5 +1,7 @@
 #include "platform/network/NetworkReachability.h"
 
+#include "platform/foundation/Object.h"
+
 namespace net {
 
 std::shared_ptr<NetworkReachability> NetworkReachability::withAddress(std::string address) {
@@ -27,18 +29,16 @@ bool NetworkReachability::schedule(ns::RunLoop& loop, ns::RunLoopMode) {
         return true;
     source_ = ReachabilitySource::shared();
     lastFlags_ = source_->flagsFor(target_);
-    std::weak_ptr<NetworkReachability> weak = weak_from_this();
-    observer_ = source_->addObserver([weak] {
-        auto self = weak.lock();
-        if (!self || !self->source_)
+    observer_ = source_->addObserver(ns::guard(this, [this] {
+        if (!source_)
             return;
-        std::uint32_t flags = self->source_->flagsFor(self->target_);
-        if (flags == self->lastFlags_)
+        std::uint32_t flags = source_->flagsFor(target_);
+        if (flags == lastFlags_)
             return;
-        self->lastFlags_ = flags;
-        if (self->callback_)
-            self->callback_(*self, flags);
-    });
+        lastFlags_ = flags;
+        if (callback_)
+            callback_(*this, flags);
+    }));
     return true;
 }
 

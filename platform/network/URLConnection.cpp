@@ -1,6 +1,7 @@
 #include "platform/network/URLConnection.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <condition_variable>
@@ -102,50 +103,30 @@ void URLConnection::start() {
     live_ = std::make_shared<bool>(true);
     transport_ = Transport::shared();
     Transport::Handlers h;
-    std::weak_ptr<URLConnection> weak = weak_from_this();
-    auto post = [weak, live = std::weak_ptr<bool>(live_)](std::function<void(URLConnectionDelegate&)> call,
-                                                          bool final) {
-        ns::dispatchAsyncMain([weak, live, call = std::move(call), final] {
-            auto self = weak.lock();
-            if (!self || !live.lock())
-                return;
-            if (final)
-                self->live_.reset();
-            if (auto delegate = self->delegate_.lock())
-                call(*delegate);
+    // `call` runs inside the guard, so the connection it is told about is alive.
+    using Call = std::function<void(URLConnectionDelegate&)>;
+    std::function<void(const Call&, bool)> tell = ns::guard(this, [this](const Call& call, bool final) {
+        if (final)
+            live_.reset();
+        if (auto delegate = delegate_.lock())
+            call(*delegate);
+    });
+    auto post = [tell, live = std::weak_ptr<bool>(live_)](Call call, bool final) {
+        ns::dispatchAsyncMain([tell, live, call = std::move(call), final] {
+            if (live.lock())
+                tell(call, final);
         });
     };
-    h.response = [post, weak](const HTTPURLResponse& r) {
-        post(
-            [weak, r](URLConnectionDelegate& d) {
-                if (auto self = weak.lock())
-                    d.connectionDidReceiveResponse(*self, r);
-            },
-            false);
+    h.response = [post, this](const HTTPURLResponse& r) {
+        post([this, r](URLConnectionDelegate& d) { d.connectionDidReceiveResponse(*this, r); }, false);
     };
-    h.data = [post, weak](std::string_view data) {
-        post(
-            [weak, bytes = std::string(data)](URLConnectionDelegate& d) {
-                if (auto self = weak.lock())
-                    d.connectionDidReceiveData(*self, bytes);
-            },
-            false);
+    h.data = [post, this](std::string_view data) {
+        post([this, bytes = std::string(data)](URLConnectionDelegate& d) { d.connectionDidReceiveData(*this, bytes); },
+             false);
     };
-    h.finish = [post, weak] {
-        post(
-            [weak](URLConnectionDelegate& d) {
-                if (auto self = weak.lock())
-                    d.connectionDidFinishLoading(*self);
-            },
-            true);
-    };
-    h.fail = [post, weak](const Error& e) {
-        post(
-            [weak, e](URLConnectionDelegate& d) {
-                if (auto self = weak.lock())
-                    d.connectionDidFailWithError(*self, e);
-            },
-            true);
+    h.finish = [post, this] { post([this](URLConnectionDelegate& d) { d.connectionDidFinishLoading(*this); }, true); };
+    h.fail = [post, this](const Error& e) {
+        post([this, e](URLConnectionDelegate& d) { d.connectionDidFailWithError(*this, e); }, true);
     };
     task_ = transport_->start(request_, std::move(h));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
@@ -97,14 +98,8 @@ void ActionSheet::present(std::optional<Rect> anchorInWindow) {
         b->setTitleColorForState(static_cast<int>(i) == destructiveIndex_ ? Color::redColor() : Color(0, 0.48, 1),
                                  ControlStateNormal);
         int index = static_cast<int>(i);
-        std::weak_ptr<View> weakSelf = weak_from_this();
-        b->addTarget(
-            this,
-            [weakSelf, index](Control*, const Event*) {
-                if (auto self = std::static_pointer_cast<ActionSheet>(weakSelf.lock()))
-                    self->clicked(index);
-            },
-            ControlEventTouchUpInside);
+        b->addTarget(this, ns::guard(this, [this, index](Control*, const Event*) { clicked(index); }),
+                     ControlEventTouchUpInside);
         addSubview(b);
         buttonViews_.push_back(b);
     }
@@ -115,11 +110,7 @@ void ActionSheet::present(std::optional<Rect> anchorInWindow) {
         auto backdrop = std::make_shared<SheetBackdrop>();
         window->placeFullScreen(*backdrop);
         backdrop->setBackgroundColor(Color::colorWithWhiteAlpha(0, 0.2));
-        std::weak_ptr<ActionSheet> weak = self;
-        backdrop->onTap = [weak] {
-            if (auto s = weak.lock())
-                s->clicked(s->cancelIndex_);
-        };
+        backdrop->onTap = ns::guard(this, [this] { clicked(cancelIndex_); });
         window->addSubview(backdrop);
         backdrop_ = backdrop;
         backdrop_->addSubview(self);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
@@ -141,14 +142,8 @@ void AlertView::relayout() {
         int index = static_cast<int>(buttonViews_.size());
         auto b = std::make_shared<Button>(Rect{0, 0, 10, kButtonHeight}, ButtonType::Custom);
         b->setTitleColorForState(Color(0, 0.48, 1), ControlStateNormal);
-        std::weak_ptr<View> weakSelf = weak_from_this();
-        b->addTarget(
-            this,
-            [weakSelf, index](Control*, const Event*) {
-                if (auto self = std::static_pointer_cast<AlertView>(weakSelf.lock()))
-                    self->clicked(index);
-            },
-            ControlEventTouchUpInside);
+        b->addTarget(this, ns::guard(this, [this, index](Control*, const Event*) { clicked(index); }),
+                     ControlEventTouchUpInside);
         addSubview(b);
         buttonViews_.push_back(b);
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/ApplicationDelegate.h"
@@ -171,17 +172,15 @@ void Application::registerForRemoteNotificationTypes(int types) {
     auto source = RemoteNotificationSource::shared();
     if (!source)
         return;
-    std::weak_ptr<Application> weakSelf = weak_from_this();
-    source->registerDevice([weakSelf](std::vector<std::uint8_t> token, std::string error) {
-        auto self = weakSelf.lock();
-        auto d = self ? self->delegate_ : nullptr;
+    source->registerDevice(ns::guard(this, [this](std::vector<std::uint8_t> token, std::string error) {
+        auto d = delegate_;
         if (!d)
             return;
         if (token.empty())
-            d->applicationDidFailToRegisterForRemoteNotificationsWithError(*self, error.empty() ? "no token" : error);
+            d->applicationDidFailToRegisterForRemoteNotificationsWithError(*this, error.empty() ? "no token" : error);
         else
-            d->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*self, ns::Value::data(std::move(token)));
-    });
+            d->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*this, ns::Value::data(std::move(token)));
+    }));
 }
 
 void Application::unregisterForRemoteNotifications() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -130,19 +131,15 @@ void Button::setImageWithURLForState(const std::string& url, unsigned state, std
     setImageForState(std::move(placeholder), state);
     if (url.empty() || !source)
         return;
-    std::weak_ptr<View> weakSelf = weak_from_this();
     auto handle = std::make_shared<RemoteImageSource::Handle>(0);
-    *handle = source->load(url, [weakSelf, handle, state](std::shared_ptr<Image> image) {
-        auto self = std::static_pointer_cast<Button>(weakSelf.lock());
-        if (!self)
-            return;
-        auto it = self->imageLoads_.find(state);
-        if (it == self->imageLoads_.end() || it->second != *handle)
-            return;
-        self->imageLoads_.erase(it);
-        if (image)
-            self->setImageForState(std::move(image), state);
-    });
+    *handle = source->load(url, ns::guard(this, [this, handle, state](std::shared_ptr<Image> image) {
+                               auto it = imageLoads_.find(state);
+                               if (it == imageLoads_.end() || it->second != *handle)
+                                   return;
+                               imageLoads_.erase(it);
+                               if (image)
+                                   setImageForState(std::move(image), state);
+                           }));
     imageLoads_[state] = *handle;
 }
 

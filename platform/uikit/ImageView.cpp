@@ -1,5 +1,6 @@
 #include "platform/uikit/ImageView.h"
 
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
@@ -59,14 +60,8 @@ void ImageView::startAnimating() {
     framesShown_ = 1;
     double perFrame =
         animationDuration_ > 0 ? animationDuration_ / static_cast<double>(animationImages_.size()) : 1.0 / 30.0;
-    std::weak_ptr<View> weakSelf = weak_from_this();
-    animationTimer_ = ns::Timer::scheduled(
-        perFrame, true,
-        [weakSelf] {
-            if (auto self = std::static_pointer_cast<ImageView>(weakSelf.lock()))
-                self->advanceFrame();
-        },
-        ns::RunLoopMode::Common);
+    animationTimer_ =
+        ns::Timer::scheduled(perFrame, true, ns::guard(this, [this] { advanceFrame(); }), ns::RunLoopMode::Common);
     noteVisualChange();
 }
 
@@ -116,18 +111,16 @@ void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> p
     auto source = RemoteImageSource::shared();
     if (url.empty() || !source)
         return;
-    std::weak_ptr<View> weakSelf = weak_from_this();
     auto handle = std::make_shared<RemoteImageSource::Handle>(0);
-    RemoteImageSource::Handle h = source->load(url, [weakSelf, handle](std::shared_ptr<Image> image) {
-        auto self = std::static_pointer_cast<ImageView>(weakSelf.lock());
-        // A later load replaced this one, or the view is gone.
-        if (!self || self->load_ != *handle)
-            return;
-        self->load_ = 0;
-        self->loadSource_.reset();
-        if (image)
-            self->setImage(std::move(image));
-    });
+    RemoteImageSource::Handle h = source->load(url, ns::guard(this, [this, handle](std::shared_ptr<Image> image) {
+                                                   // A later load replaced this one.
+                                                   if (load_ != *handle)
+                                                       return;
+                                                   load_ = 0;
+                                                   loadSource_.reset();
+                                                   if (image)
+                                                       setImage(std::move(image));
+                                               }));
     *handle = h;
     load_ = h;
     loadSource_ = source;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace ui {
@@ -21,20 +22,16 @@ void LongPressGestureRecognizer::touchesBegan(const TouchSet&, const Event&) {
     }
     start_ = centroidInWindow();
     cancelTimer();
-    std::weak_ptr<GestureRecognizer> weak = weak_from_this();
-    timer_ = ns::RunLoop::main().performAfter(
-        minimumDuration_,
-        [weak] {
-            auto self = std::static_pointer_cast<LongPressGestureRecognizer>(weak.lock());
-            if (!self) {
-                return;
-            }
-            self->timer_ = 0;
-            if (self->state() == State::Possible && int(self->touches().size()) == self->touchesRequired_) {
-                self->setState(State::Began);
-            }
-        },
-        ns::RunLoopMode::Common);
+    timer_ = ns::RunLoop::main().performAfter(minimumDuration_,
+                                              ns::guard(this,
+                                                        [this] {
+                                                            timer_ = 0;
+                                                            if (state() == State::Possible &&
+                                                                int(touches().size()) == touchesRequired_) {
+                                                                setState(State::Began);
+                                                            }
+                                                        }),
+                                              ns::RunLoopMode::Common);
 }
 
 void LongPressGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {

@@ -1,5 +1,6 @@
 #include "platform/uikit/NavigationBar.h"
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
@@ -89,15 +90,11 @@ void NavigationBar::rebuild() {
                 if (!backItem_)
                     backItem_ = std::make_shared<BarButtonItem>(below->title().empty() ? "返回" : below->title(),
                                                                 BarButtonItemStyle::Bordered);
-                std::weak_ptr<View> weakSelf = weak_from_this();
-                backItem_->setAction([weakSelf](BarButtonItem&) {
-                    auto self = std::static_pointer_cast<NavigationBar>(weakSelf.lock());
-                    if (!self)
-                        return;
-                    auto t = self->topItem();
-                    if (t && (!self->shouldPop_ || self->shouldPop_(*t)))
-                        self->popNavigationItemAnimated(true);
-                });
+                backItem_->setAction(ns::guard(this, [this](BarButtonItem&) {
+                    auto t = topItem();
+                    if (t && (!shouldPop_ || shouldPop_(*t)))
+                        popNavigationItemAnimated(true);
+                }));
                 leftItem = backItem_;
             }
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/View.h"
 
 namespace ui {
@@ -155,13 +156,10 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, bool
         release();
     };
     if (animated) {
-        std::weak_ptr<ViewController> weakSelf = weak_from_this();
-        pendingId_ = ns::RunLoop::main().performAfter(kTransitionDuration, [weakSelf] {
-            if (auto self = std::static_pointer_cast<NavigationController>(weakSelf.lock())) {
-                self->pendingId_ = 0;
-                self->finishPending();
-            }
-        });
+        pendingId_ = ns::RunLoop::main().performAfter(kTransitionDuration, ns::guard(this, [this] {
+                                                          pendingId_ = 0;
+                                                          finishPending();
+                                                      }));
     } else {
         finishPending();
     }

@@ -1,6 +1,7 @@
 #include "platform/uikit/RefreshTableHeaderView.h"
 
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
@@ -43,12 +44,7 @@ RefreshTableHeaderView::~RefreshTableHeaderView() {
 void RefreshTableHeaderView::didMoveToWindow() {
     // The line is kept fresh while the header is on screen only.
     if (window() && !timer_) {
-        std::weak_ptr<View> weak = weak_from_this();
-        timer_ = ns::Timer::scheduled(kLastUpdatedPeriod, true, [weak] {
-            if (auto self = std::static_pointer_cast<RefreshTableHeaderView>(weak.lock())) {
-                self->refreshLastUpdatedDate();
-            }
-        });
+        timer_ = ns::Timer::scheduled(kLastUpdatedPeriod, true, ns::guard(this, [this] { refreshLastUpdatedDate(); }));
         refreshLastUpdatedDate();
     } else if (!window() && timer_) {
         timer_->invalidate();

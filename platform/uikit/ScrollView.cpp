@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/GestureRecognizer.h"
@@ -85,6 +86,10 @@ void ScrollView::init() {
     addGestureRecognizer(pan_);
 }
 
+std::weak_ptr<ScrollView> ScrollView::weakSelf() {
+    return std::static_pointer_cast<ScrollView>(weak_from_this().lock());
+}
+
 void ScrollView::didMoveToSuperview() {
     // addGestureRecognizer cannot attach during construction (no shared owner yet): attach now.
     auto self = weak_from_this().lock();
@@ -96,10 +101,6 @@ void ScrollView::didMoveToSuperview() {
             recognizer->attachToView(self);
         }
     }
-}
-
-std::weak_ptr<ScrollView> ScrollView::weakSelf() {
-    return std::static_pointer_cast<ScrollView>(weak_from_this().lock());
 }
 
 // --- Content ---
@@ -142,18 +143,15 @@ void ScrollView::setContentOffsetAnimated(Point offset, bool animated) {
         return;
     }
     View::animate(kSnapDuration, [this, offset] { setContentOffset(offset); });
-    auto weak = weakSelf();
-    animationEnd_ = ns::RunLoop::main().performAfter(
-        kSnapDuration,
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->animationEnd_ = 0;
-                if (auto d = self->delegate()) {
-                    d->scrollViewDidEndScrollingAnimation(self.get());
-                }
-            }
-        },
-        ns::RunLoopMode::Common);
+    animationEnd_ = ns::RunLoop::main().performAfter(kSnapDuration,
+                                                     ns::guard(this,
+                                                               [this] {
+                                                                   animationEnd_ = 0;
+                                                                   if (auto d = delegate()) {
+                                                                       d->scrollViewDidEndScrollingAnimation(this);
+                                                                   }
+                                                               }),
+                                                     ns::RunLoopMode::Common);
 }
 
 void ScrollView::setContentInset(const EdgeInsets& insets) {
@@ -278,15 +276,8 @@ void ScrollView::setTrackingMode(bool on) {
 void ScrollView::fingerDown() {
     tracking_ = true;
     if (delaysContentTouches_ && !contentTouchRelease_) {
-        auto weak = weakSelf();
         contentTouchRelease_ = ns::RunLoop::main().performAfter(
-            kContentTouchDelay,
-            [weak] {
-                if (auto self = weak.lock()) {
-                    self->releaseContentTouch();
-                }
-            },
-            ns::RunLoopMode::Common);
+            kContentTouchDelay, ns::guard(this, [this] { releaseContentTouch(); }), ns::RunLoopMode::Common);
     }
     touchStoppedMotion_ = decelerating_ || animationEnd_ != 0;
     if (decelerating_) {
@@ -348,7 +339,7 @@ Point ScrollView::rubberBand(Point p) const {
 }
 
 void ScrollView::handlePan() {
-    auto self = weakSelf().lock(); // delegates may drop this view
+    auto self = weak_from_this().lock(); // delegates may drop this view
     switch (pan_->state()) {
     case GestureRecognizerState::Began: {
         stopMotion();
@@ -422,7 +413,7 @@ Point ScrollView::pageTarget(Point velocity) const {
 }
 
 void ScrollView::endDrag(Point velocity) {
-    auto self = weakSelf().lock();
+    auto self = weak_from_this().lock();
     dragging_ = false;
     const Point offset = contentOffset();
     Point target = offset;
@@ -468,31 +459,21 @@ void ScrollView::endDrag(Point velocity) {
 
 void ScrollView::snapTo(Point target, bool /*asDeceleration*/) {
     View::animate(kSnapDuration, [this, target] { setContentOffset(target); });
-    auto weak = weakSelf();
-    snapEnd_ = ns::RunLoop::main().performAfter(
-        kSnapDuration,
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->snapEnd_ = 0;
-                self->finishDeceleration();
-            }
-        },
-        ns::RunLoopMode::Common);
+    snapEnd_ = ns::RunLoop::main().performAfter(kSnapDuration,
+                                                ns::guard(this,
+                                                          [this] {
+                                                              snapEnd_ = 0;
+                                                              finishDeceleration();
+                                                          }),
+                                                ns::RunLoopMode::Common);
 }
 
 void ScrollView::startDeceleration(Point velocity) {
     decelerationStart_ = contentOffset();
     decelerationVelocity_ = velocity;
     decelerationBegan_ = ns::clock().monotonic();
-    auto weak = weakSelf();
-    decelerationTimer_ = ns::Timer::scheduled(
-        kFrameInterval, true,
-        [weak] {
-            if (auto self = weak.lock()) {
-                self->decelerationStep();
-            }
-        },
-        ns::RunLoopMode::Common);
+    decelerationTimer_ = ns::Timer::scheduled(kFrameInterval, true, ns::guard(this, [this] { decelerationStep(); }),
+                                              ns::RunLoopMode::Common);
 }
 
 void ScrollView::decelerationStep() {
@@ -510,7 +491,7 @@ void ScrollView::decelerationStep() {
             hitEdge ? clamped : clampOffset({decelerationStart_.x + v0.x / k, decelerationStart_.y + v0.y / k});
         decelerationTimer_->invalidate();
         decelerationTimer_ = nullptr;
-        auto self = weakSelf().lock();
+        auto self = weak_from_this().lock();
         setContentOffset(rest);
         finishDeceleration();
         return;
@@ -519,7 +500,7 @@ void ScrollView::decelerationStep() {
 }
 
 void ScrollView::finishDeceleration() {
-    auto self = weakSelf().lock();
+    auto self = weak_from_this().lock();
     if (decelerationTimer_) {
         decelerationTimer_->invalidate();
         decelerationTimer_ = nullptr;

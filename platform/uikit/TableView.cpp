@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
@@ -268,18 +269,13 @@ void TableView::configureCell(TableViewCell& cell, IndexPath path) {
             ds && ds->tableViewCanEditRowAtIndexPath(this, path) &&
             (!dg || dg->tableViewEditingStyleForRowAtIndexPath(this, path) == TableViewCellEditingStyle::Delete);
         if (deletable && !cell.showingDeleteConfirmation()) {
-            auto weak = std::weak_ptr<TableView>(std::static_pointer_cast<TableView>(shared_from_this()));
             const TableViewCell* key = &cell;
-            cell.showDeleteButton([weak, key] {
-                auto self = weak.lock();
-                if (!self) {
-                    return;
+            cell.showDeleteButton(ns::guard(this, [this, key] {
+                if (auto p = indexPathForCell(key); p && dataSource()) {
+                    dataSource()->tableViewCommitEditingStyleForRowAtIndexPath(this, TableViewCellEditingStyle::Delete,
+                                                                               *p);
                 }
-                if (auto p = self->indexPathForCell(key); p && self->dataSource()) {
-                    self->dataSource()->tableViewCommitEditingStyleForRowAtIndexPath(
-                        self.get(), TableViewCellEditingStyle::Delete, *p);
-                }
-            });
+            }));
         }
     }
     cell.layoutIfNeeded();
@@ -778,20 +774,14 @@ void TableView::swiped(Point location) {
         }
     }
     swipedRow_ = path;
-    auto weak = std::weak_ptr<TableView>(std::static_pointer_cast<TableView>(shared_from_this()));
     const TableViewCell* key = cell.get();
-    cell->showDeleteButton([weak, key] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
+    cell->showDeleteButton(ns::guard(this, [this, key] {
+        auto p = indexPathForCell(key);
+        swipedRow_.reset();
+        if (p && dataSource()) {
+            dataSource()->tableViewCommitEditingStyleForRowAtIndexPath(this, TableViewCellEditingStyle::Delete, *p);
         }
-        auto p = self->indexPathForCell(key);
-        self->swipedRow_.reset();
-        if (p && self->dataSource()) {
-            self->dataSource()->tableViewCommitEditingStyleForRowAtIndexPath(self.get(),
-                                                                             TableViewCellEditingStyle::Delete, *p);
-        }
-    });
+    }));
 }
 
 } // namespace ui

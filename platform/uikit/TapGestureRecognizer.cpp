@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace ui {
@@ -72,16 +73,13 @@ void TapGestureRecognizer::reset() {
 
 void TapGestureRecognizer::armTimeout() {
     cancelTimeout();
-    std::weak_ptr<GestureRecognizer> weak = weak_from_this();
-    timeout_ = ns::RunLoop::main().performAfter(
-        kMultiTapInterval,
-        [weak] {
-            if (auto self = std::static_pointer_cast<TapGestureRecognizer>(weak.lock())) {
-                self->timeout_ = 0;
-                self->setState(State::Failed);
-            }
-        },
-        ns::RunLoopMode::Common);
+    timeout_ = ns::RunLoop::main().performAfter(kMultiTapInterval,
+                                                ns::guard(this,
+                                                          [this] {
+                                                              timeout_ = 0;
+                                                              setState(State::Failed);
+                                                          }),
+                                                ns::RunLoopMode::Common);
 }
 
 void TapGestureRecognizer::cancelTimeout() {

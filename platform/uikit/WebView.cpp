@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/GraphicsContext.h"
@@ -103,14 +104,11 @@ void WebView::hop(const WebRequest& request, int redirects) {
         return;
     }
     pending_ = request;
-    std::weak_ptr<View> weak = weak_from_this();
     std::uint64_t generation = ++generation_;
-    task_ = loader->load(request, [weak, generation, redirects](const WebResponse& response) {
-        auto self = std::static_pointer_cast<WebView>(weak.lock());
-        if (!self || self->generation_ != generation)
-            return;
-        self->answered(response, redirects);
-    });
+    task_ = loader->load(request, ns::guard(this, [this, generation, redirects](const WebResponse& response) {
+                             if (generation_ == generation)
+                                 answered(response, redirects);
+                         }));
 }
 
 void WebView::answered(const WebResponse& response, int redirects) {
@@ -218,15 +216,13 @@ void WebView::show(const Page& page) {
         b->setTitleForState(text.empty() ? href : text, ControlStateNormal);
         b->setTitleColorForState(Color(0, 0.4, 0.8), ControlStateNormal);
         b->setContentHorizontalAlignment(ControlContentHorizontalAlignment::Left);
-        std::weak_ptr<View> weak = weak_from_this();
         std::string url = href;
-        b->addTarget(
-            this,
-            [weak, url](Control*, const Event*) {
-                if (auto self = std::static_pointer_cast<WebView>(weak.lock()))
-                    self->navigate({url, "GET"}, WebViewNavigationType::LinkClicked, -1);
-            },
-            ControlEventTouchUpInside);
+        b->addTarget(this,
+                     ns::guard(this,
+                               [this, url](Control*, const Event*) {
+                                   navigate({url, "GET"}, WebViewNavigationType::LinkClicked, -1);
+                               }),
+                     ControlEventTouchUpInside);
         addSubview(b);
         linkButtons_.push_back(b);
     }

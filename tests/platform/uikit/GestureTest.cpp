@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Event.h"
@@ -394,12 +395,7 @@ public:
 
 protected:
     void touchesBegan(const ui::TouchSet&, const ui::Event&) override {
-        std::weak_ptr<GestureRecognizer> weak = weak_from_this();
-        ns::RunLoop::main().performAfter(0.15, [weak] {
-            if (auto self = std::static_pointer_cast<ContentDelay>(weak.lock())) {
-                self->setState(State::Failed);
-            }
-        });
+        ns::RunLoop::main().performAfter(0.15, ns::guard(this, [this] { setState(State::Failed); }));
     }
 };
 

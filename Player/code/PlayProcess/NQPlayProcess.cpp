@@ -216,9 +216,11 @@ void NQPlayProcess::cancelAllRequest() {
 std::function<bool()> NQPlayProcess::currentRunTest() const {
     std::weak_ptr<const NQPlayProcess> weak = weak_from_this();
     const std::uint64_t run = run_;
+    // Only stop() ends a run: a request sent after it (the next episode's page once the player was released)
+    // still belongs to the run that sent it.
     return [weak, run] {
         auto self = weak.lock();
-        return self && self->run_ == run && !self->hasPlayFlag(kIsProcessStoped);
+        return self && self->run_ == run;
     };
 }
 

@@ -99,11 +99,33 @@ TEST_F(PlayProcessTest, NextEpisodeCrossesThePageBoundary) {
     ASSERT_TRUE(waitFor([&] { return process->movieDetail() != nullptr; })); // may follow the hand-over
     EXPECT_TRUE(process->hasNextEpisode());
 
-    // The screen moves on from 305061 by itself: the next entry of the loaded page.
+    // The screen moves on from 305061 by itself: it releases the player (which stops the process), then asks for
+    // the next entry of the loaded page.
     recorder->readyCount = 0;
+    process->stop();
     process->startWithNextWithFailureBlock(nullptr);
     ASSERT_TRUE(waitFor([&] { return recorder->ended(); }));
     EXPECT_EQ(process->playingInfo()->vid(), "305062");
+
+    // The next button on the last entry of page 0, the player released first: the next page is loaded after the
+    // stop and its first video plays, with its own stream-file request.
+    renew();
+    play(1, "100005", "305060", 0);
+    ASSERT_EQ(recorder->failures, std::vector<int>());
+    ASSERT_EQ(process->currPage(), 0);
+    ASSERT_TRUE(waitFor([&] { return process->movieDetail() != nullptr; }));
+    EXPECT_TRUE(process->hasNextEpisode());
+    recorder->readyCount = 0;
+    const std::size_t streamFilesBefore = streamFileRequests();
+    process->stop();
+    process->startWithNextWithFailureBlock(nullptr);
+    ASSERT_TRUE(waitFor([&] { return recorder->ended(); }));
+    EXPECT_EQ(recorder->failures, std::vector<int>());
+    EXPECT_EQ(recorder->readyCount, 1);
+    EXPECT_EQ(process->playingInfo()->vid(), "305061");
+    EXPECT_EQ(process->currPage(), 1);
+    EXPECT_EQ(process->playingInfo()->videoIndex(), 60);
+    EXPECT_EQ(streamFileRequests(), streamFilesBefore + 1);
 
     // The last episode, reached through the history on page 2: no next one.
     renew();

@@ -373,12 +373,7 @@ void MoviePlayerController::updateStallTimer(bool restart) {
         }
     }
     if (runs && !stallTimer_) {
-        std::weak_ptr<MoviePlayerController> weak = weak_from_this();
-        stallTimer_ = ns::Timer::scheduled(kStallTimeout, false, [weak] {
-            if (auto self = weak.lock()) {
-                self->stallTimedOut();
-            }
-        });
+        stallTimer_ = ns::Timer::scheduled(kStallTimeout, false, ns::guard(this, [this] { stallTimedOut(); }));
     }
 }
 

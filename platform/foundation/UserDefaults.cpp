@@ -41,6 +41,38 @@ void logLine(const std::string& line) {
     log::warning("user defaults: " + line);
 }
 
+// The bytes a value takes in the file, about (texts, data and keys); stops counting past `limit`.
+std::size_t sizeOf(const Value& v, std::size_t limit) {
+    switch (v.kind()) {
+    case ValueKind::Text:
+        return v.text().size();
+    case ValueKind::Data:
+        return v.bytes().size() * 4 / 3;
+    case ValueKind::Array: {
+        std::size_t total = 0;
+        for (const Value& item : v.items()) {
+            total += sizeOf(item, limit) + 1;
+            if (total > limit) {
+                break;
+            }
+        }
+        return total;
+    }
+    case ValueKind::Dictionary: {
+        std::size_t total = 0;
+        for (const auto& [key, item] : v.entries()) {
+            total += key.size() + sizeOf(item, limit) + 2;
+            if (total > limit) {
+                break;
+            }
+        }
+        return total;
+    }
+    default:
+        return 8;
+    }
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(Value::emptyDictionary()) {
@@ -75,14 +107,35 @@ void UserDefaults::load() {
         return; // a first start: nothing stored yet
     }
     FileManager files;
-    auto bytes = files.contentsAtPath(path_);
+    const auto fileSize = fs::file_size(path_, ec);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (!ec && fileSize <= kMaxFileBytes) {
+        bytes = files.contentsAtPath(path_);
+    }
     std::optional<Value> tree;
     if (bytes) {
         tree = PropertyList::decode(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
     if (tree && tree->isDictionary()) {
-        values_ = std::move(*tree);
+        // A value the store could never write back (a null, a tree too deep) or one beyond the bound is dropped,
+        // so the rest is kept and saves work again.
+        for (const auto& [key, value] : tree->entries()) {
+            if (!PropertyList::isPropertyList(value)) {
+                logLine("the setting \"" + key + "\" is no property list (a null or nested too deep); dropped");
+            } else if (sizeOf(value, kMaxValueBytes) > kMaxValueBytes) {
+                logLine("the setting \"" + key + "\" is larger than " + std::to_string(kMaxValueBytes) +
+                        " bytes; dropped");
+            } else {
+                values_.set(key, value);
+            }
+        }
+        if (values_.count() != tree->count()) {
+            ++generation_; // the next save writes the file without them
+        }
         return;
+    }
+    if (!ec && fileSize > kMaxFileBytes) {
+        logLine("the settings file " + path_ + " is larger than " + std::to_string(kMaxFileBytes) + " bytes");
     }
     // Unreadable, truncated or not a dictionary: keep it for inspection, go on with empty defaults.
     std::string aside = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
@@ -173,6 +226,10 @@ bool UserDefaults::setObject(const Value& value, const std::string& key) {
         return true;
     }
     if (!PropertyList::isPropertyList(value)) {
+        return false;
+    }
+    if (sizeOf(value, kMaxValueBytes) > kMaxValueBytes) {
+        logLine("the setting \"" + key + "\" is larger than " + std::to_string(kMaxValueBytes) + " bytes; refused");
         return false;
     }
     {

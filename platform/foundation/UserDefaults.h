@@ -13,8 +13,9 @@
 // changes reach the file at the periodic flush, 15 s of run-loop time after the first unsaved change (a one-shot
 // ns::Timer on the main loop), at flush() (the app calls it when going to the background and at termination),
 // and when the store is destroyed (the shared one at exit).
-// A file that cannot be read as a dictionary is moved aside to "<file>.corrupt-<unix time>", logged, and the
-// store starts empty.
+// A file that cannot be read as a dictionary, or larger than kMaxFileBytes, is moved aside to
+// "<file>.corrupt-<unix time>", logged, and the store starts empty. A stored value that could not be written back
+// (a null, a tree nested deeper than 256) or larger than kMaxValueBytes is dropped with a warning.
 //
 // Threads: any thread; reads see writes at once. The periodic flush runs on the main thread. A store must be
 // owned by a shared_ptr for the periodic flush (without one, only synchronize/flush/destruction write).
@@ -35,6 +36,9 @@ class Timer;
 class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 public:
     static constexpr double kFlushInterval = 15.0;
+    // Settings are small: bounds that keep a damaged or hostile file from stalling the start.
+    static constexpr std::size_t kMaxValueBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // The store kept in file `path`; the file is read now and written on the first save.
     explicit UserDefaults(std::string path);
@@ -63,8 +67,8 @@ public:
     Value dictionaryRepresentation() const;                         // every entry
 
     // Writes. setObject with an absent (nil) or null value removes the key; a value that is not a property list (JSON
-    // null inside a container, an object handle, a non-finite number anywhere inside) is refused: false, nothing
-    // changes.
+    // null inside a container, an object handle, a non-finite number anywhere inside) or is larger than
+    // kMaxValueBytes is refused: false, nothing changes.
     bool setObject(const Value& value, const std::string& key);
     void setBool(bool value, const std::string& key);
     void setInteger(std::int64_t value, const std::string& key);

@@ -275,6 +275,62 @@ TEST(UserDefaultsTest, CorruptFileIsKeptAsideAndTheAppGoesOnEmpty) {
     }
 }
 
+// Values the store could never write back, or beyond its bounds, are dropped at load with a warning: the rest
+// stays and every later save works.
+TEST(UserDefaultsTest, UnwritableOrHugeStoredValuesAreDroppedAndSavesWorkAgain) {
+    const std::string deep = std::string(300, '[') + "1" + std::string(300, ']');
+    const std::string huge = "\"" + std::string(UserDefaults::kMaxValueBytes + 1, 'x') + "\"";
+    const std::pair<const char*, std::string> cases[] = {
+        {"null", "null"},
+        {"null inside", "[1,{\"a\":null}]"},
+        {"nested deeper than 256", deep},
+        {"too large", huge},
+    };
+    for (const auto& [name, bad] : cases) {
+        SCOPED_TRACE(name);
+        TempFolder dir;
+        const std::string path = dir / "prefs.json";
+        std::ofstream(path, std::ios::binary) << "{\"kept\":\"yes\",\"bad\":" << bad << "}";
+        ::testing::internal::CaptureStderr();
+        auto defaults = std::make_shared<UserDefaults>(path);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("\"bad\""), std::string::npos) << log;
+        EXPECT_FALSE(defaults->hasKey("bad"));
+        EXPECT_EQ(defaults->stringForKey("kept"), "yes");
+
+        defaults->setBool(true, "later");
+        ASSERT_TRUE(defaults->synchronize());
+        UserDefaults reopened(path);
+        EXPECT_TRUE(reopened.boolForKey("later"));
+        EXPECT_EQ(reopened.stringForKey("kept"), "yes");
+    }
+}
+
+TEST(UserDefaultsTest, SettingsBeyondTheBoundsAreRefused) {
+    TempFolder dir;
+    const std::string path = dir / "prefs.json";
+    // A file far beyond the bound is not read: kept aside as a damaged one.
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "{\"big\":\"" << std::string(UserDefaults::kMaxFileBytes, 'x') << "\"}";
+    }
+    ::testing::internal::CaptureStderr();
+    auto defaults = std::make_shared<UserDefaults>(path);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("larger than"), std::string::npos);
+    EXPECT_EQ(defaults->dictionaryRepresentation().count(), 0u);
+    auto names = *ns::FileManager().contentsOfDirectory(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("prefs.json.corrupt-", 0), 0u) << names[0];
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(defaults->setObject(Value(std::string(UserDefaults::kMaxValueBytes + 1, 'y')), "big"));
+    EXPECT_FALSE(
+        defaults->setObject(Value::arrayOf({Value(std::string(UserDefaults::kMaxValueBytes, 'y')), 1}), "big"));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(defaults->hasKey("big"));
+    EXPECT_TRUE(defaults->setObject(Value(std::string(1000, 'y')), "small"));
+}
+
 TEST(UserDefaultsTest, SynchronizeFailureKeepsTheChangesForTheNextTry) {
     TempFolder dir;
     const std::string path = dir / "gone/prefs.json";

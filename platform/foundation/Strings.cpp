@@ -972,13 +972,18 @@ std::string convert(const Spec& s, const FormatArg& arg, int width, int precisio
     }
 }
 
-// Formats `t`; with `keepUnfilled`, conversions past the given arguments stay as written.
+// Formats `t`; with `keepUnfilled` (a text from outside), conversions past the given arguments, and those naming an
+// argument already used, stay as written, and the result is cut at kMaxFilledTextBytes.
 std::string formatImpl(std::string_view t, std::span<const FormatArg> args, bool keepUnfilled) {
     std::string out;
     out.reserve(t.size() + 16);
-    std::size_t next = 0; // next sequential argument
+    std::size_t next = 0;                // next sequential argument
+    std::vector<bool> used(args.size()); // with keepUnfilled: each argument fills one conversion at most
     std::size_t i = 0;
     while (i < t.size()) {
+        if (keepUnfilled && out.size() > kMaxFilledTextBytes) {
+            break;
+        }
         const std::size_t pct = t.find('%', i);
         if (pct == std::string_view::npos) {
             out.append(t.substr(i));
@@ -999,10 +1004,11 @@ std::string formatImpl(std::string_view t, std::span<const FormatArg> args, bool
         }
         auto take = [&](int position, bool& ok) -> const FormatArg* {
             const std::size_t index = position > 0 ? static_cast<std::size_t>(position - 1) : next++;
-            if (index >= args.size()) {
+            if (index >= args.size() || (keepUnfilled && used[index])) {
                 ok = false;
                 return nullptr;
             }
+            used[index] = true;
             return &args[index];
         };
         bool ok = true;
@@ -1034,6 +1040,13 @@ std::string formatImpl(std::string_view t, std::span<const FormatArg> args, bool
         }
         out += convert(s, *arg, width, precision);
         i = s.end;
+    }
+    if (keepUnfilled && out.size() > kMaxFilledTextBytes) {
+        std::size_t cut = kMaxFilledTextBytes;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) {
+            --cut; // not inside a character
+        }
+        out.resize(cut);
     }
     return out;
 }

@@ -138,7 +138,9 @@ template <class... Args> std::string format(std::string_view fmt, const Args&...
     }
 }
 // For texts from outside (server texts holding "%@" or "%d"): fills the first args.size() conversions and leaves
-// every further specifier as it was written.
+// every further specifier as it was written. Each argument fills one conversion at most ("%1$@" twice fills the
+// first only), and the result is cut at kMaxFilledTextBytes (at a character boundary).
+inline constexpr std::size_t kMaxFilledTextBytes = 64 * 1024;
 std::string fillPlaceholders(std::string_view text, std::span<const FormatArg> args);
 inline std::string fillPlaceholders(std::string_view text, std::initializer_list<FormatArg> args) {
     return fillPlaceholders(text, std::span<const FormatArg>(args.begin(), args.size()));

@@ -247,6 +247,10 @@ TEST(StringsTest, FillPlaceholdersLeavesUnfilledSpecifiersAsText) {
         {"100% sure", {}, "100% sure"}, // "% s" is a conversion, left as written without arguments
         {"trailing %", {"x"}, "trailing %"},
         {"%@%@%@", {"1", "2", "3", "4"}, "123"},
+        // each value fills one conversion at most
+        {"%1$@ %1$@ %1$@", {"v"}, "v %1$@ %1$@"},
+        {"%2$@%1$@%2$@%@", {"a", "b"}, "ba%2$@%@"},
+        {"%@ %1$@", {"a"}, "a %1$@"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -254,6 +258,21 @@ TEST(StringsTest, FillPlaceholdersLeavesUnfilledSpecifiersAsText) {
         EXPECT_EQ(ns::fillPlaceholders(c.text, args), c.expected);
     }
     EXPECT_EQ(ns::fillPlaceholders("第%d集", {12}), "第12集");
+
+    // A hostile text cannot grow without bound: a wide value repeated fills once; a long text is cut between
+    // characters.
+    std::string wide;
+    std::string rest;
+    for (int i = 0; i < 1000; ++i) {
+        wide += "%1$1000@";
+        rest += i == 0 ? "" : "%1$1000@";
+    }
+    EXPECT_EQ(ns::fillPlaceholders(wide, {"x"}), std::string(999, ' ') + "x" + rest);
+    const std::string filled =
+        ns::fillPlaceholders("%99999@" + std::string(ns::kMaxFilledTextBytes, 'y') + "中", {"a"});
+    EXPECT_EQ(filled.size(), ns::kMaxFilledTextBytes);
+    EXPECT_EQ(ns::fillPlaceholders(std::string(ns::kMaxFilledTextBytes - 1, 'y') + "中z", {}).size(),
+              ns::kMaxFilledTextBytes - 1);
 }
 
 TEST(StringsTest, RedactURLBlanksSecretValues) {

@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kSecretKeys = {"sso_tk", "dev_token", "tk"};
+// Login tokens, and what identifies the device or its owner: the device id, the device name and positions.
+constexpr std::array<std::string_view, 9> kSecretKeys = {"sso_tk", "dev_token", "tk",       "devid",    "dev_id",
+                                                         "uuid",   "name",      "latitude", "longitude"};
 
 std::mutex& logMutex() {
     static std::mutex mutex;

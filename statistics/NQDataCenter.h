@@ -4,8 +4,9 @@
 //
 // The error log is "errorLogText.txt" in the protected library folder, UTF-8 entries "<date>##<text> \r\n\n" only
 // ever appended; a log above 1 MiB is deleted before the next entry so it starts again. The log may leave the
-// device with a problem report, so the values of login tokens ("tk", "sso_tk", "dev_token", in "/key/value" and
-// "key=value" forms) are replaced by "***" before an entry is written.
+// device with a problem report, so the values of login tokens ("tk", "sso_tk", "dev_token"), of the device's id
+// and name ("devid", "dev_id", "uuid", "name") and of positions ("latitude", "longitude"), in "/key/value" and
+// "key=value" forms, are replaced by "***" before an entry is written.
 //
 // Threads: any thread; entries are written under one lock so concurrent writers do not interleave.
 
@@ -24,7 +25,7 @@ public:
     static bool writeToErrorLogFile(const std::string& text);
     static std::string errorLogFilePath(); // "" when the protected folder cannot be made
 
-    // The text with the values of token keys replaced by "***"; everything else unchanged.
+    // The text with the values of those keys replaced by "***"; everything else unchanged.
     static std::string textByRedactingSecrets(const std::string& text);
 
     // Usage records of the app's life cycle, pushes and bar presses. The usage-analytics service behind them is

@@ -60,6 +60,13 @@ TEST(NQDataCenterTest, TokensAreRedacted) {
         {"{stk = keep; mytk=keep; tk=gone}", "{stk = keep; mytk=keep; tk=***}"},
         {"/atk/keep/tkx/keep", "/atk/keep/tkx/keep"},
         {"/tk/ empty", "/tk/ empty"},
+        // the device's id and name and positions, as the failed answers of the status and device requests bring
+        {"http://h/mod/minfo/ctl/apistatus/act/index/model/x/devid/DEV1/pcode/p.html",
+         "http://h/mod/minfo/ctl/apistatus/act/index/model/x/devid/***/pcode/p.html"},
+        {"dynamic.php?mod=stat&ctl=iosdevice&act=add&ip=1&devid=DEV1&name=My%20Tab&sysname=Linux",
+         "dynamic.php?mod=stat&ctl=iosdevice&act=add&ip=1&devid=***&name=***&sysname=Linux"},
+        {"act=get&uuid=U1&longitude=116.4&latitude=39.9&dev_id=D2&channel_name=keep",
+         "act=get&uuid=***&longitude=***&latitude=***&dev_id=***&channel_name=keep"},
         {"", ""},
     };
     for (const auto& [in, out] : cases) {

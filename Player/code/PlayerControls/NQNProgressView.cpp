@@ -44,11 +44,13 @@ NQNProgressView::NQNProgressView(const ui::Rect& frame, const std::string& durat
     viewDuration_ = std::make_shared<ui::View>(ui::Rect(0, 0, W, barHeight));
     viewDuration_->setBackgroundColor(ui::Color::colorWithPatternImage(ui::Image::imageNamed(durationImgName)));
     viewDuration_->setClipsToBounds(true);
+    viewDuration_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     addSubview(viewDuration_);
 
     const double trackBottom = viewDuration_->frame().maxY();
     viewDragBack_ = std::make_shared<ui::View>(ui::Rect(0, trackBottom, W, H - trackBottom));
     viewDragBack_->setBackgroundColor(ui::Color(0, 0, 0, 0.7));
+    viewDragBack_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     addSubview(viewDragBack_);
 
     viewSecProgress_ = std::make_shared<ui::View>(ui::Rect(0, 0, 0, barHeight));
@@ -118,6 +120,10 @@ void NQNProgressView::setProgessIsValid(bool valid) {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
+
+void NQNProgressView::layoutSubviews() {
+    layoutParts(); // the track took a new width
+}
 
 void NQNProgressView::layoutParts() {
     setProgessIsValid(duration_ > 0 && progress_ >= 0);

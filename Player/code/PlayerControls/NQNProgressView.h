@@ -73,6 +73,9 @@ public:
     const std::shared_ptr<ui::View>& viewDragBack() const { return viewDragBack_; }
     void setViewDragBack(std::shared_ptr<ui::View> view) { viewDragBack_ = std::move(view); }
 
+    // A new width (the strip laid out across its column) places the played part and the marks again.
+    void layoutSubviews() override;
+
 private:
     void layoutParts();
     void layoutState();

@@ -1,5 +1,6 @@
 #include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
@@ -53,6 +54,17 @@ void NQPlayControlHSBottomView::reset() {
     updateProgress(0);
     updateSecProgress(0);
     updateHeadTagAndTailTag(0, 0);
+}
+
+void NQPlayControlHSBottomView::setTrackWidth(double width) {
+    trackWidth_ = width > 0 ? width : 0;
+    setNeedsLayout();
+}
+
+void NQPlayControlHSBottomView::layoutSubviews() {
+    const ui::Size size = bounds().size;
+    const double track = trackWidth_ > 0 ? std::min(trackWidth_, size.width) : size.width;
+    viewProgress_->setFrame(ui::Rect((size.width - track) / 2, 0, track, size.height));
 }
 
 void NQPlayControlHSBottomView::switchProgressState() {

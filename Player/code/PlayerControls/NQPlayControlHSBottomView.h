@@ -40,6 +40,11 @@ public:
     void updateHeadTagAndTailTag(double headTag, double tailTag);
     void reset();
     void switchProgressState();
+    // The track spans at most this width, centred in the strip (0: the whole strip). The strip is laid across the
+    // player's box; the track belongs under the picture, which is narrower.
+    void setTrackWidth(double width);
+    double trackWidth() const { return trackWidth_; }
+    void layoutSubviews() override;
 
     void touchesBeganWithPoint(NQNProgressView* sender, double seconds) override;
     void touchesMovedWithPoint(NQNProgressView* sender, double seconds) override;
@@ -52,4 +57,5 @@ private:
     std::weak_ptr<NQPlayControlDelegate> playControlDelegate_;
     std::shared_ptr<NQNProgressView> viewProgress_;
     std::shared_ptr<ns::Timer> lowerTimer_;
+    double trackWidth_ = 0;
 };

@@ -332,6 +332,8 @@ void NQMoviePlayerViewController::makeControlViews() {
     if (!viewHSBottomPlayControl_) {
         viewHSBottomPlayControl_ = NQPlayControlHSBottomView::create(ui::Rect(0, 0, 320, 25));
         viewHSBottomPlayControl_->setPlayControlDelegate(me);
+        // Its slot spans the box; the track stays under the picture's column.
+        viewHSBottomPlayControl_->setTrackWidth(playerscreen::halfScreenColumnWidth());
     }
     if (!viewCenterPlayControl_) {
         viewCenterPlayControl_ = NQPlayControlCenterView::create(ui::Rect(0, 0, 697, W));

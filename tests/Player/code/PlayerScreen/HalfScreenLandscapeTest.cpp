@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
+#include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
@@ -81,6 +82,12 @@ TEST_F(HalfScreenLandscapeTest, FilmAndPanelStandUprightOnTheLandscapeScreen) {
     const auto box = player->viewPlayerContainer();
     EXPECT_EQ(onScreen(*box), (Rect{0, 0, 1024, 432}));
     EXPECT_EQ(onScreen(*panel), (Rect{128, 432, 768, 336}));
+    // The progress strip lies along the box's bottom; its track spans the picture's column, over the panel.
+    auto strip = player->viewHSBottomPlayControl();
+    ASSERT_TRUE(strip && strip->superview());
+    EXPECT_EQ(onScreen(*strip), (Rect{0, 407, 1024, 25}));
+    EXPECT_EQ(onScreen(*strip->viewProgress()), (Rect{128, 407, 768, 25}));
+    EXPECT_EQ(onScreen(*strip->viewProgress()->viewDuration()).size.width, 768);
     for (const ui::View* view : std::initializer_list<const ui::View*>{film.get(), box.get(), panel.get()}) {
         EXPECT_TRUE(inside(onScreen(*view), kScreen)) << ui::stringFromRect(onScreen(*view));
         EXPECT_TRUE(upright(*view));

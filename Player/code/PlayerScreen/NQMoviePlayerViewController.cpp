@@ -108,6 +108,7 @@ NQMoviePlayerViewController::~NQMoviePlayerViewController() {
         alert->setDelegate({});
         alert->dismissWithClickedButtonIndexAnimated(0, false);
     }
+    removeLoading();
     releaseMoviePlayer();
     stopGestureTimer();
     stopAudioRouteMonitoring();
@@ -1105,6 +1106,8 @@ void NQMoviePlayerViewController::NQPlayControlScreenLocked(bool locked) {
 void NQMoviePlayerViewController::NQPlayControlExit() {
     addPlayStatisticsWithErrorCodeAndStatus(0, 0);
     post(kHideToastNotification);
+    // A follow still registering keeps its box over the whole window; its answer finds no player to close it.
+    removeLoading();
     releaseMoviePlayer();
     if (viewPlayControl_)
         viewPlayControl_->stopControlTimer();

@@ -4,6 +4,7 @@
 
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -34,6 +35,7 @@
 #include "service/NQJSONModel.h"
 #include "service/VideoModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+#include "ui/LoadingView.h"
 #include "ui/NQAutocloseToastView.h"
 
 namespace {
@@ -231,6 +233,35 @@ TEST_F(PlayerActionsTest, FollowingASeriesNeedsTheNetwork) {
     EXPECT_EQ(toast(), "取消追剧失败\n请检查您的网络");
     EXPECT_EQ(albums(HistoryCommand::kFollow), std::vector<std::string>{"300001"});
     EXPECT_EQ(bar->favImage(), "md_follow_select.png");
+}
+
+// The player closed while a follow still registers (a slow service): the follow's box over the whole window goes
+// with it, so the page beneath takes touches again; the registration still ends in the table.
+TEST_F(PlayerActionsTest, ClosingThePlayerDuringAFollowTakesItsBoxAway) {
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    TVUpdatePush::Operations pushes;
+    pushes.add = [opened](const std::string&) {
+        opened.wait();
+        return true;
+    };
+    pushes.del = [](const std::string&) { return true; };
+    TVUpdatePush::install(pushes);
+
+    auto player = openPlayer();
+    player->playProcess()->setMovieDetail(detail("300002", true));
+    player->resetPlayControlLayout();
+    player->NQPlayControlFavoriteZAze();
+    const auto box = player->ltloadingView();
+    ASSERT_TRUE(box && box->window());
+
+    NQPopMoviePlayerView::dismiss(false);
+    player.reset();
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(controller());
+    EXPECT_FALSE(box->superview());
+    gate.set_value();
+    EXPECT_TRUE(waitFor([] { return !HistoryCommand::searchAll(HistoryCommand::kFollow).empty(); }));
 }
 
 // A download of the playing video from the top bar is queued with the download subsystem and the button turns

@@ -7,6 +7,7 @@
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
+#include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
@@ -110,7 +111,8 @@ void NQMoviePlayerViewController::updatePinAdsOnTick() {
     adFrontPlayFlag_.pin = false;
     adFrontPlayFlag_.pinAdStaus = 1;
     addPinAdPlayStatistics();
-    // The tool bar of the panel behind the player is enabled here once that panel exists.
+    if (viewBehindPlayControl_)
+        viewBehindPlayControl_->setToolBarEnabled(true);
     if (viewAdTopPlayControl_)
         viewAdTopPlayControl_->restoreVolume();
     playProcess_->resumePlayStageStatistics();

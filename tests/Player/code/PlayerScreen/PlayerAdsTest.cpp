@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
+#include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
+#include "Player/code/PlayerControls/NQPlayerToolBar.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/SettingManager.h"
@@ -166,6 +168,30 @@ TEST_F(PlayerAdsTest, MergedFrontAdsCountDownAndTheFilmStartsAtZero) {
     EXPECT_NEAR(facade->duration(), 1.0, 0.15); // the film alone
     tap(player);                                // the film: no ad opens
     EXPECT_EQ(opener->opened.size(), 1u);
+}
+
+// Merged ads watched in half screen: the panel's play and full-screen buttons wait while the ads play and come
+// back once they end.
+TEST_F(PlayerAdsTest, MergedAdsEndingInHalfScreenGiveBackThePanelsButtons) {
+    merge(true);
+    supply.front = {{"a1", 1, false, 1, "http://ads.test/a1"}};
+    supply.addresses = {service.url("/ads/one.mp4")};
+    auto player = play("0.4");
+    ASSERT_TRUE(waitForTime(player, -1.0, -0.5));
+    ASSERT_TRUE(player->adFrontPlayFlag().pin);
+    player->NQPlayControlSwitchPlayerStyle(0);
+    clock.advance(0.5);
+    auto panel = player->viewBehindPlayControl();
+    ASSERT_TRUE(panel && panel->toolBarView());
+    const auto& bar = *panel->toolBarView();
+    EXPECT_FALSE(bar.playButton()->isEnabled());
+    EXPECT_FALSE(bar.resolutionButton()->isEnabled());
+
+    ASSERT_TRUE(waitForTime(player, 0.0, 0.6));
+    tick();
+    ASSERT_FALSE(player->adFrontPlayFlag().pin);
+    EXPECT_TRUE(bar.playButton()->isEnabled());
+    EXPECT_TRUE(bar.resolutionButton()->isEnabled());
 }
 
 // The ad bar as merged ads start: the countdown of the seconds before a brand ad (none for a brand ad alone),

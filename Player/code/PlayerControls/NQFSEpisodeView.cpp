@@ -164,9 +164,11 @@ void NQFSEpisodeView::reloadEpisode() {
         viewActionDownload_->setHidden(true);
         btnDownloadSingle_->ui::View::setHidden(true);
         refreshBtnsState();
+        placing_ = true;
         tableEpisode_->reloadData();
         if (episodeDataSource_->episodeType() == nq_episode::kEpisodeTypePlay)
             scrollToPlayingEpisode();
+        placing_ = false;
     } else {
         // A single video (or a style this pane does not know) shows nothing.
         viewAction_->setHidden(true);
@@ -240,6 +242,25 @@ double NQFSEpisodeView::tableViewHeightForRowAtIndexPath(ui::TableView* /*tableV
     return NQFSEpisodeRegionCell::heightForRegion(item.get(), episodeDataSource_->movieShowStyle());
 }
 
+void NQFSEpisodeView::scrollViewWillBeginDragging(ui::ScrollView* /*scrollView*/) {
+    if (auto controller = playControlDelegate())
+        controller->NQPlayControlBegin();
+}
+
+void NQFSEpisodeView::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* /*scrollView*/, bool /*decelerate*/) {
+    if (auto controller = playControlDelegate())
+        controller->NQPlayControlEnd();
+}
+
+void NQFSEpisodeView::scrollViewDidScroll(ui::ScrollView* scrollView) {
+    // The wheel moves the list with no finger on it: each step is a touch for the controls' hide timer. A drag
+    // holds the timer until the finger lifts; the pane's own placing of the list is no touch.
+    if (placing_ || scrollView->isTracking() || scrollView->isDragging())
+        return;
+    if (auto controller = playControlDelegate())
+        controller->NQPlayControlEnd();
+}
+
 void NQFSEpisodeView::tableViewDidSelectRowAtIndexPath(ui::TableView* /*tableView*/, ns::IndexPath indexPath) {
     if (!episodeDataSource_)
         return;
@@ -252,7 +273,9 @@ void NQFSEpisodeView::tableViewDidSelectRowAtIndexPath(ui::TableView* /*tableVie
     if (item->isOpen()) {
         item->currPageIndex = -1;
         item->videoList = nullptr;
+        placing_ = true;
         tableEpisode_->reloadData();
+        placing_ = false;
         return;
     }
     if (auto controller = playControlDelegate())

@@ -80,6 +80,10 @@ public:
     double tableViewHeightForHeaderInSection(ui::TableView* /*t*/, int /*section*/) override { return 0; }
     double tableViewHeightForFooterInSection(ui::TableView* /*t*/, int /*section*/) override { return 0; }
     void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
+    // Scrolling the list, by wheel or finger, keeps the controls (and so the open list) up as a tap does.
+    void scrollViewWillBeginDragging(ui::ScrollView* scrollView) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) override;
+    void scrollViewDidScroll(ui::ScrollView* scrollView) override;
 
 private:
     void refreshBtnsState();
@@ -94,6 +98,7 @@ private:
     std::shared_ptr<NQButtonEx> btnDownload_;
     std::shared_ptr<ui::TableView> tableEpisode_;
     bool isEpisodeListDisplayed_ = true;
+    bool placing_ = false; // the pane itself reloads or scrolls the list
     std::weak_ptr<NQPlayControlDelegate> playControlDelegate_;
     std::shared_ptr<NQButtonEx> btnDownloadSingle_;
     std::shared_ptr<ui::View> viewActionDownload_;

@@ -16,6 +16,7 @@
 #include "demo/src/SeriesRoutes.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/TestDriver.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
@@ -115,6 +116,50 @@ TEST_F(EpisodePaneTest, PagingToTheLastPageAndPickingAnEpisodeMovesThePlayingMar
     player->NQPlayControlSwitchPlayerStyle(1);
     EXPECT_FALSE(pane->isEpisodeListDisplayed());
     EXPECT_EQ(player->episodeType(), 0);
+}
+
+// The open list stays while the user scrolls it: each wheel step and a drag count as touches for the controls'
+// 5-second hide timer (which folds the list), as a tap on it does; left alone, it folds 5 s after the last one.
+TEST_F(EpisodePaneTest, ScrollingTheOpenListKeepsItOpenAsTapsDo) {
+    ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
+        2, false, demo::SeriesRoutes::kSeriesAlbum, "1", "山海长歌", "", "9.0", 7);
+    auto player = controller();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor([&] { return player->dsFSEpisode() && player->dsFSEpisode()->videoList(); }));
+    ASSERT_TRUE(waitFor([&] { return player->playProcess()->movieDetail() != nullptr; }));
+    ns::RunLoop::main().runUntilIdle();
+    auto pane = player->viewFSEpiosde();
+    pane->btnPlay()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(pane->isEpisodeListDisplayed());
+    auto table = pane->tableEpisode();
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_GT(table->maximumContentOffset().y, 120);
+
+    // The wheel: the list moves under the pointer with no finger down.
+    for (int step = 1; step <= 3; ++step) {
+        clock.advance(4);
+        ASSERT_TRUE(pane->isEpisodeListDisplayed()) << "wheel step " << step;
+        table->setContentOffset({0, table->contentOffset().y + 40});
+    }
+    // A drag, and the finger resting on the list beyond the timer's 5 seconds.
+    clock.advance(4);
+    ASSERT_TRUE(pane->isEpisodeListDisplayed());
+    ui::TestDriver finger(window);
+    finger.touchDown(finger.windowPoint(*table, {100, 200}));
+    for (int y = 190; y >= 100; y -= 10) {
+        finger.wait(ui::TestDriver::kStepInterval);
+        finger.touchMove(finger.windowPoint(*table, {100, static_cast<double>(y)}));
+    }
+    EXPECT_TRUE(table->isDragging());
+    finger.wait(6);
+    EXPECT_TRUE(pane->isEpisodeListDisplayed());
+    finger.touchUp(finger.windowPoint(*table, {100, 100}));
+    clock.advance(4);
+    EXPECT_TRUE(pane->isEpisodeListDisplayed());
+
+    clock.advance(2);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(pane->isEpisodeListDisplayed());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "platform/uikit/Window.h"
 #include "service/ServiceConfiguration.h"
 #include "ui/NQAlertView.h"
+#include "ui/NQAutocloseToastView.h"
 
 namespace {
 
@@ -299,9 +300,14 @@ void ViewControllerNavManager::hideTabBar(bool hide) {
 bool ViewControllerNavManager::openUrl(const std::string& url) {
     if (isBlankString(url))
         return false;
-    // The application hands only http(s) addresses to the desktop opener, as one argument without a shell.
-    if (auto application = ui::Application::shared())
-        (void)application->openURL(url);
+    // The application hands only http(s) addresses to the desktop opener, as one argument without a shell. A web
+    // address the opener could not take (none installed) is told to the user, who asked for it.
+    if (auto application = ui::Application::shared()) {
+        if (application->canOpenURL(url) && !application->openURL(url)) {
+            ns::log::warning("no program of this system opened " + url);
+            NQAutocloseToastView::sharedView()->showWithText(true, kCannotOpenWebText);
+        }
+    }
     return true;
 }
 

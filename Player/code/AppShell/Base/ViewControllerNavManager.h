@@ -118,8 +118,10 @@ public:
     static void enterChannelWithInitTypeWithFilterArray(const std::string& cid, int initType, const ns::Value& filters);
     static void hideTabBar(bool hide);
     // NO for a blank text; otherwise hands an http(s) address to the system and answers YES whether or not it
-    // opened (other schemes are not opened, but still answer YES: the callers ignore the answer).
+    // opened (other schemes are not opened, but still answer YES: the callers ignore the answer). A web address
+    // no program could be started for shows kCannotOpenWebText in the shared toast.
     static bool openUrl(const std::string& url);
+    static constexpr const char* kCannotOpenWebText = "无法打开网页\n本机没有可以打开网址的程序";
     static bool shouldShowLowSpaceWarning();
 
     // The answer of a confirmation (tags 101 and 102); button 1 is "确定".

@@ -21,6 +21,7 @@
 #include "service/ServiceConfiguration.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/ui/PopUpHarness.h"
+#include "ui/NQAutocloseToastView.h"
 
 namespace {
 
@@ -176,6 +177,32 @@ TEST(ViewControllerNavManager, ConfirmationsOpenOnlyOnConfirmAndForgetTheAddress
     EXPECT_EQ(h.opener->opened, std::vector<std::string>{"https://example.test/x?a=1&b=2"});
     EXPECT_EQ(ViewControllerNavManager::strWebUrl(), "");
     EXPECT_EQ(std::count(h.calls.begin(), h.calls.end(), "answered"), 5);
+}
+
+// A confirmed web address on a system without an opener program: the user is told on screen, not left waiting
+// for a browser that never comes. An address the opener took, or a refused scheme, shows nothing.
+TEST(ViewControllerNavManager, AConfirmedAddressNoProgramCanOpenSaysSoOnScreen) {
+    NavHarness h;
+    auto toast = NQAutocloseToastView::sharedView();
+    h.jump(3, false, "", "", "https://example.test/page");
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(1));
+    EXPECT_FALSE(toast->superview());
+
+    auto missing = std::make_shared<ui::URLOpener>();
+    missing->setProgram("qiro-test-no-such-opener");
+    ns::ScopedOverride<ui::URLOpener> none{missing};
+    h.jump(3, false, "", "", "file:///etc/passwd");
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(1));
+    EXPECT_FALSE(toast->superview());
+    testing::internal::CaptureStderr();
+    h.jump(3, false, "", "", "https://example.test/page");
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(1));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(toast->window());
+    EXPECT_FALSE(toast->isHidden());
+    EXPECT_EQ(toast->lblToast()->text(), ViewControllerNavManager::kCannotOpenWebText);
+    EXPECT_NE(log.find("https://example.test/page"), std::string::npos);
+    toast->close(false);
 }
 
 TEST(ViewControllerNavManager, PlayPageHostFallsBackToTheServiceHost) {

@@ -15,6 +15,14 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
+// Each test opens and closes SDL's video, and under X each close unloads the GL driver (Mesa's software
+// rasterizer), whose globals are all that point at what it allocated at start: unloaded, those blocks read as leaks
+// with no library to name. Libraries stay loaded to the end here, as in the app, which keeps its window, so the leak
+// checker sees what the driver still holds and names any library that really leaks.
+extern "C" int dlclose(void*) {
+    return 0;
+}
+
 namespace {
 
 // SDL keycodes of the keys used (stable values of SDL 2).

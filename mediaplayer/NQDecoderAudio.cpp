@@ -106,6 +106,11 @@ std::uint64_t NQDecoderAudio::playedBytes() const {
     return audioQueue_ ? audioQueue_->playedBytes() : 0;
 }
 
+bool NQDecoderAudio::hasPlayedOut() const {
+    std::lock_guard lock(mOutputLock);
+    return finished_ && (!audioQueue_ || !audioQueue_->isRunning());
+}
+
 double NQDecoderAudio::playingTime() const {
     const double bytesPerSecond = 2.0 * audio_tgt_channels * audio_tgt_freq;
     if (bytesPerSecond <= 0) {
@@ -345,6 +350,11 @@ std::size_t NQDecoderAudio::decode1() {
         if (!ok) {
             nqMediaLog("process failed");
             setNeedFlushPacket();
+            // The failed packet and the queued ones go uncounted by any frame: uncount them, or sound that does not
+            // decode would fill the engine's read limit and stop the reading of the pictures.
+            for (int dropped = 1 + mQueue.size(); dropped > 0; --dropped) {
+                lowerPlayerQueueSize();
+            }
             // The queued packets go, but not an END marker among them: the stream must still end.
             const bool hadEnd = mQueue.flush();
             AVPacket* marker = av_packet_alloc();

@@ -63,6 +63,8 @@ public:
 
     int state() const { return state_.load(); }
     bool isOutputFinished() const { return finished_.load(); }
+    // The output ran out of sound and has played everything it was given.
+    bool hasPlayedOut() const;
     // Bytes the output has played (tests, progress).
     std::uint64_t playedBytes() const;
     // Presentation time in seconds of the sound the output plays now; -1 before the output has any timed sound.

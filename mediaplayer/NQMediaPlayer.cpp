@@ -167,6 +167,7 @@ void NQMediaPlayer::reSet() {
     mbNoAudio = false;
     mbNoVideo = false;
     mFinishSent = false;
+    mEndedEarly = false;
     {
         std::lock_guard presentation(mLock);
         closeScalerLocked();
@@ -484,7 +485,7 @@ int NQMediaPlayer::pause() {
 }
 
 int NQMediaPlayer::resume() {
-    mCurrentState = MEDIA_PLAYER_PLAYING;
+    mCurrentState = mbEndOfFile ? MEDIA_PLAYER_END_OF_FILE : MEDIA_PLAYER_PLAYING;
     if (auto audio = decoderAudio()) {
         audio->resume();
     }
@@ -626,6 +627,7 @@ int NQMediaPlayer::seekTo(int milliseconds) {
         target = std::max<std::int64_t>(duration - 100000, 0);
     }
     mSeekPosition.store(target, std::memory_order_release);
+    ++mSeeksAsked;
     mbseek.store(true, std::memory_order_release);
     wake();
     return 0;
@@ -684,7 +686,7 @@ int NQMediaPlayer::getVideoPixelFormat() const {
 
 void NQMediaPlayer::sendFinished() {
     if (!mFinishSent.exchange(true)) {
-        notifyExt1Ext2(MEDIA_PLAYBACK_FINISHED, 0, 0);
+        notifyExt1Ext2(MEDIA_PLAYBACK_FINISHED, mEndedEarly ? 1 : 0, 0);
     }
 }
 
@@ -724,16 +726,16 @@ void NQMediaPlayer::decodeMovie() {
         video->startAsync();
     }
     AVPacket* packet = av_packet_alloc();
+    bool readFailed = false; // a read failed with an error other than the end
+    double lastRead = -1;    // seconds: the end of the latest packet read
     const int audioIndex = audio ? mAudioStreamIndex.load() : -1;
     const int videoIndex = video ? mVideoStreamIndex.load() : -1;
     while (packet && input && !stateEndsLoops(mCurrentState) && mbCancel == 0) {
         if (mbseek.load(std::memory_order_acquire) && !mbCancel) {
             seekStep();
         }
-        auto pictures = pictureQueue();
-        if ((!pictures || pictures->size() == 0) && !mFreeRunning) {
-            nap(10000);
-        }
+        // No sleep while no picture is queued: that is when pictures (after a seek, at the start) or sound (a
+        // file without video) are wanted soonest. The read limit bounds what is read ahead.
         if (mbEndOfFile) {
             nap(500);
             continue;
@@ -745,14 +747,29 @@ void NQMediaPlayer::decodeMovie() {
         int read = av_read_frame(input, packet);
         if (read < 0) {
             nqMediaLog("av_read_frame failed, %d", read);
-            if (read == AVERROR_EOF || avio_feof(input->pb)) {
+            const bool atEnd = read == AVERROR_EOF || avio_feof(input->pb);
+            if (read != AVERROR_EOF) {
+                readFailed = true;
+            }
+            if (atEnd) {
                 if (mCachePer <= 99) {
                     notifyExt1Ext2(MEDIA_CACHE_PERCENT, 100, 100);
                 }
+                // A file cut short (a broken download) ends in reads that fail, or before its known duration: its
+                // end is an error, not the end of the film.
+                // A duration guessed from the bit rate proves nothing.
+                const std::int64_t duration = mDuration;
+                const double known = duration > 0 && input->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE
+                                         ? static_cast<double>(duration) / AV_TIME_BASE
+                                         : 0;
+                const double slack = std::max(0.25, known * 0.02);
+                mEndedEarly = readFailed || (known > 0 && lastRead >= 0 && lastRead < known - slack);
                 mbEndOfFile = true;
                 mbCache = false;
-                if (!stateEndsLoops(mCurrentState)) {
-                    mCurrentState = MEDIA_PLAYER_END_OF_FILE;
+                // A pause holds (start() takes it up again at the end of the file).
+                int state = mCurrentState;
+                while (!stateEndsLoops(state) && state != MEDIA_PLAYER_PAUSED &&
+                       !mCurrentState.compare_exchange_weak(state, MEDIA_PLAYER_END_OF_FILE)) {
                 }
             } else {
                 int duration = 0;
@@ -770,6 +787,16 @@ void NQMediaPlayer::decodeMovie() {
                 nap(120);
             }
             continue;
+        }
+        if (packet->stream_index == videoIndex || packet->stream_index == audioIndex) {
+            const AVStream* stream = input->streams[packet->stream_index];
+            const std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (stamp != AV_NOPTS_VALUE) {
+                const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+                const double end = static_cast<double>(stamp - start + std::max<std::int64_t>(packet->duration, 0)) *
+                                   av_q2d(stream->time_base);
+                lastRead = std::max(lastRead, end);
+            }
         }
         NQDecoder* target = nullptr;
         if (packet->stream_index == videoIndex) {
@@ -834,7 +861,11 @@ void NQMediaPlayer::seekStep() {
     if (auto pictures = pictureQueue()) {
         pictures->flush();
     }
-    resume();
+    // A paused engine stays paused: the decoders take up the new position when playback goes on. A finished
+    // read runs on from the new position.
+    if (mCurrentState != MEDIA_PLAYER_PAUSED) {
+        resume();
+    }
     AVPacket* marker = av_packet_alloc();
     if (marker) {
         NQPacketQueue::makeFlush(marker);
@@ -851,6 +882,8 @@ void NQMediaPlayer::seekStep() {
 }
 
 void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>* realFlush) {
+    // A seek asked from here on makes this picture stale (tested again before it is drawn or queued).
+    const std::uint64_t seeks = mSeeksAsked.load();
     if (mHaveSeeked) {
         if (!realFlush || !realFlush->load()) {
             return; // decoded before the seek
@@ -899,6 +932,9 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
             nqMediaLog("state is stopped, will not draw directly");
             return;
         }
+        if (mSeeksAsked.load() != seeks) {
+            return;
+        }
         // Drawn on this thread: the destination picture is double-buffered, so nothing needs the main thread, and
         // the frame stays valid because this thread waits for the draw.
         std::lock_guard presentation(mLock);
@@ -924,6 +960,10 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
     picture.width = frame->width;
     picture.height = frame->height;
     picture.format = frame->format;
+    picture.seeks = seeks;
+    if (mSeeksAsked.load() != seeks) {
+        return;
+    }
     pictures->put(picture);
 }
 
@@ -1041,9 +1081,11 @@ void NQMediaPlayer::Render() {
         mtmpPts = picture.pts;
         // Timed against the sound being played: the picture waits until the sound reaches its time, at once when
         // the video is behind and at most twice its interval when ahead. Far-apart clocks (10 s or more) are not
-        // corrected; without sound each picture waits its own interval.
-        if (!mbNoAudio && audio) {
-            const double diff = picture.pts - audioClock();
+        // corrected. The clock follows the stream that plays: while no sound plays (none in the file, sound that
+        // does not decode, sound that has ended) each picture waits its own interval.
+        const double sound = audio && !mbNoAudio && !audio->isOutputFinished() ? audio->playingTime() : -1;
+        if (sound >= 0) {
+            const double diff = picture.pts - sound;
             if (std::fabs(diff) < 10) {
                 delay = std::clamp(diff, 0.0, 2 * delay);
             }
@@ -1052,14 +1094,23 @@ void NQMediaPlayer::Render() {
             delay = 0;
         }
         std::unique_lock presentation(mLock);
-        // A condition wait, not a sleep: cancel, stop, seek and pause end it, so a release never waits a delay.
-        if (waitToPresent(presentation, delay)) {
+        // A condition wait, not a sleep: cancel, stop, seek and pause end it, so a release never waits a delay. A
+        // picture decoded before a seek asked since is not shown (a paused seek would show it at the resume).
+        if (waitToPresent(presentation, delay) && mSeeksAsked.load() == picture.seeks) {
             mPicture = picture;
             onDraw();
             mPicture = NQPicture{};
         }
         presentation.unlock();
         NQPictureQueue::freePicture(&picture);
+    }
+    // The end is the end of what is heard: the sound still with the output plays out first.
+    if (endSent) {
+        if (auto audio = decoderAudio()) {
+            while (!stateEndsLoops(mCurrentState) && mbCancel == 0 && !audio->isFinished() && !audio->hasPlayedOut()) {
+                nap(5000);
+            }
+        }
     }
     // A seek that came after the video decoder was drained cannot be played: the playback ends all the same.
     if ((mbEndOfFile || endSent) && mCurrentState != MEDIA_PLAYER_STOPPED && mbCancel == 0) {

@@ -56,7 +56,7 @@ enum NQMediaPlayerState : int {
 // Events (notify).
 enum NQMediaPlayerEvent : int {
     MEDIA_PREPARED = 1,
-    MEDIA_PLAYBACK_FINISHED = 2,
+    MEDIA_PLAYBACK_FINISHED = 2, // ext1 1 when the file ended cut short (an error), else 0
     MEDIA_SEEK_COMPLETE = 4,
     MEDIA_VIDEO_SIZE = 5,
     MEDIA_PREPARE_FAILED = 100,
@@ -160,7 +160,7 @@ public:
     // The time of the sound being played now, in seconds: the presentation time of the chunk the output plays,
     // plus what of it has been played. The last decoded chunk's time without an output.
     double audioClock() const;
-    // Benchmarks: pictures are presented as soon as they are decoded, without a clock or the reading throttle.
+    // Benchmarks: pictures are presented as soon as they are decoded, without a clock.
     void setFreeRunning(bool value) { mFreeRunning = value; }
     // Pictures converted and published so far.
     std::uint64_t drawnPictures() const { return mDrawnPictures.load(); }
@@ -236,6 +236,7 @@ private:
     std::atomic<std::int64_t> mSeekPosition{-1};
     std::atomic<double> mLastDelay{0};
     std::atomic<bool> mbseek{false};
+    std::atomic<std::uint64_t> mSeeksAsked{0}; // seekTo calls so far
     std::atomic<bool> mHaveSeeked{false};
     std::atomic<bool> mAudioHaveSeeked{false};
     std::atomic<bool> mbEndOfFile{false};
@@ -246,6 +247,7 @@ private:
     std::atomic<bool> mbCache{true};
     std::atomic<int> mCachePer{0};
     std::atomic<bool> mFinishSent{false}; // event 2 goes out once per playback
+    std::atomic<bool> mEndedEarly{false}; // the input ended cut short: event 2 reports an error (ext1 1)
     std::atomic<int> mMainQueueSize{0};
 
     mutable std::mutex mPictureQueueLock;

@@ -207,7 +207,8 @@ void NQMediaPlayerController::NQMediaPlyerEventExt1Ext2(NQMediaPlayer* player, i
     case MEDIA_PLAYBACK_FINISHED: {
         std::lock_guard lock(mLock);
         nqMediaLog("playback complete");
-        post(kPlaybackDidFinishNotification, ns::Value::dictionaryOf({{"error", "0"}}));
+        // ext1 1: the file ended cut short, which is a failed playback.
+        post(kPlaybackDidFinishNotification, ns::Value::dictionaryOf({{"error", ext1 == 1 ? "1" : "0"}}));
         break;
     }
     case MEDIA_VIDEO_SIZE: {

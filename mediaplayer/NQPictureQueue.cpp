@@ -35,6 +35,7 @@ int NQPictureQueue::put(const NQPicture& picture) {
     }
     NQPicture copy;
     copy.pts = picture.pts;
+    copy.seeks = picture.seeks;
     copy.width = width;
     copy.height = height;
     copy.format = format;

@@ -22,6 +22,7 @@ struct NQPicture {
     int width = 0;
     int height = 0;
     int format = -1;
+    std::uint64_t seeks = 0; // the engine's seek count when the picture was decoded
 };
 
 class NQPictureQueue {

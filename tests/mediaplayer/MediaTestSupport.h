@@ -134,6 +134,18 @@ inline const std::string& mediaDir() {
                        "-f lavfi -i sine=frequency=440:sample_rate=44100 -ac 2 -t 10 -map 0:v -map 1:a" + x264 +
                        "-g 250 -keyint_min 250 -sc_threshold 0 -c:a aac -b:a 96k -f mp4 " + quoted(out));
         });
+        // 4 s of pictures with sound that does not decode (every byte of its packets damaged).
+        make("bad-audio.mp4", [&](const std::string& out) {
+            return run(ff +
+                       "-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 "
+                       "-t 4" +
+                       x264 + "-c:a aac -bsf:a noise=amount=1 -f mp4 " + quoted(out));
+        });
+        // 20 s of sound alone: more packets than the engine buffers before it plays.
+        make("sound-20s.m4a", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i sine=frequency=500:sample_rate=44100 -t 20 -c:a aac -b:a 32k -f mp4 " +
+                       quoted(out));
+        });
         // Three pictures 5 s apart, no sound.
         make("slow.mkv", [&](const std::string& out) {
             return run(ff + "-f lavfi -i testsrc=size=64x48:rate=0.2 -frames:v 3 -c:v mpeg4 -f matroska " +

@@ -224,9 +224,12 @@ TEST(NQMediaPlayerTest, WhatIsNoRegularFileFailsAtOnceAndReleases) {
     EXPECT_EQ(linked.recorder->count(MEDIA_PREPARED), 1);
 }
 
+// Every file plays to its end, reported once; a file cut short (a broken download) reports its end as an error.
 TEST(NQMediaPlayerTest, PlaysToTheEndAndReportsItOnce) {
-    for (const char* file :
-         {"av.mp4", "video-only.mp4", "audio-only.m4a", "odd.mkv", "pcm.mkv", "truncated.mp4", "corrupt.mp4"}) {
+    const std::pair<const char*, int> files[] = {{"av.mp4", 0},     {"video-only.mp4", 0}, {"audio-only.m4a", 0},
+                                                 {"odd.mkv", 0},    {"pcm.mkv", 0},        {"truncated.mp4", 1},
+                                                 {"corrupt.mp4", 0}};
+    for (const auto& [file, error] : files) {
         SCOPED_TRACE(file);
         Playback playback(mptest::media(file));
         playback.player->prepareSync();
@@ -236,6 +239,7 @@ TEST(NQMediaPlayerTest, PlaysToTheEndAndReportsItOnce) {
         ASSERT_TRUE(playback.recorder->waitFor(MEDIA_PLAYBACK_FINISHED));
         EXPECT_TRUE(playback.player->isEndOfFile());
         EXPECT_EQ(playback.player->currentState(), MEDIA_PLAYER_END_OF_FILE);
+        EXPECT_EQ((*playback.recorder->first(MEDIA_PLAYBACK_FINISHED))[1], error);
         playback.release();
         EXPECT_EQ(playback.recorder->count(MEDIA_PLAYBACK_FINISHED), 1);
     }

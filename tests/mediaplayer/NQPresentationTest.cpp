@@ -178,12 +178,15 @@ TEST(PresentationTest, PicturesMeetTheirSoundWithin40Ms) {
     RecordProperty("worst_offset_ms", static_cast<int>(worst * 1000));
 }
 
+// A seek lands on the picture at its target, and soon: the pictures between the key picture and the target are
+// decoded as fast as they can be (the whole file has one key picture).
 TEST(PresentationTest, ASeekLandsWithinOnePictureOfItsTarget) {
     Playback playback(mptest::media("seek.mp4"));
     ASSERT_TRUE(playback.start());
     ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 3; }));
     for (double target : {2.02, 6.5}) {
         const auto before = playback.recorder->draws().size();
+        const double asked = now();
         ASSERT_EQ(playback.engine->seekTo(static_cast<int>(target * 1000)), 0);
         ASSERT_TRUE(mptest::waitUntil([&] {
             return playback.recorder->seekDraw() >= static_cast<int>(before) &&
@@ -192,8 +195,68 @@ TEST(PresentationTest, ASeekLandsWithinOnePictureOfItsTarget) {
         const auto draws = playback.recorder->draws();
         const Draw& landed = draws[static_cast<std::size_t>(playback.recorder->seekDraw())];
         EXPECT_LE(std::abs(landed.pts - target), 0.040) << "target " << target;
+        // Well under a second on any machine; reading one packet per 10 ms took 2-5 s.
+        EXPECT_LT(landed.time - asked, 1.5) << "target " << target;
         // The sound is cut at the target too.
         EXPECT_TRUE(mptest::waitUntil([&] { return std::abs(playback.engine->audioClock() - target) < 0.5; }, 5));
+    }
+}
+
+// A seek while paused keeps the pause: nothing is drawn and no sound plays until playback goes on, which starts
+// at the target.
+TEST(PresentationTest, ASeekWhilePausedStaysPaused) {
+    Playback playback(mptest::media("seek.mp4"));
+    ASSERT_TRUE(playback.start());
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 3; }));
+    ASSERT_EQ(playback.engine->pause(), 0);
+    const auto before = playback.recorder->draws().size();
+    ASSERT_EQ(playback.engine->seekTo(5000), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(playback.engine->currentState(), MEDIA_PLAYER_PAUSED);
+    EXPECT_FALSE(playback.engine->isPlaying());
+    EXPECT_EQ(playback.recorder->draws().size(), before);
+    int position = 0;
+    EXPECT_EQ(playback.engine->getCurrentPosition(&position), 0);
+    EXPECT_EQ(position, 5000);
+
+    ASSERT_EQ(playback.engine->start(), 0);
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->seekDraw() >= static_cast<int>(before); }, 10));
+    ASSERT_TRUE(mptest::waitUntil(
+        [&] { return playback.recorder->draws().size() > static_cast<std::size_t>(playback.recorder->seekDraw()); }));
+    const auto draws = playback.recorder->draws();
+    EXPECT_LE(std::abs(draws[static_cast<std::size_t>(playback.recorder->seekDraw())].pts - 5.0), 0.040);
+}
+
+// Sound that does not decode leaves the pictures at their own pace: 4 s of film in about 4 s, not twice that.
+TEST(PresentationTest, SoundThatDoesNotDecodeLeavesThePicturesAtTheirPace) {
+    Playback playback(mptest::media("bad-audio.mp4"));
+    ASSERT_TRUE(playback.start());
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }, 30));
+    const auto draws = playback.recorder->draws();
+    ASSERT_GE(draws.size(), 90u);
+    const double span = draws.back().time - draws.front().time;
+    EXPECT_GT(span, 3.3);
+    EXPECT_LT(span, 5.5);
+}
+
+// A file of sound alone starts to sound at once (it used to wait for 800 packets read 10 ms apart), and its end
+// is reported once its last sound has been played, not while the output still holds it.
+TEST(PresentationTest, SoundAloneStartsAtOnceAndEndsWhenPlayed) {
+    {
+        Playback playback(mptest::media("sound-20s.m4a"));
+        ASSERT_TRUE(playback.start());
+        const double started = now();
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.engine->audioClock() > 0; }, 30));
+        EXPECT_LT(now() - started, 1.0);
+    }
+    {
+        Playback playback(mptest::media("audio-only.m4a"));
+        ASSERT_TRUE(playback.start());
+        const double started = now();
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }, 30));
+        // 0.7 s of sound, played at the real rate.
+        EXPECT_GT(now() - started, 0.6);
+        EXPECT_GT(playback.engine->audioClock(), 0.6);
     }
 }
 

@@ -52,6 +52,9 @@ public:
     const std::string& adNaming() const { return adNaming_; }
     void setAdNaming(std::string naming) { adNaming_ = std::move(naming); }
     void adWasOpened() { ++openCount_; }
+    // Extra texts sent with the view's statistics (the detail banner names its channel and album).
+    const std::vector<std::string>& adstatisticsExtraInfo() const { return adstatisticsExtraInfo_; }
+    void setAdstatisticsExtraInfo(std::vector<std::string> info) { adstatisticsExtraInfo_ = std::move(info); }
     void pauseAd() { paused_ = true; }
     void playAd() { paused_ = false; }
     bool isAdPaused() const { return paused_; }
@@ -68,6 +71,7 @@ private:
     bool paused_ = false;
     int openCount_ = 0;
     std::string adNaming_;
+    std::vector<std::string> adstatisticsExtraInfo_;
     std::vector<std::size_t> finishedAds_;
     std::vector<CombineFinish> combineFinishes_;
     std::vector<std::string> openedTargets_;

@@ -6,6 +6,7 @@
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/Catalogue/NQExchangeAppViewController.h"
 #include "Player/code/Catalogue/SubjectViewController.h"
+#include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/MyPage/PushCommand.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
@@ -75,6 +76,7 @@ void installAppHooks() {
 
     // The targets of the jump dispatcher and the tab pages that exist so far; the others say "not available".
     NQPopMoviePlayerView::installNavigationEntries();
+    NQPopMovieDetailView::installNavigationEntries();
     installPlayerBackKey();
     NQPlayProcess::setInitialPlayerStyleLookup([] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
     SearchViewController::installNavigationEntry();

@@ -1,4 +1,5 @@
 #include "demo/src/CloudRoutes.h"
+#include "demo/src/DemoAnswers.h"
 #include "demo/src/LastInstalled.h"
 
 #include "platform/foundation/JSONSerialization.h"
@@ -17,30 +18,14 @@ namespace {
 struct State {
     std::mutex mutex;
     CloudRoutes::Store store;
-    std::map<std::string, int> imports; // per user
+    std::map<std::string, int> imports;       // per user
+    std::map<std::string, std::string> users; // login token -> the user who sent it last
 };
 
 using Last = LastInstalled<State>;
 
-// A field of the query or form, of the "/key/value" segments of a ".mindex.html" path, or of a multipart body.
 std::string field(const Request& request, const std::string& name) {
-    if (request.hasParam(name))
-        return request.param(name);
-    constexpr std::string_view kPrefix = "/android/", kSuffix = ".mindex.html";
-    std::string_view path = request.path;
-    if (ns::hasPrefix(path, kPrefix) && ns::hasSuffix(path, kSuffix)) {
-        path.remove_prefix(kPrefix.size());
-        path.remove_suffix(kSuffix.size());
-        const std::vector<std::string> segments = ns::split(std::string(path), "/");
-        for (std::size_t i = 0; i + 1 < segments.size(); i += 2)
-            if (segments[i] == name)
-                return segments[i + 1];
-    }
-    for (const auto& part : request.parts) {
-        if (part.name == name)
-            return part.content;
-    }
-    return "";
+    return requestField(request, name);
 }
 
 void answer(Response& response, const std::string& status, const ns::Value& body = ns::Value::emptyDictionary()) {
@@ -71,8 +56,41 @@ ns::Value itemOf(const CloudRoutes::Record& record) {
                                     {"isend", "0"}});
 }
 
+// The records of the albums in "pids" (under "pid", by album) and of the videos in "vids" (under "vid", by
+// video), both lists comma-separated, of the user the token belongs to.
+void search(State& state, const Request& request, Response& response) {
+    const std::string token = field(request, "sso_tk");
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const auto user = state.users.find(token);
+    if (token.empty() || user == state.users.end() || user->second == CloudRoutes::kExpiredUser) {
+        answer(response, "5");
+        return;
+    }
+    if (user->second == CloudRoutes::kRefusingUser) {
+        answer(response, "3");
+        return;
+    }
+    const auto& records = state.store[user->second];
+    ns::Value byAlbum = ns::Value::emptyDictionary(), byVideo = ns::Value::emptyDictionary();
+    for (const std::string& pid : ns::split(field(request, "pids"), ",")) {
+        if (auto it = records.find(pid); !pid.empty() && it != records.end())
+            byAlbum.set(pid, itemOf(it->second));
+    }
+    for (const std::string& vid : ns::split(field(request, "vids"), ",")) {
+        for (const auto& [pid, record] : records) {
+            if (!vid.empty() && record.vid == vid)
+                byVideo.set(vid, itemOf(record));
+        }
+    }
+    answer(response, "1", ns::Value::dictionaryOf({{"pid", byAlbum}, {"vid", byVideo}}));
+}
+
 void handle(State& state, const Request& request, Response& response) {
     const std::string act = field(request, "act");
+    if (act == "search") {
+        search(state, request, response);
+        return;
+    }
     const std::string uid = field(request, "uid");
     if (uid.empty() || field(request, "sso_tk").empty() || uid == CloudRoutes::kExpiredUser) {
         answer(response, "5");
@@ -83,6 +101,7 @@ void handle(State& state, const Request& request, Response& response) {
         return;
     }
     std::lock_guard<std::mutex> lock(state.mutex);
+    state.users[field(request, "sso_tk")] = uid;
     auto& records = state.store[uid];
     if (act == "import") {
         const int round = ++state.imports[uid];

@@ -8,6 +8,10 @@
 //   act=add cid pid vid uid from htime sso_tk                    stores one record
 //   act=del pid vid uid flush idstr backdata sso_tk              flush=1 clears; idstr "(vid:V,pid:P,...)"
 //                                                                removes those; else the record of pid
+//   act=search pids vids sso_tk                                  body {"pid": {album: record}, "vid": {video:
+//                                                                record}} of the user who last sent that token
+//                                                                with one of the requests above (an unknown
+//                                                                token answers status 5)
 // A blank uid or token answers status 5. Users that fail on purpose:
 //   kRefusingUser  every cloud request answers status 3 (refused), nothing stored
 //   kExpiredUser   every cloud request answers status 5 (token expired)

@@ -2,6 +2,7 @@
 
 #include "demo/src/ActionRoutes.h"
 #include "demo/src/CloudRoutes.h"
+#include "demo/src/DetailRoutes.h"
 #include "demo/src/RelatedRoutes.h"
 #include "demo/src/SeriesRoutes.h"
 #include "demo/src/StatisticsCollector.h"
@@ -406,8 +407,7 @@ void answerVideoDetail(const std::string& base, const DemoVideo& video, Response
 }
 
 // The page of 60 that holds `vid` (when it is the album's), else page `b` (1-based; blank or bad reads 1).
-void answerAlbum(const std::string& base, const DemoAlbum& album, const std::string& vid, const std::string& b,
-                 Response& response) {
+ns::Value albumPage(const std::string& base, const DemoAlbum& album, const std::string& vid, const std::string& b) {
     std::vector<const DemoVideo*> videos;
     for (const auto& video : allVideos()) {
         if (video.pid == album.pid)
@@ -429,9 +429,7 @@ void answerAlbum(const std::string& base, const DemoAlbum& album, const std::str
     for (std::size_t i = page * kPageSize; i < videos.size() && i < (page + 1) * kPageSize; ++i)
         list.append(videoBody(base, *videos[i]));
     const std::string pagenum = album.pid == kHugeAlbum ? "2147483647" : std::to_string(page + 1);
-    ns::Value pageAnswer = ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", pagenum}});
-    answerEnvelope(response, "1",
-                   ns::Value::dictionaryOf({{"album", albumBody(base, album)}, {"videoList", pageAnswer}}));
+    return ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", pagenum}});
 }
 
 void answerStreamFiles(const std::string& base, const PlayRoutes::Salts& salts,
@@ -619,7 +617,17 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
         } else if (mod == "mob" && ctl == "video" && videoById(valueOf(pairs, "id"))) {
             answerVideoDetail(base, *videoById(valueOf(pairs, "id")), response);
         } else if (mod == "mob" && ctl == "albumvlist" && albumById(valueOf(pairs, "id"))) {
-            answerAlbum(base, *albumById(valueOf(pairs, "id")), valueOf(pairs, "vid"), valueOf(pairs, "b"), response);
+            const DemoAlbum& album = *albumById(valueOf(pairs, "id"));
+            answerEnvelope(response, "1",
+                           ns::Value::dictionaryOf(
+                               {{"album", albumBody(base, album)},
+                                {"videoList", albumPage(base, album, valueOf(pairs, "vid"), valueOf(pairs, "b"))}}));
+        } else if (mod == "mob" && ctl == "album" && albumById(valueOf(pairs, "id"))) {
+            answerEnvelope(response, "1", albumBody(base, *albumById(valueOf(pairs, "id"))));
+        } else if (mod == "mob" && ctl == "videolist" && albumById(valueOf(pairs, "id"))) {
+            answerEnvelope(
+                response, "1",
+                albumPage(base, *albumById(valueOf(pairs, "id")), valueOf(pairs, "vid"), valueOf(pairs, "b")));
         } else if (mod == "mob" && ctl == "albumpay" && albumById(valueOf(pairs, "id"))) {
             answerChargeTerms(*albumById(valueOf(pairs, "id")), response);
         } else if (mod == "passport" && valueOf(pairs, "act") == "getService") {
@@ -642,6 +650,7 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
     });
     CloudRoutes::install(service);
     SeriesRoutes::install(service, salts.streamFile);
+    DetailRoutes::install(service, salts.streamFile);
     ActionRoutes::install(service);
     RelatedRoutes::install(service);
     StatisticsCollector::install(service);

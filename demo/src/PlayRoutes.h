@@ -7,6 +7,9 @@
 //
 //   <api> mod=mob ctl=video act=detail id=<vid>                 video detail (demo videos; others pass on)
 //   <api> mod=mob ctl=albumvlist act=detail id=<pid> vid= b=    album detail with its episode page
+//   <api> mod=mob ctl=album act=detail id=<pid>                 album detail (the detail page's)
+//   <api> mod=mob ctl=videolist act=detail id=<pid> vid= b=     the episode page alone: the page holding vid, else
+//                                                               page b (1-based; blank or bad: 1)
 //   <api> mod=minfo ctl=videofile act=index mmsid tm key ...    the stream files: key must be md5 of
 //                                                               "mmsid,tm,<stream-file salt>", else 403; a tm
 //                                                               more than kMaxClockSkew from the service's clock

@@ -1,4 +1,5 @@
 #include "demo/src/RelatedRoutes.h"
+#include "demo/src/DetailRoutes.h"
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -93,7 +94,7 @@ void answerRelated(const std::string& base, const std::string& album, Response& 
         answerEnvelope(response, "3", ns::Value::emptyDictionary());
         return;
     }
-    if (!introductionOf(album)) {
+    if (!introductionOf(album) && DetailRoutes::seedOfTitle(album) < 0) {
         answerEnvelope(response, "2", ns::Value::emptyDictionary());
         return;
     }

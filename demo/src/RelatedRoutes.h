@@ -4,7 +4,8 @@
 //
 //   <api> mod/minfo/ctl/recommend/act/video/devid/../cid/../pid/<album>/vid/../uid/...mindex.html
 //       the related videos of an album (URL module 108): {"r": [...]}, the other playable demo albums and the
-//       two paid ones, each with a wide poster of the service's own (PosterRoutes). Album 100009 has none
+//       two paid ones (for the catalogue's generated titles too, DetailRoutes), each with a poster of the
+//       service's own (PosterRoutes). Album 100009 has none
 //       ({"r": []}); album 100013's answer fails (status "3"); an album the demo does not know answers empty
 //       (status "2").
 //

@@ -1,5 +1,7 @@
 #include "demo/src/SeriesRoutes.h"
 
+#include "demo/src/DemoAnswers.h"
+#include "demo/src/ModuleRoutes.h"
 #include "demo/src/PlayRoutes.h"
 
 #include <chrono>
@@ -21,27 +23,12 @@ namespace {
 
 constexpr int kPageSize = 60;
 
-// A value of the query, or of the "/key/value" segments of a ".mindex.html" path.
 std::string valueOf(const Request& request, const std::string& key) {
-    if (request.hasParam(key))
-        return request.param(key);
-    std::string_view path = request.path;
-    constexpr std::string_view kPrefix = "/android/", kSuffix = ".mindex.html";
-    if (!ns::hasPrefix(path, kPrefix) || !ns::hasSuffix(path, kSuffix))
-        return "";
-    path = path.substr(kPrefix.size(), path.size() - kPrefix.size() - kSuffix.size());
-    const std::vector<std::string> parts = ns::split(std::string(path), "/");
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i] == key)
-            return parts[i + 1];
-    }
-    return "";
+    return requestField(request, key);
 }
 
 void answerBody(Response& response, const ns::Value& body, const std::string& status = "1") {
-    const std::string text = ns::JSONSerialization::write(body).value_or("{}");
-    const ns::Value header = ns::Value::dictionaryOf({{"status", status}, {"markid", ns::md5Hex(text)}});
-    response.setJSON("{\"header\":" + ns::JSONSerialization::write(header).value_or("{}") + ",\"body\":" + text + "}");
+    response.setJSON(envelopeOf(status, ns::JSONSerialization::write(body).value_or("{}")));
 }
 
 // The episode number of a series video id; 0 for any other id.
@@ -98,7 +85,8 @@ ns::Value albumBody(const std::string& base) {
                                     {"style", "1"}});
 }
 
-void answerAlbum(const std::string& base, const std::string& vid, const std::string& b, Response& response) {
+// The page of 60 that holds `vid` (a series episode), else page `b` (1-based; blank, bad or past the end: 1).
+ns::Value pageOf(const std::string& base, const std::string& vid, const std::string& b) {
     int page = 0;
     if (const int episode = episodeOf(vid)) {
         page = (episode - 1) / kPageSize;
@@ -111,33 +99,7 @@ void answerAlbum(const std::string& base, const std::string& vid, const std::str
     for (int episode = page * kPageSize + 1;
          episode <= SeriesRoutes::kSeriesEpisodes && episode <= (page + 1) * kPageSize; ++episode)
         list.append(videoBody(base, episode));
-    const ns::Value videoList = ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", std::to_string(page + 1)}});
-    answerBody(response, ns::Value::dictionaryOf({{"album", albumBody(base)}, {"videoList", videoList}}));
-}
-
-// Every definition's four addresses go through the play routes' dispatch to the series clip.
-void answerStreamFiles(const std::string& base, const std::string& salt, const Request& request, Response& response) {
-    const std::string mmsid = valueOf(request, "mmsid"), tm = valueOf(request, "tm"), key = valueOf(request, "key");
-    if (tm.empty() || key.empty() || ns::md5Hex(mmsid + "," + tm + "," + salt) != key) {
-        response.setJSON(R"({"error": "signature refused"})", 403);
-        return;
-    }
-    const std::int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    if (std::llabs(std::atoll(tm.c_str()) - now) > PlayRoutes::kMaxClockSkew) {
-        answerBody(response, ns::Value::emptyDictionary(), "5");
-        return;
-    }
-    ns::Value infos = ns::Value::emptyDictionary();
-    for (const char* stream : {"mp4_350", "mp4_1000", "mp4_1300"}) {
-        ns::Value file = ns::Value::dictionaryOf({{"filesize", "1"}, {"storePath", std::string("/demo/") + stream}});
-        int n = 0;
-        for (const char* slot : {"mainUrl", "backUrl0", "backUrl1", "backUrl2"})
-            file.set(slot, base + "/play/dispatch/ok?file=" + ns::escapeUnreserved(SeriesRoutes::kSeriesMedia) +
-                               "&st=" + std::to_string(now) + "&n=" + std::to_string(n++));
-        infos.set(stream, file);
-    }
-    answerBody(response, ns::Value::dictionaryOf({{"videofile", ns::Value::dictionaryOf({{"infos", infos}})}}));
+    return ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", std::to_string(page + 1)}});
 }
 
 } // namespace
@@ -148,11 +110,18 @@ void SeriesRoutes::install(DemoService& service, std::string streamFileSalt) {
         "*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
         [owner, salt = std::move(streamFileSalt)](const Request& request, Response& response) {
             const std::string mod = valueOf(request, "mod"), ctl = valueOf(request, "ctl"), id = valueOf(request, "id");
+            const std::string base = owner->baseURL();
             if (mod == "mob" && ctl == "albumvlist" && id == kSeriesAlbum) {
-                answerAlbum(owner->baseURL(), valueOf(request, "vid"), valueOf(request, "b"), response);
+                answerBody(response, ns::Value::dictionaryOf({{"album", albumBody(base)},
+                                                              {"videoList", pageOf(base, valueOf(request, "vid"),
+                                                                                   valueOf(request, "b"))}}));
+            } else if (mod == "mob" && ctl == "album" && id == kSeriesAlbum) {
+                answerBody(response, albumBody(base));
+            } else if (mod == "mob" && ctl == "videolist" && id == kSeriesAlbum) {
+                answerBody(response, pageOf(base, valueOf(request, "vid"), valueOf(request, "b")));
             } else if (mod == "minfo" && ctl == "videofile" && valueOf(request, "mmsid").rfind('s', 0) == 0 &&
                        episodeOf(valueOf(request, "mmsid").substr(1)) != 0) {
-                answerStreamFiles(owner->baseURL(), salt, request, response);
+                answerSignedClip(base, salt, kSeriesMedia, request, response);
             } else if (mod == "mob" && ctl == "video" && episodeOf(id) != 0) {
                 answerBody(response, videoBody(owner->baseURL(), episodeOf(id)));
             } else {

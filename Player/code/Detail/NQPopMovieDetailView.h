@@ -1,45 +1,60 @@
 #pragma once
-// The app-wide detail pop-up of an album or video, as far as the player opens it on its share view. The pop-up's
-// views are not part of this build: it keeps what it is given (the album, the share text and address) and
-// show() answers NO (logged as not available), so it never opens and never posts its show and close
-// notifications. Thread: main thread.
+// The app-wide detail pop-up of an album or video: a 697 x 603 navigator pop-up, shown centred and closed by a
+// tap on the dimmed background, whose one page (made with the pop-up and kept for its whole life) is the
+// MovieDetailViewController. Every opener goes through the shared instance: the jump dispatcher (jump code 1,
+// through the navigation targets installNavigationEntries sets), the player when a play started here ends and
+// its share button, and the page itself for a related video. Each forwarding operation acts on that page.
+//
+// Thread: main thread (the shared instance is made under the slot's lock).
 #include <memory>
 #include <string>
 
+#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
+
 class MovieDetailModel;
+class MovieDetailViewController;
 
 inline constexpr const char* kNQMovieDetailShowNotification = "NQMovieDetailShowNotification";
 inline constexpr const char* kNQMovieDetailCloseNotification = "NQMovieDetailCloseNotification";
 
-class NQPopMovieDetailView {
+class NQPopMovieDetailView : public NQCustomPopViewWithNavigator {
 public:
+    static constexpr double kWidth = 697;
+    static constexpr double kHeight = 603;
+
+    NQPopMovieDetailView();
+    std::string className() const override { return "NQPopMovieDetailView"; }
+
     // The one pop-up, made on first use.
     static std::shared_ptr<NQPopMovieDetailView> sharedPopMovieDetailView();
     static std::shared_ptr<NQPopMovieDetailView> exchangeShared(std::shared_ptr<NQPopMovieDetailView> replacement);
+    // The jump dispatcher's detail targets: open an id (type "1" album, "3" video) and close the pop-up.
+    static void installNavigationEntries();
+
+    const std::shared_ptr<MovieDetailViewController>& page() const { return page_; }
 
     void setWithMovieDetailData(std::shared_ptr<MovieDetailModel> detail);
-    // type "1" album, "3" video.
     void setMovieIDAndTypeAndTitleAndAlbumScore(const std::string& movieId, const std::string& type,
                                                 const std::string& title, const std::string& score);
     void setShareJujiDetailInfoAndShareUrl(const std::string& text, const std::string& url);
-    // YES when the pop-up is on screen afterwards.
-    bool show(bool animated);
-    void close(bool animated);
-    void transitionToBase() { showsShareView_ = false; }
-    void transitionToViewShare() { showsShareView_ = true; }
+    // Puts the page at the root of the hosted navigation and shows the pop-up, always animated (nothing without a
+    // window).
+    void show(bool animated) override;
+    // The page's close, then the navigator's.
+    void close(bool animated) override;
+    void showTip(const std::string& text);
+    void transitionToBase();
+    void transitionToViewShare();
+    void addContentToShareLoginView(const std::shared_ptr<ui::View>& content);
 
-    const std::shared_ptr<MovieDetailModel>& movieDetail() const { return movieDetail_; }
-    const std::string& movieId() const { return movieId_; }
-    const std::string& movieType() const { return movieType_; }
-    const std::string& shareJujiDetailInfo() const { return shareJujiDetailInfo_; }
-    const std::string& shareUrl() const { return shareUrl_; }
-    bool showsShareView() const { return showsShareView_; }
+    // What the page holds.
+    const std::shared_ptr<MovieDetailModel>& movieDetail() const;
+    const std::string& movieId() const;
+    const std::string& movieType() const;
+    const std::string& shareJujiDetailInfo() const;
+    const std::string& shareUrl() const;
+    bool showsShareView() const;
 
 private:
-    std::shared_ptr<MovieDetailModel> movieDetail_;
-    std::string movieId_;
-    std::string movieType_;
-    std::string shareJujiDetailInfo_;
-    std::string shareUrl_;
-    bool showsShareView_ = false;
+    std::shared_ptr<MovieDetailViewController> page_;
 };

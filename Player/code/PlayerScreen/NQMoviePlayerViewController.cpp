@@ -1,5 +1,7 @@
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 
+#include "Player/code/Detail/NQPopMovieDetailView.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/NavigationController.h"
+#include "service/MovieDetailModel.h"
 #include "service/VideoModel.h"
 #include "ui/LoadingView.h"
 #include "ui/NQCustomActionSheet.h"
@@ -187,12 +190,17 @@ void NQMoviePlayerViewController::viewWillDisappear(bool /*animated*/) {
 }
 
 void NQMoviePlayerViewController::reopenDetailPopUp() {
-    auto& show = ViewControllerNavManager::targets().showDetail;
-    if (!show)
-        return;
-    const auto [id, type] = detailIdAndType();
-    if (!isBlankString(id))
-        show(id, type, "", "");
+    auto popUp = NQPopMovieDetailView::sharedPopMovieDetailView();
+    if (const auto& detail = playProcess_->movieDetail(); detail && detail->type() == 1) {
+        popUp->setWithMovieDetailData(detail);
+    } else {
+        const auto [id, type] = detailIdAndType();
+        if (isBlankString(id))
+            return;
+        popUp->setMovieIDAndTypeAndTitleAndAlbumScore(id, type, "", "");
+    }
+    popUp->show(true);
+    popUp->transitionToBase();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

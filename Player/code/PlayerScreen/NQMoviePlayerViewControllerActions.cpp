@@ -369,7 +369,8 @@ void NQMoviePlayerViewController::NQPlayControlShareZAze() {
     popUp->setShareJujiDetailInfoAndShareUrl(
         NQCommonMethod::shareTextForVPlayVideoWithVideoIdNeedAppendUrl(name, vid, false),
         NQCommonMethod::playUrlForVPlayVideo(vid));
-    const bool shown = popUp->show(true);
+    popUp->show(true);
+    const bool shown = popUp->window() != nullptr;
     popUp->transitionToViewShare();
     // A pop-up that could not open never closes either: the button must not stay pressed.
     if (!shown && viewTopPlayControl_)

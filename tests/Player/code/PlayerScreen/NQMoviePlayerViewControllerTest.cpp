@@ -3,6 +3,9 @@
 // the loading screen and the first-play guide.
 
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+#include "Player/code/Detail/NQPopMovieDetailView.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "service/MovieDetailModel.h"
 
 #include <cmath>
 
@@ -201,16 +204,14 @@ TEST_F(ControllerTest, PostersAndHistoryRowsPlayTheAlbum) {
     }
 }
 
-// A request from the detail pop-up (play-from 2) closes it while the player plays and shows it again, for the
-// album, when the player goes.
+// A request from the detail pop-up (play-from 2) closes it while the player plays and shows it again, on its base
+// view with the album detail the play process holds, when the player goes.
 TEST_F(ControllerTest, TheDetailPopUpItCameFromClosesAndComesBack) {
+    auto popUp = std::make_shared<NQPopMovieDetailView>();
+    ns::ScopedOverride<NQPopMovieDetailView> popUpScope(popUp);
     std::vector<std::string> detail;
     ViewControllerNavManager::targets().closeDetail = [&](bool animated) {
         detail.push_back(animated ? "close animated" : "close");
-    };
-    ViewControllerNavManager::targets().showDetail = [&](const std::string& id, const std::string& type,
-                                                         const std::string& title, const std::string& score) {
-        detail.push_back("show " + id + " " + type + " [" + title + score + "]");
     };
     auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
     container->refreshPopMoviePlayerWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(1, "100001", "", 0,
@@ -219,8 +220,15 @@ TEST_F(ControllerTest, TheDetailPopUpItCameFromClosesAndComesBack) {
     EXPECT_TRUE(controller()->bNeedBackToMovieDetailView());
     EXPECT_EQ(detail, std::vector<std::string>{"close animated"});
     ASSERT_TRUE(waitForPicture());
+    EXPECT_FALSE(popUp->window());
     NQPopMoviePlayerView::dismiss(false);
-    EXPECT_EQ(detail, (std::vector<std::string>{"close animated", "show 100001 1 []"}));
+    EXPECT_EQ(detail, std::vector<std::string>{"close animated"});
+    ASSERT_TRUE(popUp->movieDetail());
+    EXPECT_EQ(popUp->movieDetail()->id(), "100001");
+    EXPECT_EQ(popUp->movieType(), "1");
+    EXPECT_TRUE(popUp->window());
+    EXPECT_FALSE(popUp->showsShareView());
+    popUp->close(false);
 }
 
 // A file the user imported plays from its path as a local file.

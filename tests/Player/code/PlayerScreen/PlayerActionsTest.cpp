@@ -494,7 +494,7 @@ TEST_F(PlayerActionsTest, EpisodesChosenInDownloadModeAreQueuedOrOfferedForDelet
 }
 
 // The top bar's share button opens the detail pop-up on the album's share view with the share text and the
-// video's play page; the pop-up is not part of this build, so the button does not stay pressed.
+// video's play page; the button stays pressed until the pop-up closes.
 TEST_F(PlayerActionsTest, TheShareButtonHandsTheAlbumAndItsShareTextToTheDetailPopUp) {
     auto popUp = std::make_shared<NQPopMovieDetailView>();
     ns::ScopedOverride<NQPopMovieDetailView> popUpScope(popUp);
@@ -516,6 +516,9 @@ TEST_F(PlayerActionsTest, TheShareButtonHandsTheAlbumAndItsShareTextToTheDetailP
     EXPECT_TRUE(popUp->showsShareView());
     EXPECT_EQ(popUp->shareJujiDetailInfo(), "我正在看#第1集# ");
     EXPECT_EQ(popUp->shareUrl(), "http://web.example/ptv/vplay/200001.html");
+    EXPECT_TRUE(popUp->window());
+    EXPECT_EQ(bar->shareImage(), "md_share_select.png");
+    popUp->close(false);
     EXPECT_EQ(bar->shareImage(), "md_share_normal.png");
 
     // Without the album the pop-up is asked for the video itself.
@@ -524,6 +527,7 @@ TEST_F(PlayerActionsTest, TheShareButtonHandsTheAlbumAndItsShareTextToTheDetailP
     player->NQPlayControlShareZAze();
     EXPECT_EQ(popUp->movieId(), "200001");
     EXPECT_EQ(popUp->movieType(), "3");
+    popUp->close(false);
 }
 
 } // namespace

@@ -1,0 +1,623 @@
+#include "Player/code/Detail/MovieDetailViewController.h"
+
+#include <cmath>
+
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Detail/NQPopMovieDetailView.h"
+#include "Player/code/Detail/RecommendModel.h"
+#include "Player/code/PlayProcess/NQCloudRecordModel.h"
+#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Utility/DeviceManager.h"
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/GlobalInterface.h"
+#include "Utility/MovieInfo.h"
+#include "Utility/NetworkReachability.h"
+#include "Utility/SettingManager.h"
+#include "advertising/NQAdView.h"
+#include "advertising/NQAdvertiseManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/ApplicationDelegate.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/SwipeGestureRecognizer.h"
+#include "platform/uikit/Window.h"
+#include "service/MovieDetailModel.h"
+#include "service/NQDataModelEngine.h"
+#include "service/VideoListModel.h"
+#include "service/VideoModel.h"
+#include "ui/NQAlertView.h"
+#include "ui/NQAutocloseToastView.h"
+
+namespace {
+
+constexpr const char* kRefreshCloudRecordNotification = "NQRefreshCloudRecordNotification";
+constexpr const char* kDefaultTitle = "详情";
+
+std::string joined(const std::optional<std::vector<std::string>>& names) {
+    std::string out;
+    for (const auto& name : names.value_or(std::vector<std::string>{}))
+        out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
+std::size_t videoCount(const std::shared_ptr<VideoListModel>& list) {
+    return list && list->videoInfo() ? list->videoInfo()->size() : 0;
+}
+
+} // namespace
+
+MovieDetailViewController::MovieDetailViewController() = default;
+
+MovieDetailViewController::~MovieDetailViewController() {
+    anchor_.release();
+    stopObservingAds();
+    if (viewAdBanner_)
+        NQAdvertiseManager::sharedManager()->removeAdWithType(kDetailAdType);
+    dropAlert();
+}
+
+std::shared_ptr<MovieDetailViewController> MovieDetailViewController::self() {
+    if (weak_from_this().expired())
+        return nullptr;
+    return std::static_pointer_cast<MovieDetailViewController>(shared_from_this());
+}
+
+bool MovieDetailViewController::isAlbum() const {
+    return videoType_ == "1";
+}
+
+int MovieDetailViewController::showStyle() const {
+    return movieDetail_ ? movieDetail_->getMovieShowStyle() : 2;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Opening
+
+void MovieDetailViewController::setMovieIDAndTypeAndTitleAndAlbumScore(const std::string& movieId,
+                                                                       const std::string& type,
+                                                                       const std::string& title,
+                                                                       const std::string& score) {
+    albumId_ = movieId;
+    videoType_ = type;
+    albumScore_ = score;
+    loadVideoListStatus_ = 0;
+    isDataLoading_ = false;
+    currentCodeRate_ = 0;
+    totalPage_ = 0;
+    currentPageRange_ = ns::Range{0, 0};
+    lblTitle()->setText(isBlankString(title) ? kDefaultTitle : title);
+}
+
+void MovieDetailViewController::setWithMovieDetailData(const std::shared_ptr<MovieDetailModel>& detail) {
+    if (!detail)
+        return;
+    albumId_ = detail->id().value_or("");
+    videoType_ = std::to_string(detail->type());
+    movieDetail_ = detail;
+    loadVideoListStatus_ = 0;
+    currentCodeRate_ = 0;
+    currentPageRange_ = ns::Range{0, 0};
+    totalCount_ = std::max(0, detail->getTotalCountOfVideoInfo());
+    totalPage_ = (totalCount_ + kPageSize - 1) / kPageSize;
+    movieAvailable_ = 0;
+    onCheckMovieAvailableFinished();
+}
+
+void MovieDetailViewController::setShareJujiDetailInfoAndShareUrl(const std::string& text, const std::string& url) {
+    shareJujiDetailInfo_ = text;
+    shareUrl_ = url;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Life cycle
+
+void MovieDetailViewController::viewWillAppear(bool animated) {
+    CommonPopViewController::viewWillAppear(animated);
+    isViewAppear_ = true;
+    if (movieDetail_) {
+        requestDetailAD();
+        if (isAlbum())
+            requestCloundRecord();
+        if (flipViewBaseInfo_->subviews().empty())
+            refreshUI();
+    } else {
+        refreshData();
+    }
+    ns::NotificationCenter::shared()->post(kNQMovieDetailShowNotification);
+    if (flipViewShown(flipViewShare_)) {
+        const auto root = GlobalInterface::getAppDelegate() && GlobalInterface::getAppDelegate()->window()
+                              ? GlobalInterface::getAppDelegate()->window()->rootViewController()
+                              : nullptr;
+        btnBack()->setHidden(root && root->presentedViewController());
+    }
+    cloudRecordObservation_ = ns::NotificationCenter::shared()->addObserver(
+        kRefreshCloudRecordNotification, nullptr, anchor_.guard([this](const ns::Notification&) {
+            if (movieDetail_ && isAlbum())
+                requestCloundRecord();
+        }));
+}
+
+void MovieDetailViewController::viewWillDisappear(bool animated) {
+    CommonPopViewController::viewWillDisappear(animated);
+    isViewAppear_ = false;
+    cloudRecordObservation_ = ns::Subscription();
+}
+
+void MovieDetailViewController::close(bool /*animated*/) {
+    isViewAppear_ = false;
+    cancelRequest();
+    movieDetail_.reset();
+    removeBanner();
+    removeLoading();
+    closeTip();
+    if (!isViewLoaded()) {
+        ns::NotificationCenter::shared()->post(kNQMovieDetailCloseNotification);
+        stopObservingAds();
+        return;
+    }
+    removeVideoListLoading();
+    if (flipViewShown(flipViewShareLogin_)) {
+        closeLoginViewOfShareLogin();
+        flipViewShareLogin_->removeFromSuperview();
+    }
+    flipViewDownload_->removeFromSuperview();
+    flipViewShare_->removeFromSuperview();
+    if (!flipViewShown(flipViewBaseInfo_))
+        view()->addSubview(flipViewBaseInfo_);
+    for (const auto& flipView : {flipViewBaseInfo_, flipViewDownload_, flipViewShareLogin_}) {
+        const auto children = flipView->subviews();
+        for (const auto& child : children)
+            child->removeFromSuperview();
+    }
+    viewInfo_.reset();
+    playAlbumView_.reset();
+    downloadAlbumView_.reset();
+    viewIntro_.reset();
+    viewRelated_.reset();
+    ns::NotificationCenter::shared()->post(kNQMovieDetailCloseNotification);
+    stopObservingAds();
+    transitionToBase();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Detail
+
+void MovieDetailViewController::refreshData() {
+    cancelRequest();
+    addLoading();
+    isDataLoading_ = true;
+    requestMovieDetail();
+}
+
+void MovieDetailViewController::resetData() {
+    loadVideoListStatus_ = 0;
+    movieDetail_.reset();
+    currVideoList_.reset();
+    recommendData_.reset();
+    cloudPlayHistory_.reset();
+    currentPageRange_ = ns::Range{0, 0};
+    totalCount_ = 0;
+    totalPage_ = 0;
+}
+
+void MovieDetailViewController::cancelRequest() {
+    ++requestGeneration_;
+    ++videoListGeneration_;
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(isAlbum() ? kAlbumDetailModule : kVideoDetailModule);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kCloudRecordModule);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kAlbumPayModule);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kVideoListModule);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kRelatedModule);
+}
+
+void MovieDetailViewController::requestMovieDetail() {
+    resetData();
+    const int module = isAlbum() ? kAlbumDetailModule : kVideoDetailModule;
+    const std::uint64_t generation = requestGeneration_;
+    // Answers of a request that cancelRequest retired (a refresh, a close) are dropped.
+    auto current = [this, generation] { return generation == requestGeneration_; };
+    auto failed = anchor_.guard([this, current](bool onlyWithoutDetail) {
+        if (!current())
+            return;
+        removeLoading();
+        isDataLoading_ = false;
+        if (!onlyWithoutDetail || !movieDetail_)
+            onRequestDataError();
+    });
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        module, {albumId_}, anchor_.guard([this, current](const ns::Value& body, const OptionalText&) {
+            if (!current())
+                return;
+            auto detail = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
+            if (!detail) {
+                removeLoading();
+                isDataLoading_ = false;
+                if (!movieDetail_)
+                    onRequestDataError();
+                return;
+            }
+            takeMovieDetail(detail);
+            if (detail->type() != 1) {
+                auto video = NQJSONModel::modelWithJSON<VideoModel>(body);
+                if (!video) {
+                    video = std::make_shared<VideoModel>();
+                    video->setId(detail->id());
+                    video->setNameCn(detail->nameCn());
+                }
+                movieDetail_->setPicCollections(video->picCollections());
+                currVideoList_ = std::make_shared<VideoListModel>();
+                currVideoList_->appendWithVideo(video);
+                removeLoading();
+                isDataLoading_ = false;
+                refreshUI();
+                currentVid_ = video->id().value_or("");
+                requestRelatedData();
+            }
+        }),
+        [] {}, [failed]() mutable { failed(false); },
+        [failed](const std::optional<net::Error>&) mutable { failed(true); });
+}
+
+void MovieDetailViewController::takeMovieDetail(const std::shared_ptr<MovieDetailModel>& detail) {
+    movieDetail_ = detail;
+    if (detail->type() == 1) {
+        totalCount_ = std::max(0, detail->getTotalCountOfVideoInfo());
+        totalPage_ = (totalCount_ + kPageSize - 1) / kPageSize;
+        movieAvailable_ = 0;
+        isDataLoading_ = false;
+        onCheckMovieAvailableFinished();
+    } else {
+        totalCount_ = 1;
+        totalPage_ = 1;
+    }
+}
+
+void MovieDetailViewController::onCheckMovieAvailableFinished() {
+    removeLoading();
+    refreshUI();
+    requestCloundRecord();
+    requestDetailAD();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Play record
+
+void MovieDetailViewController::requestCloundRecord() {
+    if (!SettingManager::isUserLogin() || !NetworkReachability::connectedToNetwork()) {
+        requestLocalRecord();
+        return;
+    }
+    const std::string token = SettingManager::userCenterTVToken();
+    const NQDataModelEngine::DynamicValues values = isAlbum() ? NQDataModelEngine::DynamicValues{albumId_, "", token}
+                                                              : NQDataModelEngine::DynamicValues{"", albumId_, token};
+    const std::uint64_t generation = requestGeneration_;
+    auto local = anchor_.guard([this, generation] {
+        if (generation == requestGeneration_)
+            requestLocalRecord();
+    });
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        kCloudRecordModule, values, false, "GET", ns::Value(),
+        anchor_.guard([this, generation](const ns::Value& body, const OptionalText&) {
+            if (generation == requestGeneration_)
+                takeCloudAnswer(body);
+        }),
+        local, local, local, [local](const std::optional<net::Error>&) mutable { local(); });
+}
+
+void MovieDetailViewController::takeCloudAnswer(const ns::Value& body) {
+    // Every level is type-checked: anything but the expected dictionaries counts as no record.
+    const ns::Value records = body.value(movieDetail_ && movieDetail_->type() == 1 ? "pid" : "vid");
+    const std::string id = movieDetail_ ? movieDetail_->id().value_or(albumId_) : albumId_;
+    const ns::Value entry = records.isDictionary() ? records.value(id) : ns::Value();
+    cloudPlayHistory_ = entry.isDictionary() ? NQJSONModel::modelWithJSON<CloundPlayHistoryItem>(entry) : nullptr;
+    const OptionalText vid = cloudPlayHistory_ ? cloudPlayHistory_->vid : std::nullopt;
+    requestVideoListAtPageOrByVid(0, vid);
+    currentVid_ = vid.value_or("");
+    requestRelatedData();
+}
+
+void MovieDetailViewController::requestLocalRecord() {
+    const auto record = NQPlayHistoryCommand::searchByMovieID(albumId_);
+    const OptionalText vid = record ? record->vid : std::nullopt;
+    requestVideoListAtPageOrByVid(0, vid);
+    currentVid_ = vid.value_or("");
+    requestRelatedData();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Episode pages
+
+void MovieDetailViewController::requestVideoListAtPageOrByVid(int page, const std::optional<std::string>& vid) {
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kVideoListModule);
+    const std::uint64_t generation = ++videoListGeneration_;
+    const bool byVid = vid && !isBlankString(*vid);
+    const bool desc = movieDetail_ && movieDetail_->isNeedOrderVideoListDesc();
+    const bool merged = movieDetail_ && movieDetail_->isNeedMergeVideoList();
+    const NQDataModelEngine::DynamicValues values = {albumId_, byVid ? *vid : "", byVid ? "" : std::to_string(page + 1),
+                                                     desc ? "1" : "-1", merged ? "1" : "0"};
+    loadVideoListStatus_ = 1;
+    addVideoListLoading();
+    auto current = [this, generation] { return generation == videoListGeneration_; };
+    auto redraw = anchor_.guard([this, current] {
+        if (!current())
+            return;
+        loadVideoListStatus_ = 2;
+        removeVideoListLoading();
+        onVideoListPrepared();
+    });
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        kVideoListModule, values,
+        anchor_.guard([this, current, page, byVid](const ns::Value& body, const OptionalText&) {
+            if (current())
+                takeVideoListPage(body, page, byVid);
+        }),
+        redraw, redraw, [redraw](const std::optional<net::Error>&) mutable { redraw(); });
+}
+
+void MovieDetailViewController::takeVideoListPage(const ns::Value& body, int requestedPage, bool byVid) {
+    loadVideoListStatus_ = 2;
+    removeVideoListLoading();
+    auto list = NQJSONModel::modelWithJSON<VideoListModel>(body);
+    if (!list || videoCount(list) == 0)
+        return;
+    const int page = byVid ? list->pagenum() : requestedPage;
+    if (page < 0)
+        return;
+    const auto location = static_cast<std::size_t>(page);
+    if (showStyle() == 1 && currVideoList_ && currentPageRange_.length > 0) {
+        if (currentPageRange_.location == location + 1) {
+            currVideoList_->insertAtFrontWithVideoList(list);
+            currentPageRange_ = ns::Range{currentPageRange_.location - 1, currentPageRange_.length + 1};
+        } else if (location == currentPageRange_.end()) {
+            currVideoList_->appendWithVideoList(list);
+            currentPageRange_.length += 1;
+        } else {
+            currVideoList_ = list;
+            currentPageRange_ = ns::Range{location, 1};
+        }
+    } else {
+        currVideoList_ = list;
+        currentPageRange_ = ns::Range{location, 1};
+    }
+    if (totalCount_ <= 0)
+        totalCount_ = static_cast<int>(videoCount(currVideoList_));
+    onVideoListPrepared();
+}
+
+void MovieDetailViewController::onVideoListPrepared() {
+    if (!isViewLoaded() || !movieDetail_)
+        return;
+    if (flipViewShown(flipViewBaseInfo_))
+        refreshUI();
+    else if (flipViewShown(flipViewDownload_))
+        loadViewDownload();
+}
+
+void MovieDetailViewController::recognizerFingerSwipe(ui::GestureRecognizer& recognizer) {
+    auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(&recognizer);
+    if (!swipe || !recognizer.view())
+        return;
+    const auto view = recognizer.view();
+    if (view != playAlbumView_ && view != downloadAlbumView_)
+        return;
+    if (swipe->direction() == ui::SwipeGestureRecognizerDirectionLeft) {
+        if (static_cast<int>(currentPageRange_.end()) < totalPage_)
+            requestVideoListAtPageOrByVid(static_cast<int>(currentPageRange_.end()), std::nullopt);
+    } else if (swipe->direction() == ui::SwipeGestureRecognizerDirectionRight) {
+        if (currentPageRange_.location > 0)
+            requestVideoListAtPageOrByVid(static_cast<int>(currentPageRange_.location) - 1, std::nullopt);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Related videos
+
+void MovieDetailViewController::requestRelatedData() {
+    const NQDataModelEngine::DynamicValues values = {
+        DeviceManager::getDeviceUUID(), movieDetail_ ? movieDetail_->cid().value_or("") : "",
+        movieDetail_ ? movieDetail_->id().value_or("") : "", currentVid_, SettingManager::alreadyLoginUserID()};
+    const std::uint64_t generation = requestGeneration_;
+    auto nothing = [] {};
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        kRelatedModule, values, anchor_.guard([this, generation](const ns::Value& body, const OptionalText&) {
+            if (generation != requestGeneration_)
+                return;
+            recommendData_ = NQJSONModel::modelWithJSON<RecommendModel>(body);
+            if (recommendData_ && isViewLoaded() && flipViewShown(flipViewBaseInfo_) && movieDetail_)
+                refreshUI();
+        }),
+        nothing, nothing, [](const std::optional<net::Error>&) {});
+}
+
+void MovieDetailViewController::selectRelatedItemAtIndex(std::size_t index) {
+    const auto item = recommendData_ ? recommendData_->itemAt(index) : nullptr;
+    if (!item || isBlankString(item->id().value_or("")))
+        return;
+    videoType_ = item->type().value_or("");
+    albumId_ = item->id().value_or("");
+    if (movieDetail_) {
+        movieDetail_->setId(albumId_);
+        movieDetail_->setType(static_cast<int>(NQJSONModel::integerOfText(videoType_)));
+    }
+    albumScore_.clear();
+    removeBanner();
+    for (const auto& child : std::vector(flipViewBaseInfo_->subviews()))
+        child->removeFromSuperview();
+    lblTitle()->setText(item->title().value_or(""));
+    refreshData();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Playing
+
+void MovieDetailViewController::playVideo(const std::shared_ptr<VideoModel>& chosen) {
+    if (!movieDetail_)
+        return;
+    auto video = chosen;
+    if (!video && currVideoList_) {
+        video = currVideoList_->videoWithVid(currentVid_);
+        if (!video && videoCount(currVideoList_) > 0)
+            video = currVideoList_->videoInfo()->front();
+    }
+    const std::string vid = video ? video->id().value_or("") : "";
+    const std::string title = video ? video->nameCn().value_or("") : movieDetail_->nameCn().value_or("");
+    if (movieDetail_->type() == 1)
+        ViewControllerNavManager::navToMoviePlayerWithAlbumIdWithAlbumTypeWithVidWithVideoTitleAndPlayFrom(
+            albumId_, "1", vid, title, kPlayFromDetail);
+    else
+        ViewControllerNavManager::navToMoviePlayerWithAlbumIdWithAlbumTypeWithVidWithVideoTitleAndPlayFrom(
+            "", std::to_string(movieDetail_->type()), isBlankString(vid) ? albumId_ : vid, title, kPlayFromDetail);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Ads
+
+void MovieDetailViewController::removeBanner() {
+    if (!viewAdBanner_)
+        return;
+    viewAdBanner_->removeFromSuperview();
+    NQAdvertiseManager::sharedManager()->removeAdWithType(kDetailAdType);
+    viewAdBanner_.reset();
+}
+
+void MovieDetailViewController::stopObservingAds() {
+    if (!observesAds_)
+        return;
+    observesAds_ = false;
+    ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidLoadNotification);
+    ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidFinishNotification);
+}
+
+void MovieDetailViewController::requestDetailAD() {
+    removeBanner();
+    if (!SettingManager::isAdvertiseConfiged() || !movieDetail_)
+        return;
+    stopObservingAds();
+    observesAds_ = true;
+    auto center = ns::NotificationCenter::shared();
+    center->addObserver(this, kNQAdDidLoadNotification, nullptr,
+                        anchor_.guard([this](const ns::Notification& n) { adDidLoadNotification(n); }));
+    center->addObserver(this, kNQAdDidFinishNotification, nullptr,
+                        anchor_.guard([this](const ns::Notification& n) { adDidFinishNotification(n); }));
+    NQAdvertiseManager::sharedManager()->requestADWithType(
+        kDetailAdType,
+        ns::Value::dictionaryOf({{"cid", movieDetail_->cid().value_or("")}, {"pid", movieDetail_->id().value_or("")}}));
+}
+
+namespace {
+
+bool isDetailAd(const ns::Notification& notification) {
+    const ns::Value type = notification.userInfo.value("adType");
+    const bool typeNine = (type.isNumber() && type.intValue() == MovieDetailViewController::kDetailAdType) ||
+                          (type.isText() && type.text() == "9");
+    return typeNine && !notification.userInfo.value("adView").isAbsentOrNull();
+}
+
+} // namespace
+
+void MovieDetailViewController::adDidLoadNotification(const ns::Notification& notification) {
+    if (!isDetailAd(notification))
+        return;
+    auto manager = NQAdvertiseManager::sharedManager();
+    viewAdBanner_ = manager->getAdViewWithType(kDetailAdType);
+    if (!viewAdBanner_)
+        return;
+    refreshUI();
+    if (viewAdBanner_->window()) {
+        auto orDash = [](const std::string& text) { return isBlankString(text) ? std::string("-") : text; };
+        const std::string cid = orDash(movieDetail_ ? movieDetail_->cid().value_or("") : "");
+        const std::string id = orDash(movieDetail_ ? movieDetail_->id().value_or("") : albumId_);
+        if (auto adView = manager->getNQAdViewWithType(kDetailAdType))
+            adView->setAdstatisticsExtraInfo({cid, id + "_-"});
+        manager->openAdWithType(kDetailAdType);
+    }
+}
+
+void MovieDetailViewController::adDidFinishNotification(const ns::Notification& notification) {
+    if (!isDetailAd(notification))
+        return;
+    removeBanner();
+    refreshUI();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Bit rate and the plain record
+
+void MovieDetailViewController::refreshCodeRate() {
+    if (currentCodeRate_ == 0)
+        currentCodeRate_ = SettingManager::getDefaultBitrateOfDownload();
+    const auto supported = [this](int code) { return currVideoList_ && currVideoList_->isSupportedCodeType(code); };
+    if (currentCodeRate_ >= 1 && currentCodeRate_ <= 3 && !supported(currentCodeRate_)) {
+        for (int code : {3, 2, 1}) {
+            if (supported(code)) {
+                currentCodeRate_ = code;
+                break;
+            }
+        }
+    }
+}
+
+void MovieDetailViewController::chooseBiteRate(int segment) {
+    if (segment >= 0 && segment <= 2)
+        currentCodeRate_ = 3 - segment;
+}
+
+std::shared_ptr<MovieInfo> MovieDetailViewController::wrapMovieDetail() const {
+    if (!movieDetail_)
+        return nullptr;
+    auto info = std::make_shared<MovieInfo>();
+    info->setMovie_ID(movieDetail_->id());
+    info->setMmsID("");
+    info->setTitle(movieDetail_->nameCn());
+    info->setIcon(movieDetail_->icon());
+    info->setTime_length(movieDetail_->duration());
+    info->setIntro(movieDetail_->desc());
+    info->setSourceType(std::to_string(movieDetail_->type()));
+    info->setLp_url("");
+    info->setHp_url("");
+    info->setTags("");
+    info->setDirector(joined(movieDetail_->directory()));
+    info->setActor(joined(movieDetail_->starring()));
+    info->setC_ID(movieDetail_->cid());
+    info->setBUpdating(movieDetail_->isTVUpdating() ? 1 : 0);
+    info->setNeedpay(movieDetail_->pay() ? 1 : 0);
+    info->setViptag(movieDetail_->getVipTag());
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Errors
+
+void MovieDetailViewController::onRequestDataError() {
+    removeLoading();
+    isDataLoading_ = false;
+    if (alertData_ || !isViewAppear_)
+        return;
+    const int alertId = NetworkReachability::connectedToNetwork() ? 29 : 28;
+    alertData_ = NQAlertView::alertWithIdentifier(alertId, anchor_.lend<ui::AlertViewDelegate>(this), "关闭", {});
+    if (!alertData_)
+        return;
+    alertData_->setTag(kErrorAlertTag);
+    alertData_->show();
+}
+
+void MovieDetailViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, int /*index*/) {
+    if (&alertView != alertData_.get())
+        return;
+    const auto keep = alertData_;
+    alertData_->setDelegate({});
+    alertData_.reset();
+    if (alertView.tag() == kErrorAlertTag) {
+        if (auto host = delegatePopController())
+            host->commonPopViewControllerBtnCloseAction(this, btnClose().get());
+    }
+}
+
+void MovieDetailViewController::dropAlert() {
+    if (auto alert = std::move(alertData_)) {
+        alert->setDelegate({});
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+}

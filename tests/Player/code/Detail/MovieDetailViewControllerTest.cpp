@@ -1,0 +1,468 @@
+// The detail pop-up and its page flow against the demo service on loopback: the requests an opening makes and
+// their order, the play record that picks the start page (local history, cloud record, neither), paging, a
+// single video, related videos, the error states and a close during each request.
+#include "Player/code/Detail/MovieDetailViewController.h"
+#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Detail/NQPopMovieDetailView.h"
+#include "Player/code/Detail/RecommendModel.h"
+#include "Player/code/PlayProcess/NQCloudRecordModel.h"
+#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Utility/AlertTexts.h"
+#include "Utility/SettingManager.h"
+#include "Utility/SqlDBHelper.h"
+#include "demo/src/DemoAnswers.h"
+#include "demo/src/DetailRoutes.h"
+#include "demo/src/ModuleRoutes.h"
+#include "demo/src/PlayRoutes.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/foundation/URL.h"
+#include "platform/network/FakeReachability.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/ApplicationDelegate.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/SwipeGestureRecognizer.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
+#include "service/MovieDetailModel.h"
+#include "service/NQApiClient.h"
+#include "service/NQDataModelEngine.h"
+#include "service/NQRequestURLManager.h"
+#include "service/ServiceConfiguration.h"
+#include "service/VideoListModel.h"
+#include "service/VideoModel.h"
+#include "tests/platform/foundation/TempSandbox.h"
+#include "ui/NQAlertView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kIoCap = 20; // real seconds; only reached when something is broken
+
+class WindowDelegate : public ui::ApplicationDelegate {
+public:
+    std::shared_ptr<ui::Window> window() const override { return window_; }
+    std::shared_ptr<ui::Window> window_;
+};
+
+class DetailPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.start());
+        const auto resolver = [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); };
+        demo::addModuleRoutes(service, resolver);
+        config = std::make_unique<ns::ScopedOverride<ServiceConfiguration>>(
+            ServiceConfiguration::forDemoService(service.baseURL()));
+        demo::PlayRoutes::install(
+            service, {(*config)->salt("streamFile"), (*config)->salt("liveStream"), (*config)->salt("voucher")});
+        NQApiClient::resetSharedClients();
+        AlertTexts::install(NQAlertMsgManager::getNQLocalAlertMsgByAlertID, {});
+        NQDataModelEngine::setErrorLogWriter([](const std::string&) {});
+        app->setDelegate(delegate);
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        delegate->window_ = window;
+        ViewControllerNavManager::resetTargets();
+        NQPopMovieDetailView::installNavigationEntries();
+        ViewControllerNavManager::targets().playMovie = [this](int type, const std::string& album,
+                                                               const std::string& vid, int, const std::string& title,
+                                                               int from) {
+            played.push_back(std::to_string(type) + " " + album + " " + vid + " " + title + " " + std::to_string(from));
+        };
+    }
+    void TearDown() override {
+        if (popUp->superview())
+            popUp->close(false);
+        for (const auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+        ns::RunLoop::main().runUntilIdle();
+        SqlDBHelper::close();
+        ViewControllerNavManager::resetTargets();
+        AlertTexts::install({}, {});
+        NQDataModelEngine::setErrorLogWriter({});
+        app->setDelegate(nullptr);
+        NQApiClient::resetSharedClients();
+        config.reset();
+        service.stop();
+    }
+
+    static bool waitFor(const std::function<bool()>& pred) { return ns::RunLoop::main().runUntil(pred, kIoCap); }
+    const std::shared_ptr<MovieDetailViewController>& page() const { return popUp->page(); }
+
+    // Opens the pop-up as the jump dispatcher does and waits until its episodes and related videos arrived.
+    void open(const std::string& id, const std::string& type, const std::string& title = "") {
+        ViewControllerNavManager::targets().showDetail(id, type, title, "");
+        ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2 && page()->recommendData(); }));
+    }
+    // The module of every API request the service saw, in order.
+    std::vector<int> modulesAsked() const {
+        std::vector<int> modules;
+        for (const auto& request : service.requestLog()) {
+            std::string url = service.baseURL() + request.path;
+            std::string query;
+            for (const auto& [key, value] : request.params)
+                query += (query.empty() ? "?" : "&") + key + "=" + value;
+            if (const int module = NQRequestURLManager::getUrlModuleByPairs(url + query); module > 0)
+                modules.push_back(module);
+        }
+        return modules;
+    }
+    // The value of a query field of the last request of a module.
+    std::string lastField(int module, const std::string& key) const {
+        std::string value;
+        for (const auto& request : service.requestLog()) {
+            std::string query;
+            for (const auto& [k, v] : request.params)
+                query += (query.empty() ? "?" : "&") + k + "=" + v;
+            if (NQRequestURLManager::getUrlModuleByPairs(service.baseURL() + request.path + query) != module)
+                continue;
+            // Path pairs leave out empty values.
+            value.clear();
+            const auto path = ns::split(request.path, "/");
+            for (std::size_t i = 0; i + 1 < path.size(); ++i)
+                if (path[i] == key)
+                    value = path[i + 1];
+            if (auto it = request.params.find(key); it != request.params.end())
+                value = it->second;
+        }
+        return value;
+    }
+    std::vector<std::string> episodeIds() const {
+        std::vector<std::string> ids;
+        const auto& list = page()->currVideoList();
+        for (const auto& video : list && list->videoInfo() ? *list->videoInfo() : VideoListModel::Videos::value_type{})
+            ids.push_back(video ? video->id().value_or("") : "");
+        return ids;
+    }
+    // A swipe over the play episodes, through the page's own recognizer of that direction.
+    void swipe(unsigned direction) {
+        ASSERT_TRUE(page()->playAlbumView());
+        for (const auto& recognizer : page()->playAlbumView()->gestureRecognizers()) {
+            auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(recognizer.get());
+            if (swipe && swipe->direction() == direction) {
+                page()->recognizerFingerSwipe(*swipe);
+                return;
+            }
+        }
+        FAIL() << "no swipe of direction " << direction;
+    }
+    // Whether the service saw module a's first request before module b's.
+    bool askedBefore(int a, int b) const {
+        const auto modules = modulesAsked();
+        const auto first = std::find(modules.begin(), modules.end(), a);
+        return first != modules.end() && std::find(first, modules.end(), b) != modules.end();
+    }
+    static void writeLocalRecord(const std::string& album, const std::string& vid) {
+        NQPlayHistoryCommand row;
+        row.movie_id = album;
+        row.vid = vid;
+        ASSERT_TRUE(row.updateDB());
+    }
+    void logIn(const std::string& uid, const std::string& token) {
+        SettingManager::setUserCenterUserInfo(ns::Value::dictionaryOf({{"uid", uid}}));
+        SettingManager::setUserCenterTVToken(token);
+    }
+    // A cloud record as another of the user's devices leaves it (the token becomes the user's at the service).
+    void addCloudRecord(const std::string& uid, const std::string& token, const std::string& pid,
+                        const std::string& vid) {
+        ns::RunLoop::main().runUntilIdle();
+        bool done = false;
+        NQDataModelEngine::requestWithUrl(
+            service.url("/android/dynamic.php?mod=minfo&ctl=cloud&act=add&cid=2&from=1&htime=5&vtype=1&pid=" + pid +
+                        "&vid=" + vid + "&uid=" + uid + "&sso_tk=" + token),
+            [&](const ns::Value&) { done = true; }, [&](const std::optional<net::Error>&) { done = true; });
+        ASSERT_TRUE(waitFor([&] { return done; }));
+    }
+
+    ns::ManualClockScope clock;
+    ns::testing::TempSandbox sandbox;
+    ns::ScopedOverride<ns::NotificationCenter> center{std::make_shared<ns::NotificationCenter>()};
+    ns::ScopedOverride<ui::Application> app{std::make_shared<ui::Application>()};
+    std::shared_ptr<net::FakeReachability> reachability = std::make_shared<net::FakeReachability>();
+    ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
+    demo::DemoService service;
+    std::unique_ptr<ns::ScopedOverride<ServiceConfiguration>> config;
+    std::shared_ptr<WindowDelegate> delegate = std::make_shared<WindowDelegate>();
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
+    std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
+    std::shared_ptr<NQPopMovieDetailView> popUp = std::make_shared<NQPopMovieDetailView>();
+    ns::ScopedOverride<NQPopMovieDetailView> popUpScope{popUp};
+    std::vector<std::string> played;
+    std::vector<std::string> posts;
+    ns::Subscription recorder = center->addObserver("", nullptr, [this](const ns::Notification& n) {
+        if (n.name == kNQMovieDetailShowNotification || n.name == kNQMovieDetailCloseNotification)
+            posts.push_back(n.name);
+    });
+};
+
+// An album opens with its title at once, then asks its detail, the play record (the local history: no request),
+// its first episode page and its related videos, in that order; it shows its episodes by number, 60 to a page,
+// and its related videos. The play button plays the first episode from the detail page.
+TEST_F(DetailPageTest, AnAlbumAsksItsDetailThenItsFirstPageAndRelatedVideos) {
+    ViewControllerNavManager::targets().showDetail("100005", "1", "", "");
+    EXPECT_TRUE(popUp->window());
+    EXPECT_EQ(page()->lblTitle()->text(), "详情");
+    EXPECT_EQ(posts, std::vector<std::string>{kNQMovieDetailShowNotification});
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2 && page()->recommendData(); }));
+    EXPECT_EQ(page()->lblTitle()->text(), "长河岁月");
+    auto modules = modulesAsked();
+    ASSERT_EQ(modules.size(), 3u);
+    EXPECT_EQ(modules[0], 18);
+    std::sort(modules.begin(), modules.end());
+    EXPECT_EQ(modules, (std::vector<int>{18, 21, 108}));
+    EXPECT_EQ(lastField(21, "b"), "1");
+    EXPECT_EQ(lastField(21, "vid"), "");
+    EXPECT_EQ(page()->totalCount(), 121);
+    EXPECT_EQ(page()->totalPage(), 3);
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{0, 1}));
+    ASSERT_EQ(episodeIds().size(), 60u);
+    EXPECT_EQ(episodeIds().front(), "305001");
+    EXPECT_EQ(page()->recommendData()->count(), 6u); // the other related albums
+    ASSERT_TRUE(page()->playAlbumView());
+    EXPECT_EQ(page()->playAlbumView()->subviews().size(), 60u);
+    ASSERT_TRUE(page()->viewRelated());
+
+    // Swiping pages: left to the next page (replacing it in the grid), again, then no further; right goes back.
+    swipe(ui::SwipeGestureRecognizerDirectionLeft);
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(lastField(21, "b"), "2");
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{1, 1}));
+    EXPECT_EQ(episodeIds().front(), "305061");
+    swipe(ui::SwipeGestureRecognizerDirectionLeft);
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{2, 1}));
+    EXPECT_EQ(episodeIds().size(), 1u);
+    const auto asked = service.requestLog().size();
+    swipe(ui::SwipeGestureRecognizerDirectionLeft);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(service.requestLog().size(), asked);
+    swipe(ui::SwipeGestureRecognizerDirectionRight);
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{1, 1}));
+
+    page()->playVideo(nullptr);
+    EXPECT_EQ(played, std::vector<std::string>{"1 100005 305061 长河岁月 第61集 2"});
+
+    popUp->close(false);
+    EXPECT_FALSE(popUp->window());
+    EXPECT_FALSE(page()->movieDetail());
+    EXPECT_EQ(page()->lblTitle()->text(), "详情");
+    EXPECT_EQ(posts.back(), kNQMovieDetailCloseNotification);
+}
+
+// The start page comes from the play record: the local history's video without login; with login the cloud
+// record's video (a request by "vid" with "b" empty), and the first page when the cloud has none for the album,
+// even with a local record; a refused cloud request falls back to the local record.
+TEST_F(DetailPageTest, ThePlayRecordPicksTheStartPage) {
+    writeLocalRecord("100005", "305070");
+    open("100005", "1");
+    EXPECT_EQ(lastField(21, "vid"), "305070");
+    EXPECT_EQ(lastField(21, "b"), "");
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{1, 1}));
+    EXPECT_EQ(page()->currentVid(), "305070");
+    EXPECT_EQ(lastField(108, "vid"), "305070");
+    const auto modules = modulesAsked();
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), 100), 0);
+    popUp->close(false);
+
+    logIn("7201", "tk-7201");
+    addCloudRecord("7201", "tk-7201", "100005", "305121");
+    service.clearRequestLog();
+    open("100005", "1");
+    // The detail shows from the cache at once; the cloud record is asked before the episodes and related videos.
+    EXPECT_TRUE(askedBefore(100, 21));
+    EXPECT_TRUE(askedBefore(100, 108));
+    EXPECT_EQ(lastField(100, "pids"), "100005");
+    ASSERT_TRUE(page()->cloudPlayHistory());
+    EXPECT_EQ(page()->cloudPlayHistory()->vid, "305121");
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{2, 1}));
+    popUp->close(false);
+
+    writeLocalRecord("100001", "220001");
+    open("100001", "1");
+
+    EXPECT_FALSE(page()->cloudPlayHistory());
+    EXPECT_EQ(lastField(21, "vid"), "");
+    EXPECT_EQ(lastField(21, "b"), "1");
+    popUp->close(false);
+
+    logIn("7201", "a-token-the-service-never-saw"); // answered as expired
+    open("100001", "1");
+    EXPECT_EQ(lastField(21, "vid"), "220001");
+}
+
+// A list-style album joins adjacent pages as they load: holding pages 1-2, a swipe right asks page 0 and the list
+// then holds pages 0-2; a request by video for a page elsewhere replaces them.
+TEST_F(DetailPageTest, TheListStyleJoinsAdjacentPages) {
+    const std::string album = std::to_string(demo::DetailRoutes::kFirstTitle + demo::DetailRoutes::kLongListSeed);
+    const auto episode = [](int n) {
+        return std::to_string(demo::DetailRoutes::kFirstEpisode + demo::DetailRoutes::kLongListSeed * 1000 + n);
+    };
+    writeLocalRecord(album, episode(70));
+    open(album, "1");
+    EXPECT_EQ(page()->movieDetail()->getMovieShowStyle(), 1);
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{1, 1}));
+    swipe(ui::SwipeGestureRecognizerDirectionLeft);
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{1, 2}));
+    swipe(ui::SwipeGestureRecognizerDirectionRight);
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{0, 3}));
+    ASSERT_EQ(episodeIds().size(), 150u);
+    EXPECT_EQ(episodeIds().front(), episode(1));
+    EXPECT_EQ(episodeIds().back(), episode(150));
+    page()->requestVideoListAtPageOrByVid(0, episode(130));
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{2, 1}));
+    EXPECT_EQ(episodeIds().size(), 30u);
+}
+
+// A single video: its detail alone, a list of that one video, its related videos; no play record, no ad. A tap on
+// a related album re-enters the flow with that album.
+TEST_F(DetailPageTest, ASingleVideoAndARelatedAlbum) {
+    const std::string video = std::to_string(demo::DetailRoutes::kFirstTitle + 1);
+    ViewControllerNavManager::targets().showDetail(video, "3", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->recommendData() != nullptr; }));
+    auto modules = modulesAsked();
+    std::sort(modules.begin(), modules.end());
+    EXPECT_EQ(modules, (std::vector<int>{19, 108}));
+    EXPECT_EQ(page()->totalCount(), 1);
+    EXPECT_EQ(page()->totalPage(), 1);
+    EXPECT_EQ(episodeIds(), std::vector<std::string>{video});
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{0, 0}));
+    EXPECT_EQ(page()->currentVid(), video);
+    EXPECT_FALSE(page()->playAlbumView());
+    page()->playVideo(nullptr);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].rfind("3  " + video + " ", 0), 0u) << played[0];
+
+    const auto item = page()->recommendData()->itemAt(1);
+    ASSERT_TRUE(item);
+    page()->selectRelatedItemAtIndex(1);
+    EXPECT_EQ(page()->albumId(), item->id());
+    EXPECT_EQ(page()->videoType(), "1");
+    EXPECT_EQ(page()->lblTitle()->text(), item->title());
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2 && page()->recommendData(); }));
+    EXPECT_EQ(page()->movieDetail()->id(), item->id());
+    EXPECT_FALSE(episodeIds().empty());
+}
+
+// Errors: an unknown album (the service answers an error) shows alert 29 once, however often it fails; closing
+// the alert closes the pop-up. Without network and nothing cached, alert 28; with the detail cached, the cached
+// page and no alert.
+TEST_F(DetailPageTest, ErrorsShowOneAlertThatClosesThePopUp) {
+    ViewControllerNavManager::targets().showDetail("999999", "1", "无此专辑", "");
+    EXPECT_EQ(page()->lblTitle()->text(), "无此专辑");
+    ASSERT_TRUE(waitFor([&] { return page()->alertData() != nullptr; }));
+    EXPECT_EQ(page()->alertData()->message(), "获取数据失败，请稍后重试");
+    EXPECT_EQ(page()->alertData()->tag(), MovieDetailViewController::kErrorAlertTag);
+    EXPECT_FALSE(page()->isDataLoading());
+    page()->refreshData();
+    ASSERT_TRUE(waitFor([&] { return !page()->isDataLoading(); }));
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    page()->alertData()->dismissWithClickedButtonIndexAnimated(0, false);
+    EXPECT_FALSE(page()->alertData());
+    EXPECT_EQ(posts.back(), kNQMovieDetailCloseNotification);
+    clock.advance(0.5); // the pop-up fades out
+    EXPECT_FALSE(popUp->window());
+
+    open("100001", "1");
+    popUp->close(false);
+    reachability->setFlags(net::FakeReachability::kNone);
+    ViewControllerNavManager::targets().showDetail("100001", "1", "", "");
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(page()->movieDetail());
+    EXPECT_EQ(page()->lblTitle()->text(), "春潮往事");
+    EXPECT_FALSE(page()->alertData());
+    popUp->close(false);
+    ViewControllerNavManager::targets().showDetail("100002", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->alertData() != nullptr; }));
+    EXPECT_EQ(page()->alertData()->message(), "网络连接异常,请检查您的网络");
+}
+
+// A dead server while the pop-up is open: the error alert; answers of a wrong shape: a cloud answer whose "pid" is
+// a list counts as no record, an episode page without videos keeps what is held.
+TEST_F(DetailPageTest, ADeadServerAndAnswersOfTheWrongShape) {
+    logIn("7202", "tk-7202");
+    addCloudRecord("7202", "tk-7202", "100002", "210002");
+    service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
+                     [](const demo::Request& request, demo::Response& response) {
+                         if (request.param("act") == "search")
+                             response.setJSON(demo::envelopeOf("1", R"({"pid":["100002"],"vid":"x"})"));
+                         else
+                             response.passOn = true;
+                     });
+    open("100002", "1");
+    EXPECT_FALSE(page()->cloudPlayHistory());
+    EXPECT_EQ(lastField(21, "b"), "1");
+    const auto held = episodeIds();
+    ASSERT_EQ(held.size(), 3u);
+    service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
+                     [](const demo::Request& request, demo::Response& response) {
+                         if (request.param("ctl") == "videolist")
+                             response.setJSON(demo::envelopeOf("1", R"({"videoInfo":[],"pagenum":"1"})"));
+                         else
+                             response.passOn = true;
+                     });
+    page()->requestVideoListAtPageOrByVid(0, std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(episodeIds(), held);
+    popUp->close(false);
+
+    service.stop();
+    ViewControllerNavManager::targets().showDetail("100004", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->alertData() != nullptr; }));
+    EXPECT_FALSE(page()->movieDetail());
+}
+
+// A close while a request is out: its answer, arriving or cancelled later, touches nothing of the closed page,
+// for the detail, the episode page and the related videos each.
+TEST_F(DetailPageTest, AnswersAfterACloseTouchNothing) {
+    const auto detailURL = ns::URL::parse(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(
+        MovieDetailViewController::kAlbumDetailModule, {"100003"}));
+    ASSERT_TRUE(detailURL);
+    service.setFault(detailURL->path(), demo::Fault{.delay = 2});
+    ViewControllerNavManager::targets().showDetail("100003", "1", "", "");
+    ASSERT_TRUE(service.waitForRequests(detailURL->path(), 1, kIoCap));
+    popUp->close(false);
+    ns::RunLoop::main().runUntil([] { return false; }, 3);
+    EXPECT_FALSE(page()->movieDetail());
+    EXPECT_FALSE(page()->alertData());
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    service.clearFaults();
+
+    // The episode page and the related videos are out when the page closes: their answers come and go unseen.
+    service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
+                     [](const demo::Request& request, demo::Response& response) {
+                         const std::string ctl = demo::requestField(request, "ctl");
+                         if (ctl == "videolist" || ctl == "recommend")
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                         response.passOn = true;
+                     });
+    const auto before = service.requestLog().size();
+    ViewControllerNavManager::targets().showDetail("100004", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->movieDetail() != nullptr; }));
+    EXPECT_EQ(page()->loadVideoListStatus(), 1);
+    ASSERT_TRUE(service.waitForRequests("", before + 3, kIoCap)); // the detail, the episode page, the related
+    popUp->close(false);
+    ns::RunLoop::main().runUntil([] { return false; }, 2.5);
+    EXPECT_EQ(page()->loadVideoListStatus(), 1);
+    EXPECT_FALSE(page()->currVideoList());
+    EXPECT_FALSE(page()->recommendData());
+    EXPECT_FALSE(page()->playAlbumView());
+    EXPECT_FALSE(popUp->window());
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+}
+
+} // namespace

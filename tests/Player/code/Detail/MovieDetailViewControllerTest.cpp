@@ -11,6 +11,9 @@
 #include "Utility/AlertTexts.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
+#include "advertising/NQAdView.h"
+#include "advertising/NQAdvertiseManager.h"
+#include "advertising/NQMovieAdvertiseData.h"
 #include "demo/src/DemoAnswers.h"
 #include "demo/src/DetailRoutes.h"
 #include "demo/src/ModuleRoutes.h"
@@ -300,6 +303,56 @@ TEST_F(DetailPageTest, ThePlayRecordPicksTheStartPage) {
     logIn("7201", "a-token-the-service-never-saw"); // answered as expired
     open("100001", "1");
     EXPECT_EQ(lastField(21, "vid"), "220001");
+}
+
+// With ads on, an album asks the detail banner (type 9) with its channel and id; a loaded banner stands at the top
+// of the base view with its statistics texts and is marked shown, and goes when its ad ends. Reopened with its
+// album already held (the player coming back), the page asks the banner and the play record again but not the
+// detail. A single video asks no banner.
+TEST_F(DetailPageTest, TheDetailBannerAndAReopenedPage) {
+    SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kAdvertiseConfigedKey);
+    std::vector<std::string> asked;
+    NQAdvertiseManager::setAdSource([&](int type, const ns::Value& params) {
+        asked.push_back(std::to_string(type) + " " + params.text("cid") + " " + params.text("pid"));
+        return true;
+    });
+    open("100001", "1");
+    ASSERT_EQ(asked, std::vector<std::string>{"9 2 100001"});
+    auto banner =
+        std::make_shared<NQAdView>(MovieDetailViewController::kDetailAdType,
+                                   std::make_shared<NQMovieAdvertiseData>(std::vector<NQMovieAdvertiseData::Ad>{}));
+    banner->setFrame(ui::Rect(0, 0, 697, 80));
+    NQAdvertiseManager::sharedManager()->adDidLoadWithType(MovieDetailViewController::kDetailAdType, banner, 3,
+                                                           ns::Value::emptyArray());
+    EXPECT_EQ(page()->viewAdBanner(), banner);
+    EXPECT_TRUE(banner->window());
+    EXPECT_EQ(page()->viewInfo()->frame().origin.y, 80);
+    EXPECT_EQ(banner->adstatisticsExtraInfo(), (std::vector<std::string>{"2", "100001_-"}));
+    EXPECT_EQ(banner->openCount(), 1);
+    NQAdvertiseManager::sharedManager()->adDidFinishWithType(MovieDetailViewController::kDetailAdType);
+    EXPECT_FALSE(page()->viewAdBanner());
+    EXPECT_FALSE(banner->superview());
+    EXPECT_EQ(page()->viewInfo()->frame().origin.y, 0);
+
+    const auto detail = page()->movieDetail();
+    popUp->close(false);
+    service.clearRequestLog();
+    popUp->setWithMovieDetailData(detail);
+    popUp->show(true);
+    popUp->transitionToBase();
+    ns::RunLoop::main().runUntil([] { return false; }, 1);
+    EXPECT_EQ(page()->lblTitle()->text(), "春潮往事");
+    EXPECT_EQ(asked.size(), 3u); // taking the detail and appearing each ask it
+    auto modules = modulesAsked();
+    std::sort(modules.begin(), modules.end());
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), 18), 0);
+    EXPECT_GE(std::count(modules.begin(), modules.end(), 21), 1);
+    popUp->close(false);
+
+    ViewControllerNavManager::targets().showDetail(std::to_string(demo::DetailRoutes::kFirstTitle + 2), "3", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->recommendData() != nullptr; }));
+    EXPECT_EQ(asked.size(), 3u);
+    NQAdvertiseManager::setAdSource(nullptr);
 }
 
 // A list-style album joins adjacent pages as they load: holding pages 1-2, a swipe right asks page 0 and the list

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the demo service's media into the folder given: one 3-second test clip (H.264 + AAC) in three
-# definitions and an HLS variant of the middle one. Small and fast on purpose: tests wait for it at build time.
+# definitions and an HLS variant of the middle one, the series' 4-minute clip and a 20-minute film. Small and fast on purpose: tests wait for it at build time.
 set -eu
 out="$1"
 mkdir -p "$out/hls"
@@ -11,11 +11,15 @@ for size in 320x180 640x360 1280x720; do
        -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 \
        -c:a aac -b:a 64k -shortest -movflags +faststart "$out/clip_$size.mp4"
 done
-# A 2-minute clip (small, 5 frames a second) for the long demo series, whose episodes must play long enough to
-# browse the player's episode panes.
-ff -f lavfi -i "testsrc=size=320x180:rate=5:duration=120" -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=120" \
+# A 4-minute clip (small, 5 frames a second) for the long demo series, whose episodes must play long enough to
+# browse the player's episode panes and to be resumed (three minutes or more).
+ff -f lavfi -i "testsrc=size=320x180:rate=5:duration=240" -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=240" \
    -c:v libx264 -preset ultrafast -crf 35 -pix_fmt yuv420p -g 25 -c:a aac -b:a 24k -shortest -movflags +faststart \
    "$out/series_320x180.mp4"
+# A 20-minute film, tiny and slow (160x90, 4 frames a second, 8 kHz sound), so a film can be left and resumed.
+ff -f lavfi -i "testsrc=size=160x90:rate=4:duration=1200" -f lavfi -i "sine=frequency=330:sample_rate=8000:duration=1200" \
+   -c:v libx264 -preset ultrafast -crf 40 -pix_fmt yuv420p -g 40 -c:a aac -b:a 12k -ac 1 -shortest \
+   -movflags +faststart "$out/film_160x90.mp4"
 rm -f "$out"/hls/*
 ff -i "$out/clip_640x360.mp4" -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod \
    -hls_segment_filename "$out/hls/segment%d.ts" "$out/hls/index.m3u8"

@@ -122,20 +122,26 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
     const int at = homeJumpCode(block, item);
     const bool video = at == 2 && item % 3 == 2;
     const bool series = block == 2 && item == 0; // the long series, to page through the player's episode panes
+    const bool film = block == 1 && item == 0;   // the long film, to leave and resume
     const std::size_t pick = static_cast<std::size_t>(seed) % kPlayableAlbums.size();
-    const std::string name = series ? SeriesRoutes::kSeriesName : at == 2 ? playableName(pick, video) : title(seed);
+    const std::string name = series    ? SeriesRoutes::kSeriesName
+                             : film    ? PlayRoutes::kFilmName
+                             : at == 2 ? playableName(pick, video)
+                                       : title(seed);
     ns::Value pictures =
         ns::Value::dictionaryOf({{"400*300", picture(base, "home-" + text(block) + "-" + text(item), name, 400, 300)},
                                  {"1024*387", picture(base, "focus-" + text(seed), name, 1024, 387)}});
     std::string id = at == 2 ? std::string(video ? kPlayableVideos[pick] : kPlayableAlbums[pick]) : text(300000 + seed);
     if (series)
         id = SeriesRoutes::kSeriesAlbum;
+    if (film)
+        id = PlayRoutes::kFilmVideo;
     ns::Value entry = ns::Value::dictionaryOf({
         {"id", id},
         {"nameCn", name},
         {"subTitle", subtitle(seed)},
         {"cid", text(cid)},
-        {"type", video ? "3" : "1"},
+        {"type", video || film ? "3" : "1"},
         {"at", text(at)},
         {"play", "1"},
         {"jump", "0"},
@@ -149,7 +155,7 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
     if (video)
         entry.set("pid", std::string(kPlayableAlbums[pick]));
     if (at == 2) { // the episode counts of what plays
-        const std::string episodes = text(series ? SeriesRoutes::kSeriesEpisodes : kPlayableEpisodes);
+        const std::string episodes = text(series ? SeriesRoutes::kSeriesEpisodes : film ? 1 : kPlayableEpisodes);
         entry.set("episode", episodes);
         entry.set("nowEpisodes", episodes);
         entry.set("isEnd", "1");

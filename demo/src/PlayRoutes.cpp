@@ -41,6 +41,7 @@
 //   209157 and 209167 stream-file answers of envelope status 2 (empty) and 4 (not changed), 209002
 //   no media id, 209004 no play right on mobile devices, 209008 not playable here, 209018 a paid video of the paid
 //   album 100009 (charge type 3: neither kind, so never playable).
+// A film long enough to be resumed: video 200020 (type 3, no album), 20 minutes of kFilmMedia in every definition.
 // Episode pages: album 100005 has 121 episodes of 30 minutes (videos 305001 to 305121, episode n is 305000 + n;
 //   intro ends at 90 s, outro starts at 1700 s), served in pages of 60 (pages 1-3 on the wire). Its episode
 //   305121 has no pictures (the player refreshes its detail after the hand-over).
@@ -82,6 +83,7 @@ enum class Streams {
     WrongTypes,
     EmptyAnswer,
     Unchanged,
+    Film,
 };
 
 struct DemoVideo {
@@ -123,7 +125,7 @@ constexpr std::array<DemoAlbum, 10> kAlbums = {{{"100001", "春潮往事"},
                                                 {"100013", "停售影院", true, "error"},
                                                 {"100019", "无尽剧集"}}};
 
-constexpr std::array<DemoVideo, 41> kVideos = {{
+constexpr std::array<DemoVideo, 42> kVideos = {{
     {"200001", "100001", Streams::Mp4},
     {"210001", "100001", Streams::Mp4},
     {"220001", "100001", Streams::Mp4},
@@ -137,6 +139,7 @@ constexpr std::array<DemoVideo, 41> kVideos = {{
     {"210004", "100004", Streams::Hls},
     {"220004", "100004", Streams::Hls},
     {"200009", "0", Streams::Mp4},
+    {PlayRoutes::kFilmVideo, "0", Streams::Film, true, true, false, false, PlayRoutes::kFilmSeconds, 1},
     {"209001", "0", Streams::Error},
     {"209011", "0", Streams::Expired},
     {"209007", "0", Streams::Empty},
@@ -257,8 +260,9 @@ int episodeOf(const DemoVideo& video) {
 
 ns::Value videoBody(const std::string& base, const DemoVideo& video) {
     const DemoAlbum* album = albumById(video.pid);
-    const std::string name =
-        album ? s(album->name) + " 第" + std::to_string(episodeOf(video)) + "集" : "演示视频 " + s(video.vid);
+    const std::string name = album ? s(album->name) + " 第" + std::to_string(episodeOf(video)) + "集"
+                             : video.streams == Streams::Film ? std::string(PlayRoutes::kFilmName)
+                                                              : "演示视频 " + s(video.vid);
     ns::Value body = ns::Value::dictionaryOf(
         {{"id", s(video.vid)},
          {"cid", "2"},
@@ -338,7 +342,10 @@ ns::Value streamFile(const std::string& base, const std::string& file, std::int6
 
 ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int64_t now) {
     const bool hls = video.streams == Streams::Hls;
-    auto file = [hls](int rate) -> std::string {
+    const bool film = video.streams == Streams::Film;
+    auto file = [hls, film](int rate) -> std::string {
+        if (film)
+            return PlayRoutes::kFilmMedia;
         static constexpr std::array<std::string_view, 3> kMp4 = {"clip_320x180.mp4", "clip_640x360.mp4",
                                                                  "clip_1280x720.mp4"};
         static constexpr std::array<std::string_view, 3> kHls = {"hls_350/index.m3u8", "hls/index.m3u8",

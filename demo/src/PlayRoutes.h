@@ -59,6 +59,11 @@ public:
     static constexpr std::int64_t kDispatchValidity = 7200; // seconds a signed stream URL may be dispatched
     static constexpr std::int64_t kLiveExpiry = 3600;       // seconds a live signature is valid
     static constexpr const char* kLiveStreamCode = "qiro-live-1";
+    // A film without album long enough for the play history to resume it, in every definition.
+    static constexpr const char* kFilmVideo = "200020";
+    static constexpr const char* kFilmName = "长夜航程";
+    static constexpr const char* kFilmMedia = "film_160x90.mp4";
+    static constexpr int kFilmSeconds = 1200;
 
     // Adds the routes to `service`, the cloud play record's (CloudRoutes) and the
     // statistics collector (StatisticsCollector) with them. The salts are those of the

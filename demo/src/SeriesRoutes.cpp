@@ -53,7 +53,7 @@ ns::Value videoBody(const std::string& base, int episode) {
          {"type", "3"},
          {"at", "1"},
          {"mid", "s" + vid},
-         {"duration", "120"},
+         {"duration", std::to_string(SeriesRoutes::kEpisodeSeconds)},
          {"btime", "0"},
          {"etime", "0"},
          {"episode", std::to_string(episode)},

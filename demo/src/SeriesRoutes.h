@@ -30,6 +30,8 @@ public:
     static constexpr int kFirstVideo = 400001;
 
     static constexpr const char* kSeriesMedia = "series_320x180.mp4";
+    // The length of every episode (its media's): long enough for the play history to resume it.
+    static constexpr int kEpisodeSeconds = 240;
 
     // streamFileSalt: the salt of the client's stream-file signature.
     static void install(DemoService& service, std::string streamFileSalt);

@@ -6,12 +6,14 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "demo/src/CatalogueRoutes.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/PlayRoutes.h"
+#include "demo/src/SeriesRoutes.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Value.h"
@@ -85,6 +87,53 @@ TEST_F(CatalogueRoutesTest, APlayPosterShowsWhatItPlays) {
         for (const auto& item : block.array("blockContent"))
             checkChannel(item);
     EXPECT_GT(channelChecked, 10);
+}
+
+// Seconds of media the ffmpeg tools read in a file of the demo media; -1 when they cannot.
+double mediaSeconds(const std::string& name) {
+    const std::string command = "ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                demo::DemoService::defaultMediaDirectory() + "/" + name + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    double seconds = -1;
+    if (pipe && std::fscanf(pipe, "%lf", &seconds) != 1) {
+        seconds = -1;
+    }
+    if (pipe) {
+        pclose(pipe);
+    }
+    return seconds;
+}
+
+// The home page's film block opens with a film, and the series plays episodes, both long enough (three minutes
+// or more) for the play history to resume them; their details say the length their media really has.
+TEST_F(CatalogueRoutesTest, ALongFilmAndASeriesLongEnoughToResume) {
+    demo::SeriesRoutes::install(service, "stream-salt");
+    const ns::Value home = body("/android/mod/mob/ctl/index/act/index/pcode/010110000.mindex.html");
+    ns::Value first;
+    for (const auto& block : home.array("block")) {
+        if (block.text("cname") == "电影") {
+            first = block.value("video").at(0);
+        }
+    }
+    ASSERT_TRUE(first.isDictionary());
+    EXPECT_EQ(first.text("id"), demo::PlayRoutes::kFilmVideo);
+    EXPECT_EQ(first.text("type"), "3");
+    EXPECT_EQ(first.text("at"), "2");
+
+    const ns::Value film = video(demo::PlayRoutes::kFilmVideo);
+    EXPECT_EQ(film.text("nameCn"), demo::PlayRoutes::kFilmName);
+    const double filmSeconds = std::stod(film.text("duration"));
+    EXPECT_GE(filmSeconds, 180);
+    EXPECT_NEAR(mediaSeconds(demo::PlayRoutes::kFilmMedia), filmSeconds, 1.0);
+
+    const ns::Value episodes = body(std::string("/android/dynamic.php?mod=mob&ctl=albumvlist&act=detail&id=") +
+                                    demo::SeriesRoutes::kSeriesAlbum + "&vid=&b=1")
+                                   .value("videoList")
+                                   .array("videoInfo");
+    ASSERT_FALSE(episodes.empty());
+    const double episodeSeconds = std::stod(episodes.at(0).text("duration"));
+    EXPECT_GE(episodeSeconds, 180);
+    EXPECT_NEAR(mediaSeconds(demo::SeriesRoutes::kSeriesMedia), episodeSeconds, 1.0);
 }
 
 TEST_F(CatalogueRoutesTest, LiveItemsDispatchOnceSigned) {

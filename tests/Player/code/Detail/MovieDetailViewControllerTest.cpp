@@ -480,7 +480,7 @@ TEST_F(DetailPageTest, ADeadServerAndAnswersOfTheWrongShape) {
 }
 
 // A close while a request is out: its answer, arriving or cancelled later, touches nothing of the closed page,
-// for the detail, the episode page and the related videos each.
+// for the detail, the episode page, the related videos and the cloud record each.
 TEST_F(DetailPageTest, AnswersAfterACloseTouchNothing) {
     const auto detailURL = ns::URL::parse(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(
         MovieDetailViewController::kAlbumDetailModule, {"100003"}));
@@ -516,6 +516,26 @@ TEST_F(DetailPageTest, AnswersAfterACloseTouchNothing) {
     EXPECT_FALSE(page()->playAlbumView());
     EXPECT_FALSE(popUp->window());
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+    // The cloud record is out when the page closes: no episode page or related request follows its answer.
+    logIn("7203", "tk-7203");
+    addCloudRecord("7203", "tk-7203", "100001", "210001");
+    service.addRoute("*", R"(/android/dynamic\.php)", [](const demo::Request& request, demo::Response& response) {
+        if (demo::requestField(request, "act") == "search")
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        response.passOn = true;
+    });
+    service.clearRequestLog();
+    ViewControllerNavManager::targets().showDetail("100001", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->movieDetail() != nullptr; }));
+    ASSERT_TRUE(service.waitForRequests("/android/dynamic.php", 1, kIoCap));
+    popUp->close(false);
+    ns::RunLoop::main().runUntil([] { return false; }, 2.5);
+    const auto modules = modulesAsked();
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), MovieDetailViewController::kVideoListModule), 0);
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), MovieDetailViewController::kRelatedModule), 0);
+    EXPECT_FALSE(page()->cloudPlayHistory());
+    EXPECT_EQ(page()->loadVideoListStatus(), 0);
 }
 
 } // namespace

@@ -25,6 +25,14 @@ const std::map<std::string, std::string>& demoSalts() {
     return salts;
 }
 
+std::string saltNames() {
+    std::string names;
+    for (const auto& [name, value] : demoSalts()) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return names;
+}
+
 bool isAbsoluteHTTP(const std::string& text) {
     auto url = ns::URL::parse(text);
     return url && url->isHTTP() && !url->host().empty();
@@ -170,18 +178,28 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
         }
         config->productCode_ = code.text();
     }
+    // The salts are the service's secrets: a deployment gives each one, none falls back to the demo's word.
     ns::Value salts = service.value("salts");
-    if (salts.exists()) {
-        if (!salts.isDictionary()) {
-            fail(error, "service.salts must be an object of texts");
+    if (salts.exists() && !salts.isDictionary()) {
+        fail(error, "service.salts must be an object of texts");
+        return nullptr;
+    }
+    for (const auto& [name, value] : salts.entries()) {
+        if (!demoSalts().contains(name)) {
+            fail(error, "unknown key service.salts." + name);
             return nullptr;
         }
-        for (const auto& [name, value] : salts.entries()) {
-            if (!value.isText()) {
-                fail(error, "service.salts." + name + " must be a text");
-                return nullptr;
-            }
-            config->salts_[name] = value.text();
+        if (!value.isText() || value.text().empty()) {
+            fail(error, "service.salts." + name + " must be a non-empty text");
+            return nullptr;
+        }
+        config->salts_[name] = value.text();
+    }
+    for (const auto& [name, demoValue] : demoSalts()) {
+        if (!salts.hasKey(name)) {
+            fail(error, "service.salts." + name + " is missing: a configuration with \"service\" gives every salt (" +
+                            saltNames() + ")");
+            return nullptr;
         }
     }
     return config;

@@ -5,15 +5,16 @@
 // product code sent as "pcode" and the named salts. Every base carries its scheme, so a deployment may use https.
 //
 // The app installs one at start-up: read from the JSON file given with --config, or, without a file, pointing
-// every host at the in-process demo service. Values missing from the file fall back to the demo ones. The salts
+// every host at the in-process demo service. Values missing from the file fall back to the demo ones, except the
+// salts: a file with "service" gives every one of them (a missing or unknown salt name is an error). The salts
 // kept in the repository are dummies for the demo service and tests.
 //
-// File form (every key optional; an unknown key of "service" is an error):
+// File form (every key optional but the salts; an unknown key of "service" is an error):
 //   {"service": {"staticBases": [7 base URLs], "dynamicBases": [7 base URLs], "testBase": URL,
 //                "recommendationReplacementBase": URL, "dataCollectionHost": "https://host[:port]",
 //                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "productCode": text,
 //                "salts": {"streamFile": .., "liveStream": .., "idfaReport": .., "scanLogin": .., "loginSign": ..,
-//                          "feedback": .., "voucher": .., other names: text}}}
+//                          "feedback": .., "voucher": ..}}}
 //
 // Threads: a configuration is a plain value (build it on one thread, then share it read-only); shared() and
 // exchangeShared() from any thread. Clients read their bases once, when first made (NQApiClient).

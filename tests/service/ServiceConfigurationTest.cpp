@@ -46,7 +46,8 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
                     "testBase": "https://test.example/android/",
                     "dataCollectionHost": "https://dc.example:8443/",
                     "productCode": "real-code",
-                    "salts": {"streamFile": "Abcdefghij1234", "extra": "x"}}})");
+                    "salts": {"streamFile": "Abcdefghij1234", "liveStream": "a", "idfaReport": "b",
+                              "scanLogin": "c", "loginSign": "d", "feedback": "e", "voucher": "f"}}})");
     std::string error;
     auto config = ServiceConfiguration::loadFromFile(dir.file("qiro.json"), kDemo, &error);
     ASSERT_TRUE(config) << error;
@@ -59,8 +60,7 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
     EXPECT_EQ(config->dataCollectionTestBase(), kDemo + "/m/");
     EXPECT_EQ(config->productCode(), "real-code");
     EXPECT_EQ(config->salt("streamFile"), "Abcdefghij1234");
-    EXPECT_EQ(config->salt("extra"), "x");
-    EXPECT_EQ(config->salt("feedback").size(), 14u) << "salts not in the file keep their demo value";
+    EXPECT_EQ(config->salt("voucher"), "f");
 
     auto none = ServiceConfiguration::loadFromJSONText("{}", kDemo);
     ASSERT_TRUE(none);
@@ -82,6 +82,13 @@ TEST(ServiceConfigurationTest, BadFilesAreRefusedWithAReason) {
         {R"({"service": {"productCode": ""}})", "productCode"},
         {R"({"service": {"salts": {"feedback": 5}}})", "salts.feedback"},
         {R"({"service": {"productcode": "x"}})", "unknown key service.productcode"},
+        // every salt the service shares is given; none falls back to the demo's
+        {R"({"service": {"testBase": "https://a/android/"}})", "service.salts.feedback is missing"},
+        {R"({"service": {"salts": {"streamFile": "A", "liveStream": "b", "idfaReport": "c", "scanLogin": "d",
+                                   "loginSign": "e", "feedback": "f"}}})",
+         "service.salts.voucher is missing"},
+        {R"({"service": {"salts": {"streamfile": "A"}}})", "unknown key service.salts.streamfile"},
+        {R"({"service": {"salts": {"voucher": ""}}})", "salts.voucher must be a non-empty text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

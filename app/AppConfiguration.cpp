@@ -4,11 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <functional>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -50,12 +53,41 @@ bool unknownKeys(const json& object, std::initializer_list<const char*> known, c
     return false;
 }
 
-bool readKey(const json& app, const char* key, const char* pattern, const char* form, std::string& out,
-             std::string* error) {
+// The forms of the configured values, checked in one pass each (a pattern engine recursing per character would
+// overflow the stack on a long value).
+bool isLowerHex(const std::string& text, std::size_t digits) {
+    return text.size() == digits && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// "http(s)://host[:port]": no path, query, fragment or blank after the scheme.
+bool isHostURL(const std::string& text) {
+    std::string_view rest = text;
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (rest.substr(0, scheme.size()) == scheme) {
+            rest.remove_prefix(scheme.size());
+            return !rest.empty() && std::none_of(rest.begin(), rest.end(), [](char c) {
+                return c == '/' || c == '?' || c == '#' || std::isspace(static_cast<unsigned char>(c)) != 0;
+            });
+        }
+    }
+    return false;
+}
+
+bool isURLScheme(const std::string& text) {
+    return !text.empty() && std::isalpha(static_cast<unsigned char>(text[0])) != 0 &&
+           std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '.' || c == '-';
+           });
+}
+
+bool readKey(const json& app, const char* key, const std::function<bool(const std::string&)>& valid, const char* form,
+             std::string& out, std::string* error) {
     if (!app.contains(key))
         return true;
     const json& v = app.at(key);
-    if (!v.is_string() || !std::regex_match(v.get<std::string>(), std::regex(pattern)))
+    if (!v.is_string() || !valid(v.get<std::string>()))
         return fail(error, std::string("app.") + key + " must be " + form);
     out = v.get<std::string>();
     return true;
@@ -131,6 +163,12 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
     } catch (const json::parse_error& e) {
         fail(error, "not valid JSON at " + position(text, e.byte));
         return std::nullopt;
+    } catch (const json::out_of_range&) {
+        fail(error, "a number in it is out of range");
+        return std::nullopt;
+    } catch (const json::exception& e) {
+        fail(error, std::string("not valid JSON: ") + e.what());
+        return std::nullopt;
     }
     if (!root.is_object()) {
         fail(error, "the configuration must be a JSON object");
@@ -153,13 +191,14 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
                         "app.", error))
             return std::nullopt;
         auto& o = config.outside;
-        if (!readKey(app, "analyticsKey", "[0-9a-f]{32}", "32 lower-case hex digits", o.analyticsKey, error) ||
-            !readKey(app, "installPingHost", "https?://[^/?#\\s]+", "\"http(s)://host[:port]\"", o.installPingHost,
+        const auto hex = [](std::size_t digits) {
+            return [digits](const std::string& text) { return isLowerHex(text, digits); };
+        };
+        if (!readKey(app, "analyticsKey", hex(32), "32 lower-case hex digits", o.analyticsKey, error) ||
+            !readKey(app, "installPingHost", isHostURL, "\"http(s)://host[:port]\"", o.installPingHost, error) ||
+            !readKey(app, "audienceMeasurementKey", hex(16), "16 lower-case hex digits", o.audienceMeasurementKey,
                      error) ||
-            !readKey(app, "audienceMeasurementKey", "[0-9a-f]{16}", "16 lower-case hex digits",
-                     o.audienceMeasurementKey, error) ||
-            !readKey(app, "crashReportingKey", "[0-9a-f]{40}", "40 lower-case hex digits", o.crashReportingKey,
-                     error) ||
+            !readKey(app, "crashReportingKey", hex(40), "40 lower-case hex digits", o.crashReportingKey, error) ||
             !readLocation(app, config.location, error))
             return std::nullopt;
     }
@@ -173,10 +212,9 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
             return std::nullopt;
         if (sharing.contains("callbackSchemes")) {
             const json& schemes = sharing.at("callbackSchemes");
-            const std::regex scheme("[A-Za-z][A-Za-z0-9+.-]*");
             bool ok = schemes.is_array();
             for (const auto& s : ok ? schemes : json::array()) {
-                ok = ok && s.is_string() && std::regex_match(s.get<std::string>(), scheme);
+                ok = ok && s.is_string() && isURLScheme(s.get<std::string>());
                 if (ok)
                     config.callbackSchemes.push_back(s.get<std::string>());
             }

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Whatever the configuration file holds, the reader answers with one line and status 2: numbers out of range,
+# values tens of thousands of characters long, nesting far deeper than any configuration.
+# Usage: config_reader.sh QIRO
+qiro=$1
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$dir"' EXIT
+failed=0
+
+expect_error() { # configuration text, expected message
+    printf '%s\n' "$1" >"$dir/config.json"
+    out=$("$qiro" --headless --home "$dir/data" --config "$dir/config.json" </dev/null 2>&1)
+    status=$?
+    lines=$(printf '%s\n' "$out" | wc -l)
+    if [ $status -ne 2 ] || [ "$lines" -ne 1 ] || ! printf '%s' "$out" | grep -qF "$2"; then
+        echo "FAIL: $(printf '%s' "$1" | head -c 80) -> status $status, $lines lines, expected 2 and \"$2\":"
+        printf '%s\n' "$out" | tail -3 | cut -c 1-200
+        failed=1
+    fi
+}
+
+long=$(head -c 40000 /dev/zero | tr '\0' 'a')
+deep=$(head -c 100000 /dev/zero | tr '\0' '[')
+expect_error '{"app": {"location": {"allowed": true, "latitude": 1e999, "longitude": 0}}}' 'out of range'
+expect_error '{"service": {"productCode": -1e999}}' 'out of range'
+expect_error "{\"app\": {\"installPingHost\": \"https://$long x\"}}" 'app.installPingHost must be'
+expect_error "{\"app\": {\"installPingHost\": \"https://$long/\"}}" 'app.installPingHost must be'
+expect_error "{\"sharing\": {\"callbackSchemes\": [\"$long/\"]}}" 'sharing.callbackSchemes must be'
+expect_error "{\"service\": {\"productCode\": $deep}}" 'config.json'
+expect_error '{"service": {"productCode": "x"}}' 'service.salts.feedback is missing'
+exit $failed

@@ -189,6 +189,26 @@ bool isDamaged(const db::Database& database, const std::string& path) {
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || std::filesystem::is_directory(path, ec);
 }
 
+// Why an opened protected file cannot serve as the app's database, or "" when it can: a file of a database with
+// a damaged page, or of another program's schema (no history table, which every version of the app has made).
+std::string unusableBecause(db::Database& database) {
+    db::ResultSet check = database.executeQuery("PRAGMA quick_check(1)");
+    if (!check.next()) {
+        return "the integrity check does not run: " + database.lastErrorMessage();
+    }
+    const std::string verdict = check.stringForColumnIndex(0);
+    check.close();
+    if (verdict != "ok") {
+        return "integrity check: " + verdict;
+    }
+    return database.tableExists("history") ? std::string() : std::string("no history table");
+}
+
+bool isEmptyFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
 // A step's statements in one transaction (unless an upgrade already holds one), so a killed step leaves the
 // schema as it was and other threads never see half of it. A failing statement undoes only itself.
 void runStatements(std::initializer_list<const char*> statements) {
@@ -214,11 +234,25 @@ std::shared_ptr<db::Database> SqlDBHelper::setUp() {
     }
     db::configureSerialized();
     const std::string path = databasePath();
+    const auto files = ns::FileManager::shared();
+    if (!path.empty() && path != documentsFile() && isEmptyFile(path)) {
+        // Holds nothing: the starting database takes its place (SQLite would open it as a database without tables).
+        ns::log::warning("database: " + path + " is an empty file; starting a new database");
+        removeWithJournals(*files, path);
+        buildStartingDatabase(*files, path);
+    }
     sharedOpen = !path.empty() && sharedDatabase->open(path);
+    if (sharedOpen && path != documentsFile()) {
+        const std::string reason = unusableBecause(*sharedDatabase);
+        if (!reason.empty()) {
+            sharedDatabase->close();
+            sharedOpen =
+                setAsideDamaged(path, reason) && buildStartingDatabase(*files, path) && sharedDatabase->open(path);
+        }
+    }
     // Only the protected file is replaced: the Documents one may just be held by an old version at this moment.
     if (!sharedOpen && !path.empty() && path != documentsFile() && isDamaged(*sharedDatabase, path) &&
-        setAsideDamaged(path, sharedDatabase->lastErrorMessage()) &&
-        buildStartingDatabase(*ns::FileManager::shared(), path)) {
+        setAsideDamaged(path, sharedDatabase->lastErrorMessage()) && buildStartingDatabase(*files, path)) {
         sharedOpen = sharedDatabase->open(path);
     }
     if (!path.empty() && !sharedOpen) {

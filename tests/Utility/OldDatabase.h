@@ -27,8 +27,14 @@ inline std::string protectedDatabase() {
 // including that version. The shared connection stays open on it.
 inline void makeOldDatabase(const std::string& version) {
     makeEmptyDatabase(protectedDatabase());
+    {
+        db::Database raw; // a stand-in first table, so the file passes for one of the app's
+        ASSERT_TRUE(raw.open(protectedDatabase()));
+        ASSERT_TRUE(raw.executeUpdate("CREATE TABLE history(ID integer primary key)"));
+    }
     const auto database = SqlDBHelper::setUp();
     ASSERT_TRUE(database->beginTransaction());
+    ASSERT_TRUE(database->executeUpdate("DROP TABLE history"));
     SqlDBHelper::initFor21();
     SqlDBHelper::updateFor23();
     const auto due = SqlDBHelper::upgradeStepsFromVersion(version);

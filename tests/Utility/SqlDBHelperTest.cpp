@@ -3,6 +3,7 @@
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/HistoryCommand.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/sqlite/Database.h"
 #include "tests/Utility/OldDatabase.h"
@@ -215,8 +216,32 @@ TEST_F(SqlDBHelperTest, DamagedDatabaseIsKeptAsideAndANewOneStarts) {
         file << std::string(400, '\x7f');
     };
     const auto folder = [](const std::string& path) { fs::create_directories(path + "/inside"); };
+    const auto damagedPage = [](const std::string& path) { // opens, but a page of the rows is garbage
+        {
+            db::Database database;
+            ASSERT_TRUE(database.open(path));
+            ASSERT_TRUE(database.executeUpdate("CREATE TABLE history(ID integer primary key, title text)"));
+            for (int i = 0; i < 200; ++i) {
+                ASSERT_TRUE(database.executeUpdate("INSERT INTO history(title) VALUES (?)", std::string(300, 'x')));
+            }
+        }
+        ASSERT_GT(fs::file_size(path), 8u * 4096u);
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(5 * 4096);
+        file << std::string(4096, '\x35');
+    };
+    const auto otherSchema = [](const std::string& path) { // some other program's database
+        db::Database database;
+        ASSERT_TRUE(database.open(path));
+        ASSERT_TRUE(database.executeUpdate("CREATE TABLE notes(ID integer primary key, body text)"));
+        ASSERT_TRUE(database.executeUpdate("INSERT INTO notes(body) VALUES ('kept')"));
+    };
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
-        {"garbage", garbage}, {"mangled schema", brokenSchema}, {"a folder", folder}};
+        {"garbage", garbage},
+        {"mangled schema", brokenSchema},
+        {"a folder", folder},
+        {"damaged page", damagedPage},
+        {"another schema", otherSchema}};
     for (const auto& [name, damage] : cases) {
         SCOPED_TRACE(name);
         fs::remove_all(fs::path(protectedFile()).parent_path());
@@ -225,8 +250,13 @@ TEST_F(SqlDBHelperTest, DamagedDatabaseIsKeptAsideAndANewOneStarts) {
         const bool wasFolder = fs::is_directory(protectedFile());
         const auto before = wasFolder ? 0 : fs::file_size(protectedFile());
 
+        std::vector<std::string> logged;
+        ns::log::setSink([&](ns::log::Level, const std::string& line) { logged.push_back(line); });
         ASSERT_TRUE(SqlDBHelper::setUp()->isOpen());
+        ns::log::setSink(nullptr);
         EXPECT_TRUE(SqlDBHelper::isTableExist("liveOrder"));
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                                [](const std::string& line) { return line.find("is damaged") != std::string::npos; }));
         std::vector<fs::path> aside;
         for (const auto& entry : fs::directory_iterator(fs::path(protectedFile()).parent_path())) {
             if (entry.path().filename().string().rfind("Qiro.sqlite.damaged-", 0) == 0) {
@@ -240,6 +270,27 @@ TEST_F(SqlDBHelperTest, DamagedDatabaseIsKeptAsideAndANewOneStarts) {
         }
         SqlDBHelper::close();
     }
+}
+
+// An empty file (a launch killed before SQLite wrote a page, a copy gone wrong) holds nothing: the starting
+// database takes its place, so favourites and history work from this start on.
+TEST_F(SqlDBHelperTest, EmptyFileIsNoDatabase) {
+    fs::create_directories(fs::path(protectedFile()).parent_path());
+    std::ofstream(protectedFile()).close();
+    std::vector<std::string> logged;
+    ns::log::setSink([&](ns::log::Level, const std::string& line) { logged.push_back(line); });
+    ASSERT_TRUE(SqlDBHelper::setUp()->isOpen());
+    ns::log::setSink(nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("empty file"), std::string::npos) << logged[0];
+    for (const std::string& table : SqlDBHelper::knownTables()) {
+        EXPECT_TRUE(SqlDBHelper::isTableExist(table)) << table;
+    }
+    MovieInfo favourite;
+    favourite.setMovie_ID("1");
+    favourite.setData_type(HistoryCommand::kFavourite);
+    EXPECT_TRUE(HistoryCommand::insertWithMovieInfo(favourite));
+    EXPECT_EQ(HistoryCommand::countByDataType(HistoryCommand::kFavourite), 1);
 }
 
 TEST_F(SqlDBHelperTest, WithoutTheSchemaNothingIsMadeAndALaterStartBuildsIt) {
@@ -315,7 +366,9 @@ TEST_F(SqlDBHelperTest, DatabaseLeftByAKilledWriterOpens) {
 }
 
 TEST_F(SqlDBHelperTest, StepsOnTablesThatAreThereOrNotChangeNothing) {
-    makeEmptyDatabase(protectedFile());
+    for (const std::string& table : SqlDBHelper::knownTables()) {
+        SqlDBHelper::dropTable(table);
+    }
     SqlDBHelper::updateHistoryFor35(); // no "history": nothing
     SqlDBHelper::updateBootImgFor38();
     EXPECT_TRUE(schemaOf(*SqlDBHelper::setUp()).empty());

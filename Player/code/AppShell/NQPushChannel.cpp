@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 std::string NQPushChannel::defaultSocketPath() {
@@ -98,12 +99,15 @@ void NQPushChannel::run() {
 void NQPushChannel::readOne(int fd) {
     std::string bytes;
     char buffer[4096];
+    // A sender that stalls or trickles cannot hold the channel: one deadline for the whole message.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMessageDeadlineMs);
     while (!stopping_) {
-        // A sender that stalls cannot hold the channel: 2 s per read.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
         pollfd w{wakeFd_, POLLIN, 0};
         pollfd both[2] = {p, w};
-        const int ready = ::poll(both, 2, 2000);
+        const int ready = left.count() <= 0 ? 0 : ::poll(both, 2, static_cast<int>(left.count()));
         if (ready <= 0 || both[1].revents) {
             ns::log::warning("push channel: message not finished in time, dropped");
             return;
@@ -124,8 +128,24 @@ void NQPushChannel::readOne(int fd) {
         ns::log::warning("push channel: not a JSON object, dropped");
         return;
     }
-    ns::dispatchAsyncMain([payload = std::move(*payload)] {
-        if (auto app = ui::Application::shared())
-            app->receiveRemoteNotification(payload);
+    deliver(std::move(*payload));
+}
+
+void NQPushChannel::deliver(ns::Value payload) {
+    {
+        std::lock_guard lock(pending_->mutex);
+        const bool posted = pending_->payload.has_value();
+        pending_->payload = std::move(payload);
+        if (posted)
+            return; // the delivery already on its way takes this one instead
+    }
+    ns::dispatchAsyncMain([pending = pending_] {
+        std::optional<ns::Value> newest;
+        {
+            std::lock_guard lock(pending->mutex);
+            newest.swap(pending->payload);
+        }
+        if (auto app = ui::Application::shared(); app && newest)
+            app->receiveRemoteNotification(*newest);
     });
 }

@@ -6,11 +6,14 @@
 #include "Utility/SettingManager.h"
 #include "demo/src/PushSender.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/RemoteNotificationSource.h"
 #include "tests/Player/code/AppShell/AppShellHarness.h"
+#include "tests/platform/foundation/TempSandbox.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQToastView.h"
 
@@ -19,7 +22,13 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -294,6 +303,84 @@ TEST_F(PushTest, AMessageSentByTheDemoServiceOpensItsTarget) {
     auto refused = client.Post("/demo/push", "{}", "application/json");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 502);
+}
+
+// Connects to the channel's socket, writes `bytes` and ends the writing side; answers the descriptor.
+int connectAndWrite(const std::string& path, const std::string& bytes, bool finish) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return -1;
+    if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return -1;
+    if (finish)
+        ::shutdown(fd, SHUT_WR);
+    return fd;
+}
+
+// Waits until the channel closed the connection (it has read the message through).
+bool closedByChannel(int fd, double seconds) {
+    pollfd p{fd, POLLIN, 0};
+    char byte;
+    return ::poll(&p, 1, static_cast<int>(seconds * 1000)) == 1 && ::read(fd, &byte, 1) == 0;
+}
+
+class CountingDelegate : public ui::ApplicationDelegate {
+public:
+    void applicationDidReceiveRemoteNotification(ui::Application&, const ns::Value& payload) override {
+        alerts.push_back(payload.value("aps").text("alert"));
+    }
+    std::vector<std::string> alerts;
+};
+
+// A burst of pushes before the app takes the first one is one notification, the newest: one prompt, one write of
+// the settings, not one each.
+TEST(PushChannel, ABurstIsOneNotificationOfTheNewest) {
+    ns::testing::TempSandbox sandbox;
+    ns::ScopedOverride<ui::Application> app{std::make_shared<ui::Application>()};
+    auto delegate = std::make_shared<CountingDelegate>();
+    ui::Application::shared()->setDelegate(delegate);
+    const std::string path = sandbox.path("p.sock");
+    std::string error;
+    auto channel = NQPushChannel::listen(path, &error);
+    ASSERT_TRUE(channel) << error;
+
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(demo::sendPush(path, R"({"aps":{"alert":"第)" + std::to_string(i) + R"(条"}})", &error)) << error;
+    const int last = connectAndWrite(path, R"({"aps":{"alert":"最新"}})", true);
+    ASSERT_GE(last, 0);
+    ASSERT_TRUE(closedByChannel(last, 10));
+    ::close(last);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(delegate->alerts, std::vector<std::string>{"最新"});
+
+    // The next one after it is taken is delivered on its own.
+    ASSERT_TRUE(demo::sendPush(path, R"({"aps":{"alert":"又一条"}})", &error));
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return delegate->alerts.size() == 2; }, 10));
+    EXPECT_EQ(delegate->alerts.back(), "又一条");
+}
+
+// A sender that trickles its message a byte at a time cannot hold the channel past one deadline for the whole
+// message.
+TEST(PushChannel, ATricklingSenderIsCutOffAtOneDeadline) {
+    ns::testing::TempSandbox sandbox;
+    const std::string path = sandbox.path("p.sock");
+    std::string error;
+    auto channel = NQPushChannel::listen(path, &error);
+    ASSERT_TRUE(channel) << error;
+    const int fd = connectAndWrite(path, "{", false);
+    ASSERT_GE(fd, 0);
+    const auto start = std::chrono::steady_clock::now();
+    bool closed = false;
+    const double limit = NQPushChannel::kMessageDeadlineMs / 1000.0 * 3;
+    while (!closed && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < limit) {
+        ::send(fd, " ", 1, MSG_NOSIGNAL); // well within any per-read limit
+        closed = closedByChannel(fd, 0.3);
+    }
+    ::close(fd);
+    EXPECT_TRUE(closed) << "the channel still read the message after " << limit << " s";
 }
 
 } // namespace

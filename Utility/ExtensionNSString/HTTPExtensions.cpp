@@ -105,5 +105,7 @@ std::string replaceTmStringTmValue(std::string_view address, std::string_view va
             pos = end + 1;
         }
     }
-    return std::string(address) + (hasQuery ? "&" : "?") + pair;
+    // Pairs after "&" without a "?" (a live address given its format pairs) take one more "&" pair; only a
+    // bare address starts its query.
+    return std::string(address) + (hasQuery || queryStart != std::string_view::npos ? "&" : "?") + pair;
 }

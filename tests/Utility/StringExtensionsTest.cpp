@@ -145,6 +145,9 @@ TEST(StringExtensionsTest, TimeParameterIsTheExactKey) {
         {"http://h/v.m3u8?a=1&tm", "3", "http://h/v.m3u8?a=1&tm=3"},
         {"http://h/v.m3u8?a=1", "5", "http://h/v.m3u8?a=1&tm=5"},
         {"http://h/v.m3u8", "5", "http://h/v.m3u8?tm=5"},
+        // A live address without "?" carries its pairs after "&": the time is one more of them.
+        {"http://h/live/c1&format=1&expect=3", "5", "http://h/live/c1&format=1&expect=3&tm=5"},
+        {"http://h/live/c1&tm=1&format=1", "5", "http://h/live/c1&tm=5&format=1"},
         // Neither the path nor a key merely holding "tm" is touched.
         {"http://h/utm.html?utm_source=x&atm=2&b=1", "5", "http://h/utm.html?utm_source=x&atm=2&b=1&tm=5"},
         {"http://h/tm/v?a=1&tm=7", "8", "http://h/tm/v?a=1&tm=8"},

@@ -328,6 +328,19 @@ TEST_F(PlayProcessTest, LiveAddresses) {
     EXPECT_EQ(dd.find("tm=0"), std::string::npos); // the time stamp was replaced by the expiry
     EXPECT_NE(dd.find("&key="), std::string::npos);
 
+    // An address without "?" gets its pairs after "&", the expiry among them.
+    recorder = std::make_shared<Recorder>();
+    process->setDelegate(recorder);
+    process->playingInfo()->setStreamCode(std::string(demo::PlayRoutes::kLiveStreamCode));
+    const std::string bare = service.url("/play/live/") + demo::PlayRoutes::kLiveStreamCode;
+    process->resetWithLivingUrlPlayStatus(bare, 6);
+    process->start();
+    ASSERT_TRUE(waitFor([&] { return recorder->ended(); }));
+    const std::string signedBare = process->playingInfo()->ddUrl().value_or("");
+    EXPECT_EQ(signedBare.rfind(bare + "&format=1&expect=3&tm=", 0), 0u) << signedBare;
+    EXPECT_EQ(signedBare.find('?'), std::string::npos) << signedBare;
+    EXPECT_NE(signedBare.find("&key="), std::string::npos);
+
     // Without a stream code the address is not signed and the service refuses it: code 7, state unchanged.
     recorder = std::make_shared<Recorder>();
     process->setDelegate(recorder);

@@ -19,7 +19,7 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/TVUpdatePush.h"
 #include "advertising/NQAlertSponsorAd.h"
-#include "app/PlayerBackKey.h"
+#include "app/PlayerKeys.h"
 #include "mediaplayer/NQMediaPlayerController.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/ApplicationDelegate.h"
@@ -77,7 +77,7 @@ void installAppHooks() {
     // The targets of the jump dispatcher and the tab pages that exist so far; the others say "not available".
     NQPopMoviePlayerView::installNavigationEntries();
     NQPopMovieDetailView::installNavigationEntries();
-    installPlayerBackKey();
+    installPlayerKeys();
     NQPlayProcess::setInitialPlayerStyleLookup([] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
     SearchViewController::installNavigationEntry();
     NQLoginViewController::installNavigationEntry();

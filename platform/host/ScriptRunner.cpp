@@ -148,8 +148,8 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         ui::Key key;
         if (!ui::keyFromName(rest, &key))
             return fail(ScriptError, where, "key: unknown key \"" + rest + "\"");
-        // Escape nobody edits with is the platform's back, as in the window.
-        if (!ui::sendKey(key) && !(key == ui::Key::Escape && goBack(window)))
+        // As in the window: Escape nobody edits with is the platform's back, other keys reach the app's handler.
+        if (!pressKey(window, key))
             return fail(ScriptError, where, "key: nothing took the key");
         elapse(0);
     } else if (command == "wait") {

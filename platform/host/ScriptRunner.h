@@ -4,8 +4,8 @@
 //   tap X Y                      a one-finger tap
 //   drag X1 Y1 X2 Y2 [SECONDS]   press, move in 1/60-s steps, lift (0.3 s by default)
 //   type TEXT                    text to the first responder
-//   key NAME                     return, backspace, tab, escape, left, right, up, down, home, end (escape that
-//                                no editor takes goes back, as in the window)
+//   key NAME                     return, backspace, tab, escape, left, right, up, down, home, end, space (as in
+//                                the window: escape that no editor takes goes back, others reach the app's keys)
 //   wait SECONDS                 lets the loop clock run
 //   snapshot FILE.png|FILE.jpg   the landscape presentation, through render::Renderer, in the extension's format
 //   dump                         the view tree, one line a view (class, frame, hidden, alpha, tag, texts)

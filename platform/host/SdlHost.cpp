@@ -89,6 +89,16 @@ struct SdlHost::Impl {
 
     static constexpr double kWheelStep = 40;
 
+    // F11: the window covers the screen (the stage fitted into it) or returns to its size.
+    void toggleFullScreen() {
+        if (!window)
+            return;
+        const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            ns::log::warning(std::string("the window cannot go full screen: ") + SDL_GetError());
+        wholeUpload = true;
+    }
+
     static void marked(const std::string& text) {
         auto* r = ui::Responder::currentFirstResponder();
         if (auto* f = dynamic_cast<ui::TextField*>(r))
@@ -152,6 +162,17 @@ struct SdlHost::Impl {
             marked(e.edit.text);
             break;
         case SDL_KEYDOWN: {
+            // The window's own keys, as desktop players have them.
+            if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
+                closed = true;
+                if (app)
+                    app->terminate();
+                break;
+            }
+            if (e.key.keysym.sym == SDLK_F11) {
+                toggleFullScreen();
+                break;
+            }
             ui::Key key;
             bool known = true;
             switch (e.key.keysym.sym) {
@@ -180,14 +201,18 @@ struct SdlHost::Impl {
             case SDLK_DOWN:
                 key = ui::Key::Down;
                 break;
+            case SDLK_SPACE:
+                key = ui::Key::Space;
+                break;
             default:
                 known = false;
                 key = ui::Key::Escape;
                 break;
             }
-            // Escape is the platform's back unless the first responder (an editor) uses it.
-            if (known && !ui::sendKey(key) && key == ui::Key::Escape)
-                goBack(keyWindow());
+            // Escape is the platform's back unless the first responder (an editor) uses it; the player's keys
+            // reach it when no editor has the keyboard.
+            if (known)
+                pressKey(keyWindow(), key);
             break;
         }
         case SDL_WINDOWEVENT:
@@ -504,11 +529,16 @@ bool SdlHost::pushEditing(const std::string& text) {
     return push(e);
 }
 
-bool SdlHost::pushKey(int sdlKeycode) {
+bool SdlHost::pushKey(int sdlKeycode, int modifiers) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = sdlKeycode;
+    e.key.keysym.mod = static_cast<Uint16>(modifiers);
     return push(e);
+}
+
+bool SdlHost::isFullScreen() const {
+    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 bool SdlHost::pushQuit() {

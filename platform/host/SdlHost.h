@@ -5,7 +5,8 @@
 // ARGB8888 texture (same layout) and presented when the tree changed. Mouse and touch become touches (window
 // points mapped onto the stage, then into the portrait window), the wheel scrolls the nearest scroll view
 // along its axis (WindowInput), text input and keys go to the first responder (IME composition as marked text),
-// Escape nobody used is the back of the topmost navigation stack, focus, minimise and close become life-cycle
+// Escape nobody used is the back of the topmost navigation stack, space and the arrows no editor takes go to the
+// app's key handler, F11 toggles full screen, Ctrl+Q and close quit; focus, minimise and close become life-cycle
 // events. A display SDL cannot open (it would fall back to a driver that shows nothing) fails open().
 // Main thread only: construct it on the thread that runs the main loop, after the application launched.
 
@@ -44,6 +45,8 @@ public:
     // The stage of the last presented frame read back (ARGB8888 rows of 1024), for tests; false unless the
     // stage is shown at scale 1.
     bool readBack(std::vector<std::uint32_t>& pixels);
+    // Whether F11 put the window over the whole screen.
+    bool isFullScreen() const;
     // Where the last presented frame put the stage.
     const StageFit& stage() const;
     // Tests: resize the window as its user would.
@@ -57,7 +60,7 @@ public:
     static bool pushWheel(int x, int y, int dy, int dx = 0);
     static bool pushText(const std::string& text);
     static bool pushEditing(const std::string& text);
-    static bool pushKey(int sdlKeycode);
+    static bool pushKey(int sdlKeycode, int modifiers = 0);
     static bool pushQuit();
 
 private:

@@ -108,6 +108,28 @@ bool goBack(const std::shared_ptr<ui::Window>& window) {
     return true;
 }
 
+namespace {
+std::function<bool(ui::Key)>& keyHandler() {
+    static std::function<bool(ui::Key)> handler;
+    return handler;
+}
+} // namespace
+
+void setKeyHandler(std::function<bool(ui::Key)> handler) {
+    keyHandler() = std::move(handler);
+}
+
+bool pressKey(const std::shared_ptr<ui::Window>& window, ui::Key key) {
+    if (ui::sendKey(key))
+        return true;
+    if (key == ui::Key::Escape)
+        return goBack(window);
+    if (ui::textInputActive())
+        return false;
+    const auto& handler = keyHandler();
+    return window && handler && handler(key);
+}
+
 StageFit StageFit::fit(double width, double height, double forcedScale) {
     const double w = render::Renderer::kWidth;
     const double h = render::Renderer::kHeight;

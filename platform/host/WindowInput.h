@@ -1,6 +1,7 @@
 #pragma once
 
-// What a desktop's pointer and keyboard do beyond touches: the wheel scrolls, Escape goes back, and the stage
+// What a desktop's pointer and keyboard do beyond touches: the wheel scrolls, Escape goes back, other keys no editor
+// takes go to the app's key handler (the player's controls), and the stage
 // (the 1024 x 768 landscape presentation) is fitted into a window of any size. Used by SdlHost and the script
 // runner alike. Main thread only.
 
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "platform/uikit/Geometry.h"
+#include "platform/uikit/KeyInput.h"
 
 namespace ui {
 class Window;
@@ -27,6 +29,13 @@ bool goBack(const std::shared_ptr<ui::Window>& window);
 // A layer of the app over every page (the player) answers whether it went back itself; the stacks beneath it are
 // then left alone. The app installs it at launch; none by default (an empty function removes it).
 void setBackHandler(std::function<bool()> handler);
+
+// A key pressed in the window: to the first responder when it takes it; an editor owns every other key too but
+// Escape, which goes back when unused; with no editor the key handler gets it. Answers whether anything took it.
+bool pressKey(const std::shared_ptr<ui::Window>& window, ui::Key key);
+// Keys of the app over every page (the player's space, arrows): answers whether it used the key. Installed at
+// launch; none by default (an empty function removes it).
+void setKeyHandler(std::function<bool(ui::Key)> handler);
 
 // Where the stage sits in a window's drawable area of width x height pixels: scaled to fit with its aspect
 // kept and centred (or at `forcedScale` when > 0). `sharp` when the scale is whole, so pixels are repeated

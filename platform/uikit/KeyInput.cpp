@@ -39,11 +39,16 @@ bool sendKey(Key key) {
     }
 }
 
+bool textInputActive() {
+    return target() != nullptr;
+}
+
 bool keyFromName(const std::string& name, Key* key) {
     static const std::map<std::string, Key> names = {
         {"return", Key::Return}, {"enter", Key::Return},  {"backspace", Key::Backspace}, {"delete", Key::Backspace},
         {"tab", Key::Tab},       {"escape", Key::Escape}, {"left", Key::Left},           {"right", Key::Right},
         {"up", Key::Up},         {"down", Key::Down},     {"home", Key::Home},           {"end", Key::End},
+        {"space", Key::Space},
     };
     auto it = names.find(name);
     if (it == names.end())

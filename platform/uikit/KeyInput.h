@@ -9,7 +9,7 @@
 
 namespace ui {
 
-enum class Key { Return, Backspace, Tab, Escape, Left, Right, Up, Down, Home, End };
+enum class Key { Return, Backspace, Tab, Escape, Left, Right, Up, Down, Home, End, Space };
 
 class KeyInput {
 public:
@@ -24,7 +24,10 @@ public:
 // To the current first responder when it takes text; false when nothing took it.
 bool sendText(const std::string& text);
 bool sendKey(Key key);
-// "return", "enter", "backspace", "delete", "tab", "escape", "left", "right", "up", "down", "home", "end".
+// Whether the first responder takes text (an editor): it owns the keyboard then, typed spaces included.
+bool textInputActive();
+// "return", "enter", "backspace", "delete", "tab", "escape", "left", "right", "up", "down", "home", "end",
+// "space".
 bool keyFromName(const std::string& name, Key* key);
 
 } // namespace ui

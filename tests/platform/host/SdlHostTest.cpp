@@ -28,6 +28,11 @@ namespace {
 // SDL keycodes of the keys used (stable values of SDL 2).
 constexpr int kReturn = '\r';
 constexpr int kBackspace = '\b';
+constexpr int kSpace = ' ';
+constexpr int kQ = 'q';
+constexpr int kRight = (1 << 30) | 79;
+constexpr int kF11 = (1 << 30) | 68;
+constexpr int kCtrl = 0x0040; // left Ctrl
 
 class SdlHostTest : public ::testing::Test {
 protected:
@@ -76,6 +81,40 @@ TEST_F(SdlHostTest, ClicksTextAndKeysReachTheTree) {
     EXPECT_EQ(exits, 1);
     host::SdlHost::pushQuit();
     EXPECT_FALSE(host.pumpEvents());
+}
+
+// The desktop player's keys: space and the arrows reach the app's key handler unless an editor has the keyboard
+// (a typed space is text there); F11 puts the window over the screen and back; Ctrl+Q quits, a plain q does not.
+TEST_F(SdlHostTest, PlayerKeysFullScreenAndQuit) {
+    std::vector<ui::Key> handled;
+    host::setKeyHandler([&](ui::Key key) {
+        handled.push_back(key);
+        return true;
+    });
+    field->becomeFirstResponder();
+    host::SdlHost::pushKey(kSpace);
+    host::SdlHost::pushText(" ");
+    host.pumpEvents();
+    EXPECT_TRUE(handled.empty());
+    EXPECT_EQ(field->text(), " ");
+    field->resignFirstResponder();
+    host::SdlHost::pushKey(kSpace);
+    host::SdlHost::pushKey(kRight);
+    host.pumpEvents();
+    EXPECT_EQ(handled, (std::vector<ui::Key>{ui::Key::Space, ui::Key::Right}));
+
+    host::SdlHost::pushKey(kF11);
+    host.pumpEvents();
+    EXPECT_TRUE(host.isFullScreen());
+    host::SdlHost::pushKey(kF11);
+    host.pumpEvents();
+    EXPECT_FALSE(host.isFullScreen());
+
+    host::SdlHost::pushKey(kQ);
+    EXPECT_TRUE(host.pumpEvents());
+    host::SdlHost::pushKey(kQ, kCtrl);
+    EXPECT_FALSE(host.pumpEvents());
+    host::setKeyHandler(nullptr);
 }
 
 TEST_F(SdlHostTest, PresentsTheRenderersPixelsAndOnlyWhenChanged) {

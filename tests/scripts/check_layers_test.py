@@ -106,6 +106,53 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertEqual(status, 1)
                 self.assertIn(expected, err)
 
+    def test_lines_must_name_exactly_what_the_includes_use(self):
+        cases = [
+            # (line replacing the top one, what the message must say)
+            ("Player/code/AppShell: Player/code/AppShell/Base service   # top",
+             "Player/code/AppShell builds on service, but no file of Player/code/AppShell includes one of service"),
+            ("Player/code/AppShell: Player/code/AppShell/Base ui   # top",
+             "Player/code/AppShell builds on ui, but no file"),
+        ]
+        for line, expected in cases:
+            with self.subTest(line=line):
+                self.tree()
+                layers = LAYERS.format(extra="").replace(
+                    "Player/code/AppShell: Player/code/AppShell/Base   # top", line)
+                self.write("LAYERS.md", layers)
+                status, err = self.run_check()
+                self.assertEqual(status, 1)
+                self.assertIn(expected, err)
+                self.assertIn("LAYERS.md:", err)
+        # Used, but reached through another layer of the line already.
+        self.tree()
+        self.write("Player/code/AppShell/Menu.cpp", '#include "ui/Alert.h"\n')
+        self.write("LAYERS.md", LAYERS.format(extra="").replace(
+            "Player/code/AppShell: Player/code/AppShell/Base   # top",
+            "Player/code/AppShell: ui Player/code/AppShell/Base   # top"))
+        status, err = self.run_check()
+        self.assertEqual(status, 1)
+        self.assertIn("Player/code/AppShell names ui, which it reaches through Player/code/AppShell/Base already", err)
+        # An exception is no use of the layer it reaches.
+        os.remove(os.path.join(self.root, "Player/code/AppShell/Menu.cpp"))
+        self.tree("allow Utility/Settings.cpp -> ui/Alert.h   # not moved yet")
+        self.write("LAYERS.md", LAYERS.format(extra="allow Utility/Settings.cpp -> ui/Alert.h   # not moved yet")
+                   .replace("Player/code/AppShell/Base: service ui", "Player/code/AppShell/Base: service"))
+        self.write("Utility/Settings.cpp", '#include "ui/Alert.h"\n')
+        self.write("Player/code/AppShell/Base/Page.h", '#pragma once\n#include "service/Engine.h"\n')
+        self.assertEqual(self.run_check(), (0, ""))
+
+    def test_suggest_prints_the_lines_the_includes_make(self):
+        self.tree()
+        self.write("Player/code/AppShell/Base/Page.h", '#pragma once\n#include "ui/Alert.h"\n')
+        self.write("Player/code/AppShell/Menu.cpp", '#include "service/Engine.h"\n')
+        result = subprocess.run([sys.executable, SCRIPT, "--suggest", self.root], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.splitlines(), [
+            "LAYERS.md:8: Player/code/AppShell/Base: ui",
+            "LAYERS.md:9: Player/code/AppShell: service Player/code/AppShell/Base",
+        ])
+
     def test_subsystem_folder_without_a_line_fails(self):
         self.tree()
         self.write("Player/code/Live/Channel.h", "#pragma once\n")

@@ -22,7 +22,7 @@ std::string NQCommonMethod::shareTextForVPlayVideoWithVideoIdNeedAppendUrl(const
 }
 
 std::string NQCommonMethod::playUrlForVPlayVideo(const std::string& videoId) {
-    const ns::Value stored = SettingManager::getStringValueFromUserDefaults(kMovieSharePlayUrlKey);
+    const ns::Value stored = SettingManager::getStringValueFromUserDefaults(SettingManager::kMovieSharePlayUrlKey);
     if (isBlankString(stored) || isBlankString(videoId))
         return "";
     const std::string tmpl = stored.text();

@@ -8,8 +8,6 @@ class NQCommonMethod {
 public:
     NQCommonMethod() = delete;
 
-    static constexpr const char* kMovieSharePlayUrlKey = "MovieSharePlayUrl";
-
     // "我正在看#<title># " followed by the play-page address when `needAppendUrl`.
     static std::string shareTextForVPlayVideoWithVideoIdNeedAppendUrl(const std::string& title,
                                                                       const std::string& videoId, bool needAppendUrl);

@@ -1,5 +1,6 @@
 #include "advertising/NQAdvertiseManager.h"
 
+#include "Utility/NotificationNames.h"
 #include "advertising/NQAdView.h"
 #include "platform/foundation/NotificationCenter.h"
 

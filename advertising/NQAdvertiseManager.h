@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "Utility/NotificationNames.h"
 #include "platform/foundation/Value.h"
 
 namespace ui {
@@ -25,7 +26,6 @@ class View;
 }
 class NQAdView;
 
-inline constexpr const char* kNQAdDidLoadNotification = "NQAdDidLoadNotification";
 inline constexpr const char* kNQAdDidFinishNotification = "NQAdDidFinishNotification";
 
 class NQAdvertiseManager {

@@ -2,13 +2,13 @@
 
 #include "Utility/AlertTexts.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace {
 
-const char* const kAdDidLoadNotification = "NQAdDidLoadNotification";
 constexpr int kAlertSponsorAdType = 8;
 
 NQAlertView::SponsorAds& sponsorAds() {
@@ -139,7 +139,7 @@ void NQAlertView::refreshAdvertise() {
         // No sponsor view yet: wait for its load notification; the title stays as it is meanwhile.
         if (!adObservation_) {
             adObservation_ = ns::NotificationCenter::shared()->addObserver(
-                kAdDidLoadNotification, nullptr, [this](const ns::Notification& n) { adDidLoadNotification(n); });
+                kNQAdDidLoadNotification, nullptr, [this](const ns::Notification& n) { adDidLoadNotification(n); });
         }
         if (ads.request) {
             ads.request();

@@ -2,6 +2,7 @@
 
 #include "Player/code/AppShell/BootImageCommand.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdView.h"
 #include "advertising/NQAdvertiseManager.h"

@@ -10,6 +10,7 @@
 //
 // Ownership: make_shared before show(); the window holds it while shown. Timer, ad notifications and the curl's
 // completion reach it through weak guards. Thread: main thread only.
+#include "Utility/NotificationNames.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/Subscription.h"
 #include "ui/NQCustomPopView.h"
@@ -30,7 +31,6 @@ class ImageView;
 
 class NQBootingView : public NQCustomPopView {
 public:
-    static constexpr const char* kBootingShowFinishedNotification = "BootingShowFinishedNotification";
     static constexpr int kBootAdType = 10;
     static constexpr int kAdImageCacheType = 2;
     static constexpr int kBootPictureSeconds = 3;

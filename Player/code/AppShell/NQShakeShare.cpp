@@ -7,6 +7,7 @@
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Guard.h"

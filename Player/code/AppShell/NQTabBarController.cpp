@@ -16,6 +16,7 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -111,7 +112,7 @@ std::shared_ptr<NQTabBarController> NQTabBarController::create() {
         controller->updateTabBarItems();
     controller->refreshChannelListData();
     controller->bootingObservation_ = ns::NotificationCenter::shared()->addObserver(
-        NQBootingView::kBootingShowFinishedNotification, nullptr,
+        kBootingShowFinishedNotification, nullptr,
         ns::guard(controller->weakSelf(), [raw = controller.get()](const ns::Notification& n) {
             raw->bootingShowFinishedNotification(n.object);
         }));

@@ -7,6 +7,7 @@
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/Calendar.h"
@@ -95,9 +96,10 @@ IndexViewController::IndexViewController() {
                         [this](const ns::Notification&) { enterbackGround_ = true; });
     center->addObserver(this, kNQAdDidLoadNotification, nullptr,
                         [this](const ns::Notification& notification) { adDidLoad(notification); });
-    center->addObserver(this, kPlayerShowingNotification, nullptr, [this](const ns::Notification& notification) {
-        isPlayerShowing_ = notification.object.boolValue() || notification.object.text() == "1";
-    });
+    center->addObserver(this, kNQViewShowDisApperByPlayingNotification, nullptr,
+                        [this](const ns::Notification& notification) {
+                            isPlayerShowing_ = notification.object.boolValue() || notification.object.text() == "1";
+                        });
 }
 
 IndexViewController::~IndexViewController() {
@@ -339,7 +341,7 @@ void IndexViewController::backgroundRefresh() {
     const auto& shell = services();
     if (!shell.isBootingFinished || !shell.isBootingFinished())
         return;
-    const double background = std::trunc(ns::UserDefaults::shared()->doubleForKey(kCurrentBgTimeKey));
+    const double background = std::trunc(ns::UserDefaults::shared()->doubleForKey(SettingManager::kCurrentBgTimeKey));
     if (background == 0)
         return;
     const double away = std::trunc(ns::Date::now().timeIntervalSince1970()) - background;
@@ -360,11 +362,11 @@ void IndexViewController::JudgeFreshBadge() {
     if (SettingManager::isFirstLogin()) {
         isNeedFreshBadge_ = true;
         SettingManager::setFirstLogin(false);
-        defaults->setDouble(now, kCurrentTimeKey);
+        defaults->setDouble(now, SettingManager::kCurrentTimeKey);
         return;
     }
-    const double previous = std::trunc(defaults->doubleForKey(kCurrentTimeKey));
-    defaults->setDouble(now, kCurrentTimeKey);
+    const double previous = std::trunc(defaults->doubleForKey(SettingManager::kCurrentTimeKey));
+    defaults->setDouble(now, SettingManager::kCurrentTimeKey);
     if (std::trunc(now) - previous > kBadgeResetSeconds) {
         isNeedFreshBadge_ = true;
         return;

@@ -17,6 +17,7 @@
 #include "Player/code/Catalogue/IndexModel.h"
 #include "Player/code/Catalogue/ScrollFocusImageViewDelegate.h"
 #include "Player/code/Membership/NQVIPExpirePromptView.h"
+#include "Utility/NotificationNames.h"
 #include "platform/foundation/Notification.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/RefreshTableHeaderView.h"
@@ -81,7 +82,6 @@ public:
     static constexpr double kVipPromptSeconds = 6;
     static constexpr double kPopViewIntervalSeconds = 86400;
     static constexpr const char* kFirstPopViewDateKey = "firstPopView_LastNotice_date";
-    static constexpr const char* kBootingShowFinishedNotification = "BootingShowFinishedNotification";
     static constexpr const char* kLogoutNotification = "kLogoutNotification";
 
     static constexpr int kHomeModule = 2;
@@ -96,9 +96,6 @@ public:
     static constexpr int kFocusAdType = 6;
     static constexpr int kBootAdType = 10;
     static constexpr int kTouchCoverTag = 1107;
-    static constexpr const char* kCurrentBgTimeKey = "currentBgTime";
-    static constexpr const char* kCurrentTimeKey = "currentTime";
-    static constexpr const char* kPlayerShowingNotification = "NQViewShowDisApperByPlayingNotification";
     static constexpr const char* kSegmentCellIdentifier = "segmentCell";
     static constexpr const char* kContentCellIdentifier = "contentCell";
     static constexpr const char* kSegmentSectionIdentifier = "segmentMatrixSection";

@@ -12,6 +12,7 @@
 #include "Utility/GlobalInterface.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdView.h"
 #include "advertising/NQAdvertiseManager.h"

@@ -10,12 +10,10 @@
 #include <string>
 
 #include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
+#include "Utility/NotificationNames.h"
 
 class MovieDetailModel;
 class MovieDetailViewController;
-
-inline constexpr const char* kNQMovieDetailShowNotification = "NQMovieDetailShowNotification";
-inline constexpr const char* kNQMovieDetailCloseNotification = "NQMovieDetailCloseNotification";
 
 class NQPopMovieDetailView : public NQCustomPopViewWithNavigator {
 public:

@@ -13,6 +13,7 @@
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayProcess/NQUrlParserDelegate.h"
+#include "Utility/NotificationNames.h"
 #include "WeiBo/WeiBoSharedDelegate.h"
 #include "platform/uikit/AlertView.h"
 #include "service/NQJSONModel.h"
@@ -109,7 +110,6 @@ public:
     static void setInitialPlayerStyleLookup(std::function<int()> lookup);
 
     static constexpr int kPageSize = 60; // episodes per page
-    static constexpr const char* kMoviePlayerDidPlayNotification = "moviePlayerDidPlay";
     static constexpr const char* kNotifyDownloadNotification = "notifyDownload";
     static constexpr std::int64_t kLowSpaceBytes = 1073741823; // at most this free: the low-space alert
     static constexpr int kLowSpaceAlertId = 2;

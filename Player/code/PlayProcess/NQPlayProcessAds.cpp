@@ -3,6 +3,7 @@
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQADCombineModel.h"
 #include "advertising/NQAdView.h"

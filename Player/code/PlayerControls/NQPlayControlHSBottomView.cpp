@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 
 namespace {
-constexpr const char* kGestureIsEnabledDidChangeResolution = "gestureIsEnabledDidChangeResolution";
 
 void postGestureEnabled(bool enabled) {
     ns::NotificationCenter::shared()->post(kGestureIsEnabledDidChangeResolution, nullptr, ns::Value(enabled));

@@ -22,6 +22,7 @@
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/Clock.h"

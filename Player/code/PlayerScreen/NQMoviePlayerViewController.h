@@ -30,6 +30,7 @@
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
+#include "Utility/NotificationNames.h"
 #include "advertising/VHMClientInfo.h"
 #include "mediaplayer/NQMoviePlayerManagerDelegate.h"
 #include "platform/foundation/Subscription.h"
@@ -60,10 +61,7 @@ class NQPlayControlTopView;
 class NQPushToTvProcess;
 class MovieInfo;
 
-inline constexpr const char* kMoviePlayerDidPlayNotification = "moviePlayerDidPlay";
 inline constexpr const char* kMoviePlayerDidFinishNotification = "moviePlayerDidFinish";
-inline constexpr const char* kExitMoviePlayerNotification = "kExitMoviePlayer";
-inline constexpr const char* kNQViewShowDisApperByPlayingNotification = "NQViewShowDisApperByPlayingNotification";
 inline constexpr const char* kNQRefreshAfterPlayerBackNotification = "NQRefreshAfterPlayerBackNotification";
 inline constexpr const char* kShowToastNotification = "showToast";
 inline constexpr const char* kHideToastNotification = "hideToast";

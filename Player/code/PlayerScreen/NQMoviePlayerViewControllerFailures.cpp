@@ -17,6 +17,7 @@
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/Dispatch.h"
@@ -29,8 +30,6 @@ namespace {
 
 // One for the program: the whole-second play time of the previous buffering check (main thread only).
 int gLastBufferCheckTime = 0;
-
-constexpr const char* kUserLoginSuccessNotification = "kUserLoginSuccessNotification";
 
 } // namespace
 

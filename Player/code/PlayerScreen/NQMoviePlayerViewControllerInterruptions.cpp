@@ -8,6 +8,7 @@
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int kFrontAdType = 1;
 constexpr std::uint32_t kInterruptBackground = 1;
 constexpr std::uint32_t kInterruptCovered = 4;
-constexpr const char* kMovieDetailShowNotification = "NQMovieDetailShowNotification";
-constexpr const char* kMovieDetailCloseNotification = "NQMovieDetailCloseNotification";
 
 } // namespace
 
@@ -134,8 +133,8 @@ void NQMoviePlayerViewController::observeInterruptions() {
     };
     on(ui::ApplicationDidBecomeActiveNotification, &NQMoviePlayerViewController::applicationDidBecomeActive);
     on(ui::ApplicationWillResignActiveNotification, &NQMoviePlayerViewController::applicationWillResignActive);
-    on(kMovieDetailShowNotification, &NQMoviePlayerViewController::movieDetailShowNotification);
-    on(kMovieDetailCloseNotification, &NQMoviePlayerViewController::movieDetailCloseNotification);
+    on(kNQMovieDetailShowNotification, &NQMoviePlayerViewController::movieDetailShowNotification);
+    on(kNQMovieDetailCloseNotification, &NQMoviePlayerViewController::movieDetailCloseNotification);
 }
 
 void NQMoviePlayerViewController::applicationWillResignActive() {

@@ -4,6 +4,7 @@
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"

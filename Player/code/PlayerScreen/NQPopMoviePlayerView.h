@@ -20,6 +20,7 @@
 #include <string>
 
 #include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
+#include "Utility/NotificationNames.h"
 #include "platform/foundation/Subscription.h"
 #include "ui/NQCustomPopView.h"
 
@@ -34,7 +35,6 @@ class NQMoviePlayerViewController;
 class NQPlayControlDelegate;
 
 inline constexpr const char* kNQPopMoviePlayerDismissNotification = "NQPopMoviePlayerDismissNotification";
-inline constexpr const char* kGestureIsEnabledDidChangeResolution = "gestureIsEnabledDidChangeResolution";
 
 class NQPopMoviePlayerView : public NQCustomPopView, public NQPlayerToolBarDelegate {
 public:

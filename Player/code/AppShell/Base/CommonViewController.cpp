@@ -2,6 +2,7 @@
 
 #include "Player/code/AppShell/Base/NQWebViewController.h"
 #include "Utility/ExtensionNSString/ObjectEmpty.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/Guard.h"

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "Utility/NotificationNames.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/ViewController.h"
 
@@ -34,7 +35,6 @@ public:
     static constexpr double kFlipInterval = 10.0;
     static constexpr double kFlipDuration = 1.0;
     static constexpr int kProgrammeActionCategory = 35;
-    static constexpr const char* kExitMoviePlayerNotification = "kExitMoviePlayer";
     static constexpr const char* kHideVIPExpirePromptViewNotification = "kHideVIPExpirePromptView";
     static constexpr const char* kProgrammePageTitle = "我是歌手 第二季";
 

@@ -5,6 +5,7 @@
 #include "Player/code/AppShell/Base/NQHistoryViewBase.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/Log.h"

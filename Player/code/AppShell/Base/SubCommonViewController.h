@@ -21,6 +21,7 @@
 #include "Player/code/AppShell/Base/CommonViewController.h"
 #include "Player/code/AppShell/Base/NQHistoryViewDelegate.h"
 #include "Player/code/AppShell/Base/NQLoginViewControllerDelegate.h"
+#include "Utility/NotificationNames.h"
 
 namespace ui {
 class Label;
@@ -43,7 +44,6 @@ public:
     static constexpr int kPositionHistory = 5;
     static constexpr const char* kShowVipExpireNotification = "kShowVipExpireNotification";
     static constexpr const char* kRemoveVipExpireNotification = "kRemoveVipExpireNotification";
-    static constexpr const char* kUserLoginSuccessNotification = "kUserLoginSuccessNotification";
     static constexpr const char* kRequestFailText = "获取数据失败，请";
     static constexpr const char* kReloadTitle = "重新加载";
 

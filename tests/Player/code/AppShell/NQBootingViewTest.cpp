@@ -1,5 +1,6 @@
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/BootImageCommand.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/BootRoutes.h"
 #include "demo/src/PosterRoutes.h"
@@ -33,7 +34,7 @@ protected:
         delegate = harness.launch();
         harness.reachability->setFlags(net::FakeReachability::kWifi);
         finished = ns::NotificationCenter::shared()->addObserver(
-            NQBootingView::kBootingShowFinishedNotification, nullptr,
+            kBootingShowFinishedNotification, nullptr,
             [this](const ns::Notification& n) { ends.push_back(n.object.text()); });
     }
     void TearDown() override { ImageCacheManager::cancleDownloaders(); }

@@ -7,6 +7,7 @@
 #include "Player/code/AppShell/NQShakeWindow.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Utility/DeviceManager.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/ShakeRoutes.h"
 #include "platform/foundation/Log.h"

@@ -1,6 +1,7 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/NQShakeWindow.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "platform/foundation/Clock.h"
@@ -28,7 +29,7 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndHandsOverAfterTheBootScreen)
     std::vector<std::string> steps;
     std::vector<std::string> bootEnds;
     auto observation = ns::NotificationCenter::shared()->addObserver(
-        NQBootingView::kBootingShowFinishedNotification, nullptr,
+        kBootingShowFinishedNotification, nullptr,
         [&](const ns::Notification& n) { bootEnds.push_back(n.object.text()); });
     auto delegate = harness.launch({}, [&](QiroZazeClientAppDelegate& d) {
         d.setLaunchStepObserver([&](const std::string& step) { steps.push_back(step); });
@@ -161,8 +162,8 @@ TEST_F(AppDelegateTest, BootScreenAgainOnlyAfterAnHourAwayAndAtMostEightTimes) {
     auto delegate = harness.launch();
     auto app = ui::Application::shared();
     int bootEnds = 0;
-    auto observation = ns::NotificationCenter::shared()->addObserver(
-        NQBootingView::kBootingShowFinishedNotification, nullptr, [&](const ns::Notification&) { ++bootEnds; });
+    auto observation = ns::NotificationCenter::shared()->addObserver(kBootingShowFinishedNotification, nullptr,
+                                                                     [&](const ns::Notification&) { ++bootEnds; });
 
     // Enter the background at a whole second: 3,599 s away shows nothing, 3,600 s away shows the boot screen.
     harness.clock.clock().setWallTime(1'500'000'000.0);
@@ -192,8 +193,8 @@ TEST_F(AppDelegateTest, ReturnBeforeTheBootScreenEndedKeepsTheFlag) {
     delegate->setIsBootingFinished(false);
     auto app = ui::Application::shared();
     int bootEnds = 0;
-    auto observation = ns::NotificationCenter::shared()->addObserver(
-        NQBootingView::kBootingShowFinishedNotification, nullptr, [&](const ns::Notification&) { ++bootEnds; });
+    auto observation = ns::NotificationCenter::shared()->addObserver(kBootingShowFinishedNotification, nullptr,
+                                                                     [&](const ns::Notification&) { ++bootEnds; });
     app->enterBackground();
     harness.clock.advance(7200);
     app->enterForeground();

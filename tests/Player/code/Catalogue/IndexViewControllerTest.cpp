@@ -232,10 +232,10 @@ TEST_F(IndexViewControllerTest, BackgroundRefreshAfterTwoHoursOnTheHomeTab) {
     IndexViewController::setShellServices({[] { return true; }, [] { return true; }, {}, {}, {}, {}});
     auto defaults = ns::UserDefaults::shared();
     const double now = ns::Date::now().timeIntervalSince1970();
-    defaults->setDouble(now - 7199, IndexViewController::kCurrentBgTimeKey);
+    defaults->setDouble(now - 7199, SettingManager::kCurrentBgTimeKey);
     page->backgroundRefresh();
     EXPECT_EQ(homeRequests(), 1u) << "7199 s away with content on screen: nothing";
-    defaults->setDouble(now - 7200, IndexViewController::kCurrentBgTimeKey);
+    defaults->setDouble(now - 7200, SettingManager::kCurrentBgTimeKey);
     page->backgroundRefresh();
     waitForAnswer();
     EXPECT_EQ(homeRequests(), 2u);
@@ -305,12 +305,12 @@ TEST_F(IndexViewControllerTest, BadgeClockRule) {
     SettingManager::setFirstLogin(false);
     for (const auto& c : cases) {
         ns::UserDefaults::shared()->setDouble(at(c.previousDay, c.previousHour, c.previousMinute),
-                                              IndexViewController::kCurrentTimeKey);
+                                              SettingManager::kCurrentTimeKey);
         clock.clock().setWallTime(at(c.nowDay, c.nowHour, c.nowMinute));
         page->JudgeFreshBadge();
         EXPECT_EQ(page->isNeedFreshBadge(), c.badges)
             << c.previousHour << ":" << c.previousMinute << " -> " << c.nowHour << ":" << c.nowMinute;
-        EXPECT_EQ(ns::UserDefaults::shared()->doubleForKey(IndexViewController::kCurrentTimeKey),
+        EXPECT_EQ(ns::UserDefaults::shared()->doubleForKey(SettingManager::kCurrentTimeKey),
                   at(c.nowDay, c.nowHour, c.nowMinute));
     }
     SettingManager::setFirstLogin(true);

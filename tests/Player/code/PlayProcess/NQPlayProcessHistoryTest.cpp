@@ -1,6 +1,7 @@
 // Saving the play position from the player (locally and into the cloud record) and queueing downloads.
 
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/CloudRoutes.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         PlayProcessTest::SetUp();
         subscription = ns::NotificationCenter::shared()->addObserver(
-            NQPlayProcess::kMoviePlayerDidPlayNotification, nullptr,
+            kMoviePlayerDidPlayNotification, nullptr,
             [this](const ns::Notification& n) { posted.push_back(n.object); });
     }
     void TearDown() override {

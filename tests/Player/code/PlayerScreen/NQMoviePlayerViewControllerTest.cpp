@@ -16,6 +16,7 @@
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
 #include "Player/code/PlayerControls/NQPlayLoadingView.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/SeriesRoutes.h"
 #include "mediaplayer/NQMoviePlayerManager.h"

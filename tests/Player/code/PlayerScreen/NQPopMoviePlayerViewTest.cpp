@@ -5,6 +5,7 @@
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/PanGestureRecognizer.h"

@@ -499,7 +499,7 @@ TEST_F(PlayerActionsTest, TheShareButtonHandsTheAlbumAndItsShareTextToTheDetailP
     auto popUp = std::make_shared<NQPopMovieDetailView>();
     ns::ScopedOverride<NQPopMovieDetailView> popUpScope(popUp);
     SettingManager::saveStringValueToUserDefaultsForKey(ns::Value("http://web.example/ptv/vplay/{VID}.html"),
-                                                        NQCommonMethod::kMovieSharePlayUrlKey);
+                                                        SettingManager::kMovieSharePlayUrlKey);
     auto player = openPlayer();
     auto album = detail("100001", false);
     player->playProcess()->setMovieDetail(album);

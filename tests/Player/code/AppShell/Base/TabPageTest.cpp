@@ -10,6 +10,7 @@
 #include "Player/code/AppShell/Base/SubCommonViewController.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -99,8 +100,8 @@ struct TabHarness : PopUpHarness {
             played.push_back(std::to_string(type) + "|" + id + "|" + vid + "|" + std::to_string(offset) + "|" + title +
                              "|" + std::to_string(from));
         };
-        for (const char* name : {CommonViewController::kHideVIPExpirePromptViewNotification,
-                                 SubCommonViewController::kUserLoginSuccessNotification})
+        for (const char* name :
+             {CommonViewController::kHideVIPExpirePromptViewNotification, kUserLoginSuccessNotification})
             observations.push_back(ns::NotificationCenter::shared()->addObserver(
                 name, nullptr, [this, name](const ns::Notification&) { posted.push_back(name); }));
         nav = std::make_shared<ui::NavigationController>(page);
@@ -274,7 +275,7 @@ TEST(SubCommonViewController, LoginFromTheHistoryViewClosesThePopUpAndRefreshesT
 
     auto toast = NQAutocloseToastView::sharedView();
     h.login->delegate.lock()->NQLoginViewControllerDidSuccess();
-    EXPECT_EQ(h.posted, std::vector<std::string>{SubCommonViewController::kUserLoginSuccessNotification});
+    EXPECT_EQ(h.posted, std::vector<std::string>{kUserLoginSuccessNotification});
     EXPECT_TRUE(h.history->isShowing());
     EXPECT_EQ(h.history->refreshes, 3) << "closed and opened twice";
     EXPECT_TRUE(h.page->recordButton()->isSelected());
@@ -389,7 +390,7 @@ TEST(CommonViewController, ReturnFromThePlayerLoadingTipsAndRotation) {
     // The full-screen player hid the status bar and laid the page out for itself.
     ui::Application::shared()->setStatusBarHidden(true);
     h.page->topBar()->setFrame(ui::Rect(0, 0, 1024, 44));
-    ns::NotificationCenter::shared()->post(CommonViewController::kExitMoviePlayerNotification);
+    ns::NotificationCenter::shared()->post(kExitMoviePlayerNotification);
     EXPECT_FALSE(ui::Application::shared()->isStatusBarHidden());
     EXPECT_EQ(h.page->topBar()->frame(), ui::Rect(0, 20, 1024, 44));
 
@@ -447,7 +448,7 @@ TEST(CommonViewController, ADeadPageIsNotCalledByItsTimerOrNotifications) {
         h.page.reset();
         EXPECT_TRUE(gone.expired());
         h.clock.advance(30);
-        ns::NotificationCenter::shared()->post(CommonViewController::kExitMoviePlayerNotification);
+        ns::NotificationCenter::shared()->post(kExitMoviePlayerNotification);
         ns::NotificationCenter::shared()->post(SubCommonViewController::kShowVipExpireNotification);
     }
 }

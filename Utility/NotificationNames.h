@@ -1,0 +1,22 @@
+#pragma once
+
+// Notification names posted in one layer and observed in another: each has its one home here, below all of them.
+// A name posted and observed inside one layer stays with its class; one that comes to cross layers moves here.
+
+// The boot screen ended (AppShell's boot view); object "1" when something was shown, "0" when nothing was.
+inline constexpr const char* kBootingShowFinishedNotification = "BootingShowFinishedNotification";
+// An ad view has its ad (advertising); the ad manager's user info says which view.
+inline constexpr const char* kNQAdDidLoadNotification = "NQAdDidLoadNotification";
+// The player screen is leaving; pages under it come back.
+inline constexpr const char* kExitMoviePlayerNotification = "kExitMoviePlayer";
+// A video started in the player: [movie id, vid, kind, position].
+inline constexpr const char* kMoviePlayerDidPlayNotification = "moviePlayerDidPlay";
+// The player covers the pages (YES) or no longer does (NO).
+inline constexpr const char* kNQViewShowDisApperByPlayingNotification = "NQViewShowDisApperByPlayingNotification";
+// Whether the player's swipe gestures are enabled, after its style changed.
+inline constexpr const char* kGestureIsEnabledDidChangeResolution = "gestureIsEnabledDidChangeResolution";
+// The detail pop-up opened or closed over the player.
+inline constexpr const char* kNQMovieDetailShowNotification = "NQMovieDetailShowNotification";
+inline constexpr const char* kNQMovieDetailCloseNotification = "NQMovieDetailCloseNotification";
+// A login finished.
+inline constexpr const char* kUserLoginSuccessNotification = "kUserLoginSuccessNotification";

@@ -12,13 +12,12 @@
 #include "platform/uikit/Device.h"
 #include "service/NQDataModelEngine.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 #include "service/VideoModel.h"
 
 #include <mutex>
 
 namespace {
-
-constexpr int kASIdentifierModule = 111;
 constexpr const char* kASIdentifierSalt = "idfaReport";
 
 std::mutex gSourceLock;
@@ -92,7 +91,7 @@ void GlobalInterface::reportASIdentifier() {
     const std::string salt = ServiceConfiguration::shared()->salt(kASIdentifierSalt);
     const std::string sign = md5(id + "," + productCode() + "," + bundleVersion() + "," + salt);
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kASIdentifierModule, {id, sign}, [](const ns::Value&, const OptionalText&) {}, nullptr, [] {},
+        URLModule::kASIdentifier, {id, sign}, [](const ns::Value&, const OptionalText&) {}, nullptr, [] {},
         [](const std::optional<net::Error>&) {});
 }
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/Strings.h"
+#include "service/URLModule.h"
 
 #include <cstdio>
 
@@ -96,7 +97,7 @@ NQHttpClient::HTTPRequestOperationWithRequestSuccessFailure(const net::URLReques
 
 void NQHttpClient::enqueueHTTPRequestOperationOfUrlModule(const std::shared_ptr<net::HTTPRequestOperation>& operation,
                                                           int urlModule) {
-    enqueueHTTPRequestOperation(operation, urlModule == kNoUrlModule ? std::string() : tagOfUrlModule(urlModule));
+    enqueueHTTPRequestOperation(operation, urlModule == URLModule::kNone ? std::string() : tagOfUrlModule(urlModule));
 }
 
 std::shared_ptr<net::HTTPRequestOperation>
@@ -145,7 +146,7 @@ NQHttpClient::uploadFileWithUrlPathWithFilePathSuccessFailure(const std::string&
                                                               Success success, Failure failure) {
     net::URLRequest request = multipartFormRequestWithMethod(
         "POST", path, {}, [&](net::MultipartFormData& form) { form.appendPartWithFileURL(filePath, "file"); });
-    return enqueuedOperation(request, std::move(success), std::move(failure), kNoUrlModule);
+    return enqueuedOperation(request, std::move(success), std::move(failure), URLModule::kNone);
 }
 
 std::shared_ptr<net::HTTPRequestOperation>
@@ -156,7 +157,7 @@ NQHttpClient::enqueuedOperation(const net::URLRequest& request, Success success,
 }
 
 void NQHttpClient::cancelAllHTTPOperationsByUrlModule(int urlModule) {
-    if (urlModule == kNoUrlModule)
+    if (urlModule == URLModule::kNone)
         return;
     cancelOperationsWithTag(tagOfUrlModule(urlModule));
 }
@@ -164,7 +165,7 @@ void NQHttpClient::cancelAllHTTPOperationsByUrlModule(int urlModule) {
 int NQHttpClient::urlModuleOfOperation(const net::HTTPRequestOperation& operation) {
     const std::string& tag = operation.tag();
     if (!ns::hasPrefix(tag, kModuleTagPrefix))
-        return kNoUrlModule;
+        return URLModule::kNone;
     return ns::intValue(std::string_view(tag).substr(kModuleTagPrefix.size()));
 }
 

@@ -15,6 +15,7 @@
 // transfers run on the client's own operation queue.
 
 #include "platform/network/HttpClient.h"
+#include "service/URLModule.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +23,6 @@
 class NQHttpClient : public net::HttpClient {
 public:
     static constexpr double kRequestTimeout = 15;
-    static constexpr int kNoUrlModule = 0;
 
     static std::shared_ptr<NQHttpClient> clientWithBaseURL(const std::string& baseURL);
     // A base with a non-empty path gets a trailing "/".
@@ -50,26 +50,26 @@ public:
     std::shared_ptr<net::HTTPRequestOperation> getPathParametersSuccessFailure(const std::string& path,
                                                                                const ns::Value& parameters,
                                                                                Success success, Failure failure,
-                                                                               int urlModule = kNoUrlModule);
+                                                                               int urlModule = URLModule::kNone);
     std::shared_ptr<net::HTTPRequestOperation> postPathParametersSuccessFailure(const std::string& path,
                                                                                 const ns::Value& parameters,
                                                                                 Success success, Failure failure,
-                                                                                int urlModule = kNoUrlModule);
+                                                                                int urlModule = URLModule::kNone);
     std::shared_ptr<net::HTTPRequestOperation> putPathParametersSuccessFailure(const std::string& path,
                                                                                const ns::Value& parameters,
                                                                                Success success, Failure failure,
-                                                                               int urlModule = kNoUrlModule);
+                                                                               int urlModule = URLModule::kNone);
     std::shared_ptr<net::HTTPRequestOperation> deletePathParametersSuccessFailure(const std::string& path,
                                                                                   const ns::Value& parameters,
                                                                                   Success success, Failure failure,
-                                                                                  int urlModule = kNoUrlModule);
+                                                                                  int urlModule = URLModule::kNone);
     std::shared_ptr<net::HTTPRequestOperation> patchPathParametersSuccessFailure(const std::string& path,
                                                                                  const ns::Value& parameters,
                                                                                  Success success, Failure failure,
-                                                                                 int urlModule = kNoUrlModule);
+                                                                                 int urlModule = URLModule::kNone);
     // A GET of exactly that absolute URL: the protocol's default cache policy, 15 seconds, no default headers.
     std::shared_ptr<net::HTTPRequestOperation> getUrlSuccessFailure(const std::string& absoluteURL, Success success,
-                                                                    Failure failure, int urlModule = kNoUrlModule);
+                                                                    Failure failure, int urlModule = URLModule::kNone);
     // A multipart POST of the path whose only part is the file under the form name "file".
     std::shared_ptr<net::HTTPRequestOperation>
     uploadFileWithUrlPathWithFilePathSuccessFailure(const std::string& path, const std::string& filePath,

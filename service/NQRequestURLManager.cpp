@@ -7,6 +7,7 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 
 #include <algorithm>
 #include <string_view>
@@ -348,7 +349,7 @@ int NQRequestURLManager::getRequestURLDomainTypeByModule(int urlModule) {
 
 bool NQRequestURLManager::usesTestBase(int urlModule) {
     const int urlType = getRequestURLTypeByModule(urlModule);
-    return (urlType == 1 || urlType == 2) && urlModule != kConfigurationModule && SettingManager::isTestApi();
+    return (urlType == 1 || urlType == 2) && urlModule != URLModule::kConfiguration && SettingManager::isTestApi();
 }
 
 std::string NQRequestURLManager::getUrlHeadByUrlModule(int urlModule) {

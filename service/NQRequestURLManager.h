@@ -27,8 +27,6 @@ public:
     static URLInfo getURLInfoByType(int urlModule);
     static int getRequestURLTypeByModule(int urlModule);
     static int getRequestURLDomainTypeByModule(int urlModule);
-    // The app configuration request: its answer sets the test switch, so it never goes to the test host.
-    static constexpr int kConfigurationModule = 58;
     // The one rule for the test host: a module of URL type 1 or 2 goes there while the settings' test switch is
     // on, unless it is the configuration request. Otherwise a request goes to the host of its module's domain
     // type (NQApiClient's shared clients), while the head of the full URL is always domain 0's (cache keys).

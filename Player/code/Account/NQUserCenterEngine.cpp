@@ -3,12 +3,11 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SettingManager.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 
 #include <cstdlib>
 
 namespace {
-
-constexpr int kEntitlementModule = 69;
 
 int integerOf(const ns::Value& value) {
     if (value.isInteger()) {
@@ -40,8 +39,8 @@ void NQUserCenterEngine::checkMovieAvailableWithFinishBlock(const std::string& a
         return;
     }
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kEntitlementModule, {albumId, SettingManager::alreadyLoginUserName(), SettingManager::alreadyLoginUserID()},
-        "GET", ns::Value(),
+        URLModule::kEntitlement,
+        {albumId, SettingManager::alreadyLoginUserName(), SettingManager::alreadyLoginUserID()}, "GET", ns::Value(),
         [block](const ns::Value& answer) {
             if (integerOf(answer.value("status")) == 1) {
                 block(0, -1);

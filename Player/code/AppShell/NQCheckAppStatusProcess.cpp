@@ -14,6 +14,7 @@
 #include "platform/foundation/Value.h"
 #include "service/NQDataModelEngine.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 
 #include <cstdio>
 
@@ -111,7 +112,7 @@ void NQCheckAppStatusProcess::checkAudit() {
     if (!NetworkReachability::connectedToNetwork())
         return;
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kAuditModule, {},
+        URLModule::kAudit, {},
         [](const ns::Value& body, const auto&) {
             if (safeString(body.value("result")) == "1")
                 SettingManager::setAudit(true);
@@ -129,7 +130,7 @@ void NQCheckAppStatusProcess::checkLoadAppUrl() {
                                                      ns::urlEncodedString(ns::DeviceFacts::shared()->model()),
                                                      DeviceManager::getDeviceUUID()};
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kConfigurationModule, values, false, "GET", ns::Value(),
+        URLModule::kConfiguration, values, false, "GET", ns::Value(),
         [](const ns::Value& body, const auto&) { applyAppConfiguration(body); }, ignore, ignore, ignore,
         [](const auto&) { resetConfiguredSwitches(); });
 }
@@ -183,7 +184,7 @@ void NQCheckAppStatusProcess::checkUpgrade() {
     if (!NetworkReachability::connectedToNetwork())
         return;
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kUpgradeModule, {}, false, "GET", ns::Value(),
+        URLModule::kUpgrade, {}, false, "GET", ns::Value(),
         ns::guard(weak_from_this(), [this](const ns::Value& body, const auto&) { applyUpgrade(body); }), ignore, ignore,
         ignore, [](const auto&) {});
 }
@@ -210,7 +211,7 @@ void NQCheckAppStatusProcess::requestServerTimeStamp(std::function<void()> ended
             ended();
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kServerTimeModule, {}, "GET", ns::Value(),
+        URLModule::kServerTime, {}, "GET", ns::Value(),
         [finish](const ns::Value& answer) { finish(answer.value("time").doubleValue()); },
         [finish](const auto&) { finish(0); });
 }

@@ -22,10 +22,6 @@ class Value;
 
 class NQCheckAppStatusProcess : public std::enable_shared_from_this<NQCheckAppStatusProcess> {
 public:
-    static constexpr int kConfigurationModule = 58;
-    static constexpr int kAuditModule = 60;
-    static constexpr int kUpgradeModule = 64;
-    static constexpr int kServerTimeModule = 112;
     static constexpr const char* kIPCountryPath = "getipgeo";
     static constexpr const char* kShowUpgradeNotification = "showUpgrade";
     static constexpr const char* kShowForceUpgradeNotification = "showForceUpgrade";

@@ -16,6 +16,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQToastView.h"
@@ -125,8 +126,8 @@ void NQPushManager::reportDeviceToken(const ns::Value& token) {
                                                      ns::urlEncodedString(text)};
     auto ignore = [] {};
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kDeviceReportModule, values, true, "GET", ns::Value(), [](const ns::Value&, const auto&) {}, ignore, ignore,
-        ignore, [](const auto&) {});
+        URLModule::kDeviceReport, values, true, "GET", ns::Value(), [](const ns::Value&, const auto&) {}, ignore,
+        ignore, ignore, [](const auto&) {});
     SettingManager::setDeviceToken(text);
 }
 

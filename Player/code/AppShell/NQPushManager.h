@@ -28,7 +28,6 @@ public:
     static constexpr double kPromptSpacingSeconds = 20;
     static constexpr double kPromptLifetimeSeconds = 10;
     static constexpr double kRepeatAfterSeconds = 3600;
-    static constexpr int kDeviceReportModule = 59;
     static constexpr int kNoticeMessageType = 2;
     static constexpr int kPushPlayFrom = 8;
     static constexpr const char* kLastNoticeDateKey = "push_LastNotice_date";

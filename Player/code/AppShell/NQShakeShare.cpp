@@ -15,6 +15,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/sdk/LocationManager.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 #include "ui/NQAlertView.h"
 
 #include <cctype>
@@ -105,10 +106,10 @@ void NQShakeShare::motionShake() {
     const std::string latitude = formatted(location ? location->latitude : 0);
     const std::string uuid = DeviceManager::getDeviceUUID();
 
-    int module = kReceiveModule;
+    int module = URLModule::kShakeReceive;
     NQDataModelEngine::DynamicValues values = {uuid, longitude, latitude};
     if (isPlaying_) {
-        module = kShareModule;
+        module = URLModule::kShakeShare;
         const auto& info = movieInfoArray_;
         values = {ns::urlEncodedString(info.at(0).text()),
                   ns::urlEncodedString(info.at(1).text()),

@@ -26,8 +26,6 @@ class NQAlertView;
 
 class NQShakeShare : public ui::AlertViewDelegate, public std::enable_shared_from_this<NQShakeShare> {
 public:
-    static constexpr int kShareModule = 105;
-    static constexpr int kReceiveModule = 106;
     static constexpr int kShakePlayFrom = 8;
     static constexpr double kDistanceFilter = 10;
 

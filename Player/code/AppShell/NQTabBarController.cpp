@@ -30,6 +30,7 @@
 #include "platform/uikit/Window.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
+#include "service/URLModule.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQMatrixViewEx.h"
@@ -470,7 +471,7 @@ void NQTabBarController::refreshChannelListData() {
         requestChannelList();
         return;
     }
-    const std::string url = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(kChannelListModule, {});
+    const std::string url = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kChannelList, {});
     if (NQDataModelEngine::isLocalDataExisted(url)) {
         const auto body = NQDataModelEngine::getLocalDataBody(url);
         if (body && !body->empty())
@@ -483,8 +484,9 @@ void NQTabBarController::refreshChannelListData() {
 void NQTabBarController::requestChannelList() {
     auto self = weakSelf();
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kChannelListModule, {}, ns::guard(self, [this](const ns::Value& body, const auto&) { applyChannelList(body); }),
-        [] {}, ns::guard(self, [this] { updateTabBarItems(); }),
+        URLModule::kChannelList, {},
+        ns::guard(self, [this](const ns::Value& body, const auto&) { applyChannelList(body); }), [] {},
+        ns::guard(self, [this] { updateTabBarItems(); }),
         ns::guard(self, [this](const auto&) { updateTabBarItems(); }));
 }
 

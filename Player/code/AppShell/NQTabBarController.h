@@ -45,7 +45,6 @@ public:
     static constexpr int kDownloadTag = 102;
     static constexpr int kFirstChannelTag = 103;
     static constexpr int kFirstMoreTag = 200;
-    static constexpr int kChannelListModule = 9;
     static constexpr int kDefaultChannelCount = 18;
     static constexpr int kBarChannelLimit = 8; // channel buttons on the bar before a more button is needed
     static constexpr double kBarTop = 708;

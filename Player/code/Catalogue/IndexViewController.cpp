@@ -26,6 +26,7 @@
 #include "service/ImageCacheManager.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
+#include "service/URLModule.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQCategoryCell.h"
@@ -60,7 +61,7 @@ std::string text(const OptionalText& value) {
 }
 
 std::string homeURL() {
-    return NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(IndexViewController::kHomeModule, {});
+    return NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kHome, {});
 }
 
 std::string dateText(const std::optional<ns::Date>& date) {
@@ -103,7 +104,7 @@ IndexViewController::IndexViewController() {
 }
 
 IndexViewController::~IndexViewController() {
-    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kHomeModule);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kHome);
     ns::RunLoop::main().cancelPerforms(this);
     ns::NotificationCenter::shared()->removeObserver(this);
     if (scrollFocusImage_)
@@ -255,12 +256,12 @@ void IndexViewController::refreshPageDataWithAdRequest(bool withAds) {
         showOutOfNetWork();
         return;
     }
-    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kHomeModule);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kHome);
     const int request = ++homeRequest_;
     std::weak_ptr<IndexViewController> weak = self();
     auto removeLoadingOnly = ns::guard(weak, [weak]() { weak.lock()->removeLoading(); });
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kHomeModule, {},
+        URLModule::kHome, {},
         ns::guard(weak,
                   [weak, withAds](const ns::Value& body, const OptionalText&) {
                       auto page = weak.lock();

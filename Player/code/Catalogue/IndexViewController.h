@@ -74,7 +74,6 @@ class IndexViewController : public SubCommonViewController,
                             public NQVIPExpirePromptViewDelegate {
 public:
     // --- Prompts ---
-    static constexpr int kUserByTokenModule = 75;
     static constexpr int kVipPromptTag = 11001;
     static constexpr int kVipWillExpireAlertId = 79;
     static constexpr int kVipExpiredAlertId = 80;
@@ -83,8 +82,6 @@ public:
     static constexpr double kPopViewIntervalSeconds = 86400;
     static constexpr const char* kFirstPopViewDateKey = "firstPopView_LastNotice_date";
     static constexpr const char* kLogoutNotification = "kLogoutNotification";
-
-    static constexpr int kHomeModule = 2;
     static constexpr int kPlayFrom = 7;
     static constexpr int kColumns = 5;
     static constexpr double kCellHeight = 204;

@@ -13,6 +13,7 @@
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Toolbar.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 
 #include <charconv>
 #include <cstdint>
@@ -63,7 +64,7 @@ void IndexViewController::vipExpireDetect() {
 void IndexViewController::getUserInfo() {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kUserByTokenModule, {SettingManager::userCenterTVToken()}, "GET", ns::Value(),
+        URLModule::kUserByToken, {SettingManager::userCenterTVToken()}, "GET", ns::Value(),
         [weak](const ns::Value& answer) {
             if (auto page = std::static_pointer_cast<IndexViewController>(weak.lock()))
                 page->didGetUserInfo(answer);

@@ -17,6 +17,7 @@
 #include "platform/uikit/Toolbar.h"
 #include "service/ImageCacheManager.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQDropDownRefreshMatrixView.h"
 #include "ui/NQImageView.h"
@@ -178,7 +179,7 @@ void NQExchangeAppViewController::requestRecommentAppPage(const std::optional<st
         }
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kModule, {exchid.value_or(""), std::to_string(page)}, false, "GET", ns::Value(),
+        URLModule::kExchangeApps, {exchid.value_or(""), std::to_string(page)}, false, "GET", ns::Value(),
         [alive, page](const ns::Value& body, const OptionalText&) {
             if (auto me = alive())
                 me->didGetPage(body, page);

@@ -33,7 +33,6 @@ class NQExchangeAppViewController : public CommonViewController,
                                     public NQDropDownRefreshViewDelegate,
                                     public NQImageViewDelegate {
 public:
-    static constexpr int kModule = 110;
     static constexpr int kPageSize = 30;
     static constexpr int kColumns = 3;
     static constexpr int kPictureTagBase = 1000;

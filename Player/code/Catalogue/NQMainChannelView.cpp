@@ -12,6 +12,7 @@
 #include "platform/uikit/Label.h"
 #include "service/ImageCacheManager.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQImageView.h"
 #include "ui/NQMatrixViewEx.h"
@@ -114,7 +115,7 @@ void NQMainChannelView::requestChannelDataCompletionHandler(const std::string& c
             completion(empty);
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kChannelIndexModule, {cid},
+        URLModule::kChannelIndex, {cid},
         [self, report](const ns::Value& body, const OptionalText&) {
             auto view = self();
             if (!view)

@@ -34,7 +34,6 @@ class NQMainChannelView : public ui::View,
                           public ui::RefreshTableHeaderDelegate,
                           public NQImageViewDelegate {
 public:
-    static constexpr int kChannelIndexModule = 10;
     static constexpr int kGridTagBase = 400;
     static constexpr int kTileTag = 567;
     static constexpr double kCellHeight = 204;

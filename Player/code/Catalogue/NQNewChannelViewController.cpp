@@ -15,13 +15,12 @@
 #include "platform/uikit/Toolbar.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
+#include "service/URLModule.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQUI7SgementedControl.h"
 
 namespace {
-
-constexpr int kFilterModule = 11;
 const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
 
 bool fromSystem7() {
@@ -148,7 +147,7 @@ void NQNewChannelViewController::showSubChannelView(std::function<void()> comple
     subChannelView_->setHidden(false);
     if (viewRequestFail())
         viewRequestFail()->setHidden(true);
-    const std::string filterURL = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(kFilterModule, {});
+    const std::string filterURL = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kFilter, {});
     if (!NetworkReachability::connectedToNetwork() && !NQDataModelEngine::isLocalDataExisted(filterURL)) {
         showOutOfNetWork();
         return;

@@ -20,6 +20,7 @@
 #include "service/NQChannelListModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
+#include "service/URLModule.h"
 #include "ui/FlickTabView.h"
 #include "ui/NQDropDownRefreshMatrixView.h"
 #include "ui/NQImageView.h"
@@ -159,7 +160,7 @@ std::shared_ptr<FlickTabView> NQSubchannelView::sortStrip() const {
 void NQSubchannelView::requestTypeDataWithCompletion(std::function<void()> completion) {
     ImageCacheManager::cancleDownloaders();
     if (!NetworkReachability::connectedToNetwork() &&
-        !NQDataModelEngine::isDataCachedAndDynamicValues(kFilterModule, {}))
+        !NQDataModelEngine::isDataCachedAndDynamicValues(URLModule::kFilter, {}))
         return;
     std::weak_ptr<ui::View> weak = weak_from_this();
     auto alive = [weak]() { return std::static_pointer_cast<NQSubchannelView>(weak.lock()); };
@@ -174,7 +175,7 @@ void NQSubchannelView::requestTypeDataWithCompletion(std::function<void()> compl
         done();
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kFilterModule, {},
+        URLModule::kFilter, {},
         [alive, done, failed](const ns::Value& body, const OptionalText&) {
             auto view = alive();
             if (!view)
@@ -232,7 +233,7 @@ void NQSubchannelView::adjustMatrixViewHeight() {
 
 void NQSubchannelView::refreshFilterView() {
     if (!NetworkReachability::connectedToNetwork() &&
-        !NQDataModelEngine::isDataCachedAndDynamicValues(kFilterModule, {}))
+        !NQDataModelEngine::isDataCachedAndDynamicValues(URLModule::kFilter, {}))
         return;
     if (!channelFilterModel_)
         return;
@@ -495,7 +496,7 @@ void NQSubchannelView::getCurrentPageData(int status) {
 }
 
 void NQSubchannelView::requestPage() {
-    const int module = isAlbum_ ? kAlbumModule : kVideoModule;
+    const int module = isAlbum_ ? URLModule::kAlbumList : URLModule::kVideoList;
     const NQDataModelEngine::DynamicValues values = {currentCid_, filterPath(), ptValue(),
                                                      std::to_string(startNumber_ / kPageSize + 1)};
     totalCount_ =

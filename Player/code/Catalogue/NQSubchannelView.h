@@ -44,9 +44,6 @@ class NQSubchannelView : public ui::View,
                          public NQImageViewDelegate,
                          public ui::RefreshTableHeaderDelegate {
 public:
-    static constexpr int kFilterModule = 11;
-    static constexpr int kAlbumModule = 13;
-    static constexpr int kVideoModule = 14;
     static constexpr int kPageSize = 30;
     static constexpr int kColumns = 5;
     static constexpr double kCellHeight = 198;

@@ -10,6 +10,7 @@
 #include "Player/code/AppShell/Base/SubCommonViewController.h"
 #include "Player/code/Catalogue/SubjectChartModels.h"
 #include "platform/uikit/TableView.h"
+#include "service/URLModule.h"
 #include "ui/NQImageViewDelegate.h"
 #include "ui/NQMatrixViewExDataSource.h"
 #include "ui/NQMatrixViewExDelegate.h"
@@ -35,8 +36,6 @@ class SubjectViewController : public SubCommonViewController,
                               public NQMatrixViewExDelegate,
                               public NQImageViewDelegate {
 public:
-    static constexpr int kChartModule = 5;
-    static constexpr int kTopicModule = 6;
     static constexpr int kPlayFromTopics = 8;
     static constexpr int kPressTag = 1107;
     static constexpr int kErrorAlertId = 28;
@@ -109,7 +108,7 @@ public:
 
 private:
     std::shared_ptr<SubjectViewController> self();
-    int module() const { return type_ == 2 ? kChartModule : kTopicModule; }
+    int module() const { return type_ == 2 ? URLModule::kChart : URLModule::kTopic; }
     std::string navName(int row) const;
     std::string navId(int row) const;
     void placeSlide(bool animated);

@@ -13,15 +13,11 @@
 #include "platform/sqlite/Database.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQHeaderModel.h"
+#include "service/URLModule.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr int kModulePull = 94;
-constexpr int kModuleSubmit = 96;
-constexpr int kModuleUpload = 97;
-constexpr int kModuleDelete = 98;
 
 bool cloudUsable() {
     return ::NetworkReachability::connectedToNetwork() && SettingManager::isUserLogin();
@@ -81,7 +77,7 @@ void uploadRound(NQPlayHistoryCommand::FinishBlock finish, int roundsLeft) {
                                                     {"sso_tk", SettingManager::userCenterTVToken()},
                                                     {"data", ns::JSONSerialization::write(records).value_or("[]")}});
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kModuleUpload, {}, "POST", form,
+        URLModule::kCloudHistoryUpload, {}, "POST", form,
         [finish, rows, roundsLeft](const ns::Value& answer) {
             switch (statusOf(answer)) {
             case NQHeaderModel::kStatusSuccess: {
@@ -116,7 +112,7 @@ void postOnMain(const char* name, ns::Value object = {}) {
 // Sends one delete of the cloud record and handles its answer; `clearing` tells the notification's object.
 void sendDelete(const NQDataModelEngine::DynamicValues& values, bool clearing) {
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kModuleDelete, values, "GET", ns::Value(),
+        URLModule::kCloudHistoryDelete, values, "GET", ns::Value(),
         [clearing](const ns::Value& answer) {
             const int status = statusOf(answer);
             if (status == NQHeaderModel::kStatusTokenExpired)
@@ -147,7 +143,7 @@ void NQPlayHistoryCommand::updateDBWithCloudWithFinishBlock(FinishBlock finish) 
         return;
     }
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kModulePull, {uid, token}, false, "GET", ns::Value(),
+        URLModule::kCloudHistoryPull, {uid, token}, false, "GET", ns::Value(),
         [finish](const ns::Value& body, const OptionalText&) {
             auto model = NQJSONModel::modelWithJSON<NQCloudRecordModel>(body);
             if (!model) {
@@ -190,7 +186,7 @@ void NQPlayHistoryCommand::submitToCloudWithMovieIDWithDeleteFlag(const std::str
     if (!row)
         return;
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kModuleSubmit,
+        URLModule::kCloudHistorySubmit,
         {text(row->cid), movieId, text(row->vid), "", SettingManager::alreadyLoginUserID(), "3",
          std::to_string(row->offset), SettingManager::userCenterTVToken()},
         "GET", ns::Value(),

@@ -13,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 
 using namespace playprocess;
 
@@ -206,8 +207,8 @@ void NQPlayProcess::stop() {
 }
 
 void NQPlayProcess::cancelAllRequest() {
-    for (int module : {kVideoDetailModule, kAlbumVideoListModule, kVoucherModule, kAlbumPayModule, kLiveExpiryModule,
-                       kStreamFileModule}) {
+    for (int module : {URLModule::kVideoDetail, URLModule::kAlbumVideoList, URLModule::kVoucher, URLModule::kAlbumPay,
+                       URLModule::kLiveExpiry, URLModule::kStreamFile}) {
         NQDataModelEngine::cancelAllHttpOperationWithUrlModule(module);
     }
     NQDataModelEngine::cancelPlayUrlMergeOperation();

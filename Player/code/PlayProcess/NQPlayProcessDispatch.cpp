@@ -12,6 +12,7 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 
 using namespace playprocess;
 
@@ -46,7 +47,7 @@ void NQPlayProcess::requestVideoFile() {
             }
         };
         NQDataModelEngine::refreshTaskWithUrlModule(
-            kStreamFileModule, {mmsid, "0", "ios", key, tm}, false, "GET", ns::Value(),
+            URLModule::kStreamFile, {mmsid, "0", "ios", key, tm}, false, "GET", ns::Value(),
             [weak, isCurrent, startTime](const ns::Value& body, const OptionalText&) {
                 auto self = weak.lock();
                 if (!self || !isCurrent()) {
@@ -123,7 +124,7 @@ void NQPlayProcess::prepareParseUrl() {
         const std::string pay = movieDetail_ && movieDetail_->pay() ? "1" : "0";
         const std::string iscpn = SettingManager::isUserLogin() ? "n3977" : "";
         lastDispatchUrl_ =
-            NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(kDispatchModule, {*ddUrl, pay, iscpn});
+            NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kDispatch, {*ddUrl, pay, iscpn});
         urlParser_->setDelegate(weak_from_this());
         if (!urlParser_->parserUrl(lastDispatchUrl_)) {
             playingInfo_->setOriginalUrl(std::nullopt);
@@ -168,7 +169,7 @@ void NQPlayProcess::requestSeverTm() {
         self->reportFailure(kFailureNoStream, kFailureNoRecord);
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kLiveExpiryModule, {}, "GET", ns::Value(),
+        URLModule::kLiveExpiry, {}, "GET", ns::Value(),
         [weak, isCurrent, liveFailed](const ns::Value& answer) {
             auto self = weak.lock();
             if (!self || !isCurrent()) {

@@ -11,6 +11,7 @@
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 
 #include <filesystem>
 
@@ -102,7 +103,7 @@ void NQPlayProcess::requestAlbumPayInfo(int availability, int vouchers) {
         }
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kAlbumPayModule, {albumId}, false, "GET", ns::Value(),
+        URLModule::kAlbumPay, {albumId}, false, "GET", ns::Value(),
         [weak, isCurrent, startTime, availability, vouchers](const ns::Value& body, const OptionalText&) {
             auto self = weak.lock();
             if (!self || !isCurrent()) {
@@ -165,7 +166,7 @@ void NQPlayProcess::useVoucher(const std::function<void(bool)>& block) {
                                                       {"name", movieDetail_->nameCn().value_or(std::string())},
                                                       {"sign", sign}});
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kVoucherModule, {}, "POST", fields,
+        URLModule::kVoucher, {}, "POST", fields,
         [block](const ns::Value& answer) {
             if (block) {
                 block(textOf(answer.value("code")) == "0");

@@ -9,6 +9,7 @@
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/PicCollectionModel.h"
+#include "service/URLModule.h"
 
 using namespace playprocess;
 
@@ -142,7 +143,7 @@ void NQPlayProcess::requestAsyncVideoDetailData() {
     std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     auto ignore = [] {};
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kVideoDetailModule, {*vid},
+        URLModule::kVideoDetail, {*vid},
         [weak](const ns::Value& body, const OptionalText&) {
             auto self = weak.lock();
             if (!self) {

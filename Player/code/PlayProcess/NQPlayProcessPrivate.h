@@ -26,14 +26,6 @@
 
 namespace playprocess {
 
-inline constexpr int kVideoDetailModule = 19;
-inline constexpr int kAlbumVideoListModule = 22;
-inline constexpr int kAlbumPayModule = 25;
-inline constexpr int kStreamFileModule = 23;
-inline constexpr int kDispatchModule = 24;
-inline constexpr int kLiveExpiryModule = 46;
-inline constexpr int kVoucherModule = 87;
-
 inline constexpr int kFrontAdType = 1;
 inline constexpr int kPauseAdType = 2;
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/Guard.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 
 using namespace playprocess;
 
@@ -35,7 +36,7 @@ void NQPlayProcess::requestVideoDetailWithFinishBlock(std::function<void()> bloc
     auto finishIfCurrent = whileCurrent(isCurrent, finish);
     std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kVideoDetailModule, {*vid},
+        URLModule::kVideoDetail, {*vid},
         [weak, isCurrent, finish](const ns::Value& body, const OptionalText&) {
             auto self = weak.lock();
             if (!self || !isCurrent()) {
@@ -109,7 +110,8 @@ void NQPlayProcess::requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(i
     auto finishIfCurrent = whileCurrent(isCurrent, finish);
     std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kAlbumVideoListModule, {*pid_, byVid ? vid : std::string(), byVid ? std::string() : std::to_string(page + 1)},
+        URLModule::kAlbumVideoList,
+        {*pid_, byVid ? vid : std::string(), byVid ? std::string() : std::to_string(page + 1)},
         [weak, isCurrent, finish, byVid, page, startTime](const ns::Value& body, const OptionalText&) {
             auto self = weak.lock();
             if (!self || !isCurrent()) {

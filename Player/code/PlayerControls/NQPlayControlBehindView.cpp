@@ -22,6 +22,7 @@
 #include "platform/uikit/TableViewCell.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
 #include "ui/NQNewMatrixCell.h"
@@ -368,7 +369,7 @@ void NQPlayControlBehindView::requestVideoDetailsOfCurrentVid() {
         return;
     auto nothing = [] {};
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kVideoDetailModule, {currentVid_}, anchor_.guard([this](const ns::Value& body, const OptionalText&) {
+        URLModule::kVideoDetail, {currentVid_}, anchor_.guard([this](const ns::Value& body, const OptionalText&) {
             videoDetailModel_ = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
         }),
         nothing, nothing, [](const std::optional<net::Error>&) {});
@@ -448,7 +449,7 @@ void NQPlayControlBehindView::requestRelatedData() {
         handelErrorTipForTabIndex(kTabRelated);
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kRelatedModule, values, anchor_.guard([this](const ns::Value& body, const OptionalText&) {
+        URLModule::kRelated, values, anchor_.guard([this](const ns::Value& body, const OptionalText&) {
             relatedModel_ = NQJSONModel::modelWithJSON<RecommendModel>(body);
             if (relatedDataSource_)
                 relatedDataSource_->updateItems(relatedModel_ ? relatedModel_->r()

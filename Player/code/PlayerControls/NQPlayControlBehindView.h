@@ -57,9 +57,6 @@ public:
     static constexpr const char* kErrorText = "数据加载失败";
     static constexpr const char* kEpisodeCellIdentifier = "epicodeMatrixCell";
     static constexpr const char* kShareCellIdentifier = "matrixShareCell";
-    // URL modules: the detail of one video and the related videos of an album.
-    static constexpr int kVideoDetailModule = 19;
-    static constexpr int kRelatedModule = 108;
     // The play-from code of a related video.
     static constexpr int kRelatedPlayFrom = 2;
 

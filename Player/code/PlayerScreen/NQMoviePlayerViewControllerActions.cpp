@@ -33,6 +33,7 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQJSONModel.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 #include "service/VideoModel.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/LoadingView.h"
@@ -42,8 +43,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kScanLoginModule = 104;
 constexpr int kScanType = 1;
 constexpr const char* kScanLoginSaltName = "scanLogin";
 constexpr const char* kScanRequestFailedCode = "1006";
@@ -436,7 +435,7 @@ void NQMoviePlayerViewController::sendScanLogin(const std::string& text) {
     const std::string sign = md5(text + uid + ServiceConfiguration::shared()->salt(kScanLoginSaltName));
     std::weak_ptr<NQMoviePlayerViewController> weak = self();
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kScanLoginModule, {encodedURLParameterString(text), SettingManager::userCenterTVToken(), sign}, "GET", {},
+        URLModule::kScanLogin, {encodedURLParameterString(text), SettingManager::userCenterTVToken(), sign}, "GET", {},
         [weak](const ns::Value& answer) {
             auto me = weak.lock();
             if (!me)

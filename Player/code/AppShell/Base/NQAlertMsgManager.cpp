@@ -6,6 +6,7 @@
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/Guard.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ void NQAlertMsgManager::requestNQAlertMessage() {
     };
     auto failed = current([](NQAlertMsgManager& self) { self.tableRequestDidFail(); });
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kAlertMessageModule, {},
+        URLModule::kAlertMessage, {},
         current([](NQAlertMsgManager& self, const ns::Value& body, const auto&) { self.tableDidArrive(body); }), failed,
         failed, current([](NQAlertMsgManager& self, const auto&) { self.tableRequestDidFail(); }));
 }

@@ -23,8 +23,6 @@ class NQAlertMsgManager : public std::enable_shared_from_this<NQAlertMsgManager>
 public:
     static std::shared_ptr<NQAlertMsgManager> shareAlertManageInstance();
 
-    static constexpr int kAlertMessageModule = 62;
-
     // Asks the server for the table (a cached GET of module 62), only while the device is online and no table
     // request is under way. A table stored by an earlier run may arrive first, the fresh one after it.
     void requestNQAlertMessage();

@@ -3,6 +3,7 @@
 #include "demo/src/BootRoutes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 #include "tests/Player/code/AppShell/AppShellHarness.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST_F(CheckAppStatusTest, TheTestSwitchOnlySelectsTheConfiguredTestBase) {
     run(&Checks::checkLoadAppUrl);
     EXPECT_TRUE(SettingManager::isTestApi());
     EXPECT_EQ(NQRequestURLManager::getUrlHeadByUrlModule(62), testBase);
-    EXPECT_EQ(NQRequestURLManager::getUrlHeadByUrlModule(Checks::kConfigurationModule).find("203.0.113.9"),
+    EXPECT_EQ(NQRequestURLManager::getUrlHeadByUrlModule(URLModule::kConfiguration).find("203.0.113.9"),
               std::string::npos);
 
     answers->setBody(58, R"({"apiinfo": {"apistatus": "1"}})");

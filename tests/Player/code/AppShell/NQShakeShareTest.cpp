@@ -15,6 +15,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/TestDriver.h"
 #include "service/NQApiClient.h"
+#include "service/URLModule.h"
 #include "tests/Player/code/AppShell/AppShellHarness.h"
 #include "ui/NQAlertView.h"
 
@@ -50,9 +51,8 @@ protected:
         share = tabBar->shakeShare();
         ASSERT_TRUE(share && share->isStarted());
         // The shake's hosts also carry the launch's requests; a slow machine may still be answering them.
-        ASSERT_TRUE(harness.waitFor([] {
-            return nothingInFlight(NQShakeShare::kShareModule) && nothingInFlight(NQShakeShare::kReceiveModule);
-        }));
+        ASSERT_TRUE(harness.waitFor(
+            [] { return nothingInFlight(URLModule::kShakeShare) && nothingInFlight(URLModule::kShakeReceive); }));
     }
     virtual bool allowLocation() const { return false; }
     void TearDown() override {
@@ -74,8 +74,8 @@ protected:
     // Until the service received `count` shake requests and their answers were handled.
     bool waitForRequests(std::size_t count) {
         return harness.waitFor([count] {
-            return demo::ShakeRoutes::received().size() >= count && nothingInFlight(NQShakeShare::kShareModule) &&
-                   nothingInFlight(NQShakeShare::kReceiveModule);
+            return demo::ShakeRoutes::received().size() >= count && nothingInFlight(URLModule::kShakeShare) &&
+                   nothingInFlight(URLModule::kShakeReceive);
         });
     }
     static std::shared_ptr<ui::AlertView> topAlert() {
@@ -139,7 +139,7 @@ TEST_F(ShakeShareTest, AShakeOtherwiseReceivesAVideoAndThePromptPlaysIt) {
 
     // While the prompt is up nothing is sent (it counts as a shown alert), and no second prompt comes.
     shake();
-    EXPECT_TRUE(nothingInFlight(NQShakeShare::kReceiveModule));
+    EXPECT_TRUE(nothingInFlight(URLModule::kShakeReceive));
     harness.clock.runUntilIdle();
     EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
 
@@ -206,7 +206,7 @@ TEST_F(ShakeShareTest, NothingIsSentWhenTheShakeMayNotRun) {
     harness.reachability->setFlags(net::FakeReachability::kNone);
     harness.clock.runUntilIdle();
     shake();
-    EXPECT_TRUE(nothingInFlight(NQShakeShare::kReceiveModule));
+    EXPECT_TRUE(nothingInFlight(URLModule::kShakeReceive));
     harness.reachability->setFlags(net::FakeReachability::kWifi);
     harness.clock.runUntilIdle();
 
@@ -215,7 +215,7 @@ TEST_F(ShakeShareTest, NothingIsSentWhenTheShakeMayNotRun) {
         SCOPED_TRACE(record.description());
         post(kMoviePlayerDidPlayNotification, record);
         shake();
-        EXPECT_TRUE(nothingInFlight(NQShakeShare::kShareModule));
+        EXPECT_TRUE(nothingInFlight(URLModule::kShakeShare));
     }
     post(kMoviePlayerDidFinishNotification);
 
@@ -224,7 +224,7 @@ TEST_F(ShakeShareTest, NothingIsSentWhenTheShakeMayNotRun) {
     other->show();
     ASSERT_TRUE(delegate->isAlertVisible());
     shake();
-    EXPECT_TRUE(nothingInFlight(NQShakeShare::kReceiveModule));
+    EXPECT_TRUE(nothingInFlight(URLModule::kShakeReceive));
     other->dismissWithClickedButtonIndexAnimated(other->cancelButtonIndex(), false);
     harness.clock.runUntilIdle();
     EXPECT_TRUE(demo::ShakeRoutes::received().empty());

@@ -2,6 +2,7 @@
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 #include "demo/src/BootRoutes.h"
 #include "platform/uikit/URLOpener.h"
+#include "service/URLModule.h"
 #include "tests/Player/code/AppShell/AppShellHarness.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ protected:
     }
     // Launches with the upgrade answer `variant`; the check runs when the boot screen ends.
     std::shared_ptr<ui::AlertView> launchWith(const std::string& variant) {
-        answers->setBody(NQCheckAppStatusProcess::kUpgradeModule, demo::BootRoutes::variantBody(variant));
+        answers->setBody(URLModule::kUpgrade, demo::BootRoutes::variantBody(variant));
         delegate = harness.launch();
         EXPECT_TRUE(harness.waitFor([&] { return delegate->upgradePrompt()->upgradeAlertView() != nullptr; }));
         return delegate->upgradePrompt()->upgradeAlertView();

@@ -10,6 +10,7 @@
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/TestDriver.h"
 #include "service/NQRequestURLManager.h"
+#include "service/URLModule.h"
 #include "tests/Player/code/Catalogue/CataloguePageTest.h"
 #include "tests/support/TestWindow.h"
 #include "ui/LoadingView.h"
@@ -149,8 +150,8 @@ TEST_F(IndexViewControllerTest, OfflineShowsTheStoredAnswerOrTheNoNetworkState) 
 }
 
 TEST_F(IndexViewControllerTest, ADeadServiceOrABadAnswerOffersTheReload) {
-    const auto url = ns::URL::parse(
-        NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(IndexViewController::kHomeModule, {}));
+    const auto url =
+        ns::URL::parse(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kHome, {}));
     ASSERT_TRUE(url);
     const std::string path = url->path();
     struct Case {
@@ -186,8 +187,8 @@ TEST_F(IndexViewControllerTest, ARequestReplacedByANewerOneShowsNoFailure) {
 }
 
 TEST_F(IndexViewControllerTest, TheLoadingIndicatorStaysWhileTheReplacingRequestRuns) {
-    const auto url = ns::URL::parse(
-        NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(IndexViewController::kHomeModule, {}));
+    const auto url =
+        ns::URL::parse(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kHome, {}));
     ASSERT_TRUE(url);
     service.setFault(url->path(), {.delay = 0.5});
     page = std::make_shared<IndexViewController>();

@@ -11,6 +11,7 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 #include "tests/platform/foundation/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
         auto resolver = [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); };
         demo::addModuleRoutes(service, resolver);
         answers = demo::LaunchAnswers::install(service, resolver);
-        answers->setBody(NQAlertMsgManager::kAlertMessageModule, demo::BootRoutes::variantBody("alerts-table"));
+        answers->setBody(URLModule::kAlertMessage, demo::BootRoutes::variantBody("alerts-table"));
         config.emplace(ServiceConfiguration::forDemoService(service.baseURL()));
         NQApiClient::resetSharedClients();
         manager->resetForTesting();
@@ -123,7 +124,7 @@ TEST_F(AlertMsgManagerTest, ServerTextsAreNeverFormatStrings) {
 }
 
 TEST_F(AlertMsgManagerTest, AFailingServerGetsOneRequestPerFallbackRound) {
-    answers->setBody(NQAlertMsgManager::kAlertMessageModule, "{}", "3");
+    answers->setBody(URLModule::kAlertMessage, "{}", "3");
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(manager->getNQAlertMsgByAlertID(28), "网络连接异常,请检查您的网络");
     EXPECT_EQ(manager->requestCount(), 1);
@@ -136,7 +137,7 @@ TEST_F(AlertMsgManagerTest, AFailingServerGetsOneRequestPerFallbackRound) {
 
     // Not changed and empty answers also leave the table unloaded; offline nothing is sent.
     for (const char* status : {"4", "2"}) {
-        answers->setBody(NQAlertMsgManager::kAlertMessageModule, "{}", status);
+        answers->setBody(URLModule::kAlertMessage, "{}", status);
         manager->requestNQAlertMessage();
         settle();
         EXPECT_FALSE(manager->isTableLoaded());
@@ -152,7 +153,7 @@ TEST_F(AlertMsgManagerTest, AStoredTableArrivesFirstOnTheNextRun) {
     settle();
     // The next run: a fresh manager state and a failing server; the stored table still replaces the texts.
     manager->resetForTesting();
-    answers->setBody(NQAlertMsgManager::kAlertMessageModule, "{}", "3");
+    answers->setBody(URLModule::kAlertMessage, "{}", "3");
     EXPECT_EQ(manager->getNQAlertMsgByAlertID(28), "网络连接异常,请检查您的网络");
     ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return !manager->isDataEmpty(); }, kIoCap));
     EXPECT_EQ(manager->getNQAlertMsgByAlertID(28), "网络连接异常，请稍后再试");

@@ -1,0 +1,78 @@
+#!/bin/sh
+# Scripted headless runs of the whole app, one check per call, with what the run's output or snapshots must show.
+# Snapshots are compared where ImageMagick's identify is installed. Usage: e2e.sh QIRO CHECK SCRIPT...
+qiro=$1
+check=$2
+shift 2
+
+# A fresh data folder for one run, removed when the check ends.
+fresh_home() {
+    home=$(mktemp -d) || exit 1
+    trap 'rm -rf "$home"' EXIT
+}
+
+# The colour of one pixel of a snapshot: pixel FILE X Y.
+pixel() {
+    identify -format "%[pixel:p{$2,$3}]" "$1"
+}
+
+has_identify() {
+    command -v identify >/dev/null 2>&1
+}
+
+case $check in
+expect_missing_fails)
+    # A failed expectation ends the run with status 1.
+    "$qiro" --demo-page --script "$1"
+    test $? -eq 1
+    ;;
+demo_matrix)
+    # The demo poster matrix with a toast: the red indicator under the tapped tile.
+    rm -f e2e-demo_matrix.png
+    "$qiro" --demo-page --script "$1" || exit 1
+    has_identify || exit 0
+    test "$(identify -format '%w %h %[pixel:p{400,417}]' e2e-demo_matrix.png)" = '1024 768 srgba(230,0,18,1)'
+    ;;
+app_tab_bar)
+    # The root tab bar after the boot hand-over: three fixed, seven channel buttons and the more button, eleven
+    # panel entries.
+    fresh_home
+    out=$("$qiro" --real-clock --home "$home/data" --script "$1") || exit 1
+    test "$(printf '%s\n' "$out" | grep -c 'tag=1[01][0-9]$')" -eq 11 &&
+        test "$(printf '%s\n' "$out" | grep -c 'tag=2[01][0-9]$')" -eq 11
+    ;;
+tab_page_top_bar)
+    # The home page's top bar: its three buttons at the right end of a bar below the status bar.
+    fresh_home
+    out=$("$qiro" --real-clock --home "$home/data" --script "$1") || exit 1
+    printf '%s\n' "$out" | grep -q 'UIToolbar (0, 20, 1024, 44)'
+    ;;
+escape_player)
+    fresh_home
+    "$qiro" --real-clock --home "$home/data" --script "$1"
+    ;;
+detail_popup)
+    # A home poster that opens a detail, through its related album, download view and play, and back.
+    rm -rf e2e-detail-home e2e-detail_*.png
+    "$qiro" --real-clock --home e2e-detail-home --script "$1"
+    ;;
+catalogue_home_channel)
+    # The player opened from a poster shows its picture.
+    rm -rf e2e-catalogue-home e2e-catalogue_player.png
+    "$qiro" --real-clock --home e2e-catalogue-home --script "$1" || exit 1
+    has_identify || exit 0
+    test "$(pixel e2e-catalogue_player.png 10 10)" != "$(pixel e2e-catalogue_player.png 320 200)"
+    ;;
+boot_picture)
+    # Two launches with one data folder: the second shows a boot picture before the root tab bar.
+    rm -rf e2e-boot-home e2e-boot_picture.png e2e-boot_tab_bar.png
+    "$qiro" --real-clock --home e2e-boot-home --script "$1" &&
+        "$qiro" --real-clock --home e2e-boot-home --script "$2" || exit 1
+    has_identify || exit 0
+    test "$(pixel e2e-boot_picture.png 60 740)" != "$(pixel e2e-boot_tab_bar.png 60 740)"
+    ;;
+*)
+    echo "e2e.sh: no check named $check"
+    exit 2
+    ;;
+esac

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -183,9 +184,8 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
     bool headless = false;
     bool realClock = false;
     bool demoPage = false;
@@ -194,8 +194,12 @@ int main(int argc, char** argv) {
     std::string home;
     std::string network;
     double scale = 0;
-    if (!ns::log::applyEnvironment())
-        ns::log::warning("QIRO_LOG names no level (error, warning, info or debug); it is ignored");
+};
+
+// A step of the start either goes on (nullopt) or ends the program with its status.
+using Exit = std::optional<int>;
+
+Exit parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -213,61 +217,61 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--headless") {
-            headless = true;
+            o.headless = true;
         } else if (arg == "--real-clock") {
-            realClock = true;
+            o.realClock = true;
         } else if (arg == "--demo-page") {
-            demoPage = true;
+            o.demoPage = true;
         } else if (arg == "--script") {
-            if (!value(script))
+            if (!value(o.script))
                 return usageError("--script needs a file");
-            headless = true;
+            o.headless = true;
         } else if (arg == "--config") {
-            if (!value(configPath) || configPath.empty())
+            if (!value(o.configPath) || o.configPath.empty())
                 return usageError("--config needs a file");
         } else if (arg == "--data-dir" || arg == "--home") {
-            if (!value(home) || home.empty())
+            if (!value(o.home) || o.home.empty())
                 return usageError(arg + " needs a folder");
         } else if (arg == "--scale") {
             std::string text;
             char* end = nullptr;
             if (value(text))
-                scale = std::strtod(text.c_str(), &end);
-            if (text.empty() || !end || *end || !(scale >= 0.25 && scale <= 8))
+                o.scale = std::strtod(text.c_str(), &end);
+            if (text.empty() || !end || *end || !(o.scale >= 0.25 && o.scale <= 8))
                 return usageError("--scale needs a number from 0.25 to 8");
         } else if (arg == "--verbose") {
             ns::log::setThreshold(ns::log::Level::Debug);
         } else if (arg == "--network") {
-            if (!value(network) ||
-                !(network == "wifi" || network == "cellular" || network == "none" || network == "system"))
+            if (!value(o.network) ||
+                !(o.network == "wifi" || o.network == "cellular" || o.network == "none" || o.network == "system"))
                 return usageError("--network needs wifi, cellular, none or system");
         } else {
             return usageError("unknown option " + arg);
         }
     }
-    // Configuration first: a bad file stops the start before anything is made.
-    if (configPath.empty())
-        configPath = AppConfiguration::defaultPath();
+    return std::nullopt;
+}
+
+// The configuration file, read first: a bad file stops the start before anything is made.
+Exit loadConfiguration(Options& o, std::optional<AppConfiguration>& config) {
+    if (o.configPath.empty())
+        o.configPath = AppConfiguration::defaultPath();
+    if (o.configPath.empty())
+        return std::nullopt;
     std::string error;
-    std::optional<AppConfiguration> config;
-    if (!configPath.empty()) {
-        config = AppConfiguration::loadFromFile(configPath, &error);
-        if (!config) {
-            ns::log::error(error);
-            return 2;
-        }
-        ns::log::info("configuration: " + configPath);
+    config = AppConfiguration::loadFromFile(o.configPath, &error);
+    if (!config) {
+        ns::log::error(error);
+        return 2;
     }
+    ns::log::info("configuration: " + o.configPath);
+    return std::nullopt;
+}
 
-    if (!headless) {
-        if (std::string missing = missingDisplay(); !missing.empty()) {
-            ns::log::error(missing + "; use --headless or --script to run without a window");
-            return 1;
-        }
-    }
-
-    if (!home.empty())
-        ns::Sandbox::exchangeShared(std::make_shared<ns::Sandbox>(home));
+// The data folders, writable and held by this run alone.
+Exit prepareDataFolder(const Options& o) {
+    if (!o.home.empty())
+        ns::Sandbox::exchangeShared(std::make_shared<ns::Sandbox>(o.home));
     for (const auto& root : ns::Sandbox::shared()->roots()) {
         if (std::string reason; !checkDataFolder(root, &reason)) {
             ns::log::error("cannot write the data folder " + root + " (" + reason + ")");
@@ -275,7 +279,7 @@ int main(int argc, char** argv) {
         }
     }
     // The toolkit's demo page keeps nothing of the user's, so test runs of it may share a folder.
-    if (std::string owner; !demoPage) {
+    if (std::string owner; !o.demoPage) {
         const std::string& root = ns::Sandbox::shared()->root();
         switch (DataFolderLock::acquire(root, &owner)) {
         case DataFolderLock::Result::Held:
@@ -290,35 +294,32 @@ int main(int argc, char** argv) {
         }
     }
     ns::log::info("data: " + ns::Sandbox::shared()->root());
+    return std::nullopt;
+}
 
-    // Without servers of its own the app talks to the demo service, started here on a free loopback port.
-    std::unique_ptr<demo::DemoService> demoService;
-    std::string demoBase;
-    if (!config || !config->hasService) {
-        demoService = std::make_unique<demo::DemoService>();
-        // The same routes as the standalone service; the play routes check signatures with the salts the app
-        // itself is configured with for the demo service.
-        auto demoConfig = ServiceConfiguration::forDemoService("");
-        demo::installClientRoutes(
-            *demoService, [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); },
-            {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher")});
-        demo::installPushSender(*demoService, NQPushChannel::defaultSocketPath());
-        if (!demoService->start()) {
-            ns::log::error("cannot start the demo service on 127.0.0.1");
-            return 1;
-        }
-        demoBase = demoService->baseURL();
-        ns::log::info("the demo service answers at " + demoBase);
-        if (network.empty())
-            network = "wifi"; // every host is on loopback, which is always reachable
+// Without servers of its own the app talks to the demo service, started here on a free loopback port.
+Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoService) {
+    demoService = std::make_unique<demo::DemoService>();
+    // The same routes as the standalone service; the play routes check signatures with the salts the app itself
+    // is configured with for the demo service.
+    auto demoConfig = ServiceConfiguration::forDemoService("");
+    demo::installClientRoutes(
+        *demoService, [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); },
+        {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher")});
+    demo::installPushSender(*demoService, NQPushChannel::defaultSocketPath());
+    if (!demoService->start()) {
+        ns::log::error("cannot start the demo service on 127.0.0.1");
+        return 1;
     }
-    auto service = (config ? *config : AppConfiguration()).makeServiceConfiguration(demoBase, &error);
-    if (!service) {
-        ns::log::error(configPath + ": " + error);
-        return 2;
-    }
-    ServiceConfiguration::exchangeShared(service);
+    ns::log::info("the demo service answers at " + demoService->baseURL());
+    if (o.network.empty())
+        o.network = "wifi"; // every host is on loopback, which is always reachable
+    return std::nullopt;
+}
 
+// The outside services (analytics, install ping, audience measurement, crash reports), the social callbacks and
+// the location: the demo service's unless the configuration names servers of its own, then the file's entries.
+void configureOutsideServices(const std::optional<AppConfiguration>& config, const std::string& demoBase) {
     auto outside = AppConfiguration::forDemoService(demoBase).outside;
     if (config && config->hasService)
         outside = {};
@@ -338,13 +339,54 @@ int main(int argc, char** argv) {
         location->servicesEnabled = config->location->servicesEnabled;
         location->position = config->location->position;
     }
+}
 
+// The platform's network, pictures, web pages and cookies, then the app's hooks.
+void installPlatform(const Options& o) {
     if (auto system = std::dynamic_pointer_cast<net::SystemReachability>(net::ReachabilitySource::shared()))
-        system->setNetworkFromText(network);
+        system->setNetworkFromText(o.network);
     ui::RemoteImageSource::exchangeShared(net::ImageDownloader::shared());
     net::WebViewLoader::install();
     net::HTTPCookieStorage::shared()->setPersistentFile(ns::Sandbox::shared()->library() + "/Cookies.json");
     installAppHooks();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!ns::log::applyEnvironment())
+        ns::log::warning("QIRO_LOG names no level (error, warning, info or debug); it is ignored");
+    Options options;
+    if (Exit exit = parseOptions(argc, argv, options))
+        return *exit;
+    std::optional<AppConfiguration> config;
+    if (Exit exit = loadConfiguration(options, config))
+        return *exit;
+    if (!options.headless) {
+        if (std::string missing = missingDisplay(); !missing.empty()) {
+            ns::log::error(missing + "; use --headless or --script to run without a window");
+            return 1;
+        }
+    }
+    if (Exit exit = prepareDataFolder(options))
+        return *exit;
+
+    std::unique_ptr<demo::DemoService> demoService;
+    if (!config || !config->hasService) {
+        if (Exit exit = startDemoService(options, demoService))
+            return *exit;
+    }
+    const std::string demoBase = demoService ? demoService->baseURL() : std::string();
+    std::string error;
+    auto service = (config ? *config : AppConfiguration()).makeServiceConfiguration(demoBase, &error);
+    if (!service) {
+        ns::log::error(options.configPath + ": " + error);
+        return 2;
+    }
+    ServiceConfiguration::exchangeShared(service);
+    configureOutsideServices(config, demoBase);
+    installPlatform(options);
+
     // Pushes on this machine arrive through a socket in the data folder (see NQPushChannel).
     std::string pushError;
     auto pushChannel = NQPushChannel::listen(NQPushChannel::defaultSocketPath(), &pushError);
@@ -353,7 +395,8 @@ int main(int argc, char** argv) {
     if (!demoService)
         probeService(service->dynamicBase(0));
 
-    const int status = headless ? runHeadless(script, realClock, demoPage) : runWindow(demoPage, scale);
+    const int status = options.headless ? runHeadless(options.script, options.realClock, options.demoPage)
+                                        : runWindow(options.demoPage, options.scale);
     if (demoService)
         demoService->stop();
     return status;

@@ -8,6 +8,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/PanGestureRecognizer.h"
 #include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ using ui::Control;
 using ui::Point;
 using ui::Rect;
 using ui::View;
-
-class ControlWindow : public View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 std::string eventName(unsigned e) {
     switch (e) {
@@ -52,7 +47,7 @@ std::string eventName(unsigned e) {
 class ControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_shared<ControlWindow>(Rect(0, 0, 1024, 768));
+        window = std::make_shared<TestWindow>(Rect(0, 0, 1024, 768));
         control = std::make_shared<Control>(Rect(200, 200, 100, 50)); // x 200..300, y 200..250
         window->addSubview(control);
         // One action per event so the log names each.
@@ -69,7 +64,7 @@ protected:
     }
 
     ns::ManualClockScope clock;
-    std::shared_ptr<ControlWindow> window;
+    std::shared_ptr<TestWindow> window;
     std::shared_ptr<Control> control;
     std::vector<std::string> log;
 };

@@ -18,6 +18,7 @@
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/View.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ using ui::Point;
 using ui::Rect;
 using ui::View;
 using State = ui::GestureRecognizerState;
-
-class GestureWindow : public View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 // A view that logs the touch calls it gets.
 class Pad : public View {
@@ -55,7 +50,7 @@ struct StateLog {
 class GestureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_shared<GestureWindow>(Rect(0, 0, 1024, 768));
+        window = std::make_shared<TestWindow>(Rect(0, 0, 1024, 768));
         pad = std::make_shared<Pad>(Rect(100, 100, 400, 400));
         window->addSubview(pad);
     }
@@ -67,7 +62,7 @@ protected:
     }
 
     ns::ManualClockScope clock;
-    std::shared_ptr<GestureWindow> window;
+    std::shared_ptr<TestWindow> window;
     std::shared_ptr<Pad> pad;
     ui::TestDriver driver{nullptr};
     ui::TestDriver& drive() {

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/View.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -14,18 +15,12 @@ using ui::View;
 
 constexpr double kPi = std::numbers::pi;
 
-class HitWindow : public View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
-
 // A horizontal list as the app builds it: a strip table turned -pi/2 whose cells turn back by +pi/2.
 // The strip is 200 high on screen at y 100 and spans 1024; each cell is 150 wide on screen.
 class RotatedStrip : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_shared<HitWindow>(Rect(0, 0, 1024, 768));
+        window = std::make_shared<TestWindow>(Rect(0, 0, 1024, 768));
         strip = std::make_shared<View>(Rect(0, 0, 200, 700));
         strip->setTransform(AffineTransform::rotation(-kPi / 2));
         strip->setFrame(Rect(0, 100, 1024, 200));
@@ -46,7 +41,7 @@ protected:
     }
 
     ns::ManualClockScope clock;
-    std::shared_ptr<HitWindow> window;
+    std::shared_ptr<TestWindow> window;
     std::shared_ptr<View> strip;
     std::vector<std::shared_ptr<View>> cells;
     std::vector<std::shared_ptr<View>> badges;
@@ -123,7 +118,7 @@ TEST_F(HitTestRules, SkipsHiddenTransparentAndNonInteractiveViews) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto window = std::make_shared<HitWindow>(Rect(0, 0, 300, 300));
+        auto window = std::make_shared<TestWindow>(Rect(0, 0, 300, 300));
         auto bottom = std::make_shared<View>(Rect(0, 0, 100, 100));
         auto top = std::make_shared<View>(Rect(0, 0, 100, 100));
         auto topChild = std::make_shared<View>(Rect(10, 10, 20, 20));
@@ -138,7 +133,7 @@ TEST_F(HitTestRules, SkipsHiddenTransparentAndNonInteractiveViews) {
 }
 
 TEST_F(HitTestRules, ChildrenOutsideTheParentAreNotHit) {
-    auto window = std::make_shared<HitWindow>(Rect(0, 0, 300, 300));
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 300, 300));
     auto parent = std::make_shared<View>(Rect(0, 0, 100, 100));
     auto sticking = std::make_shared<View>(Rect(80, 80, 50, 50)); // no clipping, still needs the parent
     window->addSubview(parent);
@@ -150,7 +145,7 @@ TEST_F(HitTestRules, ChildrenOutsideTheParentAreNotHit) {
 }
 
 TEST_F(HitTestRules, MovedBoundsOriginAndScaledParents) {
-    auto window = std::make_shared<HitWindow>(Rect(0, 0, 400, 400));
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 400, 400));
     auto scroller = std::make_shared<View>(Rect(0, 0, 200, 200));
     scroller->setBounds(Rect(50, 0, 200, 200)); // content scrolled 50 to the left
     auto content = std::make_shared<View>(Rect(60, 0, 20, 20));

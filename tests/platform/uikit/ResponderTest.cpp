@@ -7,6 +7,7 @@
 #include "platform/uikit/Event.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/View.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -15,10 +16,9 @@ using ui::Rect;
 using ui::TouchSet;
 using ui::View;
 
-class EventWindow : public View {
+class EventWindow : public TestWindow {
 public:
-    using View::View;
-    bool isWindow() const override { return true; }
+    using TestWindow::TestWindow;
     void motionEnded(ui::EventSubtype motion, const ui::Event*) override { motions.push_back(int(motion)); }
     std::vector<int> motions;
 };

@@ -10,6 +10,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Layer.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ using ui::Size;
 using ui::View;
 
 constexpr double kPi = std::numbers::pi;
-
-class RootWindow : public View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 // Records hooks and layout passes into a shared log.
 class LoggingView : public View {
@@ -142,7 +137,7 @@ TEST_F(ViewTest, SuperviewIsWeakAndWindowIsTheRootWindow) {
         auto parent = std::make_shared<View>();
         parent->addSubview(child);
         EXPECT_EQ(child->window(), nullptr);
-        auto window = std::make_shared<RootWindow>();
+        auto window = std::make_shared<TestWindow>();
         window->addSubview(parent);
         EXPECT_EQ(child->window(), window);
         parent->removeFromSuperview();
@@ -154,7 +149,7 @@ TEST_F(ViewTest, SuperviewIsWeakAndWindowIsTheRootWindow) {
 
 TEST_F(ViewTest, MoveHooksInOrder) {
     std::vector<std::string> log;
-    auto window = std::make_shared<RootWindow>();
+    auto window = std::make_shared<TestWindow>();
     auto parent = std::make_shared<LoggingView>("parent", &log);
     auto child = std::make_shared<LoggingView>("child", &log);
     parent->addSubview(child);
@@ -348,7 +343,7 @@ TEST_F(ViewTest, SizeToFitKeepsTheOrigin) {
 }
 
 TEST_F(ViewTest, VisualChangesBumpTheRootsCounter) {
-    auto root = std::make_shared<RootWindow>(Rect(0, 0, 768, 1024));
+    auto root = std::make_shared<TestWindow>(Rect(0, 0, 768, 1024));
     auto child = std::make_shared<View>(Rect(0, 0, 10, 10));
     auto grandchild = std::make_shared<View>(Rect(0, 0, 5, 5));
     root->addSubview(child);

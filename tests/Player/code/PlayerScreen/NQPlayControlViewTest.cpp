@@ -19,17 +19,12 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/TestDriver.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
 using ui::Point;
 using ui::Rect;
-
-class TestWindow : public ui::View {
-public:
-    using View::View;
-    bool isWindow() const override { return true; }
-};
 
 // The player controller as the layer sees it: slot views, the hide answer, and a log of reports and commands.
 class Owner : public NQPlayControlViewDelegate, public NQPlayControlDelegate {

@@ -5,6 +5,7 @@
 
 #include "platform/uikit/Screen.h"
 #include "ui/NQMatrixStrips.h"
+#include "ui/NQMatrixViewAnswers.h"
 #include "ui/NQSelfServedTable.h"
 
 namespace {
@@ -62,12 +63,7 @@ int NQMatrixView::numberOfSectionsInTableView(ui::TableView* tableView) {
 }
 
 int NQMatrixView::tableViewNumberOfRowsInSection(ui::TableView* tableView, int /*section*/) {
-    auto* strip = stripOf(tableView);
-    if (!strip) {
-        return rowNumber_ > 0 ? 1 : 0;
-    }
-    auto ds = matrixDataSource();
-    return ds ? std::max(0, ds->matrixViewNumberOfCellsInSection(this, strip->horizontalRowNumber())) : 0;
+    return nq_matrix::rowsOfTable(*this, tableView);
 }
 
 double NQMatrixView::tableViewHeightForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) {
@@ -85,13 +81,11 @@ double NQMatrixView::tableViewHeightForRowAtIndexPath(ui::TableView* tableView, 
 }
 
 double NQMatrixView::tableViewHeightForHeaderInSection(ui::TableView* tableView, int section) {
-    auto ds = matrixDataSource();
-    return !stripOf(tableView) && ds ? ds->matrixViewHeightForHeaderInSection(this, section) : 0;
+    return nq_matrix::headerHeight(*this, tableView, section);
 }
 
 std::shared_ptr<ui::View> NQMatrixView::tableViewViewForHeaderInSection(ui::TableView* tableView, int section) {
-    auto ds = matrixDataSource();
-    return !stripOf(tableView) && ds ? ds->matrixViewViewForHeaderInSection(this, section) : nullptr;
+    return nq_matrix::headerView(*this, tableView, section);
 }
 
 std::shared_ptr<ui::TableViewCell> NQMatrixView::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
@@ -109,16 +103,8 @@ std::shared_ptr<ui::TableViewCell> NQMatrixView::tableViewCellForRowAtIndexPath(
 }
 
 std::shared_ptr<ui::TableViewCell> NQMatrixView::outerRow(int section) {
-    if (auto dg = matrixDelegate()) {
-        if (auto identifier = dg->matrixViewSectionIndentifierIndexPath(this, {section, 0})) {
-            sharedSectionIdentifier() = *identifier;
-        }
-    }
-    const std::string identifier = sharedSectionIdentifier();
-    auto row = dequeueReusableCellWithIdentifier(identifier);
-    if (auto ds = matrixDataSource()) {
-        cellWidth_ = std::max(0.0, ds->matrixCellWidthWidthForRowAtIndexPath(this, {section, 0}));
-    }
+    std::string identifier;
+    auto row = nq_matrix::dequeueOuterRow(*this, sharedSectionIdentifier(), section, identifier);
     if (row) {
         if (auto strip = stripInRow(*row)) {
             // Every reused strip starts at its first cell.
@@ -201,13 +187,7 @@ void NQMatrixView::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns
 // --- Scrolling of any table ---
 
 void NQMatrixView::scrollViewDidScroll(ui::ScrollView* scrollView) {
-    auto self = weak_from_this().lock(); // the delegates may let go of this view
-    if (auto dg = matrixDelegate()) {
-        dg->matrixViewDidScroll(scrollView);
-    }
-    if (auto sd = scrollDelegate()) {
-        sd->scrollViewDidScroll(scrollView);
-    }
+    nq_matrix::reportScroll(*this, scrollView);
 }
 
 void NQMatrixView::scrollViewWillBeginDragging(ui::ScrollView* scrollView) {

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "ui/NQMatrixStrips.h"
+#include "ui/NQMatrixViewAnswers.h"
 #include "ui/NQSelfServedTable.h"
 
 namespace {
@@ -119,12 +120,7 @@ int NQMatrixViewEx::numberOfSectionsInTableView(ui::TableView* tableView) {
 }
 
 int NQMatrixViewEx::tableViewNumberOfRowsInSection(ui::TableView* tableView, int /*section*/) {
-    auto* strip = stripOf(tableView);
-    if (!strip) {
-        return rowNumber_ > 0 ? 1 : 0;
-    }
-    auto ds = matrixDataSource();
-    return ds ? std::max(0, ds->matrixViewNumberOfCellsInSection(this, strip->horizontalRowNumber())) : 0;
+    return nq_matrix::rowsOfTable(*this, tableView);
 }
 
 double NQMatrixViewEx::tableViewHeightForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) {
@@ -144,13 +140,11 @@ double NQMatrixViewEx::tableViewHeightForRowAtIndexPath(ui::TableView* tableView
 }
 
 double NQMatrixViewEx::tableViewHeightForHeaderInSection(ui::TableView* tableView, int section) {
-    auto ds = matrixDataSource();
-    return !stripOf(tableView) && ds ? ds->matrixViewHeightForHeaderInSection(this, section) : 0;
+    return nq_matrix::headerHeight(*this, tableView, section);
 }
 
 std::shared_ptr<ui::View> NQMatrixViewEx::tableViewViewForHeaderInSection(ui::TableView* tableView, int section) {
-    auto ds = matrixDataSource();
-    return !stripOf(tableView) && ds ? ds->matrixViewViewForHeaderInSection(this, section) : nullptr;
+    return nq_matrix::headerView(*this, tableView, section);
 }
 
 std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
@@ -168,17 +162,8 @@ std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::tableViewCellForRowAtIndexPat
 }
 
 std::shared_ptr<ui::TableViewCell> NQMatrixViewEx::outerRow(int section) {
-    auto dg = matrixDelegate();
-    if (dg) {
-        if (auto identifier = dg->matrixViewSectionIndentifierIndexPath(this, {section, 0})) {
-            sharedSectionIdentifier() = *identifier;
-        }
-    }
-    const std::string identifier = sharedSectionIdentifier();
-    auto row = dequeueReusableCellWithIdentifier(identifier);
-    if (auto ds = matrixDataSource()) {
-        cellWidth_ = std::max(0.0, ds->matrixCellWidthWidthForRowAtIndexPath(this, {section, 0}));
-    }
+    std::string identifier;
+    auto row = nq_matrix::dequeueOuterRow(*this, sharedSectionIdentifier(), section, identifier);
     if (row) {
         if (auto strip = stripInRow(*row)) {
             // Hidden while it reloads, so it never shows the cells of the strip it held before; it starts at
@@ -257,12 +242,7 @@ void NQMatrixViewEx::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, 
 
 void NQMatrixViewEx::scrollViewDidScroll(ui::ScrollView* scrollView) {
     auto self = weak_from_this().lock(); // the delegates may let go of this view
-    if (auto dg = matrixDelegate()) {
-        dg->matrixViewDidScroll(scrollView);
-    }
-    if (auto sd = scrollDelegate()) {
-        sd->scrollViewDidScroll(scrollView);
-    }
+    nq_matrix::reportScroll(*this, scrollView);
     slipToCurrentSelectIndexPathWithAnimated(false);
 }
 

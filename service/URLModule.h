@@ -2,44 +2,43 @@
 
 // The service API's URL modules the code names, by what each asks for: the numbers of NQRequestURLManager's
 // table (service/NQRequestURLManager.cpp), which holds each one's path, pairs and hosts. A request names its
-// module from here; a module not listed yet gets its line here when code first sends it.
-namespace URLModule {
-
-enum Number : int {
-    kNone = 0,              // no module: a plain URL
-    kHome = 2,              // the home page
-    kChart = 5,             // a chart (top list)
-    kTopic = 6,             // a topic
-    kChannelList = 9,       // the channel buttons of the root tab bar
-    kChannelIndex = 10,     // a channel's page
-    kFilter = 11,           // a channel's filters
-    kAlbumList = 13,        // a filtered list of albums
-    kVideoList = 14,        // a filtered list of videos
-    kVideoDetail = 19,      // a video's detail
-    kAlbumVideoList = 22,   // an album's episodes
-    kStreamFile = 23,       // a video's stream files
-    kDispatch = 24,         // the play dispatch
-    kAlbumPay = 25,         // an album's payment terms
-    kLiveExpiry = 46,       // the live stream's expiry stamp
-    kConfiguration = 58,    // the app configuration: its answer sets the test switch, so never to the test host
-    kDeviceReport = 59,     // the push device report
-    kAudit = 60,            // the audit switch
-    kAlertMessage = 62,     // the server's alert texts
-    kUpgrade = 64,          // the upgrade check
-    kEntitlement = 69,      // the user's services
-    kUserByToken = 75,      // the user by login ticket
-    kVoucher = 87,          // using a voucher
-    kCloudHistoryPull = 94, // the cloud play history
-    kCloudHistorySubmit = 96,
-    kCloudHistoryUpload = 97,
-    kCloudHistoryDelete = 98,
-    kScanLogin = 104,    // a QR-code login
-    kShakeShare = 105,   // shake: share what plays
-    kShakeReceive = 106, // shake: receive what was shared
-    kRelated = 108,      // a video's recommendations
-    kExchangeApps = 110, // the recommended apps
-    kASIdentifier = 111, // the advertising identifier's report
-    kServerTime = 112,   // the server time
+// module from here; a module not listed yet gets its line here when code first sends it. A struct, so the
+// numbers read URLModule::kHome and stay plain ints for the request functions.
+struct URLModule {
+    enum Number : int {
+        kNone = 0,              // no module: a plain URL
+        kHome = 2,              // the home page
+        kChart = 5,             // a chart (top list)
+        kTopic = 6,             // a topic
+        kChannelList = 9,       // the channel buttons of the root tab bar
+        kChannelIndex = 10,     // a channel's page
+        kFilter = 11,           // a channel's filters
+        kAlbumList = 13,        // a filtered list of albums
+        kVideoList = 14,        // a filtered list of videos
+        kVideoDetail = 19,      // a video's detail
+        kAlbumVideoList = 22,   // an album's episodes
+        kStreamFile = 23,       // a video's stream files
+        kDispatch = 24,         // the play dispatch
+        kAlbumPay = 25,         // an album's payment terms
+        kLiveExpiry = 46,       // the live stream's expiry stamp
+        kConfiguration = 58,    // the app configuration: its answer sets the test switch, so never to the test host
+        kDeviceReport = 59,     // the push device report
+        kAudit = 60,            // the audit switch
+        kAlertMessage = 62,     // the server's alert texts
+        kUpgrade = 64,          // the upgrade check
+        kEntitlement = 69,      // the user's services
+        kUserByToken = 75,      // the user by login ticket
+        kVoucher = 87,          // using a voucher
+        kCloudHistoryPull = 94, // the cloud play history
+        kCloudHistorySubmit = 96,
+        kCloudHistoryUpload = 97,
+        kCloudHistoryDelete = 98,
+        kScanLogin = 104,    // a QR-code login
+        kShakeShare = 105,   // shake: share what plays
+        kShakeReceive = 106, // shake: receive what was shared
+        kRelated = 108,      // a video's recommendations
+        kExchangeApps = 110, // the recommended apps
+        kASIdentifier = 111, // the advertising identifier's report
+        kServerTime = 112,   // the server time
+    };
 };
-
-} // namespace URLModule

@@ -101,8 +101,8 @@ std::shared_ptr<NQTabBarController> NQTabBarController::create() {
     controller->setTabBarHidden(true);
     controller->viewControllerArray_.clear();
     controller->moreControllerArray_.clear();
-    controller->viewControllerArray_.push_back(navigatorOf(NQTabPages::makeHomePage()));
-    controller->viewControllerArray_.push_back(navigatorOf(NQTabPages::makeSubjectPage(2)));
+    controller->viewControllerArray_.push_back(navigatorOf(tab_pages::makeHomePage()));
+    controller->viewControllerArray_.push_back(navigatorOf(tab_pages::makeSubjectPage(2)));
     controller->viewControllerArray_.push_back(navigatorOf(std::make_shared<DownloadViewController>()));
     controller->setViewControllers({controller->viewControllerArray_.front()});
     if (!NetworkReachability::connectedToNetwork())
@@ -282,7 +282,7 @@ void NQTabBarController::bootingShowFinishedNotification(const ns::Value& /*obje
 namespace {
 
 PressName pressNameOf(const std::shared_ptr<ui::ViewController>& page, bool panel) {
-    if (auto channel = std::dynamic_pointer_cast<NQTabPages::ChannelPage>(page)) {
+    if (auto channel = std::dynamic_pointer_cast<tab_pages::ChannelPage>(page)) {
         channel->setInitType(0);
         return {channel->channelTitle(), channel->currentCid()};
     }
@@ -448,16 +448,16 @@ void NQTabBarController::gotoNewChannelControllerInitTypeWithFilterArray(const s
     }
     if (c < 7) {
         auto navigator = std::dynamic_pointer_cast<ui::NavigationController>(selectedViewController());
-        if (auto channel = std::dynamic_pointer_cast<NQTabPages::ChannelPage>(topPage(navigator))) {
-            channel->setEnterFilterArray(NQTabPages::filtersOf(filters));
+        if (auto channel = std::dynamic_pointer_cast<tab_pages::ChannelPage>(topPage(navigator))) {
+            channel->setEnterFilterArray(tab_pages::filtersOf(filters));
             channel->setInitType(1);
         }
     } else if (c - 7 < static_cast<int>(moreControllerArray_.size())) {
-        if (auto channel = std::dynamic_pointer_cast<NQTabPages::ChannelPage>(topPage(moreControllerArray_[c - 7]))) {
+        if (auto channel = std::dynamic_pointer_cast<tab_pages::ChannelPage>(topPage(moreControllerArray_[c - 7]))) {
             if (filters.empty()) {
                 channel->setInitType(initType);
             } else {
-                channel->setEnterFilterArray(NQTabPages::filtersOf(filters));
+                channel->setEnterFilterArray(tab_pages::filtersOf(filters));
                 channel->setInitType(1);
             }
         }
@@ -545,7 +545,7 @@ std::string NQTabBarController::getDefaultIconByChannelIDForSelectedState(int lo
 std::shared_ptr<ui::NavigationController> NQTabBarController::makeChannelNavigator(int index) {
     const int e = localIdAtIndex(index);
     if (e == NQNewChannelModel::kTopicChannelCode)
-        return navigatorOf(NQTabPages::makeSubjectPage(1));
+        return navigatorOf(tab_pages::makeSubjectPage(1));
     if (e == NQNewChannelModel::kLiveChannelCode)
         return navigatorOf(std::make_shared<NQLiveViewController>());
     std::string cid;
@@ -562,7 +562,7 @@ std::shared_ptr<ui::NavigationController> NQTabBarController::makeChannelNavigat
         album = isAlbum(e);
     }
     const ns::Value filters = channelInitType_ == 1 ? channelFilerArray_ : ns::Value();
-    return navigatorOf(NQTabPages::makeChannelPage(cid, title, album, channelInitType_ == 1, filters));
+    return navigatorOf(tab_pages::makeChannelPage(cid, title, album, channelInitType_ == 1, filters));
 }
 
 void NQTabBarController::removeAllChannelButton() {
@@ -602,7 +602,7 @@ void NQTabBarController::updateTabBarItems() {
             moreControllerArray_.push_back(std::move(navigator));
     }
     if (n > kBarChannelLimit) // the more button's slot, replaced by whatever panel page is chosen
-        viewControllerArray_.push_back(navigatorOf(NQTabPages::makeChannelPage("", "", true, false, {})));
+        viewControllerArray_.push_back(navigatorOf(tab_pages::makeChannelPage("", "", true, false, {})));
     if (!viewControllerArray_.empty())
         showNavigator(viewControllerArray_.front());
 

@@ -4,7 +4,7 @@
 #include "Player/code/Catalogue/IndexViewController.h"
 #include "Player/code/Catalogue/SubjectViewController.h"
 
-namespace NQTabPages {
+namespace tab_pages {
 
 std::shared_ptr<ui::ViewController> makeHomePage() {
     return std::make_shared<IndexViewController>();
@@ -29,4 +29,4 @@ std::shared_ptr<ChannelPage> makeChannelPage(const std::string& cid, const std::
     return std::make_shared<ChannelPage>(cid, title, album);
 }
 
-} // namespace NQTabPages
+} // namespace tab_pages

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace NQTabPages {
+namespace tab_pages {
 
 using ChannelPage = NQNewChannelViewController;
 
@@ -24,4 +24,4 @@ std::shared_ptr<ChannelPage> makeChannelPage(const std::string& cid, const std::
 // The dispatcher's filter objects as the channel page reads them; entries that are no filter object are left out.
 ChannelPage::Filters filtersOf(const ns::Value& filters);
 
-} // namespace NQTabPages
+} // namespace tab_pages

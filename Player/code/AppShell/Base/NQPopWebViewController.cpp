@@ -41,7 +41,7 @@ void NQPopWebViewController::viewWillDisappear(bool animated) {
 void NQPopWebViewController::viewDidUnload() {
     if (DeviceManager::sysVersionCompareWith("6.0") < 0)
         CommonPopViewController::viewDidUnload();
-    WebPageParts::tearDownWebView(webView_);
+    web_page::tearDownWebView(webView_);
     requestUrl_.clear();
     webtitle_.clear();
 }

@@ -221,7 +221,7 @@ void NQWebViewController::viewWillDisappear(bool animated) {
 void NQWebViewController::viewDidUnload() {
     if (DeviceManager::sysVersionCompareWith("6.0") < 0)
         CommonViewController::viewDidUnload();
-    WebPageParts::tearDownWebView(webView_);
+    web_page::tearDownWebView(webView_);
     requestUrl_.clear();
     webtitle_.clear();
 }

@@ -1,6 +1,6 @@
 #include "Player/code/AppShell/Base/WebPageParts.h"
 
-namespace WebPageParts {
+namespace web_page {
 
 void tearDownWebView(std::shared_ptr<ui::WebView>& webView) {
     if (!webView)
@@ -11,4 +11,4 @@ void tearDownWebView(std::shared_ptr<ui::WebView>& webView) {
     webView = nullptr;
 }
 
-} // namespace WebPageParts
+} // namespace web_page

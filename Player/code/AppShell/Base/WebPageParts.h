@@ -7,9 +7,9 @@
 
 #include <memory>
 
-namespace WebPageParts {
+namespace web_page {
 
 // Stops the page, drops its delegate and removes it from the screen; `webView` is empty afterwards.
 void tearDownWebView(std::shared_ptr<ui::WebView>& webView);
 
-} // namespace WebPageParts
+} // namespace web_page

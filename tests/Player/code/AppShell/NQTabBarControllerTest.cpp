@@ -61,7 +61,7 @@ protected:
         return navigator && !navigator->viewControllers().empty() ? navigator->viewControllers().front() : nullptr;
     }
     std::string shownTitle() const {
-        auto channel = std::dynamic_pointer_cast<NQTabPages::ChannelPage>(shownPage());
+        auto channel = std::dynamic_pointer_cast<tab_pages::ChannelPage>(shownPage());
         return channel ? channel->channelTitle() : (shownPage() ? shownPage()->className() : "");
     }
     void rebuildWith(std::shared_ptr<NQNewChannelModel> model) {
@@ -189,7 +189,7 @@ TEST_F(TabBarTest, ChannelJumpsFindTheirButtonOrChangeNothing) {
     const ns::Value filters = ns::Value::arrayOf(
         {ns::Value::dictionaryOf({{"id", "3"}, {"key", "area"}, {"value", "内地"}}), ns::Value("not a filter")});
     tabBar->gotoNewChannelControllerInitTypeWithFilterArray("11", 1, filters); // fourth entry: on the bar
-    auto page = std::dynamic_pointer_cast<NQTabPages::ChannelPage>(shownPage());
+    auto page = std::dynamic_pointer_cast<tab_pages::ChannelPage>(shownPage());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->channelTitle(), "综艺");
     EXPECT_EQ(page->initType(), 1);

@@ -203,8 +203,9 @@ Exit parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc)
+            if (i + 1 >= argc) {
                 return false;
+            }
             out = argv[++i];
             return true;
         };
@@ -223,28 +224,34 @@ Exit parseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--demo-page") {
             o.demoPage = true;
         } else if (arg == "--script") {
-            if (!value(o.script))
+            if (!value(o.script)) {
                 return usageError("--script needs a file");
+            }
             o.headless = true;
         } else if (arg == "--config") {
-            if (!value(o.configPath) || o.configPath.empty())
+            if (!value(o.configPath) || o.configPath.empty()) {
                 return usageError("--config needs a file");
+            }
         } else if (arg == "--data-dir" || arg == "--home") {
-            if (!value(o.home) || o.home.empty())
+            if (!value(o.home) || o.home.empty()) {
                 return usageError(arg + " needs a folder");
+            }
         } else if (arg == "--scale") {
             std::string text;
             char* end = nullptr;
-            if (value(text))
+            if (value(text)) {
                 o.scale = std::strtod(text.c_str(), &end);
-            if (text.empty() || !end || *end || !(o.scale >= 0.25 && o.scale <= 8))
+            }
+            if (text.empty() || !end || *end || !(o.scale >= 0.25 && o.scale <= 8)) {
                 return usageError("--scale needs a number from 0.25 to 8");
+            }
         } else if (arg == "--verbose") {
             ns::log::setThreshold(ns::log::Level::Debug);
         } else if (arg == "--network") {
             if (!value(o.network) ||
-                !(o.network == "wifi" || o.network == "cellular" || o.network == "none" || o.network == "system"))
+                !(o.network == "wifi" || o.network == "cellular" || o.network == "none" || o.network == "system")) {
                 return usageError("--network needs wifi, cellular, none or system");
+            }
         } else {
             return usageError("unknown option " + arg);
         }
@@ -254,10 +261,12 @@ Exit parseOptions(int argc, char** argv, Options& o) {
 
 // The configuration file, read first: a bad file stops the start before anything is made.
 Exit loadConfiguration(Options& o, std::optional<AppConfiguration>& config) {
-    if (o.configPath.empty())
+    if (o.configPath.empty()) {
         o.configPath = AppConfiguration::defaultPath();
-    if (o.configPath.empty())
+    }
+    if (o.configPath.empty()) {
         return std::nullopt;
+    }
     std::string error;
     config = AppConfiguration::loadFromFile(o.configPath, &error);
     if (!config) {
@@ -270,8 +279,9 @@ Exit loadConfiguration(Options& o, std::optional<AppConfiguration>& config) {
 
 // The data folders, writable and held by this run alone.
 Exit prepareDataFolder(const Options& o) {
-    if (!o.home.empty())
+    if (!o.home.empty()) {
         ns::Sandbox::exchangeShared(std::make_shared<ns::Sandbox>(o.home));
+    }
     for (const auto& root : ns::Sandbox::shared()->roots()) {
         if (std::string reason; !checkDataFolder(root, &reason)) {
             ns::log::error("cannot write the data folder " + root + " (" + reason + ")");
@@ -312,8 +322,9 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         return 1;
     }
     ns::log::info("the demo service answers at " + demoService->baseURL());
-    if (o.network.empty())
+    if (o.network.empty()) {
         o.network = "wifi"; // every host is on loopback, which is always reachable
+    }
     return std::nullopt;
 }
 
@@ -321,16 +332,19 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
 // the location: the demo service's unless the configuration names servers of its own, then the file's entries.
 void configureOutsideServices(const std::optional<AppConfiguration>& config, const std::string& demoBase) {
     auto outside = AppConfiguration::forDemoService(demoBase).outside;
-    if (config && config->hasService)
+    if (config && config->hasService) {
         outside = {};
+    }
     if (config) {
         const auto& o = config->outside;
         for (auto [from, to] : {std::pair{&o.analyticsKey, &outside.analyticsKey},
                                 std::pair{&o.installPingHost, &outside.installPingHost},
                                 std::pair{&o.audienceMeasurementKey, &outside.audienceMeasurementKey},
-                                std::pair{&o.crashReportingKey, &outside.crashReportingKey}})
-            if (!from->empty())
+                                std::pair{&o.crashReportingKey, &outside.crashReportingKey}}) {
+            if (!from->empty()) {
                 *to = *from;
+            }
+        }
         WeiboSharedEngine::sharedWeiboSharedEngine()->setCallbackSchemes(config->callbackSchemes);
     }
     QiroZazeClientAppDelegate::setOutsideServices(outside);
@@ -343,8 +357,9 @@ void configureOutsideServices(const std::optional<AppConfiguration>& config, con
 
 // The platform's network, pictures, web pages and cookies, then the app's hooks.
 void installPlatform(const Options& o) {
-    if (auto system = std::dynamic_pointer_cast<net::SystemReachability>(net::ReachabilitySource::shared()))
+    if (auto system = std::dynamic_pointer_cast<net::SystemReachability>(net::ReachabilitySource::shared())) {
         system->setNetworkFromText(o.network);
+    }
     ui::RemoteImageSource::exchangeShared(net::ImageDownloader::shared());
     net::WebViewLoader::install();
     net::HTTPCookieStorage::shared()->setPersistentFile(ns::Sandbox::shared()->library() + "/Cookies.json");
@@ -354,27 +369,32 @@ void installPlatform(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!ns::log::applyEnvironment())
+    if (!ns::log::applyEnvironment()) {
         ns::log::warning("QIRO_LOG names no level (error, warning, info or debug); it is ignored");
+    }
     Options options;
-    if (Exit exit = parseOptions(argc, argv, options))
+    if (Exit exit = parseOptions(argc, argv, options)) {
         return *exit;
+    }
     std::optional<AppConfiguration> config;
-    if (Exit exit = loadConfiguration(options, config))
+    if (Exit exit = loadConfiguration(options, config)) {
         return *exit;
+    }
     if (!options.headless) {
         if (std::string missing = missingDisplay(); !missing.empty()) {
             ns::log::error(missing + "; use --headless or --script to run without a window");
             return 1;
         }
     }
-    if (Exit exit = prepareDataFolder(options))
+    if (Exit exit = prepareDataFolder(options)) {
         return *exit;
+    }
 
     std::unique_ptr<demo::DemoService> demoService;
     if (!config || !config->hasService) {
-        if (Exit exit = startDemoService(options, demoService))
+        if (Exit exit = startDemoService(options, demoService)) {
             return *exit;
+        }
     }
     const std::string demoBase = demoService ? demoService->baseURL() : std::string();
     std::string error;
@@ -390,14 +410,17 @@ int main(int argc, char** argv) {
     // Pushes on this machine arrive through a socket in the data folder (see NQPushChannel).
     std::string pushError;
     auto pushChannel = NQPushChannel::listen(NQPushChannel::defaultSocketPath(), &pushError);
-    if (!pushChannel)
+    if (!pushChannel) {
         ns::log::warning("no push channel: " + pushError);
-    if (!demoService)
+    }
+    if (!demoService) {
         probeService(service->dynamicBase(0));
+    }
 
     const int status = options.headless ? runHeadless(options.script, options.realClock, options.demoPage)
                                         : runWindow(options.demoPage, options.scale);
-    if (demoService)
+    if (demoService) {
         demoService->stop();
+    }
     return status;
 }

@@ -157,8 +157,9 @@ NQHttpClient::enqueuedOperation(const net::URLRequest& request, Success success,
 }
 
 void NQHttpClient::cancelAllHTTPOperationsByUrlModule(int urlModule) {
-    if (urlModule == URLModule::kNone)
+    if (urlModule == URLModule::kNone) {
         return;
+    }
     cancelOperationsWithTag(tagOfUrlModule(urlModule));
 }
 

@@ -160,8 +160,9 @@ std::shared_ptr<FlickTabView> NQSubchannelView::sortStrip() const {
 void NQSubchannelView::requestTypeDataWithCompletion(std::function<void()> completion) {
     ImageCacheManager::cancleDownloaders();
     if (!NetworkReachability::connectedToNetwork() &&
-        !NQDataModelEngine::isDataCachedAndDynamicValues(URLModule::kFilter, {}))
+        !NQDataModelEngine::isDataCachedAndDynamicValues(URLModule::kFilter, {})) {
         return;
+    }
     std::weak_ptr<ui::View> weak = weak_from_this();
     auto alive = [weak]() { return std::static_pointer_cast<NQSubchannelView>(weak.lock()); };
     auto done = [completion]() {
@@ -233,8 +234,9 @@ void NQSubchannelView::adjustMatrixViewHeight() {
 
 void NQSubchannelView::refreshFilterView() {
     if (!NetworkReachability::connectedToNetwork() &&
-        !NQDataModelEngine::isDataCachedAndDynamicValues(URLModule::kFilter, {}))
+        !NQDataModelEngine::isDataCachedAndDynamicValues(URLModule::kFilter, {})) {
         return;
+    }
     if (!channelFilterModel_)
         return;
     channelTypeView_->setFilterArray(currentCidFilterArray_);

@@ -101,9 +101,10 @@ struct TabHarness : PopUpHarness {
                              "|" + std::to_string(from));
         };
         for (const char* name :
-             {CommonViewController::kHideVIPExpirePromptViewNotification, kUserLoginSuccessNotification})
+             {CommonViewController::kHideVIPExpirePromptViewNotification, kUserLoginSuccessNotification}) {
             observations.push_back(ns::NotificationCenter::shared()->addObserver(
                 name, nullptr, [this, name](const ns::Notification&) { posted.push_back(name); }));
+        }
         nav = std::make_shared<ui::NavigationController>(page);
         window->setRootViewController(nav);
         clock.runUntilIdle();

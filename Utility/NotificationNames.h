@@ -20,3 +20,5 @@ inline constexpr const char* kNQMovieDetailShowNotification = "NQMovieDetailShow
 inline constexpr const char* kNQMovieDetailCloseNotification = "NQMovieDetailCloseNotification";
 // A login finished.
 inline constexpr const char* kUserLoginSuccessNotification = "kUserLoginSuccessNotification";
+// The cloud play record changed (play process); pages showing it ask it again.
+inline constexpr const char* kRefreshCloudRecordNotification = "NQRefreshCloudRecordNotification";

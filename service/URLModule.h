@@ -15,7 +15,9 @@ struct URLModule {
         kFilter = 11,           // a channel's filters
         kAlbumList = 13,        // a filtered list of albums
         kVideoList = 14,        // a filtered list of videos
+        kAlbumDetail = 18,      // an album's detail
         kVideoDetail = 19,      // a video's detail
+        kAlbumVideoPage = 21,   // a page of an album's episodes
         kAlbumVideoList = 22,   // an album's episodes
         kStreamFile = 23,       // a video's stream files
         kDispatch = 24,         // the play dispatch
@@ -33,6 +35,7 @@ struct URLModule {
         kCloudHistorySubmit = 96,
         kCloudHistoryUpload = 97,
         kCloudHistoryDelete = 98,
+        kCloudRecord = 100,  // the cloud play records of videos
         kScanLogin = 104,    // a QR-code login
         kShakeShare = 105,   // shake: share what plays
         kShakeReceive = 106, // shake: receive what was shared

@@ -26,6 +26,7 @@
 #include "platform/uikit/Window.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
 #include "ui/NQAlertView.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr const char* kRefreshCloudRecordNotification = "NQRefreshCloudRecordNotification";
 constexpr const char* kDefaultTitle = "详情";
 
 std::string joined(const std::optional<std::vector<std::string>>& names) {
@@ -206,16 +206,17 @@ void MovieDetailViewController::resetData() {
 void MovieDetailViewController::cancelRequest() {
     ++requestGeneration_;
     ++videoListGeneration_;
-    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(isAlbum() ? kAlbumDetailModule : kVideoDetailModule);
-    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kCloudRecordModule);
-    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kAlbumPayModule);
-    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kVideoListModule);
-    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kRelatedModule);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(isAlbum() ? URLModule::kAlbumDetail
+                                                                     : URLModule::kVideoDetail);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kCloudRecord);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kAlbumPay);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kAlbumVideoPage);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kRelated);
 }
 
 void MovieDetailViewController::requestMovieDetail() {
     resetData();
-    const int module = isAlbum() ? kAlbumDetailModule : kVideoDetailModule;
+    const int module = isAlbum() ? URLModule::kAlbumDetail : URLModule::kVideoDetail;
     const std::uint64_t generation = requestGeneration_;
     // Answers of a request that cancelRequest retired (a refresh, a close) are dropped.
     auto current = [this, generation] { return generation == requestGeneration_; };
@@ -299,7 +300,7 @@ void MovieDetailViewController::requestCloundRecord() {
             requestLocalRecord();
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kCloudRecordModule, values, false, "GET", ns::Value(),
+        URLModule::kCloudRecord, values, false, "GET", ns::Value(),
         anchor_.guard([this, generation](const ns::Value& body, const OptionalText&) {
             if (generation == requestGeneration_)
                 takeCloudAnswer(body);
@@ -331,7 +332,7 @@ void MovieDetailViewController::requestLocalRecord() {
 // Episode pages
 
 void MovieDetailViewController::requestVideoListAtPageOrByVid(int page, const std::optional<std::string>& vid) {
-    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kVideoListModule);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kAlbumVideoPage);
     const std::uint64_t generation = ++videoListGeneration_;
     const bool byVid = vid && !isBlankString(*vid);
     const bool desc = movieDetail_ && movieDetail_->isNeedOrderVideoListDesc();
@@ -349,7 +350,7 @@ void MovieDetailViewController::requestVideoListAtPageOrByVid(int page, const st
         onVideoListPrepared();
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kVideoListModule, values,
+        URLModule::kAlbumVideoPage, values,
         anchor_.guard([this, current, page, byVid](const ns::Value& body, const OptionalText&) {
             if (current())
                 takeVideoListPage(body, page, byVid);
@@ -422,7 +423,7 @@ void MovieDetailViewController::requestRelatedData() {
     const std::uint64_t generation = requestGeneration_;
     auto nothing = [] {};
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kRelatedModule, values, anchor_.guard([this, generation](const ns::Value& body, const OptionalText&) {
+        URLModule::kRelated, values, anchor_.guard([this, generation](const ns::Value& body, const OptionalText&) {
             if (generation != requestGeneration_)
                 return;
             recommendData_ = NQJSONModel::modelWithJSON<RecommendModel>(body);

@@ -43,12 +43,6 @@ class VideoModel;
 
 class MovieDetailViewController : public CommonPopViewController, public ui::AlertViewDelegate {
 public:
-    static constexpr int kAlbumDetailModule = 18;
-    static constexpr int kVideoDetailModule = 19;
-    static constexpr int kVideoListModule = 21;
-    static constexpr int kAlbumPayModule = 25;
-    static constexpr int kCloudRecordModule = 100;
-    static constexpr int kRelatedModule = 108;
     static constexpr int kDetailAdType = 9;
     static constexpr int kPageSize = 60;
     static constexpr int kFlipViewTag = 110;

@@ -5,6 +5,7 @@
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "platform/foundation/JSONSerialization.h"

@@ -12,6 +12,7 @@
 //
 // Threads: main thread (the shared connection is serialized). No callbacks.
 
+#include "Utility/NotificationNames.h"
 #include "platform/foundation/Date.h"
 #include "service/NQJSONModel.h"
 
@@ -86,7 +87,6 @@ public:
     static std::shared_ptr<NQPlayHistoryCommand>
     localPlayHistoryFromCloudRecordItem(const NQCloudRecordItemModel& item);
 
-    static constexpr const char* kRefreshCloudRecordNotification = "NQRefreshCloudRecordNotification";
     static constexpr const char* kDelCloudRecordNotification = "NQDelCloudRecordNotification";
     static constexpr const char* kRefreshLocalRecordNotification = "NQRefreshLocalRecordNotification";
     static constexpr const char* kGetLocalPlayRecordNotification = "kGetLocalPlayRecordNotification";

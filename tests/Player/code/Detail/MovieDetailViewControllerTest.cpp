@@ -36,6 +36,7 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
 #include "tests/platform/foundation/TempSandbox.h"
@@ -482,8 +483,8 @@ TEST_F(DetailPageTest, ADeadServerAndAnswersOfTheWrongShape) {
 // A close while a request is out: its answer, arriving or cancelled later, touches nothing of the closed page,
 // for the detail, the episode page, the related videos and the cloud record each.
 TEST_F(DetailPageTest, AnswersAfterACloseTouchNothing) {
-    const auto detailURL = ns::URL::parse(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(
-        MovieDetailViewController::kAlbumDetailModule, {"100003"}));
+    const auto detailURL = ns::URL::parse(
+        NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kAlbumDetail, {"100003"}));
     ASSERT_TRUE(detailURL);
     service.setFault(detailURL->path(), demo::Fault{.delay = 2});
     ViewControllerNavManager::targets().showDetail("100003", "1", "", "");
@@ -532,8 +533,8 @@ TEST_F(DetailPageTest, AnswersAfterACloseTouchNothing) {
     popUp->close(false);
     ns::RunLoop::main().runUntil([] { return false; }, 2.5);
     const auto modules = modulesAsked();
-    EXPECT_EQ(std::count(modules.begin(), modules.end(), MovieDetailViewController::kVideoListModule), 0);
-    EXPECT_EQ(std::count(modules.begin(), modules.end(), MovieDetailViewController::kRelatedModule), 0);
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), URLModule::kAlbumVideoPage), 0);
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), URLModule::kRelated), 0);
     EXPECT_FALSE(page()->cloudPlayHistory());
     EXPECT_EQ(page()->loadVideoListStatus(), 0);
 }

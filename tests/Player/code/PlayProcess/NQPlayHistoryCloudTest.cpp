@@ -231,8 +231,7 @@ TEST_F(PlayHistoryCloudTest, SingleSubmissionDeletesOnlyWhatTheServiceTook) {
         writeRow("p1", 66, 1'700'000'000);
         int refreshes = 0;
         ns::Value lastRow;
-        auto s1 = ns::NotificationCenter::shared()->addObserver(NQPlayHistoryCommand::kRefreshCloudRecordNotification,
-                                                                nullptr,
+        auto s1 = ns::NotificationCenter::shared()->addObserver(kRefreshCloudRecordNotification, nullptr,
                                                                 [&refreshes](const ns::Notification&) { ++refreshes; });
         auto s2 = ns::NotificationCenter::shared()->addObserver(
             NQPlayHistoryCommand::kLastPlayHistoryCommandNotification, nullptr,

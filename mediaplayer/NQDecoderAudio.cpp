@@ -106,6 +106,12 @@ std::uint64_t NQDecoderAudio::playedBytes() const {
     return audioQueue_ ? audioQueue_->playedBytes() : 0;
 }
 
+void NQDecoderAudio::forgetPlayingTimes() {
+    mDropChunks = true;
+    std::lock_guard clock(mClockLock);
+    mBufferTimes.clear();
+}
+
 bool NQDecoderAudio::hasPlayedOut() const {
     std::lock_guard lock(mOutputLock);
     return finished_ && (!audioQueue_ || !audioQueue_->isRunning());
@@ -329,6 +335,9 @@ int NQDecoderAudio::enqueueBuffer(media::AudioQueueBuffer* buffer) {
 }
 
 std::size_t NQDecoderAudio::decode1() {
+    if (mDropChunks.exchange(false)) {
+        mChunks.clear(); // decoded before a seek
+    }
     for (;;) {
         if (!mChunks.empty()) {
             return mChunks.front().bytes.size() - mChunks.front().offset;

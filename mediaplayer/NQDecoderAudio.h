@@ -69,6 +69,9 @@ public:
     std::uint64_t playedBytes() const;
     // Presentation time in seconds of the sound the output plays now; -1 before the output has any timed sound.
     double playingTime() const;
+    // After a seek: the sound still with the output is from before it, so its times no longer count (the
+    // playing time is unknown until sound decoded after the seek is handed over).
+    void forgetPlayingTimes();
     int targetChannels() const { return audio_tgt_channels; }
     int targetRate() const { return audio_tgt_freq; }
 
@@ -106,8 +109,9 @@ private:
     AVFrame* mFrame = nullptr;
     AVPacket* packet_ = nullptr;
     std::deque<Chunk> mChunks;
-    bool mEndOfStream = false; // the END marker was taken
-    bool mDrained = false;     // the codec gave its last frames after the END marker
+    std::atomic<bool> mDropChunks{false}; // a seek asks for the pending chunks to go
+    bool mEndOfStream = false;            // the END marker was taken
+    bool mDrained = false;                // the codec gave its last frames after the END marker
     std::array<bool, 3> mBufferQueued{};
 
     OnDecode onDecode;

@@ -853,6 +853,12 @@ void NQMediaPlayer::seekStep() {
     if (video) {
         video->flush();
     }
+    // The clock starts again at the target: pictures after a seek backwards are not late against the sound
+    // from before it, nor early after a seek forwards.
+    if (audio) {
+        audio->forgetPlayingTimes();
+    }
+    mCurrentAudioPts = static_cast<double>(target) / AV_TIME_BASE;
     mAudioDroppedSeconds = 0;
     mHaveSeeked = true;
     mAudioHaveSeeked = true;
@@ -970,7 +976,7 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
 int NQMediaPlayer::onAudioDecoded(const std::uint8_t*, int bytes, double pts, std::atomic<bool>* realFlush) {
     if (mAudioHaveSeeked) {
         if (!realFlush || !realFlush->load()) {
-            return 0;
+            return -1; // decoded before the seek: not played after it
         }
         // Sound before the target is dropped, as the pictures are.
         const double target = static_cast<double>(mSeekPosition.load(std::memory_order_acquire)) / AV_TIME_BASE;

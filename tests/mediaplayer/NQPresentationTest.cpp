@@ -179,12 +179,13 @@ TEST(PresentationTest, PicturesMeetTheirSoundWithin40Ms) {
 }
 
 // A seek lands on the picture at its target, and soon: the pictures between the key picture and the target are
-// decoded as fast as they can be (the whole file has one key picture).
+// decoded as fast as they can be (the whole file has one key picture). A seek backwards, with the sound from
+// after the target still in the output, lands all the same.
 TEST(PresentationTest, ASeekLandsWithinOnePictureOfItsTarget) {
     Playback playback(mptest::media("seek.mp4"));
     ASSERT_TRUE(playback.start());
     ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 3; }));
-    for (double target : {2.02, 6.5}) {
+    for (double target : {2.02, 6.5, 1.5}) {
         const auto before = playback.recorder->draws().size();
         const double asked = now();
         ASSERT_EQ(playback.engine->seekTo(static_cast<int>(target * 1000)), 0);

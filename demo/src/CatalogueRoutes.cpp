@@ -134,8 +134,9 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
     std::string id = at == 2 ? std::string(video ? kPlayableVideos[pick] : kPlayableAlbums[pick]) : text(300000 + seed);
     if (series)
         id = SeriesRoutes::kSeriesAlbum;
-    if (film)
+    if (film) {
         id = PlayRoutes::kFilmVideo;
+    }
     ns::Value entry = ns::Value::dictionaryOf({
         {"id", id},
         {"nameCn", name},

@@ -344,8 +344,9 @@ ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int6
     const bool hls = video.streams == Streams::Hls;
     const bool film = video.streams == Streams::Film;
     auto file = [hls, film](int rate) -> std::string {
-        if (film)
+        if (film) {
             return PlayRoutes::kFilmMedia;
+        }
         static constexpr std::array<std::string_view, 3> kMp4 = {"clip_320x180.mp4", "clip_640x360.mp4",
                                                                  "clip_1280x720.mp4"};
         static constexpr std::array<std::string_view, 3> kHls = {"hls_350/index.m3u8", "hls/index.m3u8",

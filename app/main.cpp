@@ -24,6 +24,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
+#include "platform/media/LibraryLogs.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/network/ImageDownloader.h"
 #include "platform/network/ReachabilitySource.h"
@@ -376,6 +377,8 @@ int main(int argc, char** argv) {
     if (Exit exit = parseOptions(argc, argv, options)) {
         return *exit;
     }
+    // The libraries' own messages (ALSA, FFmpeg, SDL) go through the app's log from here on.
+    media::routeLibraryLogs();
     std::optional<AppConfiguration> config;
     if (Exit exit = loadConfiguration(options, config)) {
         return *exit;

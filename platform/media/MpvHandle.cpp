@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/media/LibraryLogs.h"
 #include "platform/uikit/Image.h"
 
 namespace media::detail {
@@ -183,6 +184,10 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
         self->mpv_ = nullptr;
         return nullptr;
     }
+    // Its messages come as events into the app's log (its terminal output is off); FFmpeg's go there directly,
+    // not through the callback the first player's start put in place.
+    routeFFmpegLog();
+    mpv_request_log_messages(self->mpv_, mpvLogLevel());
     for (const auto& o : kObserved) {
         mpv_observe_property(self->mpv_, 0, o.name, o.format);
     }
@@ -296,6 +301,11 @@ void MpvHandle::eventLoop() {
                 break;
             }
             if (e->event_id == MPV_EVENT_SHUTDOWN) {
+                continue;
+            }
+            if (e->event_id == MPV_EVENT_LOG_MESSAGE) {
+                const auto* m = static_cast<const mpv_event_log_message*>(e->data);
+                logMpvMessage(m->prefix ? m->prefix : "", m->level ? m->level : "", m->text ? m->text : "");
                 continue;
             }
             MpvEvent out = convert(*e);

@@ -1,6 +1,7 @@
 #include "platform/network/CurlTransport.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/network/HTTPCookieStorage.h"
 
 #include <curl/curl.h>
@@ -138,6 +139,7 @@ struct CurlTransport::Impl {
         SteadyClock::time_point lastActivityReal;
         std::string preflightError; // a reason to fail at once instead of transferring
         int preflightCode = 0;
+        SteadyClock::time_point started = SteadyClock::now();
 
         ~Task() {
             if (pieceFile)
@@ -567,9 +569,27 @@ int CurlTransport::Impl::onProgress(void* user, curl_off_t, curl_off_t, curl_off
     return task.isCancelled() ? 1 : 0;
 }
 
+namespace {
+// One line a request for --verbose (the log blanks the URL's secrets).
+void logRequest(const URLRequest& request, SteadyClock::time_point started, const std::string& outcome) {
+    if (!ns::log::enabled(ns::log::Level::Debug)) {
+        return;
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started).count();
+    ns::log::debug("http: " + request.httpMethod() + " " + request.url() + " " + outcome + " in " + std::to_string(ms) +
+                   " ms");
+}
+} // namespace
+
 void CurlTransport::Impl::completeTask(const TaskPtr& task, CURLcode result) {
     if (result == CURLE_OK) {
         deliverResponse(*task);
+        if (ns::log::enabled(ns::log::Level::Debug)) {
+            long status = 0;
+            curl_easy_getinfo(task->easy, CURLINFO_RESPONSE_CODE, &status);
+            logRequest(task->request, task->started,
+                       "-> " + std::to_string(status) + ", " + std::to_string(task->received) + " bytes");
+        }
         // Counted as ended before its last handler runs; it stays findable so cancel() still waits for it.
         task->over = true;
         task->deliverIfLive(
@@ -599,6 +619,7 @@ void CurlTransport::Impl::completeTask(const TaskPtr& task, CURLcode result) {
 }
 
 void CurlTransport::Impl::failTask(const TaskPtr& task, Error error) {
+    logRequest(task->request, task->started, "failed (" + error.message + ")");
     task->over = true;
     task->deliverIfLive(
         [&] {

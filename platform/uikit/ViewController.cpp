@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
@@ -84,6 +85,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 void ViewController::endAppearanceTransition() {
     if (appearance_ == Appearance::Appearing) {
         appearance_ = Appearance::Appeared;
+        ns::log::debug("page: " + className() + " appears");
         viewDidAppear(appearanceAnimated_);
     } else if (appearance_ == Appearance::Disappearing) {
         appearance_ = Appearance::Disappeared;

@@ -10,6 +10,7 @@
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Guard.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
@@ -36,6 +37,33 @@ namespace {
 std::function<bool(const std::string&)>& systemPlayerSupportTest() {
     static std::function<bool(const std::string&)> test;
     return test;
+}
+
+// The stages as --verbose names them.
+const char* stageName(NQPlayProcess::Action action) {
+    switch (action) {
+    case NQPlayProcess::kActionRoute:
+        return "route by source";
+    case NQPlayProcess::kActionDetail:
+        return "video and album detail";
+    case NQPlayProcess::kActionStartPosition:
+        return "start position";
+    case NQPlayProcess::kActionLocalCopy:
+        return "local copy";
+    case NQPlayProcess::kActionEntitlement:
+        return "entitlement";
+    case NQPlayProcess::kActionEpisodePage:
+        return "episode page";
+    case NQPlayProcess::kActionStreamFile:
+        return "stream files";
+    case NQPlayProcess::kActionDispatch:
+        return "dispatch";
+    case NQPlayProcess::kActionHandOver:
+        return "hand-over";
+    case NQPlayProcess::kActionLiveExpiry:
+        return "live expiry";
+    }
+    return "?";
 }
 
 } // namespace
@@ -256,6 +284,10 @@ void NQPlayProcess::updateState(State state) {
 }
 
 void NQPlayProcess::performAction(Action action) {
+    if (ns::log::enabled(ns::log::Level::Debug)) {
+        ns::log::debug(std::string("play: ") + stageName(action) + " (album " + pid_.value_or("-") + ", video " +
+                       playingInfo_->vid().value_or("-") + ")");
+    }
     switch (action) {
     case kActionRoute:
         onProcessStart();
@@ -303,6 +335,7 @@ void NQPlayProcess::playFailedWithCode(Failure code) {
     } else if (code != kFailurePreviewEnding && code != kFailurePreviewRunning) {
         playProcessState_ = kStateFailed;
     }
+    ns::log::debug("play: failure " + std::to_string(static_cast<int>(code)));
     reportFailure(code, code);
 }
 

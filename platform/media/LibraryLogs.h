@@ -1,0 +1,26 @@
+#pragma once
+
+// The libraries under the players write their own diagnostics: ALSA (its error handler), FFmpeg (av_log), SDL (its
+// log output) and libmpv (its log messages). Each is routed into ns::log, so every line on stderr is the app's:
+// errors at error level, everything else (the probing of absent sound cards included) at debug level.
+//
+// Threads: any; the libraries call the handlers from their own threads.
+
+#include <string_view>
+
+namespace media {
+
+// Installs the ALSA, FFmpeg and SDL routes. Call once at start, before the first player or audio device; SDL's
+// priorities follow the log's threshold at the time of the call.
+void routeLibraryLogs();
+// FFmpeg's route alone: libmpv puts its own av_log callback in place when its first player starts (and that one
+// writes to stderr once the player is gone), so each player start takes it back.
+void routeFFmpegLog();
+
+// One message of libmpv's log (its module prefix, level name and text) into ns::log. Its audio outputs' failures
+// are debug: a machine without a sound device plays the picture without sound on purpose.
+void logMpvMessage(std::string_view prefix, std::string_view level, std::string_view text);
+// The level libmpv is asked for, from the log's threshold ("v" with debug, else "error").
+const char* mpvLogLevel();
+
+} // namespace media

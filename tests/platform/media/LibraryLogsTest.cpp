@@ -1,0 +1,94 @@
+// The libraries under the players write through the app's log: ALSA's probing of a card that is not there (debug),
+// FFmpeg's and SDL's errors (error) and their chatter (debug), libmpv's messages by their level, its audio outputs'
+// failures as debug. Nothing of theirs reaches stderr.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <alsa/asoundlib.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Log.h"
+#include "platform/media/LibraryLogs.h"
+
+namespace {
+
+class LibraryLogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        threshold = ns::log::threshold();
+        ns::log::setThreshold(ns::log::Level::Debug);
+        ns::log::setSink([this](ns::log::Level level, const std::string& text) { lines.emplace_back(level, text); });
+        media::routeLibraryLogs();
+    }
+    void TearDown() override {
+        ns::log::setSink(nullptr);
+        ns::log::setThreshold(threshold);
+    }
+    bool logged(ns::log::Level level, const std::string& part) const {
+        for (const auto& [l, text] : lines) {
+            if (l == level && text.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    ns::log::Level threshold{};
+    std::vector<std::pair<ns::log::Level, std::string>> lines;
+};
+
+TEST_F(LibraryLogsTest, TheLibrariesWriteThroughTheAppsLog) {
+    testing::internal::CaptureStderr();
+    // A sound card this machine does not have (no card has this number).
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "hw:97,0", SND_PCM_STREAM_PLAYBACK, 0) == 0) {
+        snd_pcm_close(pcm);
+    }
+    av_log(nullptr, AV_LOG_ERROR, "cannot open %s\n", "media.mp4");
+    av_log(nullptr, AV_LOG_INFO, "probing ");
+    av_log(nullptr, AV_LOG_INFO, "done\n");
+    SDL_LogError(SDL_LOG_CATEGORY_AUDIO, "no audio device");
+    SDL_LogDebug(SDL_LOG_CATEGORY_AUDIO, "trying the next driver");
+    media::logMpvMessage("cplayer", "error", "Failed to open the file.\n");
+    media::logMpvMessage("ao/alsa", "error", "Playback open error: No such file or directory\n");
+    media::logMpvMessage("cplayer", "error", "Could not open/initialize audio device -> no sound.\n");
+    media::logMpvMessage("demux", "v", "Trying demuxers\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    EXPECT_TRUE(logged(ns::log::Level::Debug, "alsa: ")) << (lines.empty() ? "" : lines.front().second);
+    EXPECT_FALSE(logged(ns::log::Level::Error, "alsa: "));
+    EXPECT_TRUE(logged(ns::log::Level::Error, "ffmpeg: cannot open media.mp4"));
+    EXPECT_TRUE(logged(ns::log::Level::Debug, "ffmpeg: probing done")); // one line from its pieces
+    EXPECT_TRUE(logged(ns::log::Level::Error, "sdl: no audio device"));
+    EXPECT_TRUE(logged(ns::log::Level::Debug, "sdl: trying the next driver"));
+    EXPECT_TRUE(logged(ns::log::Level::Error, "mpv/cplayer: Failed to open the file."));
+    EXPECT_TRUE(logged(ns::log::Level::Debug, "mpv/ao/alsa: Playback open error"));
+    EXPECT_TRUE(logged(ns::log::Level::Debug, "mpv/cplayer: Could not open/initialize audio device"));
+    EXPECT_TRUE(logged(ns::log::Level::Debug, "mpv/demux: Trying demuxers"));
+    for (const auto& [level, text] : lines) {
+        EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    }
+}
+
+// At the default level a machine without a sound card says nothing: only the libraries' errors pass.
+TEST_F(LibraryLogsTest, TheDefaultLevelKeepsOnlyTheLibrariesErrors) {
+    ns::log::setThreshold(ns::log::Level::Warning);
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "hw:97,0", SND_PCM_STREAM_PLAYBACK, 0) == 0) {
+        snd_pcm_close(pcm);
+    }
+    av_log(nullptr, AV_LOG_WARNING, "a warning of the demuxer\n");
+    media::logMpvMessage("ao/pulse", "error", "Init failed\n");
+    EXPECT_TRUE(lines.empty()) << lines.front().second;
+    EXPECT_STREQ(media::mpvLogLevel(), "error");
+}
+
+} // namespace

@@ -6,6 +6,8 @@
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/uikit/Color.h"
+#include "platform/uikit/Layer.h"
+#include "platform/uikit/View.h"
 #include "service/VideoModel.h"
 
 namespace nq_episode_cell {
@@ -24,6 +26,15 @@ inline constexpr double kFlagSide = 17;
 // A blank playing vid marks nothing, not even a video whose id is blank.
 inline bool isPlaying(const VideoModel& video, const std::string& playingVid) {
     return !isBlankString(playingVid) && video.id() && *video.id() == playingVid;
+}
+
+// The outlined look of an episode button: clipped, rounded (5), a 1-point border in `border`.
+inline void outline(ui::View& button, const ui::Color& border) {
+    button.setBackgroundColor(ui::Color::clearColor());
+    button.setClipsToBounds(true);
+    button.layer()->setCornerRadius(5);
+    button.layer()->setBorderWidth(1);
+    button.layer()->setBorderColor(border);
 }
 
 } // namespace nq_episode_cell

@@ -9,6 +9,7 @@
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/GlobalInterface.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/NetworkReachability.h"
@@ -395,6 +396,72 @@ void MovieDetailViewController::onVideoListPrepared() {
         refreshUI();
     else if (flipViewShown(flipViewDownload_))
         loadViewDownload();
+}
+
+int MovieDetailViewController::gridRows(int episodes, int columns) {
+    if (episodes <= 0 || columns <= 0) {
+        return 0;
+    }
+    return (episodes + columns - 1) / columns;
+}
+
+int MovieDetailViewController::cellsInGridRow(int episodes, int columns, int row) {
+    const int rows = gridRows(episodes, columns);
+    if (row < 0 || row >= rows) {
+        return 0;
+    }
+    return row == rows - 1 && episodes % columns != 0 ? episodes % columns : columns;
+}
+
+std::string MovieDetailViewController::pageSelectTitle(int page, int totalPage, int totalCount) {
+    const int last = page == totalPage - 1 ? totalCount : page * kPageSize + kPageSize;
+    return formateJujiAndJuji(page * kPageSize + 1, last);
+}
+
+int MovieDetailViewController::getcurrentPageNumber() {
+    if (currVideoList_) {
+        return static_cast<int>(videoCount(currVideoList_));
+    }
+    if (totalCount_ <= 0) {
+        return 0;
+    }
+    totalPage_ = (totalCount_ + kPageSize - 1) / kPageSize;
+    if (static_cast<int>(currentPageRange_.location) < totalPage_ - 1) {
+        return kPageSize;
+    }
+    const int rest = totalCount_ % kPageSize;
+    return rest == 0 ? kPageSize : rest;
+}
+
+void MovieDetailViewController::exchangePlaySelectPage(int page) {
+    if (page < 0 || (totalPage_ > 0 && page >= totalPage_)) {
+        return;
+    }
+    currentPageRange_ = ns::Range{static_cast<std::size_t>(page), 1};
+    currVideoList_.reset();
+    loadVideoListStatus_ = 1;
+    refreshUI();
+    requestVideoListAtPageOrByVid(page, std::nullopt);
+}
+
+void MovieDetailViewController::exchangeDownloadSelectPage(int page) {
+    if (page < 0 || (totalPage_ > 0 && page >= totalPage_)) {
+        return;
+    }
+    currentPageRange_ = ns::Range{static_cast<std::size_t>(page), 1};
+    currVideoList_.reset();
+    loadVideoListStatus_ = 1;
+    loadViewDownload();
+    addVideoListLoading();
+    requestVideoListAtPageOrByVid(page, std::nullopt);
+}
+
+std::string MovieDetailViewController::lastPlayedVid() const {
+    if (!isBlankString(SettingManager::alreadyLoginUserID()) && cloudPlayHistory_) {
+        return cloudPlayHistory_->vid.value_or("");
+    }
+    const auto record = NQPlayHistoryCommand::searchByMovieID(albumId_);
+    return record ? record->vid.value_or("") : std::string();
 }
 
 void MovieDetailViewController::recognizerFingerSwipe(ui::GestureRecognizer& recognizer) {

@@ -101,6 +101,18 @@ public:
     // --- Episodes, paging, related videos, playing ---
     void addVideoListLoading();
     void removeVideoListLoading();
+    // Grid arithmetic: rows of `columns` cells for n episodes, and the cells of one row (the last one may be short).
+    static int gridRows(int episodes, int columns);
+    static int cellsInGridRow(int episodes, int columns, int row);
+    // The episode range of page p (from 0) as its selector shows it: "1-60", ..., "121-135".
+    static std::string pageSelectTitle(int page, int totalPage, int totalCount);
+    // Episodes on the current page: the loaded count, else 60 before the last page and the rest on it.
+    int getcurrentPageNumber();
+    // A page picked in the play or download selector: dropped list, loading, then that page asked.
+    void exchangePlaySelectPage(int page);
+    void exchangeDownloadSelectPage(int page);
+    // The vid of the last-played episode: the cloud record's when logged in, else the local history's.
+    std::string lastPlayedVid() const;
     // A swipe over the play or download episodes: left the next page, right the previous one.
     void recognizerFingerSwipe(ui::GestureRecognizer& recognizer);
     // The bit-rate control's segment 0, 1 or 2: code 3, 2 or 1.
@@ -176,6 +188,8 @@ private:
     std::shared_ptr<ui::View> episodeArea(const ui::Rect& frame, bool forDownload);
     void placeVideoListLoading();
     void attachSwipes(const std::shared_ptr<ui::View>& view);
+    std::shared_ptr<ui::View> pageSelector(double y, bool forDownload);
+    int episodeDownloadState(const VideoModel& video) const;
 
     ns::Anchor anchor_;
     // Raised by cancelRequest; answers of an older generation are dropped.

@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 
+#include "Player/code/Detail/NQEpisodeCellColors.h"
+#include "Player/code/Detail/NQMovieDownloadButton.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/Detail/RecommendModel.h"
+#include "Utility/DownloadManager/NQDownloadCommand.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/GlobalInterface.h"
 #include "platform/uikit/ActivityIndicatorView.h"
@@ -22,15 +27,20 @@
 #include "service/MovieDetailModel.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
+#include "ui/NQUIButton.h"
 
 namespace {
 
 constexpr double kWidth = CommonPopViewController::kPageWidth;
 constexpr double kMargin = 20;
 constexpr double kGridSide = 53;
-constexpr int kGridColumns = 11;
+constexpr int kPlayColumns = 12;
+constexpr int kDownloadColumns = 6;
+constexpr double kPlayGridWidth = 620;
+constexpr double kDownloadGridWidth = 610;
+constexpr double kGridRowHeight = 48;
+constexpr double kSelectorHeight = 55;
 constexpr double kListRowHeight = 40;
-constexpr std::size_t kListColumns = 3;
 constexpr double kRelatedWidth = 150;
 constexpr double kRelatedPosterHeight = 200;
 constexpr std::size_t kRelatedShown = 8;
@@ -73,6 +83,13 @@ std::shared_ptr<ui::ScrollView> makeFlipView(double x, double width, bool scroll
     flipView->setScrollEnabled(scrolls);
     flipView->setShowsHorizontalScrollIndicator(false);
     return flipView;
+}
+
+// The share of a download record's file that has arrived, in whole percent.
+int progressPercent(const NQDownloadCommand& row) {
+    const long long total = std::strtoll(row.file_size.c_str(), nullptr, 10);
+    const long long done = std::strtoll(row.download_size.c_str(), nullptr, 10);
+    return total > 0 ? static_cast<int>(done * 100 / total) : 0;
 }
 
 bool presentsModal() {
@@ -286,42 +303,128 @@ void MovieDetailViewController::loadViewInfo(double& y) {
     y += viewInfo_->frame().height();
 }
 
-// The episodes of the held pages: numbered squares (grid style) or titled rows (list style); a tap plays one.
+int MovieDetailViewController::episodeDownloadState(const VideoModel& video) const {
+    if (!video.isDownloadSupported() && !video.pay()) {
+        return NQMovieDownloadButton::kDisabled;
+    }
+    if (!video.isAlreadyDownloaded()) {
+        return NQMovieDownloadButton::kEnabled;
+    }
+    const auto row = video.getDBDownloadedInfo();
+    if (!row) {
+        return NQMovieDownloadButton::kEnabled;
+    }
+    return row->download_status == "4" ? NQMovieDownloadButton::kDownloaded : NQMovieDownloadButton::kDownloading;
+}
+
+// The page selector of a grid: one button a page, titled with its range; the current page blue over a bar.
+std::shared_ptr<ui::View> MovieDetailViewController::pageSelector(double y, bool forDownload) {
+    const double width = forDownload ? kDownloadGridWidth : kPlayGridWidth;
+    auto selector = std::make_shared<ui::ScrollView>(ui::Rect(std::floor((kWidth - 620) / 2), y, 620, kSelectorHeight));
+    selector->setBackgroundColor(ui::Color());
+    selector->setShowsHorizontalScrollIndicator(false);
+    auto line = std::make_shared<ui::View>(ui::Rect(0, 37, 620, 1));
+    line->setBackgroundColor(kBlue);
+    selector->addSubview(line);
+    getcurrentPageNumber(); // settles totalPage
+    for (int p = 0; p < totalPage_; ++p) {
+        auto button = std::make_shared<NQUIButton>(ui::Rect(p * 82.0, 8, 80, 30));
+        button->setIndex(p);
+        button->setBackgroundColor(ui::Color());
+        button->titleLabel()->setFont(ui::Font::systemFont(16));
+        button->setTitleForState(pageSelectTitle(p, totalPage_, totalCount_), ui::ControlStateNormal);
+        const bool current = p == static_cast<int>(currentPageRange_.location);
+        button->setTitleColorForState(current ? kBlue : kDarkGrey, ui::ControlStateNormal);
+        auto bar = std::make_shared<ui::View>(ui::Rect(0, 26, 76, 4));
+        bar->setBackgroundColor(kBlue);
+        bar->setHidden(!current);
+        button->addSubview(bar);
+        button->addTarget(
+            anchor_.weak(),
+            [this, p, forDownload](ui::Control*, const ui::Event*) {
+                if (forDownload) {
+                    exchangeDownloadSelectPage(p);
+                } else {
+                    exchangePlaySelectPage(p);
+                }
+            },
+            ui::ControlEventTouchUpInside);
+        selector->addSubview(button);
+    }
+    selector->setContentSize(ui::Size(std::max(width, totalPage_ * 82.0), kSelectorHeight));
+    return selector;
+}
+
+// The episodes of the held pages: numbers 12 a row to play or 6 a row to download (grid style), or titled rows
+// (list style); a tap plays one.
 std::shared_ptr<ui::View> MovieDetailViewController::episodeArea(const ui::Rect& frame, bool forDownload) {
     auto area = std::make_shared<ui::View>(frame);
     area->setBackgroundColor(ui::Color());
     const auto& videos = currVideoList_ && currVideoList_->videoInfo() ? *currVideoList_->videoInfo()
                                                                        : std::vector<std::shared_ptr<VideoModel>>{};
     const bool grid = showStyle() == 0;
+    const std::string lastVid = lastPlayedVid();
+    const bool markLast = !isBlankString(lastVid) && lastVid != "0";
+    const int columns = forDownload ? kDownloadColumns : kPlayColumns;
+    const double cellWidth = (forDownload ? kDownloadGridWidth : kPlayGridWidth) / columns;
     double bottom = 0;
     for (std::size_t i = 0; i < videos.size(); ++i) {
         const auto& video = videos[i];
-        if (!video)
+        if (!video) {
             continue;
-        ui::Rect cell;
-        std::string text;
-        if (grid) {
-            const double column = static_cast<double>(i % kGridColumns);
-            const double row = static_cast<double>(i / kGridColumns);
-            cell = ui::Rect(column * (kGridSide + 4), row * (kGridSide + 4), kGridSide, kGridSide);
-            text = std::to_string(video->episode() > 0 ? video->episode() : static_cast<int>(i) + 1);
-        } else {
-            const double width = (frame.width() - 2 * 8) / kListColumns;
-            cell = ui::Rect(static_cast<double>(i % kListColumns) * (width + 8),
-                            static_cast<double>(i / kListColumns) * kListRowHeight, width, kListRowHeight - 4);
-            text = video->nameCn().value_or("");
         }
-        const bool current = video->id().value_or("") == currentVid_ && !currentVid_.empty();
+        const bool last = markLast && video->id().value_or("") == lastVid;
+        if (grid) {
+            const double x = static_cast<double>(static_cast<int>(i) % columns) * cellWidth;
+            const double y = static_cast<double>(static_cast<int>(i) / columns) * kGridRowHeight;
+            std::shared_ptr<NQUIButton> button;
+            if (forDownload) {
+                auto download =
+                    std::make_shared<NQMovieDownloadButton>(ui::Rect(x + (cellWidth - 90) / 2, y + 7, 90, 36));
+                download->lblTitle()->setText(video->episodeInfo().value_or(""));
+                download->lblTitle()->setTextAlignment(ui::TextAlignment::Center);
+                download->setBgImageNameForDownloadStatus("md_juji_download_disable.png",
+                                                          NQMovieDownloadButton::kDisabled);
+                const int state = episodeDownloadState(*video);
+                download->setStatusDownload(state);
+                nq_episode_cell::outline(*download, state == NQMovieDownloadButton::kDownloading
+                                                        ? ui::Color::rgb255(0, 160, 223)
+                                                        : kLineGrey);
+                if (state == NQMovieDownloadButton::kDownloading) {
+                    const auto row = video->getDBDownloadedInfo();
+                    download->setProgressDownloaded(row ? progressPercent(*row) : 0);
+                }
+                button = download;
+            } else {
+                button = std::make_shared<NQUIButton>(ui::Rect(x + (cellWidth - 44) / 2, y + 7, 44, 34));
+                button->setTitleForState(video->episodeInfo().value_or(""), ui::ControlStateNormal);
+                button->setTitleColorForState(last ? ui::Color::whiteColor() : kDarkGrey, ui::ControlStateNormal);
+                button->setTitleColorForState(kBlue, ui::ControlStateHighlighted);
+                nq_episode_cell::outline(*button, kLineGrey);
+                if (last) {
+                    button->setBackgroundColor(kBlue);
+                }
+                const auto bitRates = video->brList();
+                button->setEnabled(video->play() && bitRates && !bitRates->empty());
+                button->addTarget(
+                    anchor_.weak(), [this, video](ui::Control*, const ui::Event*) { playVideo(video); },
+                    ui::ControlEventTouchUpInside);
+            }
+            button->setIndex(static_cast<int>(i));
+            area->addSubview(button);
+            bottom = std::max(bottom, y + kGridRowHeight);
+            continue;
+        }
+        const ui::Rect cell(0, static_cast<double>(i) * kListRowHeight, frame.width(), kListRowHeight - 4);
         auto button = std::make_shared<ui::Button>(cell);
-        button->setTitleForState(text, ui::ControlStateNormal);
-        button->setTitleColorForState(current ? kBlue : kDarkGrey, ui::ControlStateNormal);
-        button->setBackgroundColor(ui::Color::whiteColor());
-        button->layer()->setBorderWidth(1);
-        button->layer()->setBorderColor(current ? kBlue : kLineGrey);
-        if (!forDownload)
+        button->setTitleForState(video->nameCn().value_or(""), ui::ControlStateNormal);
+        button->setTitleColorForState(last ? kBlue : kGrey, ui::ControlStateNormal);
+        nq_episode_cell::outline(*button, kLineGrey);
+        if (!forDownload) {
             button->addTarget(
                 anchor_.weak(), [this, video](ui::Control*, const ui::Event*) { playVideo(video); },
                 ui::ControlEventTouchUpInside);
+        }
         area->addSubview(button);
         bottom = std::max(bottom, cell.origin.y + cell.height());
     }
@@ -350,7 +453,13 @@ void MovieDetailViewController::loadViewAlbum(bool /*onePage*/, double& y) {
                    "页 / 共" + std::to_string(totalPage_) + "页";
     flipViewBaseInfo_->addSubview(sectionTitle(y + 10, heading));
     y += 40;
-    playAlbumView_ = episodeArea(ui::Rect(kMargin, y, kWidth - 2 * kMargin, 0), false);
+    if (showStyle() == 0) {
+        flipViewBaseInfo_->addSubview(pageSelector(y, false));
+        y += kSelectorHeight + 10;
+        playAlbumView_ = episodeArea(ui::Rect(std::floor((kWidth - kPlayGridWidth) / 2), y, kPlayGridWidth, 0), false);
+    } else {
+        playAlbumView_ = episodeArea(ui::Rect(kMargin, y, kWidth - 2 * kMargin, 0), false);
+    }
     flipViewBaseInfo_->addSubview(playAlbumView_);
     y += playAlbumView_->frame().height() + 10;
 }
@@ -433,7 +542,14 @@ void MovieDetailViewController::loadViewDownload() {
         flipViewDownload_->addSubview(button);
         x += 90;
     }
-    downloadAlbumView_ = episodeArea(ui::Rect(kMargin, 56, kWidth - 2 * kMargin, 0), true);
+    if (showStyle() == 0) {
+        flipViewDownload_->addSubview(pageSelector(56, true));
+        downloadAlbumView_ = episodeArea(
+            ui::Rect(std::floor((kWidth - kDownloadGridWidth) / 2), 56 + kSelectorHeight + 9, kDownloadGridWidth, 0),
+            true);
+    } else {
+        downloadAlbumView_ = episodeArea(ui::Rect(kMargin, 56, kWidth - 2 * kMargin, 0), true);
+    }
     flipViewDownload_->addSubview(downloadAlbumView_);
 }
 

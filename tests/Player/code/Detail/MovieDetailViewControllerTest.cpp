@@ -4,11 +4,13 @@
 #include "Player/code/Detail/MovieDetailViewController.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Detail/NQMovieDownloadButton.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/Detail/RecommendModel.h"
 #include "Player/code/PlayProcess/NQCloudRecordModel.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Utility/AlertTexts.h"
+#include "Utility/DownloadManager/NQDownloadCommand.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "advertising/NQAdView.h"
@@ -28,6 +30,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
@@ -41,6 +44,7 @@
 #include "service/VideoModel.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "ui/NQAlertView.h"
+#include "ui/NQUIButton.h"
 
 #include <gtest/gtest.h>
 
@@ -540,3 +544,143 @@ TEST_F(DetailPageTest, AnswersAfterACloseTouchNothing) {
 }
 
 } // namespace
+
+// Grids of 12 and 6 a row with a short last row, and the page selectors' ranges with a short last page.
+TEST(DetailEpisodeGrid, RowsAndSelectorRangesAtTheEnds) {
+    struct Case {
+        int episodes, columns;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {60, 12, {12, 12, 12, 12, 12}},
+        {60, 6, {6, 6, 6, 6, 6, 6, 6, 6, 6, 6}},
+        {13, 12, {12, 1}},
+        {13, 6, {6, 6, 1}},
+        {35, 12, {12, 12, 11}},
+        {35, 6, {6, 6, 6, 6, 6, 5}},
+        {0, 12, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.episodes) + "/" + std::to_string(c.columns));
+        const int rows = MovieDetailViewController::gridRows(c.episodes, c.columns);
+        std::vector<int> cells;
+        for (int row = 0; row < rows; ++row) {
+            cells.push_back(MovieDetailViewController::cellsInGridRow(c.episodes, c.columns, row));
+        }
+        EXPECT_EQ(cells, c.rows);
+        EXPECT_EQ(MovieDetailViewController::cellsInGridRow(c.episodes, c.columns, rows), 0);
+    }
+    EXPECT_EQ(MovieDetailViewController::pageSelectTitle(0, 3, 135), "1-60");
+    EXPECT_EQ(MovieDetailViewController::pageSelectTitle(1, 3, 135), "61-120");
+    EXPECT_EQ(MovieDetailViewController::pageSelectTitle(2, 3, 135), "121-135");
+    EXPECT_EQ(MovieDetailViewController::pageSelectTitle(1, 2, 61), "61-61");
+    EXPECT_EQ(MovieDetailViewController::pageSelectTitle(4, 5, 250), "241-250");
+}
+
+namespace {
+
+std::vector<std::shared_ptr<NQUIButton>> buttonsIn(const std::shared_ptr<ui::View>& view) {
+    std::vector<std::shared_ptr<NQUIButton>> out;
+    for (const auto& child : view ? view->subviews() : std::vector<std::shared_ptr<ui::View>>{}) {
+        if (auto button = std::dynamic_pointer_cast<NQUIButton>(child)) {
+            out.push_back(button);
+        }
+    }
+    return out;
+}
+
+// The selector button of a page range among a flip view's children.
+std::shared_ptr<NQUIButton> selectorButton(const std::shared_ptr<ui::View>& flipView, const std::string& range) {
+    for (const auto& child : flipView->subviews()) {
+        if (!std::dynamic_pointer_cast<ui::ScrollView>(child)) {
+            continue;
+        }
+        for (const auto& button : buttonsIn(child)) {
+            if (button->titleForState(ui::ControlStateNormal) == range) {
+                return button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The 250-episode series: the last-played episode is marked, the selector goes to 241-250 (sized from the album
+// total before the answer), swipes page back and stop at the last page, and the download grid shows each
+// episode's download state.
+TEST_F(DetailPageTest, TheLongSeriesPagesBySelectorAndSwipeAndShowsStates) {
+    // The models read the real download table, as the app installs it.
+    VideoModel::setDownloadRecordLookup([](const std::string& vid) {
+        auto record = NQDownloadCommand::searchByVID(vid);
+        std::string status = record ? record->download_status : std::string();
+        return VideoModel::DownloadRecord{std::move(record), std::move(status)};
+    });
+    struct Unhook {
+        ~Unhook() { VideoModel::setDownloadRecordLookup({}); }
+    } unhook;
+    writeLocalRecord("100250", "400007");
+    ViewControllerNavManager::targets().showDetail("100250", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(page()->totalCount(), 250);
+    EXPECT_EQ(page()->totalPage(), 5);
+    auto cells = buttonsIn(page()->playAlbumView());
+    ASSERT_EQ(cells.size(), 60u);
+    for (const auto& cell : cells) {
+        EXPECT_EQ(cell->backgroundColor() == ui::Color::rgb255(0, 160, 233), cell->index() == 6) << cell->index();
+    }
+    EXPECT_EQ(cells[11]->frame().origin.y, cells[0]->frame().origin.y) << "12 a row";
+    EXPECT_GT(cells[12]->frame().origin.y, cells[0]->frame().origin.y);
+
+    auto last = selectorButton(page()->flipViewBaseInfo(), "241-250");
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(selectorButton(page()->flipViewBaseInfo(), "1-60"));
+    last->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(page()->loadVideoListStatus(), 1);
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{4, 1}));
+    EXPECT_EQ(page()->getcurrentPageNumber(), 10) << "the last page from the album total";
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(lastField(21, "b"), "5");
+    ASSERT_EQ(episodeIds().size(), 10u);
+    EXPECT_EQ(episodeIds().front(), "400241");
+    EXPECT_EQ(buttonsIn(page()->playAlbumView()).size(), 10u);
+    const auto asked = service.requestLog().size();
+    swipe(ui::SwipeGestureRecognizerDirectionLeft);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(service.requestLog().size(), asked) << "no page after the last";
+    swipe(ui::SwipeGestureRecognizerDirectionRight);
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{3, 1}));
+    EXPECT_EQ(episodeIds().front(), "400181");
+    swipe(ui::SwipeGestureRecognizerDirectionLeft);
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2 && episodeIds().size() == 10u; }));
+
+    // Download states: finished, running at 30 %, none.
+    const auto list = page()->currVideoList();
+    const auto& videos = *list->videoInfo();
+    ASSERT_TRUE(
+        NQDownloadCommand::
+            insertWithMovieDetailVideoModelVideoCodeTypeIconDownload_urlFile_SizeDownload_SizeDownload_StatusLocale_File_Path(
+                page()->movieDetail(), videos[2], 1, "", "", "1000", "1000", "4", "a.mp4"));
+    ASSERT_TRUE(
+        NQDownloadCommand::
+            insertWithMovieDetailVideoModelVideoCodeTypeIconDownload_urlFile_SizeDownload_SizeDownload_StatusLocale_File_Path(
+                page()->movieDetail(), videos[3], 1, "", "", "1000", "300", "1", "b.mp4"));
+    page()->transitionFromFlipViewToFlipView(page()->shownFlipView(), page()->flipViewDownload());
+    clock.advance(1);
+    auto downloads = buttonsIn(page()->downloadAlbumView());
+    ASSERT_EQ(downloads.size(), 10u);
+    std::vector<int> states;
+    for (const auto& button : downloads) {
+        states.push_back(std::static_pointer_cast<NQMovieDownloadButton>(button)->statusDownload());
+    }
+    EXPECT_EQ(states, (std::vector<int>{2, 2, 4, 3, 2, 2, 2, 2, 2, 2}));
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<NQMovieDownloadButton>(downloads[3])->progressDownloaded(), 30);
+    EXPECT_EQ(downloads[5]->frame().origin.y, downloads[0]->frame().origin.y) << "6 a row";
+    EXPECT_GT(downloads[6]->frame().origin.y, downloads[0]->frame().origin.y);
+    ASSERT_TRUE(selectorButton(page()->flipViewDownload(), "241-250"));
+    selectorButton(page()->flipViewDownload(), "1-60")->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{0, 1}));
+    EXPECT_EQ(buttonsIn(page()->downloadAlbumView()).size(), 60u);
+}

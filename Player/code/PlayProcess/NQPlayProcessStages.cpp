@@ -108,21 +108,37 @@ void NQPlayProcess::requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(i
     auto isCurrent = currentRunTest();
     auto finish = onlyOnce(block);
     auto finishIfCurrent = whileCurrent(isCurrent, finish);
+    // A cached request answers again when the fresh answer differs from the stored one: the later answer
+    // replaces what the earlier one of this request brought.
+    auto builtDetail = std::make_shared<std::shared_ptr<MovieDetailModel>>();
+    auto answers = std::make_shared<int>(0);
     std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kAlbumVideoList,
         {*pid_, byVid ? vid : std::string(), byVid ? std::string() : std::to_string(page + 1)},
-        [weak, isCurrent, finish, byVid, page, startTime](const ns::Value& body, const OptionalText&) {
+        [weak, isCurrent, finish, byVid, page, startTime, builtDetail, answers](const ns::Value& body,
+                                                                                const OptionalText&) {
             auto self = weak.lock();
             if (!self || !isCurrent()) {
                 return;
             }
-            if (!self->movieDetail_) {
+            const bool later = ++*answers > 1;
+            if (!self->movieDetail_ || (later && *builtDetail && self->movieDetail_ == *builtDetail)) {
                 self->movieDetail_ = NQJSONModel::modelWithJSON<MovieDetailModel>(body.value("album"));
+                *builtDetail = self->movieDetail_;
                 self->updateState(kStateDetailKnown);
             }
-            self->getVideoListTime_ = now() - startTime;
+            if (!later) {
+                self->getVideoListTime_ = now() - startTime;
+            }
             self->videoList_ = NQJSONModel::modelWithJSON<VideoListModel>(body.value("videoList"));
+            if (later) {
+                const OptionalText& playing = self->playingInfo_->vid();
+                if (auto fresh =
+                        isBlank(playing) || !self->videoList_ ? nullptr : self->videoList_->videoWithVid(*playing)) {
+                    self->playingInfo_->setVideo(fresh);
+                }
+            }
             const int total = self->movieDetail_ ? self->movieDetail_->getTotalCountOfVideoInfo() : 0;
             self->totalCount_ = total < 0 ? 0 : total;
             self->totalPage_ = static_cast<int>((std::int64_t{self->totalCount_} + kPageSize - 1) / kPageSize);

@@ -15,13 +15,19 @@
 #include "platform/foundation/Strings.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MusicPlayerController.h"
+#include "platform/network/URLConnection.h"
 #include "platform/uikit/Application.h"
+#include "service/NQRequestURLManager.h"
+#include "service/NQResponseCache.h"
 #include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -148,6 +154,53 @@ TEST_F(PlayProcessTest, NextEpisodeCrossesThePageBoundary) {
     ASSERT_TRUE(waitFor([&] { return !recorder->pages.empty(); }));
     EXPECT_EQ(recorder->pages.back(), 0);
     EXPECT_EQ(process->playProcessState(), 13);
+}
+
+// A stored album answer from the time the series had 60 episodes gives way to the fresh answer of the same
+// request (121 episodes): it replaces the detail and the page counters and reports the detail again.
+TEST_F(PlayProcessTest, AFreshAlbumAnswerReplacesTheStoredOne) {
+    // The service's answer of the page request as it was when the series had 60 episodes, stored as the request
+    // engine stores answers (a stored answer holds no nulls).
+    const std::string request =
+        NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(22, {"100005", "305001", ""});
+    std::optional<ns::Value> answer;
+    std::thread([&] {
+        const auto result = net::URLConnection::sendSynchronous(net::URLRequest(request));
+        answer = ns::JSONSerialization::parse(result.data);
+    }).join();
+    ASSERT_TRUE(answer);
+    std::function<ns::Value(const ns::Value&)> withoutNulls = [&](const ns::Value& value) {
+        ns::Value out = value;
+        if (value.isDictionary())
+            for (const auto& key : value.keys())
+                out.set(key, value.value(key).isNull() ? ns::Value() : withoutNulls(value.value(key)));
+        if (value.isArray()) {
+            out = ns::Value::emptyArray();
+            for (const auto& item : value.items())
+                if (!item.isNull())
+                    out.append(withoutNulls(item));
+        }
+        return out;
+    };
+    ns::Value stale = withoutNulls(*answer);
+    ns::Value body = stale.value("body");
+    ns::Value album = body.value("album");
+    ASSERT_EQ(album.value("id").description(), "100005");
+    for (const char* key : {"episode", "nowEpisodes", "platformVideoNum"})
+        album.set(key, ns::Value("60"));
+    body.set("album", album);
+    stale.set("body", body);
+    ASSERT_TRUE(NQResponseCache::writeAnswer(stale, request));
+
+    play(1, "100005", "305001", 0);
+    ASSERT_EQ(recorder->failures, std::vector<int>());
+    ASSERT_TRUE(waitFor([&] { return process->totalCount() == 121; }));
+    EXPECT_EQ(process->totalPage(), 3);
+    ASSERT_TRUE(process->movieDetail());
+    EXPECT_EQ(process->movieDetail()->getTotalCountOfVideoInfo(), 121);
+    EXPECT_EQ(recorder->detail, process->movieDetail());
+    EXPECT_EQ(recorder->totalNum, 121);
+    EXPECT_EQ(process->playingInfo()->vid(), "305001");
 }
 
 // The page of the requested episode (pages 0-based inside, 1-based on the wire): by the vid when there is one,

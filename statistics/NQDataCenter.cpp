@@ -259,6 +259,32 @@ void NQDataCenter::addPlayFailedData(int kind, int cid, const std::string& pid, 
                               {"url", currentUrl}}));
 }
 
+std::string NQDataCenter::getActionCodeByActionCategory(int category) {
+    static constexpr std::array<std::string_view, 56> kCodes = {
+        "11",   "12",  "13",  "14", "a9", "21",  "219",  "211", "212",  "213", "2116", "52",  "511", "512",
+        "513",  "66",  "712", "41", "94", "a13", "a132", "a16", "a17",  "a31", "32",   "31",  "92",  "a133",
+        "41",   "42",  "43",  "44", "45", "72",  "a2",   "121", "1212", "71",  "81",   "a42", "a41", "a43",
+        "a422", "a53", "a6",  "a8", "a7", "a9",  "b1",   "b2",  "a3",   "a4",  "a5",   "a6",  "a54", "215"};
+    if (category < 1 || category > static_cast<int>(kCodes.size()))
+        return {};
+    return std::string(kCodes[static_cast<std::size_t>(category - 1)]);
+}
+
+void NQDataCenter::addActionPositionNameCidPidVidCurrentUrlIsSuccess(int action, int position, const std::string& name,
+                                                                     int cid, const std::string& pid,
+                                                                     const std::string& vid,
+                                                                     const std::string& currentUrl, bool isSuccess) {
+    queuePlayRecord(6, query({{"code", "0"},
+                              {"fl", getActionCodeByActionCategory(action)},
+                              {"wz", std::to_string(position)},
+                              {"name", name},
+                              {"cid", cid < 0 ? "" : std::to_string(cid)},
+                              {"pid", pid},
+                              {"vid", vid},
+                              {"url", currentUrl},
+                              {"ar", isSuccess ? "0" : "1"}}));
+}
+
 std::string NQDataCenter::urlFlagForStatisticsType(int type) {
     return NQDataModelEngine::urlFlagForStatisticsType(type);
 }

@@ -52,6 +52,15 @@ public:
                                         const std::string& cid, const std::string& pid, const std::string& vid);
     static void addPlayFailedData(int kind, int cid, const std::string& pid, const std::string& vid,
                                   const std::string& currentUrl);
+    // A user action on an album's video (a download from the player), sent after the play records before it as
+    // an operation record (code 0): the category's action code ("fl"), the position ("wz"), the name, the channel
+    // id (empty for -1), the album and video ids, the current URL and the result ("ar": "0" success, "1" not).
+    static void addActionPositionNameCidPidVidCurrentUrlIsSuccess(int action, int position, const std::string& name,
+                                                                  int cid, const std::string& pid,
+                                                                  const std::string& vid, const std::string& currentUrl,
+                                                                  bool isSuccess);
+    // The service's action code of an action category 1 to 56; "" for any other.
+    static std::string getActionCodeByActionCategory(int category);
 
     // The flag that starts a statistics record's request path ("l?", "p?", ...); "" for an unknown type.
     static std::string urlFlagForStatisticsType(int type);

@@ -113,9 +113,9 @@ bool NQPlayProcess::downloadWithVideoAndCodeRateIsHalfPlayer(const std::shared_p
         return false; // no download subsystem to take it
     const auto seconds = static_cast<unsigned long long>(ns::Date::now().timeIntervalSince1970());
     const std::string fileName = mediaId + "_" + std::to_string(seconds) + ".mp4";
-    NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(
+    NQDataCenter::addActionPositionNameCidPidVidCurrentUrlIsSuccess(
         halfPlayer ? 27 : 28, halfPlayer ? 4 : 1, "", static_cast<int>(NQJSONModel::integerOfText(movieDetail_->cid())),
-        "", true);
+        movieDetail_->getAlbumId(), playingInfo_->vid().value_or(std::string()), "", true);
     if (!queue.insert(movieDetail_, video, codeRate, fileName))
         return false;
     ns::NotificationCenter::shared()->post(kNotifyDownloadNotification, nullptr,

@@ -4,6 +4,7 @@
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/CloudRoutes.h"
+#include "demo/src/StatisticsCollector.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
@@ -12,6 +13,7 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -134,6 +136,21 @@ TEST_F(PlayProcessHistoryTest, DownloadIsQueuedOnlyUnderAPlainMediaId) {
                 names[0].substr(names[0].size() - 4) == ".mp4")
         << names[0];
     EXPECT_EQ(notified, std::vector<std::string>{"305001"});
+
+    // The download's action record names the album and the video (category 28, "a133", from the full screen).
+    std::optional<demo::StatisticsCollector::Record> action;
+    ASSERT_TRUE(pollUntil([&] {
+        for (const auto& record : demo::StatisticsCollector::received())
+            if (record.flag == "op" && record.params.count("code") && record.params.at("code") == "0")
+                action = record;
+        return action.has_value();
+    }));
+    EXPECT_EQ(action->params.at("fl"), "a133");
+    EXPECT_EQ(action->params.at("wz"), "1");
+    EXPECT_EQ(action->params.at("cid"), "2");
+    EXPECT_EQ(action->params.at("pid"), "100005");
+    EXPECT_EQ(action->params.at("vid"), "305001");
+    EXPECT_EQ(action->params.at("ar"), "0");
 }
 
 } // namespace

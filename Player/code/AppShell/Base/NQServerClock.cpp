@@ -15,7 +15,9 @@ std::shared_ptr<NQServerClock> NQServerClock::exchangeShared(std::shared_ptr<NQS
 }
 
 void NQServerClock::updateTmServer(double serverTime) {
-    tmServer_ = serverTime;
+    // Beyond 2^53 seconds (or not a number) a time is no whole second a stamp can carry: no time.
+    constexpr double kLargestWholeSeconds = 9007199254740992.0;
+    tmServer_ = serverTime > 0 && serverTime <= kLargestWholeSeconds ? serverTime : 0;
     tmClient_ = tmServer_ <= 0 ? 0 : ns::clock().now();
 }
 

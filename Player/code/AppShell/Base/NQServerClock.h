@@ -19,7 +19,7 @@ public:
     static std::shared_ptr<NQServerClock> shared();
     static std::shared_ptr<NQServerClock> exchangeShared(std::shared_ptr<NQServerClock> replacement);
 
-    // Seconds since 1970. 0 or less clears the clock.
+    // Seconds since 1970. 0 or less, more than 2^53 or not a number clears the clock.
     void updateTmServer(double serverTime);
     double tmServer() const { return tmServer_; }
     double tmClient() const { return tmClient_; }

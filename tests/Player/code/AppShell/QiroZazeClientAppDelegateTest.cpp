@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -147,11 +149,18 @@ TEST_F(AppDelegateTest, ServerClockEstimatesAndClears) {
     clock->updateTmServer(1000.9);
     harness.clock.advance(10.5);
     EXPECT_EQ(clock->getRoughSeverTimeStamp(), "1011"); // truncated, not rounded
-    for (double cleared : {0.0, -5.0}) {
+    // Times no stamp can carry (an answer's 1e300, beyond 2^53, not a number) are no time either.
+    for (double cleared : {0.0, -5.0, 1e300, 9007199254740994.0, std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
+        clock->updateTmServer(1000);
         clock->updateTmServer(cleared);
-        EXPECT_EQ(clock->getRoughSeverTimeStamp(), "");
-        EXPECT_EQ(clock->tmClient(), 0);
+        EXPECT_EQ(clock->getRoughSeverTimeStamp(), "") << cleared;
+        EXPECT_EQ(clock->tmServer(), 0) << cleared;
+        EXPECT_EQ(clock->tmClient(), 0) << cleared;
     }
+    clock->updateTmServer(9007199254740992.0);
+    EXPECT_EQ(clock->getRoughSeverTimeStamp(), "9007199254740992");
+    clock->updateTmServer(0);
     // Without a way to ask the server, a caller that needs the time gets the empty text at once.
     std::string stamp = "unset";
     clock->getRoughSeverTimeStamp([&](const std::string& s) { stamp = s; });

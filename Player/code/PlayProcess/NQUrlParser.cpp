@@ -73,7 +73,9 @@ bool NQUrlParser::start(const std::string& url, bool live) {
         request, queue,
         [self, url, live](const std::optional<net::HTTPURLResponse>& response, const std::string& data,
                           const std::optional<net::Error>& error) {
-            if (!self->delegate()) {
+            // Only tested here: taking the delegate on this queue could leave it (the play process) to be
+            // released, and stopped, off the main thread.
+            if (!self->hasDelegate()) {
                 return;
             }
             const int status = response ? response->statusCode() : 0;

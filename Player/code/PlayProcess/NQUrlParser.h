@@ -34,10 +34,15 @@ public:
     // answer cannot point the player at a local file or a script.
     static bool isWebAddress(const std::string& url);
 
-    // Read on the request's queue as well as on the main thread, while a new start may set it.
+    // Main thread: a delegate taken here may be its last owner, whose release must not run on another thread.
     std::shared_ptr<NQUrlParserDelegate> delegate() const {
         std::lock_guard lock(delegateMutex_);
         return delegate_.lock();
+    }
+    // Asked on the request's queue as well, while a new start may set the delegate: tests for it without owning it.
+    bool hasDelegate() const {
+        std::lock_guard lock(delegateMutex_);
+        return !delegate_.expired();
     }
     void setDelegate(std::weak_ptr<NQUrlParserDelegate> delegate) {
         std::lock_guard lock(delegateMutex_);

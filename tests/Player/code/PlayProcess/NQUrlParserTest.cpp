@@ -1,12 +1,15 @@
 // The dispatch resolver over loopback: how each kind of answer reaches its delegate.
 
 #include "Player/code/PlayProcess/NQUrlParser.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/network/FakeReachability.h"
 #include "platform/network/ReachabilitySource.h"
 #include "tests/service/ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -147,6 +150,36 @@ TEST_F(UrlParserTest, RefusalsAndAGoneDelegate) {
     for (int i = 0; i < 2000 && !weakParser.expired(); ++i)
         ns::RunLoop::main().runUntil([&] { return weakParser.expired(); }, 0.01);
     EXPECT_TRUE(weakParser.expired());
+}
+
+// The delegate (the play process) may be let go while its answer is under way: its last owner is always the main
+// thread, never the request's queue, however the release and the answer meet.
+TEST_F(UrlParserTest, TheDelegateIsReleasedOnTheMainThreadOnly) {
+    std::atomic<int> releasedOffMain{0};
+    for (int round = 0; round < 10; ++round) {
+        auto resolver = std::make_shared<NQUrlParser>();
+        std::shared_ptr<AnswerRecorder> delegate(new AnswerRecorder, [&releasedOffMain](AnswerRecorder* gone) {
+            if (!ns::RunLoop::isMainThread())
+                ++releasedOffMain;
+            delete gone;
+        });
+        std::weak_ptr<AnswerRecorder> watched = delegate;
+        resolver->setDelegate(delegate);
+        const std::size_t asked = service.requestCount("/t/location");
+        ASSERT_TRUE(resolver->parserUrl(service.url("/t/location")));
+        // Let go the moment another thread holds the delegate too, or a little after the service was asked.
+        ASSERT_TRUE(waitForServiceRequests("/t/location", asked + 1));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+        while (watched.use_count() < 2 && std::chrono::steady_clock::now() < until) {
+        }
+        delegate.reset();
+        std::weak_ptr<NQUrlParser> weakResolver = resolver;
+        resolver.reset();
+        for (int i = 0; i < 2000 && (!weakResolver.expired() || !watched.expired()); ++i)
+            ns::RunLoop::main().runUntil([&] { return weakResolver.expired() && watched.expired(); }, 0.01);
+        ASSERT_TRUE(watched.expired());
+    }
+    EXPECT_EQ(releasedOffMain.load(), 0);
 }
 
 } // namespace

@@ -180,6 +180,29 @@ void probeService(const std::string& base) {
                                          });
 }
 
+// Starts the demo service on the port it had at the last start in this data folder, so the addresses of its
+// pictures (the keys of the picture cache) stay the same; a free port when that one is taken, remembered for the
+// next start.
+bool startDemoServiceOnItsPort(demo::DemoService& service) {
+    const std::string folder = ns::Sandbox::shared()->library(); // not the caches: the app's clean-up empties them
+    const std::string file = folder + "/demo-service-port";
+    int remembered = 0;
+    std::ifstream(file) >> remembered;
+    if (remembered >= 1024 && remembered <= 65535 && service.start(remembered)) {
+        return true;
+    }
+    if (remembered != 0) {
+        ns::log::info("the demo service's port " + std::to_string(remembered) + " is taken; it takes another");
+    }
+    if (!service.start()) {
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::ofstream(file) << service.port() << '\n';
+    return true;
+}
+
 int usageError(const std::string& message) {
     ns::log::error(message + " (qiro --help lists the options)");
     return 2;
@@ -308,7 +331,7 @@ Exit prepareDataFolder(const Options& o) {
     return std::nullopt;
 }
 
-// Without servers of its own the app talks to the demo service, started here on a free loopback port.
+// Without servers of its own the app talks to the demo service, started here on a loopback port.
 Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoService) {
     demoService = std::make_unique<demo::DemoService>();
     // The same routes as the standalone service; the play routes check signatures with the salts the app itself
@@ -318,7 +341,7 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         *demoService, [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); },
         {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher")});
     demo::installPushSender(*demoService, NQPushChannel::defaultSocketPath());
-    if (!demoService->start()) {
+    if (!startDemoServiceOnItsPort(*demoService)) {
         ns::log::error("cannot start the demo service on 127.0.0.1");
         return 1;
     }

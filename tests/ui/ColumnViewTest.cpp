@@ -81,7 +81,7 @@ TEST_F(ColumnViewTest, ContentWidth) {
         auto view = makeView(c.viewWidth, columns);
         EXPECT_EQ(view->contentSizeWidth(), c.expected);
         view->reloadData();
-        EXPECT_EQ(view->contentSize(), ui::Size(c.expected, 80));
+        EXPECT_EQ(view->contentSize(), (ui::Size{c.expected, 80}));
         view->removeFromSuperview();
     }
     auto lonely = std::make_shared<NQColumnView>(ui::Rect(0, 0, 200, 50)); // no data source, no delegate
@@ -178,7 +178,7 @@ TEST_F(ColumnViewTest, LayoutWithoutReloadAsksForItself) {
     auto view = makeView(200, columns);
     view->setNeedsLayout();
     view->layoutIfNeeded();
-    EXPECT_EQ(view->contentSize(), ui::Size(320, 80));
+    EXPECT_EQ(view->contentSize(), (ui::Size{320, 80}));
     EXPECT_EQ(shown(*view), (std::vector<unsigned>{0, 1, 2}));
 }
 
@@ -205,7 +205,7 @@ TEST_F(ColumnViewTest, FollowsAnotherScrollView) {
     leader->setContentSize({1000, 80});
     leader->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(view));
     leader->setContentOffset({230, 0});
-    EXPECT_EQ(view->contentOffset(), ui::Point(230, 0));
+    EXPECT_EQ(view->contentOffset(), (ui::Point{230, 0}));
     h.clock.runUntilIdle();
     EXPECT_EQ(shown(*view), (std::vector<unsigned>{2, 3, 4, 5}));
 }

@@ -135,7 +135,7 @@ TEST_F(FormInputsTest, TextViewPlaceholderShowsWhileEmpty) {
     EXPECT_EQ(label->textColor(), ui::Color::grayColor());
     EXPECT_EQ(label->numberOfLines(), 0);
     EXPECT_EQ(view->subviews().front(), label); // behind the text
-    EXPECT_EQ(label->frame().origin, ui::Point(8, 8));
+    EXPECT_EQ(label->frame().origin, (ui::Point{8, 8}));
     EXPECT_GT(label->frame().size.height, 0);
     EXPECT_LE(label->frame().size.width, 300 - 16);
     EXPECT_DOUBLE_EQ(label->alpha(), 1);
@@ -217,7 +217,7 @@ TEST_F(FormInputsTest, SwitchImageFollowsTheFingerAndSetOnSendsNothing) {
     render::Renderer::renderView(*sw);
     const auto image = sw->viewWithTag(DGSwitch::kImageTag);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->frame().origin, ui::Point(-60, 0)); // off at creation
+    EXPECT_EQ(image->frame().origin, (ui::Point{-60, 0})); // off at creation
     EXPECT_EQ(image->frame().size, ui::Image::imageNamed("operator_switch_bg.png")->size());
 
     int events = 0;
@@ -230,7 +230,7 @@ TEST_F(FormInputsTest, SwitchImageFollowsTheFingerAndSetOnSendsNothing) {
 
     h.driver.touchDown(h.driver.windowPoint(*sw, {5, 15}));
     EXPECT_EQ(sw->xPos(), -55);
-    EXPECT_EQ(sw->tapPt(), ui::Point(5, 15));
+    EXPECT_EQ(sw->tapPt(), (ui::Point{5, 15}));
     h.driver.touchMove(h.driver.windowPoint(*sw, {52.7, 15}));
     EXPECT_EQ(sw->xPos(), -7);
     EXPECT_EQ(image->frame().origin.x, -7);

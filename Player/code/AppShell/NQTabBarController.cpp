@@ -667,7 +667,7 @@ void NQTabBarController::buildMorePanel(int rows) {
     if (!moreView_->superview())
         moreContainer_->viewContent()->addSubview(moreView_);
     moreContainer_->viewContent()->setFrame(ui::Rect(0, 0, 340, f));
-    moreContainer_->sizeRightTop = ui::Size(206, 684 - 66.0 * rows);
+    moreContainer_->sizeRightTop = ui::Size{206, 684 - 66.0 * rows};
 }
 
 void NQTabBarController::showMoreChannelView() {

@@ -227,7 +227,7 @@ void MovieDetailViewController::refreshUI() {
     loadViewAlbum(true, y);
     loadViewIntro(y);
     loadviewRelated(y);
-    flipViewBaseInfo_->setContentSize(ui::Size(kWidth, y + kMargin));
+    flipViewBaseInfo_->setContentSize(ui::Size{kWidth, y + kMargin});
     if (flipViewShown(flipViewDownload_))
         loadViewDownload();
     if (loadVideoListStatus_ == 1)
@@ -351,7 +351,7 @@ std::shared_ptr<ui::View> MovieDetailViewController::pageSelector(double y, bool
             ui::ControlEventTouchUpInside);
         selector->addSubview(button);
     }
-    selector->setContentSize(ui::Size(std::max(width, totalPage_ * 82.0), kSelectorHeight));
+    selector->setContentSize(ui::Size{std::max(width, totalPage_ * 82.0), kSelectorHeight});
     return selector;
 }
 
@@ -509,7 +509,7 @@ void MovieDetailViewController::loadviewRelated(double& y) {
         viewRelated_->addSubview(tile);
         x += kRelatedWidth + 12;
     }
-    std::static_pointer_cast<ui::ScrollView>(viewRelated_)->setContentSize(ui::Size(x + kMargin, 0));
+    std::static_pointer_cast<ui::ScrollView>(viewRelated_)->setContentSize(ui::Size{x + kMargin, 0});
     flipViewBaseInfo_->addSubview(viewRelated_);
     y += viewRelated_->frame().height();
 }
@@ -585,7 +585,7 @@ void MovieDetailViewController::placeVideoListLoading() {
         area = downloadAlbumView_;
     if (!area || showStyle() == 2)
         return;
-    loadingVideoListView_->setCenter(ui::Point(area->frame().width() / 2, std::min(area->frame().height() / 2, 60.0)));
+    loadingVideoListView_->setCenter(ui::Point{area->frame().width() / 2, std::min(area->frame().height() / 2, 60.0)});
     area->addSubview(loadingVideoListView_);
     loadingVideoListView_->startAnimating();
 }

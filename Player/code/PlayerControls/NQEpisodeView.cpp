@@ -110,7 +110,7 @@ void NQEpisodeView::refreshLayoutAndVideoIndex(int tab, int videoIndex) {
                 videoIndex < episodeTableView_->numberOfRowsInSection(0))
                 episodeTableView_->scrollToRowAtIndexPath({0, videoIndex}, ui::TableViewScrollPosition::Top, false);
             else
-                episodeTableView_->setContentOffset(ui::Point(0, 0));
+                episodeTableView_->setContentOffset(ui::Point{0, 0});
         }
     } else {
         episodeMatrixView_->setHidden(false);
@@ -119,7 +119,7 @@ void NQEpisodeView::refreshLayoutAndVideoIndex(int tab, int videoIndex) {
         if (episodeType_ != nq_episode::kEpisodeTypeDownload) {
             const int row = videoIndex / kGridColumns;
             if (videoIndex < 0 || row >= episodeMatrixView_->numberOfSections())
-                episodeMatrixView_->setContentOffset(ui::Point(0, 0));
+                episodeMatrixView_->setContentOffset(ui::Point{0, 0});
             else
                 episodeMatrixView_->scrollToRowAtIndexPath({row, 0}, ui::TableViewScrollPosition::Top, false);
         }

@@ -33,7 +33,7 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& colo
 NQIntroView::NQIntroView(const ui::Rect& frame) : ui::ScrollView(frame) {
     setScrollEnabled(true);
     setAlwaysBounceVertical(true);
-    setContentSize(ui::Size(0, 0));
+    setContentSize(ui::Size{0, 0});
 
     titleLabel_ = makeLabel(ui::Font::boldSystemFont(kTitleFontSize), ui::Color::blackColor());
     addSubview(titleLabel_);
@@ -68,7 +68,7 @@ void NQIntroView::refreshWithMovieDetail(const std::shared_ptr<MovieDetailModel>
     titleLabel_->setText(title);
     const bool twoLines = measurer->sizeOfLine(title, titleLabel_->font()).width > W - 20;
     titleLabel_->setNumberOfLines(twoLines ? 2 : 1);
-    const ui::Size box(W - 20, twoLines ? 60 : 40);
+    const ui::Size box{W - 20, twoLines ? 60.0 : 40.0};
     const double titleWidth =
         measurer->sizeOfText(title, titleLabel_->font(), box, ui::LineBreakMode::WordWrap, twoLines ? 2 : 1).width;
     titleLabel_->setFrame(ui::Rect(10, 15, titleWidth, 40));
@@ -90,10 +90,10 @@ void NQIntroView::refreshWithMovieDetail(const std::shared_ptr<MovieDetailModel>
     const std::string desc = detail->desc().value_or("");
     descLabel_->setText(desc);
     const double descHeight =
-        measurer->sizeOfText(desc, descLabel_->font(), ui::Size(a - 20, 1000), ui::LineBreakMode::WordWrap).height;
+        measurer->sizeOfText(desc, descLabel_->font(), ui::Size{a - 20, 1000}, ui::LineBreakMode::WordWrap).height;
     const double y = std::trunc(labelContainer_->frame().size.height + kInfoTop);
     descLabel_->setFrame(ui::Rect(10, y, a - 20, descHeight));
 
-    setContentSize(ui::Size(a, y + descHeight + 15));
+    setContentSize(ui::Size{a, y + descHeight + 15});
     setNeedsDisplay();
 }

@@ -24,7 +24,7 @@ void setWidth(ui::View& view, double width) {
 }
 
 void setCentreX(ui::View& view, double x) {
-    view.setCenter(ui::Point(x, view.center().y));
+    view.setCenter(ui::Point{x, view.center().y});
 }
 
 } // namespace
@@ -175,8 +175,8 @@ void NQNProgressView::layoutState() {
     }
 
     auto apply = [this, centreY, alpha, back] {
-        viewDuration_->setCenter(ui::Point(viewDuration_->center().x, centreY));
-        viewSlider_->setCenter(ui::Point(viewSlider_->center().x, centreY));
+        viewDuration_->setCenter(ui::Point{viewDuration_->center().x, centreY});
+        viewSlider_->setCenter(ui::Point{viewSlider_->center().x, centreY});
         viewSlider_->setAlpha(alpha);
         viewDragBack_->setFrame(back);
     };

@@ -85,17 +85,17 @@ NQPlayControlBottomViewZAze::NQPlayControlBottomViewZAze(const ui::Rect& frame) 
 
     btnPlay_ = makeButton(58, 58, "mp_pause.png");
     btnPlay_->setBackgroundImageForState(ui::Image::imageNamed("mp_play.png"), ui::ControlStateSelected);
-    btnPlay_->setCenter(ui::Point(512, 64));
+    btnPlay_->setCenter(ui::Point{512, 64});
     addSubview(btnPlay_);
 
     playNextButton_ = makeButton(35, 35, "mp_playnext.png");
-    playNextButton_->setCenter(ui::Point(592, 64));
+    playNextButton_->setCenter(ui::Point{592, 64});
     addSubview(playNextButton_);
 
     volumeView_ = std::make_shared<media::VolumeView>(ui::Rect(0, 0, 74, 39));
     volumeView_->setBackgroundColor(ui::Color::colorWithPatternImage(ui::Image::imageNamed("mp_airplay_disable.png")));
     volumeView_->setShowsVolumeSlider(false);
-    volumeView_->setCenter(ui::Point(194, 64));
+    volumeView_->setCenter(ui::Point{194, 64});
     addSubview(volumeView_);
     for (const auto& sub : volumeView_->subviews()) {
         if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) {
@@ -109,18 +109,18 @@ NQPlayControlBottomViewZAze::NQPlayControlBottomViewZAze(const ui::Rect& frame) 
     btnSwitchVideoCode_->setHidden(true);
     btnSwitchVideoCode_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
     btnSwitchVideoCode_->titleLabel()->setFont(ui::Font::systemFont(16));
-    btnSwitchVideoCode_->setCenter(ui::Point(110, 64));
+    btnSwitchVideoCode_->setCenter(ui::Point{110, 64});
     addSubview(btnSwitchVideoCode_);
 
     videoScaleButton_ = makeButton(74, 39, "mp_video_code.png");
     videoScaleButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
     videoScaleButton_->titleLabel()->setFont(ui::Font::systemFont(16));
-    videoScaleButton_->setCenter(ui::Point(278, 64));
+    videoScaleButton_->setCenter(ui::Point{278, 64});
     addSubview(videoScaleButton_);
 
     changeVolumeButton_ = std::make_shared<ui::Button>(ui::Rect(0, 0, 24, 24));
     changeVolumeButton_->setBackgroundImageForState(ui::Image::imageNamed("mp_volume0.png"), ui::ControlStateSelected);
-    changeVolumeButton_->setCenter(ui::Point(754, 64));
+    changeVolumeButton_->setCenter(ui::Point{754, 64});
     addSubview(changeVolumeButton_);
 
     timeLable_ = std::make_shared<ui::Label>(ui::Rect(894, 23, 120, 20));
@@ -151,7 +151,7 @@ NQPlayControlBottomViewZAze::NQPlayControlBottomViewZAze(const ui::Rect& frame) 
     viewTimeTipContainer_->addSubview(lblTimeTip_);
 
     volumeBar_ = std::make_shared<NQVolumeBar>(ui::Rect(0, 0, 230, 60));
-    volumeBar_->setCenter(ui::Point(889, 64));
+    volumeBar_->setCenter(ui::Point{889, 64});
     volumeBar_->setVolume(static_cast<float>(systemVolume()));
     addSubview(volumeBar_);
 
@@ -301,7 +301,7 @@ void NQPlayControlBottomViewZAze::placeTimeTip(NQNProgressView* sender, double s
     }
     viewTimeTipContainer_->setHidden(false);
     const double x = seconds / duration * sender->frame().size.width;
-    viewTimeTipContainer_->setCenter(ui::Point(x, viewTimeTipContainer_->center().y));
+    viewTimeTipContainer_->setCenter(ui::Point{x, viewTimeTipContainer_->center().y});
 }
 
 void NQPlayControlBottomViewZAze::touchesBeganWithPoint(NQNProgressView* sender, double seconds) {
@@ -407,7 +407,7 @@ std::shared_ptr<NQCustomPopView> NQPlayControlBottomViewZAze::makeListPopUp(cons
     popUp->bCloseWhenClickBack = 1;
     popUp->bShowAtCenter = 0;
     popUp->bShowAtLeftBottom = 1;
-    popUp->sizeLeftBottom = ui::Size(anchor.frame().origin.x, frame().size.height - anchor.frame().origin.y);
+    popUp->sizeLeftBottom = ui::Size{anchor.frame().origin.x, frame().size.height - anchor.frame().origin.y};
     auto content = std::make_shared<ui::View>(ui::Rect(0, 0, 74, 201));
     content->setClipsToBounds(true);
     auto back = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 74, 201));

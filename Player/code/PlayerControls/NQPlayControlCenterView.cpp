@@ -28,7 +28,7 @@ std::shared_ptr<NQUIButton> orangeButton(const std::string& title, int tag) {
     button->layer()->setCornerRadius(5);
     button->layer()->setMasksToBounds(true);
     button->setClipsToBounds(true);
-    const ui::Size size(74, 27);
+    const ui::Size size{74, 27};
     button->setBackgroundImageForState(ui::Image::imageWithColor(ui::Color::rgb255(246, 135, 3), size),
                                        ui::ControlStateNormal);
     button->setBackgroundImageForState(ui::Image::imageWithColor(ui::Color::rgb255(210, 110, 4), size),

@@ -20,7 +20,7 @@ NQVolumeBar::NQVolumeBar(const ui::Rect& frame) : ui::View(frame) {
     switchView_ = std::make_shared<ui::ImageView>(ui::Rect(0, std::trunc((h - kKnobSide) * 0.5), kKnobSide, kKnobSide));
     switchView_->setImage(ui::Image::imageNamed("mp_volume_slip.png"));
     addSubview(switchView_);
-    switchView_->setCenter(ui::Point(kTrackInset, h * 0.5));
+    switchView_->setCenter(ui::Point{kTrackInset, h * 0.5});
 }
 
 void NQVolumeBar::setVolume(float volume) {
@@ -30,7 +30,7 @@ void NQVolumeBar::setVolume(float volume) {
     volume_ = volume;
     ratingView_->setRating(volume);
     const ui::Rect track = ratingView_->frame();
-    switchView_->setCenter(ui::Point(track.origin.x + track.size.width * volume, bounds().size.height * 0.5));
+    switchView_->setCenter(ui::Point{track.origin.x + track.size.width * volume, bounds().size.height * 0.5});
 }
 
 void NQVolumeBar::handleTouch(const ui::TouchSet& touches, Step step) {

@@ -520,7 +520,7 @@ void NQMoviePlayerViewController::NQPlayControlRefreshLout(const ui::Rect& rect)
             layer->setBorderColor(ui::Color::whiteColor());
             layer->setBorderWidth(g);
             layer->setShadowColor(ui::Color::grayColor());
-            layer->setShadowOffset(ui::Size(-0.5, -0.5));
+            layer->setShadowOffset(ui::Size{-0.5, -0.5});
             layer->setShadowOpacity(0.8);
         }
     }

@@ -304,7 +304,7 @@ void NQMoviePlayerViewController::showPauseAd(const std::shared_ptr<NQAdView>& v
     if (viewPlayerContainer_ && viewPlayerContainer_->superview()) {
         const ui::Rect bounds = viewPlayerContainer_->bounds();
         centre = viewPlayerContainer_->convertPointToView(
-            ui::Point(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2),
+            ui::Point{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2},
             this->view().get());
     }
     if (playerStyle_ != 1)

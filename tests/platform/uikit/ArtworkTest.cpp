@@ -250,10 +250,10 @@ TEST(ArtworkTest, BrokenOrHugeDrawingsAreRefusedAndBoxesSaySoInTheLog) {
     auto broken = Image::imageNamed("broken.png");
     ASSERT_TRUE(broken);
     EXPECT_TRUE(broken->isPlaceholder());
-    EXPECT_EQ(broken->size(), Size(10, 12));
+    EXPECT_EQ(broken->size(), (Size{10, 12}));
     auto boxed = Image::imageNamed("boxed_normal.png");
     EXPECT_TRUE(boxed->isPlaceholder());
-    EXPECT_EQ(Image::imageNamed("boxed")->size(), Size(30, 20));
+    EXPECT_EQ(Image::imageNamed("boxed")->size(), (Size{30, 20}));
 
     ns::log::setSink(nullptr);
     ns::log::setThreshold(threshold);

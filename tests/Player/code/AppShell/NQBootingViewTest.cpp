@@ -258,7 +258,7 @@ TEST(BootingLaunchTest, TheHomeAnswersBootPicturesShowAtTheNextLaunch) {
     auto second = harness.launch();
     auto boot = second->rootViewController()->viewBooting();
     ASSERT_TRUE(boot->superview());
-    EXPECT_EQ(boot->viewImgAdvertise()->image()->size(), ui::Size(1024, 768));
+    EXPECT_EQ(boot->viewImgAdvertise()->image()->size(), (ui::Size{1024, 768}));
     EXPECT_EQ(SettingManager::getBootingIndex(), 0);
     ImageCacheManager::cancleDownloaders();
 }

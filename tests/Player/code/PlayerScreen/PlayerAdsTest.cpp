@@ -294,7 +294,7 @@ TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsCom
     const ui::Rect picture =
         player->viewPlayerContainer()->convertRectToView(player->viewPlayerContainer()->bounds(), player->view().get());
     EXPECT_EQ(pause->center(),
-              ui::Point(picture.origin.x + picture.size.width / 2, picture.origin.y + picture.size.height / 2));
+              (ui::Point{picture.origin.x + picture.size.width / 2, picture.origin.y + picture.size.height / 2}));
     EXPECT_EQ(pause->openCount(), 1);
     // In half screen it sits 10 points below the smaller picture's centre.
     player->NQPlayControlSwitchPlayerStyle(0);
@@ -303,7 +303,7 @@ TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsCom
         player->viewPlayerContainer()->convertRectToView(player->viewPlayerContainer()->bounds(), player->view().get());
     EXPECT_NE(half, picture);
     EXPECT_EQ(pause->center(),
-              ui::Point(half.origin.x + half.size.width / 2, half.origin.y + half.size.height / 2 + 10));
+              (ui::Point{half.origin.x + half.size.width / 2, half.origin.y + half.size.height / 2 + 10}));
 
     player->NQPlayControlPlay();
     EXPECT_FALSE(player->viewAdPause());

@@ -22,7 +22,8 @@ namespace {
 constexpr double kTapHold = 0.05;
 constexpr double kStep = 1.0 / 60;
 constexpr double kDefaultDrag = 0.3;
-constexpr double kTurn = 0.4; // the application's rotation
+constexpr double kLongestWait = 3600; // a script's waits and drags: beyond this, a typing slip rather than a wish
+constexpr double kTurn = 0.4;         // the application's rotation
 
 std::string trim(const std::string& s) {
     auto begin = s.find_first_not_of(" \t\r\n");
@@ -126,8 +127,9 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         touch(static_cast<int>(ui::TouchPhase::Ended), v[0], v[1]);
         elapse(0);
     } else if (command == "drag") {
-        if (!numbers(args, v, 4, 1) || (v.size() == 5 && v[4] < 0))
-            return fail(ScriptError, where, "usage: drag X1 Y1 X2 Y2 [SECONDS]");
+        if (!numbers(args, v, 4, 1) || (v.size() == 5 && (v[4] < 0 || v[4] > kLongestWait))) {
+            return fail(ScriptError, where, "usage: drag X1 Y1 X2 Y2 [SECONDS] (at most 3600 s)");
+        }
         double seconds = v.size() == 5 ? v[4] : kDefaultDrag;
         int steps = std::max(2, static_cast<int>(std::lround(seconds / kStep)));
         touch(static_cast<int>(ui::TouchPhase::Began), v[0], v[1]);
@@ -153,15 +155,18 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
             return fail(ScriptError, where, "key: nothing took the key");
         elapse(0);
     } else if (command == "wait") {
-        if (!numbers(args, v, 1) || v[0] < 0)
-            return fail(ScriptError, where, "usage: wait SECONDS");
+        if (!numbers(args, v, 1) || v[0] < 0 || v[0] > kLongestWait) {
+            return fail(ScriptError, where, "usage: wait SECONDS (at most 3600)");
+        }
         elapse(v[0]);
     } else if (command == "wait-for") {
         // The seconds come first: the text may hold blanks.
         double limit = -1;
         std::string text;
-        if (!(args >> limit) || !std::isfinite(limit) || limit < 0 || (std::getline(args, text), trim(text).empty()))
-            return fail(ScriptError, where, "usage: wait-for SECONDS TEXT");
+        if (!(args >> limit) || !std::isfinite(limit) || limit < 0 || limit > kLongestWait ||
+            (std::getline(args, text), trim(text).empty())) {
+            return fail(ScriptError, where, "usage: wait-for SECONDS TEXT (at most 3600 s)");
+        }
         text = trim(text);
         auto shown = [&] {
             for (const auto& t : visibleTexts(*window))

@@ -16,8 +16,8 @@
 //   rotate 3|4                   the device turns to landscape left (3) or right (4); the interface follows
 //                                (the loop clock runs through its 0.4-s turn)
 //   background / foreground      the application leaves for the background / comes back and becomes active
-// Blank lines and lines starting with '#' are skipped. Coordinates are in the 1024 x 768 landscape presentation
-// and are mapped into the portrait window as window input is. A failing line stops the script.
+// SECONDS are at most 3600. Blank lines and lines starting with '#' are skipped. Coordinates are in the 1024 x 768
+// landscape presentation and are mapped into the portrait window as window input is. A failing line stops the script.
 // Main thread only; the loop runs between and inside commands.
 
 #include <functional>

@@ -130,15 +130,17 @@ TEST_F(HeadlessHostTest, WaitForRunsTheClockUntilTheTextShowsOrTheTimeIsUp) {
     EXPECT_EQ(run("wait-for 2 点我\n"), host::ScriptOk) << err.str();
     EXPECT_EQ(run("wait-for 0.5 已点击 1 次\n"), host::ScriptExpectationFailed);
     EXPECT_NE(err.str().find("within 0.5 s"), std::string::npos);
-    for (const char* line : {"wait-for\n", "wait-for 1\n", "wait-for x 点我\n", "wait-for -1 点我\n"}) {
+    for (const char* line :
+         {"wait-for\n", "wait-for 1\n", "wait-for x 点我\n", "wait-for -1 点我\n", "wait-for 1e300 已点击 1 次\n"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(run(line), host::ScriptError);
     }
 }
 
 TEST_F(HeadlessHostTest, MalformedCommandsAreScriptErrors) {
-    for (const char* line : {"tap 1\n", "tap a b\n", "tap 1 2 3\n", "drag 1 2 3\n", "wait -1\n", "wait\n", "fly 1 2\n",
-                             "key hyperspace\n", "expect-text\n", "tap nan 2\n"}) {
+    for (const char* line :
+         {"tap 1\n", "tap a b\n", "tap 1 2 3\n", "drag 1 2 3\n", "wait -1\n", "wait\n", "fly 1 2\n", "key hyperspace\n",
+          "expect-text\n", "tap nan 2\n", "wait 1e300\n", "drag 1 2 3 4 1e300\n", "drag 1 2 3 4 3601\n"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(run(line), host::ScriptError);
         EXPECT_FALSE(err.str().empty());

@@ -1,0 +1,7 @@
+# Second run with the same data folder: the boot screen shows the next cached boot picture with its countdown and
+# the bent corner, then (after four ticks) hands over to the root tab bar with its bottom bar.
+wait 0.2
+snapshot e2e-boot_picture.png
+wait 5
+expect-text 热播推荐
+snapshot e2e-boot_tab_bar.png

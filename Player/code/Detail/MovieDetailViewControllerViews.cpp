@@ -41,6 +41,7 @@ constexpr double kDownloadGridWidth = 610;
 constexpr double kGridRowHeight = 48;
 constexpr double kSelectorHeight = 55;
 constexpr double kListRowHeight = 40;
+constexpr std::size_t kListColumns = 3;
 constexpr double kRelatedWidth = 150;
 constexpr double kRelatedPosterHeight = 200;
 constexpr std::size_t kRelatedShown = 8;
@@ -415,7 +416,9 @@ std::shared_ptr<ui::View> MovieDetailViewController::episodeArea(const ui::Rect&
             bottom = std::max(bottom, y + kGridRowHeight);
             continue;
         }
-        const ui::Rect cell(0, static_cast<double>(i) * kListRowHeight, frame.width(), kListRowHeight - 4);
+        const double width = (frame.width() - 2 * 8) / kListColumns;
+        const ui::Rect cell(static_cast<double>(i % kListColumns) * (width + 8),
+                            static_cast<double>(i / kListColumns) * kListRowHeight, width, kListRowHeight - 4);
         auto button = std::make_shared<ui::Button>(cell);
         button->setTitleForState(video->nameCn().value_or(""), ui::ControlStateNormal);
         button->setTitleColorForState(last ? kBlue : kGrey, ui::ControlStateNormal);

@@ -151,8 +151,9 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         if (!ui::keyFromName(rest, &key))
             return fail(ScriptError, where, "key: unknown key \"" + rest + "\"");
         // As in the window: Escape nobody edits with is the platform's back, other keys reach the app's handler.
-        if (!pressKey(window, key))
+        if (!pressKey(window, key)) {
             return fail(ScriptError, where, "key: nothing took the key");
+        }
         elapse(0);
     } else if (command == "wait") {
         if (!numbers(args, v, 1) || v[0] < 0 || v[0] > kLongestWait) {

@@ -91,11 +91,13 @@ struct SdlHost::Impl {
 
     // F11: the window covers the screen (the stage fitted into it) or returns to its size.
     void toggleFullScreen() {
-        if (!window)
+        if (!window) {
             return;
+        }
         const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             ns::log::warning(std::string("the window cannot go full screen: ") + SDL_GetError());
+        }
         wholeUpload = true;
     }
 
@@ -165,8 +167,9 @@ struct SdlHost::Impl {
             // The window's own keys, as desktop players have them.
             if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
                 closed = true;
-                if (app)
+                if (app) {
                     app->terminate();
+                }
                 break;
             }
             if (e.key.keysym.sym == SDLK_F11) {
@@ -211,8 +214,9 @@ struct SdlHost::Impl {
             }
             // Escape is the platform's back unless the first responder (an editor) uses it; the player's keys
             // reach it when no editor has the keyboard.
-            if (known)
+            if (known) {
                 pressKey(keyWindow(), key);
+            }
             break;
         }
         case SDL_WINDOWEVENT:

@@ -120,12 +120,15 @@ void setKeyHandler(std::function<bool(ui::Key)> handler) {
 }
 
 bool pressKey(const std::shared_ptr<ui::Window>& window, ui::Key key) {
-    if (ui::sendKey(key))
+    if (ui::sendKey(key)) {
         return true;
-    if (key == ui::Key::Escape)
+    }
+    if (key == ui::Key::Escape) {
         return goBack(window);
-    if (ui::textInputActive())
+    }
+    if (ui::textInputActive()) {
         return false;
+    }
     const auto& handler = keyHandler();
     return window && handler && handler(key);
 }

@@ -243,22 +243,26 @@ double NQFSEpisodeView::tableViewHeightForRowAtIndexPath(ui::TableView* /*tableV
 }
 
 void NQFSEpisodeView::scrollViewWillBeginDragging(ui::ScrollView* /*scrollView*/) {
-    if (auto controller = playControlDelegate())
+    if (auto controller = playControlDelegate()) {
         controller->NQPlayControlBegin();
+    }
 }
 
 void NQFSEpisodeView::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* /*scrollView*/, bool /*decelerate*/) {
-    if (auto controller = playControlDelegate())
+    if (auto controller = playControlDelegate()) {
         controller->NQPlayControlEnd();
+    }
 }
 
 void NQFSEpisodeView::scrollViewDidScroll(ui::ScrollView* scrollView) {
     // The wheel moves the list with no finger on it: each step is a touch for the controls' hide timer. A drag
     // holds the timer until the finger lifts; the pane's own placing of the list is no touch.
-    if (placing_ || scrollView->isTracking() || scrollView->isDragging())
+    if (placing_ || scrollView->isTracking() || scrollView->isDragging()) {
         return;
-    if (auto controller = playControlDelegate())
+    }
+    if (auto controller = playControlDelegate()) {
         controller->NQPlayControlEnd();
+    }
 }
 
 void NQFSEpisodeView::tableViewDidSelectRowAtIndexPath(ui::TableView* /*tableView*/, ns::IndexPath indexPath) {

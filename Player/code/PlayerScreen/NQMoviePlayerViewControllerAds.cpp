@@ -111,8 +111,9 @@ void NQMoviePlayerViewController::updatePinAdsOnTick() {
     adFrontPlayFlag_.pin = false;
     adFrontPlayFlag_.pinAdStaus = 1;
     addPinAdPlayStatistics();
-    if (viewBehindPlayControl_)
+    if (viewBehindPlayControl_) {
         viewBehindPlayControl_->setToolBarEnabled(true);
+    }
     if (viewAdTopPlayControl_)
         viewAdTopPlayControl_->restoreVolume();
     playProcess_->resumePlayStageStatistics();

@@ -32,7 +32,6 @@
 #include <string>
 #include <vector>
 
-#include "Player/code/AppShell/Base/NQServerClock.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
 #include "Utility/SettingManager.h"
@@ -54,6 +53,7 @@
 #include "platform/network/ReachabilitySource.h"
 #include "service/NQApiClient.h"
 #include "service/NQRequestURLManager.h"
+#include "service/NQServerClock.h"
 #include "service/ServiceConfiguration.h"
 
 namespace {

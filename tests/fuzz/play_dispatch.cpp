@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Player/code/PlayProcess/NQUrlParser.h"
-#include "Player/code/PlayProcess/VideoFileModel.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "service/NQUrlParser.h"
+#include "service/VideoFileModel.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 
-#include "Player/code/AppShell/Base/NQServerClock.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/ObjectEmpty.h"
@@ -13,6 +12,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 #include "service/NQDataModelEngine.h"
+#include "service/NQServerClock.h"
 #include "service/ServiceConfiguration.h"
 #include "service/URLModule.h"
 

@@ -2,7 +2,6 @@
 
 #include "Player/code/Account/NQUserCenterEngine.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
-#include "Player/code/AppShell/Base/NQServerClock.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
@@ -29,6 +28,7 @@
 #include "platform/uikit/Screen.h"
 #include "service/ImageCacheManager.h"
 #include "service/MovieDetailModel.h"
+#include "service/NQServerClock.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQAlertView.h"
 

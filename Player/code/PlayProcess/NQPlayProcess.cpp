@@ -4,8 +4,6 @@
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
-#include "Player/code/PlayProcess/NQUrlParser.h"
-#include "Player/code/PlayProcess/VideoFileModel.h"
 #include "Utility/FileManager/FileManager.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/Dispatch.h"
@@ -14,7 +12,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
+#include "service/NQUrlParser.h"
 #include "service/URLModule.h"
+#include "service/VideoFileModel.h"
 
 using namespace playprocess;
 

@@ -12,11 +12,11 @@
 
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
-#include "Player/code/PlayProcess/NQUrlParserDelegate.h"
 #include "Utility/NotificationNames.h"
 #include "WeiBo/WeiBoSharedDelegate.h"
 #include "platform/uikit/AlertView.h"
 #include "service/NQJSONModel.h"
+#include "service/NQUrlParserDelegate.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,17 +2,17 @@
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 
-#include "Player/code/AppShell/Base/NQServerClock.h"
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
-#include "Player/code/PlayProcess/VideoFileModel.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Log.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
+#include "service/NQServerClock.h"
 #include "service/ServiceConfiguration.h"
 #include "service/URLModule.h"
+#include "service/VideoFileModel.h"
 
 using namespace playprocess;
 

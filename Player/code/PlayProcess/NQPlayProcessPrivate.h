@@ -5,13 +5,13 @@
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
-#include "Player/code/PlayProcess/NQUrlParser.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/Error.h"
 #include "service/NQJSONModel.h"
+#include "service/NQUrlParser.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
 

@@ -4,8 +4,8 @@
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
-#include "Player/code/PlayProcess/VideoFileModel.h"
 #include "Utility/SettingManager.h"
+#include "service/VideoFileModel.h"
 
 using namespace playprocess;
 

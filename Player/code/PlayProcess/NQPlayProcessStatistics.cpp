@@ -4,9 +4,9 @@
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
-#include "Player/code/PlayProcess/VideoFileModel.h"
 #include "Utility/DeviceManager.h"
 #include "service/MovieDetailModel.h"
+#include "service/VideoFileModel.h"
 #include "statistics/NQDataCenter.h"
 
 using namespace playprocess;

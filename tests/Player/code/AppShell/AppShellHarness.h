@@ -3,7 +3,6 @@
 // notification centre and server clock, Wi-Fi (or no network) from a fake reachability source, and the demo
 // service on loopback with every host of the configuration pointing at it.
 
-#include "Player/code/AppShell/Base/NQServerClock.h"
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Utility/SqlDBHelper.h"
@@ -18,6 +17,7 @@
 #include "platform/uikit/Screen.h"
 #include "service/NQApiClient.h"
 #include "service/NQRequestURLManager.h"
+#include "service/NQServerClock.h"
 #include "service/ServiceConfiguration.h"
 #include "tests/platform/foundation/TempSandbox.h"
 

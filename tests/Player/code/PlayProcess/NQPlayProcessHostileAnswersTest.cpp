@@ -3,8 +3,8 @@
 // is gone plays.
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
-#include "Player/code/PlayProcess/VideoFileModel.h"
 #include "Utility/SettingManager.h"
+#include "service/VideoFileModel.h"
 #include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
 
 #include <gtest/gtest.h>

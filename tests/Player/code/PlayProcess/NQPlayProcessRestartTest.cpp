@@ -2,8 +2,8 @@
 // restart at the history position, and the recovery after a player error.
 
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
-#include "Player/code/PlayProcess/VideoFileModel.h"
 #include "Utility/SettingManager.h"
+#include "service/VideoFileModel.h"
 #include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
 
 #include <gtest/gtest.h>

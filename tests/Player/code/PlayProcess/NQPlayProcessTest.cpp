@@ -2,9 +2,6 @@
 // HTTP client, the demo's signed stream files and dispatch, and the movie player for the resolved address.
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
-#include "Player/code/AppShell/Base/NQServerClock.h"
-#include "Player/code/PlayProcess/NQUrlParser.h"
-#include "Player/code/PlayProcess/VideoFileModel.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/PlayRoutes.h"
 #include "platform/foundation/Dispatch.h"
@@ -16,6 +13,9 @@
 #include "platform/network/ReachabilitySource.h"
 #include "platform/uikit/Image.h"
 #include "service/MovieDetailModel.h"
+#include "service/NQServerClock.h"
+#include "service/NQUrlParser.h"
+#include "service/VideoFileModel.h"
 #include "service/VideoModel.h"
 #include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
 #include "tests/service/ServiceTestSupport.h"

@@ -1,6 +1,6 @@
 // The dispatch resolver over loopback: how each kind of answer reaches its delegate.
 
-#include "Player/code/PlayProcess/NQUrlParser.h"
+#include "service/NQUrlParser.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/FakeReachability.h"
 #include "platform/network/ReachabilitySource.h"

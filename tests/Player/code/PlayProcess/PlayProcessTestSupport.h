@@ -4,7 +4,6 @@
 // and a fixture with the demo's play routes, a server clock, a temporary sandbox (settings and the play-history
 // database) and a fake network state.
 
-#include "Player/code/AppShell/Base/NQServerClock.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Utility/SqlDBHelper.h"
 #include "demo/src/PlayRoutes.h"
@@ -12,6 +11,7 @@
 #include "platform/network/FakeReachability.h"
 #include "platform/network/ReachabilitySource.h"
 #include "service/MovieDetailModel.h"
+#include "service/NQServerClock.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
 #include "tests/platform/foundation/TempSandbox.h"

@@ -1,4 +1,4 @@
-#include "Player/code/PlayProcess/VideoFileModel.h"
+#include "service/VideoFileModel.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/JSONSerialization.h"

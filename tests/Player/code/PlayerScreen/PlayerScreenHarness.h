@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "Player/code/AppShell/Base/NQServerClock.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "demo/src/DemoService.h"
@@ -31,6 +30,7 @@
 #include "platform/uikit/Window.h"
 #include "service/NQApiClient.h"
 #include "service/NQRequestURLManager.h"
+#include "service/NQServerClock.h"
 #include "service/ServiceConfiguration.h"
 #include "tests/platform/foundation/TempSandbox.h"
 

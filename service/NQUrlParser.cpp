@@ -1,4 +1,4 @@
-#include "Player/code/PlayProcess/NQUrlParser.h"
+#include "service/NQUrlParser.h"
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"

@@ -6,7 +6,7 @@
 //
 // Threads: main thread.
 
-#include "Player/code/PlayProcess/VideoFileItem.h"
+#include "service/VideoFileItem.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Player/code/AppShell/Base/NQServerClock.h"
+#include "service/NQServerClock.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SharedInstance.h"

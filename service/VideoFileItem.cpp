@@ -1,4 +1,4 @@
-#include "Player/code/PlayProcess/VideoFileItem.h"
+#include "service/VideoFileItem.h"
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/foundation/Bundle.h"

@@ -8,7 +8,7 @@
 //
 // Holds its delegate weakly. Threads: main thread; the answer is parsed on the request's own queue.
 
-#include "Player/code/PlayProcess/NQUrlParserDelegate.h"
+#include "service/NQUrlParserDelegate.h"
 
 #include <memory>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "Player/code/PlayProcess/VideoFileModel.h"
+#include "service/VideoFileModel.h"
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 

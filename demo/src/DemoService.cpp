@@ -668,6 +668,8 @@ void DemoService::Impl::handle(const httplib::Request& in, httplib::Response& ou
     Response response;
     if (fault.status != 0) {
         answerError(response, fault.status, "fault");
+    } else if (fault.refuseRange && !request.header("Range").empty()) {
+        answerError(response, 416, "range refused");
     } else if (fault.malformedJSON) {
         response.setJSON(R"({"status": "ok", "items": [{"id": 1, "title": "broken)");
     } else {
@@ -708,6 +710,18 @@ void DemoService::Impl::handle(const httplib::Request& in, httplib::Response& ou
         out.set_content("", response.contentType);
     } else if (fault.truncateBody) {
         out.set_content_provider(static_cast<std::size_t>(length), response.contentType, provide(length / 2));
+    } else if (fault.stall) {
+        // Half the body, then silence: the connection stays open until the client's time-out ends it.
+        auto half = provide(length / 2);
+        out.set_content_provider(static_cast<std::size_t>(length), response.contentType,
+                                 [this, half, length](std::size_t offset, std::size_t size, httplib::DataSink& sink) {
+                                     if (offset < length / 2) {
+                                         return half(offset, size, sink);
+                                     }
+                                     while (sink.is_writable() && pause(0.05)) {
+                                     }
+                                     return false;
+                                 });
     } else {
         out.set_content_provider(static_cast<std::size_t>(length), response.contentType, provide(length));
     }

@@ -34,6 +34,8 @@ struct Fault {
     bool malformedJSON = false;  // answer 200 application/json with a body that does not parse
     bool dropConnection = false; // close the connection without answering
     bool ignoreRange = false;    // answer 200 and the whole body even when a range was asked
+    bool refuseRange = false;    // answer a request with a range 416, as for a range the body does not hold
+    bool stall = false;          // send half the body, then nothing more until the client gives up or stop()
     uint64_t bytesPerSecond = 0; // non-zero: rate cap of this path's answers on their connection
     int count = -1;              // how many requests it applies to; -1 until cleared
 };

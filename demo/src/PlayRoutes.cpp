@@ -340,8 +340,9 @@ ns::Value streamFile(const std::string& base, const std::string& file, std::int6
     return item;
 }
 
-ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int64_t now) {
-    const bool hls = video.streams == Streams::Hls;
+// `wholeFiles`: the download's request (tss "no"), answered with the mp4 files of every video, which take ranges.
+ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int64_t now, bool wholeFiles) {
+    const bool hls = video.streams == Streams::Hls && !wholeFiles;
     const bool film = video.streams == Streams::Film;
     auto file = [hls, film](int rate) -> std::string {
         if (film) {
@@ -469,7 +470,7 @@ void answerStreamFiles(const std::string& base, const PlayRoutes::Salts& salts,
     }
     ns::Value file = ns::Value::emptyDictionary();
     if (video->streams != Streams::NoInfos)
-        file.set("infos", streamFiles(base, *video, now));
+        file.set("infos", streamFiles(base, *video, now, valueOf(pairs, "tss") == "no"));
     answerEnvelope(response, "1", ns::Value::dictionaryOf({{"videofile", file}}));
 }
 

@@ -13,7 +13,8 @@
 //   <api> mod=minfo ctl=videofile act=index mmsid tm key ...    the stream files: key must be md5 of
 //                                                               "mmsid,tm,<stream-file salt>", else 403; a tm
 //                                                               more than kMaxClockSkew from the service's clock
-//                                                               answers status 5 (expired)
+//                                                               answers status 5 (expired); tss=no (a download)
+//                                                               gets the mp4 files of every video, HLS ones too
 //   <api> mod=mob ctl=albumpay act=detail id=<pid>              charge terms {"chargetype": ...} of the paid albums
 //   <api> mod=passport ctl=index act=getService pid uname userid  entitlement: {"status": 1} or {"status": 0,
 //                                                               "values": {"ticketSize": <vouchers>}} (no envelope)

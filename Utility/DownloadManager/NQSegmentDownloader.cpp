@@ -1,0 +1,260 @@
+#include "Utility/DownloadManager/NQSegmentDownloader.h"
+
+#include "Utility/AlertTexts.h"
+#include "Utility/DeviceManager.h"
+#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "Utility/DownloadManager/NQFileDownloadManager.h"
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileHandle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
+#include "platform/network/NetworkTransferQueue.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex queueMutex;
+std::shared_ptr<net::NetworkTransferQueue> installedQueue; // queueMutex
+
+std::shared_ptr<net::NetworkTransferQueue> transferQueue() {
+    std::lock_guard lock(queueMutex);
+    return installedQueue ? installedQueue : net::NetworkTransferQueue::shared();
+}
+
+} // namespace
+
+NQSegmentDownloader::NQSegmentDownloader(std::string downloadUrl, std::string vid, std::string filePath,
+                                         std::int64_t filePosition, std::int64_t fileSize, int segmentIndex)
+    : downloadUrl_(std::move(downloadUrl)), vid_(std::move(vid)), baseFilePath_(std::move(filePath)),
+      filePosition_(filePosition), fileSize_(fileSize), segmentIndex_(segmentIndex),
+      live_(std::make_shared<std::atomic<bool>>(false)) {
+    downloadSize_ = getDownloadSize();
+    isFinish_ = downloadSize_.load() >= fileSize_;
+    // The body goes to the file, never to the operation's own buffer.
+    setDefaultResponseSize(256 * 1024);
+    setMaximumResponseSize(1024 * 1024);
+    setFirstDataFlag(true);
+}
+
+NQSegmentDownloader::~NQSegmentDownloader() = default;
+
+void NQSegmentDownloader::setTransferQueue(std::shared_ptr<net::NetworkTransferQueue> queue) {
+    std::lock_guard lock(queueMutex);
+    installedQueue = std::move(queue);
+}
+
+std::int64_t NQSegmentDownloader::getDownloadSize() const {
+    if (segmentIndex_ < 0 || segmentIndex_ > 2) {
+        return 0;
+    }
+    const auto row = NQDownloadCommand::searchByVID(vid_);
+    if (!row) {
+        return 0;
+    }
+    const std::string& stored =
+        segmentIndex_ == 0 ? row->download_size0 : (segmentIndex_ == 1 ? row->download_size1 : row->download_size2);
+    return std::max<std::int64_t>(0, ns::integerValue(stored));
+}
+
+void NQSegmentDownloader::startDownload(const std::string& url) {
+    stopReceiveWithStatus("restart");
+    live_ = std::make_shared<std::atomic<bool>>(true);
+    const std::int64_t count = downloadSize_.load();
+    if (isBlankString(url)) {
+        report(count, NQSegmentDownloaderDelegate::kStatusFailed);
+        return;
+    }
+    if (count >= fileSize_) {
+        isFinish_ = true;
+        report(count, NQSegmentDownloaderDelegate::kStatusComplete);
+        return;
+    }
+    // No transfer runs now, so the network-thread state is ours to reset.
+    bufferData_.clear();
+    accepted_ = false;
+    ended_ = false;
+    isFinish_ = false;
+    net::URLRequest request(url, net::URLRequest::ReloadIgnoringLocalCacheData, kTimeoutSeconds);
+    request.setValueForHTTPHeaderField("bytes=" + std::to_string(filePosition_ + count) + "-" +
+                                           std::to_string(filePosition_ + fileSize_ - 1),
+                                       "Range");
+    setRequest(std::move(request));
+    queue_ = transferQueue();
+    // The queue's finished action does nothing: the hooks report everything.
+    queue_->addNetworkTransferOperation(shared_from_this());
+}
+
+void NQSegmentDownloader::stopReceiveWithStatus(const std::string& /*reason*/) {
+    live_->store(false);
+    if (queue_) {
+        queue_->cancelOperation(shared_from_this()); // returns once the network thread let go
+    }
+    queue_.reset();
+    // Buffered bytes are not written: they are fetched again on the next start.
+}
+
+void NQSegmentDownloader::connectionDidReceiveResponse(const net::HTTPURLResponse& response) {
+    const std::int64_t count = downloadSize_.load();
+    const int status = response.statusCode();
+    const std::int64_t first = filePosition_ + count;
+    accepted_ = net::checkRangeResponse(status, response.allHeaderFields(), first, filePosition_ + fileSize_ - 1);
+    if (!accepted_) {
+        ns::log::warning("download: range " + std::to_string(segmentIndex_) + " of " + vid_ + " refused (HTTP " +
+                         std::to_string(status) + ", " + response.valueForHTTPHeaderField("Content-Range") + ")");
+        endWithStatus(NQSegmentDownloaderDelegate::kStatusRefused);
+        return;
+    }
+    const std::int64_t length = ns::integerValue(response.valueForHTTPHeaderField("Content-Length"));
+    if (length > 0 && count <= 0 && contentLength_.load() != length) {
+        contentLength_ = length;
+        reportContentLength(length);
+    }
+}
+
+void NQSegmentDownloader::connectionDidReceiveData(std::string_view data) {
+    if (!accepted_ || ended_) {
+        return;
+    }
+    if (DeviceManager::freeSpace() < kMinimumFreeSpace) {
+        lowSpace();
+        return;
+    }
+    const std::int64_t room = fileSize_ - downloadSize_.load() - std::int64_t(bufferData_.size());
+    const std::int64_t size = std::int64_t(data.size());
+    const bool reachesEnd = size >= room;
+    bufferData_.append(data.substr(0, std::size_t(std::max<std::int64_t>(0, std::min(room, size)))));
+    if (reachesEnd) {
+        // The range is whole: whatever the server sends after its end is not ours.
+        writeBuffer();
+        if (!ended_) {
+            isFinish_ = true;
+            endWithStatus(NQSegmentDownloaderDelegate::kStatusComplete);
+        }
+        return;
+    }
+    if (std::int64_t(bufferData_.size()) >= kBufferBytes) {
+        writeBuffer();
+    }
+}
+
+void NQSegmentDownloader::connectionDidFailWithError(const net::Error& error) {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    ns::log::warning("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
+                     " failed: " + error.description());
+    report(downloadSize_.load(), NQSegmentDownloaderDelegate::kStatusFailed);
+}
+
+void NQSegmentDownloader::connectionDidFinishLoading() {
+    if (!accepted_ || ended_) {
+        return;
+    }
+    if (!bufferData_.empty()) {
+        writeBuffer();
+    }
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    // Also when the server sent fewer bytes than asked: the task's finish check sees the short count.
+    isFinish_ = true;
+    report(downloadSize_.load(), NQSegmentDownloaderDelegate::kStatusComplete);
+}
+
+void NQSegmentDownloader::writeBuffer() {
+    if (bufferData_.empty()) {
+        return;
+    }
+    if (!writeData(bufferData_)) {
+        bufferData_.clear();
+        if (DeviceManager::freeSpace() < kMinimumFreeSpace) {
+            lowSpace();
+            return;
+        }
+        ns::log::error("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
+                       " could not be written to the movie file");
+        endWithStatus(NQSegmentDownloaderDelegate::kStatusFailed);
+        return;
+    }
+    // Counted only now that the bytes are in the file.
+    const std::int64_t count =
+        downloadSize_.fetch_add(std::int64_t(bufferData_.size())) + std::int64_t(bufferData_.size());
+    bufferData_.clear();
+    report(count, NQSegmentDownloaderDelegate::kStatusWritten);
+}
+
+bool NQSegmentDownloader::writeData(const std::string& bytes) {
+    if (!ns::FileHandle::createFile(baseFilePath_)) {
+        return false;
+    }
+    auto handle = ns::FileHandle::forWriting(baseFilePath_);
+    if (!handle) {
+        return false;
+    }
+    const bool written = handle->seekToOffset(std::uint64_t(filePosition_ + downloadSize_.load())) &&
+                         handle->write(std::string_view(bytes));
+    return handle->close() && written;
+}
+
+void NQSegmentDownloader::endWithStatus(int status) {
+    ended_ = true;
+    report(downloadSize_.load(), status);
+    // From the operation's own hook: no hook of it runs after this. (queue_ changes only while no transfer runs.)
+    if (queue_) {
+        queue_->cancelOperation(shared_from_this());
+    }
+}
+
+void NQSegmentDownloader::lowSpace() {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    bufferData_.clear();
+    ns::log::warning("download: free space is low, every download pauses");
+    if (queue_) {
+        queue_->cancelOperation(shared_from_this());
+    }
+    auto live = live_;
+    ns::dispatchAsyncMain([live] {
+        if (!live->load()) {
+            return;
+        }
+        NQFileDownloadManager::pauseAllDownload();
+        ns::NotificationCenter::shared()->post("showToast", nullptr, ns::Value(AlertTexts::message(kLowSpaceAlertId)));
+    });
+}
+
+void NQSegmentDownloader::report(std::int64_t count, int status) {
+    if (status == NQSegmentDownloaderDelegate::kStatusWritten) {
+        latestReported_ = count;
+    }
+    auto self = std::static_pointer_cast<NQSegmentDownloader>(shared_from_this());
+    ns::dispatchAsyncMain([weak = std::weak_ptr<NQSegmentDownloader>(self), live = live_, count, status] {
+        auto segment = weak.lock();
+        if (!segment || !live->load()) {
+            return;
+        }
+        if (auto delegate = segment->delegate_.lock()) {
+            delegate->segmentDownloaderDownloadedSizeWithStatus(segment.get(), count, status);
+        }
+    });
+}
+
+void NQSegmentDownloader::reportContentLength(std::int64_t length) {
+    auto self = std::static_pointer_cast<NQSegmentDownloader>(shared_from_this());
+    ns::dispatchAsyncMain([weak = std::weak_ptr<NQSegmentDownloader>(self), live = live_, length] {
+        auto segment = weak.lock();
+        if (!segment || !live->load()) {
+            return;
+        }
+        if (auto delegate = segment->delegate_.lock()) {
+            delegate->segmentDownloaderContentLength(segment.get(), length);
+        }
+    });
+}

@@ -1,0 +1,114 @@
+#pragma once
+// One byte range of one movie file, fetched with an HTTP Range request on the shared network-transfer queue and
+// written into the movie file at the range's place. A download task makes three, one per range, and drops them
+// when it stops.
+//
+// What is on disk leads what is counted: received bytes are buffered and written in chunks of at least 200 KiB
+// (one open, seek, write and close each); the count grows only after a chunk was written whole, and the task
+// stores the count only when the report of that write reaches it. So a stop of any kind (pause, delete, a killed
+// process) leaves a stored count that never runs ahead of the bytes in the file; bytes buffered but not written
+// are fetched again on the next start.
+//
+// Only the asked bytes are taken: a 206 whose Content-Range starts at the first missing byte, or a 200 when the
+// range starts at byte 0 of the file. Any other answer (another 2xx included) is refused (status 3). Data past
+// the range's end is cut off and the range ends there. Once free space runs low (below 200 MiB, or unreadable)
+// every download pauses, "showToast" is posted with the low-space text, and the segment takes nothing more
+// until it is started again, so no later byte lands at the place of a dropped one.
+//
+// Threads: construct, start, stop and set the delegate on the main thread. The connection hooks and the writes
+// run on the network-transfer thread, one at a time. Reports reach the delegate on the main thread and never
+// after a stop returned. stop returns only when the network-transfer thread has let go of the transfer: no
+// hook and no write follow it, so the caller may delete the file at once.
+#include "Utility/DownloadManager/NQSegmentDownloaderDelegate.h"
+#include "platform/network/NetworkTransferOperation.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace net {
+class NetworkTransferQueue;
+}
+
+class NQSegmentDownloader : public net::NetworkTransferOperation {
+public:
+    static constexpr std::int64_t kBufferBytes = 204800;         // 200 KiB written at a time
+    static constexpr std::int64_t kMinimumFreeSpace = 209715200; // 200 MiB
+    static constexpr double kTimeoutSeconds = 120;
+    static constexpr int kLowSpaceAlertId = 2;
+
+    // Reads the stored count of the range (getDownloadSize); the range is finished when that count reaches
+    // its length.
+    NQSegmentDownloader(std::string downloadUrl, std::string vid, std::string filePath, std::int64_t filePosition,
+                        std::int64_t fileSize, int segmentIndex);
+    ~NQSegmentDownloader() override;
+
+    const std::string& downloadUrl() const { return downloadUrl_; }
+    const std::string& vid() const { return vid_; }
+    const std::string& baseFilePath() const { return baseFilePath_; }
+    std::int64_t filePosition() const { return filePosition_; }
+    std::int64_t fileSize() const { return fileSize_; }
+    int segmentIndex() const { return segmentIndex_; }
+    // Bytes of the range written to the file (any thread).
+    std::int64_t downloadSize() const { return downloadSize_.load(); }
+    std::int64_t contentLength() const { return contentLength_.load(); }
+    bool isFinish() const { return isFinish_.load(); }
+    // The count of the newest write report sent to the main thread (any thread). A report of a lower count
+    // that is still on its way is stale: the task stores only the newest, so storing never holds up a range.
+    std::int64_t latestReportedCount() const { return latestReported_.load(); }
+
+    void setSegmentDownloadDelegate(std::weak_ptr<NQSegmentDownloaderDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
+
+    // The row's count of this range ("download_size0/1/2" for index 0-2); 0 for another index or no row.
+    std::int64_t getDownloadSize() const;
+
+    // Starts the transfer of the missing bytes, or reports the range complete (status 2) without a request; a
+    // blank address reports status 4.
+    void startDownload(const std::string& url);
+    void pauseConnection() { stopReceiveWithStatus("pause"); }
+    void deleteConnection() { stopReceiveWithStatus("delete"); }
+    void stopReceiveWithStatus(const std::string& reason);
+
+    // The queue the transfers run on (the shared one when unset); tests run their own.
+    static void setTransferQueue(std::shared_ptr<net::NetworkTransferQueue> queue);
+
+    void connectionDidReceiveResponse(const net::HTTPURLResponse& response) override;
+    void connectionDidReceiveData(std::string_view data) override;
+    void connectionDidFailWithError(const net::Error& error) override;
+    void connectionDidFinishLoading() override;
+
+private:
+    // Network thread.
+    bool writeData(const std::string& bytes);
+    void writeBuffer();
+    void endWithStatus(int status);
+    void lowSpace();
+    // Any thread: hands the report to the main thread.
+    void report(std::int64_t count, int status);
+    void reportContentLength(std::int64_t length);
+
+    const std::string downloadUrl_;
+    const std::string vid_;
+    const std::string baseFilePath_;
+    const std::int64_t filePosition_;
+    const std::int64_t fileSize_;
+    const int segmentIndex_;
+
+    std::atomic<std::int64_t> downloadSize_{0};  // written by the network thread while a transfer runs
+    std::atomic<std::int64_t> contentLength_{0}; // network thread
+    std::atomic<bool> isFinish_{false};
+    std::atomic<std::int64_t> latestReported_{0};
+
+    std::weak_ptr<NQSegmentDownloaderDelegate> delegate_; // main thread
+    std::shared_ptr<net::NetworkTransferQueue> queue_;    // main thread: the queue of the running transfer
+    // Shared with the reports under way: cleared by a stop on the main thread, so none is delivered after it.
+    std::shared_ptr<std::atomic<bool>> live_;
+
+    // Network thread, reset by a start while no transfer runs.
+    std::string bufferData_;
+    bool accepted_ = false; // the answer is the asked range
+    bool ended_ = false;    // the transfer reported its end (complete, refused, failed, low space)
+};

@@ -1,0 +1,22 @@
+#pragma once
+// Reports of a segment downloader to its download task, on the main thread. Both are optional.
+//
+// Statuses: 0 a buffer was written (count = bytes of the range on disk), 2 the range needs no more transfer,
+// 3 the server refused the range (an HTTP status outside 200-299, or a 2xx that is not the asked range),
+// 4 failure (no address, a connection error or time-out, a write that did not land). Status 1 is never sent.
+#include <cstdint>
+
+class NQSegmentDownloader;
+
+class NQSegmentDownloaderDelegate {
+public:
+    static constexpr int kStatusWritten = 0;
+    static constexpr int kStatusComplete = 2;
+    static constexpr int kStatusRefused = 3;
+    static constexpr int kStatusFailed = 4;
+
+    virtual ~NQSegmentDownloaderDelegate() = default;
+    virtual void segmentDownloaderDownloadedSizeWithStatus(NQSegmentDownloader* /*segment*/,
+                                                           std::int64_t /*downloadedSize*/, int /*status*/) {}
+    virtual void segmentDownloaderContentLength(NQSegmentDownloader* /*segment*/, std::int64_t /*contentLength*/) {}
+};

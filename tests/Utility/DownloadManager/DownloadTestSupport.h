@@ -1,0 +1,106 @@
+#pragma once
+// Set-up shared by the download transfer tests: the demo service on loopback with its play routes and the
+// manual clock, a temporary sandbox with the app's database, the server clock, a fake network state, a transfer
+// queue of the test's own, download rows and readings of the movie files they write.
+
+#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "Utility/DownloadManager/NQSegmentDownloader.h"
+#include "Utility/FileManager/FileManager.h"
+#include "Utility/SqlDBHelper.h"
+#include "demo/src/PlayRoutes.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
+#include "platform/network/FakeReachability.h"
+#include "platform/network/NetworkTransferQueue.h"
+#include "platform/network/ReachabilitySource.h"
+#include "service/MovieDetailModel.h"
+#include "service/NQServerClock.h"
+#include "service/VideoModel.h"
+#include "tests/platform/foundation/TempSandbox.h"
+#include "tests/service/ServiceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace downloadtest {
+
+inline std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline double realNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Queues a row for video `vid` (album `albumId`, media id `mid`) with the movie file `fileName`.
+inline bool queueRow(const std::string& vid, const std::string& fileName, const std::string& mid = "m200001",
+                     const std::string& albumId = "100001", int codeRate = 2, const std::string& status = "16") {
+    auto album = std::make_shared<MovieDetailModel>();
+    album->setId(albumId);
+    album->setNameCn("示例影片");
+    album->setType(1);
+    auto video = std::make_shared<VideoModel>();
+    video->setId(vid);
+    video->setMid(mid);
+    video->setCid("1");
+    video->setNameCn("示例影片");
+    return NQDownloadCommand::
+        insertWithMovieDetailVideoModelVideoCodeTypeIconDownload_urlFile_SizeDownload_SizeDownload_StatusLocale_File_Path(
+            album, video, codeRate, "http://pic/icon.jpg", "", "0", "0", status, fileName);
+}
+
+class DownloadTest : public servicetest::DemoServiceTest {
+protected:
+    void SetUp() override {
+        servicetest::DemoServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        demo::PlayRoutes::install(
+            service, {env->config->salt("streamFile"), env->config->salt("liveStream"), env->config->salt("voucher")});
+        previousClock = NQServerClock::exchangeShared(std::make_shared<NQServerClock>());
+        NQServerClock::shared()->updateTmServer(realNow());
+        NQServerClock::shared()->setServerTimeRequester([](std::function<void()> ended) {
+            NQServerClock::shared()->updateTmServer(realNow());
+            ended();
+        });
+        NQSegmentDownloader::setTransferQueue(queue);
+    }
+    void TearDown() override {
+        queue->cancelAllOperations();
+        NQSegmentDownloader::setTransferQueue(nullptr);
+        NQServerClock::exchangeShared(previousClock);
+        servicetest::DemoServiceTest::TearDown();
+        SqlDBHelper::close();
+    }
+
+    // For conditions only the transfer and service threads change.
+    bool pollUntil(const std::function<bool()>& pred, double cap = testsupport::kIoCap) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(cap);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            ns::RunLoop::main().runUntil(pred, 0.01);
+        }
+        return true;
+    }
+    std::string mediaFile(const std::string& name) const {
+        return readFile(service.mediaDirectory() + "/" + name).value_or("");
+    }
+
+    ns::testing::TempSandbox sandbox;
+    std::shared_ptr<net::FakeReachability> reachability = std::make_shared<net::FakeReachability>();
+    ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
+    std::shared_ptr<NQServerClock> previousClock;
+    std::shared_ptr<net::NetworkTransferQueue> queue = std::make_shared<net::NetworkTransferQueue>();
+};
+
+} // namespace downloadtest

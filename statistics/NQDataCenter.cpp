@@ -1,6 +1,7 @@
 #include "statistics/NQDataCenter.h"
 
 #include "Utility/FileManager/FileManager.h"
+#include "Utility/NetworkReachability.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
 #include "service/NQApiClient.h"
@@ -283,6 +284,17 @@ void NQDataCenter::addActionPositionNameCidPidVidCurrentUrlIsSuccess(int action,
                               {"vid", vid},
                               {"url", currentUrl},
                               {"ar", isSuccess ? "0" : "1"}}));
+}
+
+void NQDataCenter::addErrorDataTitleVideoTypeOriginalUrlDdUrlActionError_type(
+    const std::string& albumId, const std::string& title, const std::string& videoType, const std::string& originalUrl,
+    const std::string& ddUrl, int action, int errorType) {
+    if (!NetworkReachability::connectedToNetwork()) {
+        return;
+    }
+    writeToErrorLogFile("aid=" + albumId + "&title=" + title + "&vtype=" + videoType + "&url=" + originalUrl +
+                        "&ddurl=" + ddUrl + "&action=" + std::to_string(action) +
+                        "&error_type=" + std::to_string(errorType) + "&nt=" + NetworkReachability::currentNetType());
 }
 
 std::string NQDataCenter::urlFlagForStatisticsType(int type) {

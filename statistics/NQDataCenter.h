@@ -40,6 +40,13 @@ public:
     static void addActionDataSubModuleActExtInfo(int /*module*/, int /*subModule*/, int /*act*/,
                                                  const std::optional<std::string>& /*extInfo*/) {}
 
+    // A failed download or stream (the download task reports action 1002, error type 4003): only with network,
+    // one error-log entry of the values with the network type ("key=value" pairs, tokens blanked). The form's
+    // upload to the error service comes with the statistics transport.
+    static void addErrorDataTitleVideoTypeOriginalUrlDdUrlActionError_type(
+        const std::string& albumId, const std::string& title, const std::string& videoType,
+        const std::string& originalUrl, const std::string& ddUrl, int action, int errorType);
+
     // Records of one play, sent to the data-collection service one after the other in the order they were added
     // (a record waits until the one before it was answered or failed), each as "<flag><query>": the play-stage
     // record (type 10, "pl/?"), the start-up times and play failures as operation records (type 6, "op/?", codes

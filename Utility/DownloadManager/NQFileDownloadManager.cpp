@@ -1,26 +1,660 @@
 #include "Utility/DownloadManager/NQFileDownloadManager.h"
 
+#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "Utility/DownloadManager/NQSegmentDownloader.h"
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/ExtensionNSString/MD5.h"
+#include "Utility/FileManager/FileManager.h"
+#include "Utility/GlobalInterface.h"
+#include "Utility/MovieInfo.h"
+#include "Utility/NetworkReachability.h"
+#include "Utility/SettingManager.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
+#include "service/NQDataModelEngine.h"
+#include "service/NQRequestURLManager.h"
+#include "service/NQServerClock.h"
+#include "service/NQUrlParser.h"
+#include "service/ServiceConfiguration.h"
+#include "service/VideoFileModel.h"
+#include "statistics/NQDataCenter.h"
+
+#include <algorithm>
+#include <map>
+#include <regex>
 
 namespace {
 
-std::function<void(const std::string&)>& remover() {
-    static std::function<void(const std::string&)> installed;
+using Cmd = NQDownloadCommand;
+
+std::function<void()>& audioStopper() {
+    static std::function<void()> installed;
     return installed;
+}
+
+// Completions in a row that brought no new byte, by video id (a task lives for one start only).
+std::map<std::string, int>& fruitlessRounds() {
+    static std::map<std::string, int> rounds;
+    return rounds;
+}
+
+std::string text(std::int64_t n) {
+    return std::to_string(n);
+}
+
+std::int64_t sizeOf(const std::string& stored) {
+    return std::max<std::int64_t>(0, ns::integerValue(stored));
+}
+
+const std::string& rangeColumn(int index) {
+    static const std::string columns[3] = {"download_size0", "download_size1", "download_size2"};
+    return columns[index];
+}
+
+const std::string& rangeCount(const Cmd& row, int index) {
+    return index == 0 ? row.download_size0 : (index == 1 ? row.download_size1 : row.download_size2);
+}
+
+// The path of the stream file in a stored file address: after the first "/" that follows the host of an
+// "http://" address, up to the first "?"; "" when the address has no such parts.
+std::string storePathOfAddress(const std::string& address) {
+    const std::string scheme = "http://";
+    const auto at = address.find(scheme);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const auto slash = address.find('/', at + scheme.size());
+    if (slash == std::string::npos) {
+        return "";
+    }
+    const auto query = address.find('?', slash + 1);
+    if (query == std::string::npos) {
+        return "";
+    }
+    return address.substr(slash + 1, query - slash - 1);
+}
+
+// An http or https address from its first character: a dispatch answer that merely holds one somewhere (a
+// "file:" address with an http query) is no file address.
+bool isFileAddress(const std::string& url) {
+    static const std::regex pattern(R"(https?://([\w-]+\.)+[\w-]+(/[\w\- ./?%&=]*)?)");
+    return std::regex_search(url, pattern, std::regex_constants::match_continuous);
 }
 
 } // namespace
 
-void NQFileDownloadManager::pauseAllDownload() {
-    // Nothing runs yet: no task to pause and no record to mark.
+NQFileDownloadManager::NQFileDownloadManager() : urlParser_(std::make_shared<NQUrlParser>()) {}
+
+NQFileDownloadManager::~NQFileDownloadManager() {
+    urlParser_->setDelegate({});
+    for (const auto& segment : segments_) {
+        segment->setSegmentDownloadDelegate({});
+        segment->pauseConnection();
+    }
+    if (connection_) {
+        connection_->cancel();
+    }
+    ns::NotificationCenter::shared()->removeObserver(this);
 }
 
-void NQFileDownloadManager::setDownloadRemover(std::function<void(const std::string& vid)> remover_) {
-    remover() = std::move(remover_);
+void NQFileDownloadManager::setBackgroundAudioStopper(std::function<void()> stopper) {
+    audioStopper() = std::move(stopper);
+}
+
+std::string NQFileDownloadManager::vid() const {
+    return movieInfo_ ? movieInfo_->v_ID().value_or("") : "";
+}
+
+std::int64_t NQFileDownloadManager::rangeStart(int index) const {
+    return fileSize_ / 3 * index;
+}
+
+std::int64_t NQFileDownloadManager::rangeLength(int index) const {
+    const std::int64_t third = fileSize_ / 3;
+    return index < 2 ? third : fileSize_ - 2 * third;
+}
+
+// 1. Start
+
+void NQFileDownloadManager::validateBeforeDownload() {
+    if (ended_ || !movieInfo_ || !NetworkReachability::connectedToNetwork()) {
+        return;
+    }
+    observeRow();
+    Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusDownloading);
+    checkStoredCountsAgainstFile();
+    const std::string stored = movieInfo_->download_url().value_or("");
+    if (!isBlankString(stored)) {
+        startDownload(stored);
+    } else {
+        getDownloadFileData(movieInfo_->mmsID().value_or(""));
+    }
+}
+
+void NQFileDownloadManager::observeRow() {
+    if (observing_) {
+        return;
+    }
+    observing_ = true;
+    auto center = ns::NotificationCenter::shared();
+    std::weak_ptr<const void> owner = std::static_pointer_cast<const void>(shared_from_this());
+    std::weak_ptr<NQFileDownloadManager> weak = weak_from_this();
+    center->addObserver(owner, kDeleteDownloadPrefix + vid(), nullptr, [weak](const ns::Notification&) {
+        if (auto self = weak.lock()) {
+            self->deleteConnection();
+        }
+    });
+    center->addObserver(owner, kPauseDownloadPrefix + vid(), nullptr, [weak](const ns::Notification& n) {
+        if (auto self = weak.lock()) {
+            self->pauseConnection(n);
+        }
+    });
+}
+
+void NQFileDownloadManager::checkStoredCountsAgainstFile() {
+    const auto row = Cmd::searchByVID(vid());
+    if (!row) {
+        return;
+    }
+    if (fileSize_ <= 0) {
+        fileSize_ = sizeOf(row->file_size);
+    }
+    const std::int64_t onDisk = ns::FileManager::shared()->fileSize(filePath_);
+    std::int64_t total = 0;
+    bool changed = false;
+    for (int i = 0; i < 3; ++i) {
+        std::int64_t count = sizeOf(rangeCount(*row, i));
+        // A count the file cannot hold (removed or cut short), or beyond its range, is not trusted.
+        if (count > 0 && (count > rangeLength(i) || rangeStart(i) + count > onDisk)) {
+            ns::log::warning("download: " + vid() + " range " + text(i) + " starts again: its file holds less");
+            count = 0;
+            changed = true;
+            Cmd::updateByVidFieldFieldValue(vid(), rangeColumn(i), "0");
+        }
+        total += count;
+    }
+    if (changed || sizeOf(row->download_size) != total) {
+        Cmd::updateByVidDownloadSize(vid(), text(total));
+    }
+    downloadSize_ = total;
+}
+
+// 2. Signed stream-file request
+
+void NQFileDownloadManager::getDownloadFileData(const std::string& mmsid) {
+    if (ended_ || !NetworkReachability::connectedToNetwork()) {
+        return;
+    }
+    std::weak_ptr<NQFileDownloadManager> weak = weak_from_this();
+    NQServerClock::shared()->getRoughSeverTimeStamp([weak, mmsid](const std::string& tm) {
+        auto self = weak.lock();
+        if (!self || self->ended_) {
+            return;
+        }
+        const std::string salt = ServiceConfiguration::shared()->salt("streamFile");
+        const std::string key = isBlankString(tm) ? std::string() : md5(mmsid + "," + tm + "," + salt);
+        auto failed = [weak] {
+            auto self = weak.lock();
+            if (self && !self->ended_) {
+                self->onDownloadFailed();
+            }
+        };
+        NQDataModelEngine::refreshTaskWithUrlModule(
+            kStreamFileModule, {mmsid, "2", "no", key, tm}, false, "GET", ns::Value(),
+            [weak](const ns::Value& body, const OptionalText&) {
+                auto self = weak.lock();
+                if (self && !self->ended_) {
+                    self->onVideoFileAnswer(body);
+                }
+            },
+            failed, failed,
+            [weak] {
+                auto self = weak.lock();
+                if (self && !self->ended_) {
+                    self->retryRequestVideoFile();
+                }
+            },
+            [failed](const std::optional<net::Error>&) { failed(); });
+    });
+}
+
+// 3. Stream-file answer
+
+void NQFileDownloadManager::onVideoFileAnswer(const ns::Value& body) {
+    currentVideoFileData_ = NQJSONModel::modelWithJSON<VideoFileModel>(body.value("videofile").value("infos"));
+    const auto row = Cmd::searchByVID(vid());
+    if (row && sizeOf(row->download_size) > 0) {
+        const int rate = row->video_code;
+        std::string kept = row->storepath;
+        if (isBlankString(kept) && !isBlankString(row->download_url)) {
+            kept = storePathOfAddress(row->download_url);
+            Cmd::updateByVidStorePath(vid(), kept);
+        }
+        const std::string fresh =
+            currentVideoFileData_ ? currentVideoFileData_->getStorePathByCodeRate(rate).value_or("") : "";
+        if (isBlankString(kept) || isBlankString(fresh) || kept != fresh) {
+            // The partial file belongs to another stream file: start from byte 0.
+            if (!isBlankString(row->locale_file_path)) {
+                Cmd::removeMovieFileAndResumeData(row->locale_file_path);
+            }
+            stopReceiveWithStatus("stream changed");
+            for (const char* column :
+                 {"file_size", "download_size", "download_size0", "download_size1", "download_size2"}) {
+                Cmd::updateByVidFieldFieldValue(vid(), column, "0");
+            }
+            fileSize_ = 0;
+            downloadSize_ = 0;
+        } else if (currentVideoFileData_) {
+            for (int other = 1; other <= 3; ++other) {
+                if (other != rate) {
+                    currentVideoFileData_->invalidateAllUrlsByCodeRate(other);
+                }
+            }
+        }
+    }
+    prepareParseUrl();
+}
+
+// 4. Dispatch resolution
+
+void NQFileDownloadManager::prepareParseUrl() {
+    if (ended_) {
+        return;
+    }
+    // Each pass ends or uses up one more address, so the walk ends.
+    for (;;) {
+        const auto row = Cmd::searchByVID(vid());
+        const int rate = currentVideoFileData_ && row ? currentVideoFileData_->verifyCodeType(row->video_code) : 0;
+        const std::string address =
+            rate >= 1 && rate <= 3 ? currentVideoFileData_->getVerifiedUrlByCodeRate(rate).value_or("") : "";
+        if (isBlankString(address)) {
+            ns::log::warning("download: " + vid() + " has no usable stream");
+            Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFailed);
+            stopReceiveWithStatus("no stream");
+            notifyNextTask();
+            return;
+        }
+        if (!NQUrlParser::isWebAddress(address)) {
+            currentVideoFileData_->invalidateUrlByCodeRate(address, rate);
+            continue;
+        }
+        codeRate_ = rate;
+        Cmd::updateByVidCodeRate(vid(), rate);
+        lastDispatchUrl_ = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(
+            kDispatchModule, {address, "0", SettingManager::isUserLogin() ? "n3977" : ""});
+        urlParser_->setDelegate(weak_from_this());
+        if (!urlParser_->parserUrl(lastDispatchUrl_)) {
+            Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFailed);
+            stopReceiveWithStatus("resolver refused");
+            notifyNextTask();
+        }
+        return;
+    }
+}
+
+// 5. Resolver answer
+
+void NQFileDownloadManager::NQUrlParserIsSuccessIsExpiredUrl(NQUrlParser* parser, bool success, bool expired,
+                                                             const std::string& url) {
+    if (parser != urlParser_.get() || ended_) {
+        return;
+    }
+    if (success && !isBlankString(url) && isFileAddress(url)) {
+        Cmd::updateByVidStorePath(
+            vid(), currentVideoFileData_ ? currentVideoFileData_->getStorePathByCodeRate(codeRate_).value_or("") : "");
+        Cmd::updateByVidDownload_urlFile_size(vid(), url, text(fileSize_));
+        movieInfo_->setDownload_url(url);
+        startDownload(url);
+        return;
+    }
+    if (!success && expired) {
+        retryDownload();
+        return;
+    }
+    // A failure, or a "success" without a file address: the address sent is used up.
+    if (success) {
+        ns::log::warning("download: " + vid() + " dispatch answered no http(s) address");
+    }
+    if (currentVideoFileData_) {
+        currentVideoFileData_->invalidateUrlByCodeRate(lastDispatchUrl_, codeRate_);
+    }
+    prepareParseUrl();
+}
+
+// 6. Transfer start
+
+bool NQFileDownloadManager::rowStillDownloading() {
+    const auto row = Cmd::searchByVID(vid());
+    if (row && row->download_status == Cmd::kStatusDownloading) {
+        return true;
+    }
+    // Paused or deleted while the address was being resolved: end without touching the row.
+    stopReceiveWithStatus("row gone");
+    finishDownload();
+    return false;
+}
+
+void NQFileDownloadManager::startDownload(const std::string& url) {
+    if (ended_) {
+        return;
+    }
+    if (isBlankString(url)) {
+        Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFailed);
+        notifyNextTask();
+        return;
+    }
+    if (!rowStillDownloading()) {
+        return;
+    }
+    Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusDownloading);
+    downloadUrl_ = url;
+    if (fileSize_ == 0) {
+        getContentLength(url);
+    } else {
+        startSegmentDownload(url);
+    }
+    observeRow();
+    ns::NotificationCenter::shared()->post(kCheckDownloadStatusNotification);
+}
+
+// 7. Size probe
+
+void NQFileDownloadManager::cancelProbe() {
+    if (connection_) {
+        connection_->cancel();
+    }
+    connection_.reset();
+}
+
+void NQFileDownloadManager::getContentLength(const std::string& url) {
+    cancelProbe();
+    net::URLRequest request(url, net::URLRequest::ReloadIgnoringLocalCacheData, kProbeTimeoutSeconds);
+    connection_ = net::URLConnection::connectionWithRequest(request, weak_from_this());
+}
+
+void NQFileDownloadManager::connectionDidReceiveResponse(net::URLConnection& connection,
+                                                         const net::HTTPURLResponse& response) {
+    if (&connection != connection_.get() || ended_) {
+        return;
+    }
+    const int status = response.statusCode();
+    const std::int64_t length = ns::integerValue(response.valueForHTTPHeaderField("Content-Length"));
+    cancelProbe();
+    if (status >= 200 && status <= 299 && length > 0 && downloadSize_ <= 0) {
+        fileSize_ = length;
+        Cmd::updateByVidFieldFieldValue(vid(), "file_size", text(length));
+        startSegmentDownload(downloadUrl_);
+        return;
+    }
+    ns::log::warning("download: " + vid() + " size probe answered HTTP " + text(status) + " without a size");
+    retryDownload();
+}
+
+void NQFileDownloadManager::connectionDidFailWithError(net::URLConnection& connection, const net::Error& error) {
+    if (&connection != connection_.get() || ended_) {
+        return;
+    }
+    connection_.reset();
+    ns::log::warning("download: " + vid() + " size probe failed: " + error.description());
+    retryDownload();
+}
+
+void NQFileDownloadManager::connectionDidFinishLoading(net::URLConnection& connection) {
+    // A probe is cancelled at its response; an answer that ends first gave no size.
+    if (&connection != connection_.get() || ended_) {
+        return;
+    }
+    connection_.reset();
+    retryDownload();
+}
+
+// 8. Three ranges
+
+void NQFileDownloadManager::startSegmentDownload(const std::string& url) {
+    if (ended_) {
+        return;
+    }
+    segments_.clear();
+    for (int i = 0; i < 3; ++i) {
+        auto segment = std::make_shared<NQSegmentDownloader>(url, vid(), filePath_, rangeStart(i), rangeLength(i), i);
+        segment->setSegmentDownloadDelegate(weak_from_this());
+        reportedCounts_[i] = segment->downloadSize();
+        reportedComplete_[i] = segment->isFinish();
+        segments_.push_back(std::move(segment));
+    }
+    roundStartSize_ = getSegmentDownloadSize();
+    if (checkFinish()) {
+        handleFinish();
+        return;
+    }
+    const auto segments = segments_;
+    for (const auto& segment : segments) {
+        segment->startDownload(url);
+    }
+}
+
+// 9. Range reports
+
+void NQFileDownloadManager::segmentDownloaderDownloadedSizeWithStatus(NQSegmentDownloader* segment, std::int64_t size,
+                                                                      int status) {
+    if (ended_ ||
+        std::none_of(segments_.begin(), segments_.end(), [segment](const auto& s) { return s.get() == segment; })) {
+        return;
+    }
+    const int index = segment->segmentIndex();
+    switch (status) {
+    case kStatusWritten:
+        // The bytes are in the file: the count may be stored (only the newest of those on their way).
+        if (size < segment->latestReportedCount()) {
+            break;
+        }
+        reportedCounts_[index] = size;
+        Cmd::updateByVidDownloadSize(vid(), text(getSegmentDownloadSize()));
+        Cmd::updateByVidFieldFieldValue(vid(), rangeColumn(index), text(size));
+        break;
+    case kStatusComplete:
+        reportedCounts_[index] = size;
+        Cmd::updateByVidFieldFieldValue(vid(), rangeColumn(index), text(size));
+        reportedComplete_[index] = true;
+        handleFinish();
+        break;
+    case kStatusRefused:
+        stopReceiveWithStatus("range refused");
+        retryDownload();
+        break;
+    case kStatusFailed:
+        onDownloadFailed();
+        break;
+    default:
+        break;
+    }
+}
+
+std::int64_t NQFileDownloadManager::getSegmentDownloadSize() {
+    if (segments_.empty()) {
+        return downloadSize_;
+    }
+    downloadSize_ = reportedCounts_[0] + reportedCounts_[1] + reportedCounts_[2];
+    return downloadSize_;
+}
+
+bool NQFileDownloadManager::checkSegmentIsFinish(int index) const {
+    return !segments_.empty() && index >= 0 && index < 3 && reportedComplete_[index];
+}
+
+bool NQFileDownloadManager::checkFinish() const {
+    return checkSegmentIsFinish(0) && checkSegmentIsFinish(1) && checkSegmentIsFinish(2);
+}
+
+// 9a. Finish handling
+
+void NQFileDownloadManager::handleFinish() {
+    Cmd::updateByVidDownloadSize(vid(), text(getSegmentDownloadSize()));
+    if (!checkFinish()) {
+        return;
+    }
+    const bool whole = downloadSize_ >= fileSize_;
+    if (whole) {
+        fruitlessRounds().erase(vid());
+        Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFinished);
+        Cmd::updateByVidFinishTime(vid(), ns::DateFormatter::format(ns::Date::now(), "yyyy-MM-dd HH:mm:ss"));
+    } else {
+        // All ranges ended short: wait again and continue from the counts, unless the server keeps ending
+        // early without giving anything new.
+        int& rounds = fruitlessRounds()[vid()];
+        rounds = downloadSize_ > roundStartSize_ ? 0 : rounds + 1;
+        if (rounds >= kMaxFruitlessRounds) {
+            fruitlessRounds().erase(vid());
+            ns::log::warning("download: " + vid() + " keeps ending early without new bytes");
+            onDownloadFailed();
+            return;
+        }
+        Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusWaiting);
+    }
+    stopReceiveWithStatus("finished");
+    notifyNextTask();
+    GlobalInterface::updateDownloadBadgeValue();
+    if (SettingManager::isAudit() && Cmd::countForStatus(Cmd::kStatusWaiting) == 0 &&
+        Cmd::countForStatus(Cmd::kStatusDownloading) == 0 && audioStopper()) {
+        audioStopper()();
+    }
+    NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(kFinishedAction, kFinishedPosition, "", 0, "", true);
+}
+
+// 9b. Stop
+
+void NQFileDownloadManager::stopReceiveWithStatus(const std::string& /*reason*/) {
+    cancelProbe();
+    const auto segments = std::move(segments_);
+    segments_.clear();
+    for (const auto& segment : segments) {
+        segment->setSegmentDownloadDelegate({});
+        segment->pauseConnection(); // returns once the transfer let go of the file
+    }
+}
+
+// 10. End announcements
+
+void NQFileDownloadManager::notifyNextTask() {
+    GlobalInterface::notifyDownloadViewController(ns::Value(vid()));
+    finishDownload();
+    ns::NotificationCenter::shared()->post(kNotifyDownload);
+}
+
+void NQFileDownloadManager::finishDownload() {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    ns::NotificationCenter::shared()->removeObserver(this);
+    // The process drops the task on this; keep it alive until the posts are done.
+    auto keep = shared_from_this();
+    ns::NotificationCenter::shared()->post(kFinishedPrefix + vid(), this,
+                                           ns::Value::object(std::static_pointer_cast<NQFileDownloadManager>(keep)));
+    ns::NotificationCenter::shared()->post(kCheckDownloadStatusNotification);
+}
+
+// 11-13. Failure and retries
+
+void NQFileDownloadManager::onDownloadFailed() {
+    if (ended_) {
+        return;
+    }
+    stopReceiveWithStatus("failed");
+    Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFailed);
+    const auto row = Cmd::searchByVID(vid());
+    ns::log::warning("download: " + vid() + " failed");
+    notifyNextTask();
+    NQDataCenter::addErrorDataTitleVideoTypeOriginalUrlDdUrlActionError_type(
+        movieInfo_->movie_ID().value_or(""), movieInfo_->title().value_or(""), text(movieInfo_->vType()),
+        row ? row->download_url : "", "", kErrorAction, kErrorType);
+}
+
+void NQFileDownloadManager::retryDownload() {
+    if (ended_ || !NetworkReachability::connectedToNetwork()) {
+        return;
+    }
+    if (numOfRetries_ >= kMaxTransferRetries) {
+        onDownloadFailed();
+        return;
+    }
+    ++numOfRetries_;
+    getDownloadFileData(movieInfo_->mmsID().value_or(""));
+}
+
+void NQFileDownloadManager::retryRequestVideoFile() {
+    if (retryCountVideoFile_ > 0) {
+        retryCountVideoFile_ = 0;
+        onDownloadFailed();
+        return;
+    }
+    ++retryCountVideoFile_;
+    NQServerClock::shared()->updateTmServer(0);
+    getDownloadFileData(movieInfo_->mmsID().value_or(""));
+}
+
+// 14-15. Delete and pause
+
+void NQFileDownloadManager::deleteConnection() {
+    if (ended_) {
+        return;
+    }
+    stopReceiveWithStatus("delete");
+    // No transfer touches the file any more, so it stays removed.
+    if (!filePath_.empty()) {
+        ns::FileManager::shared()->removeRegularFile(filePath_);
+        ns::FileManager::shared()->removeRegularFile(filePath_ + Cmd::kResumeDataSuffix);
+    }
+    Cmd::deleteByVID(vid());
+    fruitlessRounds().erase(vid());
+    notifyNextTask();
+}
+
+void NQFileDownloadManager::pauseConnection(const ns::Notification& notification) {
+    if (ended_) {
+        return;
+    }
+    shouldNotifyNextTask_ = notification.object.isNull() ? true : notification.object.boolValue();
+    stopReceiveWithStatus("pause");
+    Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusPaused);
+    if (shouldNotifyNextTask_) {
+        notifyNextTask();
+    } else {
+        GlobalInterface::notifyDownloadViewController(ns::Value(vid()));
+        finishDownload();
+    }
+}
+
+// Class operations
+
+void NQFileDownloadManager::pauseDownloadWithVidShouldNotifyNextTask(const std::string& vid, bool notifyNext) {
+    Cmd::updateByVidDownloadStatus(vid, Cmd::kStatusPaused);
+    ns::NotificationCenter::shared()->post(kPauseDownloadPrefix + vid, nullptr, ns::Value(notifyNext));
+    ns::NotificationCenter::shared()->post(kCheckDownloadStatusNotification);
+}
+
+void NQFileDownloadManager::pauseAllDownload() {
+    const auto running =
+        Cmd::searchAllForAttributeColumnColumnValue("v_id", "download_status", Cmd::kStatusDownloading);
+    Cmd::processDataForInitAndTerminate();
+    for (const auto& vid : running) {
+        pauseDownloadWithVidShouldNotifyNextTask(vid, false);
+    }
 }
 
 void NQFileDownloadManager::deleteFileWithMmsid(const std::string& vid) {
-    ns::NotificationCenter::shared()->post("deleteDownload" + vid, nullptr, ns::Value());
-    if (const auto& remove = remover())
-        remove(vid);
+    ns::NotificationCenter::shared()->post(kDeleteDownloadPrefix + vid);
+    if (const auto row = Cmd::searchByVID(vid)) {
+        if (!isBlankString(row->locale_file_path)) {
+            Cmd::removeMovieFileAndResumeData(row->locale_file_path);
+        }
+        Cmd::deleteByVID(vid);
+    }
+    fruitlessRounds().erase(vid);
+    GlobalInterface::updateDownloadBadgeValue();
+    ns::NotificationCenter::shared()->post(kCheckDownloadStatusNotification);
 }

@@ -1,24 +1,163 @@
 #pragma once
-
-// The download manager: runs the downloads of the download table. Only what the app's folders need of it is
-// here so far; the download flow joins it with its own classes.
+// One download task: carries one row of the download table from waiting to a finished movie file. The download
+// process makes one per row it starts (movie information, full file path, known sizes, then
+// validateBeforeDownload) and drops it when the task announces its end ("downloadFinishedNotification<vid>",
+// posted with the task as sender).
 //
-// Thread: main thread.
+// The road: the signed stream-file request (module 23, tss "no"), the stream of the row's code rate or its
+// fall-back, the dispatch resolver (module 24) to the file address, a size probe when the size is unknown, then
+// the file as three byte ranges (L = size / 3: [0, L), [L, 2L), [2L, size)) fetched at once by segment
+// downloaders into the one file. A row that holds an address from an earlier start goes straight to the ranges.
+// The row keeps status, address, stream path, code rate, size and the three range counts current, so a stopped
+// download continues where its ranges stopped.
+//
+// Sound against any stop: a range count is stored only after its bytes are in the file, and each start checks
+// the file against the stored counts (a range whose written end lies past the file's end, or beyond its range,
+// starts again from 0). The row is marked finished ("4") only when all three ranges are whole. The task listens
+// for its pause and delete from its start, and goes on to a transfer only while its row exists downloading.
+//
+// Failures: no usable stream ("8", no error record); a dispatch that expired (424), a refused range or a size
+// probe that fails or learns no size: re-signed, at most twice, then failure; a dispatch that fails or answers
+// something other than an http(s) address uses up the address sent and goes on with the next one or rate; a
+// range that fails: failure. Failure is status "8" with an error record (action 1002, type 4003). Three
+// completions in a row that bring no new byte (a server that keeps ending early) fail the row too.
+//
+// Threads: main thread, all of it; the ranges transfer on the network-transfer thread and report here.
+#include "Utility/DownloadManager/NQSegmentDownloaderDelegate.h"
+#include "platform/network/URLConnection.h"
+#include "service/NQUrlParserDelegate.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-class NQFileDownloadManager {
+class MovieInfo;
+class NQSegmentDownloader;
+class NQUrlParser;
+class VideoFileModel;
+namespace ns {
+struct Notification;
+class Value;
+} // namespace ns
+
+class NQFileDownloadManager : public NQUrlParserDelegate,
+                              public NQSegmentDownloaderDelegate,
+                              public net::URLConnectionDelegate,
+                              public std::enable_shared_from_this<NQFileDownloadManager> {
 public:
-    NQFileDownloadManager() = delete;
+    static constexpr int kStreamFileModule = 23;
+    static constexpr int kDispatchModule = 24;
+    static constexpr double kProbeTimeoutSeconds = 120;
+    static constexpr int kMaxTransferRetries = 2;
+    static constexpr int kMaxFruitlessRounds = 3;
+    static constexpr int kFinishedAction = 43;
+    static constexpr int kFinishedPosition = 5;
+    static constexpr int kErrorAction = 1002;
+    static constexpr int kErrorType = 4003;
 
-    // Pauses every download (running and waiting ones become paused) without starting the next waiting one.
-    // No download runs in this build yet, so there is nothing to pause.
+    static constexpr const char* kNotifyDownload = "notifyDownload";
+    static constexpr const char* kCheckDownloadStatusNotification = "NQCheckDownloadStatusNotification";
+    static constexpr const char* kPauseDownloadPrefix = "pauseDownload";
+    static constexpr const char* kDeleteDownloadPrefix = "deleteDownload";
+    static constexpr const char* kFinishedPrefix = "downloadFinishedNotification";
+
+    NQFileDownloadManager();
+    ~NQFileDownloadManager() override;
+
+    const std::shared_ptr<MovieInfo>& movieInfo() const { return movieInfo_; }
+    void setMovieInfo(std::shared_ptr<MovieInfo> info) { movieInfo_ = std::move(info); }
+    const std::string& filePath() const { return filePath_; }
+    void setFilePath(std::string path) { filePath_ = std::move(path); }
+    std::int64_t fileSize() const { return fileSize_; }
+    void setFileSize(std::int64_t size) { fileSize_ = size; }
+    std::int64_t downloadSize() const { return downloadSize_; }
+    void setDownloadSize(std::int64_t size) { downloadSize_ = size; }
+    const std::string& downloadUrl() const { return downloadUrl_; }
+    const std::vector<std::shared_ptr<NQSegmentDownloader>>& segmentArray() const { return segments_; }
+    int numOfRetries() const { return numOfRetries_; }
+    int retryCountVideoFile() const { return retryCountVideoFile_; }
+    // Ended: the end was announced; the task does nothing more.
+    bool hasEnded() const { return ended_; }
+
+    // The process's only call after making the task: begins the download, or does nothing without network.
+    void validateBeforeDownload();
+    void getDownloadFileData(const std::string& mmsid);
+    void prepareParseUrl();
+    void NQUrlParserIsSuccessIsExpiredUrl(NQUrlParser* parser, bool success, bool expired,
+                                          const std::string& url) override;
+    void startDownloadWithUrl(const std::string& url) { startDownload(url); }
+    void startDownload(const std::string& url);
+    void getContentLength(const std::string& url);
+    void startSegmentDownload(const std::string& url);
+
+    void segmentDownloaderDownloadedSizeWithStatus(NQSegmentDownloader* segment, std::int64_t size,
+                                                   int status) override;
+    void handleFinish();
+    bool checkFinish() const;
+    bool checkSegmentIsFinish(int index) const;
+    std::int64_t getSegmentDownloadSize();
+
+    void retryDownload();
+    void retryRequestVideoFile();
+    void onDownloadFailed();
+    void stopReceiveWithStatus(const std::string& reason);
+    void deleteConnection();
+    void pauseConnection(const ns::Notification& notification);
+    void notifyNextTask();
+    void finishDownload();
+
+    // The size probe's answers (main thread).
+    void connectionDidReceiveResponse(net::URLConnection& connection, const net::HTTPURLResponse& response) override;
+    void connectionDidFailWithError(net::URLConnection& connection, const net::Error& error) override;
+    void connectionDidFinishLoading(net::URLConnection& connection) override;
+
+    // Class operations, keyed by video id (also where the name says "Mmsid").
+    // Row "2", then "pauseDownload<vid>" with the flag (start the next row or not) and the status broadcast.
+    static void pauseDownloadWithVidShouldNotifyNextTask(const std::string& vid, bool shouldNotifyNextTask);
+    static void pauseDownloadWithMmsid(const std::string& vid) { pauseDownloadWithVidShouldNotifyNextTask(vid, true); }
+    // Every downloading, waiting or failed row becomes paused; running tasks stop without starting others.
     static void pauseAllDownload();
-
-    // Deletes one download by video id: posts "deleteDownload<vid>", then the installed remover takes away the
-    // movie file, its resume data and the record. The download flow installs the remover; until then there is
-    // no download to remove.
+    // "deleteDownload<vid>" (a running task removes its file and row and lets the next row start); then a row
+    // still there loses its movie file, its resume data and itself. Badge and status broadcast follow.
     static void deleteFileWithMmsid(const std::string& vid);
-    static void setDownloadRemover(std::function<void(const std::string& vid)> remover);
+
+    // Stops the keep-alive sound (the app delegate's); called when a download ends in review mode and nothing
+    // waits or runs. The app installs it at launch.
+    static void setBackgroundAudioStopper(std::function<void()> stopper);
+
+private:
+    std::string vid() const;
+    // The row's counts against the file on disk: counts the file does not hold start again from 0.
+    void checkStoredCountsAgainstFile();
+    void onVideoFileAnswer(const ns::Value& body);
+    // False (and the task ends quietly) unless the row still exists downloading.
+    bool rowStillDownloading();
+    void observeRow();
+    void cancelProbe();
+    std::int64_t rangeLength(int index) const;
+    std::int64_t rangeStart(int index) const;
+
+    std::shared_ptr<MovieInfo> movieInfo_;
+    std::string filePath_;
+    std::int64_t fileSize_ = 0;
+    std::int64_t downloadSize_ = 0;
+    std::string downloadUrl_;
+    std::shared_ptr<NQUrlParser> urlParser_;
+    std::shared_ptr<VideoFileModel> currentVideoFileData_;
+    std::shared_ptr<net::URLConnection> connection_; // the size probe while it runs
+    std::vector<std::shared_ptr<NQSegmentDownloader>> segments_;
+    // Per range, as its reports reached this thread: the count stored and whether it is complete. A range counts
+    // complete only once its last count was stored, so the row is never finished ahead of its counts.
+    std::int64_t reportedCounts_[3] = {0, 0, 0};
+    bool reportedComplete_[3] = {false, false, false};
+    int numOfRetries_ = 0;
+    int retryCountVideoFile_ = 0;
+    bool shouldNotifyNextTask_ = true;
+    int codeRate_ = 0;
+    std::string lastDispatchUrl_;      // the address last sent to the resolver
+    std::int64_t roundStartSize_ = -1; // bytes on disk when the ranges last started
+    bool observing_ = false;
+    bool ended_ = false;
 };

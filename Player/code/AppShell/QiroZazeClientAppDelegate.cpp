@@ -14,6 +14,7 @@
 #include "Utility/DeviceManager.h"
 #include "Utility/DownloadManager/NQBGAudioPlayer.h"
 #include "Utility/DownloadManager/NQDownloadProcess.h"
+#include "Utility/DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/GlobalInterface.h"
@@ -243,6 +244,11 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
 
     step("audioPlayer");
     audioPlayer_ = std::make_shared<NQBGAudioPlayer>();
+    NQFileDownloadManager::setBackgroundAudioStopper([weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->stopBackgroundAudio();
+        }
+    });
 
     step("playHistoryUpload");
     uploadRecentPlayHistory();

@@ -1,11 +1,14 @@
 #pragma once
 // Set-up shared by the download transfer tests: the demo service on loopback with its play routes and the
 // manual clock, a temporary sandbox with the app's database, the server clock, a fake network state, a transfer
-// queue of the test's own, download rows and readings of the movie files they write.
+// queue of the test's own, download rows, tasks made as the download process makes them, and readings of the
+// movie files they write.
 
 #include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "Utility/DownloadManager/NQFileDownloadManager.h"
 #include "Utility/DownloadManager/NQSegmentDownloader.h"
 #include "Utility/FileManager/FileManager.h"
+#include "Utility/MovieInfo.h"
 #include "Utility/SqlDBHelper.h"
 #include "demo/src/PlayRoutes.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -32,8 +35,9 @@ namespace downloadtest {
 
 inline std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
         return std::nullopt;
+    }
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -58,12 +62,34 @@ inline bool queueRow(const std::string& vid, const std::string& fileName, const 
             album, video, codeRate, "http://pic/icon.jpg", "", "0", "0", status, fileName);
 }
 
+// A task for the row of `vid`, filled as the download process fills it (without its segment-file reading).
+inline std::shared_ptr<NQFileDownloadManager> taskForRow(const std::string& vid) {
+    const auto row = NQDownloadCommand::searchByVID(vid);
+    if (!row) {
+        return nullptr;
+    }
+    auto info = std::make_shared<MovieInfo>();
+    info->setMovie_ID(row->movieDetailModel ? row->movieDetailModel->id() : std::nullopt);
+    info->setTitle(row->movieDetailModel ? row->movieDetailModel->nameCn() : std::nullopt);
+    info->setIcon(row->icon);
+    info->setDownload_url(row->download_url);
+    info->setMmsID(row->videoModel ? row->videoModel->mid() : std::nullopt);
+    info->setV_ID(vid);
+    auto task = std::make_shared<NQFileDownloadManager>();
+    task->setFilePath(FileManager::appMovieFullFilePath(row->locale_file_path));
+    task->setDownloadSize(ns::integerValue(row->download_size));
+    task->setFileSize(ns::integerValue(row->file_size));
+    task->setMovieInfo(info);
+    return task;
+}
+
 class DownloadTest : public servicetest::DemoServiceTest {
 protected:
     void SetUp() override {
         servicetest::DemoServiceTest::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
+        }
         demo::PlayRoutes::install(
             service, {env->config->salt("streamFile"), env->config->salt("liveStream"), env->config->salt("voucher")});
         previousClock = NQServerClock::exchangeShared(std::make_shared<NQServerClock>());
@@ -86,8 +112,9 @@ protected:
     bool pollUntil(const std::function<bool()>& pred, double cap = testsupport::kIoCap) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(cap);
         while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
+            if (std::chrono::steady_clock::now() > end) {
                 return false;
+            }
             ns::RunLoop::main().runUntil(pred, 0.01);
         }
         return true;

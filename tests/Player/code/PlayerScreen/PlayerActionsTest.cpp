@@ -15,7 +15,6 @@
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/DownloadManager/NQDownloadCommand.h"
-#include "Utility/DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/SettingManager.h"
@@ -26,6 +25,7 @@
 #include "WeiBo/WeiboSharedEngine.h"
 #include "demo/src/ActionRoutes.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/media/ZXingWidgetController.h"
 #include "platform/sqlite/Database.h"
 #include "platform/uikit/AlertView.h"
@@ -434,10 +434,12 @@ TEST_F(PlayerActionsTest, EpisodesChosenInDownloadModeAreQueuedOrOfferedForDelet
     };
     queue.pause = [&](const std::string& vid) { listed[vid] = 2; };
     NQPlayProcess::setDownloadQueue(queue);
-    NQFileDownloadManager::setDownloadRemover([&](const std::string& vid) {
-        removed.push_back(vid);
-        listed.erase(vid);
-    });
+    // A running download hears its delete through this notification.
+    auto deleted =
+        ns::NotificationCenter::shared()->addObserver("deleteDownload210001", nullptr, [&](const ns::Notification&) {
+            removed.push_back("210001");
+            listed.erase("210001");
+        });
     listDownloadsFrom(listed);
     auto episode = [](const std::string& vid, bool downloadable) {
         auto video = std::make_shared<VideoModel>();
@@ -490,7 +492,6 @@ TEST_F(PlayerActionsTest, EpisodesChosenInDownloadModeAreQueuedOrOfferedForDelet
     player.reset();
     NQPopMoviePlayerView::dismiss(false);
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
-    NQFileDownloadManager::setDownloadRemover({});
 }
 
 // The top bar's share button opens the detail pop-up on the album's share view with the share text and the

@@ -1,0 +1,163 @@
+// A download killed (SIGKILL) at random moments and started again each time: the file that finally finishes is
+// the served file byte for byte, no row is ever finished early, and after every kill each stored range count is
+// backed by the served bytes in the file. The download runs in a child process (this test executable, asked to
+// run DownloadKillChild.Run) against the parent's demo service; the parent reads the row and the file between
+// the kills.
+
+#include "tests/Utility/DownloadManager/DownloadTestSupport.h"
+
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "service/ServiceConfiguration.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace downloadtest;
+using Cmd = NQDownloadCommand;
+
+constexpr const char* kHomeVariable = "QIRO_DOWNLOAD_CHILD_HOME";
+constexpr const char* kServiceVariable = "QIRO_DOWNLOAD_CHILD_SERVICE";
+constexpr const char* kVid = "200001";
+
+// The child: runs the row's download to its end in the sandbox and against the service the parent named.
+TEST(DownloadKillChild, Run) {
+    const char* home = std::getenv(kHomeVariable);
+    const char* base = std::getenv(kServiceVariable);
+    if (home == nullptr || base == nullptr) {
+        GTEST_SKIP() << "run by DownloadKillTest only";
+    }
+    ns::ScopedOverride<ns::Sandbox> sandbox(std::make_shared<ns::Sandbox>(home));
+    ns::ScopedOverride<ServiceConfiguration> config(ServiceConfiguration::forDemoService(base));
+    ns::ScopedOverride<net::ReachabilitySource> reachability(std::make_shared<net::FakeReachability>());
+    auto previousClock = NQServerClock::exchangeShared(std::make_shared<NQServerClock>());
+    NQServerClock::shared()->updateTmServer(realNow());
+    auto task = taskForRow(kVid);
+    ASSERT_TRUE(task);
+    task->validateBeforeDownload();
+    EXPECT_TRUE(ns::RunLoop::main().runUntil([&] { return task->hasEnded(); }, 120));
+    EXPECT_EQ(Cmd::searchByVID(kVid)->download_status, Cmd::kStatusFinished);
+    task.reset();
+    SqlDBHelper::close();
+    NQServerClock::exchangeShared(previousClock);
+}
+
+class DownloadKillTest : public DownloadTest {
+protected:
+    pid_t spawnChild() {
+        std::vector<std::string> variables;
+        for (char** e = environ; *e != nullptr; ++e) {
+            variables.emplace_back(*e);
+        }
+        variables.push_back(std::string(kHomeVariable) + "=" + sandbox.root());
+        variables.push_back(std::string(kServiceVariable) + "=" + service.baseURL());
+        std::vector<char*> envp;
+        for (auto& v : variables) {
+            envp.push_back(v.data());
+        }
+        envp.push_back(nullptr);
+        std::string self(4096, '\0');
+        self.resize(std::size_t(std::max<ssize_t>(0, ::readlink("/proc/self/exe", self.data(), self.size()))));
+        std::string filter = "--gtest_filter=DownloadKillChild.Run";
+        std::vector<char*> argv = {self.data(), filter.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    static bool finished() {
+        const auto row = Cmd::searchByVID(kVid);
+        const bool done = row && row->download_status == Cmd::kStatusFinished;
+        SqlDBHelper::close();
+        return done;
+    }
+    static int waitChild(pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+
+    // After a stop: a finished row has the whole file, and every stored count is backed by served bytes.
+    void checkRowAgainstFile(const std::string& served, bool& partial) {
+        SqlDBHelper::close(); // read what the child wrote
+        const auto row = Cmd::searchByVID(kVid);
+        ASSERT_TRUE(row);
+        const std::string file = readFile(FileManager::appMovieFullFilePath(row->locale_file_path)).value_or("");
+        if (row->download_status == Cmd::kStatusFinished) {
+            EXPECT_TRUE(file == served) << "finished before every byte was there";
+            return;
+        }
+        const std::int64_t size = std::int64_t(served.size()), third = size / 3;
+        const std::string counts[3] = {row->download_size0, row->download_size1, row->download_size2};
+        for (int i = 0; i < 3; ++i) {
+            const std::int64_t count = ns::integerValue(counts[i]);
+            const std::int64_t length = i < 2 ? third : size - 2 * third;
+            ASSERT_LE(count, length);
+            partial = partial || (count > 0 && count < length);
+            if (count == 0) {
+                continue;
+            }
+            const auto first = std::size_t(third * i);
+            ASSERT_GE(file.size(), first + std::size_t(count)) << "range " << i << " counted past the file's end";
+            EXPECT_TRUE(file.compare(first, std::size_t(count), served, first, std::size_t(count)) == 0)
+                << "range " << i << " counted bytes that are not on disk";
+        }
+    }
+};
+
+TEST_F(DownloadKillTest, KilledAtRandomMomentsTheDownloadStillFinishesByteIdentical) {
+    constexpr std::int64_t kSize = 6000000;
+    service.setRateLimit(1000000); // about two seconds for the three ranges
+    const std::string served = demo::DemoService::generatedBytes(0, kSize);
+    ASSERT_TRUE(queueRow(kVid, "m200001_1.mp4"));
+    ASSERT_TRUE(Cmd::updateByVidDownload_urlFile_size(kVid, service.url("/bytes/" + std::to_string(kSize)), "0"));
+
+    SqlDBHelper::close();
+
+    const std::string path = "/bytes/" + std::to_string(kSize);
+    std::mt19937 random(std::random_device{}());
+    // Measured from the child's first request, since starting the process takes long and varies.
+    std::uniform_int_distribution<int> moment(0, 1200);
+    bool partial = false;
+    int kills = 0;
+    for (; kills < 8 && !finished(); ++kills) {
+        const std::size_t before = service.requestCount(path);
+        const pid_t child = spawnChild();
+        ASSERT_GT(child, 0);
+        service.waitForRequests(path, before + 1, testsupport::kIoCap);
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+        ::kill(child, SIGKILL);
+        waitChild(child);
+        checkRowAgainstFile(served, partial);
+        if (HasFatalFailure()) {
+            return;
+        }
+        SqlDBHelper::close();
+    }
+    EXPECT_GE(kills, 2);
+    EXPECT_TRUE(partial) << "no kill landed in the middle of a range";
+    // The last start runs to its end.
+    const int status = waitChild(spawnChild());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    SqlDBHelper::close();
+    EXPECT_EQ(Cmd::searchByVID(kVid)->download_status, Cmd::kStatusFinished);
+    EXPECT_TRUE(readFile(FileManager::appMovieFullFilePath("m200001_1.mp4")) == served);
+}
+
+} // namespace

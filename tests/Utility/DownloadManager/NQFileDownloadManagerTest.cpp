@@ -1,0 +1,292 @@
+#include "Utility/DownloadManager/NQFileDownloadManager.h"
+
+#include "statistics/NQDataCenter.h"
+#include "tests/Utility/DownloadManager/DownloadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <vector>
+
+namespace {
+
+using namespace downloadtest;
+using Cmd = NQDownloadCommand;
+using Task = NQFileDownloadManager;
+
+class DownloadTaskTest : public DownloadTest {
+protected:
+    void SetUp() override {
+        DownloadTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        for (const char* name : {"notifyDownload", "NQCheckDownloadStatusNotification"}) {
+            tokens.push_back(ns::NotificationCenter::shared()->addObserver(
+                name, nullptr, [this, name](const ns::Notification&) { ++posted[name]; }));
+        }
+    }
+
+    // Queues the video and runs one task for it until the task announced its end.
+    std::shared_ptr<Task> download(const std::string& vid, const std::string& mid, const std::string& album = "100001",
+                                   int codeRate = 2) {
+        EXPECT_TRUE(queueRow(vid, mid + "_1.mp4", mid, album, codeRate));
+        return runTask(vid);
+    }
+    std::shared_ptr<Task> runTask(const std::string& vid) {
+        auto task = taskForRow(vid);
+        EXPECT_TRUE(task);
+        if (!task) {
+            return task;
+        }
+        task->validateBeforeDownload();
+        EXPECT_TRUE(pollUntil([&] { return task->hasEnded(); }, 60));
+        return task;
+    }
+    std::string statusOf(const std::string& vid) const {
+        const auto row = Cmd::searchByVID(vid);
+        return row ? row->download_status : "(none)";
+    }
+    std::string movieOf(const std::string& vid) const {
+        const auto row = Cmd::searchByVID(vid);
+        return row ? readFile(FileManager::appMovieFullFilePath(row->locale_file_path)).value_or("") : "";
+    }
+    std::vector<std::string> mediaRanges() const {
+        std::vector<std::string> ranges;
+        for (const auto& logged : service.requestLog()) {
+            if (logged.path.rfind("/media/", 0) == 0 && !logged.header("Range").empty()) {
+                ranges.push_back(logged.header("Range"));
+            }
+        }
+        std::sort(ranges.begin(), ranges.end());
+        return ranges;
+    }
+    std::size_t streamFileRequests() const {
+        std::size_t n = 0;
+        for (const auto& logged : service.requestLog()) {
+            auto ctl = logged.params.find("ctl");
+            n += ctl != logged.params.end() && ctl->second == "videofile" ? 1 : 0;
+        }
+        return n;
+    }
+    // The task's failure record in the error log (the request engine logs failed answers there too).
+    bool errorRecorded() const {
+        return readFile(NQDataCenter::errorLogFilePath()).value_or("").find("action=1002&error_type=4003") !=
+               std::string::npos;
+    }
+
+    std::map<std::string, int> posted;
+    std::vector<ns::Subscription> tokens;
+};
+
+// The film comes down through the signed stream-file request, the dispatch and the size probe as three ranges
+// into one file that is the served file byte for byte; an HLS video downloads its whole mp4 file the same way.
+TEST_F(DownloadTaskTest, FilmDownloadsInThreeRangesIntoTheServedFile) {
+    struct Case {
+        const char* vid;
+        const char* mid;
+        const char* album;
+        int codeRate;
+        const char* file;
+    };
+    for (const Case& c : {Case{"200001", "m200001", "100001", 2, "clip_640x360.mp4"},
+                          Case{"210002", "m210002", "100002", 3, "clip_1280x720.mp4"}}) {
+        SCOPED_TRACE(c.vid);
+        service.clearRequestLog();
+        download(c.vid, c.mid, c.album, c.codeRate);
+        const std::string served = mediaFile(c.file);
+        ASSERT_GT(served.size(), 3u);
+        EXPECT_EQ(statusOf(c.vid), Cmd::kStatusFinished);
+        EXPECT_TRUE(movieOf(c.vid) == served);
+        const auto row = Cmd::searchByVID(c.vid);
+        const std::int64_t size = std::int64_t(served.size()), third = size / 3;
+        EXPECT_EQ(row->file_size, std::to_string(size));
+        EXPECT_EQ(row->download_size, std::to_string(size));
+        EXPECT_EQ(row->download_size0, std::to_string(third));
+        EXPECT_EQ(row->download_size1, std::to_string(third));
+        EXPECT_EQ(row->download_size2, std::to_string(size - 2 * third));
+        EXPECT_EQ(row->storepath, std::string("/demo/") + c.file);
+        EXPECT_EQ(row->download_url, service.url(std::string("/media/") + c.file));
+        EXPECT_EQ(row->video_code, c.codeRate);
+        std::vector<std::string> expected = {"bytes=0-" + std::to_string(third - 1),
+                                             "bytes=" + std::to_string(third) + "-" + std::to_string(2 * third - 1),
+                                             "bytes=" + std::to_string(2 * third) + "-" + std::to_string(size - 1)};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(mediaRanges(), expected);
+        EXPECT_FALSE(errorRecorded());
+    }
+    EXPECT_EQ(posted["notifyDownload"], 2); // each end lets the next row start
+}
+
+// A resumed row goes straight to its stored address and asks each range only for its missing bytes; counts
+// that the file on disk does not hold (the file was removed) start again from the range's first byte.
+TEST_F(DownloadTaskTest, ResumeTrustsOnlyTheCountsTheFileHolds) {
+    const std::string served = mediaFile("clip_640x360.mp4");
+    const std::int64_t size = std::int64_t(served.size()), third = size / 3;
+    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    const std::string path = FileManager::appMovieFullFilePath("m200001_1.mp4");
+    const std::string address = service.url("/media/clip_640x360.mp4");
+    auto store = [&](std::int64_t done0, std::int64_t done2) {
+        Cmd::updateByVidDownload_urlFile_size("200001", address, std::to_string(size));
+        Cmd::updateByVidStorePath("200001", "/demo/clip_640x360.mp4");
+        Cmd::updateByVidFieldFieldValue("200001", "download_size0", std::to_string(done0));
+        Cmd::updateByVidFieldFieldValue("200001", "download_size1", "0");
+        Cmd::updateByVidFieldFieldValue("200001", "download_size2", std::to_string(done2));
+        Cmd::updateByVidDownloadSize("200001", std::to_string(done0 + done2));
+        Cmd::updateByVidDownloadStatus("200001", Cmd::kStatusPaused);
+    };
+
+    // The file holds range 0's first 1000 bytes and range 2's first 10: only the rest is asked for.
+    std::string partial(std::size_t(2 * third + 10), '\0');
+    partial.replace(0, 1000, served.substr(0, 1000));
+    partial.replace(std::size_t(2 * third), 10, served.substr(std::size_t(2 * third), 10));
+    std::ofstream(path, std::ios::binary) << partial;
+    store(1000, 10);
+    runTask("200001");
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+    EXPECT_TRUE(readFile(path) == served);
+    std::vector<std::string> expected = {"bytes=1000-" + std::to_string(third - 1),
+                                         "bytes=" + std::to_string(third) + "-" + std::to_string(2 * third - 1),
+                                         "bytes=" + std::to_string(2 * third + 10) + "-" + std::to_string(size - 1)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(mediaRanges(), expected);
+    EXPECT_EQ(streamFileRequests(), 0u);
+
+    // The same counts with the file gone: every range starts from its first byte.
+    std::filesystem::remove(path);
+    store(1000, 10);
+    service.clearRequestLog();
+    runTask("200001");
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+    EXPECT_TRUE(readFile(path) == served);
+    EXPECT_EQ(mediaRanges().front(), "bytes=0-" + std::to_string(third - 1));
+}
+
+// Bad answers end in the failure status (with the error record where the task reports one) and never in a
+// finished row; a dispatch that points elsewhere than the web uses up its addresses and the next rate plays.
+TEST_F(DownloadTaskTest, BadAnswersFailTheRowAndNeverFinishIt) {
+    struct Case {
+        const char* name;
+        const char* vid;
+        const char* mid;
+        std::string faultPath;
+        demo::Fault fault;
+        const char* status;
+        bool errorRecord;
+        std::size_t streamFileRequests;
+    };
+    const std::string media = "/media/clip_640x360.mp4";
+    const std::vector<Case> cases = {
+        {"no stream files", "209007", "m209007", "", {}, Cmd::kStatusFailed, false, 1},
+        {"dispatch always expired", "209027", "m209027", "", {}, Cmd::kStatusFailed, true, 3},
+        {"signature always expired", "209011", "m209011", "", {}, Cmd::kStatusFailed, true, 2},
+        {"media answers 503", "200001", "m200001", media, {.status = 503}, Cmd::kStatusFailed, true, 3},
+        {"ranges ignored", "200001", "m200001", media, {.ignoreRange = true}, Cmd::kStatusFailed, true, 3},
+        {"body cut off", "200001", "m200001", media, {.truncateBody = true}, Cmd::kStatusFailed, true, 1},
+        {"dispatch to a file, a script, data", "209097", "m209097", "", {}, Cmd::kStatusFinished, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearFaults();
+        service.clearRequestLog();
+        std::filesystem::remove(NQDataCenter::errorLogFilePath());
+        Cmd::deleteByVID(c.vid);
+        if (!c.faultPath.empty()) {
+            service.setFault(c.faultPath, c.fault);
+        }
+        download(c.vid, c.mid, "", 2);
+        EXPECT_EQ(statusOf(c.vid), c.status);
+        EXPECT_EQ(errorRecorded(), c.errorRecord);
+        EXPECT_EQ(streamFileRequests(), c.streamFileRequests);
+        if (std::string(c.status) == Cmd::kStatusFinished) {
+            EXPECT_EQ(Cmd::searchByVID(c.vid)->video_code, 1); // the fall-back rate
+            EXPECT_TRUE(movieOf(c.vid) == mediaFile("clip_320x180.mp4"));
+        }
+    }
+}
+
+// A server that keeps ending its ranges early without a new byte fails the row on the third such round.
+TEST_F(DownloadTaskTest, RangesThatKeepEndingEarlyFailTheRowOnTheThirdFruitlessRound) {
+    service.addRoute("GET", "/early", [](const demo::Request& request, demo::Response& response) {
+        std::smatch m;
+        const std::string range = request.header("Range");
+        std::regex_match(range, m, std::regex("bytes=([0-9]+)-([0-9]+)"));
+        response.status = 206;
+        response.setHeader("Content-Range", "bytes " + m.str(1) + "-" + m.str(2) + "/3000");
+    });
+    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    Cmd::updateByVidDownload_urlFile_size("200001", service.url("/early"), "3000");
+    const std::vector<std::string> statuses = {Cmd::kStatusWaiting, Cmd::kStatusWaiting, Cmd::kStatusFailed};
+    for (const auto& expected : statuses) {
+        runTask("200001");
+        EXPECT_EQ(statusOf("200001"), expected);
+    }
+}
+
+TEST_F(DownloadTaskTest, PauseAndDeleteStopTheTransferAndLeaveNoFileBehind) {
+    service.setRateLimit(100000);
+    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    auto task = taskForRow("200001");
+    task->validateBeforeDownload();
+    ASSERT_TRUE(pollUntil([&] { return !mediaRanges().empty(); }));
+    // Paused without a next task: the row waits paused, nothing starts, and what is counted is on disk.
+    posted.clear();
+    Task::pauseAllDownload();
+    EXPECT_TRUE(task->hasEnded());
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusPaused);
+    EXPECT_EQ(posted["notifyDownload"], 0);
+    const auto row = Cmd::searchByVID("200001");
+    const std::string onDisk = movieOf("200001");
+    const std::string served = mediaFile("clip_640x360.mp4");
+    const std::int64_t third = std::int64_t(served.size()) / 3;
+    for (int i = 0; i < 3; ++i) {
+        const std::int64_t count =
+            ns::integerValue(i == 0 ? row->download_size0 : (i == 1 ? row->download_size1 : row->download_size2));
+        if (count == 0) {
+            continue;
+        }
+        ASSERT_GE(onDisk.size(), std::size_t(third * i + count));
+        EXPECT_TRUE(onDisk.compare(std::size_t(third * i), std::size_t(count), served, std::size_t(third * i),
+                                   std::size_t(count)) == 0);
+    }
+
+    // Deleted while running: file and row go, and no late write brings the file back.
+    service.clearRequestLog();
+    task = taskForRow("200001");
+    task->validateBeforeDownload();
+    ASSERT_TRUE(pollUntil([&] { return !mediaRanges().empty(); }));
+    const std::string path = task->filePath();
+    Task::deleteFileWithMmsid("200001");
+    EXPECT_TRUE(task->hasEnded());
+    EXPECT_FALSE(Cmd::searchByVID("200001"));
+    EXPECT_EQ(posted["notifyDownload"], 1);
+    ns::RunLoop::main().runUntil([] { return false; }, 0.5);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A pause that comes while the address is still being resolved ends the task before any transfer.
+TEST_F(DownloadTaskTest, PauseWhileResolvingEndsTheTaskBeforeAnyTransfer) {
+    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    auto task = taskForRow("200001");
+    task->validateBeforeDownload();
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusDownloading);
+    Task::pauseDownloadWithMmsid("200001");
+    EXPECT_TRUE(task->hasEnded());
+    ns::RunLoop::main().runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusPaused);
+    EXPECT_TRUE(mediaRanges().empty());
+    EXPECT_EQ(service.requestCount("/media/clip_640x360.mp4"), 0u);
+}
+
+TEST_F(DownloadTaskTest, NoNetworkAtStartLeavesTheRowAsItWas) {
+    reachability->setFlags(0);
+    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    auto task = taskForRow("200001");
+    task->validateBeforeDownload();
+    ns::RunLoop::main().runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusWaiting);
+    EXPECT_EQ(service.requestCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// A download task end to end against the demo service on loopback: the stored file address, three ranges
+// written into the movie file, the rows kept current, the row finished.
+//
+// BM_RateCapped: every connection of the service capped at kCappedRate; the task's three ranges against one
+// segment downloader fetching the whole file over one connection (the same writer). Goal: a ratio of at least
+// 2.9 (the limit is 3).
+// BM_Uncapped: no cap; the task against `curl -s -o` of the same file (a static file of the service). Goal: at
+// most 1.2 times curl's time. Iterations alternate the two, so both see the same machine load; counters are
+// medians. Build it with the release preset: a sanitized build measures the sanitizer.
+
+#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "Utility/DownloadManager/NQFileDownloadManager.h"
+#include "Utility/DownloadManager/NQSegmentDownloader.h"
+#include "Utility/FileManager/FileManager.h"
+#include "Utility/MovieInfo.h"
+#include "Utility/SqlDBHelper.h"
+#include "demo/src/DemoService.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/network/FakeReachability.h"
+#include "platform/network/ReachabilitySource.h"
+#include "service/MovieDetailModel.h"
+#include "service/VideoModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t kCappedSize = 30 * 1000 * 1000;
+constexpr std::uint64_t kCappedRate = 10 * 1000 * 1000; // bytes per second and connection
+constexpr std::int64_t kUncappedSize = 200 * 1000 * 1000;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// A sandbox with the app's database, a Wi-Fi network and the demo service.
+struct Bench {
+    Bench() : root(fs::temp_directory_path() / ("bench-download-" + std::to_string(::getpid()))) {
+        fs::create_directories(root);
+        sandbox.emplace(std::make_shared<ns::Sandbox>((root / "home").string()));
+        service.start();
+    }
+    ~Bench() {
+        service.stop();
+        SqlDBHelper::close();
+        sandbox.reset();
+        fs::remove_all(root);
+    }
+
+    // Queues the row afresh with a stored address, runs a task over it, answers the seconds it took.
+    double runTask(const std::string& url) {
+        NQDownloadCommand::deleteByVID("v1");
+        NQDownloadCommand::removeMovieFileAndResumeData("m1_1.mp4");
+        auto album = std::make_shared<MovieDetailModel>();
+        album->setId("a1");
+        auto video = std::make_shared<VideoModel>();
+        video->setId("v1");
+        video->setMid("m1");
+        NQDownloadCommand::
+            insertWithMovieDetailVideoModelVideoCodeTypeIconDownload_urlFile_SizeDownload_SizeDownload_StatusLocale_File_Path(
+                album, video, 2, "", url, "0", "0", "16", "m1_1.mp4");
+        auto info = std::make_shared<MovieInfo>();
+        info->setV_ID("v1");
+        info->setMmsID("m1");
+        info->setDownload_url(url);
+        auto task = std::make_shared<NQFileDownloadManager>();
+        task->setFilePath(FileManager::appMovieFullFilePath("m1_1.mp4"));
+        task->setMovieInfo(info);
+        const auto start = Clock::now();
+        task->validateBeforeDownload();
+        ns::RunLoop::main().runUntil([&] { return task->hasEnded(); }, 600);
+        const double took = seconds(start);
+        const auto row = NQDownloadCommand::searchByVID("v1");
+        if (!row || row->download_status != NQDownloadCommand::kStatusFinished) {
+            return -1;
+        }
+        return took;
+    }
+
+    // One segment downloader over the whole file: one connection, the same writer.
+    double runOneConnection(const std::string& url, std::int64_t size) {
+        NQDownloadCommand::updateByVidFieldFieldValue("v1", "download_size0", "0");
+        NQDownloadCommand::removeMovieFileAndResumeData("m1_1.mp4");
+        auto segment =
+            std::make_shared<NQSegmentDownloader>(url, "v1", FileManager::appMovieFullFilePath("m1_1.mp4"), 0, size, 0);
+        const auto start = Clock::now();
+        segment->startDownload(url);
+        ns::RunLoop::main().runUntil([&] { return segment->isFinish(); }, 600);
+        const double took = seconds(start);
+        return segment->downloadSize() == size ? took : -1;
+    }
+
+    fs::path root;
+    std::optional<ns::ScopedOverride<ns::Sandbox>> sandbox;
+    ns::ScopedOverride<net::ReachabilitySource> reachability{std::make_shared<net::FakeReachability>()};
+    demo::DemoService service;
+};
+
+void BM_RateCapped(benchmark::State& state) {
+    Bench bench;
+    bench.service.setRateLimit(kCappedRate);
+    const std::string url = bench.service.url("/bytes/" + std::to_string(kCappedSize));
+    std::vector<double> three, one;
+    for (auto _ : state) {
+        const double t3 = bench.runTask(url);
+        const double t1 = bench.runOneConnection(url, kCappedSize);
+        if (t3 <= 0 || t1 <= 0) {
+            state.SkipWithError("a download did not finish");
+            return;
+        }
+        three.push_back(t3);
+        one.push_back(t1);
+        state.SetIterationTime(t3);
+    }
+    state.counters["three_ranges_s"] = median(three);
+    state.counters["one_connection_s"] = median(one);
+    state.counters["speed_up"] = median(one) / median(three);
+    state.SetBytesProcessed(state.iterations() * kCappedSize);
+}
+
+void BM_Uncapped(benchmark::State& state) {
+    Bench bench;
+    const fs::path files = bench.root / "served";
+    fs::create_directories(files);
+    {
+        std::ofstream out(files / "film.mp4", std::ios::binary);
+        const std::string chunk = demo::DemoService::generatedBytes(0, 1 << 20);
+        for (std::int64_t written = 0; written < kUncappedSize; written += std::int64_t(chunk.size())) {
+            out.write(chunk.data(), std::streamsize(std::min<std::int64_t>(chunk.size(), kUncappedSize - written)));
+        }
+    }
+    bench.service.addStaticDirectory("/served/", files.string());
+    const std::string url = bench.service.url("/served/film.mp4");
+    const std::string copy = (bench.root / "curl-copy.mp4").string();
+    const std::string curl = "curl -s -o '" + copy + "' '" + url + "'";
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        const double t = bench.runTask(url);
+        fs::remove(copy);
+        const auto start = Clock::now();
+        const int status = std::system(curl.c_str());
+        const double c = seconds(start);
+        if (t <= 0 || status != 0 || fs::file_size(copy) != std::uintmax_t(kUncappedSize)) {
+            state.SkipWithError("a download did not finish");
+            return;
+        }
+        ours.push_back(t);
+        theirs.push_back(c);
+        state.SetIterationTime(t);
+    }
+    state.counters["task_s"] = median(ours);
+    state.counters["curl_s"] = median(theirs);
+    state.counters["ratio_to_curl"] = median(ours) / median(theirs);
+    state.SetBytesProcessed(state.iterations() * kUncappedSize);
+}
+
+BENCHMARK(BM_RateCapped)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Uncapped)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

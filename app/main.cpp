@@ -346,6 +346,9 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         return 1;
     }
     ns::log::info("the demo service answers at " + demoService->baseURL());
+    // Said once here, rather than by every failed play of a missing file.
+    if (const std::string problem = demoService->mediaProblem(); !problem.empty())
+        ns::log::error(problem);
     if (o.network.empty()) {
         o.network = "wifi"; // every host is on loopback, which is always reachable
     }

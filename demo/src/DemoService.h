@@ -90,6 +90,8 @@ public:
     bool waitForRequests(std::string_view path, std::size_t count, double timeoutSeconds) const;
 
     const std::string& mediaDirectory() const;
+    // Why the demo's videos will not play (their media folder lacks the clips made at build time), or "".
+    std::string mediaProblem() const;
     const std::string& fixturesDirectory() const;
     static std::string defaultMediaDirectory();
     static std::string defaultFixturesDirectory();

@@ -115,6 +115,14 @@ TEST_F(DemoServiceTest, StartsOnAFreePortAndRestartsAfterStop) {
     EXPECT_EQ(answer->status, 200);
 }
 
+// A media folder without the clips made at build time is said once, by name; the built one has them.
+TEST(DemoServiceMedia, MissingMediaIsNamed) {
+    EXPECT_EQ(demo::DemoService().mediaProblem(), "");
+    const std::string problem =
+        demo::DemoService("/nonexistent/media", demo::DemoService::defaultFixturesDirectory()).mediaProblem();
+    EXPECT_NE(problem.find("/nonexistent/media"), std::string::npos) << problem;
+}
+
 TEST_F(DemoServiceTest, ServesFixturesByNameAndRefusesUnsafeNames) {
     auto named = client->Get("/fixtures/hello");
     ASSERT_TRUE(named);

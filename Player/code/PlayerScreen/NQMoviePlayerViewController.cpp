@@ -270,6 +270,8 @@ void NQMoviePlayerViewController::refreshWithDownloadedVidAndTitleAndPlayFrom(co
 void NQMoviePlayerViewController::reset() {
     releaseMoviePlayer();
     seekingPastUnplayable_ = false;
+    failedStream_.reset();
+    ++entryCount_;
     if (viewPlayControl_) {
         viewPlayControl_->stopControlTimer();
         viewPlayControl_->removeFromSuperview();
@@ -776,6 +778,7 @@ void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
     if (!moviePlayer_)
         return;
     seekingPastUnplayable_ = false;
+    failedStream_.reset();
     playProcess_->addPlayStatisticsAndErrorAndRetryCount(3, 0, 0);
     playProcess_->addPlayBufferTimeStatistics();
     playStatisticsInfo_.resourceLoadFinishTime = ns::clock().now();
@@ -909,8 +912,14 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
         reached = t - E > -(kEndReachedDistance + 1);
     else
         reached = std::labs(d - t) < kEndReachedDistance;
+    // A stream that never told a length (it could not be opened) has not played out, whatever its end says.
+    if (d <= 0)
+        reached = false;
 
     if (!reached || error) {
+        // A stream that failed or stopped short of its end: its host may be the cause.
+        if (playProcess_->isPlayOnline())
+            failedStream_ = playProcess_->playingInfo()->playUrl();
         addPlayStatisticsWithErrorCodeAndStatus(4, 0);
         releaseMoviePlayer();
         if (viewCenterPlayControl_)

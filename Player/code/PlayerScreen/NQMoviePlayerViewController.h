@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -221,6 +222,9 @@ public:
     // --- Failures, buffering and network changes ---
     // One error alert at a time: while one is open further ones are dropped.
     void showPlayErrorAlert(const std::string& message);
+    // After the streams of an episode are used up: the next episode, unless the host of the stream that failed
+    // refuses it (404, a server error) or cannot be reached, which the next episode would meet too.
+    void moveOnUnlessTheStreamHostFailed();
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
     void refreshViewBuffer();
     void insertBufferView();
@@ -480,6 +484,10 @@ private:
     // Set while the next episode is sought because this one cannot be played: running out of episodes then is a
     // failure to tell the user, not the end of the series.
     bool seekingPastUnplayable_ = false;
+    // The stream whose playback last failed, until its addresses are used up: its host tells whether the next
+    // episode would fail the same way.
+    std::optional<ns::URL> failedStream_;
+    std::uint64_t entryCount_ = 0; // bumped by reset(): answers for an earlier request are dropped
     std::string titleInitinal_;
     std::string streamCode_;
     std::string tm_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
@@ -23,6 +24,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/network/URLConnection.h"
 #include "platform/uikit/Application.h"
 #include "service/MovieDetailModel.h"
 
@@ -30,6 +32,9 @@ namespace {
 
 // One for the program: the whole-second play time of the previous buffering check (main thread only).
 int gLastBufferCheckTime = 0;
+
+// Seconds a stream's host has to answer whether it still serves the stream.
+constexpr double kStreamHostProbeTimeout = 15;
 
 } // namespace
 
@@ -85,10 +90,8 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
         const int status = playStatus();
         if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned)
             showPlayErrorAlert("");
-        else {
-            seekingPastUnplayable_ = true;
-            playProcess_->startWithNextWithFailureBlock(nullptr);
-        }
+        else
+            moveOnUnlessTheStreamHostFailed();
         break;
     }
     case 9:
@@ -118,6 +121,39 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
         exitPlayer();
         break;
     }
+}
+
+void NQMoviePlayerViewController::moveOnUnlessTheStreamHostFailed() {
+    auto moveOn = [this] {
+        seekingPastUnplayable_ = true;
+        playProcess_->startWithNextWithFailureBlock(nullptr);
+    };
+    const std::optional<ns::URL> failed = std::exchange(failedStream_, std::nullopt);
+    if (!failed) {
+        moveOn(); // no stream played: its addresses alone were unusable
+        return;
+    }
+    // One byte of the stream is enough to hear its host.
+    net::URLRequest request(failed->absoluteString(), net::URLRequest::ReloadIgnoringLocalCacheData,
+                            kStreamHostProbeTimeout);
+    request.setValueForHTTPHeaderField("bytes=0-0", "Range");
+    const std::uint64_t entry = entryCount_;
+    net::URLConnection::sendAsynchronous(
+        request, nullptr,
+        ns::guard(self(), [this, entry, moveOn](const std::optional<net::HTTPURLResponse>& response, const std::string&,
+                                                const std::optional<net::Error>&) {
+            if (entry != entryCount_)
+                return; // the player moved on to another request meanwhile
+            const int status = response ? response->statusCode() : 0;
+            if (status != 0 && status != 404 && status < 500) {
+                moveOn();
+                return;
+            }
+            if (viewCenterPlayControl_)
+                viewCenterPlayControl_->removeLoading();
+            hidePlayLoading();
+            showPlayErrorAlert("播放失败, 请稍后重试");
+        }));
 }
 
 void NQMoviePlayerViewController::showPlayErrorAlert(const std::string& message) {

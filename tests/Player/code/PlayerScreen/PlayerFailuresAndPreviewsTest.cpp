@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "Player/code/Membership/NQFinishVipPreview.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
+#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
@@ -17,6 +20,7 @@
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
+#include "demo/src/SeriesRoutes.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/uikit/AlertView.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
@@ -133,6 +137,40 @@ TEST_F(FailuresTest, AnUnplayableVideoWithNothingAfterItSaysSoInsteadOfClosing) 
     EXPECT_TRUE(NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted()) << "the player waits for the user";
     ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
     EXPECT_TRUE(waitForClose());
+    service.clearFaults();
+}
+
+// A media host that refuses the stream (404, a server error) or cannot be reached refuses the next episode as
+// well: once the episode's streams are used up the player stops there with the failure alert instead of walking
+// the series.
+TEST_F(FailuresTest, AStreamItsHostRefusesStopsAtTheFirstEpisode) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    const std::string media = std::string("/media/") + demo::SeriesRoutes::kSeriesMedia;
+    for (int status : {404, 503}) {
+        SCOPED_TRACE(status);
+        NQPlayHistoryCommand::clean(); // no position near the end moves the play on before it starts
+        const std::size_t before = ui::AlertView::visibleAlerts().size();
+        service.clearRequestLog();
+        service.setFault(media, demo::Fault{.status = status});
+        auto player = openPlayer();
+        ASSERT_TRUE(player);
+        player->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
+            1, demo::SeriesRoutes::kSeriesAlbum, "400001", 0, demo::SeriesRoutes::kSeriesName, 7);
+        ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }));
+        EXPECT_EQ(topAlertText(), "播放失败, 请稍后重试");
+        EXPECT_EQ(player->playProcess()->playingInfo()->vid(), "400001");
+        std::set<std::string> streamFilesAsked;
+        for (const auto& logged : service.requestLog()) {
+            auto ctl = logged.params.find("ctl");
+            auto mmsid = logged.params.find("mmsid");
+            if (ctl != logged.params.end() && ctl->second == "videofile" && mmsid != logged.params.end())
+                streamFilesAsked.insert(mmsid->second);
+        }
+        EXPECT_EQ(streamFilesAsked.size(), 1u);
+        EXPECT_GE(service.requestCount(media), 1u);
+        ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+        EXPECT_TRUE(waitForClose());
+    }
     service.clearFaults();
 }
 

@@ -3,6 +3,7 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/network/ReachabilitySource.h"
@@ -62,12 +63,9 @@ bool NetworkReachability::startNotifier() {
     if (!reachabilityRef_) {
         return false;
     }
-    std::weak_ptr<NetworkReachability> weak = weak_from_this();
-    reachabilityRef_->setCallback([weak](net::NetworkReachability&, std::uint32_t) {
-        if (const auto self = weak.lock()) {
-            ns::NotificationCenter::shared()->post(kNetworkReachabilityChangedNotification, self.get());
-        }
-    });
+    reachabilityRef_->setCallback(ns::guard(this, [this](net::NetworkReachability&, std::uint32_t) {
+        ns::NotificationCenter::shared()->post(kNetworkReachabilityChangedNotification, this);
+    }));
     return reachabilityRef_->schedule(ns::RunLoop::main(), ns::RunLoopMode::Default);
 }
 

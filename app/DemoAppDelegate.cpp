@@ -108,7 +108,7 @@ private:
         title->setBackgroundColor(Color::whiteColor());
         view()->addSubview(title);
 
-        matrix_ = std::make_shared<NQMatrixViewEx>(Rect(0, 60, 1024, 708));
+        matrix_ = ns::make<NQMatrixViewEx>(Rect(0, 60, 1024, 708));
         matrix_->setBackgroundColor(Color::rgb255(223, 223, 223));
         matrix_->setMatrixDataSource(grid_);
         matrix_->setMatrixDelegate(grid_);

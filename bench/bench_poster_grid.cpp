@@ -115,7 +115,7 @@ struct Fixture {
         rootView->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
         rootView->setBackgroundColor(ui::Color::rgb255(240, 240, 240));
         window->addSubview(rootView);
-        matrix = std::make_shared<NQMatrixViewEx>(ui::Rect(0, 0, 1024, 768));
+        matrix = ns::make<NQMatrixViewEx>(ui::Rect(0, 0, 1024, 768));
         matrix->setMatrixDataSource(grid);
         matrix->setMatrixDelegate(grid);
         rootView->addSubview(matrix);

@@ -6,6 +6,7 @@
 #include "mediaplayer/NQMovieGLView.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Color.h"
 
@@ -113,12 +114,7 @@ std::shared_ptr<ui::View> NQMediaPlayerController::viewVideo() {
 }
 
 void NQMediaPlayerController::refreshVideoFrame(const ui::Rect& frame) {
-    std::weak_ptr<NQMediaPlayerController> weak = weak_from_this();
-    ns::dispatchAsyncMain([weak, text = ui::stringFromRect(frame)] {
-        if (auto self = weak.lock()) {
-            self->updateVideoViewFrame(text);
-        }
-    });
+    ns::dispatchAsyncMain(ns::guard(this, [this, text = ui::stringFromRect(frame)] { updateVideoViewFrame(text); }));
 }
 
 void NQMediaPlayerController::updateVideoViewFrame(const std::string& rect) {
@@ -185,7 +181,6 @@ void NQMediaPlayerController::NQMediaPlyerEventExt1Ext2(NQMediaPlayer* player, i
     if (!player) {
         return;
     }
-    std::weak_ptr<NQMediaPlayerController> weak = weak_from_this();
     switch (event) {
     case MEDIA_PREPARED: {
         std::lock_guard lock(mLock);
@@ -195,11 +190,7 @@ void NQMediaPlayerController::NQMediaPlyerEventExt1Ext2(NQMediaPlayer* player, i
         }
         if (ext1 >= 0) {
             const std::string flag = ext1 == 1 ? "1" : "0";
-            ns::dispatchSyncMain([weak, flag] {
-                if (auto self = weak.lock()) {
-                    self->loadGLView(flag);
-                }
-            });
+            ns::dispatchSyncMain(ns::guard(this, [this, flag] { loadGLView(flag); }));
         }
         post(kPreparedNotification);
         break;
@@ -232,11 +223,7 @@ void NQMediaPlayerController::NQMediaPlyerEventExt1Ext2(NQMediaPlayer* player, i
         }
         // One upload waiting on the main thread at a time: it takes the newest picture anyway.
         if (!uploadPending_.exchange(true)) {
-            ns::dispatchAsyncMain([weak] {
-                if (auto self = weak.lock()) {
-                    self->updateVideoImage();
-                }
-            });
+            ns::dispatchAsyncMain(ns::guard(this, [this] { updateVideoImage(); }));
         }
         break;
     }

@@ -6,6 +6,7 @@
 
 #include "mediaplayer/NQMediaLog.h"
 #include "mediaplayer/NQMediaPlayer.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/DisplayLink.h"
 #include "platform/media/GLContext.h"
@@ -193,12 +194,7 @@ void NQMovieGLView::start() {
     if (displayLink_) {
         return;
     }
-    std::weak_ptr<NQMovieGLView> weak = std::static_pointer_cast<NQMovieGLView>(shared_from_this());
-    displayLink_ = media::DisplayLink::create([weak](media::DisplayLink&) {
-        if (auto self = weak.lock()) {
-            self->drawView();
-        }
-    });
+    displayLink_ = media::DisplayLink::create(ns::guard(this, [this](media::DisplayLink&) { drawView(); }));
     displayLink_->setFrameInterval(2);
     displayLink_->addToRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Default);
 }

@@ -8,8 +8,8 @@
 #include "Utility/SettingManager.h"
 #include "mediaplayer/NQMoviePlayerManagerDelegate.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/MediaNotifications.h"
 #include "platform/media/MoviePlayerController.h"
@@ -111,11 +111,10 @@ bool NQMoviePlayerManager::makeSoftwarePlayer(const std::string& url) {
 void NQMoviePlayerManager::observeSystemPlayer() {
     auto center = ns::NotificationCenter::shared();
     const void* sender = systemPlayer_.get();
-    std::weak_ptr<NQMoviePlayerManager> weak = weak_from_this();
     // Each handler runs on the main thread, inside the player's post; the sender filter keeps out every
     // other player, and a released player's observers are gone.
     auto on = [&](const char* name, std::function<void(const ns::Notification&)> fn) {
-        return center->addObserver(name, sender, ns::guard(weak, std::move(fn)));
+        return center->addObserver(name, sender, ns::guard(this, std::move(fn)));
     };
     loadStateObserver_ = on(media::MoviePlayerLoadStateDidChangeNotification, [this](const ns::Notification&) {
         if (!systemPlayer_ || systemPlayer_->loadState() == media::MovieLoadStateUnknown) {
@@ -155,24 +154,22 @@ void NQMoviePlayerManager::observeSystemPlayer() {
 void NQMoviePlayerManager::observeSoftwarePlayer() {
     auto center = ns::NotificationCenter::shared();
     const void* sender = softwarePlayer_->notificationSender();
-    std::weak_ptr<NQMoviePlayerManager> weak = weak_from_this();
     std::weak_ptr<SoftwarePlayer> backEnd = softwarePlayer_;
     // The software player posts on its own threads, some while holding its own lock: the handlers touch
     // nothing of this facade there and never wait, they only hand the event to the main thread. There it
     // counts only while the back-end that raised it is still the current one: a finish after a release (the
     // engine may report its end more than once) must not retry or skip an episode a second time.
-    auto toMain = [weak, backEnd](std::function<void(NQMoviePlayerManagerDelegate&)> call) {
-        ns::dispatchAsyncMain([weak, backEnd, call = std::move(call)] {
-            auto self = weak.lock();
-            auto current = backEnd.lock();
-            if (!self || !current || self->softwarePlayer_ != current) {
-                return;
-            }
-            if (auto d = self->delegate()) {
-                call(*d);
-            }
-        });
-    };
+    using Call = std::function<void(NQMoviePlayerManagerDelegate&)>;
+    std::function<void(const Call&)> tell = ns::guard(this, [this, backEnd](const Call& call) {
+        auto current = backEnd.lock();
+        if (!current || softwarePlayer_ != current) {
+            return;
+        }
+        if (auto d = delegate()) {
+            call(*d);
+        }
+    });
+    auto toMain = [tell](Call call) { ns::dispatchAsyncMain([tell, call = std::move(call)] { tell(call); }); };
     backEndObservers_.push_back(
         center->addObserver(SoftwarePlayer::kPreparedNotification, sender,
                             [toMain](const ns::Notification&) { toMain([](auto& d) { d.NQMoviePlayerPrepared(); }); }));
@@ -333,7 +330,7 @@ void NQMoviePlayerManager::prepareToPlay() {
     auto center = ns::NotificationCenter::shared();
     // Any sender: the system volume is one for the whole device. The music player posts on the main thread.
     volumeObserver_ = center->addObserver(media::MusicPlayerControllerVolumeDidChangeNotification, nullptr,
-                                          ns::guard(weak_from_this(), [this](const ns::Notification&) {
+                                          ns::guard(this, [this](const ns::Notification&) {
                                               if (auto d = delegate()) {
                                                   d->NQMoviePlayerVolumeDidChange();
                                               }

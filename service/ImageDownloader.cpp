@@ -1,6 +1,7 @@
 #include "service/ImageDownloader.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/network/HTTPRequestOperation.h"
 #include "platform/uikit/ActivityIndicatorView.h"
@@ -32,15 +33,16 @@ void ImageDownloader::startDownload() {
 
     auto operation = std::make_shared<net::HTTPRequestOperation>(net::URLRequest(imageURLString_));
     operation->setCallbackQueue(operationQueue_);
-    std::weak_ptr<ImageDownloader> weak = weak_from_this();
-    auto handOver = [weak, live](std::string body, std::shared_ptr<ui::Image> picture) {
+    std::function<void(const std::string&, const std::shared_ptr<ui::Image>&)> finished =
+        ns::guard(this, [this, live](const std::string& body, const std::shared_ptr<ui::Image>& picture) {
+            if (live->load()) // cancel and restart happen on main, so this test is final
+                finish(body, picture);
+        });
+    auto handOver = [finished, live](std::string body, std::shared_ptr<ui::Image> picture) {
         if (!live->load())
             return;
-        ns::dispatchAsyncMain([weak, live, body = std::move(body), picture = std::move(picture)] {
-            auto self = weak.lock();
-            if (self && live->load()) // cancel and restart happen on main, so this test is final
-                self->finish(body, picture);
-        });
+        ns::dispatchAsyncMain(
+            [finished, body = std::move(body), picture = std::move(picture)] { finished(body, picture); });
     };
     // Runs on the downloader's queue: only a 2xx reaches success, and the body is decoded here, off main.
     operation->setCompletionBlockWithSuccessFailure(

@@ -74,7 +74,6 @@ FlickTabView::FlickTabView(const ui::Rect& frame, const std::shared_ptr<FlickTab
     scrollView_->setShowsHorizontalScrollIndicator(false);
     scrollView_->setShowsVerticalScrollIndicator(false);
     scrollView_->setBounces(true);
-    scrollView_->setDelegate(anchor_.lend<ui::ScrollViewDelegate>(this));
 
     leftCap_ = capView("common_left_arrow", true, Wv, Hv, labelWidth);
     rightCap_ = capView("common_right_arrow", false, Wv, Hv, labelWidth);
@@ -87,11 +86,11 @@ FlickTabView::FlickTabView(const ui::Rect& frame, const std::shared_ptr<FlickTab
     addSubview(leftCap_);
     addSubview(rightCap_);
     bringSubviewToFront(leftCap_.get());
-    awakeFromNib();
 }
 
-FlickTabView::~FlickTabView() {
-    anchor_.release(); // buttons, scroller and pending calls stop reaching us before anything of ours goes
+void FlickTabView::didMake() {
+    scrollView_->setDelegate(ns::weakSelf<ui::ScrollViewDelegate>(this));
+    awakeFromNib();
 }
 
 void FlickTabView::awakeFromNib() {
@@ -102,7 +101,7 @@ void FlickTabView::awakeFromNib() {
     }
     orientationObserver_ = ns::NotificationCenter::shared()->addObserver(
         ui::DeviceOrientationDidChangeNotification, nullptr,
-        anchor_.guard([this](const ns::Notification&) { updateOrientation(); }));
+        ns::guard(this, [this](const ns::Notification&) { updateOrientation(); }));
 }
 
 void FlickTabView::reloadData() {
@@ -132,7 +131,7 @@ void FlickTabView::reloadData() {
         auto button = std::make_shared<ui::Button>(ui::Rect(x, y, width, kButtonHeight));
         button->titleLabel()->setFont(tabFont());
         button->addTarget(
-            anchor_.weak(), [this](ui::Control* sender, const ui::Event*) { buttonClicked(sender); },
+            ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { buttonClicked(sender); },
             ui::ControlEventTouchUpInside);
         button->setTitleColorForState(ui::Color::rgb255(77, 57, 57), ui::ControlStateNormal);
         button->setTitleColorForState(blue(), ui::ControlStateSelected);
@@ -252,7 +251,7 @@ void FlickTabView::setupCaps() {
 }
 
 void FlickTabView::updateOrientation() {
-    ns::RunLoop::main().performAfter(kOrientationDelay, anchor_.guard([this] { setupCaps(); }));
+    ns::RunLoop::main().performAfter(kOrientationDelay, ns::guard(this, [this] { setupCaps(); }));
 }
 
 int FlickTabView::selectedTabIndex() const {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Subscription.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
@@ -24,7 +24,7 @@
 #include "ui/FlickTabViewDataSource.h"
 #include "ui/FlickTabViewDelegate.h"
 
-class FlickTabView : public ui::View, public ui::ScrollViewDelegate {
+class FlickTabView : public ui::View, public ns::Object, public ui::ScrollViewDelegate {
 public:
     static constexpr int kNotFound = INT_MAX;
     static constexpr double kButtonHeight = 24;
@@ -34,7 +34,6 @@ public:
 
     FlickTabView(const ui::Rect& frame, const std::shared_ptr<FlickTabViewDataSource>& delegate, int tagValue,
                  const std::string& leftLabelTitle, bool bShowArrow, bool isNeedAverageWidth = false);
-    ~FlickTabView() override;
 
     std::string className() const override { return "FlickTabView"; }
 
@@ -86,12 +85,13 @@ public:
     void scrollViewDidEndDecelerating(ui::ScrollView* scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) override;
 
+protected:
+    void didMake() override;
+
 private:
     void awakeFromNib();
     void tellDelegate(int index);
 
-    // Buttons, the scroller and delayed calls hold this view weakly through this anchor.
-    ns::Anchor anchor_;
     std::shared_ptr<ui::ImageView> bgView_;
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<ui::ImageView> leftCap_;

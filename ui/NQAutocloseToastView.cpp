@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Layer.h"
 
@@ -53,9 +53,8 @@ void NQAutocloseToastView::showWithText(bool animated, const std::string& text) 
     show(animated);
     ++counter_;
     const std::string tag = std::to_string(counter_);
-    std::weak_ptr<NQAutocloseToastView> weak = std::static_pointer_cast<NQAutocloseToastView>(shared_from_this());
     ns::RunLoop::main().performAfter(3, ns::PerformKey{this, "closeToast:", tag},
-                                     ns::guard(weak, [weak, tag] { weak.lock()->closeToast(tag); }));
+                                     ns::guard(this, [this, tag] { closeToast(tag); }));
 }
 
 void NQAutocloseToastView::closeToast(const std::string& counter) {

@@ -20,11 +20,10 @@ std::shared_ptr<ui::View> itemInRow(const ui::View& row, int column) {
 
 NQCollectionView::NQCollectionView(const ui::Rect& frame) : NQTableView(frame) {
     nq_table::styleGridTable(*this, true);
-    nq_table::serveTable(*this, *this, anchor_);
 }
 
-NQCollectionView::~NQCollectionView() {
-    anchor_.release(); // the table stops asking before anything of ours goes
+void NQCollectionView::didMake() {
+    nq_table::serveTable(*this, this);
 }
 
 // --- Items ---

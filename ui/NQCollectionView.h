@@ -13,18 +13,20 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "ui/NQCollectionViewDataSource.h"
 #include "ui/NQCollectionViewDelegate.h"
 #include "ui/NQTableView.h"
 
-class NQCollectionView : public NQTableView, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class NQCollectionView : public NQTableView,
+                         public ns::Object,
+                         public ui::TableViewDataSource,
+                         public ui::TableViewDelegate {
 public:
     static constexpr int kItemTagBase = 1000;
     static constexpr const char* kRowIdentifier = "collectionRowTableCell";
 
     explicit NQCollectionView(const ui::Rect& frame = {});
-    ~NQCollectionView() override;
 
     std::string className() const override { return "NQCollectionView"; }
 
@@ -67,9 +69,10 @@ public:
     std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView* tableView, int section) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
 
+protected:
+    void didMake() override;
+
 private:
-    // The table holds its data source and delegate weakly; this anchor lends them a lifetime tied to ours.
-    ns::Anchor anchor_;
     std::weak_ptr<NQCollectionViewDataSource> collectionDataSource_;
     std::weak_ptr<NQCollectionViewDelegate> collectionDelegate_;
     std::weak_ptr<ui::ScrollViewDelegate> scrollDelegate_;

@@ -31,8 +31,6 @@ NQCustomActionSheet::NQCustomActionSheet(std::weak_ptr<NQCustomActionSheetDelega
 
     tblAction_ = std::make_shared<ui::TableView>(
         ui::Rect(0, kTitleHeight, width, kRowHeight * double(arrayActionTitles_.size())));
-    tblAction_->setDataSource(anchor_.lend<ui::TableViewDataSource>(this));
-    tblAction_->setDelegate(anchor_.lend<ui::TableViewDelegate>(this));
     tblAction_->setBackgroundColor(ui::Color::clearColor());
     tblAction_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tblAction_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
@@ -42,8 +40,9 @@ NQCustomActionSheet::NQCustomActionSheet(std::weak_ptr<NQCustomActionSheetDelega
     fitContent();
 }
 
-NQCustomActionSheet::~NQCustomActionSheet() {
-    anchor_.release(); // the list stops asking before anything of ours goes
+void NQCustomActionSheet::didMake() {
+    tblAction_->setDataSource(ns::weakSelf<ui::TableViewDataSource>(this));
+    tblAction_->setDelegate(ns::weakSelf<ui::TableViewDelegate>(this));
 }
 
 void NQCustomActionSheet::fitContent() {

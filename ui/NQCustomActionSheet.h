@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQCustomActionSheetDelegate.h"
 #include "ui/NQCustomPopView.h"
@@ -21,7 +21,10 @@ namespace ui {
 class Label;
 }
 
-class NQCustomActionSheet : public NQCustomPopView, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class NQCustomActionSheet : public NQCustomPopView,
+                            public ns::Object,
+                            public ui::TableViewDataSource,
+                            public ui::TableViewDelegate {
 public:
     static constexpr double kWidth = 270;
     static constexpr double kTitleHeight = 33;
@@ -30,7 +33,6 @@ public:
     // A blank title shows as an empty title bar.
     NQCustomActionSheet(std::weak_ptr<NQCustomActionSheetDelegate> delegate, const std::string& title,
                         std::vector<std::string> actionTitles);
-    ~NQCustomActionSheet() override;
 
     std::shared_ptr<NQCustomActionSheetDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<NQCustomActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -56,11 +58,12 @@ public:
     double tableViewHeightForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
 
+protected:
+    void didMake() override;
+
 private:
     void fitContent();
 
-    // The list holds us weakly; this anchor lends it a lifetime tied to ours.
-    ns::Anchor anchor_;
     std::weak_ptr<NQCustomActionSheetDelegate> delegate_;
     std::shared_ptr<ui::Label> lblTiltle_;
     std::shared_ptr<ui::TableView> tblAction_;

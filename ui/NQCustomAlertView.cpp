@@ -56,19 +56,18 @@ NQCustomAlertView::NQCustomAlertView(std::weak_ptr<NQCustomAlertViewDelegate> de
         top = f.origin.y + f.size.height;
     }
 
-    matrixAction_ = std::make_shared<NQMatrixView>(ui::Rect(0, top, width, kActionHeight));
+    matrixAction_ = ns::make<NQMatrixView>(ui::Rect(0, top, width, kActionHeight));
     matrixAction_->setBackgroundColor(ui::Color::clearColor());
     matrixAction_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    matrixAction_->setMatrixDataSource(anchor_.lend<NQMatrixViewDataSource>(this));
-    matrixAction_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));
     panel->addSubview(matrixAction_);
 
     const ui::Rect row = matrixAction_->frame();
     panel->setFrame(ui::Rect(0, 0, kActionWidth * double(arrayActionTitles_.size()), row.origin.y + row.size.height));
 }
 
-NQCustomAlertView::~NQCustomAlertView() {
-    anchor_.release(); // the action row stops asking before anything of ours goes
+void NQCustomAlertView::didMake() {
+    matrixAction_->setMatrixDataSource(ns::weakSelf<NQMatrixViewDataSource>(this));
+    matrixAction_->setMatrixDelegate(ns::weakSelf<NQMatrixViewDelegate>(this));
 }
 
 int NQCustomAlertView::numberOfSectionsInMatrixView(NQMatrixView* /*matrixView*/) {

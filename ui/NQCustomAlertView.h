@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "ui/NQCustomAlertViewDelegate.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQMatrixView.h"
@@ -22,7 +22,10 @@ namespace ui {
 class Label;
 }
 
-class NQCustomAlertView : public NQCustomPopView, public NQMatrixViewDataSource, public NQMatrixViewDelegate {
+class NQCustomAlertView : public NQCustomPopView,
+                          public ns::Object,
+                          public NQMatrixViewDataSource,
+                          public NQMatrixViewDelegate {
 public:
     static constexpr double kActionWidth = 90;
     static constexpr double kActionHeight = 43;
@@ -34,7 +37,6 @@ public:
     NQCustomAlertView(std::weak_ptr<NQCustomAlertViewDelegate> delegate, const std::string& title,
                       const std::string& message, std::shared_ptr<ui::View> content,
                       std::vector<std::string> actionTitles);
-    ~NQCustomAlertView() override;
 
     std::shared_ptr<NQCustomAlertViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<NQCustomAlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -59,9 +61,10 @@ public:
     void matrixViewDidSelectCellAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) override;
     std::optional<bool> matrixViewAllowSectionScrolled(NQMatrixView* matrixView) override;
 
+protected:
+    void didMake() override;
+
 private:
-    // The action row holds us weakly; this anchor lends it a lifetime tied to ours.
-    ns::Anchor anchor_;
     std::weak_ptr<NQCustomAlertViewDelegate> delegate_;
     std::shared_ptr<ui::Label> lblTiltle_;
     std::shared_ptr<ui::View> alertContent_;

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Device.h"
@@ -115,13 +116,9 @@ void NQCustomPopView::show(bool animated) {
     if (!animated)
         return;
     setAlpha(0.5);
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
     ui::View::animate(
         0.2, 0, ui::ViewAnimationOptionCurveEaseIn, [this] { setAlpha(1.0); },
-        [weakSelf](bool) {
-            if (auto self = weakSelf.lock())
-                static_cast<NQCustomPopView*>(self.get())->showFinishedAction();
-        });
+        ns::guard(this, [this](bool) { showFinishedAction(); }));
 }
 
 void NQCustomPopView::close(bool animated) {
@@ -131,16 +128,12 @@ void NQCustomPopView::close(bool animated) {
         return;
     }
     setAlpha(1.0);
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
     ui::View::animate(
-        0.2, 0, ui::ViewAnimationOptionCurveEaseIn, [this] { setAlpha(0.1); },
-        [weakSelf, closing](bool) {
-            auto self = weakSelf.lock();
-            auto* pop = static_cast<NQCustomPopView*>(self.get());
+        0.2, 0, ui::ViewAnimationOptionCurveEaseIn, [this] { setAlpha(0.1); }, ns::guard(this, [this, closing](bool) {
             // Shown (or closed) again during the fade: that call owns the pop-up now.
-            if (pop && pop->presentation_ == closing)
-                pop->closeFinishedAction();
-        });
+            if (presentation_ == closing)
+                closeFinishedAction();
+        }));
 }
 
 void NQCustomPopView::closeFinishedAction() {

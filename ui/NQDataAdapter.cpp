@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "Utility/Layout/LayoutTools.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/AffineTransform.h"
 #include "platform/uikit/Color.h"
 #include "ui/NQGridViewRowTemplate.h"
@@ -44,7 +45,7 @@ void NQDataAdapter::initParams(std::shared_ptr<NQItemTemplateBase> itemTemplate,
     refreshFlag_ = true;
     if (itemTemplate_) {
         itemTemplate_->setCellIdentifiers(cellIdentifiers_);
-        itemTemplate_->setAdapterDelegate(weak_from_this());
+        itemTemplate_->setAdapterDelegate(ns::weakSelf(this));
     }
     sectionInfos_ = {std::make_shared<NQSectionInfo>(nullptr, ui::Size{}, layout_margin{})};
 }
@@ -77,7 +78,7 @@ void NQDataAdapter::wrapTemplate() {
     auto row = std::make_shared<NQGridViewRowTemplate>(itemTemplate_, cellSize_, cellIdentifiers_);
     row->setCellIdentifiers(cellIdentifiers_ + "_row");
     row->setOrientation(orientation_);
-    row->setAdapterDelegate(weak_from_this());
+    row->setAdapterDelegate(ns::weakSelf(this));
     row->setRowMargin(gridViewRowMargin_);
     itemTemplate_ = std::move(row);
 }
@@ -93,7 +94,7 @@ void NQDataAdapter::setItemTemplate(std::shared_ptr<NQItemTemplateBase> itemTemp
         itemTemplate_->setCellIdentifiers(cellIdentifiers_);
     }
     itemTemplate_->setOrientation(orientation_);
-    itemTemplate_->setAdapterDelegate(weak_from_this());
+    itemTemplate_->setAdapterDelegate(ns::weakSelf(this));
 }
 
 void NQDataAdapter::setGridViewRowMargin(layout_margin margin) {

@@ -1,6 +1,6 @@
 #include "ui/NQDoubleTapView.h"
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Touch.h"
 
@@ -19,10 +19,8 @@ void NQDoubleTapView::doubleTap() {
 }
 
 void NQDoubleTapView::schedule(const char* action, void (NQDoubleTapView::*report)()) {
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    ns::RunLoop::main().performAfter(kTapWait, ns::PerformKey{this, action, ""}, ns::guard(weak, [weak, report] {
-                                         (static_cast<NQDoubleTapView*>(weak.lock().get())->*report)();
-                                     }));
+    ns::RunLoop::main().performAfter(kTapWait, ns::PerformKey{this, action, ""},
+                                     ns::guard(this, [this, report] { (this->*report)(); }));
 }
 
 void NQDoubleTapView::touchesEnded(const ui::TouchSet& touches, const ui::Event* /*event*/) {

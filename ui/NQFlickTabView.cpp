@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Utility/Layout/LayoutTools.h"
+#include "platform/foundation/Object.h"
 #include "ui/FlickTabViewItemModel.h"
 
 NQFlickTabView::NQFlickTabView(ui::Color indicatorColor, int itemWidth,
@@ -22,10 +23,6 @@ NQFlickTabView::NQFlickTabView(ui::Color indicatorColor, int itemWidth,
     addSubview(underLine_);
 }
 
-NQFlickTabView::~NQFlickTabView() {
-    anchor_.release(); // the adapter stops reporting before anything of ours goes
-}
-
 void NQFlickTabView::setData(const ns::Value& items) {
     ns::Value::Items models;
     for (const auto& item : items) {
@@ -36,7 +33,7 @@ void NQFlickTabView::setData(const ns::Value& items) {
 
     const float w = float(itemWidth_);
     auto itemTemplate = std::make_shared<FlickTabItemTemplate>(getTitleFunction_, indicatorColor_);
-    adapter_ = NQDataAdapter::makeWithStaticData(itemTemplate, dataSource_, anchor_.lend<NQDataAdapterDelegate>(this),
+    adapter_ = NQDataAdapter::makeWithStaticData(itemTemplate, dataSource_, ns::weakSelf<NQDataAdapterDelegate>(this),
                                                  ui::Size{w, kCellHeight}, kCellIdentifier);
 
     LayoutTools::viewWidthHeightHorizontalAlignmentVerticalAlignmentMargin(underLine_, float(frame().size.width), 1, 0,

@@ -6,12 +6,11 @@
 // a function giving each item's title. A tap moves the bar in 0.2 s and is reported with the owner's item.
 //
 // Ownership: list, bar, its container, the line, the source and the adapter are owned; the delegate is held
-// weakly. The adapter holds this view weakly through an anchor.
+// weakly. The adapter holds this view weakly.
 // Thread: main thread only. The delegate hears taps inside touch dispatch.
 
 #include <memory>
 
-#include "platform/foundation/Guard.h"
 #include "platform/uikit/View.h"
 #include "ui/FlickTabItemTemplate.h"
 #include "ui/NQDataAdapter.h"
@@ -28,7 +27,6 @@ public:
     static constexpr const char* kCellIdentifier = "click_item";
 
     NQFlickTabView(ui::Color indicatorColor, int itemWidth, FlickTabItemTemplate::TitleFunction getTitleFunction);
-    ~NQFlickTabView() override;
 
     std::string className() const override { return "NQFlickTabView"; }
 
@@ -51,7 +49,6 @@ public:
     void senderCmdDataArg(ui::View* sender, int cmd, const ns::Value& data, const ns::Value& arg) override;
 
 private:
-    ns::Anchor anchor_;
     std::shared_ptr<NQListView> listView_;
     std::shared_ptr<ui::View> backgroundView_;
     std::shared_ptr<ui::View> viewIndicator_;

@@ -26,11 +26,10 @@ using nq_matrix::stripInRow;
 NQMatrixView::NQMatrixView(const ui::Rect& frame) : ui::TableView(frame) {
     nq_table::styleGridTable(*this, false);
     setBackgroundColor(ui::Color::clearColor());
-    nq_table::serveTable(*this, *this, anchor_);
 }
 
-NQMatrixView::~NQMatrixView() {
-    anchor_.release(); // the tables stop asking before anything of ours goes
+void NQMatrixView::didMake() {
+    nq_table::serveTable(*this, this);
 }
 
 const std::string& NQMatrixView::sectionIdentifier() {
@@ -158,7 +157,7 @@ void NQMatrixView::makeStrip(ui::TableViewCell& row, int section) {
     }
     strip->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     strip->setSeparatorColor(ui::Color::clearColor());
-    nq_table::serveTable(*strip, *this, anchor_);
+    nq_table::serveTable(*strip, this);
     strip->setHorizontalRowNumber(section);
     strip->setTag(NQHorizontalTableCell_iPhone::kStripTag);
     strip->setContentOffset({0, 0});

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQHorizontalTableCell_iPhone.h"
 #include "ui/NQMatrixViewBase.h"
@@ -25,6 +25,7 @@
 #include "ui/NQMatrixViewDelegate.h"
 
 class NQMatrixView : public ui::TableView,
+                     public ns::Object,
                      public ui::TableViewDataSource,
                      public ui::TableViewDelegate,
                      public NQMatrixViewBase<NQMatrixView, NQMatrixViewDataSource, NQMatrixViewDelegate> {
@@ -33,7 +34,6 @@ public:
     static constexpr const char* kDefaultSectionIdentifier = "horizontalTable";
 
     explicit NQMatrixView(const ui::Rect& frame = {});
-    ~NQMatrixView() override;
 
     std::string className() const override { return "NQMatrixView"; }
 
@@ -65,14 +65,14 @@ public:
     void scrollViewWillBeginDecelerating(ui::ScrollView* scrollView) override;
     void scrollViewDidEndDecelerating(ui::ScrollView* scrollView) override;
 
+protected:
+    void didMake() override;
+
 private:
     NQHorizontalTableCell_iPhone* stripOf(ui::TableView* tableView) const;
     std::shared_ptr<ui::TableViewCell> outerRow(int section);
     void makeStrip(ui::TableViewCell& row, int section);
 
-    // The tables hold their data source and delegate weakly; this anchor lends them a lifetime tied to ours,
-    // since a view cannot hand out a weak reference to itself while it is being made.
-    ns::Anchor anchor_;
     bool enterEditMode_ = false;
     // The last tapped cell: its strip and its position in the strip.
     int selectedColumnNumber_ = 0;

@@ -24,11 +24,10 @@ using nq_matrix::stripInRow;
 
 NQMatrixViewEx::NQMatrixViewEx(const ui::Rect& frame) : NQTableView(frame) {
     nq_table::styleGridTable(*this, true);
-    nq_table::serveTable(*this, *this, anchor_);
 }
 
-NQMatrixViewEx::~NQMatrixViewEx() {
-    anchor_.release(); // the tables stop asking before anything of ours goes
+void NQMatrixViewEx::didMake() {
+    nq_table::serveTable(*this, this);
 }
 
 const std::string& NQMatrixViewEx::sectionIdentifier() {
@@ -217,7 +216,7 @@ void NQMatrixViewEx::makeStrip(ui::TableViewCell& row, int section) {
     }
     strip->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     strip->setSeparatorColor(ui::Color::clearColor());
-    nq_table::serveTable(*strip, *this, anchor_);
+    nq_table::serveTable(*strip, this);
     strip->setHorizontalRowNumber(section);
     strip->setTag(NQHorizontalTableCell_iPhone::kStripTag);
     row.addSubview(strip);

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "ui/NQHorizontalTableCell_iPhone.h"
 #include "ui/NQMatrixViewBase.h"
 #include "ui/NQMatrixViewExDataSource.h"
@@ -27,6 +27,7 @@
 #include "ui/NQTableView.h"
 
 class NQMatrixViewEx : public NQTableView,
+                       public ns::Object,
                        public ui::TableViewDataSource,
                        public ui::TableViewDelegate,
                        public NQMatrixViewBase<NQMatrixViewEx, NQMatrixViewExDataSource, NQMatrixViewExDelegate> {
@@ -35,7 +36,6 @@ public:
     static constexpr const char* kDefaultSectionIdentifier = "horizontalTable";
 
     explicit NQMatrixViewEx(const ui::Rect& frame = {});
-    ~NQMatrixViewEx() override;
 
     std::string className() const override { return "NQMatrixViewEx"; }
 
@@ -75,14 +75,14 @@ public:
     void scrollViewWillBeginDecelerating(ui::ScrollView* scrollView) override;
     void scrollViewDidEndDecelerating(ui::ScrollView* scrollView) override;
 
+protected:
+    void didMake() override;
+
 private:
     NQHorizontalTableCell_iPhone* stripOf(ui::TableView* tableView) const;
     std::shared_ptr<ui::TableViewCell> outerRow(int section);
     void makeStrip(ui::TableViewCell& row, int section);
 
-    // The tables hold their data source and delegate weakly; this anchor lends them a lifetime tied to ours,
-    // since a view cannot hand out a weak reference to itself while it is being made.
-    ns::Anchor anchor_;
     int selectedColumnNumber_ = 0;
     int selectedRowNumber_ = 0;
     std::shared_ptr<ui::View> viewIndicator_;

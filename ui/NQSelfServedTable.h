@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 
 namespace nq_table {
@@ -20,11 +20,10 @@ inline void styleGridTable(ui::TableView& table, bool showsVerticalIndicator) {
     table.setShowsHorizontalScrollIndicator(false);
 }
 
-// Makes `owner` the data source and delegate of `table` for as long as `anchor` lives. The table holds them
-// weakly, and a view cannot hand out a weak reference to itself while it is being made.
-template <class Owner> void serveTable(ui::TableView& table, Owner& owner, const ns::Anchor& anchor) {
-    table.setDataSource(anchor.lend<ui::TableViewDataSource>(&owner));
-    table.setDelegate(anchor.lend<ui::TableViewDelegate>(&owner));
+// Makes `owner` (already made) the data source and delegate of `table`, which holds them weakly.
+template <class Owner> void serveTable(ui::TableView& table, Owner* owner) {
+    table.setDataSource(ns::weakSelf<ui::TableViewDataSource>(owner));
+    table.setDelegate(ns::weakSelf<ui::TableViewDelegate>(owner));
 }
 
 } // namespace nq_table

@@ -27,10 +27,8 @@ double screenHeight() {
 } // namespace
 
 NQTabScrollView::NQTabScrollView(const ui::Rect& frame) : ui::View(frame) {
-    tabMatrixView_ = std::make_shared<NQMatrixViewEx>();
+    tabMatrixView_ = ns::make<NQMatrixViewEx>();
     tabMatrixView_->setBackgroundColor(ui::Color::whiteColor());
-    tabMatrixView_->setMatrixDataSource(anchor_.lend<NQMatrixViewExDataSource>(this));
-    tabMatrixView_->setMatrixDelegate(anchor_.lend<NQMatrixViewExDelegate>(this));
     tabMatrixView_->setAlwaysBounceVertical(false);
     tabMatrixView_->setShowsHorizontalScrollIndicator(false);
     addSubview(tabMatrixView_);
@@ -39,19 +37,20 @@ NQTabScrollView::NQTabScrollView(const ui::Rect& frame) : ui::View(frame) {
     pageScollView_->setBackgroundColor(ui::Color::whiteColor());
     pageScollView_->setScrollEnabled(true);
     pageScollView_->setAlwaysBounceVertical(true);
-    pageScollView_->setDelegate(anchor_.lend<ui::ScrollViewDelegate>(this));
     pageScollView_->setPagingEnabled(true);
     pageScollView_->setShowsHorizontalScrollIndicator(false);
     pageScollView_->setBounces(false);
-    pageScollView_->setPageViewDelegate(anchor_.lend<NQTabPageViewDelegate>(this));
     addSubview(pageScollView_);
 
     slideView_ = std::make_shared<ui::View>();
     addSubview(slideView_);
 }
 
-NQTabScrollView::~NQTabScrollView() {
-    anchor_.release(); // the tab row and the pages stop asking before anything of ours goes
+void NQTabScrollView::didMake() {
+    tabMatrixView_->setMatrixDataSource(ns::weakSelf<NQMatrixViewExDataSource>(this));
+    tabMatrixView_->setMatrixDelegate(ns::weakSelf<NQMatrixViewExDelegate>(this));
+    pageScollView_->setDelegate(ns::weakSelf<ui::ScrollViewDelegate>(this));
+    pageScollView_->setPageViewDelegate(ns::weakSelf<NQTabPageViewDelegate>(this));
 }
 
 double NQTabScrollView::pageWidth() const {

@@ -8,14 +8,14 @@
 //
 // The owner sets data source and delegate, then calls handleLayout once.
 // Ownership: data source and delegate are held weakly; the tab row, the page scroller, the marker, the lines
-// and the pages are owned. The tab row and the page scroller hold this view weakly through an anchor.
+// and the pages are owned. The tab row and the page scroller hold this view weakly (set in didMake).
 // Thread: main thread only. The delegate hears tab changes inside touch dispatch, scrolling or
 // slideToTabAtIndex (while its animation still runs).
 
 #include <map>
 #include <memory>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/View.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQTabPageView.h"
@@ -23,6 +23,7 @@
 #include "ui/NQTabScrollViewDelegate.h"
 
 class NQTabScrollView : public ui::View,
+                        public ns::Object,
                         public NQMatrixViewExDataSource,
                         public NQMatrixViewExDelegate,
                         public NQTabPageViewDelegate {
@@ -31,7 +32,6 @@ public:
     static constexpr double kSlideDuration = 0.25;
 
     explicit NQTabScrollView(const ui::Rect& frame = {});
-    ~NQTabScrollView() override;
 
     std::string className() const override { return "NQTabScrollView"; }
 
@@ -89,15 +89,15 @@ public:
     bool scrollViewGestureRecognizerShouldBegin(NQTabPageView* scrollView,
                                                 const ui::GestureRecognizer& recognizer) override;
 
+protected:
+    void didMake() override;
+
 private:
     // Whole points of the page scroller's frame.
     double pageWidth() const;
     double pageHeight() const;
     void addSeparatorAfterPage(int index);
 
-    // The tab row and the page scroller hold this view weakly; a view cannot hand out a weak reference to
-    // itself while it is being made, so they get one tied to this anchor.
-    ns::Anchor anchor_;
     std::weak_ptr<NQTabScrollViewDataSource> dataSource_;
     std::weak_ptr<NQTabScrollViewDelegate> delegate_;
     std::shared_ptr<ui::View> leftLine_;

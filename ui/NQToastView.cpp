@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "Utility/ExtensionNSString/Common.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Layer.h"
@@ -77,9 +77,8 @@ void NQToastView::showAfter(bool animated, const std::string& text, double botto
     show(animated);
     ++counter_;
     const std::string tag = std::to_string(counter_);
-    std::weak_ptr<NQToastView> weak = std::static_pointer_cast<NQToastView>(shared_from_this());
     ns::RunLoop::main().performAfter(delay, ns::PerformKey{this, "closeToast:", tag},
-                                     ns::guard(weak, [weak, tag] { weak.lock()->closeToast(tag); }));
+                                     ns::guard(this, [this, tag] { closeToast(tag); }));
 }
 
 void NQToastView::showWithText(bool animated, const std::string& text) {

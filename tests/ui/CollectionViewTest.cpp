@@ -106,7 +106,7 @@ protected:
     std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(Rect(0, 0, 1024, 768));
     ui::TestDriver driver{window};
     std::shared_ptr<Grid> grid = std::make_shared<Grid>();
-    std::shared_ptr<NQCollectionView> view = std::make_shared<NQCollectionView>(Rect(0, 0, 400, 768));
+    std::shared_ptr<NQCollectionView> view = ns::make<NQCollectionView>(Rect(0, 0, 400, 768));
 };
 
 TEST_F(CollectionViewTest, RowsHoldTaggedItemViewsSideBySide) {
@@ -159,7 +159,7 @@ TEST_F(CollectionViewTest, ReusedRowsRefillTheirItemsAndHideWhatAShortRowDoesNot
         grid->made.clear();
         grid->updates = 0;
         grid->sections = {{0, {3, 40}}}; // 14 rows, the last with one item
-        view = std::make_shared<NQCollectionView>(Rect(0, 0, 400, 300));
+        view = ns::make<NQCollectionView>(Rect(0, 0, 400, 300));
         view->setCollectionDataSource(grid);
         window->addSubview(view);
         load();

@@ -52,7 +52,7 @@ protected:
         for (int i = 0; i < actions; ++i) {
             titles.push_back("电视" + std::to_string(i));
         }
-        return std::make_shared<NQCustomAlertView>(chooser, title, message, std::move(content), titles);
+        return ns::make<NQCustomAlertView>(chooser, title, message, std::move(content), titles);
     }
     void show(const std::shared_ptr<NQCustomPopView>& pop) {
         pop->show(false);
@@ -176,7 +176,7 @@ TEST_F(CustomAlertTest, ChosenActionIsReportedAndTheAlertStaysUntilItsDelegateCl
 }
 
 TEST_F(CustomAlertTest, ActionSheetGrowsAsActionsAreAdded) {
-    auto sheet = std::make_shared<NQCustomActionSheet>(chooser, "发现的设备", std::vector<std::string>{"客厅", "卧室"});
+    auto sheet = ns::make<NQCustomActionSheet>(chooser, "发现的设备", std::vector<std::string>{"客厅", "卧室"});
     EXPECT_EQ(sheet->viewContent()->frame().size, (ui::Size{270, 33 + 2 * 43}));
     EXPECT_EQ(sheet->addActionWithTitle("书房"), 2);
     EXPECT_EQ(sheet->viewContent()->frame().size, (ui::Size{270, 162}));
@@ -210,7 +210,7 @@ TEST_F(CustomAlertTest, ActionSheetGrowsAsActionsAreAdded) {
 
     // A blank title leaves an empty bar; a delegate without the report hears nothing and nothing breaks.
     auto deaf = std::make_shared<Deaf>();
-    auto quiet = std::make_shared<NQCustomActionSheet>(deaf, "  ", std::vector<std::string>{"客厅"});
+    auto quiet = ns::make<NQCustomActionSheet>(deaf, "  ", std::vector<std::string>{"客厅"});
     EXPECT_EQ(quiet->lblTiltle()->text(), "");
     EXPECT_EQ(quiet->viewContent()->frame().size, (ui::Size{270, 76}));
     show(quiet);

@@ -151,7 +151,7 @@ public:
 TEST(NQMatrixCellTest, GridReusesCellsAndEachShowsItsOwnPoster) {
     ns::ManualClockScope clock;
     auto grid = std::make_shared<CellGrid>();
-    auto matrix = std::make_shared<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
+    auto matrix = ns::make<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
     matrix->setMatrixDataSource(grid);
     matrix->setMatrixDelegate(grid);
     matrix->reloadData();

@@ -125,7 +125,7 @@ protected:
     std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(Rect(0, 0, 1024, 768));
     ui::TestDriver driver{window};
     std::shared_ptr<Grid> grid = std::make_shared<Grid>();
-    std::shared_ptr<NQMatrixViewEx> matrix = std::make_shared<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
+    std::shared_ptr<NQMatrixViewEx> matrix = ns::make<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
 };
 
 TEST_F(NQMatrixViewExTest, StripsAskTheDataSourceAndShowTheirCellsLeftToRight) {
@@ -252,7 +252,7 @@ TEST_F(NQMatrixViewExTest, EmptyAndNegativeAnswersCountAsZero) {
     grid->height = 200;
     grid->cellsIn.clear();
     grid->noCells = true;
-    matrix = std::make_shared<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
+    matrix = ns::make<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
     matrix->setMatrixDataSource(grid);
     window->addSubview(matrix);
     load();
@@ -375,7 +375,7 @@ TEST_F(NQMatrixViewExTest, DelegateQuestionsShapeEachStripOnceWhenItIsMade) {
         grid->allowScrolled = c.allowScrolled;
         grid->always = c.always;
         grid->showIndicator = c.indicator;
-        matrix = std::make_shared<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
+        matrix = ns::make<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
         matrix->setMatrixDataSource(grid);
         matrix->setMatrixDelegate(grid);
         load();
@@ -398,12 +398,12 @@ TEST_F(NQMatrixViewExTest, DelegateQuestionsShapeEachStripOnceWhenItIsMade) {
 
     // The delegate names the rows' identifier; it stays for matrix views whose delegate does not.
     grid->identifier = "posterStrip";
-    matrix = std::make_shared<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
+    matrix = ns::make<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
     matrix->setMatrixDataSource(grid);
     matrix->setMatrixDelegate(grid);
     load();
     EXPECT_EQ(matrix->cellForRowAtIndexPath({0, 0})->reuseIdentifier(), "posterStrip");
-    auto quiet = std::make_shared<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
+    auto quiet = ns::make<NQMatrixViewEx>(Rect(0, 0, 1024, 768));
     quiet->setMatrixDataSource(grid);
     quiet->reloadData();
     EXPECT_EQ(quiet->cellForRowAtIndexPath({0, 0})->reuseIdentifier(), "posterStrip");

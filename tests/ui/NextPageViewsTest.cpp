@@ -149,8 +149,7 @@ protected:
     ns::ManualClockScope clock;
     std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(Rect(0, 0, 1024, 768));
     std::shared_ptr<PagedGrid> grid = std::make_shared<PagedGrid>();
-    std::shared_ptr<NQDropDownRefreshMatrixView> matrix =
-        std::make_shared<NQDropDownRefreshMatrixView>(Rect(0, 0, 1024, 768));
+    std::shared_ptr<NQDropDownRefreshMatrixView> matrix = ns::make<NQDropDownRefreshMatrixView>(Rect(0, 0, 1024, 768));
 };
 
 TEST_F(NQDropDownRefreshMatrixViewTest, FooterStartsBelowTheFrameAndFollowsEachReload) {

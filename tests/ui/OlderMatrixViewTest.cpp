@@ -86,7 +86,7 @@ public:
 
 class OlderMatrixViewTest : public ::testing::Test {
 protected:
-    OlderMatrixViewTest() { attach(std::make_shared<NQMatrixView>(Rect(0, 0, 800, 400))); }
+    OlderMatrixViewTest() { attach(ns::make<NQMatrixView>(Rect(0, 0, 800, 400))); }
 
     void attach(std::shared_ptr<NQMatrixView> view) {
         if (matrix) {
@@ -155,7 +155,7 @@ TEST_F(OlderMatrixViewTest, AsksItsDataSourceStripByStrip) {
 
 TEST_F(OlderMatrixViewTest, StripsAskedForEveryRowFallBackToABlankCell) {
     episodes->noCells = true;
-    attach(std::make_shared<NQMatrixView>(Rect(0, 0, 800, 400)));
+    attach(ns::make<NQMatrixView>(Rect(0, 0, 800, 400)));
     auto strip = matrix->sectionTableAtSection(0);
     ASSERT_TRUE(strip);
     ASSERT_EQ(strip->visibleCells().size(), 8u);
@@ -218,7 +218,7 @@ TEST_F(OlderMatrixViewTest, StripShapeFollowsTheDelegateAnswers) {
     for (const auto& c : cases) {
         episodes->allowScrolled = c.allowScrolled;
         episodes->always = c.always;
-        attach(std::make_shared<NQMatrixView>(Rect(0, 0, 800, 400)));
+        attach(ns::make<NQMatrixView>(Rect(0, 0, 800, 400)));
         auto strip = matrix->sectionTableAtSection(0);
         ASSERT_TRUE(strip);
         EXPECT_EQ(strip->isScrollEnabled(), c.scrolls);
@@ -231,7 +231,7 @@ TEST_F(OlderMatrixViewTest, StripShapeFollowsTheDelegateAnswers) {
     // The identifier is this class's own: the newer matrix view's stays as it was.
     const std::string newer = NQMatrixViewEx::sectionIdentifier();
     episodes->identifier = "episodeStrip";
-    attach(std::make_shared<NQMatrixView>(Rect(0, 0, 800, 400)));
+    attach(ns::make<NQMatrixView>(Rect(0, 0, 800, 400)));
     EXPECT_EQ(matrix->cellForRowAtIndexPath({0, 0})->reuseIdentifier(), "episodeStrip");
     EXPECT_EQ(NQMatrixView::sectionIdentifier(), "episodeStrip");
     EXPECT_EQ(NQMatrixViewEx::sectionIdentifier(), newer);

@@ -64,7 +64,7 @@ class TabButtonStripTest : public ::testing::Test {
 protected:
     std::shared_ptr<FlickTabView> make(Rect frame, bool arrows, const std::string& leftTitle = "",
                                        bool average = false) {
-        auto view = std::make_shared<FlickTabView>(frame, owner, 7, leftTitle, arrows, average);
+        auto view = ns::make<FlickTabView>(frame, owner, 7, leftTitle, arrows, average);
         window->addSubview(view);
         return view;
     }
@@ -198,7 +198,7 @@ TEST_F(TabButtonStripTest, StripsWithoutTabs) {
     strip->selectTabAtIndex(0);
     EXPECT_TRUE(owner->selected.empty());
 
-    auto orphan = std::make_shared<FlickTabView>(Rect(0, 0, 600, 44), nullptr, 1, "", false);
+    auto orphan = ns::make<FlickTabView>(Rect(0, 0, 600, 44), nullptr, 1, "", false);
     EXPECT_TRUE(orphan->buttons().empty());
     EXPECT_EQ(orphan->selectedTabIndex(), FlickTabView::kNotFound);
 }

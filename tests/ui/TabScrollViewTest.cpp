@@ -71,7 +71,7 @@ protected:
     std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(Rect(0, 0, 1024, 768));
     ui::TestDriver driver{window};
     std::shared_ptr<Owner> owner = std::make_shared<Owner>();
-    std::shared_ptr<NQTabScrollView> view = std::make_shared<NQTabScrollView>(Rect(0, 0, 768, 500));
+    std::shared_ptr<NQTabScrollView> view = ns::make<NQTabScrollView>(Rect(0, 0, 768, 500));
 };
 
 TEST_F(TabScrollViewTest, LayoutPlacesTabsMarkerLinesAndOnePagePerTab) {
@@ -251,7 +251,7 @@ TEST_F(TabScrollViewTest, AMissingPageIsMadeLaterOnceOnly) {
 
     // Selecting a tab whose page is missing asks for it.
     owner->missing = {2};
-    view = std::make_shared<NQTabScrollView>(Rect(0, 0, 768, 500));
+    view = ns::make<NQTabScrollView>(Rect(0, 0, 768, 500));
     view->setTabSrollViewDataSource(owner);
     layOut();
     owner->missing.clear();

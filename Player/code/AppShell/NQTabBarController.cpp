@@ -655,7 +655,7 @@ void NQTabBarController::buildMorePanel(int rows) {
         moreContainer_->viewContent()->addSubview(arrow);
     }
     if (!moreView_) {
-        moreView_ = std::make_shared<NQMatrixViewEx>(ui::Rect(10, 0, 325, f - 11));
+        moreView_ = ns::make<NQMatrixViewEx>(ui::Rect(10, 0, 325, f - 11));
         auto self = std::static_pointer_cast<NQTabBarController>(shared_from_this());
         moreView_->setMatrixDataSource(std::static_pointer_cast<NQMatrixViewExDataSource>(self));
         moreView_->setMatrixDelegate(std::static_pointer_cast<NQMatrixViewExDelegate>(self));

@@ -163,7 +163,7 @@ void IndexViewController::loadView() {
     auto segmentBackground = std::make_shared<ui::View>(ui::Rect{0, 10, kPageWidth, 40});
     segmentBackground->setBackgroundColor(ui::Color::clearColor());
     header->addSubview(segmentBackground);
-    segmentMatrix_ = std::make_shared<NQMatrixViewEx>(ui::Rect{2, 0, kPageWidth, kSectionHeaderHeight});
+    segmentMatrix_ = ns::make<NQMatrixViewEx>(ui::Rect{2, 0, kPageWidth, kSectionHeaderHeight});
     segmentMatrix_->setBackgroundColor(ui::Color::clearColor());
     segmentMatrix_->setOpaque(false);
     segmentMatrix_->setScrollEnabled(true);
@@ -185,7 +185,7 @@ void IndexViewController::loadView() {
 
     gridBackground_ = std::make_shared<ui::View>(ui::Rect{0, 0, kPageWidth, kTableHeight});
     gridBackground_->setBackgroundColor(ui::Color::clearColor());
-    gridMatrix_ = std::make_shared<NQMatrixViewEx>(ui::Rect{kGridX, 0, kGridWidth, kTableHeight});
+    gridMatrix_ = ns::make<NQMatrixViewEx>(ui::Rect{kGridX, 0, kGridWidth, kTableHeight});
     gridMatrix_->setBackgroundColor(ui::Color::clearColor());
     gridMatrix_->setOpaque(false);
     gridMatrix_->setScrollEnabled(true);

@@ -52,8 +52,8 @@ void NQChannelTypeView::awakeFromNib() {
         if (!shown(r))
             continue;
         if (!viewWithTag(kStripTagBase + i)) {
-            auto strip = std::make_shared<FlickTabView>(ui::Rect{0, y, frame().size.width, kRowHeight},
-                                                        stripDataSource(), kTagValueBase + i, "", false);
+            auto strip = ns::make<FlickTabView>(ui::Rect{0, y, frame().size.width, kRowHeight}, stripDataSource(),
+                                                kTagValueBase + i, "", false);
             strip->setDelegate(anchor_.lend<FlickTabViewDelegate>(this));
             strip->leftCap()->setHidden(true);
             strip->rightCap()->setHidden(true);

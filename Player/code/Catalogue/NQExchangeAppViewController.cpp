@@ -409,7 +409,7 @@ void NQExchangeAppViewController::loadMatrixView() {
     const double topHeight = topView_->isHidden() ? 0 : topView_->frame().size.height;
     if (!appMatrixView_) {
         const double y = segement_ ? segement_->frame().origin.y + controlHeight + 20 : 64;
-        appMatrixView_ = std::make_shared<NQDropDownRefreshMatrixView>(
+        appMatrixView_ = ns::make<NQDropDownRefreshMatrixView>(
             ui::Rect{20, y, 984, screenWidth - 21 - 44 - controlHeight - topHeight - 50 - 15 - 20});
         appMatrixView_->setBackgroundColor(ui::Color::clearColor());
         appMatrixView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

@@ -233,7 +233,7 @@ std::shared_ptr<ui::TableViewCell> NQMainChannelView::tableViewCellForRowAtIndex
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "contentCell");
     cell->setBackgroundColor(ui::Color::clearColor());
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    auto grid = std::make_shared<NQMatrixViewEx>(ui::Rect{kGridX, 0, kGridWidth, rowHeightOfBlock(path.section)});
+    auto grid = ns::make<NQMatrixViewEx>(ui::Rect{kGridX, 0, kGridWidth, rowHeightOfBlock(path.section)});
     grid->setTag(kGridTagBase + path.section);
     grid->setBackgroundColor(ui::Color::clearColor());
     grid->setScrollEnabled(false);

@@ -93,7 +93,7 @@ NQSubchannelView::NQSubchannelView(const ui::Rect& frame, const std::string& cid
         ui::ControlEventTouchUpInside);
     filterView_->addSubview(categoryBtn_);
 
-    matrixContent_ = std::make_shared<NQDropDownRefreshMatrixView>(ui::Rect{10, kTitleBarHeight, 1004, 595});
+    matrixContent_ = ns::make<NQDropDownRefreshMatrixView>(ui::Rect{10, kTitleBarHeight, 1004, 595});
     matrixContent_->setBackgroundColor(ui::Color::clearColor());
     matrixContent_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     matrixContent_->setScrollEnabled(true);
@@ -254,8 +254,8 @@ void NQSubchannelView::refreshCateView() {
     for (const auto& row : currentCidFilterArray_)
         hasSortRow = hasSortRow || (row && row->isSortRow());
     if (hasSortRow && !sortStrip()) {
-        auto strip = std::make_shared<FlickTabView>(ui::Rect{0, 5, 500, 44}, channelTypeView_->stripDataSource(),
-                                                    NQChannelTypeView::kTagValueBase, "", false);
+        auto strip = ns::make<FlickTabView>(ui::Rect{0, 5, 500, 44}, channelTypeView_->stripDataSource(),
+                                            NQChannelTypeView::kTagValueBase, "", false);
         strip->setDelegate(std::dynamic_pointer_cast<FlickTabViewDelegate>(channelTypeView_));
         strip->leftCap()->setHidden(true);
         strip->rightCap()->setHidden(true);

@@ -174,7 +174,7 @@ void SubjectViewController::loadView() {
     scorePoint_->setFont(ui::Font::systemFont(22));
     firstView_->addSubview(scorePoint_);
 
-    contentMatrixView_ = std::make_shared<NQMatrixViewEx>();
+    contentMatrixView_ = ns::make<NQMatrixViewEx>();
     place(*contentMatrixView_, {485, 54, 529, 654});
     contentMatrixView_->setBackgroundColor(ui::Color::clearColor());
     contentMatrixView_->setMatrixDataSource(std::static_pointer_cast<NQMatrixViewExDataSource>(me));

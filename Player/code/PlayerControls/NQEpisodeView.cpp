@@ -28,7 +28,7 @@ NQEpisodeView::NQEpisodeView(const ui::Rect& frame, int showStyle) : ui::View(fr
     const double height = frame.size.height;
     setUserInteractionEnabled(true);
 
-    tabMatrixView_ = std::make_shared<NQMatrixView>(ui::Rect(0, 0, W, kTabHeight));
+    tabMatrixView_ = ns::make<NQMatrixView>(ui::Rect(0, 0, W, kTabHeight));
     tabMatrixView_->setBackgroundColor(ui::Color::clearColor());
     tabMatrixView_->setScrollEnabled(true);
     tabMatrixView_->setShowsHorizontalScrollIndicator(false);
@@ -39,8 +39,7 @@ NQEpisodeView::NQEpisodeView(const ui::Rect& frame, int showStyle) : ui::View(fr
     tabMatrixView_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));
     addSubview(tabMatrixView_);
 
-    episodeMatrixView_ =
-        std::make_shared<NQMatrixView>(ui::Rect(1, kTabHeight, W - 2, std::max(0.0, height - kTabHeight)));
+    episodeMatrixView_ = ns::make<NQMatrixView>(ui::Rect(1, kTabHeight, W - 2, std::max(0.0, height - kTabHeight)));
     episodeMatrixView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     episodeMatrixView_->setSeparatorColor(ui::Color::rgb255(160, 160, 160));
     episodeMatrixView_->setShowsHorizontalScrollIndicator(false);

@@ -67,7 +67,7 @@ NQFSEpisodeRegionCell::NQFSEpisodeRegionCell(ui::TableViewCellStyle style, std::
 
     std::shared_ptr<ui::TableView> inner;
     if (showStyle == nq_episode::kShowStyleGrid) {
-        matrixEpisode_ = std::make_shared<NQMatrixView>(ui::Rect(0, kHeaderHeight, width, 0));
+        matrixEpisode_ = ns::make<NQMatrixView>(ui::Rect(0, kHeaderHeight, width, 0));
         matrixEpisode_->setMatrixDataSource(std::weak_ptr<NQMatrixViewDataSource>(episodeMatrixDataSource_));
         matrixEpisode_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));
         matrixEpisode_->setShowsHorizontalScrollIndicator(false);

@@ -57,7 +57,7 @@ NQPlayControlBehindView::NQPlayControlBehindView(const ui::Rect& frame) : ui::Vi
     toolBarView_->setEnabled(false);
     addSubview(toolBarView_);
 
-    tabScrollView_ = std::make_shared<NQTabScrollView>(ui::Rect(0, kToolBarHeight, W, h - kToolBarHeight));
+    tabScrollView_ = ns::make<NQTabScrollView>(ui::Rect(0, kToolBarHeight, W, h - kToolBarHeight));
     tabScrollView_->setBackgroundColor(ui::Color::whiteColor());
     tabScrollView_->setTabSrollViewDataSource(anchor_.lend<NQTabScrollViewDataSource>(this));
     tabScrollView_->setTabSrollViewDelegate(anchor_.lend<NQTabScrollViewDelegate>(this));
@@ -479,7 +479,7 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadRelatedPage() {
     }
     removeLoading();
     if (!relatedMatrixView_) {
-        relatedMatrixView_ = std::make_shared<NQMatrixView>(pageFrame(kTabRelated));
+        relatedMatrixView_ = ns::make<NQMatrixView>(pageFrame(kTabRelated));
         relatedMatrixView_->setBackgroundColor(ui::Color::clearColor());
         relatedMatrixView_->setShowsHorizontalScrollIndicator(false);
         relatedMatrixView_->setShowsVerticalScrollIndicator(false);
@@ -504,7 +504,7 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadRelatedPage() {
 std::shared_ptr<ui::View> NQPlayControlBehindView::loadSharePage() {
     if (!shareMatrixView_) {
         shareImageArray_ = sharePlatformImages();
-        shareMatrixView_ = std::make_shared<NQMatrixView>(pageFrame(kTabShare));
+        shareMatrixView_ = ns::make<NQMatrixView>(pageFrame(kTabShare));
         shareMatrixView_->setBackgroundColor(ui::Color::clearColor());
         shareMatrixView_->setShowsHorizontalScrollIndicator(false);
         shareMatrixView_->setShowsVerticalScrollIndicator(false);

@@ -68,7 +68,7 @@ NQPlayerToolBar::NQPlayerToolBar(const ui::Rect& frame, bool /*style*/) : ui::Vi
     layer->setBorderWidth(1);
     layer->setBorderColor(ui::Color::rgb255(93, 93, 93));
 
-    videoCodeView_ = std::make_shared<NQMatrixView>(ui::Rect(w - 180, 0, 180, 44));
+    videoCodeView_ = ns::make<NQMatrixView>(ui::Rect(w - 180, 0, 180, 44));
     videoCodeView_->setBackgroundColor(ui::Color::clearColor());
     videoCodeView_->setMatrixDataSource(anchor_.lend<NQMatrixViewDataSource>(this));
     videoCodeView_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));

@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/Button.h"
@@ -80,12 +81,6 @@ NQBootingView::NQBootingView(const ui::Rect& frame) : NQCustomPopView(frame) {
 
     recognizerView_ = std::make_shared<ui::View>(full);
     recognizerView_->setBackgroundColor(ui::Color::clearColor());
-    auto gesture = anchor_.guard([this](ui::GestureRecognizer& recognizer) { cornerGesture(recognizer); });
-    auto tap = std::make_shared<ui::TapGestureRecognizer>(gesture);
-    recognizerView_->addGestureRecognizer(tap);
-    swipe_ = std::make_shared<ui::SwipeGestureRecognizer>(gesture);
-    swipe_->setDirection(ui::SwipeGestureRecognizerDirectionUp);
-    recognizerView_->addGestureRecognizer(swipe_);
     content->addSubview(recognizerView_);
     content->bringSubviewToFront(recognizerView_.get());
 
@@ -96,18 +91,26 @@ NQBootingView::NQBootingView(const ui::Rect& frame) : NQCustomPopView(frame) {
     setFRightSpace(0);
     setFTopSpace(0);
     setFBottomSpace(0);
+}
+
+void NQBootingView::didMake() {
+    auto gesture = ns::guard(this, [this](ui::GestureRecognizer& recognizer) { cornerGesture(recognizer); });
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(gesture);
+    recognizerView_->addGestureRecognizer(tap);
+    swipe_ = std::make_shared<ui::SwipeGestureRecognizer>(gesture);
+    swipe_->setDirection(ui::SwipeGestureRecognizerDirectionUp);
+    recognizerView_->addGestureRecognizer(swipe_);
 
     auto center = ns::NotificationCenter::shared();
     adLoadObservation_ =
         center->addObserver(kNQAdDidLoadNotification, nullptr,
-                            anchor_.guard([this](const ns::Notification& n) { adDidLoadNotification(n); }));
+                            ns::guard(this, [this](const ns::Notification& n) { adDidLoadNotification(n); }));
     adFinishObservation_ = center->addObserver(kNQAdDidFinishNotification, nullptr, [](const ns::Notification&) {});
     // Asks for the booting ad; with no ad source nothing comes and the boot pictures show.
     NQAdvertiseManager::sharedManager()->requestADWithType(kBootAdType, ns::Value());
 }
 
 NQBootingView::~NQBootingView() {
-    anchor_.release();
     adLoadObservation_.reset();
     adFinishObservation_.reset();
     if (closeTimer_)
@@ -211,9 +214,8 @@ void NQBootingView::updateSwipeDirection() {
 void NQBootingView::startCloseViewTimer() {
     if (closeTimer_)
         return;
-    auto weak = std::weak_ptr<NQBootingView>(std::static_pointer_cast<NQBootingView>(shared_from_this()));
-    closeTimer_ = ns::Timer::scheduled(
-        1.0, true, std::function<void()>(ns::guard(weak, [this] { onCloseViewTimerFun(); })), ns::RunLoopMode::Common);
+    closeTimer_ =
+        ns::Timer::scheduled(1.0, true, ns::guard(this, [this] { onCloseViewTimerFun(); }), ns::RunLoopMode::Common);
 }
 
 void NQBootingView::stopCloseViewTimer() {

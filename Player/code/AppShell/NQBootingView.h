@@ -8,10 +8,10 @@
 // A cached picture that is missing, truncated or no image counts as not cached: it is skipped (and fetched again
 // for a later launch) and the countdown still ends.
 //
-// Ownership: make_shared before show(); the window holds it while shown. Timer, ad notifications and the curl's
-// completion reach it through weak guards. Thread: main thread only.
+// Ownership: ns::make before show(); the window holds it while shown. Timer, ad notifications and the curl's
+// completion reach it through ns::guard. Thread: main thread only.
 #include "Utility/NotificationNames.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Subscription.h"
 #include "ui/NQCustomPopView.h"
 
@@ -29,7 +29,7 @@ class SwipeGestureRecognizer;
 class ImageView;
 } // namespace ui
 
-class NQBootingView : public NQCustomPopView {
+class NQBootingView : public NQCustomPopView, public ns::Object {
 public:
     static constexpr int kBootAdType = 10;
     static constexpr int kAdImageCacheType = 2;
@@ -64,6 +64,9 @@ public:
     // A page-curl exit is running (process-wide: gestures of every boot screen are ignored meanwhile).
     static bool isCurling();
 
+protected:
+    void didMake() override;
+
 private:
     void onCloseViewTimerFun();
     void cornerGesture(ui::GestureRecognizer& recognizer);
@@ -75,7 +78,6 @@ private:
     // The cached picture of `url`, or null when missing or unreadable (an unreadable file is dropped).
     static std::shared_ptr<ui::Image> cachedPicture(const std::string& url);
 
-    ns::Anchor anchor_;
     std::shared_ptr<ui::ImageView> viewImgAdvertise_;
     std::shared_ptr<ui::View> backView_;
     std::shared_ptr<ui::View> recognizerView_;

@@ -7,8 +7,8 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/DeviceFacts.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 #include "service/NQDataModelEngine.h"
@@ -185,8 +185,8 @@ void NQCheckAppStatusProcess::checkUpgrade() {
         return;
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kUpgrade, {}, false, "GET", ns::Value(),
-        ns::guard(weak_from_this(), [this](const ns::Value& body, const auto&) { applyUpgrade(body); }), ignore, ignore,
-        ignore, [](const auto&) {});
+        ns::guard(this, [this](const ns::Value& body, const auto&) { applyUpgrade(body); }), ignore, ignore, ignore,
+        [](const auto&) {});
 }
 
 void NQCheckAppStatusProcess::applyUpgrade(const ns::Value& body) {

@@ -6,6 +6,7 @@
 #include "Player/code/Catalogue/PopinfoModel.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ViewAdditions/ImageExtensions.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Font.h"
@@ -85,10 +86,6 @@ int NQFirstPagePopView::descriptionLines(const std::string& text) {
     return r >= 2 ? 3 : (r > 1 ? 2 : 1);
 }
 
-std::shared_ptr<NQFirstPagePopView> NQFirstPagePopView::self() {
-    return std::static_pointer_cast<NQFirstPagePopView>(shared_from_this());
-}
-
 void NQFirstPagePopView::showWithPopinfo(std::shared_ptr<PopinfoModel> popinfo) {
     popinfoModel_ = std::move(popinfo);
     initView();
@@ -110,7 +107,7 @@ void NQFirstPagePopView::initView() {
     card->addSubview(background);
 
     iconView_ = std::make_shared<NQImageView>(ui::Rect(20, 301, 200, 150));
-    iconView_->setDelegate(std::static_pointer_cast<NQImageViewDelegate>(self()));
+    iconView_->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
     card->addSubview(iconView_);
     const std::string picture =
         popinfoModel_ && popinfoModel_->picCollections() ? textOf(popinfoModel_->picCollections()->pic400_300()) : "";
@@ -152,11 +149,7 @@ void NQFirstPagePopView::initView() {
         card->addSubview(subTitle_);
     }
 
-    std::weak_ptr<NQFirstPagePopView> weak = self();
-    auto action = [weak](ui::Control* sender, const ui::Event*) {
-        if (auto s = weak.lock())
-            s->buttonClick(sender->tag());
-    };
+    auto action = ns::guard(this, [this](ui::Control* sender, const ui::Event*) { buttonClick(sender->tag()); });
     cancelButton_ = std::make_shared<NQUIButton>(ui::Rect(68, 482, 185, 34));
     cancelButton_->setTag(kCancelTag);
     const ui::Color grey = ui::Color::rgb255(103, 103, 103);
@@ -215,14 +208,12 @@ void NQFirstPagePopView::close(bool animated) {
     frame.origin.y = 0;
     card->setFrame(frame);
     frame.origin.y = ui::Screen::mainScreen()->bounds().size.height;
-    std::weak_ptr<NQFirstPagePopView> weak = self();
     ui::View::animate(
         0.5, 0, ui::ViewAnimationOptionCurveEaseIn, [card, frame] { card->setFrame(frame); },
-        [weak, closing](bool) {
-            auto s = weak.lock();
-            if (s && s->showing_ == closing)
-                s->closeSelfAction();
-        });
+        ns::guard(this, [this, closing](bool) {
+            if (showing_ == closing)
+                closeSelfAction();
+        }));
 }
 
 void NQFirstPagePopView::closeSelfAction() {

@@ -59,7 +59,6 @@ public:
     const std::shared_ptr<NQUIButton>& actionButton() const { return actionButton_; }
 
 private:
-    std::shared_ptr<NQFirstPagePopView> self();
     void removePressMask();
 
     std::shared_ptr<PopinfoModel> popinfoModel_;

@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/Application.h"
@@ -139,11 +140,8 @@ void NQPushManager::schedulePromptByRule(const std::string& text) {
         showPushAlert(text);
         return;
     }
-    std::weak_ptr<NQPushManager> weak = weak_from_this();
-    ns::RunLoop::main().performAfter(kPromptSpacingSeconds, ns::PerformKey{this, "showPushAlert"}, [weak, text] {
-        if (auto self = weak.lock())
-            self->showPushAlert(text);
-    });
+    ns::RunLoop::main().performAfter(kPromptSpacingSeconds, ns::PerformKey{this, "showPushAlert"},
+                                     ns::guard(this, [this, text] { showPushAlert(text); }));
 }
 
 void NQPushManager::didReceiveRemoteNotification(const ns::Value& payload) {
@@ -223,11 +221,8 @@ void NQPushManager::showPushAlert(const std::string& text) {
             "推送通知", text, weak_from_this(), std::optional<std::string>("取消"), std::vector<std::string>{"去观看"});
         pushAlert_->setTag(kPushAlertTag);
         pushAlert_->show();
-        std::weak_ptr<NQPushManager> weak = weak_from_this();
-        ns::RunLoop::main().performAfter(kPromptLifetimeSeconds, ns::PerformKey{this, "dimissAlert"}, [weak] {
-            if (auto self = weak.lock())
-                self->dimissAlert();
-        });
+        ns::RunLoop::main().performAfter(kPromptLifetimeSeconds, ns::PerformKey{this, "dimissAlert"},
+                                         ns::guard(this, [this] { dimissAlert(); }));
     }
     SettingManager::saveDoubleValueToUserDefaultsForKey(ns::clock().now(), kLastNoticeDateKey);
 }

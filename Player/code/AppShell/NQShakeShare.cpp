@@ -10,8 +10,8 @@
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/sdk/LocationManager.h"
 #include "service/NQDataModelEngine.h"
@@ -75,15 +75,14 @@ void NQShakeShare::locationUpdating() {
         locationManager_->startUpdatingLocation();
     }
     auto center = ns::NotificationCenter::shared();
-    std::weak_ptr<NQShakeShare> weak = weak_from_this();
     shakeObservation_ = center->addObserver(NQShakeWindow::kMotionShakeNotification, nullptr,
-                                            ns::guard(weak, [this](const ns::Notification&) { motionShake(); }));
+                                            ns::guard(this, [this](const ns::Notification&) { motionShake(); }));
     playObservation_ =
         center->addObserver(kMoviePlayerDidPlayNotification, nullptr,
-                            ns::guard(weak, [this](const ns::Notification& n) { moviePlayerDidPlay(n.object); }));
+                            ns::guard(this, [this](const ns::Notification& n) { moviePlayerDidPlay(n.object); }));
     finishObservation_ =
         center->addObserver(kMoviePlayerDidFinishNotification, nullptr,
-                            ns::guard(weak, [this](const ns::Notification&) { moviePlayerDidFinish(); }));
+                            ns::guard(this, [this](const ns::Notification&) { moviePlayerDidFinish(); }));
 }
 
 void NQShakeShare::moviePlayerDidPlay(const ns::Value& movieInfo) {
@@ -121,8 +120,7 @@ void NQShakeShare::motionShake() {
     }
     // Failures are ignored: a shake that finds nothing does nothing.
     NQDataModelEngine::refreshTaskWithUrlModule(
-        module, values, "GET", ns::Value(),
-        ns::guard(weak_from_this(), [this](const ns::Value& answer) { shakeAnswer(answer); }),
+        module, values, "GET", ns::Value(), ns::guard(this, [this](const ns::Value& answer) { shakeAnswer(answer); }),
         [](const std::optional<net::Error>&) {});
 }
 
@@ -135,7 +133,7 @@ void NQShakeShare::shakeAnswer(const ns::Value& answer) {
     shakeBodyArray_ = body;
     if (const auto& closeDetail = ViewControllerNavManager::targets().closeDetail)
         closeDetail(true);
-    ns::dispatchAsyncMain(ns::guard(weak_from_this(), [this] { showPrompt(); }));
+    ns::dispatchAsyncMain(ns::guard(this, [this] { showPrompt(); }));
 }
 
 void NQShakeShare::showPrompt() {

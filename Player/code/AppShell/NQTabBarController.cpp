@@ -18,8 +18,8 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -91,10 +91,6 @@ NQTabBarController::NQTabBarController() = default;
 
 NQTabBarController::~NQTabBarController() = default;
 
-std::weak_ptr<NQTabBarController> NQTabBarController::weakSelf() {
-    return std::static_pointer_cast<NQTabBarController>(shared_from_this());
-}
-
 std::shared_ptr<NQTabBarController> NQTabBarController::create() {
     auto controller = std::make_shared<NQTabBarController>();
     controller->view(); // the bar and its three fixed buttons exist before the pages
@@ -114,7 +110,7 @@ std::shared_ptr<NQTabBarController> NQTabBarController::create() {
     controller->refreshChannelListData();
     controller->bootingObservation_ = ns::NotificationCenter::shared()->addObserver(
         kBootingShowFinishedNotification, nullptr,
-        ns::guard(controller->weakSelf(), [raw = controller.get()](const ns::Notification& n) {
+        ns::guard(controller.get(), [raw = controller.get()](const ns::Notification& n) {
             raw->bootingShowFinishedNotification(n.object);
         }));
     controller->liveCode_.clear();
@@ -162,7 +158,7 @@ void NQTabBarController::viewDidLoad() {
         button->setBackgroundColor(ui::Color::clearColor());
         button->setTag(f.tag);
         button->addTarget(
-            weakSelf(), [this](ui::Control* sender, const ui::Event*) { buttonAction(sender); },
+            ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { buttonAction(sender); },
             ui::ControlEventTouchUpInside);
         setImages(*button, std::string(f.image) + "_normal.png", std::string(f.image) + "_selected.png");
         button->setShowsTouchWhenHighlighted(true);
@@ -239,7 +235,7 @@ void NQTabBarController::showNavigator(const std::shared_ptr<ui::NavigationContr
 void NQTabBarController::showBootingView() {
     ui::Application::shared()->setStatusBarHidden(true);
     if (!viewBooting_)
-        viewBooting_ = std::make_shared<NQBootingView>();
+        viewBooting_ = ns::make<NQBootingView>();
     viewBooting_->show(false);
 }
 
@@ -482,12 +478,11 @@ void NQTabBarController::refreshChannelListData() {
 }
 
 void NQTabBarController::requestChannelList() {
-    auto self = weakSelf();
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kChannelList, {},
-        ns::guard(self, [this](const ns::Value& body, const auto&) { applyChannelList(body); }), [] {},
-        ns::guard(self, [this] { updateTabBarItems(); }),
-        ns::guard(self, [this](const auto&) { updateTabBarItems(); }));
+        ns::guard(this, [this](const ns::Value& body, const auto&) { applyChannelList(body); }), [] {},
+        ns::guard(this, [this] { updateTabBarItems(); }),
+        ns::guard(this, [this](const auto&) { updateTabBarItems(); }));
 }
 
 void NQTabBarController::applyChannelList(const ns::Value& body) {
@@ -578,11 +573,11 @@ std::shared_ptr<ui::Button> NQTabBarController::makeButton(const ui::Rect& frame
     button->setShowsTouchWhenHighlighted(true);
     if (panel)
         button->addTarget(
-            weakSelf(), [this](ui::Control* sender, const ui::Event*) { moreChannelBtnAction(sender); },
+            ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { moreChannelBtnAction(sender); },
             ui::ControlEventTouchUpInside);
     else
         button->addTarget(
-            weakSelf(), [this](ui::Control* sender, const ui::Event*) { buttonAction(sender); },
+            ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { buttonAction(sender); },
             ui::ControlEventTouchUpInside);
     buttonArray_.push_back(button);
     return button;

@@ -138,7 +138,6 @@ public:
     }
 
 private:
-    std::weak_ptr<NQTabBarController> weakSelf();
     std::shared_ptr<ui::View> barButtonWithTag(int tag) const;
     std::shared_ptr<ui::Button> moreButtonWithTag(int tag) const;
     std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, int tag, bool panel);

@@ -4,27 +4,29 @@
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Application.h"
 
 std::shared_ptr<NQUpgradePrompt> NQUpgradePrompt::create(std::weak_ptr<NQCheckAppStatusProcess> checks) {
     auto prompt = std::make_shared<NQUpgradePrompt>();
     prompt->checks_ = std::move(checks);
-    std::weak_ptr<NQUpgradePrompt> weak = prompt;
     auto center = ns::NotificationCenter::shared();
-    prompt->upgradeObservation_ = center->addObserver(
-        NQCheckAppStatusProcess::kShowUpgradeNotification, nullptr,
-        ns::guard(weak, [raw = prompt.get()](const ns::Notification& n) { raw->showUpgrade(n.object, false); }));
+    prompt->upgradeObservation_ =
+        center->addObserver(NQCheckAppStatusProcess::kShowUpgradeNotification, nullptr,
+                            ns::guard(prompt.get(), [raw = prompt.get()](const ns::Notification& n) {
+                                raw->showUpgrade(n.object, false);
+                            }));
     prompt->forceObservation_ = center->addObserver(
         NQCheckAppStatusProcess::kShowForceUpgradeNotification, nullptr,
-        ns::guard(weak, [raw = prompt.get()](const ns::Notification& n) { raw->showUpgrade(n.object, true); }));
-    prompt->resignObservation_ = center->addObserver(ui::ApplicationWillResignActiveNotification, nullptr,
-                                                     ns::guard(weak, [raw = prompt.get()](const ns::Notification&) {
-                                                         if (auto alert = std::move(raw->upgradeAlertView_))
-                                                             alert->dismissWithClickedButtonIndexAnimated(0, false);
-                                                     }));
+        ns::guard(prompt.get(), [raw = prompt.get()](const ns::Notification& n) { raw->showUpgrade(n.object, true); }));
+    prompt->resignObservation_ =
+        center->addObserver(ui::ApplicationWillResignActiveNotification, nullptr,
+                            ns::guard(prompt.get(), [raw = prompt.get()](const ns::Notification&) {
+                                if (auto alert = std::move(raw->upgradeAlertView_))
+                                    alert->dismissWithClickedButtonIndexAnimated(0, false);
+                            }));
     return prompt;
 }
 

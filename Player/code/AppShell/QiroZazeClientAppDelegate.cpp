@@ -22,6 +22,7 @@
 #include "WeiBo/WeiboSharedEngine.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/URLConnection.h"
 #include "platform/uikit/Application.h"
@@ -156,13 +157,14 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     }
 
     step("observeOpenPush");
-    ns::NotificationCenter::shared()->addObserver(this, kOpenPushNotification, nullptr, [](const ns::Notification&) {
-        auto app = ui::Application::shared();
-        if (SettingManager::getStatusOfPush())
-            registerForPush(*app);
-        else
-            app->unregisterForRemoteNotifications();
-    });
+    ns::NotificationCenter::shared()->addObserver(ns::weakSelf(this), kOpenPushNotification, nullptr,
+                                                  [](const ns::Notification&) {
+                                                      auto app = ui::Application::shared();
+                                                      if (SettingManager::getStatusOfPush())
+                                                          registerForPush(*app);
+                                                      else
+                                                          app->unregisterForRemoteNotifications();
+                                                  });
 
     step("checkLoadAppUrl");
     checkAppStatusProcess_->checkLoadAppUrl();
@@ -173,11 +175,8 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
 
     step("downloadProcess");
     downloadProcess_ = std::make_shared<NQDownloadProcess>();
-    std::weak_ptr<QiroZazeClientAppDelegate> weak = weak_from_this();
-    downloadProcess_->setDownloadingStateHandler([weak](bool downloading) {
-        if (auto self = weak.lock())
-            self->setIsDownloading(downloading);
-    });
+    downloadProcess_->setDownloadingStateHandler(
+        ns::guard(this, [this](bool downloading) { setIsDownloading(downloading); }));
     downloadProcess_->processDownloadData();
     setQiroUserType(downloadProcess_->userType());
 
@@ -281,7 +280,7 @@ void QiroZazeClientAppDelegate::applicationDidBecomeActive(ui::Application& appl
 void QiroZazeClientAppDelegate::showAdvertiseBootingView() {
     if (gBootAdCount > kMaxBootScreensAgain - 1)
         return;
-    auto booting = std::make_shared<NQBootingView>();
+    auto booting = ns::make<NQBootingView>();
     booting->show(false);
     ++gBootAdCount;
 }

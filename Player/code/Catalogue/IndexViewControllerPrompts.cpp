@@ -135,7 +135,7 @@ void IndexViewController::showVIPExpirePromptView() {
     const double x = ui::Screen::mainScreen()->bounds().size.height - kBannerWidth;
     const ui::Rect frame{x, 56, kBannerWidth, kBannerHeight};
     auto banner =
-        std::make_shared<NQVIPExpirePromptView>(frame, NQAlertMsgManager::getNQLocalAlertMsgByAlertID(alertId), login);
+        ns::make<NQVIPExpirePromptView>(frame, NQAlertMsgManager::getNQLocalAlertMsgByAlertID(alertId), login);
     banner->setDelegate(std::static_pointer_cast<NQVIPExpirePromptViewDelegate>(self()));
     banner->setTag(kVipPromptTag);
     if (topBar() && topBar()->superview() == view())

@@ -1,5 +1,6 @@
 #include "Player/code/Membership/NQVIPExpirePromptView.h"
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
@@ -19,27 +20,26 @@ NQVIPExpirePromptView::NQVIPExpirePromptView(const ui::Rect& frame, const std::s
     actionButton_ = std::make_shared<ui::Button>(ui::Rect{w - 100, (h - 26) / 2, 56, 26});
     actionButton_->setTitleForState(std::string(isLogin ? "续费" : "登录"), ui::ControlStateNormal);
     actionButton_->setTitleColorForState(ui::Color::rgb255(246, 135, 3), ui::ControlStateNormal);
+    addSubview(actionButton_);
+    closeButton_ = std::make_shared<ui::Button>(ui::Rect{w - 36, (h - 26) / 2, 26, 26});
+    closeButton_->setTitleForState(std::string("×"), ui::ControlStateNormal);
+    closeButton_->setTitleColorForState(ui::Color::rgb255(161, 161, 161), ui::ControlStateNormal);
+    addSubview(closeButton_);
+}
+
+void NQVIPExpirePromptView::didMake() {
     actionButton_->addTarget(
-        anchor_.weak(),
+        ns::weakSelf(this),
         [this](ui::Control*, const ui::Event*) {
             if (auto owner = delegate())
                 owner->renewButtonClicked(this);
         },
         ui::ControlEventTouchUpInside);
-    addSubview(actionButton_);
-    closeButton_ = std::make_shared<ui::Button>(ui::Rect{w - 36, (h - 26) / 2, 26, 26});
-    closeButton_->setTitleForState(std::string("×"), ui::ControlStateNormal);
-    closeButton_->setTitleColorForState(ui::Color::rgb255(161, 161, 161), ui::ControlStateNormal);
     closeButton_->addTarget(
-        anchor_.weak(),
+        ns::weakSelf(this),
         [this](ui::Control*, const ui::Event*) {
             if (auto owner = delegate())
                 owner->closeVIPExpirePromptViewButtonClicked(this);
         },
         ui::ControlEventTouchUpInside);
-    addSubview(closeButton_);
-}
-
-NQVIPExpirePromptView::~NQVIPExpirePromptView() {
-    anchor_.release();
 }

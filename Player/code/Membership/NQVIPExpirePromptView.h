@@ -3,7 +3,7 @@
 // and a close button; the buttons go to the delegate.
 //
 // Ownership: the delegate is held weakly. Thread: main thread only.
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/View.h"
 
 #include <memory>
@@ -23,10 +23,9 @@ public:
     virtual void closeVIPExpirePromptViewButtonClicked(NQVIPExpirePromptView* /*view*/) {}
 };
 
-class NQVIPExpirePromptView : public ui::View {
+class NQVIPExpirePromptView : public ui::View, public ns::Object {
 public:
     NQVIPExpirePromptView(const ui::Rect& frame, const std::string& title, bool isLogin);
-    ~NQVIPExpirePromptView() override;
     std::string className() const override { return "NQVIPExpirePromptView"; }
 
     std::shared_ptr<NQVIPExpirePromptViewDelegate> delegate() const { return delegate_.lock(); }
@@ -37,8 +36,10 @@ public:
     const std::shared_ptr<ui::Button>& actionButton() const { return actionButton_; }
     const std::shared_ptr<ui::Button>& closeButton() const { return closeButton_; }
 
+protected:
+    void didMake() override;
+
 private:
-    ns::Anchor anchor_;
     std::weak_ptr<NQVIPExpirePromptViewDelegate> delegate_;
     bool isLogin_;
     std::shared_ptr<ui::Label> titleLabel_;

@@ -5,8 +5,8 @@
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/DeviceFacts.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
@@ -73,19 +73,17 @@ void CommonViewController::loadView() {
 
     logoBtn_ = std::make_shared<ui::Button>(imageLogo_->frame());
     logoBtn_->setBackgroundColor(ui::Color());
-    std::weak_ptr<CommonViewController> weak = std::static_pointer_cast<CommonViewController>(shared_from_this());
-    logoBtn_->addTarget(
-        std::weak_ptr<const void>(weak),
-        ns::guard(weak, [weak](ui::Control* sender,
-                               const ui::Event*) { weak.lock()->enterMySinger(dynamic_cast<ui::Button*>(sender)); }),
-        ui::ControlEventTouchUpInside);
+    logoBtn_->addTarget(ns::weakSelf(this),
+                        ns::guard(this, [this](ui::Control* sender,
+                                               const ui::Event*) { enterMySinger(dynamic_cast<ui::Button*>(sender)); }),
+                        ui::ControlEventTouchUpInside);
     topBar_->addSubview(logoBtn_);
 
     logoInfo_ = SettingManager::getLogoInfo();
 
     ns::NotificationCenter::shared()->addObserver(
-        this, kExitMoviePlayerNotification, nullptr,
-        ns::guard(weak, [weak](const ns::Notification&) { weak.lock()->exitMoviePlayerNotificationRecieved(); }));
+        ns::weakSelf(this), kExitMoviePlayerNotification, nullptr,
+        ns::guard(this, [this](const ns::Notification&) { exitMoviePlayerNotificationRecieved(); }));
 }
 
 void CommonViewController::viewWillAppear(bool animated) {
@@ -162,9 +160,7 @@ void CommonViewController::startFlipLogo() {
 void CommonViewController::startTimer() {
     if (logoFlipTimer_)
         return; // the running timer keeps its phase
-    std::weak_ptr<CommonViewController> weak = std::static_pointer_cast<CommonViewController>(shared_from_this());
-    logoFlipTimer_ = ns::Timer::scheduled(kFlipInterval, true,
-                                          std::function<void()>(ns::guard(weak, [weak] { weak.lock()->flipLogo(); })));
+    logoFlipTimer_ = ns::Timer::scheduled(kFlipInterval, true, ns::guard(this, [this] { flipLogo(); }));
 }
 
 void CommonViewController::stopTimer() {

@@ -4,7 +4,7 @@
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "service/NQDataModelEngine.h"
 #include "service/URLModule.h"
 
@@ -206,11 +206,10 @@ void NQAlertMsgManager::requestNQAlertMessage() {
     requestInFlight_ = true;
     ++requestCount_;
     // Answers of a request made before a reset belong to nobody.
-    auto current = [weak = weak_from_this(), generation = generation_](auto then) {
-        return ns::guard(weak, [weak, generation, then](auto&&... args) {
-            auto self = weak.lock();
-            if (self && self->generation_ == generation)
-                then(*self, args...);
+    auto current = [this, generation = generation_](auto then) {
+        return ns::guard(this, [this, generation, then](auto&&... args) {
+            if (generation_ == generation)
+                then(*this, args...);
         });
     };
     auto failed = current([](NQAlertMsgManager& self) { self.tableRequestDidFail(); });

@@ -1,6 +1,7 @@
 #include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 
 #include "Player/code/AppShell/Base/CommonPopViewController.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "ui/NQImageView.h"
 
@@ -21,18 +22,12 @@ NQCustomPopViewWithNavigator::~NQCustomPopViewWithNavigator() {
     navController_->setDelegate(std::weak_ptr<ui::NavigationControllerDelegate>());
 }
 
-std::shared_ptr<NQCustomPopViewWithNavigator> NQCustomPopViewWithNavigator::self() {
-    if (weak_from_this().expired())
-        return nullptr;
-    return std::static_pointer_cast<NQCustomPopViewWithNavigator>(shared_from_this());
-}
-
 void NQCustomPopViewWithNavigator::adoptNavController() {
     // The controller can only name us once a shared_ptr owns us.
     if (navController_->delegate())
         return;
-    if (auto me = self())
-        navController_->setDelegate(std::weak_ptr<ui::NavigationControllerDelegate>(me));
+    if (!weak_from_this().expired())
+        navController_->setDelegate(ns::weakSelf<ui::NavigationControllerDelegate>(this));
 }
 
 void NQCustomPopViewWithNavigator::didMoveToSuperview() {
@@ -69,7 +64,7 @@ void NQCustomPopViewWithNavigator::showWithRootViewControllerWithAnimated(
 }
 
 void NQCustomPopViewWithNavigator::close(bool animated) {
-    const auto keepAlive = self(); // the delegate may let the pop-up go while it is told
+    const auto keep = weak_from_this().lock(); // the delegate may let the pop-up go while it is told
     navController_->setViewControllers({}, false);
     if (auto d = delegate())
         d->closeCustomPopViewWithNavigator();
@@ -92,8 +87,8 @@ void NQCustomPopViewWithNavigator::navigationControllerWillShowViewControllerAni
     auto* page = dynamic_cast<CommonPopViewController*>(&viewController);
     if (!page)
         return;
-    if (auto me = self())
-        page->setDelegatePopController(std::weak_ptr<CommonPopViewControllerDelegate>(me));
+    if (!weak_from_this().expired())
+        page->setDelegatePopController(ns::weakSelf<CommonPopViewControllerDelegate>(this));
     if (page == contentViewController_.get())
         page->btnBack()->setHidden(true);
 }

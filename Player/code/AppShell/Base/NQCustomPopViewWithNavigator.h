@@ -44,7 +44,6 @@ public:
     void didMoveToWindow() override;
 
 private:
-    std::shared_ptr<NQCustomPopViewWithNavigator> self();
     void adoptNavController();
 
     std::shared_ptr<ui::NavigationController> navController_;

@@ -7,7 +7,7 @@
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/foundation/DeviceFacts.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/Button.h"
@@ -99,16 +99,13 @@ void NQWebViewController::loadView() {
         setHidesBottomBarWhenPushed(true);
     double bottomCut = isShowImSinger_ ? kTabBarCut : 0;
 
-    std::weak_ptr<NQWebViewController> weak = std::static_pointer_cast<NQWebViewController>(shared_from_this());
-    std::weak_ptr<const void> owner = weak;
-
     backButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     backButton_->setFrame({10, 0, 44, 44});
     backButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
     backButton_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back.png"), ui::ControlStateNormal);
     backButton_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back_click.png"),
                                             ui::ControlStateHighlighted);
-    backButton_->addTarget(owner, ns::guard(weak, [weak](ui::Control*, const ui::Event*) { weak.lock()->back(); }),
+    backButton_->addTarget(ns::weakSelf(this), ns::guard(this, [this](ui::Control*, const ui::Event*) { back(); }),
                            ui::ControlEventTouchUpInside);
     bar->addSubview(backButton_);
 
@@ -125,7 +122,7 @@ void NQWebViewController::loadView() {
     webView_->setBackgroundColor(ui::Color());
     webView_->setOpaque(false);
     webView_->setScalesPageToFit(true);
-    webView_->setDelegate(weak);
+    webView_->setDelegate(ns::weakSelf(this));
     root->addSubview(webView_);
 
     addressLabel_ = std::make_shared<ui::Label>(ui::Rect(0, top, 1024, kStripHeight));
@@ -141,8 +138,6 @@ void NQWebViewController::loadView() {
 }
 
 void NQWebViewController::initRightBarButtonsView() {
-    std::weak_ptr<NQWebViewController> weak = std::static_pointer_cast<NQWebViewController>(shared_from_this());
-    std::weak_ptr<const void> owner = weak;
     auto container = std::make_shared<ui::View>(ui::Rect());
     double x = 0;
     auto make = [&](const char* image, void (NQWebViewController::*member)()) {
@@ -151,13 +146,9 @@ void NQWebViewController::initRightBarButtonsView() {
         ui::Size size = picture ? picture->size() : ui::Size{44, 44};
         button->setFrame({x, 0, size.width, size.height});
         button->setImageForState(picture, ui::ControlStateNormal);
-        button->addTarget(
-            owner,
-            [weak, member](ui::Control*, const ui::Event*) {
-                if (auto self = weak.lock())
-                    ((*self).*member)();
-            },
-            ui::ControlEventTouchUpInside);
+        button->addTarget(ns::weakSelf(this),
+                          ns::guard(this, [this, member](ui::Control*, const ui::Event*) { (this->*member)(); }),
+                          ui::ControlEventTouchUpInside);
         container->addSubview(button);
         x += size.width;
         return button;
@@ -178,11 +169,8 @@ void NQWebViewController::viewDidLoad() {
         address = ns::percentEscape(address, {}, "!$&'()*+,-./:;=?@_~%#[]");
     addLoading();
     webView_->loadRequest({address});
-    std::weak_ptr<NQWebViewController> weak = std::static_pointer_cast<NQWebViewController>(shared_from_this());
-    ns::RunLoop::main().performAfter(kAddressStripDelay, {this, "hiddenAddressLabel", {}}, [weak] {
-        if (auto self = weak.lock())
-            self->hiddenAddressLabel();
-    });
+    ns::RunLoop::main().performAfter(kAddressStripDelay, {this, "hiddenAddressLabel", {}},
+                                     ns::guard(this, [this] { hiddenAddressLabel(); }));
 }
 
 void NQWebViewController::hiddenAddressLabel() {

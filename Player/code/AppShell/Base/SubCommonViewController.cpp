@@ -7,9 +7,9 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
@@ -54,8 +54,7 @@ void SubCommonViewController::loadView() {
     auto bar = topBar();
     const double W = bar->bounds().width();
     const double H = bar->bounds().height();
-    std::weak_ptr<SubCommonViewController> weak = std::static_pointer_cast<SubCommonViewController>(shared_from_this());
-    std::weak_ptr<const void> owner = weak;
+    const auto owner = ns::weakSelf(this);
 
     channelLbl_ = std::make_shared<ui::Label>(ui::Rect(90, 8, 105, 30));
     channelLbl_->setBackgroundColor(ui::Color());
@@ -75,12 +74,11 @@ void SubCommonViewController::loadView() {
             button->setTitleColorForState(red(), ui::ControlStateHighlighted);
         button->setImageForState(ui::Image::imageNamed(normal), ui::ControlStateNormal);
         button->setImageForState(ui::Image::imageNamed(highlighted), ui::ControlStateHighlighted);
-        button->addTarget(owner,
-                          ns::guard(weak,
-                                    [weak, action](ui::Control* sender, const ui::Event*) {
-                                        ((*weak.lock()).*action)(dynamic_cast<ui::Button*>(sender));
-                                    }),
-                          ui::ControlEventTouchUpInside);
+        button->addTarget(
+            owner,
+            ns::guard(this, [this, action](ui::Control* sender,
+                                           const ui::Event*) { (this->*action)(dynamic_cast<ui::Button*>(sender)); }),
+            ui::ControlEventTouchUpInside);
         bar->addSubview(button);
         return button;
     };
@@ -118,10 +116,10 @@ void SubCommonViewController::loadView() {
     resetButtonsFrame();
 
     auto center = ns::NotificationCenter::shared();
-    center->addObserver(this, kShowVipExpireNotification, nullptr,
-                        ns::guard(weak, [weak](const ns::Notification&) { weak.lock()->showVIPExpireRedPoint(); }));
-    center->addObserver(this, kRemoveVipExpireNotification, nullptr,
-                        ns::guard(weak, [weak](const ns::Notification&) { weak.lock()->removeVIPExpireRedPoint(); }));
+    center->addObserver(owner, kShowVipExpireNotification, nullptr,
+                        ns::guard(this, [this](const ns::Notification&) { showVIPExpireRedPoint(); }));
+    center->addObserver(owner, kRemoveVipExpireNotification, nullptr,
+                        ns::guard(this, [this](const ns::Notification&) { removeVIPExpireRedPoint(); }));
 
     popViewWithNavigator_ = std::make_shared<NQCustomPopViewWithNavigator>(ui::Rect(0, 0, kPopWidth, kPopHeight));
 }
@@ -186,16 +184,13 @@ void SubCommonViewController::loadRequestFailView() {
     viewRequestFail_->addSubview(text);
 
     if (!reloadBtn_) {
-        std::weak_ptr<SubCommonViewController> weak =
-            std::static_pointer_cast<SubCommonViewController>(shared_from_this());
         reloadBtn_ = std::make_shared<ui::Button>(ui::Rect(213, 0, 100, 50));
         reloadBtn_->setTitleForState(std::string(kReloadTitle), ui::ControlStateNormal);
         reloadBtn_->setTitleColorForState(red(), ui::ControlStateNormal);
         reloadBtn_->titleLabel()->setFont(ui::Font::systemFont(24));
-        reloadBtn_->addTarget(
-            std::weak_ptr<const void>(weak),
-            ns::guard(weak, [weak](ui::Control*, const ui::Event*) { weak.lock()->reloadFailRequestData(); }),
-            ui::ControlEventTouchUpInside);
+        reloadBtn_->addTarget(ns::weakSelf(this),
+                              ns::guard(this, [this](ui::Control*, const ui::Event*) { reloadFailRequestData(); }),
+                              ui::ControlEventTouchUpInside);
     }
     viewRequestFail_->addSubview(reloadBtn_);
     view()->addSubview(viewRequestFail_);
@@ -321,9 +316,8 @@ void SubCommonViewController::NQLoginViewControllerDidSuccess() {
     popViewWithNavigator_->close(true);
     ns::NotificationCenter::shared()->post(kUserLoginSuccessNotification);
     std::string tip = NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(kLoginSuccessTipAlertId);
-    std::weak_ptr<SubCommonViewController> weak = std::static_pointer_cast<SubCommonViewController>(shared_from_this());
     ns::RunLoop::main().performAfter(kLoginTipDelay, {this, "showTip", {}},
-                                     ns::guard(weak, [weak, tip] { weak.lock()->showTip(tip); }));
+                                     ns::guard(this, [this, tip] { showTip(tip); }));
     if (historyView_ && historyView_->isShowing()) {
         // Closed and opened again, refreshed with the records of the user who just logged in.
         popHistoryView(recordButton_.get());

@@ -5,6 +5,7 @@
 #include "demo/src/BootRoutes.h"
 #include "demo/src/PosterRoutes.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -58,7 +59,7 @@ protected:
         return image ? image->size().width : 0;
     }
     std::shared_ptr<NQBootingView> showBoot() {
-        auto view = std::make_shared<NQBootingView>();
+        auto view = ns::make<NQBootingView>();
         view->show(false);
         return view;
     }

@@ -35,8 +35,9 @@ void ImageDownloader::startDownload() {
     operation->setCallbackQueue(operationQueue_);
     std::function<void(const std::string&, const std::shared_ptr<ui::Image>&)> finished =
         ns::guard(this, [this, live](const std::string& body, const std::shared_ptr<ui::Image>& picture) {
-            if (live->load()) // cancel and restart happen on main, so this test is final
+            if (live->load()) { // cancel and restart happen on main, so this test is final
                 finish(body, picture);
+            }
         });
     auto handOver = [finished, live](std::string body, std::shared_ptr<ui::Image> picture) {
         if (!live->load())

@@ -131,8 +131,9 @@ void NQCustomPopView::close(bool animated) {
     ui::View::animate(
         0.2, 0, ui::ViewAnimationOptionCurveEaseIn, [this] { setAlpha(0.1); }, ns::guard(this, [this, closing](bool) {
             // Shown (or closed) again during the fade: that call owns the pop-up now.
-            if (presentation_ == closing)
+            if (presentation_ == closing) {
                 closeFinishedAction();
+            }
         }));
 }
 

@@ -211,8 +211,9 @@ void NQFirstPagePopView::close(bool animated) {
     ui::View::animate(
         0.5, 0, ui::ViewAnimationOptionCurveEaseIn, [card, frame] { card->setFrame(frame); },
         ns::guard(this, [this, closing](bool) {
-            if (showing_ == closing)
+            if (showing_ == closing) {
                 closeSelfAction();
+            }
         }));
 }
 

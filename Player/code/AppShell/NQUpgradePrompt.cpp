@@ -24,8 +24,9 @@ std::shared_ptr<NQUpgradePrompt> NQUpgradePrompt::create(std::weak_ptr<NQCheckAp
     prompt->resignObservation_ =
         center->addObserver(ui::ApplicationWillResignActiveNotification, nullptr,
                             ns::guard(prompt.get(), [raw = prompt.get()](const ns::Notification&) {
-                                if (auto alert = std::move(raw->upgradeAlertView_))
+                                if (auto alert = std::move(raw->upgradeAlertView_)) {
                                     alert->dismissWithClickedButtonIndexAnimated(0, false);
+                                }
                             }));
     return prompt;
 }

@@ -160,10 +160,11 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     ns::NotificationCenter::shared()->addObserver(ns::weakSelf(this), kOpenPushNotification, nullptr,
                                                   [](const ns::Notification&) {
                                                       auto app = ui::Application::shared();
-                                                      if (SettingManager::getStatusOfPush())
+                                                      if (SettingManager::getStatusOfPush()) {
                                                           registerForPush(*app);
-                                                      else
+                                                      } else {
                                                           app->unregisterForRemoteNotifications();
+                                                      }
                                                   });
 
     step("checkLoadAppUrl");

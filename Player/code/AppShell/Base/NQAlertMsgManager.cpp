@@ -208,8 +208,9 @@ void NQAlertMsgManager::requestNQAlertMessage() {
     // Answers of a request made before a reset belong to nobody.
     auto current = [this, generation = generation_](auto then) {
         return ns::guard(this, [this, generation, then](auto&&... args) {
-            if (generation_ == generation)
+            if (generation_ == generation) {
                 then(*this, args...);
+            }
         });
     };
     auto failed = current([](NQAlertMsgManager& self) { self.tableRequestDidFail(); });

@@ -26,8 +26,9 @@ void NQCustomPopViewWithNavigator::adoptNavController() {
     // The controller can only name us once a shared_ptr owns us.
     if (navController_->delegate())
         return;
-    if (!weak_from_this().expired())
+    if (!weak_from_this().expired()) {
         navController_->setDelegate(ns::weakSelf<ui::NavigationControllerDelegate>(this));
+    }
 }
 
 void NQCustomPopViewWithNavigator::didMoveToSuperview() {
@@ -87,8 +88,9 @@ void NQCustomPopViewWithNavigator::navigationControllerWillShowViewControllerAni
     auto* page = dynamic_cast<CommonPopViewController*>(&viewController);
     if (!page)
         return;
-    if (!weak_from_this().expired())
+    if (!weak_from_this().expired()) {
         page->setDelegatePopController(ns::weakSelf<CommonPopViewControllerDelegate>(this));
+    }
     if (page == contentViewController_.get())
         page->btnBack()->setHidden(true);
 }

@@ -570,14 +570,29 @@ int CurlTransport::Impl::onProgress(void* user, curl_off_t, curl_off_t, curl_off
 }
 
 namespace {
-// One line a request for --verbose (the log blanks the URL's secrets).
+// The address as --verbose may show it: no user part, query or fragment, since those carry tokens, device ids
+// and positions.
+std::string addressForLog(const std::string& url) {
+    std::string shown = url.substr(0, url.find_first_of("?#"));
+    const auto authority = shown.find("://");
+    if (authority != std::string::npos) {
+        const auto hostStart = authority + 3;
+        const auto at = shown.find('@', hostStart);
+        if (at != std::string::npos && at < shown.find('/', hostStart)) {
+            shown.erase(hostStart, at + 1 - hostStart);
+        }
+    }
+    return shown;
+}
+
+// One line a request for --verbose.
 void logRequest(const URLRequest& request, SteadyClock::time_point started, const std::string& outcome) {
     if (!ns::log::enabled(ns::log::Level::Debug)) {
         return;
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started).count();
-    ns::log::debug("http: " + request.httpMethod() + " " + request.url() + " " + outcome + " in " + std::to_string(ms) +
-                   " ms");
+    ns::log::debug("http: " + request.httpMethod() + " " + addressForLog(request.url()) + " " + outcome + " in " +
+                   std::to_string(ms) + " ms");
 }
 } // namespace
 

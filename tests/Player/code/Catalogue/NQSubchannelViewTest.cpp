@@ -55,9 +55,9 @@ TEST(NQChannelTypeViewTest, StripsForShownRowsFromTheSecondOnWithTabsAndLines) {
     EXPECT_EQ(area->buttons().size(), 11u);
     EXPECT_EQ(panel->scrollTabViewTitleForTabAtIndex(area.get(), 0), "全部");
     EXPECT_EQ(panel->scrollTabViewTitleForTabAtIndex(area.get(), 3), "v102");
-    FlickTabView sort({0, 0, 500, 44}, panel->stripDataSource(), 2000, "", false);
-    EXPECT_EQ(sort.buttons().size(), 4u) << "no 全部 on the sort row";
-    EXPECT_TRUE(panel->isNeedRightLine(&sort));
+    auto sort = ns::make<FlickTabView>(ui::Rect{0, 0, 500, 44}, panel->stripDataSource(), 2000, "", false);
+    EXPECT_EQ(sort->buttons().size(), 4u) << "no 全部 on the sort row";
+    EXPECT_TRUE(panel->isNeedRightLine(sort.get()));
     EXPECT_FALSE(panel->isNeedRightLine(area.get()));
     EXPECT_EQ(panel->getIndexByKeyValueIDSection("102", 1), 3);
     EXPECT_EQ(panel->getIndexByKeyValueIDSection("3", 0), 2);

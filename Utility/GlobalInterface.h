@@ -64,8 +64,8 @@ public:
                                                                            const std::string& videoId);
 
     // The download members read the download table: the download layer defines them
-    // (Utility/DownloadManager/GlobalInterfaceDownloads.cpp), so only code above it can call them, including
-    // Utility/DownloadManager/GlobalInterfaceDownloads.h.
+    // (DownloadManager/GlobalInterfaceDownloads.cpp), so only code above it can call them, including
+    // DownloadManager/GlobalInterfaceDownloads.h.
 
     // Free bytes less what unfinished downloads will still write (free + downloaded − planned); may be negative.
     static std::int64_t QiroGetIOSDeviceMemoryFreeSpace();

@@ -8,9 +8,9 @@
 // most 1.2 times curl's time. Iterations alternate the two, so both see the same machine load; counters are
 // medians. Build it with the release preset: a sanitized build measures the sanitizer.
 
-#include "Utility/DownloadManager/NQDownloadCommand.h"
-#include "Utility/DownloadManager/NQFileDownloadManager.h"
-#include "Utility/DownloadManager/NQSegmentDownloader.h"
+#include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQFileDownloadManager.h"
+#include "DownloadManager/NQSegmentDownloader.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/SqlDBHelper.h"

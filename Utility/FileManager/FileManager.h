@@ -55,7 +55,7 @@ public:
 
     // A download to D is kept as the segments D"0", D"1", D"2" until they are merged into D. A merge that runs
     // out of space pauses every download, so the download layer defines these
-    // (Utility/DownloadManager/FileManagerSegments.cpp) and only code above it can call them.
+    // (DownloadManager/FileManagerSegments.cpp) and only code above it can call them.
     static std::int64_t getSegmentFileSizeFromDst(const std::string& destination);
     static bool downloadSegmentFileExistAtPath(const std::string& destination);
     // Joins the three segments into D through a temporary file renamed only when all were copied whole, so D

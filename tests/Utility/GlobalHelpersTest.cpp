@@ -2,8 +2,8 @@
 
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Utility/DeviceManager.h"
-#include "Utility/DownloadManager/DownloadViewController.h"
-#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/DownloadViewController.h"
+#include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"

@@ -13,7 +13,7 @@
 namespace servicetest {
 
 inline ns::Value fixture(const std::string& name) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
+    std::ifstream in(std::filesystem::path(QIRO_TEST_SOURCE_DIR) / "tests" / "service" / "fixtures" / name);
     std::stringstream text;
     text << in.rdbuf();
     auto v = ns::JSONSerialization::parse(text.str());

@@ -21,7 +21,7 @@ ns::Value parse(const std::string& text) {
 }
 
 ns::Value fixture(const std::string& name) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
+    std::ifstream in(std::filesystem::path(QIRO_TEST_SOURCE_DIR) / "tests" / "service" / "fixtures" / name);
     std::stringstream text;
     text << in.rdbuf();
     return parse(text.str());

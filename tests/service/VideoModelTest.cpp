@@ -13,7 +13,7 @@
 namespace {
 
 std::string fixtureText(const std::string& name) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
+    std::ifstream in(std::filesystem::path(QIRO_TEST_SOURCE_DIR) / "tests" / "service" / "fixtures" / name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

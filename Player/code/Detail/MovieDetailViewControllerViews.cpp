@@ -12,7 +12,7 @@
 #include "Player/code/Detail/NQMovieDownloadButton.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/Detail/RecommendModel.h"
-#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/GlobalInterface.h"
 #include "platform/uikit/ActivityIndicatorView.h"

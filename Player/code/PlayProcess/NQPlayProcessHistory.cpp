@@ -4,7 +4,7 @@
 
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
-#include "Utility/DownloadManager/GlobalInterfaceDownloads.h"
+#include "DownloadManager/GlobalInterfaceDownloads.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "service/MovieDetailModel.h"

@@ -15,7 +15,7 @@
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "Utility/AlertTexts.h"
-#include "Utility/DownloadManager/NQFileDownloadManager.h"
+#include "DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/HistoryCommand.h"

@@ -2,7 +2,7 @@
 #include "Player/code/Catalogue/FilterModel.h"
 #include "Player/code/Catalogue/NQNewChannelModel.h"
 #include "Player/code/Live/NQLiveViewController.h"
-#include "Utility/DownloadManager/DownloadViewController.h"
+#include "DownloadManager/DownloadViewController.h"
 #include "demo/src/LaunchRoutes.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/uikit/Button.h"

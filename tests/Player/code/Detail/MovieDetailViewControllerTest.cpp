@@ -10,7 +10,7 @@
 #include "Player/code/PlayProcess/NQCloudRecordModel.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Utility/AlertTexts.h"
-#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "advertising/NQAdView.h"

@@ -21,7 +21,7 @@
 #include "Player/code/PlayerControls/NQFSEpisodeView.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
-#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadCommand.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/Image.h"

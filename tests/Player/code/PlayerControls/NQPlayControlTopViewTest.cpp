@@ -11,7 +11,7 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
-#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/SqlDBHelper.h"

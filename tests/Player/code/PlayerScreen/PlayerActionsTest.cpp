@@ -14,7 +14,7 @@
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
-#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/SettingManager.h"

@@ -1,9 +1,9 @@
 // GlobalInterface's download members: they read the download table, so they live in the download layer and
 // only code above it can call them (declared in Utility/GlobalInterface.h).
-#include "Utility/DownloadManager/GlobalInterfaceDownloads.h"
+#include "DownloadManager/GlobalInterfaceDownloads.h"
 #include "Utility/DeviceManager.h"
-#include "Utility/DownloadManager/DownloadViewController.h"
-#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/DownloadViewController.h"
+#include "DownloadManager/NQDownloadCommand.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <cmath>

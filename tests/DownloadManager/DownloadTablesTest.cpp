@@ -1,5 +1,5 @@
-#include "Utility/DownloadManager/DownloadHistoryCommand.h"
-#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/DownloadHistoryCommand.h"
+#include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "platform/sqlite/Database.h"

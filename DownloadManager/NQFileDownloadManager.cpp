@@ -1,7 +1,7 @@
-#include "Utility/DownloadManager/NQFileDownloadManager.h"
+#include "DownloadManager/NQFileDownloadManager.h"
 
-#include "Utility/DownloadManager/NQDownloadCommand.h"
-#include "Utility/DownloadManager/NQSegmentDownloader.h"
+#include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQSegmentDownloader.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/FileManager/FileManager.h"
@@ -14,6 +14,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
@@ -141,18 +142,10 @@ void NQFileDownloadManager::observeRow() {
     }
     observing_ = true;
     auto center = ns::NotificationCenter::shared();
-    std::weak_ptr<const void> owner = std::static_pointer_cast<const void>(shared_from_this());
-    std::weak_ptr<NQFileDownloadManager> weak = weak_from_this();
-    center->addObserver(owner, kDeleteDownloadPrefix + vid(), nullptr, [weak](const ns::Notification&) {
-        if (auto self = weak.lock()) {
-            self->deleteConnection();
-        }
-    });
-    center->addObserver(owner, kPauseDownloadPrefix + vid(), nullptr, [weak](const ns::Notification& n) {
-        if (auto self = weak.lock()) {
-            self->pauseConnection(n);
-        }
-    });
+    center->addObserver(ns::weakSelf(this), kDeleteDownloadPrefix + vid(), nullptr,
+                        ns::guard(this, [this](const ns::Notification&) { deleteConnection(); }));
+    center->addObserver(ns::weakSelf(this), kPauseDownloadPrefix + vid(), nullptr,
+                        ns::guard(this, [this](const ns::Notification& n) { pauseConnection(n); }));
 }
 
 void NQFileDownloadManager::checkStoredCountsAgainstFile() {
@@ -189,37 +182,32 @@ void NQFileDownloadManager::getDownloadFileData(const std::string& mmsid) {
     if (ended_ || !NetworkReachability::connectedToNetwork()) {
         return;
     }
-    std::weak_ptr<NQFileDownloadManager> weak = weak_from_this();
-    NQServerClock::shared()->getRoughSeverTimeStamp([weak, mmsid](const std::string& tm) {
-        auto self = weak.lock();
-        if (!self || self->ended_) {
+    NQServerClock::shared()->getRoughSeverTimeStamp(ns::guard(this, [this, mmsid](const std::string& tm) {
+        if (ended_) {
             return;
         }
         const std::string salt = ServiceConfiguration::shared()->salt("streamFile");
         const std::string key = isBlankString(tm) ? std::string() : md5(mmsid + "," + tm + "," + salt);
-        auto failed = [weak] {
-            auto self = weak.lock();
-            if (self && !self->ended_) {
-                self->onDownloadFailed();
-            }
+        // Every answer may come after the task ended (deleted or paused): it is dropped then.
+        auto unlessEnded = [this](auto fn) {
+            return ns::guard(this, [this, fn = std::move(fn)](auto&&...) {
+                if (!ended_) {
+                    fn();
+                }
+            });
         };
+        auto failed = unlessEnded([this] { onDownloadFailed(); });
         NQDataModelEngine::refreshTaskWithUrlModule(
             kStreamFileModule, {mmsid, "2", "no", key, tm}, false, "GET", ns::Value(),
-            [weak](const ns::Value& body, const OptionalText&) {
-                auto self = weak.lock();
-                if (self && !self->ended_) {
-                    self->onVideoFileAnswer(body);
-                }
-            },
-            failed, failed,
-            [weak] {
-                auto self = weak.lock();
-                if (self && !self->ended_) {
-                    self->retryRequestVideoFile();
-                }
-            },
-            [failed](const std::optional<net::Error>&) { failed(); });
-    });
+            ns::guard(this,
+                      [this](const ns::Value& body, const OptionalText&) {
+                          if (!ended_) {
+                              onVideoFileAnswer(body);
+                          }
+                      }),
+            failed, failed, unlessEnded([this] { retryRequestVideoFile(); }),
+            [failed](const std::optional<net::Error>&) mutable { failed(); });
+    }));
 }
 
 // 3. Stream-file answer

@@ -1,9 +1,9 @@
-#include "Utility/DownloadManager/NQSegmentDownloader.h"
+#include "DownloadManager/NQSegmentDownloader.h"
 
 #include "Utility/AlertTexts.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "tests/Utility/DownloadManager/DownloadTestSupport.h"
+#include "tests/DownloadManager/DownloadTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // download layer and only code above it can call them (declared in Utility/FileManager/FileManager.h).
 #include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
-#include "Utility/DownloadManager/NQFileDownloadManager.h"
+#include "DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/FileManager.h"

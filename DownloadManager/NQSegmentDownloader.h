@@ -19,7 +19,7 @@
 // run on the network-transfer thread, one at a time. Reports reach the delegate on the main thread and never
 // after a stop returned. stop returns only when the network-transfer thread has let go of the transfer: no
 // hook and no write follow it, so the caller may delete the file at once.
-#include "Utility/DownloadManager/NQSegmentDownloaderDelegate.h"
+#include "DownloadManager/NQSegmentDownloaderDelegate.h"
 #include "platform/network/NetworkTransferOperation.h"
 
 #include <atomic>

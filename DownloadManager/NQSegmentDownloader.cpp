@@ -1,9 +1,9 @@
-#include "Utility/DownloadManager/NQSegmentDownloader.h"
+#include "DownloadManager/NQSegmentDownloader.h"
 
 #include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
-#include "Utility/DownloadManager/NQDownloadCommand.h"
-#include "Utility/DownloadManager/NQFileDownloadManager.h"
+#include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileHandle.h"

@@ -1,4 +1,4 @@
-#include "Utility/DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadCommand.h"
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/FileManager/FileManager.h"

@@ -23,7 +23,7 @@
 // completions in a row that bring no new byte (a server that keeps ending early) fail the row too.
 //
 // Threads: main thread, all of it; the ranges transfer on the network-transfer thread and report here.
-#include "Utility/DownloadManager/NQSegmentDownloaderDelegate.h"
+#include "DownloadManager/NQSegmentDownloaderDelegate.h"
 #include "platform/network/URLConnection.h"
 #include "service/NQUrlParserDelegate.h"
 

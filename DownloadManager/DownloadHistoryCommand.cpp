@@ -1,4 +1,4 @@
-#include "Utility/DownloadManager/DownloadHistoryCommand.h"
+#include "DownloadManager/DownloadHistoryCommand.h"
 
 #include "Utility/SqlDBHelper.h"
 #include "platform/sqlite/Database.h"

@@ -4,9 +4,9 @@
 // queue of the test's own, download rows, tasks made as the download process makes them, and readings of the
 // movie files they write.
 
-#include "Utility/DownloadManager/NQDownloadCommand.h"
-#include "Utility/DownloadManager/NQFileDownloadManager.h"
-#include "Utility/DownloadManager/NQSegmentDownloader.h"
+#include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQFileDownloadManager.h"
+#include "DownloadManager/NQSegmentDownloader.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/SqlDBHelper.h"

@@ -1,7 +1,7 @@
-#include "Utility/DownloadManager/NQFileDownloadManager.h"
+#include "DownloadManager/NQFileDownloadManager.h"
 
 #include "statistics/NQDataCenter.h"
-#include "tests/Utility/DownloadManager/DownloadTestSupport.h"
+#include "tests/DownloadManager/DownloadTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // run DownloadKillChild.Run) against the parent's demo service; the parent reads the row and the file between
 // the kills.
 
-#include "tests/Utility/DownloadManager/DownloadTestSupport.h"
+#include "tests/DownloadManager/DownloadTestSupport.h"
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/ScopedOverride.h"

@@ -53,17 +53,10 @@ std::size_t videoCount(const std::shared_ptr<VideoListModel>& list) {
 MovieDetailViewController::MovieDetailViewController() = default;
 
 MovieDetailViewController::~MovieDetailViewController() {
-    anchor_.release();
     stopObservingAds();
     if (viewAdBanner_)
         NQAdvertiseManager::sharedManager()->removeAdWithType(kDetailAdType);
     dropAlert();
-}
-
-std::shared_ptr<MovieDetailViewController> MovieDetailViewController::self() {
-    if (weak_from_this().expired())
-        return nullptr;
-    return std::static_pointer_cast<MovieDetailViewController>(shared_from_this());
 }
 
 bool MovieDetailViewController::isAlbum() const {
@@ -135,7 +128,7 @@ void MovieDetailViewController::viewWillAppear(bool animated) {
         btnBack()->setHidden(root && root->presentedViewController());
     }
     cloudRecordObservation_ = ns::NotificationCenter::shared()->addObserver(
-        kRefreshCloudRecordNotification, nullptr, anchor_.guard([this](const ns::Notification&) {
+        kRefreshCloudRecordNotification, nullptr, ns::guard(this, [this](const ns::Notification&) {
             if (movieDetail_ && isAlbum())
                 requestCloundRecord();
         }));
@@ -221,7 +214,7 @@ void MovieDetailViewController::requestMovieDetail() {
     const std::uint64_t generation = requestGeneration_;
     // Answers of a request that cancelRequest retired (a refresh, a close) are dropped.
     auto current = [this, generation] { return generation == requestGeneration_; };
-    auto failed = anchor_.guard([this, current](bool onlyWithoutDetail) {
+    auto failed = ns::guard(this, [this, current](bool onlyWithoutDetail) {
         if (!current())
             return;
         removeLoading();
@@ -230,7 +223,7 @@ void MovieDetailViewController::requestMovieDetail() {
             onRequestDataError();
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
-        module, {albumId_}, anchor_.guard([this, current](const ns::Value& body, const OptionalText&) {
+        module, {albumId_}, ns::guard(this, [this, current](const ns::Value& body, const OptionalText&) {
             if (!current())
                 return;
             auto detail = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
@@ -296,13 +289,13 @@ void MovieDetailViewController::requestCloundRecord() {
     const NQDataModelEngine::DynamicValues values = isAlbum() ? NQDataModelEngine::DynamicValues{albumId_, "", token}
                                                               : NQDataModelEngine::DynamicValues{"", albumId_, token};
     const std::uint64_t generation = requestGeneration_;
-    auto local = anchor_.guard([this, generation] {
+    auto local = ns::guard(this, [this, generation] {
         if (generation == requestGeneration_)
             requestLocalRecord();
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kCloudRecord, values, false, "GET", ns::Value(),
-        anchor_.guard([this, generation](const ns::Value& body, const OptionalText&) {
+        ns::guard(this, [this, generation](const ns::Value& body, const OptionalText&) {
             if (generation == requestGeneration_)
                 takeCloudAnswer(body);
         }),
@@ -343,7 +336,7 @@ void MovieDetailViewController::requestVideoListAtPageOrByVid(int page, const st
     loadVideoListStatus_ = 1;
     addVideoListLoading();
     auto current = [this, generation] { return generation == videoListGeneration_; };
-    auto redraw = anchor_.guard([this, current] {
+    auto redraw = ns::guard(this, [this, current] {
         if (!current())
             return;
         loadVideoListStatus_ = 2;
@@ -352,7 +345,7 @@ void MovieDetailViewController::requestVideoListAtPageOrByVid(int page, const st
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kAlbumVideoPage, values,
-        anchor_.guard([this, current, page, byVid](const ns::Value& body, const OptionalText&) {
+        ns::guard(this, [this, current, page, byVid](const ns::Value& body, const OptionalText&) {
             if (current())
                 takeVideoListPage(body, page, byVid);
         }),
@@ -490,7 +483,7 @@ void MovieDetailViewController::requestRelatedData() {
     const std::uint64_t generation = requestGeneration_;
     auto nothing = [] {};
     NQDataModelEngine::refreshTaskWithUrlModule(
-        URLModule::kRelated, values, anchor_.guard([this, generation](const ns::Value& body, const OptionalText&) {
+        URLModule::kRelated, values, ns::guard(this, [this, generation](const ns::Value& body, const OptionalText&) {
             if (generation != requestGeneration_)
                 return;
             recommendData_ = NQJSONModel::modelWithJSON<RecommendModel>(body);
@@ -566,10 +559,10 @@ void MovieDetailViewController::requestDetailAD() {
     stopObservingAds();
     observesAds_ = true;
     auto center = ns::NotificationCenter::shared();
-    center->addObserver(this, kNQAdDidLoadNotification, nullptr,
-                        anchor_.guard([this](const ns::Notification& n) { adDidLoadNotification(n); }));
-    center->addObserver(this, kNQAdDidFinishNotification, nullptr,
-                        anchor_.guard([this](const ns::Notification& n) { adDidFinishNotification(n); }));
+    center->addObserver(ns::weakSelf(this), kNQAdDidLoadNotification, nullptr,
+                        ns::guard(this, [this](const ns::Notification& n) { adDidLoadNotification(n); }));
+    center->addObserver(ns::weakSelf(this), kNQAdDidFinishNotification, nullptr,
+                        ns::guard(this, [this](const ns::Notification& n) { adDidFinishNotification(n); }));
     NQAdvertiseManager::sharedManager()->requestADWithType(
         kDetailAdType,
         ns::Value::dictionaryOf({{"cid", movieDetail_->cid().value_or("")}, {"pid", movieDetail_->id().value_or("")}}));
@@ -665,7 +658,7 @@ void MovieDetailViewController::onRequestDataError() {
     if (alertData_ || !isViewAppear_)
         return;
     const int alertId = NetworkReachability::connectedToNetwork() ? 29 : 28;
-    alertData_ = NQAlertView::alertWithIdentifier(alertId, anchor_.lend<ui::AlertViewDelegate>(this), "关闭", {});
+    alertData_ = NQAlertView::alertWithIdentifier(alertId, ns::weakSelf<ui::AlertViewDelegate>(this), "关闭", {});
     if (!alertData_)
         return;
     alertData_->setTag(kErrorAlertTag);

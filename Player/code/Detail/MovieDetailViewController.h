@@ -19,7 +19,7 @@
 #include <string>
 
 #include "Player/code/AppShell/Base/CommonPopViewController.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Subscription.h"
 #include "platform/uikit/AlertView.h"
@@ -161,7 +161,6 @@ public:
     const std::shared_ptr<ui::ActivityIndicatorView>& loadingVideoListView() const { return loadingVideoListView_; }
 
 private:
-    std::shared_ptr<MovieDetailViewController> self();
     bool isAlbum() const;
     int showStyle() const;
     bool flipViewShown(const std::shared_ptr<ui::ScrollView>& flipView);
@@ -191,7 +190,6 @@ private:
     std::shared_ptr<ui::View> pageSelector(double y, bool forDownload);
     int episodeDownloadState(const VideoModel& video) const;
 
-    ns::Anchor anchor_;
     // Raised by cancelRequest; answers of an older generation are dropped.
     std::uint64_t requestGeneration_ = 0;
     // Raised by every episode request; only the newest one's answer counts.

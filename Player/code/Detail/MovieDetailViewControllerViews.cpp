@@ -120,7 +120,7 @@ void MovieDetailViewController::loadView() {
     // The back button of this page flips back instead of popping.
     btnBack()->removeTarget(this);
     btnBack()->addTarget(
-        anchor_.weak(), [this](ui::Control*, const ui::Event*) { transitionToBase(); }, ui::ControlEventTouchUpInside);
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { transitionToBase(); }, ui::ControlEventTouchUpInside);
 }
 
 bool MovieDetailViewController::flipViewShown(const std::shared_ptr<ui::ScrollView>& flipView) {
@@ -284,11 +284,11 @@ void MovieDetailViewController::loadViewInfo(double& y) {
 
     auto play = textButton(ui::Rect(x, 150, 110, 36), "播放", kBlue);
     play->addTarget(
-        anchor_.weak(), [this](ui::Control*, const ui::Event*) { playVideo(nullptr); }, ui::ControlEventTouchUpInside);
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { playVideo(nullptr); }, ui::ControlEventTouchUpInside);
     viewInfo_->addSubview(play);
     auto download = textButton(ui::Rect(x + 125, 150, 110, 36), "下载", kGrey);
     download->addTarget(
-        anchor_.weak(),
+        ns::weakSelf(this),
         [this](ui::Control*, const ui::Event*) {
             transitionFromFlipViewToFlipView(shownFlipView(), flipViewDownload_);
         },
@@ -296,7 +296,7 @@ void MovieDetailViewController::loadViewInfo(double& y) {
     viewInfo_->addSubview(download);
     auto share = textButton(ui::Rect(x + 250, 150, 110, 36), "分享", kGrey);
     share->addTarget(
-        anchor_.weak(),
+        ns::weakSelf(this),
         [this](ui::Control*, const ui::Event*) { transitionFromFlipViewToFlipView(shownFlipView(), flipViewShare_); },
         ui::ControlEventTouchUpInside);
     viewInfo_->addSubview(share);
@@ -341,7 +341,7 @@ std::shared_ptr<ui::View> MovieDetailViewController::pageSelector(double y, bool
         bar->setHidden(!current);
         button->addSubview(bar);
         button->addTarget(
-            anchor_.weak(),
+            ns::weakSelf(this),
             [this, p, forDownload](ui::Control*, const ui::Event*) {
                 if (forDownload) {
                     exchangeDownloadSelectPage(p);
@@ -381,7 +381,7 @@ std::shared_ptr<ui::View> MovieDetailViewController::episodeArea(const ui::Rect&
             std::shared_ptr<NQUIButton> button;
             if (forDownload) {
                 auto download =
-                    std::make_shared<NQMovieDownloadButton>(ui::Rect(x + (cellWidth - 90) / 2, y + 7, 90, 36));
+                    ns::make<NQMovieDownloadButton>(ui::Rect(x + (cellWidth - 90) / 2, y + 7, 90, 36));
                 download->lblTitle()->setText(video->episodeInfo().value_or(""));
                 download->lblTitle()->setTextAlignment(ui::TextAlignment::Center);
                 download->setBgImageNameForDownloadStatus("md_juji_download_disable.png",
@@ -408,7 +408,7 @@ std::shared_ptr<ui::View> MovieDetailViewController::episodeArea(const ui::Rect&
                 const auto bitRates = video->brList();
                 button->setEnabled(video->play() && bitRates && !bitRates->empty());
                 button->addTarget(
-                    anchor_.weak(), [this, video](ui::Control*, const ui::Event*) { playVideo(video); },
+                    ns::weakSelf(this), [this, video](ui::Control*, const ui::Event*) { playVideo(video); },
                     ui::ControlEventTouchUpInside);
             }
             button->setIndex(static_cast<int>(i));
@@ -425,7 +425,7 @@ std::shared_ptr<ui::View> MovieDetailViewController::episodeArea(const ui::Rect&
         nq_episode_cell::outline(*button, kLineGrey);
         if (!forDownload) {
             button->addTarget(
-                anchor_.weak(), [this, video](ui::Control*, const ui::Event*) { playVideo(video); },
+                ns::weakSelf(this), [this, video](ui::Control*, const ui::Event*) { playVideo(video); },
                 ui::ControlEventTouchUpInside);
         }
         area->addSubview(button);
@@ -439,7 +439,7 @@ std::shared_ptr<ui::View> MovieDetailViewController::episodeArea(const ui::Rect&
 void MovieDetailViewController::attachSwipes(const std::shared_ptr<ui::View>& view) {
     for (unsigned direction : {ui::SwipeGestureRecognizerDirectionLeft, ui::SwipeGestureRecognizerDirectionRight}) {
         auto swipe = std::make_shared<ui::SwipeGestureRecognizer>(
-            anchor_.guard([this](ui::GestureRecognizer& recognizer) { recognizerFingerSwipe(recognizer); }));
+            ns::guard(this, [this](ui::GestureRecognizer& recognizer) { recognizerFingerSwipe(recognizer); }));
         swipe->setDirection(direction);
         view->addGestureRecognizer(swipe);
     }
@@ -507,7 +507,7 @@ void MovieDetailViewController::loadviewRelated(double& y) {
         caption->setUserInteractionEnabled(false);
         tile->addSubview(caption);
         tile->addTarget(
-            anchor_.weak(), [this, i](ui::Control*, const ui::Event*) { selectRelatedItemAtIndex(i); },
+            ns::weakSelf(this), [this, i](ui::Control*, const ui::Event*) { selectRelatedItemAtIndex(i); },
             ui::ControlEventTouchUpInside);
         viewRelated_->addSubview(tile);
         x += kRelatedWidth + 12;
@@ -536,7 +536,7 @@ void MovieDetailViewController::loadViewDownload() {
         auto button = textButton(ui::Rect(x, 10, 80, 32), kRates[static_cast<std::size_t>(segment)],
                                  code == currentCodeRate_ ? kBlue : kGrey);
         button->addTarget(
-            anchor_.weak(),
+            ns::weakSelf(this),
             [this, segment](ui::Control*, const ui::Event*) {
                 chooseBiteRate(segment);
                 loadViewDownload();

@@ -9,7 +9,7 @@ NQAlbumTableCell::NQAlbumTableCell(ui::TableViewCellStyle style, std::string reu
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clearColor());
-    detailButton_ = std::make_shared<NQMovieDownloadButton>(ui::Rect(5, 0, 583, 43));
+    detailButton_ = ns::make<NQMovieDownloadButton>(ui::Rect(5, 0, 583, 43));
     detailButton_->setTitleColorForState(grey, ui::ControlStateNormal);
     outline(*detailButton_, lineGrey);
     contentView()->addSubview(detailButton_);

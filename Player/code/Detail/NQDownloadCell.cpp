@@ -12,7 +12,7 @@ NQDownloadCell::NQDownloadCell(ui::TableViewCellStyle style, std::string reuseId
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clearColor());
     setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
-    detailButton_ = std::make_shared<NQMovieDownloadButton>(ui::Rect(0, 0, 82, 46));
+    detailButton_ = ns::make<NQMovieDownloadButton>(ui::Rect(0, 0, 82, 46));
     detailButton_->setTitleColorForState(darkGrey, ui::ControlStateNormal);
     outline(*detailButton_, lineGrey);
     contentView()->addSubview(detailButton_);

@@ -48,15 +48,19 @@ NQMovieDownloadButton::NQMovieDownloadButton(const ui::Rect& frame) : NQUIButton
     imgDelete_->setUserInteractionEnabled(true);
     imgDelete_->setHidden(true);
     addSubview(imgDelete_);
+    layoutParts(frame.size);
+}
+
+void NQMovieDownloadButton::didMake() {
     addTarget(
-        static_cast<const void*>(this),
+        ns::weakSelf(this),
         [this](ui::Control*, const ui::Event*) {
             if (auto owner = delegate()) {
                 owner->movieDetailButtonTouchDown(this);
             }
         },
         ui::ControlEventTouchUpInside);
-    layoutParts(frame.size);
+    imgDelete_->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
 }
 
 NQMovieDownloadButton::~NQMovieDownloadButton() = default;
@@ -141,10 +145,7 @@ void NQMovieDownloadButton::setStatusDeleteDownload(int status) {
     if (status != kDeletePressed && status != kDeleteMode) {
         return;
     }
-    // The mark's touches come back here; the button is shared by now (made with make_shared).
-    imgDelete_->setDelegate(std::shared_ptr<NQImageViewDelegate>(shared_from_this(), this));
     imgDelete_->setHidden(false);
-    const std::weak_ptr<ui::View> weak = weak_from_this();
     if (status == kDeletePressed) {
         stopWobble();
         const ui::Size size = bounds().size;
@@ -155,12 +156,12 @@ void NQMovieDownloadButton::setStatusDeleteDownload(int status) {
     }
     ui::View::animate(
         kDeleteAnimation, 0, ui::ViewAnimationOptionNone, [this] { setTransform(ui::AffineTransform::identity()); },
-        [this, weak](bool) {
+        ns::guard(this, [this](bool) {
             // Left delete mode before the animation ended: no wobble on a normal button.
-            if (weak.lock() && statusDeleteDownload_ == kDeleteMode) {
+            if (statusDeleteDownload_ == kDeleteMode) {
                 startWobble();
             }
-        });
+        }));
 }
 
 void NQMovieDownloadButton::deleteSucceededAction() {
@@ -170,24 +171,19 @@ void NQMovieDownloadButton::deleteSucceededAction() {
         progressView_->setRating(100);
     }
     const double seconds = std::max(0.0, static_cast<double>(progressView_->rating()) / 100.0);
-    const std::weak_ptr<ui::View> weak = weak_from_this();
     ui::View::animate(
         seconds, 0, ui::ViewAnimationOptionNone,
         [this] {
             setTransform(ui::AffineTransform::identity());
             progressView_->setRating(0);
         },
-        [this, weak](bool) {
-            const auto keep = weak.lock();
-            if (!keep) {
-                return;
-            }
+        ns::guard(this, [this](bool) {
             setStatusDeleteDownload(kDeleteNormal);
             setStatusDownload(kEnabled);
             if (auto owner = delegate()) {
                 owner->deleteDownloadedMovieActionOver(this);
             }
-        });
+        }));
 }
 
 void NQMovieDownloadButton::startWobble() {

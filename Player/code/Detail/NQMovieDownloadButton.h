@@ -6,12 +6,14 @@
 // pressed look (delete state 1, 6 points larger), the delete mode (2: back to size, a delete mark, a wobble on
 // narrow buttons), and after the owner has deleted the download a drain of the bar back to state 2. It keeps no
 // download data: the owner sets every state and performs every action through the delegate (held weakly).
-// Animations run on the loop clock. Main thread only.
+// Animations run on the loop clock. Made with ns::make (its own tap target and the delete mark's delegate are set
+// up in didMake). Main thread only.
 
 #include <array>
 #include <memory>
 #include <string>
 
+#include "platform/foundation/Object.h"
 #include "ui/NQImageViewDelegate.h"
 #include "ui/NQUIButton.h"
 
@@ -35,7 +37,7 @@ public:
     virtual void deleteDownloadedMovieActionOver(NQMovieDownloadButton* /*button*/) {}
 };
 
-class NQMovieDownloadButton : public NQUIButton, public NQImageViewDelegate {
+class NQMovieDownloadButton : public NQUIButton, public ns::Object, public NQImageViewDelegate {
 public:
     enum DownloadStatus : int { kNone = 0, kDisabled = 1, kEnabled = 2, kDownloading = 3, kDownloaded = 4 };
     enum DeleteStatus : int { kDeleteNormal = 0, kDeletePressed = 1, kDeleteMode = 2 };
@@ -79,6 +81,9 @@ public:
     const std::shared_ptr<NQRatingView>& progressView() const { return progressView_; }
     const std::shared_ptr<ui::ImageView>& imgOkFlag() const { return imgOkFlag_; }
     const std::shared_ptr<NQImageView>& imgDelete() const { return imgDelete_; }
+
+protected:
+    void didMake() override;
 
 private:
     void layoutParts(const ui::Size& size);

@@ -43,7 +43,7 @@ bool wobbles(const ui::View& view) {
 class MovieDownloadButtonTest : public ::testing::Test {
 protected:
     std::shared_ptr<NQMovieDownloadButton> make(double width, double height) {
-        auto button = std::make_shared<NQMovieDownloadButton>(ui::Rect(10, 10, width, height));
+        auto button = ns::make<NQMovieDownloadButton>(ui::Rect(10, 10, width, height));
         button->setDelegate(recorder);
         window->addSubview(button);
         return button;

@@ -7,6 +7,9 @@
 #include "Player/code/Catalogue/NQExchangeAppViewController.h"
 #include "Player/code/Catalogue/SubjectViewController.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
+#include "Player/code/AppShell/NQCheckAppStatusProcess.h"
+#include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
+#include "Player/code/MyPage/BulletinView.h"
 #include "Player/code/MyPage/PushCommand.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
@@ -34,6 +37,11 @@
 #include "ui/OnlineBackground.h"
 
 namespace {
+
+std::shared_ptr<NQCheckAppStatusProcess> launchChecks() {
+    const auto delegate = std::dynamic_pointer_cast<QiroZazeClientAppDelegate>(GlobalInterface::getAppDelegate());
+    return delegate ? delegate->checkAppStatusProcess() : nullptr;
+}
 
 std::shared_ptr<NQTabBarController> rootTabBar() {
     const auto delegate = GlobalInterface::getAppDelegate();
@@ -73,6 +81,17 @@ void installAppHooks() {
         [](int id) { return NQAlertMsgManager::shareAlertManageInstance()->getNQAlertTitleByAlertID(id); });
 
     TVUpdatePush::install(PushCommand::tvUpdatePushOperations());
+    BulletinView::installUpgradeAddress({.get =
+                                             [] {
+                                                 const auto checks = launchChecks();
+                                                 return checks ? checks->upgradeUrl() : std::string();
+                                             },
+                                         .set =
+                                             [](std::string url) {
+                                                 if (const auto checks = launchChecks()) {
+                                                     checks->setUpgradeUrl(std::move(url));
+                                                 }
+                                             }});
 
     // The targets of the jump dispatcher and the tab pages that exist so far; the others say "not available".
     NQPopMoviePlayerView::installNavigationEntries();

@@ -1,5 +1,8 @@
 #include "app/InstallHooks.h"
 
+#include "DownloadManager/DownloadViewController.h"
+#include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQItunesMovieProcess.h"
 #include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
@@ -16,8 +19,6 @@
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Player/code/Search/SearchViewController.h"
 #include "Utility/AlertTexts.h"
-#include "DownloadManager/DownloadViewController.h"
-#include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/GlobalInterface.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/TVUpdatePush.h"
@@ -126,6 +127,9 @@ void installAppHooks() {
                                                   }});
 
     installDownloadTableLookups();
+    NQPlayProcess::setSystemPlayerSupportTest([](const std::string& path) {
+        return NQItunesMovieProcess::sharedItunesMovieProcess()->isSupportedBySystemPlayer(path);
+    });
 
     NQDataModelEngine::setErrorLogWriter([](const std::string& entry) { NQDataCenter::writeToErrorLogFile(entry); });
 

@@ -1,5 +1,7 @@
 // The class operations of NQMediaPlayer that inspect a file without an engine: its bit rate and a thumbnail.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,8 @@ namespace {
 
 // Largest thumbnail side: the width comes from the caller.
 constexpr int kMaxThumbnailSide = 8192;
+// Pictures decoded from the key picture before a thumbnail's position at most (40 s at 25 pictures a second).
+constexpr int kMaxPicturesToPosition = 1000;
 
 std::string lastPathComponent(const std::string& path) {
     return std::filesystem::path(path).filename().string();
@@ -123,6 +127,9 @@ bool NQMediaPlayer::requestThumbnailImageOfMovie(const std::string& path, float 
         return false;
     }
     AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (context) {
+        context->thread_count = 0; // as many as the machine has: the pictures up to the position are decoded
+    }
     if (!context || avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
         avcodec_open2(context, codec, nullptr) < 0) {
         nqMediaLog("can not open codec");
@@ -133,33 +140,51 @@ bool NQMediaPlayer::requestThumbnailImageOfMovie(const std::string& path, float 
     const int videoWidth = context->width;
     const int videoHeight = context->height;
     const double duration = static_cast<double>(seconds);
-    const double target = position * duration;
+    const double target = std::isfinite(position) ? std::clamp(static_cast<double>(position), 0.0, 1.0) * duration : 0;
     nqMediaLog("file:%s, duration:%f, thumbnail pos:%f, bitrate:%d", path.c_str(), duration, target, bitrate);
-    const AVRational timeBase = stream->time_base;
-    const auto streamTarget =
-        static_cast<std::int64_t>(static_cast<double>(timeBase.den) / static_cast<double>(timeBase.num) * target);
-    avformat_seek_file(input, stream->index, streamTarget, streamTarget, streamTarget, AVSEEK_FLAG_BACKWARD);
+    std::int64_t streamTarget =
+        av_rescale_q(static_cast<std::int64_t>(target * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+    if (stream->start_time != AV_NOPTS_VALUE) {
+        streamTarget += stream->start_time;
+    }
+    // To the key picture at or before the position, then decoded up to the first picture at or after it.
+    avformat_seek_file(input, stream->index, INT64_MIN, streamTarget, streamTarget, 0);
     avcodec_flush_buffers(context);
 
     AVFrame* frame = av_frame_alloc();
+    AVFrame* picture = av_frame_alloc(); // the newest picture decoded
     AVPacket* packet = av_packet_alloc();
     bool decoded = false;
-    bool drained = false;
-    while (frame && packet && !decoded) {
-        const int read = drained ? AVERROR_EOF : av_read_frame(input, packet);
-        if (read < 0) {
-            if (drained) {
-                break;
+    bool reached = false;
+    bool draining = false;
+    int pictures = 0;
+    while (frame && picture && packet && !reached) {
+        if (!draining) {
+            if (av_read_frame(input, packet) < 0) {
+                draining = true; // the pictures held inside the codec
+                avcodec_send_packet(context, nullptr);
+            } else {
+                if (packet->stream_index == stream->index) {
+                    avcodec_send_packet(context, packet);
+                }
+                av_packet_unref(packet);
             }
-            drained = true; // the pictures held inside the codec
-            avcodec_send_packet(context, nullptr);
-        } else if (packet->stream_index == stream->index) {
-            avcodec_send_packet(context, packet);
         }
-        av_packet_unref(packet);
-        decoded = avcodec_receive_frame(context, frame) == 0;
+        while (!reached && avcodec_receive_frame(context, frame) == 0) {
+            av_frame_unref(picture);
+            av_frame_move_ref(picture, frame);
+            decoded = true;
+            const std::int64_t pts = picture->best_effort_timestamp;
+            // A file whose key pictures lie far apart stops early with the picture it reached.
+            reached = pts == AV_NOPTS_VALUE || pts >= streamTarget || ++pictures >= kMaxPicturesToPosition;
+        }
+        if (draining) {
+            break; // the last picture, short of the position, serves
+        }
     }
     av_packet_free(&packet);
+    av_frame_free(&frame);
+    frame = picture;
     if (!decoded || videoWidth <= 0 || videoHeight <= 0) {
         av_frame_free(&frame);
         avcodec_free_context(&context);

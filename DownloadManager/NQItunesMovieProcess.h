@@ -1,0 +1,63 @@
+#pragma once
+// The rules of the files the user imports into the documents folder: which player opens a file, whether this
+// device decodes it in the software player, the thumbnail of each new file (made by the software player, whose
+// notification stores the file's facts in ItunesMovieCommand's table), keeping the table in line with the listed
+// files, and removal.
+//
+// Only regular files directly inside the documents folder are imported files: a symbolic link, a named pipe, a
+// folder or a path elsewhere is never probed (its thumbnail request answers NO) and never deleted. The probes
+// read the file itself and nothing it names (see NQMediaPlayer::openLocalFile).
+//
+// One shared instance, made on first use; it observes the software player's thumbnail notification until it is
+// destroyed.
+// Thread: main thread (the thumbnail is made, and its record written, on the calling thread before
+// requestThumbnailImageOfMovie returns). Making and destroying the shared instance take a lock.
+#include "platform/foundation/Object.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ns {
+struct Notification;
+}
+
+class NQItunesMovieProcess : public ns::Object, public std::enable_shared_from_this<NQItunesMovieProcess> {
+public:
+    // The thumbnail's width in the download centre's list, and where in the file it is taken.
+    static constexpr float kListThumbnailWidth = 368.0f;
+    static constexpr float kThumbnailPosition = 0.33f;
+
+    static std::shared_ptr<NQItunesMovieProcess> sharedItunesMovieProcess();
+    static void destroySharedItunesMovieProcess();
+
+    // The imported files the download centre lists: regular files of the documents folder whose names do not start
+    // with "." and whose extension the software player accepts, in the folder listing's order (full paths).
+    static std::vector<std::string> importedMoviePaths();
+
+    // By the extension, in lower case.
+    bool isSupportedByQiroLocalPlayer(const std::string& path) const;
+    bool isSupportedBySystemPlayer(const std::string& path) const;
+    // Whether the software player can play the file on this device: YES for a file without a record; otherwise by
+    // the device's limits on the bit rate (read again from the file, the stored one when that fails) and the
+    // stored picture height.
+    bool isSupportedByCurrentDevice(const std::string& path);
+    // The limits alone: `bitrate` in bits per second, `height` in pixels, for a platform code of
+    // DeviceManager::getDevicePlatform.
+    static bool isSupportedByPlatform(int platformCode, int bitrate, int height);
+
+    // YES when the file already has a record, or when the software player made its thumbnail (which records it).
+    bool requestThumbnailImageOfMovie(const std::string& path, float width);
+    // Brings the table in line with the listed files: a record whose file is not listed loses its record and
+    // thumbnail (the file itself stays: a listing that missed it deletes nothing of the user's); then each listed
+    // file without a record gets its thumbnail.
+    void updateItunesList(const std::vector<std::string>& paths);
+    // Deletes the file (a regular file or link directly in the documents folder, never a folder), its thumbnail
+    // and its record; each step runs whether or not the one before found anything.
+    void removeItunesMovie(const std::string& path);
+    // Stores the facts the notification carries for a file of the documents folder.
+    void mediaPlayerThumbnailImageRequestDidFinishNotification(const ns::Notification& notification);
+
+protected:
+    void didMake() override;
+};

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     auto demoConfig = ServiceConfiguration::forDemoService("");
     demo::installClientRoutes(
         service, NQRequestURLManager::getUrlModuleByPairs,
-        {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher")});
+        {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher"),
+         demoConfig->salt("feedback")});
     if (!service.start(options.port)) {
         std::string problem = demo::portProblem(options.port);
         if (problem.empty()) {

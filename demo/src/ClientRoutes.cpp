@@ -1,5 +1,6 @@
 #include "demo/src/ClientRoutes.h"
 
+#include "demo/src/FeedbackRoutes.h"
 #include "demo/src/SearchRoutes.h"
 
 #include <utility>
@@ -11,6 +12,7 @@ std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleReso
     addModuleRoutes(service, std::move(resolver));
     PlayRoutes::install(service, salts);
     SearchRoutes::install(service);
+    FeedbackRoutes::install(service, salts.feedback);
     return PushRoutes::install(service);
 }
 

@@ -50,6 +50,7 @@ public:
         std::string streamFile; // signs the stream-file request
         std::string liveStream; // signs live addresses
         std::string voucher;    // the word of the voucher signature
+        std::string feedback;   // signs the feedback form
     };
 
     static constexpr const char* kEntitledUser = "7001"; // may watch every paid album

@@ -155,7 +155,8 @@ void BulletinView::handleAnswer(const ns::Value& body) {
         qiroIntro_ = textOf(about.qirointro());
     }
     if (!isBlankString(textOf(about.appintro()))) {
-        appIntro_ = textOf(about.appintro()) + "\n本软件中包含的解码器修改了FFmpeg项目中的部分代码，修改的源代码可以在：" +
+        appIntro_ = textOf(about.appintro()) +
+                    "\n本软件中包含的解码器修改了FFmpeg项目中的部分代码，修改的源代码可以在：" +
                     settings().decoderSourcesAddress + "中下载。\n" + decoderLibrariesNotice();
     }
     if (upgradeAddress().set) {

@@ -24,6 +24,6 @@ protected:
     bool readJSON(Reader& reader) override;
 
 private:
-    OptionalText appintro_, apptitle_, email_, qirointro_, qirotitle_, newversion_, qq_, siteurl_, telphone_,
-        upgrade_, url_, version_;
+    OptionalText appintro_, apptitle_, email_, qirointro_, qirotitle_, newversion_, qq_, siteurl_, telphone_, upgrade_,
+        url_, version_;
 };

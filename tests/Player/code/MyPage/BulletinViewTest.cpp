@@ -40,10 +40,18 @@ struct LoadingCounter : NQBulletinViewDelegate {
 // The demo answer with some keys replaced (values are JSON texts; "" removes the key).
 std::string answerWith(const std::vector<std::pair<std::string, std::string>>& changes) {
     std::vector<std::pair<std::string, std::string>> keys = {
-        {"appintro", "\"客户端简介\""}, {"apptitle", "\"客户端\""},         {"email", "\"s@qiro.test\""},
-        {"qirointro", "\"网站简介\""},  {"qirotitle", "\"关于我们\""},      {"newversion", "\"9.9.9\""},
-        {"qq", "\"777\""},              {"siteurl", "\"http://qiro.test\""}, {"telphone", "\"400-1\""},
-        {"upgrade", "\"1\""},           {"url", "\"https://qiro.test/up\""}, {"version", "\"9.9.9\""},
+        {"appintro", "\"客户端简介\""},
+        {"apptitle", "\"客户端\""},
+        {"email", "\"s@qiro.test\""},
+        {"qirointro", "\"网站简介\""},
+        {"qirotitle", "\"关于我们\""},
+        {"newversion", "\"9.9.9\""},
+        {"qq", "\"777\""},
+        {"siteurl", "\"http://qiro.test\""},
+        {"telphone", "\"400-1\""},
+        {"upgrade", "\"1\""},
+        {"url", "\"https://qiro.test/up\""},
+        {"version", "\"9.9.9\""},
     };
     for (const auto& [key, value] : changes)
         for (auto& entry : keys)
@@ -149,11 +157,24 @@ TEST_F(BulletinViewTest, AnswersDecideTheButtonTheIntroductionsAndTheAddress) {
     // In order: a page keeps the introductions of the stored answer it showed first when the fresh one's are
     // blank, so the blank ones come first, before any answer is stored.
     const std::vector<Case> cases = {
-        {"blank texts", {{"appintro", "\" \""}, {"qirointro", "\"\""}, {"url", "\"\""}}, true, "暂无简介", builtIn,
+        {"blank texts",
+         {{"appintro", "\" \""}, {"qirointro", "\"\""}, {"url", "\"\""}},
+         true,
+         "暂无简介",
+         builtIn,
          store},
         {"offered", {}, true, "客户端简介\n", "网站简介", "https://qiro.test/up"},
-        {"installed is newest", {{"newversion", "\"1.0.0\""}}, false, "客户端简介\n", "网站简介", "https://qiro.test/up"},
-        {"not offered", {{"upgrade", "\"0\""}, {"newversion", "\"2.0\""}}, false, "客户端简介\n", "网站简介",
+        {"installed is newest",
+         {{"newversion", "\"1.0.0\""}},
+         false,
+         "客户端简介\n",
+         "网站简介",
+         "https://qiro.test/up"},
+        {"not offered",
+         {{"upgrade", "\"0\""}, {"newversion", "\"2.0\""}},
+         false,
+         "客户端简介\n",
+         "网站简介",
          "https://qiro.test/up"},
         {"number for a text", {{"upgrade", "1"}}, true, "客户端简介\n", "网站简介", "https://qiro.test/up"},
         {"a key missing", {{"telphone", ""}}, false, "", "", ""},

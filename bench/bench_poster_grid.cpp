@@ -1,8 +1,9 @@
-// Frame time of a scrolling poster grid: an NQMatrixViewEx of 30 strips of 30 poster cells (NQMatrixCell) filling
-// the 1024 x 768 landscape root. Every cell configured takes its picture from the image file cache, which has no
-// memory cache: each entering cell reads and decodes its JPEG again. The files are pre-placed in the cache folder
-// of a temporary sandbox, as an earlier run would have left them. Per frame: the offset change (strips or cells
-// leave to the pool, entering ones are refilled), the layout pass, and drawing through the renderer.
+// Frame time of a scrolling poster grid (7 points a frame, and 2.37 as a touchpad gives): an NQMatrixViewEx of 30
+// strips of 30 poster cells (NQMatrixCell) filling the 1024 x 768 landscape root. Every cell configured takes its
+// picture from the image file cache, which has no memory cache: each entering cell reads and decodes its JPEG again.
+// The files are pre-placed in the cache folder of a temporary sandbox, as an earlier run would have left them. Per
+// frame: the offset change (strips or cells leave to the pool, entering ones are refilled), the layout pass, and
+// drawing through the renderer.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -133,7 +134,8 @@ struct Fixture {
     }
 };
 
-void run(benchmark::State& state, bool sideways) {
+// step: points per frame; a wheel or touchpad gives fractions of a point.
+void run(benchmark::State& state, bool sideways, double step = 7) {
     ns::ManualClockScope clock;
     Fixture f;
     if (!f.error.empty()) {
@@ -149,7 +151,7 @@ void run(benchmark::State& state, bool sideways) {
     double offset = 0;
     const long before = f.grid->configured;
     for (auto _ : state) {
-        offset += 7; // a brisk fling
+        offset += step;
         if (!sideways) {
             if (offset > f.matrix->maximumContentOffset().y) {
                 offset = 0;
@@ -186,8 +188,12 @@ void BM_PosterGridScrollFrame(benchmark::State& state) {
 void BM_PosterStripsSidewaysFrame(benchmark::State& state) {
     run(state, true);
 }
+void BM_PosterGridFractionalScrollFrame(benchmark::State& state) {
+    run(state, false, 2.37);
+}
 BENCHMARK(BM_PosterGridScrollFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PosterStripsSidewaysFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PosterGridFractionalScrollFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

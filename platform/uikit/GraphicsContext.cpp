@@ -319,9 +319,17 @@ void drawRegion(cairo_t* cr, const Image& image, double sx, double sy, double sw
     cairo_save(cr);
     cairo_translate(cr, dest.origin.x, dest.origin.y);
     cairo_scale(cr, kx, ky);
-    const cairo_filter_t filter = filterFor(cr);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
+    // An upright picture lands on whole device pixels: at a fractional scroll offset it then moves by whole pixels
+    // and is copied (or its resampled copy reused) instead of being resampled frame after frame.
+    if (std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9 && std::isfinite(m.x0) && std::isfinite(m.y0) &&
+        std::abs(m.x0) < 1e6 && std::abs(m.y0) < 1e6) {
+        m.x0 = std::round(m.x0);
+        m.y0 = std::round(m.y0);
+        cairo_set_matrix(cr, &m);
+    }
+    const cairo_filter_t filter = filterFor(cr);
     const double w = sw * m.xx;
     const double h = sh * m.yy;
     auto whole = [](double v) { return std::isfinite(v) && std::abs(v) < 1e6 && std::fabs(v - std::round(v)) < 1e-6; };

@@ -317,7 +317,7 @@ TEST(GraphicsContextTest, ScaledPicturesDrawTheSameFromTheCache) {
         Rect rect;
         double alpha;
         double scale;
-        bool cached; // off whole device pixels a picture is always resampled where it lands
+        bool cached; // a picture of a sub-pixel size is always resampled where it lands
     };
     const Case cases[] = {
         {"shrunk to a poster", picture, {12, 7, 185, 138}, 1, 1, true},
@@ -325,7 +325,7 @@ TEST(GraphicsContextTest, ScaledPicturesDrawTheSameFromTheCache) {
         {"through a scaled context", picture, {2, 4, 100, 70}, 1, 1.5, true},
         {"enlarged", noisePicture(50, 40, 3), {0, 0, 210, 150}, 1, 1, true},
         {"caps stretched", capped, {4, 4, 200, 90}, 1, 1, true},
-        {"sub-pixel place", picture, {10.5, 3.25, 185, 138}, 1, 1, false},
+        {"sub-pixel place", picture, {10.5, 3.25, 185, 138}, 1, 1, true},
         {"sub-pixel size", picture, {3, 2, 100.5, 70}, 1, 1, false},
     };
     for (const auto& c : cases) {
@@ -338,6 +338,9 @@ TEST(GraphicsContextTest, ScaledPicturesDrawTheSameFromTheCache) {
         EXPECT_TRUE(filled == cached);
         EXPECT_TRUE(direct == cached);
     }
+    // An upright picture at a sub-pixel place lands on the nearest whole pixels, as a scroll by fractions moves it.
+    EXPECT_TRUE(drawOnce(*picture, {10.5, 3.25, 185, 138}) == drawOnce(*picture, {11, 3, 185, 138}));
+    EXPECT_TRUE(drawOnce(*picture, {10.5, 3.25, 400, 300}) == drawOnce(*picture, {11, 3, 400, 300}));
 }
 
 TEST(GraphicsContextTest, ScaledPictureCacheFollowsPictureAndSizeAndLetsGo) {

@@ -6,7 +6,7 @@ wait 1
 tap 390 498
 wait 2
 tap 310 600
-wait-for 15 剧集
+wait-for 15 长安归来 第1集
 wait 3
 expect-text 长安归来 第1集
 expect-text 播放

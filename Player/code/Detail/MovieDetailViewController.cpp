@@ -32,6 +32,8 @@
 #include "service/VideoModel.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQAutocloseToastView.h"
+#include "ui/NQMatrixView.h"
+#include "ui/NQUI7SgementedControl.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ MovieDetailViewController::~MovieDetailViewController() {
     if (viewAdBanner_)
         NQAdvertiseManager::sharedManager()->removeAdWithType(kDetailAdType);
     dropAlert();
+    stopRefreshTimer();
 }
 
 bool MovieDetailViewController::isAlbum() const {
@@ -167,10 +170,11 @@ void MovieDetailViewController::close(bool /*animated*/) {
             child->removeFromSuperview();
     }
     viewInfo_.reset();
-    playAlbumView_.reset();
-    downloadAlbumView_.reset();
     viewIntro_.reset();
     viewRelated_.reset();
+    dropEpisodeAreas();
+    stopRefreshTimer();
+    setCurrentDeleteButton(nullptr);
     ns::NotificationCenter::shared()->post(kNQMovieDetailCloseNotification);
     stopObservingAds();
     transitionToBase();
@@ -386,7 +390,7 @@ void MovieDetailViewController::onVideoListPrepared() {
     if (!isViewLoaded() || !movieDetail_)
         return;
     if (flipViewShown(flipViewBaseInfo_))
-        refreshUI();
+        loadViewAlbum(currentPageRange_.length == 1);
     else if (flipViewShown(flipViewDownload_))
         loadViewDownload();
 }
@@ -433,7 +437,7 @@ void MovieDetailViewController::exchangePlaySelectPage(int page) {
     currentPageRange_ = ns::Range{static_cast<std::size_t>(page), 1};
     currVideoList_.reset();
     loadVideoListStatus_ = 1;
-    refreshUI();
+    loadViewAlbum(false);
     requestVideoListAtPageOrByVid(page, std::nullopt);
 }
 
@@ -441,20 +445,12 @@ void MovieDetailViewController::exchangeDownloadSelectPage(int page) {
     if (page < 0 || (totalPage_ > 0 && page >= totalPage_)) {
         return;
     }
+    setCurrentDeleteButton(nullptr);
     currentPageRange_ = ns::Range{static_cast<std::size_t>(page), 1};
     currVideoList_.reset();
     loadVideoListStatus_ = 1;
     loadViewDownload();
-    addVideoListLoading();
     requestVideoListAtPageOrByVid(page, std::nullopt);
-}
-
-std::string MovieDetailViewController::lastPlayedVid() const {
-    if (!isBlankString(SettingManager::alreadyLoginUserID()) && cloudPlayHistory_) {
-        return cloudPlayHistory_->vid.value_or("");
-    }
-    const auto record = NQPlayHistoryCommand::searchByMovieID(albumId_);
-    return record ? record->vid.value_or("") : std::string();
 }
 
 void MovieDetailViewController::recognizerFingerSwipe(ui::GestureRecognizer& recognizer) {
@@ -462,8 +458,9 @@ void MovieDetailViewController::recognizerFingerSwipe(ui::GestureRecognizer& rec
     if (!swipe || !recognizer.view())
         return;
     const auto view = recognizer.view();
-    if (view != playAlbumView_ && view != downloadAlbumView_)
+    if (!view || (view.get() != playMatrixView_.get() && view.get() != downloadMatrixView_.get())) {
         return;
+    }
     if (swipe->direction() == ui::SwipeGestureRecognizerDirectionLeft) {
         if (static_cast<int>(currentPageRange_.end()) < totalPage_)
             requestVideoListAtPageOrByVid(static_cast<int>(currentPageRange_.end()), std::nullopt);
@@ -619,6 +616,13 @@ void MovieDetailViewController::refreshCodeRate() {
             }
         }
     }
+    if (codeRateControl_) {
+        for (int segment = 0; segment < 3; ++segment) {
+            codeRateControl_->setEnabledForSegmentAtIndex(supported(3 - segment), static_cast<std::size_t>(segment));
+        }
+        codeRateControl_->setSelectedSegmentIndex(currentCodeRate_ >= 1 && currentCodeRate_ <= 3 ? 3 - currentCodeRate_
+                                                                                              : -1);
+    }
 }
 
 void MovieDetailViewController::chooseBiteRate(int segment) {
@@ -666,6 +670,10 @@ void MovieDetailViewController::onRequestDataError() {
 }
 
 void MovieDetailViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, int /*index*/) {
+    if (alertView.tag() == kLowSpaceAlertTag) {
+        downloadMovie();
+        return;
+    }
     if (&alertView != alertData_.get())
         return;
     const auto keep = alertData_;

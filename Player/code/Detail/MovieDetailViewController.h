@@ -12,6 +12,11 @@
 // close) retires the page's requests, and each episode request retires the one before, so a late or cancelled
 // answer never touches a closed or reloaded page. Main thread only; answers, notifications and the swipes arrive
 // on the main run loop.
+//
+// The page is the data source and delegate of its episode grids, page selectors and lists (held weakly by them)
+// and the delegate of their download buttons. One download button of all detail pages at a time is in delete
+// mode (the process-wide slot of setCurrentDeleteButton). The 1-second progress timer runs while the download
+// view is on screen and some visible episode still downloads.
 
 #include <cstdint>
 #include <memory>
@@ -19,14 +24,19 @@
 #include <string>
 
 #include "Player/code/AppShell/Base/CommonPopViewController.h"
+#include "Player/code/Detail/NQMovieDownloadButton.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Subscription.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/TableView.h"
+#include "ui/NQMatrixViewDataSource.h"
+#include "ui/NQMatrixViewDelegate.h"
 
 namespace ns {
 struct Notification;
-}
+class Timer;
+} // namespace ns
 namespace ui {
 class ActivityIndicatorView;
 class GestureRecognizer;
@@ -37,11 +47,21 @@ class CloundPlayHistoryItem;
 class MovieDetailModel;
 class MovieInfo;
 class NQAlertView;
+class NQMatrixView;
+class NQTableView;
+class NQUI7SgementedControl;
+class NQUIButton;
 class RecommendModel;
 class VideoListModel;
 class VideoModel;
 
-class MovieDetailViewController : public CommonPopViewController, public ui::AlertViewDelegate {
+class MovieDetailViewController : public CommonPopViewController,
+                                  public ui::AlertViewDelegate,
+                                  public NQMatrixViewDataSource,
+                                  public NQMatrixViewDelegate,
+                                  public ui::TableViewDataSource,
+                                  public ui::TableViewDelegate,
+                                  public NQMovieDownloadButtonDelegate {
 public:
     static constexpr int kDetailAdType = 9;
     static constexpr int kPageSize = 60;
@@ -51,6 +71,12 @@ public:
     static constexpr int kPlayFromDetail = 2;
     static constexpr double kFlipViewHeight = 518;
     static constexpr double kFlipDuration = 0.5;
+    static constexpr int kLowSpaceAlertTag = 101;
+    static constexpr int kSectionBottomLineTag = 301;
+    static constexpr int kFlyInTag = 12345;
+    static constexpr double kFlyInDuration = 0.5;
+    static constexpr double kRefreshInterval = 1.0;
+    static constexpr double kLongPressDuration = 0.5;
 
     MovieDetailViewController();
     ~MovieDetailViewController() override;
@@ -111,8 +137,11 @@ public:
     // A page picked in the play or download selector: dropped list, loading, then that page asked.
     void exchangePlaySelectPage(int page);
     void exchangeDownloadSelectPage(int page);
-    // The vid of the last-played episode: the cloud record's when logged in, else the local history's.
-    std::string lastPlayedVid() const;
+    // The vid of the last-played episode: the cloud record's when logged in (and, when asked, online), else the
+    // local history's.
+    std::string lastPlayedVid(bool askNetwork) const;
+    // The index in the loaded list of the last-played episode, -1 when none is marked.
+    int lastPlayedIndex(bool askNetwork) const;
     // A swipe over the play or download episodes: left the next page, right the previous one.
     void recognizerFingerSwipe(ui::GestureRecognizer& recognizer);
     // The bit-rate control's segment 0, 1 or 2: code 3, 2 or 1.
@@ -121,6 +150,71 @@ public:
     void selectRelatedItemAtIndex(std::size_t index);
     // Plays an episode of the held list (or the last-played / first one for null) in the player, from this page.
     void playVideo(const std::shared_ptr<VideoModel>& video);
+    // The episode at the button's index; nothing for an index outside the list.
+    void playMovie(const NQUIButton& button);
+    void playAt(int index);
+    // The border of a play-grid button follows the finger: blue while it is down on the button.
+    void hightLight(NQUIButton& button);
+    void touchCancel(NQUIButton& button);
+
+    // --- Episode areas (built once, refilled from the held page) ---
+    // The play episodes of the base view; `scroll` brings the current page or the last-played row into view.
+    void loadViewAlbum(bool scroll);
+    // Stacks the base view's sections from the top.
+    void resetContentSize();
+    const std::shared_ptr<ui::View>& playMatrixContainer() const { return playMatrixContainer_; }
+    const std::shared_ptr<NQMatrixView>& playMatrixView() const { return playMatrixView_; }
+    const std::shared_ptr<NQMatrixView>& playColumnSelectView() const { return playColumnSelectView_; }
+    const std::shared_ptr<NQTableView>& playTableView() const { return playTableView_; }
+    const std::shared_ptr<ui::View>& downloadMatrixContainer() const { return downloadMatrixContainer_; }
+    const std::shared_ptr<NQMatrixView>& downloadMatrixView() const { return downloadMatrixView_; }
+    const std::shared_ptr<NQMatrixView>& downloadColumnSelectView() const { return downloadColumnSelectView_; }
+    const std::shared_ptr<NQTableView>& downloadTableView() const { return downloadTableView_; }
+    // The download bit rate: segments 3, 2, 1, only the loaded episodes' rates enabled.
+    const std::shared_ptr<NQUI7SgementedControl>& codeRateControl() const { return codeRateControl_; }
+
+    // --- Delete mode and downloads ---
+    // The one button in delete mode, of any detail page; storing another returns the held one to delete state 0.
+    static std::shared_ptr<NQMovieDownloadButton> currentDeleteButton();
+    static void setCurrentDeleteButton(const std::shared_ptr<NQMovieDownloadButton>& button);
+    // A long press on a downloading or downloaded episode: pressed look when it begins, delete mode when it ends.
+    void longPressGestureRecognizerStateChanged(ui::GestureRecognizer& recognizer);
+    void movieDetailButtonTouchDown(NQMovieDownloadButton* button) override;
+    void deleteDownloadedMovieAction(NQMovieDownloadButton* button) override;
+    void deleteDownloadedMovieActionOver(NQMovieDownloadButton* button) override;
+    // Network check and low-space warning, then downloadMovie for the episode at `index`.
+    void downloadMovieComfirmAtRowInSection(int index, int row, int section);
+    // Queues the chosen episode (YES when queued or already downloaded); the fly-in ends with "notifyDownload".
+    bool downloadMovie();
+    bool isInAnimation() const { return isInAnimation_; }
+    // The 1-second progress of the visible download buttons.
+    void startRefreshTimer();
+    void stopRefreshTimer();
+    bool isRefreshing() const;
+    void refreshProgress();
+    // YES while the button's episode has an unfinished download row.
+    bool refreshDownloadProgressOfButton(NQMovieDownloadButton& button);
+
+    // --- Grids, selectors and lists ---
+    int numberOfSectionsInMatrixView(NQMatrixView* matrixView) override;
+    int matrixViewNumberOfCellsInSection(NQMatrixView* matrixView, int section) override;
+    std::shared_ptr<ui::TableViewCell>
+    matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixView* matrixView, ui::TableView* sectionTableView,
+                                                     ns::IndexPath indexPath) override;
+    double matrixCellWidthWidthForRowAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) override;
+    double matrixCellHeightHeightForRowAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) override;
+    void matrixViewDidSelectCellAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) override;
+    std::optional<bool> matrixViewAllowSectionAlwaysScrolled(NQMatrixView* matrixView) override;
+    bool matrixViewAllowShowHorizontalScrollIndicator(NQMatrixView* /*matrixView*/) override { return false; }
+    std::optional<std::string> matrixViewSectionIndentifierIndexPath(NQMatrixView* matrixView,
+                                                                     ns::IndexPath indexPath) override;
+    int tableViewNumberOfRowsInSection(ui::TableView* tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* tableView,
+                                                                      ns::IndexPath indexPath) override;
+    double tableViewHeightForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
+    void scrollViewDidScroll(ui::ScrollView* scrollView) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) override;
 
     // --- Ads ---
     void adDidLoadNotification(const ns::Notification& notification);
@@ -177,18 +271,30 @@ private:
 
     // Drawing (a page of stacked areas).
     void loadViewTitle();
-    void loadViewAdvertise(double& y);
-    void loadViewInfo(double& y);
-    void loadViewAlbum(bool onePage, double& y);
-    void loadViewIntro(double& y);
-    void loadviewRelated(double& y);
+    void loadViewAdvertise();
+    void loadViewInfo();
+    void loadViewIntro();
+    void loadviewRelated();
     void loadViewDownload();
     void loadViewShare();
-    std::shared_ptr<ui::View> episodeArea(const ui::Rect& frame, bool forDownload);
+    void buildPlayAlbumView();
+    void dropEpisodeAreas();
+    void buildDownloadAlbumView();
+    std::shared_ptr<NQMatrixView> makeMatrixView(const ui::Rect& frame, bool swipes);
+    std::shared_ptr<NQTableView> makeEpisodeTable(const ui::Rect& frame);
     void placeVideoListLoading();
-    void attachSwipes(const std::shared_ptr<ui::View>& view);
-    std::shared_ptr<ui::View> pageSelector(double y, bool forDownload);
     int episodeDownloadState(const VideoModel& video) const;
+    std::shared_ptr<VideoModel> videoAt(int index) const;
+    std::shared_ptr<ui::TableViewCell> playGridCell(ui::TableView& strip, ns::IndexPath indexPath);
+    std::shared_ptr<ui::TableViewCell> downloadGridCell(ui::TableView& strip, ns::IndexPath indexPath);
+    std::shared_ptr<ui::TableViewCell> pageSelectCell(ui::TableView& strip, ns::IndexPath indexPath, bool forDownload);
+    std::shared_ptr<ui::TableViewCell> playListCell(ui::TableView& table, int row);
+    std::shared_ptr<ui::TableViewCell> downloadListCell(ui::TableView& table, int row);
+    // A download button's state from its episode, with the long press of a downloading or downloaded one.
+    void showDownloadState(NQMovieDownloadButton& button, const std::shared_ptr<VideoModel>& video);
+    std::vector<std::shared_ptr<NQMovieDownloadButton>> visibleDownloadButtons() const;
+    void flyInFrom(const std::shared_ptr<ui::View>& origin);
+    void animationDidStop();
 
     // Raised by cancelRequest; answers of an older generation are dropped.
     std::uint64_t requestGeneration_ = 0;
@@ -205,7 +311,21 @@ private:
     std::shared_ptr<ui::View> viewAdBanner_;
     std::shared_ptr<ui::View> viewInfo_;
     std::shared_ptr<ui::View> playAlbumView_;
+    std::shared_ptr<ui::View> playMatrixContainer_;
+    std::shared_ptr<NQMatrixView> playColumnSelectView_;
+    std::shared_ptr<NQMatrixView> playMatrixView_;
+    std::shared_ptr<NQTableView> playTableView_;
     std::shared_ptr<ui::View> downloadAlbumView_;
+    std::shared_ptr<ui::View> downloadMatrixContainer_;
+    std::shared_ptr<NQMatrixView> downloadColumnSelectView_;
+    std::shared_ptr<NQMatrixView> downloadMatrixView_;
+    std::shared_ptr<NQTableView> downloadTableView_;
+    std::shared_ptr<NQUI7SgementedControl> codeRateControl_;
+    std::shared_ptr<ns::Timer> refreshTimer_;
+    int currAddDownloadIndex_ = -1;
+    int currAddDownloadRow_ = 0;
+    int currAddDownloadSection_ = 0;
+    bool isInAnimation_ = false;
     int currentCodeRate_ = 0;
     std::shared_ptr<ui::View> viewIntro_;
     std::shared_ptr<ui::View> viewRelated_;

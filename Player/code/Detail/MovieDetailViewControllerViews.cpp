@@ -27,21 +27,14 @@
 #include "service/MovieDetailModel.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
+#include "ui/NQMatrixView.h"
+#include "ui/NQTableView.h"
 #include "ui/NQUIButton.h"
 
 namespace {
 
 constexpr double kWidth = CommonPopViewController::kPageWidth;
 constexpr double kMargin = 20;
-constexpr double kGridSide = 53;
-constexpr int kPlayColumns = 12;
-constexpr int kDownloadColumns = 6;
-constexpr double kPlayGridWidth = 620;
-constexpr double kDownloadGridWidth = 610;
-constexpr double kGridRowHeight = 48;
-constexpr double kSelectorHeight = 55;
-constexpr double kListRowHeight = 40;
-constexpr std::size_t kListColumns = 3;
 constexpr double kRelatedWidth = 150;
 constexpr double kRelatedPosterHeight = 200;
 constexpr std::size_t kRelatedShown = 8;
@@ -84,13 +77,6 @@ std::shared_ptr<ui::ScrollView> makeFlipView(double x, double width, bool scroll
     flipView->setScrollEnabled(scrolls);
     flipView->setShowsHorizontalScrollIndicator(false);
     return flipView;
-}
-
-// The share of a download record's file that has arrived, in whole percent.
-int progressPercent(const NQDownloadCommand& row) {
-    const long long total = std::strtoll(row.file_size.c_str(), nullptr, 10);
-    const long long done = std::strtoll(row.download_size.c_str(), nullptr, 10);
-    return total > 0 ? static_cast<int>(done * 100 / total) : 0;
 }
 
 bool presentsModal() {
@@ -154,11 +140,17 @@ void MovieDetailViewController::transitionFromFlipViewToFlipView(const std::shar
         transition = ui::ViewAnimationOptionTransitionCurlDown;
         closeLoginViewOfShareLogin();
     }
+    if (from == flipViewDownload_) {
+        setCurrentDeleteButton(nullptr);
+        stopRefreshTimer();
+    }
     ui::View::transitionFromViewToView(from, to, kFlipDuration, transition);
-    if (to == flipViewDownload_)
+    if (to == flipViewDownload_) {
         loadViewDownload();
-    else if (to == flipViewShare_)
+        startRefreshTimer();
+    } else if (to == flipViewShare_) {
         loadViewShare();
+    }
     updateTitleForFlipView(to);
 }
 
@@ -221,18 +213,34 @@ void MovieDetailViewController::refreshUI() {
     removeVideoListLoading();
     for (const auto& child : std::vector(flipViewBaseInfo_->subviews()))
         child->removeFromSuperview();
-    double y = 0;
     if (viewAdBanner_)
-        loadViewAdvertise(y);
-    loadViewInfo(y);
-    loadViewAlbum(true, y);
-    loadViewIntro(y);
-    loadviewRelated(y);
-    flipViewBaseInfo_->setContentSize(ui::Size{kWidth, y + kMargin});
+        loadViewAdvertise();
+    loadViewInfo();
+    loadViewAlbum(true);
+    loadViewIntro();
+    loadviewRelated();
+    resetContentSize();
     if (flipViewShown(flipViewDownload_))
         loadViewDownload();
-    if (loadVideoListStatus_ == 1)
-        addVideoListLoading();
+}
+
+void MovieDetailViewController::resetContentSize() {
+    double height = 0;
+    for (const auto& section : {viewAdBanner_, viewInfo_, playAlbumView_, viewIntro_, viewRelated_}) {
+        if (!section || section->superview() != flipViewBaseInfo_) {
+            continue;
+        }
+        const ui::Rect frame = section->frame();
+        section->setFrame(ui::Rect(frame.origin.x, height, frame.width(), frame.height()));
+        height += frame.height();
+        if (section == playAlbumView_) {
+            if (auto bottom = section->viewWithTag(kSectionBottomLineTag)) {
+                bottom->setFrame(ui::Rect(bottom->frame().origin.x, frame.height() - 1, bottom->frame().width(), 1));
+            }
+        }
+    }
+    const double least = flipViewBaseInfo_->frame().height();
+    flipViewBaseInfo_->setContentSize(ui::Size{kWidth, height < least ? least + 1 : height});
 }
 
 void MovieDetailViewController::loadViewTitle() {
@@ -242,17 +250,16 @@ void MovieDetailViewController::loadViewTitle() {
     lblTitle()->setText(isBlankString(name) ? kDefaultTitle : name);
 }
 
-void MovieDetailViewController::loadViewAdvertise(double& y) {
+void MovieDetailViewController::loadViewAdvertise() {
     const double height = viewAdBanner_->frame().height() > 0 ? viewAdBanner_->frame().height() : 90;
-    viewAdBanner_->setFrame(ui::Rect(0, y, kWidth, height));
+    viewAdBanner_->setFrame(ui::Rect(0, 0, kWidth, height));
     flipViewBaseInfo_->addSubview(viewAdBanner_);
-    y += height;
 }
 
-void MovieDetailViewController::loadViewInfo(double& y) {
+void MovieDetailViewController::loadViewInfo() {
     if (!movieDetail_)
         return;
-    viewInfo_ = std::make_shared<ui::View>(ui::Rect(0, y, kWidth, 200));
+    viewInfo_ = std::make_shared<ui::View>(ui::Rect(0, 0, kWidth, 200));
     viewInfo_->setBackgroundColor(ui::Color());
     auto poster = std::make_shared<ui::ImageView>(ui::Rect(kMargin, 10, 135, 180));
     poster->setContentMode(ui::ContentMode::ScaleAspectFill);
@@ -301,7 +308,6 @@ void MovieDetailViewController::loadViewInfo(double& y) {
         ui::ControlEventTouchUpInside);
     viewInfo_->addSubview(share);
     flipViewBaseInfo_->addSubview(viewInfo_);
-    y += viewInfo_->frame().height();
 }
 
 int MovieDetailViewController::episodeDownloadState(const VideoModel& video) const {
@@ -318,172 +324,22 @@ int MovieDetailViewController::episodeDownloadState(const VideoModel& video) con
     return row->download_status == "4" ? NQMovieDownloadButton::kDownloaded : NQMovieDownloadButton::kDownloading;
 }
 
-// The page selector of a grid: one button a page, titled with its range; the current page blue over a bar.
-std::shared_ptr<ui::View> MovieDetailViewController::pageSelector(double y, bool forDownload) {
-    const double width = forDownload ? kDownloadGridWidth : kPlayGridWidth;
-    auto selector = std::make_shared<ui::ScrollView>(ui::Rect(std::floor((kWidth - 620) / 2), y, 620, kSelectorHeight));
-    selector->setBackgroundColor(ui::Color());
-    selector->setShowsHorizontalScrollIndicator(false);
-    auto line = std::make_shared<ui::View>(ui::Rect(0, 37, 620, 1));
-    line->setBackgroundColor(kBlue);
-    selector->addSubview(line);
-    getcurrentPageNumber(); // settles totalPage
-    for (int p = 0; p < totalPage_; ++p) {
-        auto button = std::make_shared<NQUIButton>(ui::Rect(p * 82.0, 8, 80, 30));
-        button->setIndex(p);
-        button->setBackgroundColor(ui::Color());
-        button->titleLabel()->setFont(ui::Font::systemFont(16));
-        button->setTitleForState(pageSelectTitle(p, totalPage_, totalCount_), ui::ControlStateNormal);
-        const bool current = p == static_cast<int>(currentPageRange_.location);
-        button->setTitleColorForState(current ? kBlue : kDarkGrey, ui::ControlStateNormal);
-        auto bar = std::make_shared<ui::View>(ui::Rect(0, 26, 76, 4));
-        bar->setBackgroundColor(kBlue);
-        bar->setHidden(!current);
-        button->addSubview(bar);
-        button->addTarget(
-            ns::weakSelf(this),
-            [this, p, forDownload](ui::Control*, const ui::Event*) {
-                if (forDownload) {
-                    exchangeDownloadSelectPage(p);
-                } else {
-                    exchangePlaySelectPage(p);
-                }
-            },
-            ui::ControlEventTouchUpInside);
-        selector->addSubview(button);
-    }
-    selector->setContentSize(ui::Size{std::max(width, totalPage_ * 82.0), kSelectorHeight});
-    return selector;
-}
-
-// The episodes of the held pages: numbers 12 a row to play or 6 a row to download (grid style), or titled rows
-// (list style); a tap plays one.
-std::shared_ptr<ui::View> MovieDetailViewController::episodeArea(const ui::Rect& frame, bool forDownload) {
-    auto area = std::make_shared<ui::View>(frame);
-    area->setBackgroundColor(ui::Color());
-    const auto& videos = currVideoList_ && currVideoList_->videoInfo() ? *currVideoList_->videoInfo()
-                                                                       : std::vector<std::shared_ptr<VideoModel>>{};
-    const bool grid = showStyle() == 0;
-    const std::string lastVid = lastPlayedVid();
-    const bool markLast = !isBlankString(lastVid) && lastVid != "0";
-    const int columns = forDownload ? kDownloadColumns : kPlayColumns;
-    const double cellWidth = (forDownload ? kDownloadGridWidth : kPlayGridWidth) / columns;
-    double bottom = 0;
-    for (std::size_t i = 0; i < videos.size(); ++i) {
-        const auto& video = videos[i];
-        if (!video) {
-            continue;
-        }
-        const bool last = markLast && video->id().value_or("") == lastVid;
-        if (grid) {
-            const double x = static_cast<double>(static_cast<int>(i) % columns) * cellWidth;
-            const double y = static_cast<double>(static_cast<int>(i) / columns) * kGridRowHeight;
-            std::shared_ptr<NQUIButton> button;
-            if (forDownload) {
-                auto download =
-                    ns::make<NQMovieDownloadButton>(ui::Rect(x + (cellWidth - 90) / 2, y + 7, 90, 36));
-                download->lblTitle()->setText(video->episodeInfo().value_or(""));
-                download->lblTitle()->setTextAlignment(ui::TextAlignment::Center);
-                download->setBgImageNameForDownloadStatus("md_juji_download_disable.png",
-                                                          NQMovieDownloadButton::kDisabled);
-                const int state = episodeDownloadState(*video);
-                download->setStatusDownload(state);
-                nq_episode_cell::outline(*download, state == NQMovieDownloadButton::kDownloading
-                                                        ? ui::Color::rgb255(0, 160, 223)
-                                                        : kLineGrey);
-                if (state == NQMovieDownloadButton::kDownloading) {
-                    const auto row = video->getDBDownloadedInfo();
-                    download->setProgressDownloaded(row ? progressPercent(*row) : 0);
-                }
-                button = download;
-            } else {
-                button = std::make_shared<NQUIButton>(ui::Rect(x + (cellWidth - 44) / 2, y + 7, 44, 34));
-                button->setTitleForState(video->episodeInfo().value_or(""), ui::ControlStateNormal);
-                button->setTitleColorForState(last ? ui::Color::whiteColor() : kDarkGrey, ui::ControlStateNormal);
-                button->setTitleColorForState(kBlue, ui::ControlStateHighlighted);
-                nq_episode_cell::outline(*button, kLineGrey);
-                if (last) {
-                    button->setBackgroundColor(kBlue);
-                }
-                const auto bitRates = video->brList();
-                button->setEnabled(video->play() && bitRates && !bitRates->empty());
-                button->addTarget(
-                    ns::weakSelf(this), [this, video](ui::Control*, const ui::Event*) { playVideo(video); },
-                    ui::ControlEventTouchUpInside);
-            }
-            button->setIndex(static_cast<int>(i));
-            area->addSubview(button);
-            bottom = std::max(bottom, y + kGridRowHeight);
-            continue;
-        }
-        const double width = (frame.width() - 2 * 8) / kListColumns;
-        const ui::Rect cell(static_cast<double>(i % kListColumns) * (width + 8),
-                            static_cast<double>(i / kListColumns) * kListRowHeight, width, kListRowHeight - 4);
-        auto button = std::make_shared<ui::Button>(cell);
-        button->setTitleForState(video->nameCn().value_or(""), ui::ControlStateNormal);
-        button->setTitleColorForState(last ? kBlue : kGrey, ui::ControlStateNormal);
-        nq_episode_cell::outline(*button, kLineGrey);
-        if (!forDownload) {
-            button->addTarget(
-                ns::weakSelf(this), [this, video](ui::Control*, const ui::Event*) { playVideo(video); },
-                ui::ControlEventTouchUpInside);
-        }
-        area->addSubview(button);
-        bottom = std::max(bottom, cell.origin.y + cell.height());
-    }
-    area->setFrame(ui::Rect(frame.origin.x, frame.origin.y, frame.width(), std::max(bottom, kGridSide)));
-    attachSwipes(area);
-    return area;
-}
-
-void MovieDetailViewController::attachSwipes(const std::shared_ptr<ui::View>& view) {
-    for (unsigned direction : {ui::SwipeGestureRecognizerDirectionLeft, ui::SwipeGestureRecognizerDirectionRight}) {
-        auto swipe = std::make_shared<ui::SwipeGestureRecognizer>(
-            ns::guard(this, [this](ui::GestureRecognizer& recognizer) { recognizerFingerSwipe(recognizer); }));
-        swipe->setDirection(direction);
-        view->addGestureRecognizer(swipe);
-    }
-}
-
-void MovieDetailViewController::loadViewAlbum(bool /*onePage*/, double& y) {
-    playAlbumView_.reset();
-    if (!movieDetail_ || showStyle() == 2)
-        return;
-    std::string heading = "剧集";
-    if (totalPage_ > 1)
-        heading += "  第" + std::to_string(currentPageRange_.location + 1) +
-                   (currentPageRange_.length > 1 ? "-" + std::to_string(currentPageRange_.end()) : std::string()) +
-                   "页 / 共" + std::to_string(totalPage_) + "页";
-    flipViewBaseInfo_->addSubview(sectionTitle(y + 10, heading));
-    y += 40;
-    if (showStyle() == 0) {
-        flipViewBaseInfo_->addSubview(pageSelector(y, false));
-        y += kSelectorHeight + 10;
-        playAlbumView_ = episodeArea(ui::Rect(std::floor((kWidth - kPlayGridWidth) / 2), y, kPlayGridWidth, 0), false);
-    } else {
-        playAlbumView_ = episodeArea(ui::Rect(kMargin, y, kWidth - 2 * kMargin, 0), false);
-    }
-    flipViewBaseInfo_->addSubview(playAlbumView_);
-    y += playAlbumView_->frame().height() + 10;
-}
-
-void MovieDetailViewController::loadViewIntro(double& y) {
+void MovieDetailViewController::loadViewIntro() {
     viewIntro_.reset();
     const std::string desc = movieDetail_ ? movieDetail_->desc().value_or("") : "";
     if (isBlankString(desc))
         return;
-    viewIntro_ = std::make_shared<ui::View>(ui::Rect(0, y, kWidth, 110));
+    viewIntro_ = std::make_shared<ui::View>(ui::Rect(0, 0, kWidth, 110));
     viewIntro_->addSubview(sectionTitle(10, "简介"));
     viewIntro_->addSubview(label(ui::Rect(kMargin, 38, kWidth - 2 * kMargin, 66), desc, 14, kGrey, 3));
     flipViewBaseInfo_->addSubview(viewIntro_);
-    y += viewIntro_->frame().height();
 }
 
-void MovieDetailViewController::loadviewRelated(double& y) {
+void MovieDetailViewController::loadviewRelated() {
     viewRelated_.reset();
     if (!recommendData_ || recommendData_->count() == 0)
         return;
-    viewRelated_ = std::make_shared<ui::ScrollView>(ui::Rect(0, y, kWidth, kRelatedPosterHeight + 70));
+    viewRelated_ = std::make_shared<ui::ScrollView>(ui::Rect(0, 0, kWidth, kRelatedPosterHeight + 70));
     viewRelated_->addSubview(sectionTitle(10, "相关推荐"));
     double x = kMargin;
     for (std::size_t i = 0; i < recommendData_->count() && i < kRelatedShown; ++i) {
@@ -514,47 +370,10 @@ void MovieDetailViewController::loadviewRelated(double& y) {
     }
     std::static_pointer_cast<ui::ScrollView>(viewRelated_)->setContentSize(ui::Size{x + kMargin, 0});
     flipViewBaseInfo_->addSubview(viewRelated_);
-    y += viewRelated_->frame().height();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // The download and share flip views
-
-void MovieDetailViewController::loadViewDownload() {
-    refreshCodeRate();
-    for (const auto& child : std::vector(flipViewDownload_->subviews()))
-        child->removeFromSuperview();
-    downloadAlbumView_.reset();
-    if (!movieDetail_)
-        return;
-    static constexpr std::array<const char*, 3> kRates = {"超清", "高清", "标清"}; // codes 3, 2, 1
-    double x = kMargin;
-    for (int segment = 0; segment < 3; ++segment) {
-        const int code = 3 - segment;
-        if (!currVideoList_ || !currVideoList_->isSupportedCodeType(code))
-            continue;
-        auto button = textButton(ui::Rect(x, 10, 80, 32), kRates[static_cast<std::size_t>(segment)],
-                                 code == currentCodeRate_ ? kBlue : kGrey);
-        button->addTarget(
-            ns::weakSelf(this),
-            [this, segment](ui::Control*, const ui::Event*) {
-                chooseBiteRate(segment);
-                loadViewDownload();
-            },
-            ui::ControlEventTouchUpInside);
-        flipViewDownload_->addSubview(button);
-        x += 90;
-    }
-    if (showStyle() == 0) {
-        flipViewDownload_->addSubview(pageSelector(56, true));
-        downloadAlbumView_ = episodeArea(
-            ui::Rect(std::floor((kWidth - kDownloadGridWidth) / 2), 56 + kSelectorHeight + 9, kDownloadGridWidth, 0),
-            true);
-    } else {
-        downloadAlbumView_ = episodeArea(ui::Rect(kMargin, 56, kWidth - 2 * kMargin, 0), true);
-    }
-    flipViewDownload_->addSubview(downloadAlbumView_);
-}
 
 void MovieDetailViewController::loadViewShare() {
     for (const auto& child : std::vector(flipViewShare_->subviews()))
@@ -580,16 +399,26 @@ void MovieDetailViewController::addVideoListLoading() {
     placeVideoListLoading();
 }
 
+// Over the grid (in its container) or in the middle of the list area of the flip view on screen.
 void MovieDetailViewController::placeVideoListLoading() {
-    std::shared_ptr<ui::View> area;
-    if (flipViewShown(flipViewBaseInfo_))
-        area = playAlbumView_;
-    else if (flipViewShown(flipViewDownload_))
-        area = downloadAlbumView_;
-    if (!area || showStyle() == 2)
+    const int style = showStyle();
+    if (style == 2) {
         return;
-    loadingVideoListView_->setCenter(ui::Point{area->frame().width() / 2, std::min(area->frame().height() / 2, 60.0)});
-    area->addSubview(loadingVideoListView_);
+    }
+    std::shared_ptr<ui::View> host;
+    ui::Rect area;
+    if (flipViewShown(flipViewBaseInfo_) && playAlbumView_) {
+        host = style == 0 ? playMatrixContainer_ : playAlbumView_;
+        area = style == 0 ? playMatrixView_->frame() : playTableView_->frame();
+    } else if (flipViewShown(flipViewDownload_) && downloadAlbumView_) {
+        host = style == 0 ? downloadMatrixContainer_ : downloadAlbumView_;
+        area = style == 0 ? downloadMatrixView_->frame() : downloadTableView_->frame();
+    }
+    if (!host) {
+        return;
+    }
+    loadingVideoListView_->setCenter(ui::Point{area.midX(), area.origin.y + std::min(area.height() / 2, 60.0)});
+    host->addSubview(loadingVideoListView_);
     loadingVideoListView_->startAnimating();
 }
 

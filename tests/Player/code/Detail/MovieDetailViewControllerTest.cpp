@@ -4,7 +4,11 @@
 #include "Player/code/Detail/MovieDetailViewController.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Detail/NQAlbumTableCell.h"
+#include "Player/code/Detail/NQDownloadCell.h"
 #include "Player/code/Detail/NQMovieDownloadButton.h"
+#include "Player/code/Detail/NQPageSelectCell.h"
+#include "Player/code/Detail/NQPlayCell.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/Detail/RecommendModel.h"
 #include "Player/code/PlayProcess/NQCloudRecordModel.h"
@@ -26,12 +30,14 @@
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/FakeReachability.h"
+#include "platform/render/Renderer.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
+#include "platform/uikit/TestDriver.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "service/MovieDetailModel.h"
@@ -44,6 +50,9 @@
 #include "service/VideoModel.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "ui/NQAlertView.h"
+#include "ui/NQImageView.h"
+#include "ui/NQMatrixView.h"
+#include "ui/NQTableView.h"
 #include "ui/NQUIButton.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +61,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -146,6 +156,43 @@ protected:
         }
         return value;
     }
+    // The buttons of the visible cells of a grid or selector, in strip order.
+    template <class Cell> static auto buttonsOf(const std::shared_ptr<NQMatrixView>& matrix) {
+        std::vector<std::shared_ptr<typename std::remove_cvref_t<decltype(*std::declval<Cell>().detailButton())>>>
+            out;
+        for (const auto& cell : matrix ? matrix->visibleMatrixCells() : std::vector<std::shared_ptr<ui::TableViewCell>>{}) {
+            if (auto typed = std::dynamic_pointer_cast<Cell>(cell)) {
+                out.push_back(typed->detailButton());
+            }
+        }
+        return out;
+    }
+    std::vector<std::shared_ptr<NQUIButton>> playButtons() const { return buttonsOf<NQPlayCell>(page()->playMatrixView()); }
+    std::vector<std::shared_ptr<NQMovieDownloadButton>> downloadButtons() const {
+        return buttonsOf<NQDownloadCell>(page()->downloadMatrixView());
+    }
+    // The download button of the episode at an index of the page, among the visible cells.
+    std::shared_ptr<NQMovieDownloadButton> downloadButton(int index) const {
+        for (const auto& button : downloadButtons()) {
+            if (button->index() == index) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+    static std::shared_ptr<NQUIButton> selectorButton(const std::shared_ptr<NQMatrixView>& selector,
+                                                      const std::string& range) {
+        for (const auto& button : buttonsOf<NQPageSelectCell>(selector)) {
+            if (button->titleForState(ui::ControlStateNormal) == range) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+    // Where a view's top left corner lies in another view.
+    static ui::Point placeIn(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& in) {
+        return view->convertPointToView(ui::Point{0, 0}, in.get());
+    }
     std::vector<std::string> episodeIds() const {
         std::vector<std::string> ids;
         const auto& list = page()->currVideoList();
@@ -155,8 +202,8 @@ protected:
     }
     // A swipe over the play episodes, through the page's own recognizer of that direction.
     void swipe(unsigned direction) {
-        ASSERT_TRUE(page()->playAlbumView());
-        for (const auto& recognizer : page()->playAlbumView()->gestureRecognizers()) {
+        ASSERT_TRUE(page()->playMatrixView());
+        for (const auto& recognizer : page()->playMatrixView()->gestureRecognizers()) {
             auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(recognizer.get());
             if (swipe && swipe->direction() == direction) {
                 page()->recognizerFingerSwipe(*swipe);
@@ -237,8 +284,7 @@ TEST_F(DetailPageTest, AnAlbumAsksItsDetailThenItsFirstPageAndRelatedVideos) {
     ASSERT_EQ(episodeIds().size(), 60u);
     EXPECT_EQ(episodeIds().front(), "305001");
     EXPECT_EQ(page()->recommendData()->count(), 6u); // the other related albums
-    ASSERT_TRUE(page()->playAlbumView());
-    EXPECT_EQ(page()->playAlbumView()->subviews().size(), 60u);
+    EXPECT_EQ(playButtons().size(), 60u);
     ASSERT_TRUE(page()->viewRelated());
 
     // Swiping pages: left to the next page (replacing it in the grid), again, then no further; right goes back.
@@ -400,7 +446,7 @@ TEST_F(DetailPageTest, ASingleVideoAndARelatedAlbum) {
     EXPECT_EQ(episodeIds(), std::vector<std::string>{video});
     EXPECT_EQ(page()->currentPageRange(), (ns::Range{0, 0}));
     EXPECT_EQ(page()->currentVid(), video);
-    EXPECT_FALSE(page()->playAlbumView());
+    EXPECT_TRUE(!page()->playAlbumView() || page()->playAlbumView()->frame().height() == 0);
     page()->playVideo(nullptr);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].rfind("3  " + video + " ", 0), 0u) << played[0];
@@ -577,34 +623,6 @@ TEST(DetailEpisodeGrid, RowsAndSelectorRangesAtTheEnds) {
     EXPECT_EQ(MovieDetailViewController::pageSelectTitle(4, 5, 250), "241-250");
 }
 
-namespace {
-
-std::vector<std::shared_ptr<NQUIButton>> buttonsIn(const std::shared_ptr<ui::View>& view) {
-    std::vector<std::shared_ptr<NQUIButton>> out;
-    for (const auto& child : view ? view->subviews() : std::vector<std::shared_ptr<ui::View>>{}) {
-        if (auto button = std::dynamic_pointer_cast<NQUIButton>(child)) {
-            out.push_back(button);
-        }
-    }
-    return out;
-}
-
-// The selector button of a page range among a flip view's children.
-std::shared_ptr<NQUIButton> selectorButton(const std::shared_ptr<ui::View>& flipView, const std::string& range) {
-    for (const auto& child : flipView->subviews()) {
-        if (!std::dynamic_pointer_cast<ui::ScrollView>(child)) {
-            continue;
-        }
-        for (const auto& button : buttonsIn(child)) {
-            if (button->titleForState(ui::ControlStateNormal) == range) {
-                return button;
-            }
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // The 250-episode series: the last-played episode is marked, the selector goes to 241-250 (sized from the album
 // total before the answer), swipes page back and stop at the last page, and the download grid shows each
@@ -624,26 +642,37 @@ TEST_F(DetailPageTest, TheLongSeriesPagesBySelectorAndSwipeAndShowsStates) {
     ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
     EXPECT_EQ(page()->totalCount(), 250);
     EXPECT_EQ(page()->totalPage(), 5);
-    auto cells = buttonsIn(page()->playAlbumView());
+    auto cells = playButtons();
     ASSERT_EQ(cells.size(), 60u);
     for (const auto& cell : cells) {
         EXPECT_EQ(cell->backgroundColor() == ui::Color::rgb255(0, 160, 233), cell->index() == 6) << cell->index();
     }
-    EXPECT_EQ(cells[11]->frame().origin.y, cells[0]->frame().origin.y) << "12 a row";
-    EXPECT_GT(cells[12]->frame().origin.y, cells[0]->frame().origin.y);
+    const auto grid = page()->playMatrixView();
+    EXPECT_NEAR(placeIn(cells[11], grid).y, placeIn(cells[0], grid).y, 0.01) << "12 a row";
+    EXPECT_NEAR(placeIn(cells[11], grid).x - placeIn(cells[0], grid).x, 11 * 620.0 / 12, 0.01);
+    EXPECT_NEAR(placeIn(cells[12], grid).y - placeIn(cells[0], grid).y, 48, 0.01);
+    EXPECT_EQ(grid->frame().height(), 5 * 48);
+    EXPECT_EQ(page()->playAlbumView()->frame().height(), 5 * 48 + 85);
 
-    auto last = selectorButton(page()->flipViewBaseInfo(), "241-250");
+    auto last = selectorButton(page()->playColumnSelectView(), "241-250");
     ASSERT_TRUE(last);
-    ASSERT_TRUE(selectorButton(page()->flipViewBaseInfo(), "1-60"));
+    ASSERT_TRUE(selectorButton(page()->playColumnSelectView(), "1-60"));
     last->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_EQ(page()->loadVideoListStatus(), 1);
     EXPECT_EQ(page()->currentPageRange(), (ns::Range{4, 1}));
     EXPECT_EQ(page()->getcurrentPageNumber(), 10) << "the last page from the album total";
+    EXPECT_TRUE(page()->playMatrixView()->isHidden()) << "loading";
     ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
     EXPECT_EQ(lastField(21, "b"), "5");
     ASSERT_EQ(episodeIds().size(), 10u);
     EXPECT_EQ(episodeIds().front(), "400241");
-    EXPECT_EQ(buttonsIn(page()->playAlbumView()).size(), 10u);
+    EXPECT_EQ(playButtons().size(), 10u);
+    EXPECT_FALSE(page()->playMatrixView()->isHidden());
+    EXPECT_EQ(page()->playAlbumView()->frame().height(), 1 * 48 + 85) << "a short last page";
+    for (const auto& button : buttonsOf<NQPageSelectCell>(page()->playColumnSelectView())) {
+        EXPECT_EQ(button->titleColorForState(ui::ControlStateNormal) == ui::Color::rgb255(0, 160, 233),
+                  button->index() == 4);
+    }
     const auto asked = service.requestLog().size();
     swipe(ui::SwipeGestureRecognizerDirectionLeft);
     ns::RunLoop::main().runUntilIdle();
@@ -668,19 +697,182 @@ TEST_F(DetailPageTest, TheLongSeriesPagesBySelectorAndSwipeAndShowsStates) {
                 page()->movieDetail(), videos[3], 1, "", "", "1000", "300", "1", "b.mp4"));
     page()->transitionFromFlipViewToFlipView(page()->shownFlipView(), page()->flipViewDownload());
     clock.advance(1);
-    auto downloads = buttonsIn(page()->downloadAlbumView());
+    auto downloads = downloadButtons();
     ASSERT_EQ(downloads.size(), 10u);
     std::vector<int> states;
     for (const auto& button : downloads) {
-        states.push_back(std::static_pointer_cast<NQMovieDownloadButton>(button)->statusDownload());
+        states.push_back(button->statusDownload());
     }
     EXPECT_EQ(states, (std::vector<int>{2, 2, 4, 3, 2, 2, 2, 2, 2, 2}));
-    EXPECT_FLOAT_EQ(std::static_pointer_cast<NQMovieDownloadButton>(downloads[3])->progressDownloaded(), 30);
-    EXPECT_EQ(downloads[5]->frame().origin.y, downloads[0]->frame().origin.y) << "6 a row";
-    EXPECT_GT(downloads[6]->frame().origin.y, downloads[0]->frame().origin.y);
-    ASSERT_TRUE(selectorButton(page()->flipViewDownload(), "241-250"));
-    selectorButton(page()->flipViewDownload(), "1-60")->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(downloads[3]->progressDownloaded(), 30);
+    const auto downloadGrid = page()->downloadMatrixView();
+    EXPECT_NEAR(placeIn(downloads[5], downloadGrid).y, placeIn(downloads[0], downloadGrid).y, 0.01) << "6 a row";
+    EXPECT_NEAR(placeIn(downloads[6], downloadGrid).y - placeIn(downloads[0], downloadGrid).y, 50, 0.01);
+    ASSERT_TRUE(selectorButton(page()->downloadColumnSelectView(), "241-250"));
+    selectorButton(page()->downloadColumnSelectView(), "1-60")->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
     EXPECT_EQ(page()->currentPageRange(), (ns::Range{0, 1}));
-    EXPECT_EQ(buttonsIn(page()->downloadAlbumView()).size(), 60u);
+    EXPECT_EQ(page()->numberOfSectionsInMatrixView(downloadGrid.get()), 10);
+    EXPECT_EQ(page()->matrixViewNumberOfCellsInSection(downloadGrid.get(), 9), 6);
+    EXPECT_EQ(downloadButtons().front()->index(), 0);
 }
+
+namespace {
+
+// The episode areas as drawn: the play grid with its selector and last-played mark, the download grid with its
+// states, and a list-style album's rows. With QIRO_SNAPSHOT_DIR set the pictures are written there
+// (detail-play-grid.png, detail-download-grid.png, detail-list.png) for a look.
+TEST_F(DetailPageTest, TheEpisodeAreasAsDrawn) {
+    VideoModel::setDownloadRecordLookup([](const std::string& vid) {
+        auto record = NQDownloadCommand::searchByVID(vid);
+        std::string status = record ? record->download_status : std::string();
+        return VideoModel::DownloadRecord{std::move(record), std::move(status)};
+    });
+    struct Unhook {
+        ~Unhook() { VideoModel::setDownloadRecordLookup({}); }
+    } unhook;
+    writeLocalRecord("100250", "400007");
+    ViewControllerNavManager::targets().showDetail("100250", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    clock.advance(1); // the pop-up's entrance
+    render::Renderer renderer;
+    renderer.setRoot(window);
+    const auto shoot = [&](const char* name) {
+        renderer.render();
+        if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
+            renderer.snapshot(std::string(folder) + "/" + name);
+        }
+    };
+    shoot("detail-play-grid.png");
+    const auto marked = playButtons()[6];
+    // The root controller's view spans the landscape screen as drawn.
+    const ui::Point mark = marked->convertPointToView(ui::Point{22, 4}, root->view().get());
+    EXPECT_EQ(renderer.pixelAt(static_cast<int>(mark.x), static_cast<int>(mark.y)) & 0xffffffu, 0x00a0e9u)
+        << "the last-played episode is filled blue";
+
+    const auto& videos = *page()->currVideoList()->videoInfo();
+    for (const auto& [index, size, status] :
+         std::vector<std::tuple<std::size_t, std::string, std::string>>{{2, "1000", "4"}, {3, "300", "1"}}) {
+        ASSERT_TRUE(
+            NQDownloadCommand::
+                insertWithMovieDetailVideoModelVideoCodeTypeIconDownload_urlFile_SizeDownload_SizeDownload_StatusLocale_File_Path(
+                    page()->movieDetail(), videos[index], 1, "", "", "1000", size, status,
+                    "f" + std::to_string(index) + ".mp4"));
+    }
+    page()->transitionFromFlipViewToFlipView(page()->shownFlipView(), page()->flipViewDownload());
+    clock.advance(1);
+    shoot("detail-download-grid.png");
+    popUp->close(false);
+
+    const std::string album = std::to_string(demo::DetailRoutes::kFirstTitle + demo::DetailRoutes::kLongListSeed);
+    open(album, "1");
+    clock.advance(1);
+    shoot("detail-list.png");
+    ASSERT_TRUE(page()->playTableView());
+    EXPECT_FALSE(page()->playTableView()->isHidden());
+    EXPECT_TRUE(page()->playMatrixContainer()->isHidden());
+    EXPECT_EQ(page()->playAlbumView()->frame().height(), 221.5) << "four and a half rows";
+}
+
+} // namespace
+
+namespace {
+
+// The download view by touch, on the manual clock: the 1-second progress follows the download table and stops
+// once nothing visible downloads; a long press puts a downloading or downloaded episode (only those) into delete
+// mode, one button at a time; its delete mark deletes the row and drains the bar back to "can be downloaded";
+// a tap ends the delete mode, and a tap on an episode that can be downloaded queues it, with "notifyDownload"
+// once the fly-in has ended and no second download meanwhile.
+TEST_F(DetailPageTest, TheDownloadViewByTouch) {
+    VideoModel::setDownloadRecordLookup([](const std::string& vid) {
+        auto record = NQDownloadCommand::searchByVID(vid);
+        std::string status = record ? record->download_status : std::string();
+        return VideoModel::DownloadRecord{std::move(record), std::move(status)};
+    });
+    struct Unhook {
+        ~Unhook() { VideoModel::setDownloadRecordLookup({}); }
+    } unhook;
+    int notified = 0;
+    const auto counter = center->addObserver("notifyDownload", nullptr, [&](const ns::Notification&) { ++notified; });
+    ViewControllerNavManager::targets().showDetail("100250", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    const auto& videos = *page()->currVideoList()->videoInfo();
+    const auto vid = [&](int i) { return videos[static_cast<std::size_t>(i)]->id().value_or(""); };
+    const auto insert = [&](int i, const std::string& done, const std::string& status) {
+        ASSERT_TRUE(
+            NQDownloadCommand::
+                insertWithMovieDetailVideoModelVideoCodeTypeIconDownload_urlFile_SizeDownload_SizeDownload_StatusLocale_File_Path(
+                    page()->movieDetail(), videos[static_cast<std::size_t>(i)], 1, "", "", "1000", done, status,
+                    "f" + std::to_string(i) + ".mp4"));
+    };
+    insert(2, "1000", "4");
+    insert(3, "300", "1");
+    insert(4, "0", "1");
+    page()->transitionFromFlipViewToFlipView(page()->shownFlipView(), page()->flipViewDownload());
+    clock.advance(1);
+    EXPECT_TRUE(page()->isRefreshing());
+    ASSERT_TRUE(NQDownloadCommand::updateByVidDownloadSize(vid(3), "600"));
+    clock.advance(1);
+    EXPECT_EQ(downloadButton(3)->progressDownloaded(), 60);
+    ASSERT_TRUE(NQDownloadCommand::updateByVidDownloadStatus(vid(3), "4"));
+    ASSERT_TRUE(NQDownloadCommand::deleteByVID(vid(4)));
+    clock.advance(1);
+    EXPECT_EQ(downloadButton(3)->statusDownload(), NQMovieDownloadButton::kDownloaded);
+    EXPECT_FALSE(page()->isRefreshing()) << "nothing visible downloads";
+
+    ui::TestDriver driver(window);
+    const auto center = [&](const std::shared_ptr<NQMovieDownloadButton>& button) {
+        return driver.windowPoint(*button, ui::Point{20, 18});
+    };
+    const auto b0 = downloadButton(0);
+    const auto b2 = downloadButton(2);
+    const auto b3 = downloadButton(3);
+    driver.longPress(center(b0), 0.6);
+    EXPECT_FALSE(MovieDetailViewController::currentDeleteButton()) << "state 2 has no delete mode";
+    EXPECT_FALSE(NQDownloadCommand::searchByVID(vid(0))) << "and the press is no tap";
+    driver.touchDown(center(b2));
+    driver.wait(0.5);
+    EXPECT_EQ(b2->statusDeleteDownload(), NQMovieDownloadButton::kDeletePressed);
+    driver.touchUp(center(b2));
+    EXPECT_EQ(b2->statusDeleteDownload(), NQMovieDownloadButton::kDeleteMode);
+    EXPECT_EQ(MovieDetailViewController::currentDeleteButton(), b2);
+    driver.longPress(center(b3), 0.6);
+    EXPECT_EQ(b2->statusDeleteDownload(), NQMovieDownloadButton::kDeleteNormal) << "one button at a time";
+    EXPECT_EQ(b3->statusDeleteDownload(), NQMovieDownloadButton::kDeleteMode);
+    clock.advance(0.3);
+
+    driver.tap(*b3->imgDelete());
+    EXPECT_FALSE(NQDownloadCommand::searchByVID(vid(3))) << "the row is deleted";
+    EXPECT_FALSE(page()->isRefreshing());
+    clock.advance(0.9);
+    EXPECT_EQ(b3->statusDownload(), NQMovieDownloadButton::kDownloaded) << "the full bar drains for 1 s";
+    clock.advance(0.2);
+    EXPECT_EQ(b3->statusDownload(), NQMovieDownloadButton::kEnabled);
+    EXPECT_EQ(b3->statusDeleteDownload(), NQMovieDownloadButton::kDeleteNormal);
+    EXPECT_TRUE(page()->isRefreshing()) << "restarted after the drain";
+
+    driver.longPress(center(b2), 0.6);
+    EXPECT_EQ(b2->statusDeleteDownload(), NQMovieDownloadButton::kDeleteMode);
+    driver.tap(center(b2));
+    EXPECT_FALSE(MovieDetailViewController::currentDeleteButton());
+    EXPECT_EQ(b2->statusDeleteDownload(), NQMovieDownloadButton::kDeleteNormal);
+    EXPECT_TRUE(NQDownloadCommand::searchByVID(vid(2))) << "a tap on a downloaded episode only ends the mode";
+
+    driver.tap(center(downloadButton(0)));
+    const auto queued = NQDownloadCommand::searchByVID(vid(0));
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->download_status, "16");
+    EXPECT_TRUE(page()->isInAnimation());
+    driver.tap(center(downloadButton(1)));
+    EXPECT_FALSE(NQDownloadCommand::searchByVID(vid(1))) << "no second download during the fly-in";
+    EXPECT_EQ(notified, 0);
+    clock.advance(0.6);
+    EXPECT_FALSE(page()->isInAnimation());
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(downloadButton(0)->statusDownload(), NQMovieDownloadButton::kDownloading);
+
+    page()->transitionToBase();
+    EXPECT_FALSE(page()->isRefreshing());
+}
+
+} // namespace

@@ -876,3 +876,59 @@ TEST_F(DetailPageTest, TheDownloadViewByTouch) {
 }
 
 } // namespace
+
+namespace {
+
+// A list-style album pages by dragging its list: past the bottom asks the next page and appends it, pulled down
+// at the top asks the previous one and puts it in front; nothing before the first page, after the last one, or
+// while a page is loading.
+TEST_F(DetailPageTest, TheListPagesByDraggingPastItsEnds) {
+    const std::string album = std::to_string(demo::DetailRoutes::kFirstTitle + demo::DetailRoutes::kLongListSeed);
+    const auto episode = [](int n) {
+        return std::to_string(demo::DetailRoutes::kFirstEpisode + demo::DetailRoutes::kLongListSeed * 1000 + n);
+    };
+    open(album, "1");
+    const auto list = page()->playTableView();
+    ASSERT_TRUE(list);
+    const auto dragTo = [&](double y) {
+        list->setContentOffset(ui::Point{0, y});
+        page()->scrollViewDidEndDraggingWillDecelerate(list.get(), false);
+    };
+    const auto bottom = [&] { return list->contentSize().height - list->bounds().size.height; };
+    const auto asked = [&] { return service.requestLog().size(); };
+    struct Step {
+        const char* what;
+        std::function<void()> drag;
+        bool asks;
+        ns::Range range;
+    };
+    const Step steps[] = {
+        {"pulled down on the first page", [&] { dragTo(-10); }, false, {0, 1}},
+        {"by video to the last page", [&] { page()->requestVideoListAtPageOrByVid(0, episode(130)); }, true, {2, 1}},
+        {"past the bottom of the last page", [&] { dragTo(bottom() + 10); }, false, {2, 1}},
+        {"pulled down on the last page", [&] { dragTo(-10); }, true, {1, 2}},
+        {"pulled down again", [&] { dragTo(-10); }, true, {0, 3}},
+        {"by video inside the held pages", [&] { page()->requestVideoListAtPageOrByVid(0, episode(70)); }, true, {1, 1}},
+        {"past the bottom", [&] { dragTo(bottom() + 10); }, true, {1, 2}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto before = asked();
+        step.drag();
+        if (page()->loadVideoListStatus() == 1) {
+            dragTo(-10); // while loading: nothing more
+        }
+        if (step.asks) {
+            ASSERT_TRUE(service.waitForRequests("", before + 1, kIoCap));
+            ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+        }
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(asked(), before + (step.asks ? 1 : 0));
+        EXPECT_EQ(page()->currentPageRange(), step.range);
+        EXPECT_EQ(list->numberOfRowsInSection(0), static_cast<int>(episodeIds().size()));
+    }
+    EXPECT_EQ(episodeIds().front(), episode(61));
+    EXPECT_EQ(episodeIds().back(), episode(150));
+}
+
+} // namespace

@@ -10,6 +10,8 @@
 //                           costs).
 //   BM_HomeWholeFrame:      nothing moves and the whole window is drawn all the same (a frame after a rotation or a
 //                           new root).
+#include "bench/BenchStage.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -59,8 +61,7 @@ std::string param(const std::string& url, const std::string& name) {
 }
 
 struct Fixture {
-    std::string root;
-    std::shared_ptr<ns::Sandbox> previousSandbox;
+    benchstage::TempSandbox sandbox;
     std::shared_ptr<net::FakeReachability> offline = std::make_shared<net::FakeReachability>();
     ns::ScopedOverride<net::ReachabilitySource> reachability{offline};
     std::shared_ptr<ServiceConfiguration> previousConfig;
@@ -69,12 +70,10 @@ struct Fixture {
     std::string error;
 
     Fixture() {
-        root = (std::filesystem::temp_directory_path() / "qiro-bench-XXXXXX").string();
-        if (!mkdtemp(root.data())) {
+        if (!sandbox.ok()) {
             error = "no temporary folder";
             return;
         }
-        previousSandbox = ns::Sandbox::exchangeShared(std::make_shared<ns::Sandbox>(root));
         previousConfig = ServiceConfiguration::exchangeShared(ServiceConfiguration::forDemoService(kPictureHost));
         bool cleaned = false;
         ImageCacheManager::initCacheDirectory([&cleaned] { cleaned = true; });
@@ -106,11 +105,8 @@ struct Fixture {
             return;
         }
 
-        window = std::make_shared<ui::View>(ui::Rect(0, 0, 768, 1024));
-        auto rootView = std::make_shared<ui::View>(ui::Rect(0, 0, 1024, 768));
-        rootView->setCenter({384, 512});
-        rootView->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
-        window->addSubview(rootView);
+        std::shared_ptr<ui::View> rootView;
+        window = benchstage::landscapeWindow(rootView);
         page = std::make_shared<IndexViewController>();
         page->view()->setFrame(ui::Rect(0, 0, 1024, 768));
         rootView->addSubview(page->view());
@@ -127,10 +123,6 @@ struct Fixture {
         window.reset();
         if (previousConfig)
             ServiceConfiguration::exchangeShared(previousConfig);
-        if (previousSandbox)
-            ns::Sandbox::exchangeShared(previousSandbox);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

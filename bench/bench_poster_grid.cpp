@@ -4,6 +4,8 @@
 // The files are pre-placed in the cache folder of a temporary sandbox, as an earlier run would have left them. Per
 // frame: the offset change (strips or cells leave to the pool, entering ones are refilled), the layout pass, and
 // drawing through the renderer.
+#include "bench/BenchStage.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -79,20 +81,17 @@ public:
 };
 
 struct Fixture {
-    std::string root;
-    std::shared_ptr<ns::Sandbox> previousSandbox;
+    benchstage::TempSandbox sandbox;
     std::shared_ptr<ui::View> window;
     std::shared_ptr<NQMatrixViewEx> matrix;
     std::shared_ptr<PosterGrid> grid = std::make_shared<PosterGrid>();
     std::string error;
 
     Fixture() {
-        root = (std::filesystem::temp_directory_path() / "qiro-bench-XXXXXX").string();
-        if (!mkdtemp(root.data())) {
+        if (!sandbox.ok()) {
             error = "no temporary folder";
             return;
         }
-        previousSandbox = ns::Sandbox::exchangeShared(std::make_shared<ns::Sandbox>(root));
         bool cleaned = false;
         ImageCacheManager::initCacheDirectory([&cleaned] { cleaned = true; });
         if (!ns::RunLoop::main().runUntil([&] { return cleaned; }, 30)) {
@@ -110,12 +109,9 @@ struct Fixture {
             return;
         }
         // The landscape interface inside the portrait-native window, as the app runs.
-        window = std::make_shared<ui::View>(ui::Rect(0, 0, 768, 1024));
-        auto rootView = std::make_shared<ui::View>(ui::Rect(0, 0, 1024, 768));
-        rootView->setCenter({384, 512});
-        rootView->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
+        std::shared_ptr<ui::View> rootView;
+        window = benchstage::landscapeWindow(rootView);
         rootView->setBackgroundColor(ui::Color::rgb255(240, 240, 240));
-        window->addSubview(rootView);
         matrix = ns::make<NQMatrixViewEx>(ui::Rect(0, 0, 1024, 768));
         matrix->setMatrixDataSource(grid);
         matrix->setMatrixDelegate(grid);
@@ -126,11 +122,6 @@ struct Fixture {
     ~Fixture() {
         matrix.reset();
         window.reset();
-        if (previousSandbox) {
-            ns::Sandbox::exchangeShared(previousSandbox);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

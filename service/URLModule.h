@@ -22,6 +22,11 @@ struct URLModule {
         kStreamFile = 23,       // a video's stream files
         kDispatch = 24,         // the play dispatch
         kAlbumPay = 25,         // an album's payment terms
+        kSearchHotWords = 26,   // the search page's hot words
+        kSearchSuggest = 27,    // suggestions for a typed text
+        kSearchInitData = 28,   // the result page's channels and source sites
+        kSearchMixed = 29,      // the mixed search result
+        kSearchRecommend = 35,  // recommendations when a search finds nothing
         kLiveExpiry = 46,       // the live stream's expiry stamp
         kConfiguration = 58,    // the app configuration: its answer sets the test switch, so never to the test host
         kDeviceReport = 59,     // the push device report

@@ -104,24 +104,8 @@ bool NQSearchDataModel::readJSON(Reader& reader) {
            reader.text("video_count", video_count_, true) && modelfields::readModels(reader, "special", special_);
 }
 
-bool NQSearchAlbumDataModel::readJSON(Reader& reader) {
-    return modelfields::readModels(reader, "album_list", album_list_) && reader.text("album_count", album_count_, true);
-}
-
-bool NQSearchVideoDataModel::readJSON(Reader& reader) {
-    return modelfields::readModels(reader, "video_list", video_list_) && reader.text("video_count", video_count_, true);
-}
-
-bool NQSearchVideoSourceDataModel::readJSON(Reader& reader) {
-    return modelfields::readModels(reader, "src_list", src_list_);
-}
-
 bool NQSearchOuterNetVideoData::readJSON(Reader& reader) {
     return reader.text("aorder", aorder_, true) && reader.text("name", name_, true) && reader.text("url", url_, true);
-}
-
-bool NQSearchOuterNetVideoListDataModel::readJSON(Reader& reader) {
-    return modelfields::readModels(reader, "video_list", video_list_);
 }
 
 bool NQSearchRecommendData::readJSON(Reader& reader) {
@@ -132,6 +116,3 @@ bool NQSearchRecommendData::readJSON(Reader& reader) {
            reader.text("picHT", picHT_, true) && reader.text("jump", jump_, true) && reader.text("pay", pay_, true);
 }
 
-bool NQSearchRecommendModel::readJSON(Reader& reader) {
-    return modelfields::readModels(reader, "r", r_);
-}

@@ -416,51 +416,6 @@ private:
     modelfields::OptionalModels<NQSpecialAlbumData> special_;
 };
 
-// A page of albums of one category.
-class NQSearchAlbumDataModel : public NQJSONModel {
-public:
-    const modelfields::OptionalModels<NQSearchAlbumData>& album_list() const { return album_list_; }
-    void setAlbum_list(modelfields::OptionalModels<NQSearchAlbumData> v) { album_list_ = std::move(v); }
-    const OptionalText& album_count() const { return album_count_; }
-    void setAlbum_count(OptionalText v) { album_count_ = std::move(v); }
-
-protected:
-    bool readJSON(Reader& reader) override;
-
-private:
-    modelfields::OptionalModels<NQSearchAlbumData> album_list_;
-    OptionalText album_count_;
-};
-
-// A page of videos of one category.
-class NQSearchVideoDataModel : public NQJSONModel {
-public:
-    const modelfields::OptionalModels<NQSearchVideoData>& video_list() const { return video_list_; }
-    void setVideo_list(modelfields::OptionalModels<NQSearchVideoData> v) { video_list_ = std::move(v); }
-    const OptionalText& video_count() const { return video_count_; }
-    void setVideo_count(OptionalText v) { video_count_ = std::move(v); }
-
-protected:
-    bool readJSON(Reader& reader) override;
-
-private:
-    modelfields::OptionalModels<NQSearchVideoData> video_list_;
-    OptionalText video_count_;
-};
-
-// The other sources of an album.
-class NQSearchVideoSourceDataModel : public NQJSONModel {
-public:
-    const modelfields::OptionalModels<NQSearchVideoSourceData>& src_list() const { return src_list_; }
-    void setSrc_list(modelfields::OptionalModels<NQSearchVideoSourceData> v) { src_list_ = std::move(v); }
-
-protected:
-    bool readJSON(Reader& reader) override;
-
-private:
-    modelfields::OptionalModels<NQSearchVideoSourceData> src_list_;
-};
-
 // One episode or programme on another site.
 class NQSearchOuterNetVideoData : public NQJSONModel {
 public:
@@ -478,19 +433,6 @@ private:
     OptionalText aorder_;
     OptionalText name_;
     OptionalText url_;
-};
-
-// The episodes or programmes of an album on another site.
-class NQSearchOuterNetVideoListDataModel : public NQJSONModel {
-public:
-    const modelfields::OptionalModels<NQSearchOuterNetVideoData>& video_list() const { return video_list_; }
-    void setVideo_list(modelfields::OptionalModels<NQSearchOuterNetVideoData> v) { video_list_ = std::move(v); }
-
-protected:
-    bool readJSON(Reader& reader) override;
-
-private:
-    modelfields::OptionalModels<NQSearchOuterNetVideoData> video_list_;
 };
 
 // A recommended album or video.
@@ -540,15 +482,73 @@ private:
     OptionalText pay_;
 };
 
-// The recommendations shown when a search finds nothing.
-class NQSearchRecommendModel : public NQJSONModel {
+// An answer that is one list of records under ListKey and, for a paged list, the total under CountKey (none
+// when CountKey is empty). The named answers below give their list and total the JSON keys' names.
+template <class Item, const char* ListKey, const char* CountKey> class NQSearchListAnswer : public NQJSONModel {
 public:
-    const modelfields::OptionalModels<NQSearchRecommendData>& r() const { return r_; }
-    void setR(modelfields::OptionalModels<NQSearchRecommendData> v) { r_ = std::move(v); }
+    using List = modelfields::OptionalModels<Item>;
+
+    const List& list() const { return list_; }
+    void setList(List v) { list_ = std::move(v); }
+    const OptionalText& count() const { return count_; }
+    void setCount(OptionalText v) { count_ = std::move(v); }
 
 protected:
-    bool readJSON(Reader& reader) override;
+    bool readJSON(Reader& reader) override {
+        if (!modelfields::readModels(reader, ListKey, list_)) {
+            return false;
+        }
+        return *CountKey == '\0' || reader.text(CountKey, count_, true);
+    }
 
 private:
-    modelfields::OptionalModels<NQSearchRecommendData> r_;
+    List list_;
+    OptionalText count_;
+};
+
+namespace search_keys {
+inline constexpr char kAlbumList[] = "album_list";
+inline constexpr char kAlbumCount[] = "album_count";
+inline constexpr char kVideoList[] = "video_list";
+inline constexpr char kVideoCount[] = "video_count";
+inline constexpr char kSrcList[] = "src_list";
+inline constexpr char kRecommendations[] = "r";
+inline constexpr char kNone[] = "";
+} // namespace search_keys
+
+// A page of albums of one category.
+class NQSearchAlbumDataModel
+    : public NQSearchListAnswer<NQSearchAlbumData, search_keys::kAlbumList, search_keys::kAlbumCount> {
+public:
+    const List& album_list() const { return list(); }
+    const OptionalText& album_count() const { return count(); }
+};
+
+// A page of videos of one category.
+class NQSearchVideoDataModel
+    : public NQSearchListAnswer<NQSearchVideoData, search_keys::kVideoList, search_keys::kVideoCount> {
+public:
+    const List& video_list() const { return list(); }
+    const OptionalText& video_count() const { return count(); }
+};
+
+// The other sources of an album.
+class NQSearchVideoSourceDataModel
+    : public NQSearchListAnswer<NQSearchVideoSourceData, search_keys::kSrcList, search_keys::kNone> {
+public:
+    const List& src_list() const { return list(); }
+};
+
+// The episodes or programmes of an album on another site.
+class NQSearchOuterNetVideoListDataModel
+    : public NQSearchListAnswer<NQSearchOuterNetVideoData, search_keys::kVideoList, search_keys::kNone> {
+public:
+    const List& video_list() const { return list(); }
+};
+
+// The recommendations shown when a search finds nothing.
+class NQSearchRecommendModel
+    : public NQSearchListAnswer<NQSearchRecommendData, search_keys::kRecommendations, search_keys::kNone> {
+public:
+    const List& r() const { return list(); }
 };

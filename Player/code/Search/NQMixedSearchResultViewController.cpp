@@ -1,0 +1,579 @@
+#include "Player/code/Search/NQMixedSearchResultViewController.h"
+
+#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/Search/NQSearchRecommdPromptView.h"
+#include "Utility/DeviceManager.h"
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/ExtensionNSString/StringExtensions.h"
+#include "Utility/SettingManager.h"
+#include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Strings.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Font.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/TextMeasurer.h"
+#include "platform/uikit/Toolbar.h"
+#include "service/ImageCacheManager.h"
+#include "service/NQDataModelEngine.h"
+#include "service/NQRequestURLManager.h"
+#include "service/URLModule.h"
+#include "ui/NQCategoryCell.h"
+#include "ui/NQDropDownRefreshTableView.h"
+#include "ui/NQImageView.h"
+#include "ui/NQMatrixViewEx.h"
+#include "ui/NQSimpleView.h"
+#include "ui/NQUIButton.h"
+
+namespace {
+
+constexpr double kPageWidth = 1024;
+constexpr double kScreenHeight = 768;
+constexpr int kPaidStamp = 10;
+
+ui::Color rgb(int r, int g, int b) {
+    return ui::Color::rgb255(r, g, b);
+}
+
+double statusBarShift() {
+    return ns::DeviceFacts::shared()->systemVersionAtLeast("7.0") ? 20 : 0;
+}
+
+template <class M> std::size_t sizeOf(const modelfields::OptionalModels<M>& list) {
+    return list ? list->size() : 0;
+}
+
+double lineWidth(const std::string& text, double size) {
+    return ui::TextMeasurer::shared()->sizeOfLine(text, ui::Font::systemFont(size)).width;
+}
+
+} // namespace
+
+// --- Building ---
+
+void NQMixedSearchResultViewController::loadView() {
+    CommonViewController::loadView();
+    isFirstLoadData_ = true;
+    dataArray_.clear();
+    const auto bar = topBar();
+    btnBack_ = std::make_shared<ui::Button>(ui::Rect{5, 0, 44, 44});
+    btnBack_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back.png"), ui::ControlStateNormal);
+    btnBack_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back_click.png"), ui::ControlStateHighlighted);
+    btnBack_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
+    btnBack_->addTarget(ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { back(); },
+                        ui::ControlEventTouchUpInside);
+    bar->addSubview(btnBack_);
+    auto title = std::make_shared<ui::Label>(ui::Rect{452, 2, 120, 40});
+    title->setBackgroundColor(ui::Color::clearColor());
+    title->setTextColor(rgb(57, 57, 57));
+    title->setFont(ui::Font::fontWithName("Helvetica-Bold", 20));
+    title->setTextAlignment(ui::TextAlignment::Center);
+    title->setText("搜索结果");
+    bar->addSubview(title);
+    imageLogo()->setHidden(true);
+
+    const double s = statusBarShift();
+    auto line = std::make_shared<ui::View>(ui::Rect{0, kTopBarHeight + s, kPageWidth, 1});
+    line->setBackgroundColor(rgb(230, 0, 18));
+    view()->addSubview(line);
+    const double top = kTopBarHeight + s + 1;
+    tableView_ = std::make_shared<NQDropDownRefreshTableView>(
+        ui::Rect{0, top, kPageWidth, kScreenHeight + s - top - 64});
+    tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView_->setBackgroundColor(ui::Color::clearColor());
+    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_->setShowsHorizontalScrollIndicator(false);
+    tableView_->setDataSource(ns::weakSelf<ui::TableViewDataSource>(this));
+    tableView_->setDelegate(ns::weakSelf<ui::TableViewDelegate>(this));
+    tableView_->setRefreshDelegate(ns::weakSelf<NQDropDownRefreshViewDelegate>(this));
+    view()->addSubview(tableView_);
+
+    isInitDataCached_ = NQDataModelEngine::isDataCachedAndDynamicValues(URLModule::kSearchInitData, {});
+    requestInitData();
+    if (isInitDataCached_) {
+        addLoading();
+        requestMixedSearchData();
+    }
+}
+
+void NQMixedSearchResultViewController::viewWillAppear(bool animated) {
+    CommonViewController::viewWillAppear(animated);
+    CommonViewController::willAnimateRotationToInterfaceOrientation(interfaceOrientation(), 0);
+}
+
+void NQMixedSearchResultViewController::back() {
+    if (auto nav = navigationController()) {
+        nav->popViewControllerAnimated(true);
+    }
+}
+
+// --- Requests ---
+
+void NQMixedSearchResultViewController::requestInitData() {
+    // Without a stored copy the first search waits for the init data; it also starts when that fails, so the
+    // page still searches "全部".
+    auto failed = ns::guard(this, [this] {
+        if (!isInitDataCached_) {
+            requestMixedSearchData();
+        }
+    });
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        URLModule::kSearchInitData, {}, true, "GET", ns::Value(),
+        ns::guard(this,
+                  [this](const ns::Value& body, const OptionalText&) {
+                      searchInitDataModel_ = NQJSONModel::modelWithJSON<NQSearchInitDataModel>(body);
+                      if (categoryMatrixView_) {
+                          categoryMatrixView_->reloadData();
+                      }
+                      tableView_->reloadData();
+                      if (!isInitDataCached_) {
+                          requestMixedSearchData();
+                      }
+                  }),
+        {}, failed, failed, [failed](const std::optional<net::Error>&) mutable { failed(); });
+}
+
+std::vector<std::string> NQMixedSearchResultViewController::requestParameter() const {
+    const int page = static_cast<int>(dataArray_.size()) / kPageSize + 1;
+    const std::string cid = currentChannelInfo_ ? currentChannelInfo_->id().value_or("") : "";
+    return {cid.empty() ? "custom" : "", searchWords_, cid, std::to_string(page)};
+}
+
+std::string NQMixedSearchResultViewController::getCacheURL() const {
+    auto values = requestParameter();
+    values[3] = "1";
+    return NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kSearchMixed, values);
+}
+
+void NQMixedSearchResultViewController::requestMixedSearchData() {
+    const unsigned generation = generation_;
+    auto failed = ns::guard(this, [this, generation] {
+        if (generation == generation_) {
+            failedMixedAnswer();
+        }
+    });
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        URLModule::kSearchMixed, requestParameter(), false, "GET", ns::Value(),
+        ns::guard(this,
+                  [this, generation](const ns::Value& body, const OptionalText&) {
+                      if (generation == generation_) {
+                          takeMixedAnswer(body);
+                      }
+                  }),
+        {}, failed, failed, [failed](const std::optional<net::Error>&) mutable { failed(); });
+}
+
+void NQMixedSearchResultViewController::failedMixedAnswer() {
+    removeLoading();
+    tableView_->refreshTableViewDidEndDecelerating(tableView_.get());
+    tableView_->reloadData();
+    addNoDataPromptLabel();
+}
+
+void NQMixedSearchResultViewController::takeMixedAnswer(const ns::Value& body) {
+    searchDataModel_ = NQJSONModel::modelWithJSON<NQSearchDataModel>(body);
+    if (dataArray_.empty()) {
+        const std::string url = getCacheURL();
+        const auto stored = NQDataModelEngine::getLocalData(url);
+        if (!stored || !(*stored == body)) {
+            NQDataModelEngine::writeToFileAndUrlPath(body, url);
+        }
+    }
+    if (!searchDataModel_) {
+        failedMixedAnswer();
+        return;
+    }
+    // The star header is built from the first answer and kept through channel switches.
+    isFirstLoadData_ = false;
+    const auto& answer = *searchDataModel_;
+    if (sizeOf(answer.special()) == 0 && sizeOf(answer.album_list()) == 0 && sizeOf(answer.video_list()) == 0) {
+        enterRecommendMode();
+        return;
+    }
+    isNeedShowSearchRecommend_ = false;
+    removeLoading();
+    if (sizeOf(answer.album_list()) > 0) {
+        for (std::size_t i = 0; i < answer.album_list()->size(); ++i) {
+            auto& album = (*answer.album_list())[i];
+            if (!album) {
+                continue;
+            }
+            if (oldAlubmDataArray_ && i < oldAlubmDataArray_->size() && (*oldAlubmDataArray_)[i]) {
+                const auto& old = *(*oldAlubmDataArray_)[i];
+                album->setSelectedIndex(old.selectedIndex());
+                album->setIsSourceUnfold(old.isSourceUnfold());
+                album->setSourceList(old.sourceList());
+                album->setSourceSelectedIndex(old.sourceSelectedIndex());
+            } else {
+                album->setSelectedIndex(std::string("-1"));
+                album->setIsSourceUnfold(std::string("0"));
+                album->setSourceList(std::nullopt);
+                album->setSourceSelectedIndex(std::string("0"));
+            }
+        }
+        oldAlubmDataArray_ = answer.album_list();
+    }
+    tableView_->refreshTableViewDidEndDecelerating(tableView_.get());
+    const auto& videos = answer.video_list();
+    if (totalCount_ == 0) {
+        totalCount_ = ns::intValue(answer.video_count().value_or(""));
+        if (sizeOf(videos) > 0) {
+            dataArray_.assign(videos->begin(), videos->end());
+        }
+    } else {
+        if (!dataArray_.empty() && dataArray_.size() <= static_cast<std::size_t>(kPageSize) && sizeOf(videos) > 0) {
+            const auto first = std::dynamic_pointer_cast<NQSearchVideoData>(dataArray_.front());
+            const auto& fresh = videos->front();
+            if (first && fresh && first->aid() == fresh->aid() && first->vid() == fresh->vid()) {
+                dataArray_.clear(); // the answer repeats page 1
+            }
+        }
+        if (videos) {
+            dataArray_.insert(dataArray_.end(), videos->begin(), videos->end());
+        }
+    }
+    tableView_->refreshTableViewDidEndDecelerating(tableView_.get());
+    tableView_->reloadData();
+    addNoDataPromptLabel();
+}
+
+// --- Recommendations ---
+
+void NQMixedSearchResultViewController::enterRecommendMode() {
+    isNeedShowSearchRecommend_ = true;
+    if (searchRecommendModel_ && sizeOf(searchRecommendModel_->r()) > 0) {
+        removeLoading();
+        showRecommendations();
+        tableView_->reloadData();
+        return;
+    }
+    requestSearchRecommend();
+}
+
+void NQMixedSearchResultViewController::showRecommendations() {
+    searchRecommdPromptView_ = std::make_shared<NQSearchRecommdPromptView>(
+        ui::Rect{0, 0, kPageWidth, static_cast<double>(NQSearchRecommdPromptView::height(searchWords_))},
+        searchWords_);
+    const auto& items = *searchRecommendModel_->r();
+    dataArray_.assign(items.begin(), items.end());
+}
+
+std::string NQMixedSearchResultViewController::recentPlayHistory() {
+    std::string history;
+    const auto rows = NQPlayHistoryCommand::searchSpecialNumberRecord(kRecommendHistoryRows);
+    if (!rows) {
+        return history;
+    }
+    for (const auto& row : *rows) {
+        const std::string vid = row && row->vid ? safeString(ns::Value(*row->vid)) : "";
+        if (vid.empty() || vid == "(null)") {
+            continue;
+        }
+        history = history.empty() ? vid : history + "-" + vid;
+    }
+    return history;
+}
+
+void NQMixedSearchResultViewController::requestSearchRecommend() {
+    const std::string uid = SettingManager::isUserLogin() ? safeString(SettingManager::userCenterUserInfo().value("uid")) : "";
+    requestSearchRecommendCommon(uid, recentPlayHistory());
+}
+
+void NQMixedSearchResultViewController::requestSearchRecommendCommon(const std::string& uid,
+                                                                   const std::string& history) {
+    auto failed = ns::guard(this, [this] {
+        removeLoading();
+        tableView_->refreshTableViewDidEndDecelerating(tableView_.get());
+        tableView_->reloadData();
+        isNeedShowSearchRecommend_ = false;
+    });
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        URLModule::kSearchRecommend, {DeviceManager::getDeviceUUID(), uid, history}, false, "GET", ns::Value(),
+        ns::guard(this,
+                  [this](const ns::Value& body, const OptionalText&) {
+                      searchRecommendModel_ = NQJSONModel::modelWithJSON<NQSearchRecommendModel>(body);
+                      if (searchRecommendModel_ && sizeOf(searchRecommendModel_->r()) > 0) {
+                          showRecommendations();
+                      }
+                      removeLoading();
+                      tableView_->reloadData();
+                      addNoDataPromptLabel();
+                  }),
+        {}, failed, failed, [failed](const std::optional<net::Error>&) mutable { failed(); });
+}
+
+// --- No-data footer ---
+
+void NQMixedSearchResultViewController::addNoDataPromptLabel() {
+    const bool albumsOrSpecials =
+        searchDataModel_ && (sizeOf(searchDataModel_->album_list()) > 0 || sizeOf(searchDataModel_->special()) > 0);
+    if (!dataArray_.empty() || albumsOrSpecials) {
+        tableView_->setTableFooterView(nullptr);
+        return;
+    }
+    double h = kScreenHeight - (20 + 44 + 44 + 49);
+    if (const auto& header = tableView_->tableHeaderView()) {
+        h -= header->frame().size.height;
+    }
+    h = static_cast<int>(h);
+    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, kPageWidth, h});
+    footer->setBackgroundColor(ui::Color::clearColor());
+    const auto image = ui::Image::imageNamed("common_nodata_tips.png");
+    const ui::Size imageSize = image ? image->size() : ui::Size{0, 0};
+    const double t = lineWidth(kNoDataText, 24);
+    const double x = (kPageWidth - t - imageSize.width - 5) / 2 - 32;
+    const double y = (h - 44) / 2 - 50 - 11;
+    auto picture = std::make_shared<ui::ImageView>(ui::Rect{x, y, imageSize.width, imageSize.height});
+    picture->setImage(image);
+    footer->addSubview(picture);
+    auto first = std::make_shared<ui::Label>();
+    first->setFont(ui::Font::systemFont(24));
+    first->setTextColor(rgb(57, 57, 57));
+    first->setTextAlignment(ui::TextAlignment::Left);
+    first->setBackgroundColor(ui::Color::clearColor());
+    first->setText(kNoDataText);
+    first->setFrame({x + imageSize.width + 5, y + 11, t, ui::TextMeasurer::shared()->lineHeight(first->font())});
+    footer->addSubview(first);
+    auto second = std::make_shared<ui::Label>();
+    second->setFont(ui::Font::systemFont(20));
+    second->setTextColor(rgb(161, 161, 161));
+    second->setTextAlignment(ui::TextAlignment::Center);
+    second->setNumberOfLines(0);
+    second->setBackgroundColor(ui::Color::clearColor());
+    second->setText(kNoDataHint);
+    const double w = lineWidth(kNoDataHint, 20);
+    second->setFrame({(kPageWidth - w) / 2 - 22, y + 11 + 40, w, ui::TextMeasurer::shared()->lineHeight(second->font())});
+    footer->addSubview(second);
+    tableView_->setTableFooterView(footer);
+}
+
+// --- Table ---
+
+int NQMixedSearchResultViewController::headerRows() const {
+    return isNeedShowSearchRecommend_ && searchRecommdPromptView_ ? 1 : 0;
+}
+
+int NQMixedSearchResultViewController::tableViewNumberOfRowsInSection(ui::TableView* /*tableView*/, int /*section*/) {
+    const int posters = (static_cast<int>(dataArray_.size()) + kPostersPerRow - 1) / kPostersPerRow;
+    return posters + headerRows();
+}
+
+double NQMixedSearchResultViewController::tableViewHeightForRowAtIndexPath(ui::TableView* /*tableView*/,
+                                                                          ns::IndexPath path) {
+    if (path.row < headerRows()) {
+        return NQSearchRecommdPromptView::height(searchWords_);
+    }
+    return kPosterRowHeight;
+}
+
+std::shared_ptr<ui::TableViewCell>
+NQMixedSearchResultViewController::tableViewCellForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath path) {
+    if (path.row < headerRows()) {
+        const std::string identifier = "NQSearchVideoTableCell_NQSearchRecommdPromptView";
+        auto cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+        if (!cell) {
+            cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, identifier);
+            cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+            cell->setBackgroundColor(rgb(246, 246, 246));
+        }
+        searchRecommdPromptView_->removeFromSuperview();
+        cell->contentView()->addSubview(searchRecommdPromptView_);
+        return cell;
+    }
+    const std::string identifier = "NQSearchVideoTableCell";
+    const int row = path.row - headerRows();
+    auto cell = std::dynamic_pointer_cast<NQSearchVideoTableCell>(tableView->dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = std::make_shared<NQSearchVideoTableCell>(ui::TableViewCellStyle::Subtitle, identifier);
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->setDelegate(ns::weakSelf<NQSearchVideoTableCellDelegate>(this));
+        cell->setBackgroundColor(rgb(246, 246, 246));
+        cell->makeSlots(row);
+    }
+    cell->fill(row);
+    return cell;
+}
+
+std::shared_ptr<ui::View> NQMixedSearchResultViewController::tableViewViewForHeaderInSection(ui::TableView*, int) {
+    if (!categroyScrollView_) {
+        makeChannelBar();
+    }
+    return categroyScrollView_;
+}
+
+void NQMixedSearchResultViewController::scrollViewDidScroll(ui::ScrollView* scrollView) {
+    if (tableView_ && scrollView == tableView_.get()) {
+        tableView_->refreshTableViewDidScroll(scrollView);
+    }
+}
+
+bool NQMixedSearchResultViewController::isNeedRefresh() {
+    return static_cast<int>(dataArray_.size()) < totalCount_;
+}
+
+void NQMixedSearchResultViewController::DropDownRefreshViewLoadData() {
+    requestMixedSearchData();
+}
+
+// --- Poster rows ---
+
+int NQMixedSearchResultViewController::searchVideoTableCellElemCount(int row) {
+    const int n = static_cast<int>(dataArray_.size());
+    return n >= kPostersPerRow * row + kPostersPerRow ? kPostersPerRow : n % kPostersPerRow;
+}
+
+std::shared_ptr<ui::View> NQMixedSearchResultViewController::searchVideoTableCellElemViewIndexFrame(
+    int row, int index, const ui::Rect& frame) {
+    auto tile = std::make_shared<NQSimpleView>(ui::Point{frame.origin.x + 8, frame.origin.y + 10}, "", true);
+    tile->imageView()->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
+    tile->imageView()->setRow(row);
+    tile->imageView()->setIndex(index);
+    return tile;
+}
+
+void NQMixedSearchResultViewController::updateSearchVideoTableCellElemDataContentViewRowIndex(
+    NQSearchVideoTableCell* /*cell*/, ui::View* view, int row, int index) {
+    auto* tile = dynamic_cast<NQSimpleView*>(view);
+    const auto k = static_cast<std::size_t>(kPostersPerRow * row + index);
+    if (!tile || k >= dataArray_.size()) {
+        return;
+    }
+    std::string picture;
+    std::string title;
+    int stamp = 0;
+    if (auto video = std::dynamic_pointer_cast<NQSearchVideoData>(dataArray_[k])) {
+        picture = video->images() ? video->images()->getWidthImg() : "";
+        title = video->name().value_or("");
+    } else if (auto recommended = std::dynamic_pointer_cast<NQSearchRecommendData>(dataArray_[k])) {
+        picture = recommended->picHT().value_or("");
+        title = recommended->title().value_or("");
+        stamp = recommended->pay() == std::optional<std::string>("1") ? kPaidStamp : 0;
+    }
+    const auto& image = tile->imageView();
+    image->setRow(row);
+    image->setIndex(index);
+    image->setIsNeedClickedShadowEffect(true);
+    ImageCacheManager::setImageViewWithUrlStringWithDefaultString(image, picture, "default_load.png");
+    tile->mainTitleLabel()->setText(title);
+    tile->setStampType(stamp);
+}
+
+void NQMixedSearchResultViewController::NQImageViewTouchEnd(NQImageView* view) {
+    const auto k = static_cast<std::size_t>(view->index() + kPostersPerRow * view->row());
+    if (view->index() < 0 || view->row() < 0 || k >= dataArray_.size()) {
+        return;
+    }
+    std::string albumId;
+    std::string vid;
+    if (auto video = std::dynamic_pointer_cast<NQSearchVideoData>(dataArray_[k])) {
+        albumId = video->aid().value_or("");
+        vid = video->vid().value_or("");
+    } else if (auto recommended = std::dynamic_pointer_cast<NQSearchRecommendData>(dataArray_[k])) {
+        (ns::intValue(recommended->type().value_or("")) == 3 ? vid : albumId) = recommended->id().value_or("");
+    }
+    ViewControllerNavManager::enterMoviePlayWithPidWithVid(albumId, vid);
+}
+
+// --- Channel bar ---
+
+std::shared_ptr<ui::View> NQMixedSearchResultViewController::makeChannelBar() {
+    categroyScrollView_ = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, kPageWidth, kChannelBarHeight});
+    categroyScrollView_->setBackgroundColor(rgb(246, 246, 246));
+    categroyScrollView_->setAlwaysBounceHorizontal(true);
+    categoryMatrixView_ = ns::make<NQMatrixViewEx>(ui::Rect{20, 0, 1004, 41});
+    categoryMatrixView_->setBackgroundColor(ui::Color::clearColor());
+    categoryMatrixView_->setMatrixDataSource(ns::weakSelf<NQMatrixViewExDataSource>(this));
+    categoryMatrixView_->setMatrixDelegate(ns::weakSelf<NQMatrixViewExDelegate>(this));
+    categoryMatrixView_->setScrollEnabled(false);
+    categoryMatrixView_->setAlwaysBounceVertical(false);
+    categoryMatrixView_->setAlwaysBounceHorizontal(false);
+    categoryMatrixView_->setShowsVerticalScrollIndicator(false);
+    categoryMatrixView_->setShowsHorizontalScrollIndicator(false);
+    auto indicator = std::make_shared<ui::View>(ui::Rect{0, 0, 100, 55});
+    indicator->setBackgroundColor(ui::Color::clearColor());
+    indicator->setClipsToBounds(true);
+    auto mark = std::make_shared<ui::View>(ui::Rect{0, 37, 100, 4});
+    mark->setBackgroundColor(rgb(0, 160, 233));
+    indicator->addSubview(mark);
+    categoryMatrixView_->setViewIndicator(indicator);
+    categoryMatrixView_->setEdgeIndicator({0, 0, 0, 10});
+    categroyScrollView_->addSubview(categoryMatrixView_);
+    auto line = std::make_shared<ui::View>(ui::Rect{0, 41, kPageWidth, 1});
+    line->setBackgroundColor(rgb(0, 160, 233));
+    categroyScrollView_->addSubview(line);
+    categoryMatrixView_->reloadData();
+    categoryMatrixView_->setSelectedColumnNumber(0);
+    categoryMatrixView_->setSelectedRowNumber(0);
+    categoryMatrixView_->slipToCurrentSelectIndexPathWithAnimated(true);
+    return categroyScrollView_;
+}
+
+std::string NQMixedSearchResultViewController::channelTitle(int index) const {
+    if (index == 0) {
+        return kAllChannelsTitle;
+    }
+    const auto& channels = searchInitDataModel_ ? searchInitDataModel_->channel() : std::nullopt;
+    const auto i = static_cast<std::size_t>(index - 1);
+    return channels && i < channels->size() && (*channels)[i] ? (*channels)[i]->name().value_or("") : "";
+}
+
+int NQMixedSearchResultViewController::matrixViewNumberOfCellsInSection(NQMatrixViewEx*, int) {
+    return static_cast<int>(searchInitDataModel_ ? sizeOf(searchInitDataModel_->channel()) : 0) + 1;
+}
+
+std::shared_ptr<ui::TableViewCell> NQMixedSearchResultViewController::matrixViewSectionTableViewMatrixCellForIndexPath(
+    NQMatrixViewEx*, ui::TableView* sectionTable, ns::IndexPath path) {
+    auto cell = std::dynamic_pointer_cast<NQCategoryCell>(sectionTable->dequeueReusableCellWithIdentifier("categoryCell"));
+    if (!cell) {
+        cell = std::make_shared<NQCategoryCell>(ui::TableViewCellStyle::Default, "categoryCell");
+        const auto& button = cell->contentButton();
+        button->titleLabel()->setFont(ui::Font::systemFont(16));
+        button->setTitleColorForState(rgb(57, 57, 57), ui::ControlStateNormal);
+        button->setTitleColorForState(rgb(0, 160, 233), ui::ControlStateSelected);
+        button->setBackgroundColor(ui::Color::clearColor());
+        cell->setBackgroundView(nullptr);
+    }
+    const std::string title = channelTitle(path.row);
+    const auto& button = cell->contentButton();
+    button->setFrame({0, 0, lineWidth(title, 16) + 30, 40});
+    button->setTitleForState(title, ui::ControlStateNormal);
+    button->setSelected(path.row == nCurSelectedIdx_);
+    return cell;
+}
+
+double NQMixedSearchResultViewController::matrixCellWidthWidthForRowAtIndexPath(NQMatrixViewEx*, ns::IndexPath path) {
+    return lineWidth(channelTitle(path.row), 20) + 30;
+}
+
+void NQMixedSearchResultViewController::matrixViewDidSelectCellAtIndexPath(NQMatrixViewEx*, ns::IndexPath path) {
+    selectChannel(path.row);
+}
+
+void NQMixedSearchResultViewController::selectChannel(int index) {
+    if (index == nCurSelectedIdx_) {
+        return;
+    }
+    ++generation_;
+    totalCount_ = 0;
+    dataArray_.clear();
+    currentChannelInfo_.reset();
+    searchDataModel_.reset();
+    nCurSelectedIdx_ = index;
+    if (categoryMatrixView_) {
+        categoryMatrixView_->setSelectedRowNumber(index);
+        categoryMatrixView_->reloadData();
+    }
+    oldAlubmDataArray_.reset();
+    isNeedShowSearchRecommend_ = false;
+    searchRecommdPromptView_.reset();
+    tableView_->setContentOffset({0, 0}); // the new channel's list starts at its top
+    addLoading();
+    const auto& channels = searchInitDataModel_ ? searchInitDataModel_->channel() : std::nullopt;
+    if (index > 0 && channels && static_cast<std::size_t>(index - 1) < channels->size()) {
+        currentChannelInfo_ = (*channels)[static_cast<std::size_t>(index - 1)];
+    }
+    requestMixedSearchData();
+}

@@ -1,0 +1,270 @@
+// The mixed result page against the demo service: the first page and its cache file, paging by item count, the
+// channel bar and its switches, the no-data footer and the recommendations when nothing is found.
+#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/Search/NQMixedSearchResultViewController.h"
+#include "Player/code/Search/NQSearchRecommdPromptView.h"
+#include "Utility/DeviceManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/AttributedString.h"
+#include "platform/uikit/Label.h"
+#include "tests/Player/code/Search/SearchPageTest.h"
+#include "ui/NQCategoryCell.h"
+#include "ui/NQDropDownRefreshTableView.h"
+#include "ui/NQImageView.h"
+#include "ui/NQMatrixViewEx.h"
+#include "ui/NQSimpleView.h"
+#include "ui/NQUIButton.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MixedResultPageTest : public searchtest::SearchPageTest {
+protected:
+    void TearDown() override {
+        page.reset();
+        SearchPageTest::TearDown();
+    }
+    void open(const std::string& keyword) {
+        page = ns::make<NQMixedSearchResultViewController>();
+        page->setSearchWords(keyword);
+        page->setSearchCID("-1");
+        show(page);
+        ASSERT_TRUE(waitFor([&] { return !logged("searchmix").empty(); }));
+        waitForAnswers();
+    }
+    std::vector<std::string> categories() const {
+        std::vector<std::string> out;
+        for (const auto& item : page->dataArray()) {
+            if (auto video = std::dynamic_pointer_cast<NQSearchVideoData>(item)) {
+                out.push_back(video->category().value_or(""));
+            }
+        }
+        return out;
+    }
+    std::string firstVid() const {
+        auto video = page->dataArray().empty() ? nullptr
+                                               : std::dynamic_pointer_cast<NQSearchVideoData>(page->dataArray().front());
+        return video ? video->vid().value_or("") : "";
+    }
+    std::string storedFirstVid() const {
+        auto stored = NQDataModelEngine::getLocalData(page->getCacheURL());
+        auto model = stored ? NQJSONModel::modelWithJSON<NQSearchDataModel>(*stored) : nullptr;
+        return model && model->video_list() && !model->video_list()->empty()
+                   ? model->video_list()->front()->vid().value_or("")
+                   : "";
+    }
+    // The tile of poster k as the table shows it.
+    std::shared_ptr<NQSimpleView> tile(int k) {
+        const int row = k / NQMixedSearchResultViewController::kPostersPerRow;
+        const int headers = page->tableViewNumberOfRowsInSection(page->tableView().get(), 0) -
+                            (static_cast<int>(page->dataArray().size()) + 4) / 5;
+        auto cell = page->tableViewCellForRowAtIndexPath(page->tableView().get(), {0, row + headers});
+        return cell ? std::dynamic_pointer_cast<NQSimpleView>(
+                          cell->viewWithTag(NQSearchVideoTableCell::kElemTagBase + k % 5))
+                    : nullptr;
+    }
+
+    std::shared_ptr<NQMixedSearchResultViewController> page;
+};
+
+TEST_F(MixedResultPageTest, PagesFollowTheItemCountAndOnlyTheFirstPageIsKeptInTheCacheFile) {
+    open(demo::SearchRoutes::kCommonKeyword);
+    ASSERT_EQ(page->dataArray().size(), 30u);
+    EXPECT_GT(page->totalCount(), 60);
+    EXPECT_TRUE(page->isNeedRefresh());
+    EXPECT_EQ(page->requestParameter(), (std::vector<std::string>{"custom", "星河", "", "2"}));
+    const std::string pageOne = firstVid();
+    EXPECT_EQ(storedFirstVid(), pageOne);
+    EXPECT_EQ(param(logged("searchmix").back(), "pn"), "1");
+    EXPECT_EQ(page->tableViewNumberOfRowsInSection(page->tableView().get(), 0), 6) << "30 posters, 5 a row";
+    EXPECT_FALSE(page->tableView()->tableFooterView());
+
+    page->DropDownRefreshViewLoadData();
+    waitForAnswers();
+    ASSERT_EQ(page->dataArray().size(), 60u);
+    EXPECT_EQ(param(logged("searchmix").back(), "pn"), "2");
+    EXPECT_EQ(firstVid(), pageOne);
+    EXPECT_EQ(storedFirstVid(), pageOne) << "later pages never write the cache file";
+    EXPECT_EQ(page->requestParameter()[3], "3");
+
+    // A poster plays its video.
+    auto poster = tile(31);
+    ASSERT_TRUE(poster && !poster->isHidden());
+    auto video = std::dynamic_pointer_cast<NQSearchVideoData>(page->dataArray()[31]);
+    EXPECT_EQ(poster->mainTitleLabel()->text(), video->name());
+    page->NQImageViewTouchEnd(poster->imageView().get());
+    ASSERT_EQ(played().size(), 1u);
+    EXPECT_EQ(played()[0].albumId, video->aid());
+    EXPECT_EQ(played()[0].vid, video->vid());
+}
+
+TEST_F(MixedResultPageTest, AChannelSwitchStartsAFreshSearchAndDropsTheLateAnswerOfTheChannelLeft) {
+    open(demo::SearchRoutes::kCommonKeyword);
+    const auto& channels = page->searchInitDataModel()->channel();
+    ASSERT_TRUE(channels && !channels->empty());
+    auto* matrix = page->categoryMatrixView().get();
+    ASSERT_TRUE(matrix) << "the channel bar is the table's section header";
+    EXPECT_EQ(page->matrixViewNumberOfCellsInSection(matrix, 0), static_cast<int>(channels->size()) + 1);
+    ui::TableView strip;
+    auto all = std::dynamic_pointer_cast<NQCategoryCell>(
+        page->matrixViewSectionTableViewMatrixCellForIndexPath(matrix, &strip, {0, 0}));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->contentButton()->titleForState(ui::ControlStateNormal), "全部");
+    EXPECT_TRUE(all->contentButton()->isSelected());
+
+    int drama = 0;
+    for (std::size_t i = 0; i < channels->size(); ++i) {
+        if ((*channels)[i]->id() == "2") {
+            drama = static_cast<int>(i) + 1;
+        }
+    }
+    ASSERT_GT(drama, 0);
+    page->DropDownRefreshViewLoadData(); // page 2 of every channel, still on its way
+    page->selectChannel(drama);
+    EXPECT_TRUE(page->dataArray().empty());
+    EXPECT_EQ(page->totalCount(), 0);
+    EXPECT_EQ(page->requestParameter(), (std::vector<std::string>{"", "星河", "2", "1"}));
+    waitForAnswers(2);
+    ASSERT_FALSE(page->dataArray().empty());
+    for (const auto& category : categories()) {
+        EXPECT_EQ(category, "2");
+    }
+    EXPECT_LE(page->dataArray().size(), 30u);
+    const auto asked = logged("searchmix");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(param(asked[1], "pn"), "2");
+    EXPECT_EQ(param(asked[2], "cg"), "2");
+    EXPECT_EQ(param(asked[2], "pn"), "1");
+    EXPECT_EQ(storedFirstVid(), firstVid()) << "the channel's own first page has a cache file of its own";
+
+    const std::size_t before = logged("searchmix").size();
+    page->selectChannel(drama);
+    EXPECT_EQ(logged("searchmix").size(), before) << "the chosen channel again does nothing";
+}
+
+TEST_F(MixedResultPageTest, NothingFoundShowsTheRecommendationsOnceAndAgainFromTheKeptAnswer) {
+    open("无此片名");
+    ASSERT_TRUE(waitFor([&] { return page->searchRecommendModel() != nullptr; }));
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(page->isNeedShowSearchRecommend());
+    ASSERT_TRUE(page->searchRecommdPromptView());
+    ASSERT_EQ(page->dataArray().size(), 10u);
+    EXPECT_EQ(page->tableViewNumberOfRowsInSection(page->tableView().get(), 0), 3) << "the prompt and two rows";
+    EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(page->tableView().get(), {0, 0}),
+              NQSearchRecommdPromptView::height("无此片名"));
+    EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(page->tableView().get(), {0, 1}), 208);
+    const auto recommend = logged("recommend");
+    ASSERT_EQ(recommend.size(), 1u);
+    EXPECT_NE(recommend[0].path.find("/devid/" + DeviceManager::getDeviceUUID()), std::string::npos)
+        << recommend[0].path;
+
+    // A recommended single video plays by its video id alone; a paid one shows the stamp.
+    for (int k = 0; k < 10; ++k) {
+        auto item = std::dynamic_pointer_cast<NQSearchRecommendData>(page->dataArray()[static_cast<std::size_t>(k)]);
+        ASSERT_TRUE(item);
+        auto poster = tile(k);
+        ASSERT_TRUE(poster);
+        EXPECT_EQ(poster->stampView()->isHidden() || !poster->stampLabel(), item->pay() != "1") << k;
+        if (item->type() == "3") {
+            page->NQImageViewTouchEnd(poster->imageView().get());
+            ASSERT_FALSE(played().empty());
+            EXPECT_EQ(played().back().albumId, item->id());
+            EXPECT_EQ(played().back().vid, item->id());
+            EXPECT_EQ(played().back().type, "3");
+        }
+    }
+    EXPECT_FALSE(played().empty()) << "the demo recommends single videos too";
+
+    // Another channel that finds nothing brings the kept recommendations back without asking again.
+    page->selectChannel(1);
+    EXPECT_FALSE(page->searchRecommdPromptView());
+    waitForAnswers();
+    EXPECT_TRUE(page->isNeedShowSearchRecommend());
+    EXPECT_TRUE(page->searchRecommdPromptView());
+    EXPECT_EQ(page->dataArray().size(), 10u);
+    EXPECT_EQ(logged("recommend").size(), 1u);
+}
+
+TEST_F(MixedResultPageTest, AFailedInitDataStillSearchesAllChannels) {
+    service.addRoute("*", R"(/android/mod/mob/ctl/searchinit/act/index(/.*)?\.mindex\.html)",
+                     [](const demo::Request&, demo::Response& response) {
+                         response.setJSON(R"({"header":{"status":"3","markid":""},"body":{}})");
+                     });
+    open(demo::SearchRoutes::kCommonKeyword);
+    EXPECT_FALSE(page->isInitDataCached());
+    EXPECT_FALSE(page->searchInitDataModel());
+    EXPECT_EQ(page->dataArray().size(), 30u);
+    EXPECT_EQ(page->matrixViewNumberOfCellsInSection(page->categoryMatrixView().get(), 0), 1);
+}
+
+TEST_F(MixedResultPageTest, AnEmptyAnswerWithNothingToRecommendShowsTheNoDataFooter) {
+    service.addRoute("*", R"(/android/mod/minfo/ctl/recommend/act/index(/.*)?\.mindex\.html)",
+                     [](const demo::Request&, demo::Response& response) {
+                         response.setJSON(R"({"header":{"status":"1","markid":""},"body":{"r":[]}})");
+                     });
+    open("无此片名");
+    ASSERT_TRUE(waitFor([&] { return page->searchRecommendModel() != nullptr; }));
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(page->searchRecommdPromptView());
+    EXPECT_TRUE(page->dataArray().empty());
+    auto footer = page->tableView()->tableFooterView();
+    ASSERT_TRUE(footer);
+    std::vector<std::string> texts;
+    for (const auto& sub : footer->subviews()) {
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(sub)) {
+            texts.push_back(label->text());
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{NQMixedSearchResultViewController::kNoDataText,
+                                               NQMixedSearchResultViewController::kNoDataHint}));
+}
+
+TEST_F(MixedResultPageTest, ThePlayHistorySentForRecommendationsSkipsBlankVids) {
+    struct Case {
+        std::vector<std::string> vidsOldestFirst;
+        std::string history;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"103", "", "101"}, "101-103"},
+        {{"102", ""}, "102"},
+    };
+    for (const Case& c : cases) {
+        NQPlayHistoryCommand::clean();
+        int n = 0;
+        for (const auto& vid : c.vidsOldestFirst) {
+            NQPlayHistoryCommand row;
+            row.movie_id = "m" + std::to_string(++n);
+            row.vid = vid;
+            row.updateTime = ns::Date::fromSecondsSince1970(1000.0 * n);
+            ASSERT_TRUE(row.updateDB());
+        }
+        EXPECT_EQ(NQMixedSearchResultViewController::recentPlayHistory(), c.history);
+    }
+}
+
+TEST(NQSearchRecommdPromptView, TheKeywordIsRedWhereItFirstStandsAndALongOneWrapsTheView) {
+    const std::string shortWord = "长河";
+    NQSearchRecommdPromptView view({0, 0, 1024, static_cast<double>(NQSearchRecommdPromptView::height(shortWord))},
+                                   shortWord);
+    const auto& text = view.promptLabel()->attributedText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->string(), "亲， 找不到 长河 的相关视频");
+    EXPECT_EQ(text->colorAt(7), ui::Color::rgb255(230, 0, 18));
+    EXPECT_EQ(text->colorAt(0), ui::Color::rgb255(57, 57, 57));
+    EXPECT_EQ(view.secondLabel()->text(), "换个词试试？");
+    EXPECT_EQ(view.captionLabel()->frame().origin.y, view.frame().size.height - 15);
+
+    std::string chinese;
+    for (int i = 0; i < 80; ++i) {
+        chinese += "长";
+    }
+    EXPECT_GT(NQSearchRecommdPromptView::height(chinese), NQSearchRecommdPromptView::height(shortWord));
+    NQSearchRecommdPromptView wrapped({0, 0, 1024, 300}, chinese);
+    EXPECT_GT(wrapped.promptLabel()->frame().size.height, view.promptLabel()->frame().size.height);
+    EXPECT_EQ(wrapped.secondLabel()->frame().origin.y,
+              22 + wrapped.promptLabel()->frame().size.height + 10);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+# Searching as a user does against the demo service: the search page with its hot words, suggestions that follow
+# 长河 typed letter by letter, the results of every channel paged down, a channel of their own, a poster that plays,
+# the history on the way back, and a word that finds nothing, which recommends videos instead.
+wait-for 20 先看别的
+tap 390 498
+wait 1
+tap 864 42
+wait-for 10 春潮往事
+wait 0.5
+snapshot e2e-search_page.png
+tap 400 121
+type 长
+wait-for 10 长安
+type 河
+wait 1
+expect-text 长河岁月
+expect-no-text 长安
+snapshot e2e-search_suggestions.png
+key return
+wait-for 10 长河岁月 第1集
+wait 1
+snapshot e2e-search_results.png
+drag 512 650 512 120 0.3
+drag 512 650 512 120 0.3
+drag 512 650 512 120 0.3
+wait 0.5
+drag 512 650 512 120 0.3
+wait-for 10 长河岁月 第5
+tap 199 84
+wait 1
+wait-for 10 长河岁月 第1集
+snapshot e2e-search_channel.png
+tap 310 190
+wait-for 15 选集
+wait 1
+snapshot e2e-search_player.png
+key escape
+wait 2
+tap 26 42
+wait 1
+tap 400 121
+wait 0.5
+expect-text 清空历史记录
+tap 609 121
+type 无此片名
+key return
+wait-for 10 换个词试试
+wait 1
+expect-text 您可能感兴趣的视频
+snapshot e2e-search_recommend.png

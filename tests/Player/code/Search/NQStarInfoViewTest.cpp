@@ -1,0 +1,137 @@
+// The cards of a star found by a search, with Chinese names and texts longer than their lines: what each shows,
+// the works strip and where its taps go, drawn as the user sees them.
+#include "Player/code/Search/NQStarInfoView.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/render/Renderer.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "tests/platform/foundation/TempSandbox.h"
+#include "ui/NQMatrixViewEx.h"
+#include "ui/NQPlayBillCell.h"
+#include "ui/NQSimpleView.h"
+#include "ui/NQUIButton.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::shared_ptr<NQSearchStarInfoData> star(int works, bool withDetails = true) {
+    std::string list;
+    for (int i = 0; i < works; ++i) {
+        list += std::string(i ? "," : "") + R"({"aid":"30000)" + std::to_string(i) + R"(","name":"长河岁月之漫漫归途第)" +
+                std::to_string(i + 1) + R"(部","images":{}})";
+    }
+    const std::string details =
+        withDetails ? R"("areaName":"中国大陆","professional":"演员、歌手、导演、编剧、制片人","birthday":"1978-03-12",)" : "";
+    auto json = ns::JSONSerialization::parse(R"({"name":"欧阳长河·阿不都热合曼",)" + details + R"("images":{},"works":[)" +
+                                             list + "]}");
+    return NQJSONModel::modelWithJSON<NQSearchStarInfoData>(*json);
+}
+
+struct Taps : NQStarInfoAndWorksViewDelegate {
+    void moreWorksButtonClicked(const std::shared_ptr<NQSearchStarInfoData>& s) override { log.push_back("more:" + *s->name()); }
+    void playVideoClicked(const std::shared_ptr<NQSearchStarWorksData>& w) override { log.push_back("play:" + *w->aid()); }
+    void moreWorkCellClicked(const std::shared_ptr<NQSearchStarInfoData>& s) override { log.push_back("all:" + *s->name()); }
+    std::vector<std::string> log;
+};
+
+class StarViewsTest : public ::testing::Test {
+protected:
+    // Draws the view at the top of the screen, on the grey of the result page.
+    void draw(const std::shared_ptr<ui::View>& view, const char* file) {
+        // The landscape screen inside the portrait-native window, as the app runs.
+        auto window = std::make_shared<ui::View>(ui::Rect{0, 0, 768, 1024});
+        auto screen = std::make_shared<ui::View>(ui::Rect{0, 0, 1024, 768});
+        screen->setCenter({384, 512});
+        screen->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
+        screen->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+        window->addSubview(screen);
+        screen->addSubview(view);
+        window->layoutIfNeeded();
+        render::Renderer renderer;
+        renderer.setRoot(window);
+        renderer.render();
+        if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
+            renderer.snapshot(std::string(folder) + "/" + file);
+        }
+        // The card's name is drawn in dark text on the card.
+        bool dark = false;
+        for (int x = 185; x < 300 && !dark; ++x) {
+            for (int y = 20; y < 38 && !dark; ++y) {
+                dark = (renderer.pixelAt(x, y) & 0xffu) < 0x80u;
+            }
+        }
+        EXPECT_TRUE(dark) << file;
+    }
+
+    ns::testing::TempSandbox sandbox;
+};
+
+TEST_F(StarViewsTest, TheCardShowsTheStarAndOffersMoreWorksOnlyWhenThereAreSome) {
+    struct Case {
+        int works;
+        bool details;
+        std::string description;
+        std::string birthday;
+        bool button;
+    };
+    const Case cases[] = {
+        {3, true, "中国大陆/演员、歌手、导演、编剧、制片人", "生日：1978-03-12", true},
+        {0, false, "(null)/(null)", "生日：(null)", false},
+    };
+    for (const Case& c : cases) {
+        auto card = ns::make<NQStarInfoView>(ui::Rect{0, 0, 500, 100}, star(c.works, c.details));
+        EXPECT_EQ(card->nameLabel()->text(), "欧阳长河·阿不都热合曼");
+        EXPECT_EQ(card->descriptionLabel()->text(), c.description);
+        EXPECT_EQ(card->birthdayLabel()->text(), c.birthday);
+        EXPECT_EQ(card->moreWorksButton() != nullptr, c.button);
+        EXPECT_EQ(card->avatarImageView()->frame(), (ui::Rect{15, 15, 150, 200})) << "fixed whatever the frame";
+        EXPECT_EQ(NQStarInfoView::height(), 245);
+        EXPECT_EQ(NQStarInfoView::width(), 385);
+    }
+}
+
+TEST_F(StarViewsTest, TheWorksStripEndsWithAllWorksAndEveryTapReachesTheOuterDelegate) {
+    auto taps = std::make_shared<Taps>();
+    auto view = ns::make<NQStarInfoAndWorksView>(ui::Rect{0, 0, 1024, 245}, star(3), taps);
+    auto* strip = view->worksMatrixView().get();
+    ASSERT_EQ(view->matrixViewNumberOfCellsInSection(strip, 0), 4) << "three works and the more-works cell";
+    ui::TableView table;
+    auto more = view->matrixViewSectionTableViewMatrixCellForIndexPath(strip, &table, {0, 3});
+    auto frameView = more->viewWithTag(NQStarInfoAndWorksView::kMoreFrameTag);
+    auto label = std::dynamic_pointer_cast<ui::Label>(more->viewWithTag(NQStarInfoAndWorksView::kMoreLabelTag));
+    ASSERT_TRUE(frameView && label);
+    EXPECT_EQ(label->text(), "更多作品");
+    auto work = std::dynamic_pointer_cast<NQPlayBillCell>(
+        view->matrixViewSectionTableViewMatrixCellForIndexPath(strip, &table, {0, 1}));
+    ASSERT_TRUE(work);
+    EXPECT_FALSE(work->simpleView()->isHidden());
+    EXPECT_EQ(work->simpleView()->mainTitleLabel()->text(), "长河岁月之漫漫归途第2部");
+    EXPECT_FALSE(work->viewWithTag(NQStarInfoAndWorksView::kMoreLabelTag));
+
+    view->matrixViewDidSelectCellAtIndexPath(strip, {0, 1});
+    view->matrixViewDidSelectCellAtIndexPath(strip, {0, 3});
+    view->starInfoView()->moreWorksButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(taps->log, (std::vector<std::string>{"play:300001", "all:欧阳长河·阿不都热合曼", "more:欧阳长河·阿不都热合曼"}));
+
+    auto none = ns::make<NQStarInfoAndWorksView>(ui::Rect{0, 0, 1024, 245}, star(0), taps);
+    EXPECT_EQ(none->matrixViewNumberOfCellsInSection(none->worksMatrixView().get(), 0), 0) << "no works, no cell";
+
+    // A delegate that is gone makes a tap do nothing.
+    taps.reset();
+    view->matrixViewDidSelectCellAtIndexPath(strip, {0, 1});
+    view->starInfoView()->moreWorksButtonClicked();
+}
+
+TEST_F(StarViewsTest, BothCardsAreDrawnWithTheirChineseTexts) {
+    draw(ns::make<NQStarInfoView>(ui::Rect{0, 0, 385, 245}, star(2)), "star-card.png");
+    auto taps = std::make_shared<Taps>();
+    draw(ns::make<NQStarInfoAndWorksView>(ui::Rect{0, 0, 1024, 245}, star(8), taps), "star-works.png");
+}
+
+} // namespace

@@ -46,10 +46,12 @@ namespace demo {
 
 namespace {
 
-// Each keep-alive connection holds a worker while it idles, and HTTP clients keep several open.
-constexpr std::size_t kWorkers = 24;
+// Each keep-alive connection holds a worker while it idles, and several clients (the app's transports, the
+// player) keep some open each: enough workers that idle ones never leave a new connection waiting, and a short
+// idle time.
+constexpr std::size_t kWorkers = 64;
 constexpr int kKeepAliveRequests = 100;
-constexpr double kKeepAliveSeconds = 5;
+constexpr double kKeepAliveSeconds = 2;
 constexpr double kReadSeconds = 5;
 constexpr double kWriteSeconds = 10;
 constexpr std::size_t kChunk = 64 * 1024;

@@ -206,6 +206,8 @@ struct CurlTransport::Impl {
 CurlTransport::CurlTransport() : impl_(std::make_unique<Impl>()) {
     ensureCurlGlobalInit();
     impl_->multi = curl_multi_init();
+    // As browsers do: a page of pictures never takes every connection a server has; the rest wait their turn.
+    curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
     impl_->thread = std::thread([impl = impl_.get()] {
         impl->loop();
         if (impl->ownedByThread) {

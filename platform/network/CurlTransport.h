@@ -14,6 +14,9 @@ namespace net {
 // Threads: start/cancel from any thread; handlers run on the network thread (see Transport).
 class CurlTransport final : public Transport {
 public:
+    // Connections open at once to one host; further requests to it wait in order for one to be free.
+    static constexpr long kMaxConnectionsPerHost = 6;
+
     CurlTransport();
     ~CurlTransport() override; // cancels what runs (no handler is called) and joins the thread
 

@@ -3,7 +3,11 @@
 #include "platform/network/HTTPCookieStorage.h"
 #include "tests/platform/network/NetTestSupport.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace net;
@@ -255,3 +259,32 @@ TEST_F(TransportTest, TheLastReferenceMayGoInAHandler) {
     EXPECT_EQ(rec.events, (std::vector<std::string>{"response", "data", "finish"}));
     EXPECT_FALSE(own);
 }
+
+namespace {
+
+TEST_F(TransportTest, OneHostGetsAFewConnectionsAtOnceAndTheRestWait) {
+    std::atomic<int> open{0};
+    std::atomic<int> most{0};
+    service.addRoute("GET", "/slow", [&](const demo::Request&, demo::Response& response) {
+        const int now = ++open;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        --open;
+        response.body = "ok";
+    });
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (int i = 0; i < 14; ++i) {
+        recorders.push_back(std::make_unique<Recorder>());
+        transport.start(request("/slow"), recorders.back()->handlers());
+    }
+    ASSERT_TRUE(waitFor(
+        [&] { return std::all_of(recorders.begin(), recorders.end(), [](const auto& r) { return r->done.load(); }); }));
+    for (const auto& r : recorders) {
+        EXPECT_EQ(r->body, "ok");
+    }
+    EXPECT_LE(most.load(), CurlTransport::kMaxConnectionsPerHost);
+    EXPECT_GE(most.load(), 2);
+}
+
+} // namespace

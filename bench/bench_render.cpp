@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <numbers>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Image.h"
@@ -168,6 +170,22 @@ void BM_ShadowedTitlesFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShadowedTitlesFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The blur behind the first-run card: the whole landscape screen at scale 2, radius 8.
+void BM_ScreenBlur(benchmark::State& state) {
+    std::vector<std::uint8_t> bytes(2048u * 1536u * 4u);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    }
+    for (std::size_t i = 3; i < bytes.size(); i += 4) {
+        bytes[i] = 255;
+    }
+    const auto screen = ui::Image::fromARGB32(2048, 1536, 2048 * 4, bytes.data(), 2);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(screen->gaussianBlur(8));
+    }
+}
+BENCHMARK(BM_ScreenBlur)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

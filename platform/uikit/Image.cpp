@@ -554,26 +554,32 @@ std::shared_ptr<Image> Image::gaussianBlur(double radius) const {
     int st = cairo_image_surface_get_stride(out->surface_);
     int w = width_, h = height_;
     std::vector<std::uint32_t> line(static_cast<std::size_t>(std::max(w, h)));
+    // A running sum per channel: each step adds the sample entering the window and drops the one leaving it,
+    // so a pass costs the same whatever the box (edges repeat their last sample).
+    const int n = 2 * r + 1;
     auto pass = [&](std::uint32_t* base, int count, int step) {
         for (int i = 0; i < count; ++i) {
             line[static_cast<std::size_t>(i)] = base[static_cast<std::ptrdiff_t>(i) * step];
         }
-        for (int i = 0; i < count; ++i) {
-            std::uint32_t sum[4] = {0, 0, 0, 0};
-            int n = 0;
-            for (int k = i - r; k <= i + r; ++k) {
-                int j = std::clamp(k, 0, count - 1);
-                std::uint32_t p = line[static_cast<std::size_t>(j)];
-                for (int c = 0; c < 4; ++c) {
-                    sum[c] += (p >> (c * 8)) & 0xff;
-                }
-                ++n;
+        auto at = [&](int k) { return line[static_cast<std::size_t>(std::clamp(k, 0, count - 1))]; };
+        std::uint32_t sum[4] = {0, 0, 0, 0};
+        for (int k = -r; k <= r; ++k) {
+            const std::uint32_t p = at(k);
+            for (int c = 0; c < 4; ++c) {
+                sum[c] += (p >> (c * 8)) & 0xff;
             }
+        }
+        for (int i = 0; i < count; ++i) {
             std::uint32_t v = 0;
             for (int c = 0; c < 4; ++c) {
-                v |= ((sum[c] + n / 2) / n) << (c * 8);
+                v |= ((sum[c] + static_cast<std::uint32_t>(n) / 2) / static_cast<std::uint32_t>(n)) << (c * 8);
             }
             base[static_cast<std::ptrdiff_t>(i) * step] = v;
+            const std::uint32_t entering = at(i + r + 1);
+            const std::uint32_t leaving = at(i - r);
+            for (int c = 0; c < 4; ++c) {
+                sum[c] += ((entering >> (c * 8)) & 0xff) - ((leaving >> (c * 8)) & 0xff);
+            }
         }
     };
     for (int round = 0; round < 3; ++round) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 #include <zlib.h>
@@ -362,6 +365,71 @@ TEST(ImageTest, RawPixelsColourCropAndBlur) {
     EXPECT_LT(centre, 255u);
     EXPECT_GT(near, 0u);
     EXPECT_GE(centre, near);
+}
+
+// Three box passes each way, the box summed afresh at every pixel: what the blur must equal exactly.
+std::vector<std::uint32_t> boxBlurReference(std::vector<std::uint32_t> px, int w, int h, int r) {
+    auto pass = [&](int count, auto index) {
+        std::vector<std::uint32_t> line(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            line[static_cast<std::size_t>(i)] = px[index(i)];
+        }
+        for (int i = 0; i < count; ++i) {
+            std::uint32_t v = 0;
+            for (int c = 0; c < 4; ++c) {
+                std::uint32_t sum = 0;
+                for (int k = i - r; k <= i + r; ++k) {
+                    sum += (line[static_cast<std::size_t>(std::clamp(k, 0, count - 1))] >> (c * 8)) & 0xff;
+                }
+                v |= ((sum + (2 * r + 1) / 2) / (2 * r + 1)) << (c * 8);
+            }
+            px[index(i)] = v;
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < h; ++y) {
+            pass(w, [&](int i) { return static_cast<std::size_t>(y * w + i); });
+        }
+        for (int x = 0; x < w; ++x) {
+            pass(h, [&](int i) { return static_cast<std::size_t>(i * w + x); });
+        }
+    }
+    return px;
+}
+
+TEST(ImageTest, BlurEqualsThreeBoxPassesEachWay) {
+    const int w = 37, h = 23;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w * h * 4));
+    std::uint32_t seed = 5;
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::uint8_t a = static_cast<std::uint8_t>(seed >> 24);
+        for (int c = 0; c < 3; ++c) {
+            bytes[i + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((seed >> (c * 8)) % (a + 1u));
+        }
+        bytes[i + 3] = a;
+    }
+    const auto picture = Image::fromARGB32(w, h, w * 4, bytes.data(), 1);
+    ASSERT_TRUE(picture);
+    std::vector<std::uint32_t> original;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            original.push_back(picture->pixelAt(x, y));
+        }
+    }
+    for (const double radius : {1.0, 3.0, 8.0, 30.0}) {
+        SCOPED_TRACE(radius);
+        const int box = std::max(1, static_cast<int>(std::lround(std::sqrt(12 * radius * radius / 3 + 1))));
+        const auto expected = boxBlurReference(original, w, h, box / 2);
+        const auto blurred = picture->gaussianBlur(radius);
+        std::vector<std::uint32_t> got;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                got.push_back(blurred->pixelAt(x, y));
+            }
+        }
+        EXPECT_TRUE(got == expected);
+    }
 }
 
 TEST(ImageTest, WritesPngFiles) {

@@ -20,6 +20,7 @@
 #include "demo/src/ClientRoutes.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/PushSender.h"
+#include "demo/src/TvPeer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/host/HeadlessHost.h"
@@ -332,8 +333,12 @@ Exit prepareDataFolder(const Options& o) {
 }
 
 // Without servers of its own the app talks to the demo service, started here on a loopback port.
-Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoService) {
+Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoService, std::unique_ptr<demo::TvPeer>& tv) {
     demoService = std::make_unique<demo::DemoService>();
+    // The demo television: pushes to it are logged (QIRO_LOG=info or --verbose shows them).
+    tv = std::make_unique<demo::TvPeer>(demo::DemoService::defaultFixturesDirectory(),
+                                        [](const std::string& line) { ns::log::info("demo TV: " + line); });
+    tv->installRoutes(*demoService);
     // The same routes as the standalone service; the play routes check signatures with the salts the app itself
     // is configured with for the demo service.
     auto demoConfig = ServiceConfiguration::forDemoService("");
@@ -347,6 +352,9 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         return 1;
     }
     ns::log::info("the demo service answers at " + demoService->baseURL());
+    if (!tv->start()) {
+        ns::log::warning("the demo television cannot listen on 127.0.0.1; pushes to a TV will fail");
+    }
     // Said once here, rather than by every failed play of a missing file.
     if (const std::string problem = demoService->mediaProblem(); !problem.empty())
         ns::log::error(problem);
@@ -421,8 +429,9 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<demo::DemoService> demoService;
+    std::unique_ptr<demo::TvPeer> demoTv;
     if (!config || !config->hasService) {
-        if (Exit exit = startDemoService(options, demoService)) {
+        if (Exit exit = startDemoService(options, demoService, demoTv)) {
             return *exit;
         }
     }
@@ -432,6 +441,9 @@ int main(int argc, char** argv) {
     if (!service) {
         ns::log::error(options.configPath + ": " + error);
         return 2;
+    }
+    if (demoTv && demoTv->port() != 0) {
+        service->setMultiScreenLinkPort(demoTv->port());
     }
     ServiceConfiguration::exchangeShared(service);
     configureOutsideServices(config, demoBase);
@@ -449,6 +461,9 @@ int main(int argc, char** argv) {
 
     const int status = options.headless ? runHeadless(options.script, options.realClock, options.demoPage)
                                         : runWindow(options.demoPage, options.scale);
+    if (demoTv) {
+        demoTv->stop();
+    }
     if (demoService) {
         demoService->stop();
     }

@@ -3,6 +3,7 @@
 #include "demo/src/ClientRoutes.h"
 #include "demo/src/CommandLine.h"
 #include "demo/src/DemoService.h"
+#include "demo/src/TvPeer.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
 
@@ -14,8 +15,10 @@
 namespace {
 
 void usage(std::FILE* to) {
-    std::fprintf(to, "usage: qiro-demo-service [--port N] [--media DIR] [--fixtures DIR] [--rate BYTES_PER_SECOND]\n"
+    std::fprintf(to, "usage: qiro-demo-service [--port N] [--tv-port N] [--media DIR] [--fixtures DIR]\n"
+                     "                         [--rate BYTES_PER_SECOND]\n"
                      "  --port N     port on 127.0.0.1 (default 0: a free port, printed at start)\n"
+                     "  --tv-port N  the demo television's multi-screen link port (default 0: a free port, printed)\n"
                      "  --media DIR  folder served under /media/ (default: the media made at build time)\n"
                      "  --fixtures DIR  folder of JSON fixtures served under /fixtures/\n"
                      "  --rate N     cap every connection at N bytes per second\n");
@@ -57,6 +60,12 @@ int main(int argc, char** argv) {
         service, NQRequestURLManager::getUrlModuleByPairs,
         {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher"),
          demoConfig->salt("feedback")});
+    // The demo television prints what it is asked to play or download.
+    demo::TvPeer tv(options.fixturesDirectory, [](const std::string& line) {
+        std::printf("demo TV: %s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    tv.installRoutes(service);
     if (!service.start(options.port)) {
         std::string problem = demo::portProblem(options.port);
         if (problem.empty()) {
@@ -65,10 +74,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qiro-demo-service: %s\n", problem.c_str());
         return 1;
     }
+    if (!tv.start(options.tvPort)) {
+        std::fprintf(stderr, "qiro-demo-service: the demo television cannot listen on 127.0.0.1:%d\n", options.tvPort);
+        return 1;
+    }
     std::printf("qiro-demo-service listening on %s\n", service.baseURL().c_str());
+    std::printf("demo TV listening on 127.0.0.1:%d (the multi-screen link port)\n", tv.port());
     std::fflush(stdout);
     int received = 0;
     sigwait(&signals, &received);
+    tv.stop();
     service.stop();
     return 0;
 }

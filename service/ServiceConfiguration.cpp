@@ -99,6 +99,8 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::forDemoService(const
     config->dataCollectionHost_ = host;
     config->dataCollectionTestHost_ = host;
     config->playUrlMergeHost_ = host;
+    config->multiScreenHost_ = host;
+    config->multiScreenServerAddress_ = "127.0.0.1";
     config->productCode_ = "demo0001";
     config->salts_ = demoSalts();
     return config;
@@ -147,6 +149,9 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
                                         "dataCollectionHost",
                                         "dataCollectionTestHost",
                                         "playUrlMergeHost",
+                                        "multiScreenHost",
+                                        "multiScreenLinkPort",
+                                        "multiScreenServerAddress",
                                         "productCode",
                                         "salts"};
     for (const auto& key : service.keys()) {
@@ -158,17 +163,35 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
     std::string dataHost = config->dataCollectionHost_;
     std::string dataTestHost = config->dataCollectionTestHost_;
     std::string mergeHost = config->playUrlMergeHost_;
+    std::string multiScreenHost = config->multiScreenHost_;
     if (!readBaseList(service, "staticBases", config->staticBases_, error) ||
         !readBaseList(service, "dynamicBases", config->dynamicBases_, error) ||
         !readBase(service, "testBase", config->testBase_, error) ||
         !readBase(service, "recommendationReplacementBase", config->recommendationReplacementBase_, error) ||
         !readBase(service, "dataCollectionHost", dataHost, error) ||
         !readBase(service, "dataCollectionTestHost", dataTestHost, error) ||
-        !readBase(service, "playUrlMergeHost", mergeHost, error))
+        !readBase(service, "playUrlMergeHost", mergeHost, error) ||
+        !readBase(service, "multiScreenHost", multiScreenHost, error)) {
         return nullptr;
+    }
     config->setDataCollectionHost(dataHost);
     config->setDataCollectionTestHost(dataTestHost);
     config->setPlayUrlMergeHost(mergeHost);
+    config->setMultiScreenHost(multiScreenHost);
+    if (ns::Value port = service.value("multiScreenLinkPort"); port.exists()) {
+        if (!port.isInteger() || port.integerValue() < 1 || port.integerValue() > 65535) {
+            fail(error, "service.multiScreenLinkPort must be a port number from 1 to 65535");
+            return nullptr;
+        }
+        config->multiScreenLinkPort_ = port.intValue();
+    }
+    if (ns::Value address = service.value("multiScreenServerAddress"); address.exists()) {
+        if (!address.isText() || address.text().empty()) {
+            fail(error, "service.multiScreenServerAddress must be a non-empty text");
+            return nullptr;
+        }
+        config->multiScreenServerAddress_ = address.text();
+    }
 
     ns::Value code = service.value("productCode");
     if (code.exists()) {
@@ -250,6 +273,22 @@ std::string ServiceConfiguration::dataCollectionTestRootBase() const {
 
 std::string ServiceConfiguration::playUrlMergeBase() const {
     return playUrlMergeHost_.empty() ? std::string() : playUrlMergeHost_ + "/m3u8api/";
+}
+
+std::string ServiceConfiguration::multiScreenBase() const {
+    return multiScreenHost_.empty() ? std::string() : multiScreenHost_ + "/";
+}
+
+std::string ServiceConfiguration::multiScreenLinkHost() const {
+    std::string host = multiScreenHost_;
+    if (const auto scheme = host.find("://"); scheme != std::string::npos) {
+        host.erase(0, scheme + 3);
+    }
+    host = host.substr(0, host.find('/'));
+    if (!host.empty() && host.front() == '[') {
+        return host.substr(1, host.find(']') - 1);
+    }
+    return host.substr(0, host.find(':'));
 }
 
 bool ServiceConfiguration::isDataCollectionBase(const std::string& base) const {

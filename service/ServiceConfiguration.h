@@ -12,7 +12,8 @@
 // File form (every key optional but the salts; an unknown key of "service" is an error):
 //   {"service": {"staticBases": [7 base URLs], "dynamicBases": [7 base URLs], "testBase": URL,
 //                "recommendationReplacementBase": URL, "dataCollectionHost": "https://host[:port]",
-//                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "productCode": text,
+//                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "multiScreenHost": ...,
+//                "multiScreenLinkPort": 1-65535, "multiScreenServerAddress": host, "productCode": text,
 //                "salts": {"streamFile": .., "liveStream": .., "idfaReport": .., "scanLogin": .., "loginSign": ..,
 //                          "feedback": .., "voucher": ..}}}
 //
@@ -62,6 +63,15 @@ public:
     std::string dataCollectionTestBase() const;     // test host + "/m/"
     std::string dataCollectionTestRootBase() const; // test host + "/"
     std::string playUrlMergeBase() const;           // merge host + "/m3u8api/"
+    // The multi-screen service: its HTTP interface at the host's root, its load balancer on the host's name at the
+    // link port, and the device server assumed before a load balancer names one.
+    void setMultiScreenHost(std::string host) { multiScreenHost_ = trimSlash(std::move(host)); }
+    std::string multiScreenBase() const;     // host + "/"
+    std::string multiScreenLinkHost() const; // the host's name, without scheme, port or path
+    int multiScreenLinkPort() const { return multiScreenLinkPort_; }
+    void setMultiScreenLinkPort(int port) { multiScreenLinkPort_ = port; }
+    const std::string& multiScreenServerAddress() const { return multiScreenServerAddress_; }
+    void setMultiScreenServerAddress(std::string address) { multiScreenServerAddress_ = std::move(address); }
     // The four bases on which request paths keep every character a URL may hold as given.
     bool isDataCollectionBase(const std::string& base) const;
 
@@ -81,6 +91,9 @@ private:
     std::string dataCollectionHost_;
     std::string dataCollectionTestHost_;
     std::string playUrlMergeHost_;
+    std::string multiScreenHost_;
+    int multiScreenLinkPort_ = 8080;
+    std::string multiScreenServerAddress_;
     std::string productCode_;
     std::map<std::string, std::string> salts_;
 };

@@ -35,7 +35,8 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& opt
             options.help = true;
             return {};
         }
-        if (option != "--port" && option != "--rate" && option != "--media" && option != "--fixtures") {
+        if (option != "--port" && option != "--tv-port" && option != "--rate" && option != "--media" &&
+            option != "--fixtures") {
             return "unknown option " + std::string(option);
         }
         if (i + 1 >= argc) {
@@ -48,6 +49,11 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& opt
                 return "bad port " + quoted(value) + ": give a number from 0 to 65535 (0 picks a free port)";
             }
             options.port = static_cast<int>(number);
+        } else if (option == "--tv-port") {
+            if (!parseNumber(value, 65535, number)) {
+                return "bad TV port " + quoted(value) + ": give a number from 0 to 65535 (0 picks a free port)";
+            }
+            options.tvPort = static_cast<int>(number);
         } else if (option == "--rate") {
             if (!parseNumber(value, 1LL << 40, number)) {
                 return "bad rate " + quoted(value) + ": give bytes per second as a whole number (0: no cap)";

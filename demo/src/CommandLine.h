@@ -11,6 +11,7 @@ namespace demo {
 
 struct CommandLine {
     int port = 0;                     // 0: a free port
+    int tvPort = 0;                   // the demo television's link port; 0: a free port
     std::uint64_t bytesPerSecond = 0; // 0: no rate cap
     std::string mediaDirectory;
     std::string fixturesDirectory;

@@ -22,6 +22,7 @@ namespace {
 constexpr double kTapHold = 0.05;
 constexpr double kStep = 1.0 / 60;
 constexpr double kDefaultDrag = 0.3;
+constexpr double kFingerGap = 40;     // between the two fingers of drag2
 constexpr double kLongestWait = 3600; // a script's waits and drags: beyond this, a typing slip rather than a wish
 constexpr double kTurn = 0.4;         // the application's rotation
 
@@ -84,6 +85,16 @@ void ScriptRunner::touch(int phase, double x, double y) {
     ui::dispatchTouch(window, 0, static_cast<ui::TouchPhase>(phase), p);
 }
 
+void ScriptRunner::twoFingers(int phase, double x, double y) {
+    auto window = hooks_.window ? hooks_.window() : nullptr;
+    if (!window) {
+        return;
+    }
+    const auto p = static_cast<ui::TouchPhase>(phase);
+    ui::dispatchTouches(window, {{0, p, window->pointFromPresentation({x - kFingerGap / 2, y})},
+                                 {1, p, window->pointFromPresentation({x + kFingerGap / 2, y})}});
+}
+
 int ScriptRunner::run(std::istream& script, const std::string& name) {
     std::string line;
     int number = 0;
@@ -112,9 +123,9 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
             hooks_.elapse(seconds);
     };
     auto window = hooks_.window ? hooks_.window() : nullptr;
-    bool needsWindow = command == "tap" || command == "drag" || command == "dump" || command == "snapshot" ||
-                       command == "expect-text" || command == "expect-no-text" || command == "wait-for" ||
-                       command == "shake";
+    bool needsWindow = command == "tap" || command == "drag" || command == "drag2" || command == "dump" ||
+                       command == "snapshot" || command == "expect-text" || command == "expect-no-text" ||
+                       command == "wait-for" || command == "shake";
     if (needsWindow && !window)
         return fail(ScriptError, where, command + ": the app has no window");
 
@@ -126,19 +137,28 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         elapse(kTapHold);
         touch(static_cast<int>(ui::TouchPhase::Ended), v[0], v[1]);
         elapse(0);
-    } else if (command == "drag") {
+    } else if (command == "drag" || command == "drag2") {
         if (!numbers(args, v, 4, 1) || (v.size() == 5 && (v[4] < 0 || v[4] > kLongestWait))) {
-            return fail(ScriptError, where, "usage: drag X1 Y1 X2 Y2 [SECONDS] (at most 3600 s)");
+            return fail(ScriptError, where, "usage: " + command + " X1 Y1 X2 Y2 [SECONDS] (at most 3600 s)");
         }
+        // drag2: two fingers side by side, kFingerGap apart, moving together.
+        const bool two = command == "drag2";
+        auto fingers = [&](ui::TouchPhase phase, double x, double y) {
+            if (two) {
+                twoFingers(static_cast<int>(phase), x, y);
+            } else {
+                touch(static_cast<int>(phase), x, y);
+            }
+        };
         double seconds = v.size() == 5 ? v[4] : kDefaultDrag;
         int steps = std::max(2, static_cast<int>(std::lround(seconds / kStep)));
-        touch(static_cast<int>(ui::TouchPhase::Began), v[0], v[1]);
+        fingers(ui::TouchPhase::Began, v[0], v[1]);
         for (int i = 1; i <= steps; ++i) {
             elapse(seconds / steps);
             double t = static_cast<double>(i) / steps;
-            touch(static_cast<int>(ui::TouchPhase::Moved), v[0] + (v[2] - v[0]) * t, v[1] + (v[3] - v[1]) * t);
+            fingers(ui::TouchPhase::Moved, v[0] + (v[2] - v[0]) * t, v[1] + (v[3] - v[1]) * t);
         }
-        touch(static_cast<int>(ui::TouchPhase::Ended), v[2], v[3]);
+        fingers(ui::TouchPhase::Ended, v[2], v[3]);
         elapse(0);
     } else if (command == "type") {
         if (rest.empty())

@@ -3,6 +3,7 @@
 // host::ScriptRunner: plays a text script against the app's key window, one command a line:
 //   tap X Y                      a one-finger tap
 //   drag X1 Y1 X2 Y2 [SECONDS]   press, move in 1/60-s steps, lift (0.3 s by default)
+//   drag2 X1 Y1 X2 Y2 [SECONDS]  the same with two fingers side by side (a two-finger swipe)
 //   type TEXT                    text to the first responder
 //   key NAME                     return, backspace, tab, escape, left, right, up, down, home, end, space (as in
 //                                the window: escape that no editor takes goes back, others reach the app's keys)
@@ -55,6 +56,7 @@ public:
 private:
     int fail(int status, const std::string& where, const std::string& message);
     void touch(int phase, double x, double y);
+    void twoFingers(int phase, double x, double y);
 
     Hooks hooks_;
     std::ostream& out_;

@@ -56,6 +56,24 @@ detail_popup)
     rm -rf e2e-detail-home e2e-detail_*.png
     "$qiro" --real-clock --home e2e-detail-home --script "$1"
     ;;
+push_to_tv)
+    # SCRIPT LOGIN_TOOL: the pushes reach the demo television, which logs the vid and the position.
+    rm -rf e2e-tv-home e2e-tv_devices.png e2e-tv_pushed.png e2e-tv_streams.png
+    "$2" e2e-tv-home demo 2 || exit 1
+    err=$(QIRO_LOG=info "$qiro" --real-clock --home e2e-tv-home --script "$1" 2>&1 >/dev/null)
+    status=$?
+    told() { printf '%s\n' "$err" | grep -q "$1" || { echo "the demo TV did not log: $1"; status=1; }; }
+    told 'demo TV: play on 客厅电视 (tv-living): vid [^ ]* "[^"]*" from [0-9]* ms'
+    told 'demo TV: download on 客厅电视 (tv-living): vid [^ ]* "[^"]*" stream 720p'
+    [ $status -eq 0 ] || printf '%s\n' "$err" | grep -v 'http: ' | tail -20
+    exit $status
+    ;;
+push_to_tv_none)
+    # SCRIPT LOGIN_TOOL: an account whose televisions are off.
+    rm -rf e2e-tv-none e2e-tv_none.png
+    "$2" e2e-tv-none notv 2 || exit 1
+    "$qiro" --real-clock --home e2e-tv-none --script "$1"
+    ;;
 catalogue_home_channel)
     # The player opened from a poster shows its picture.
     rm -rf e2e-catalogue-home e2e-catalogue_player.png

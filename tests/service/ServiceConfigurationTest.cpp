@@ -28,6 +28,9 @@ TEST(ServiceConfigurationTest, DemoServicePointsEveryBaseAtIt) {
     EXPECT_EQ(config->dataCollectionBase(), kDemo + "/m/");
     EXPECT_EQ(config->dataCollectionRootBase(), kDemo + "/");
     EXPECT_EQ(config->playUrlMergeBase(), kDemo + "/m3u8api/");
+    EXPECT_EQ(config->multiScreenBase(), kDemo + "/");
+    EXPECT_EQ(config->multiScreenLinkHost(), "127.0.0.1");
+    EXPECT_EQ(config->multiScreenLinkPort(), 8080);
     EXPECT_TRUE(config->isDataCollectionBase(kDemo + "/m/"));
     EXPECT_FALSE(config->isDataCollectionBase(kDemo + "/android/"));
     EXPECT_FALSE(config->productCode().empty());
@@ -45,6 +48,8 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
                                     "https://s6.example/android/"],
                     "testBase": "https://test.example/android/",
                     "dataCollectionHost": "https://dc.example:8443/",
+                    "multiScreenHost": "http://tv.example:81/", "multiScreenLinkPort": 9000,
+                    "multiScreenServerAddress": "devices.example",
                     "productCode": "real-code",
                     "salts": {"streamFile": "Abcdefghij1234", "liveStream": "a", "idfaReport": "b",
                               "scanLogin": "c", "loginSign": "d", "feedback": "e", "voucher": "f"}}})");
@@ -59,6 +64,10 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
     EXPECT_EQ(config->dataCollectionRootBase(), "https://dc.example:8443/");
     EXPECT_EQ(config->dataCollectionTestBase(), kDemo + "/m/");
     EXPECT_EQ(config->productCode(), "real-code");
+    EXPECT_EQ(config->multiScreenBase(), "http://tv.example:81/");
+    EXPECT_EQ(config->multiScreenLinkHost(), "tv.example");
+    EXPECT_EQ(config->multiScreenLinkPort(), 9000);
+    EXPECT_EQ(config->multiScreenServerAddress(), "devices.example");
     EXPECT_EQ(config->salt("streamFile"), "Abcdefghij1234");
     EXPECT_EQ(config->salt("voucher"), "f");
 
@@ -80,6 +89,10 @@ TEST(ServiceConfigurationTest, BadFilesAreRefusedWithAReason) {
         {R"({"service": {"testBase": "ftp://host/android/"}})", "testBase"},
         {R"({"service": {"testBase": "/android/"}})", "testBase"},
         {R"({"service": {"productCode": ""}})", "productCode"},
+        {R"({"service": {"multiScreenHost": "tv.example"}})", "multiScreenHost"},
+        {R"({"service": {"multiScreenLinkPort": 0}})", "multiScreenLinkPort"},
+        {R"({"service": {"multiScreenLinkPort": "8080"}})", "multiScreenLinkPort"},
+        {R"({"service": {"multiScreenServerAddress": ""}})", "multiScreenServerAddress"},
         {R"({"service": {"salts": {"feedback": 5}}})", "salts.feedback"},
         {R"({"service": {"productcode": "x"}})", "unknown key service.productcode"},
         // every salt the service shares is given; none falls back to the demo's

@@ -382,8 +382,10 @@ void NQMoviePlayerViewController::NQPlayControlShareZAze() {
 namespace {
 
 void pushToTv(NQMoviePlayerViewController& controller, std::shared_ptr<NQPushToTvProcess>& process, int type) {
-    if (!process)
-        process = std::make_shared<NQPushToTvProcess>();
+    if (!process) {
+        process = ns::make<NQPushToTvProcess>();
+        process->setPlayControlDelegate(ns::weakSelf<NQPlayControlDelegate>(&controller));
+    }
     const auto& player = controller.moviePlayer();
     const double now = player ? player->currentPlaybackTime() : 0;
     const auto& video = controller.playProcess()->playingInfo()->video();

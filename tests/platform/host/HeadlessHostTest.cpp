@@ -138,9 +138,9 @@ TEST_F(HeadlessHostTest, WaitForRunsTheClockUntilTheTextShowsOrTheTimeIsUp) {
 }
 
 TEST_F(HeadlessHostTest, MalformedCommandsAreScriptErrors) {
-    for (const char* line :
-         {"tap 1\n", "tap a b\n", "tap 1 2 3\n", "drag 1 2 3\n", "wait -1\n", "wait\n", "fly 1 2\n", "key hyperspace\n",
-          "expect-text\n", "tap nan 2\n", "wait 1e300\n", "drag 1 2 3 4 1e300\n", "drag 1 2 3 4 3601\n"}) {
+    for (const char* line : {"tap 1\n", "tap a b\n", "tap 1 2 3\n", "drag 1 2 3\n", "wait -1\n", "wait\n", "fly 1 2\n",
+                             "key hyperspace\n", "expect-text\n", "tap nan 2\n", "wait 1e300\n", "drag 1 2 3 4 1e300\n",
+                             "drag 1 2 3 4 3601\n", "drag2 1 2 3\n"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(run(line), host::ScriptError);
         EXPECT_FALSE(err.str().empty());

@@ -22,3 +22,5 @@ inline constexpr const char* kNQMovieDetailCloseNotification = "NQMovieDetailClo
 inline constexpr const char* kUserLoginSuccessNotification = "kUserLoginSuccessNotification";
 // The cloud play record changed (play process); pages showing it ask it again.
 inline constexpr const char* kRefreshCloudRecordNotification = "NQRefreshCloudRecordNotification";
+// A favourite or follow was added or removed (the detail page, the player); lists of them read the table again.
+inline constexpr const char* kFavNotifyChanged = "favNotifyChanged";

@@ -7,20 +7,24 @@
 #include "Player/code/Detail/RecommendModel.h"
 #include "Player/code/PlayProcess/NQCloudRecordModel.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/GlobalInterface.h"
+#include "Utility/HistoryCommand.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdView.h"
 #include "advertising/NQAdvertiseManager.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
@@ -30,6 +34,7 @@
 #include "service/URLModule.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
+#include "statistics/NQDataCenter.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQAutocloseToastView.h"
 #include "ui/NQMatrixView.h"
@@ -528,6 +533,99 @@ void MovieDetailViewController::playVideo(const std::shared_ptr<VideoModel>& cho
     else
         ViewControllerNavManager::navToMoviePlayerWithAlbumIdWithAlbumTypeWithVidWithVideoTitleAndPlayFrom(
             "", std::to_string(movieDetail_->type()), isBlankString(vid) ? albumId_ : vid, title, kPlayFromDetail);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Favourite and follow
+
+namespace {
+
+constexpr int kUnfavouredAlertId = 115;
+constexpr int kUnfollowedAlertId = 116;
+
+const char* normalImage(bool follow) {
+    return follow ? "md_follow_normal.png" : "md_fav_normal.png";
+}
+
+const char* selectedImage(bool follow) {
+    return follow ? "md_follow_select.png" : "md_fav_hightlight.png";
+}
+
+} // namespace
+
+// Also brings the stored row in line with the series: a favourite of a series still updating becomes a follow.
+void MovieDetailViewController::showFavouriteState() {
+    if (!favButton_ || !movieDetail_) {
+        return;
+    }
+    const bool follow = movieDetail_->isTVUpdating();
+    const std::string state =
+        HistoryCommand::getFavAndFollowStatusByMovieIdAndUpdateStatus(movieDetail_->id().value_or(""), follow);
+    favButton_->setImageForState(ui::Image::imageNamed(normalImage(follow)), ui::ControlStateNormal);
+    favButton_->setImageForState(ui::Image::imageNamed(selectedImage(follow)), ui::ControlStateSelected);
+    favButton_->setImageForState(ui::Image::imageNamed(selectedImage(follow)), ui::ControlStateHighlighted);
+    favButton_->setSelected(state == HistoryCommand::kFavourite || state == HistoryCommand::kFollow);
+}
+
+void MovieDetailViewController::favButtonAction() {
+    const auto info = wrapMovieDetail();
+    if (!info || isFavouring_) {
+        return;
+    }
+    const bool follow = info->bUpdating() != 0;
+    const std::string movieId = info->movie_ID().value_or("");
+    const std::string type = follow ? HistoryCommand::kFollow : HistoryCommand::kFavourite;
+    if (follow) {
+        if (!NetworkReachability::connectedToNetwork()) {
+            const bool followed = HistoryCommand::searchByMovieIdAndDataType(movieId, type).has_value();
+            showTip(followed ? "取消追剧失败\n请检查您的网络" : "追剧失败\n请检查您的网络");
+            return;
+        }
+        addLoading();
+    }
+    // Everything the worker needs is decided here; it touches only the table and, for a follow, the push.
+    MovieInfo record = *info;
+    record.setData_type(type);
+    struct Outcome {
+        bool existed = false;
+        bool done = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const std::string word = follow ? "追剧" : "收藏";
+    const std::string cancelled = AlertTexts::message(follow ? kUnfollowedAlertId : kUnfavouredAlertId);
+    isFavouring_ = true;
+    auto finish = ns::guard(this, [this, outcome, word, cancelled] {
+        isFavouring_ = false;
+        std::string tip;
+        bool selected = false;
+        if (outcome->existed) {
+            tip = outcome->done ? (isBlankString(cancelled) ? std::string("取消成功") : cancelled) : "取消" + word + "失败";
+            selected = !outcome->done;
+        } else {
+            tip = word + (outcome->done ? "成功" : "失败");
+            selected = outcome->done;
+            if (outcome->done) {
+                NQDataCenter::addActionDataSubModuleActExtInfo(4, 2, 4, std::nullopt);
+            }
+        }
+        if (favButton_) {
+            favButton_->setSelected(selected);
+        }
+        if (outcome->done) {
+            ns::NotificationCenter::shared()->post(kFavNotifyChanged);
+        }
+        removeLoading();
+        showTip(tip);
+    });
+    ns::dispatchGlobal(ns::DispatchPriority::Default, [record, type, movieId, outcome, finish]() mutable {
+        if (HistoryCommand::searchByMovieIdAndDataType(movieId, type)) {
+            outcome->existed = true;
+            outcome->done = HistoryCommand::deleteByDataTypeAndMovieId(type, movieId);
+        } else {
+            outcome->done = HistoryCommand::insertWithMovieInfo(record);
+        }
+        ns::dispatchAsyncMain(finish);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -39,6 +39,7 @@ class Timer;
 } // namespace ns
 namespace ui {
 class ActivityIndicatorView;
+class Button;
 class GestureRecognizer;
 class ScrollView;
 class View;
@@ -150,6 +151,9 @@ public:
     void selectRelatedItemAtIndex(std::size_t index);
     // Plays an episode of the held list (or the last-played / first one for null) in the player, from this page.
     void playVideo(const std::shared_ptr<VideoModel>& video);
+    // The play button: nothing without episodes; a jump-out album opens its first episode's web page; else the
+    // player opens the album with no episode, so the play process picks where to go on.
+    void playFromHistory();
     // The episode at the button's index; nothing for an index outside the list.
     void playMovie(const NQUIButton& button);
     void playAt(int index);
@@ -215,6 +219,15 @@ public:
     void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
     void scrollViewDidScroll(ui::ScrollView* scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) override;
+
+    // --- Favourite and follow ---
+    // A follow (a series still updating) needs the network: without it a toast and no change. The record and its
+    // kind are made here, on the main thread; a worker toggles the row (a follow registers its push, which
+    // blocks) and the result comes back to the main loop: the button, "favNotifyChanged" and the toast. Taps
+    // while a toggle runs are ignored.
+    void favButtonAction();
+    const std::shared_ptr<ui::Button>& favButton() const { return favButton_; }
+    bool isFavouring() const { return isFavouring_; }
 
     // --- Ads ---
     void adDidLoadNotification(const ns::Notification& notification);
@@ -294,6 +307,7 @@ private:
     void showDownloadState(NQMovieDownloadButton& button, const std::shared_ptr<VideoModel>& video);
     std::vector<std::shared_ptr<NQMovieDownloadButton>> visibleDownloadButtons() const;
     void flyInFrom(const std::shared_ptr<ui::View>& origin);
+    void showFavouriteState();
     void animationDidStop();
 
     // Raised by cancelRequest; answers of an older generation are dropped.
@@ -322,6 +336,8 @@ private:
     std::shared_ptr<NQTableView> downloadTableView_;
     std::shared_ptr<NQUI7SgementedControl> codeRateControl_;
     std::shared_ptr<ns::Timer> refreshTimer_;
+    std::shared_ptr<ui::Button> favButton_;
+    bool isFavouring_ = false;
     int currAddDownloadIndex_ = -1;
     int currAddDownloadRow_ = 0;
     int currAddDownloadSection_ = 0;

@@ -734,12 +734,28 @@ void MovieDetailViewController::playMovie(const NQUIButton& button) {
 }
 
 void MovieDetailViewController::playAt(int index) {
-    if (index < 0) {
+    const auto video = index >= 0 ? videoAt(index) : nullptr;
+    if (!video || !movieDetail_) {
         return;
     }
-    if (const auto video = videoAt(index)) {
-        playVideo(video);
+    if (movieDetail_->jump()) {
+        ViewControllerNavManager::openUrl(video->getJumpOutPlayUrl());
+        return;
     }
+    playVideo(video);
+}
+
+void MovieDetailViewController::playFromHistory() {
+    const auto first = videoAt(0);
+    if (!first || !movieDetail_) {
+        return;
+    }
+    if (movieDetail_->jump()) {
+        ViewControllerNavManager::openUrl(first->getJumpOutPlayUrl());
+        return;
+    }
+    ViewControllerNavManager::navToMoviePlayerWithAlbumIdWithAlbumTypeWithVidWithVideoTitleAndPlayFrom(
+        albumId_, videoType_, "", movieDetail_->nameCn().value_or(""), kPlayFromDetail);
 }
 
 void MovieDetailViewController::hightLight(NQUIButton& button) {

@@ -291,7 +291,7 @@ void MovieDetailViewController::loadViewInfo() {
 
     auto play = textButton(ui::Rect(x, 150, 110, 36), "播放", kBlue);
     play->addTarget(
-        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { playVideo(nullptr); }, ui::ControlEventTouchUpInside);
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { playFromHistory(); }, ui::ControlEventTouchUpInside);
     viewInfo_->addSubview(play);
     auto download = textButton(ui::Rect(x + 125, 150, 110, 36), "下载", kGrey);
     download->addTarget(
@@ -307,6 +307,11 @@ void MovieDetailViewController::loadViewInfo() {
         [this](ui::Control*, const ui::Event*) { transitionFromFlipViewToFlipView(shownFlipView(), flipViewShare_); },
         ui::ControlEventTouchUpInside);
     viewInfo_->addSubview(share);
+    favButton_ = std::make_shared<ui::Button>(ui::Rect(x + 375, 146, 44, 44));
+    favButton_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { favButtonAction(); }, ui::ControlEventTouchUpInside);
+    viewInfo_->addSubview(favButton_);
+    showFavouriteState();
     flipViewBaseInfo_->addSubview(viewInfo_);
 }
 

@@ -14,6 +14,8 @@
 #include "Player/code/PlayProcess/NQCloudRecordModel.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Utility/AlertTexts.h"
+#include "Utility/FileManager/FileManager.h"
+#include "Utility/HistoryCommand.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
@@ -24,6 +26,7 @@
 #include "demo/src/DetailRoutes.h"
 #include "demo/src/ModuleRoutes.h"
 #include "demo/src/PlayRoutes.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -33,6 +36,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
@@ -307,6 +311,11 @@ TEST_F(DetailPageTest, AnAlbumAsksItsDetailThenItsFirstPageAndRelatedVideos) {
 
     page()->playVideo(nullptr);
     EXPECT_EQ(played, std::vector<std::string>{"1 100005 305061 长河岁月 第61集 2"});
+    // The play button leaves the episode to the play process; an episode of the grid plays that one.
+    page()->playFromHistory();
+    EXPECT_EQ(played.back(), "1 100005  长河岁月 2");
+    playButtons()[2]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(played.back(), "1 100005 305063 长河岁月 第63集 2");
 
     popUp->close(false);
     EXPECT_FALSE(popUp->window());
@@ -929,6 +938,102 @@ TEST_F(DetailPageTest, TheListPagesByDraggingPastItsEnds) {
     }
     EXPECT_EQ(episodeIds().front(), episode(61));
     EXPECT_EQ(episodeIds().back(), episode(150));
+}
+
+} // namespace
+
+namespace {
+
+// Favourite: the worker toggles the row while the page closes under it (the record was made before the hand-over,
+// so the closed page's dropped detail is never read); the result comes back once, a second tap meanwhile is
+// ignored; the reopened page shows the favourite and a second toggle removes it with the text of alert 115.
+TEST_F(DetailPageTest, AFavouriteSurvivesACloseDuringItsWorker) {
+    int changes = 0;
+    const auto counter =
+        center->addObserver("favNotifyChanged", nullptr, [&](const ns::Notification&) { ++changes; });
+    ViewControllerNavManager::targets().showDetail("100250", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    ASSERT_TRUE(page()->favButton());
+    EXPECT_FALSE(page()->favButton()->isSelected());
+    page()->favButtonAction();
+    page()->favButtonAction();
+    popUp->close(false);
+    ASSERT_TRUE(waitFor([&] { return !page()->isFavouring(); }));
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(changes, 1);
+    const auto row = HistoryCommand::searchByMovieIdAndDataType("100250", HistoryCommand::kFavourite);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->title(), "山海长歌");
+
+    ViewControllerNavManager::targets().showDetail("100250", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    EXPECT_TRUE(page()->favButton()->isSelected());
+    page()->favButtonAction();
+    ASSERT_TRUE(waitFor([&] { return !page()->isFavouring(); }));
+    EXPECT_FALSE(page()->favButton()->isSelected());
+    EXPECT_FALSE(HistoryCommand::searchByMovieIdAndDataType("100250", HistoryCommand::kFavourite));
+    EXPECT_EQ(changes, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The space checks of a download tap, on faked free space: enough space queues at once; under 1 GiB with files in
+// the old movie cache the low-space warning comes first and its dismissal queues; no space left shows the
+// low-space alert (without going on) and queues nothing.
+TEST_F(DetailPageTest, TheSpaceChecksOfADownload) {
+    ViewControllerNavManager::targets().showDetail("100250", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    const auto& videos = *page()->currVideoList()->videoInfo();
+    const auto files = ns::FileManager::shared();
+    struct Restore {
+        std::shared_ptr<ns::FileManager> files;
+        ~Restore() { files->setFreeBytesOverride(std::nullopt); }
+    } restore{files};
+    constexpr std::int64_t kGiB = 1024 * 1024 * 1024;
+    struct Case {
+        const char* what;
+        std::int64_t free;
+        bool oldCacheFiles;
+        bool warning;
+        bool queued;
+    };
+    const Case cases[] = {
+        {"plenty of space", 2 * kGiB, false, false, true},
+        {"low space, nothing in the old cache", kGiB / 2, false, false, true},
+        {"low space with old cache files", kGiB / 2, true, true, true},
+        {"no space", 0, false, false, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files->setFreeBytesOverride(c.free);
+        const std::string cached = FileManager::appMovieCachePath() + "/old.mp4";
+        if (c.oldCacheFiles) {
+            ASSERT_TRUE(files->writeAtomically(cached, std::string_view("x")));
+        }
+        const std::string vid = videos[static_cast<std::size_t>(index)]->id().value_or("");
+        page()->downloadMovieComfirmAtRowInSection(index, index, 0);
+        const auto alerts = ui::AlertView::visibleAlerts();
+        if (c.warning) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0]->tag(), MovieDetailViewController::kLowSpaceAlertTag);
+            EXPECT_FALSE(NQDownloadCommand::searchByVID(vid)) << "the warning comes first";
+            alerts[0]->dismissWithClickedButtonIndexAnimated(0, false);
+        } else if (!c.queued) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0]->message(), AlertTexts::message(2));
+            alerts[0]->dismissWithClickedButtonIndexAnimated(0, false);
+        } else {
+            EXPECT_TRUE(alerts.empty());
+        }
+        EXPECT_EQ(NQDownloadCommand::searchByVID(vid) != nullptr, c.queued);
+        clock.advance(1); // the fly-in ends
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+        files->removeRegularFile(cached);
+        ++index;
+    }
 }
 
 } // namespace

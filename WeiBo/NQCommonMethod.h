@@ -1,6 +1,6 @@
 #pragma once
 // The share text and the play-page address of a video. The address comes from the template stored under
-// "MovieSharePlayUrl" (the service's, kept by the share-URL loader); "{vid}" in it, in any case, stands for the
+// "MovieSharePlayUrl" (the service's, kept by NQSharePlayUrlData); "{vid}" in it, in any case, stands for the
 // video id. Thread: any thread (the settings store serializes itself).
 #include <string>
 

@@ -89,3 +89,9 @@ void WeiboSharedEngine::enterNqContentSharePlatformByShareTypeResultDelegate(
     else
         receiver->weiBoSharePlatformLoginFailLoginFailTypeErrorMsg(shareType, WeiBoSharedDelegate::kLoginFailed, "");
 }
+
+void WeiboSharedEngine::showLoginView(const std::shared_ptr<ui::View>& view) {
+    if (auto delegate = resultDelegate()) {
+        delegate->weiBoLoginView(view);
+    }
+}

@@ -19,6 +19,10 @@
 
 class WeiBoSharedDelegate;
 
+namespace ui {
+class View;
+}
+
 class WeiboSharedEngine {
 public:
     virtual ~WeiboSharedEngine() = default;
@@ -55,6 +59,8 @@ public:
                                                                       std::weak_ptr<WeiBoSharedDelegate> delegate);
     void setResultDelegate(std::weak_ptr<WeiBoSharedDelegate> delegate) { resultDelegate_ = std::move(delegate); }
     std::shared_ptr<WeiBoSharedDelegate> resultDelegate() const { return resultDelegate_.lock(); }
+    // Hands a platform's login view to the result delegate, which shows it in its own screen; dropped without one.
+    void showLoginView(const std::shared_ptr<ui::View>& view);
 
     // Schemes compare without case ("wb123" takes "WB123://...").
     void setCallbackSchemes(std::vector<std::string> schemes) { callbackSchemes_ = std::move(schemes); }

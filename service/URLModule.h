@@ -45,6 +45,7 @@ struct URLModule {
         kShakeShare = 105,   // shake: share what plays
         kShakeReceive = 106, // shake: receive what was shared
         kRelated = 108,      // a video's recommendations
+        kSharePlayUrl = 109, // the share play-page templates
         kExchangeApps = 110, // the recommended apps
         kASIdentifier = 111, // the advertising identifier's report
         kServerTime = 112,   // the server time

@@ -14,15 +14,17 @@ namespace benchstage {
 
 struct TempSandbox {
     std::string root = (std::filesystem::temp_directory_path() / "qiro-bench-XXXXXX").string();
-    std::shared_ptr<ns::Sandbox> previous;
+    std::shared_ptr<ns::Sandbox> previous; // null when none was installed before
+    bool made = false;
 
     TempSandbox() {
         if (mkdtemp(root.data())) {
+            made = true;
             previous = ns::Sandbox::exchangeShared(std::make_shared<ns::Sandbox>(root));
         }
     }
     ~TempSandbox() {
-        if (previous) {
+        if (made) {
             ns::Sandbox::exchangeShared(previous);
             std::error_code ec;
             std::filesystem::remove_all(root, ec);
@@ -30,7 +32,7 @@ struct TempSandbox {
     }
     TempSandbox(const TempSandbox&) = delete;
     TempSandbox& operator=(const TempSandbox&) = delete;
-    bool ok() const { return previous != nullptr; }
+    bool ok() const { return made; }
 };
 
 // The 768 x 1024 window holding the 1024 x 768 landscape root, turned a quarter; `root` is set to that root.

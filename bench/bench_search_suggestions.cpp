@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -89,6 +90,7 @@ void BM_KeystrokeToDrawnSuggestions(benchmark::State& state) {
     ns::ManualClockScope clock;
     Fixture f;
     if (!f.error.empty()) {
+        std::fprintf(stderr, "bench_search_suggestions: %s\n", f.error.c_str());
         state.SkipWithError(f.error.c_str());
         return;
     }
@@ -108,6 +110,7 @@ void BM_KeystrokeToDrawnSuggestions(benchmark::State& state) {
         state.ResumeTiming();
         field->insertText("河");
         if (!ns::RunLoop::main().runUntil([&] { return f.page->searchSuggestModel() != before; }, kCap)) {
+            std::fprintf(stderr, "bench_search_suggestions: no suggestions\n");
             state.SkipWithError("no suggestions");
             return;
         }
@@ -121,7 +124,11 @@ void BM_KeystrokeToDrawnSuggestions(benchmark::State& state) {
     state.counters["rows"] =
         f.page->tableViewNumberOfRowsInSection(f.page->relatedTableView().get(), 0);
 }
-BENCHMARK(BM_KeystrokeToDrawnSuggestions)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeToDrawnSuggestions)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

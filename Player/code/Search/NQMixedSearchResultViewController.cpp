@@ -1,13 +1,16 @@
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
 
+#include "Player/code/AppShell/Base/NQWebViewController.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/Search/NQSearchRecommdPromptView.h"
+#include "Player/code/Search/NQStarInfoHeaderView.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -21,6 +24,7 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
 #include "service/URLModule.h"
+#include "statistics/NQDataCenter.h"
 #include "ui/NQCategoryCell.h"
 #include "ui/NQDropDownRefreshTableView.h"
 #include "ui/NQImageView.h"
@@ -63,8 +67,8 @@ void NQMixedSearchResultViewController::loadView() {
     btnBack_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back.png"), ui::ControlStateNormal);
     btnBack_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back_click.png"), ui::ControlStateHighlighted);
     btnBack_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
-    btnBack_->addTarget(ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { back(); },
-                        ui::ControlEventTouchUpInside);
+    btnBack_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { back(); }, ui::ControlEventTouchUpInside);
     bar->addSubview(btnBack_);
     auto title = std::make_shared<ui::Label>(ui::Rect{452, 2, 120, 40});
     title->setBackgroundColor(ui::Color::clearColor());
@@ -80,8 +84,8 @@ void NQMixedSearchResultViewController::loadView() {
     line->setBackgroundColor(rgb(230, 0, 18));
     view()->addSubview(line);
     const double top = kTopBarHeight + s + 1;
-    tableView_ = std::make_shared<NQDropDownRefreshTableView>(
-        ui::Rect{0, top, kPageWidth, kScreenHeight + s - top - 64});
+    tableView_ =
+        std::make_shared<NQDropDownRefreshTableView>(ui::Rect{0, top, kPageWidth, kScreenHeight + s - top - 64});
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView_->setBackgroundColor(ui::Color::clearColor());
     tableView_->setShowsVerticalScrollIndicator(false);
@@ -187,7 +191,10 @@ void NQMixedSearchResultViewController::takeMixedAnswer(const ns::Value& body) {
         return;
     }
     // The star header is built from the first answer and kept through channel switches.
-    isFirstLoadData_ = false;
+    if (isFirstLoadData_) {
+        makeStarHeader();
+        isFirstLoadData_ = false;
+    }
     const auto& answer = *searchDataModel_;
     if (sizeOf(answer.special()) == 0 && sizeOf(answer.album_list()) == 0 && sizeOf(answer.video_list()) == 0) {
         enterRecommendMode();
@@ -255,8 +262,7 @@ void NQMixedSearchResultViewController::enterRecommendMode() {
 
 void NQMixedSearchResultViewController::showRecommendations() {
     searchRecommdPromptView_ = std::make_shared<NQSearchRecommdPromptView>(
-        ui::Rect{0, 0, kPageWidth, static_cast<double>(NQSearchRecommdPromptView::height(searchWords_))},
-        searchWords_);
+        ui::Rect{0, 0, kPageWidth, static_cast<double>(NQSearchRecommdPromptView::height(searchWords_))}, searchWords_);
     const auto& items = *searchRecommendModel_->r();
     dataArray_.assign(items.begin(), items.end());
 }
@@ -278,12 +284,13 @@ std::string NQMixedSearchResultViewController::recentPlayHistory() {
 }
 
 void NQMixedSearchResultViewController::requestSearchRecommend() {
-    const std::string uid = SettingManager::isUserLogin() ? safeString(SettingManager::userCenterUserInfo().value("uid")) : "";
+    const std::string uid =
+        SettingManager::isUserLogin() ? safeString(SettingManager::userCenterUserInfo().value("uid")) : "";
     requestSearchRecommendCommon(uid, recentPlayHistory());
 }
 
 void NQMixedSearchResultViewController::requestSearchRecommendCommon(const std::string& uid,
-                                                                   const std::string& history) {
+                                                                     const std::string& history) {
     auto failed = ns::guard(this, [this] {
         removeLoading();
         tableView_->refreshTableViewDidEndDecelerating(tableView_.get());
@@ -345,7 +352,8 @@ void NQMixedSearchResultViewController::addNoDataPromptLabel() {
     second->setBackgroundColor(ui::Color::clearColor());
     second->setText(kNoDataHint);
     const double w = lineWidth(kNoDataHint, 20);
-    second->setFrame({(kPageWidth - w) / 2 - 22, y + 11 + 40, w, ui::TextMeasurer::shared()->lineHeight(second->font())});
+    second->setFrame(
+        {(kPageWidth - w) / 2 - 22, y + 11 + 40, w, ui::TextMeasurer::shared()->lineHeight(second->font())});
     footer->addSubview(second);
     tableView_->setTableFooterView(footer);
 }
@@ -362,7 +370,7 @@ int NQMixedSearchResultViewController::tableViewNumberOfRowsInSection(ui::TableV
 }
 
 double NQMixedSearchResultViewController::tableViewHeightForRowAtIndexPath(ui::TableView* /*tableView*/,
-                                                                          ns::IndexPath path) {
+                                                                           ns::IndexPath path) {
     if (path.row < headerRows()) {
         return NQSearchRecommdPromptView::height(searchWords_);
     }
@@ -385,7 +393,8 @@ NQMixedSearchResultViewController::tableViewCellForRowAtIndexPath(ui::TableView*
     }
     const std::string identifier = "NQSearchVideoTableCell";
     const int row = path.row - headerRows();
-    auto cell = std::dynamic_pointer_cast<NQSearchVideoTableCell>(tableView->dequeueReusableCellWithIdentifier(identifier));
+    auto cell =
+        std::dynamic_pointer_cast<NQSearchVideoTableCell>(tableView->dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
         cell = std::make_shared<NQSearchVideoTableCell>(ui::TableViewCellStyle::Subtitle, identifier);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -425,8 +434,8 @@ int NQMixedSearchResultViewController::searchVideoTableCellElemCount(int row) {
     return n >= kPostersPerRow * row + kPostersPerRow ? kPostersPerRow : n % kPostersPerRow;
 }
 
-std::shared_ptr<ui::View> NQMixedSearchResultViewController::searchVideoTableCellElemViewIndexFrame(
-    int row, int index, const ui::Rect& frame) {
+std::shared_ptr<ui::View>
+NQMixedSearchResultViewController::searchVideoTableCellElemViewIndexFrame(int row, int index, const ui::Rect& frame) {
     auto tile = std::make_shared<NQSimpleView>(ui::Point{frame.origin.x + 8, frame.origin.y + 10}, "", true);
     tile->imageView()->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
     tile->imageView()->setRow(row);
@@ -475,6 +484,56 @@ void NQMixedSearchResultViewController::NQImageViewTouchEnd(NQImageView* view) {
         (ns::intValue(recommended->type().value_or("")) == 3 ? vid : albumId) = recommended->id().value_or("");
     }
     ViewControllerNavManager::enterMoviePlayWithPidWithVid(albumId, vid);
+}
+
+// --- The stars ---
+
+void NQMixedSearchResultViewController::makeStarHeader() {
+    NQStarInfoHeaderView::Stars stars;
+    if (const auto& list = searchDataModel_->star_list()) {
+        stars.assign(list->begin(), list->end());
+    }
+    starInfoHeaderView_ = std::make_shared<NQStarInfoHeaderView>(
+        ui::Rect{0, 0, kPageWidth, static_cast<double>(NQStarInfoHeaderView::heightWithData(stars))}, stars,
+        ns::weakSelf<NQStarInfoAndWorksViewDelegate>(this));
+    tableView_->setTableHeaderView(starInfoHeaderView_);
+}
+
+void NQMixedSearchResultViewController::playVideoClicked(const std::shared_ptr<NQSearchStarWorksData>& work) {
+    if (!work) {
+        return;
+    }
+    if (work->src().value_or("") == "1") {
+        ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
+            1, false, work->aid().value_or(""), "1", work->name().value_or(""), "", "", kPlayFromSearch);
+        NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(kStarWorkActionCategory, 1, "", -1, "", true);
+        return;
+    }
+    pushToWebViewWithUrlTitle(work->url().value_or(""), work->name().value_or(""));
+}
+
+void NQMixedSearchResultViewController::moreWorksButtonClicked(const std::shared_ptr<NQSearchStarInfoData>& star) {
+    showStarWorks(star);
+}
+
+void NQMixedSearchResultViewController::moreWorkCellClicked(const std::shared_ptr<NQSearchStarInfoData>& star) {
+    showStarWorks(star);
+}
+
+void NQMixedSearchResultViewController::pushToWebViewWithUrlTitle(const std::string& url, const std::string& title) {
+    // The web page itself loads http(s) addresses only.
+    auto page = std::make_shared<NQWebViewController>(url, title);
+    page->setIsShowImSinger(true);
+    if (auto nav = navigationController()) {
+        nav->pushViewController(page, true);
+    }
+}
+
+void NQMixedSearchResultViewController::showStarWorks(const std::shared_ptr<NQSearchStarInfoData>& star) {
+    if (!star) {
+        return;
+    }
+    ns::log::info("search: the star's works page is not available");
 }
 
 // --- Channel bar ---
@@ -526,7 +585,8 @@ int NQMixedSearchResultViewController::matrixViewNumberOfCellsInSection(NQMatrix
 
 std::shared_ptr<ui::TableViewCell> NQMixedSearchResultViewController::matrixViewSectionTableViewMatrixCellForIndexPath(
     NQMatrixViewEx*, ui::TableView* sectionTable, ns::IndexPath path) {
-    auto cell = std::dynamic_pointer_cast<NQCategoryCell>(sectionTable->dequeueReusableCellWithIdentifier("categoryCell"));
+    auto cell =
+        std::dynamic_pointer_cast<NQCategoryCell>(sectionTable->dequeueReusableCellWithIdentifier("categoryCell"));
     if (!cell) {
         cell = std::make_shared<NQCategoryCell>(ui::TableViewCellStyle::Default, "categoryCell");
         const auto& button = cell->contentButton();

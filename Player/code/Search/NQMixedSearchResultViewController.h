@@ -5,7 +5,8 @@
 // first page of the keyword and channel is kept in a cache file of the page's own. When an answer holds no
 // special albums, albums or videos the page recommends videos instead (module 35 with the device id, the user and
 // the last ten videos played), under a prompt that names the keyword; the recommendations are asked for once and
-// kept for the life of the page. A poster plays its video.
+// kept for the life of the page. A poster plays its video. The stars the first answer matched lie above the
+// table's rows, one panel each: a work of the service's own site opens its detail, another site's its web page.
 //
 // Each mixed search carries the generation of the channel choice it was sent for: an answer of a channel the user
 // has left is dropped. The init data starts the first search when it arrives, or when it fails without a stored
@@ -16,6 +17,7 @@
 
 #include "Player/code/AppShell/Base/CommonViewController.h"
 #include "Player/code/Search/NQSearchVideoTableCell.h"
+#include "Player/code/Search/NQStarInfoView.h"
 #include "Player/code/Search/SearchPageRecords.h"
 #include "Player/code/Search/SearchResultRecords.h"
 #include "platform/foundation/Object.h"
@@ -36,6 +38,7 @@ class ScrollView;
 class NQDropDownRefreshTableView;
 class NQMatrixViewEx;
 class NQSearchRecommdPromptView;
+class NQStarInfoHeaderView;
 
 class NQMixedSearchResultViewController : public CommonViewController,
                                           public ns::Object,
@@ -45,7 +48,8 @@ class NQMixedSearchResultViewController : public CommonViewController,
                                           public NQMatrixViewExDataSource,
                                           public NQMatrixViewExDelegate,
                                           public NQSearchVideoTableCellDelegate,
-                                          public NQImageViewDelegate {
+                                          public NQImageViewDelegate,
+                                          public NQStarInfoAndWorksViewDelegate {
 public:
     static constexpr int kPageSize = 30;
     static constexpr int kPostersPerRow = 5;
@@ -54,6 +58,8 @@ public:
     static constexpr double kPosterRowHeight = 208;
     static constexpr double kChannelBarHeight = 42;
     static constexpr int kRecommendHistoryRows = 10;
+    static constexpr int kPlayFromSearch = 5;
+    static constexpr int kStarWorkActionCategory = 15;
     static constexpr const char* kAllChannelsTitle = "全部";
     static constexpr const char* kNoDataText = "该分类下没有找到相关视频";
     static constexpr const char* kNoDataHint = "请查看其他精彩内容";
@@ -71,6 +77,7 @@ public:
     const std::shared_ptr<NQSearchDataModel>& searchDataModel() const { return searchDataModel_; }
     const std::shared_ptr<NQSearchInitDataModel>& searchInitDataModel() const { return searchInitDataModel_; }
     const std::shared_ptr<NQSearchRecommendModel>& searchRecommendModel() const { return searchRecommendModel_; }
+    const std::shared_ptr<NQStarInfoHeaderView>& starInfoHeaderView() const { return starInfoHeaderView_; }
     const std::shared_ptr<NQSearchRecommdPromptView>& searchRecommdPromptView() const {
         return searchRecommdPromptView_;
     }
@@ -143,6 +150,13 @@ public:
                                                                int index) override;
     void NQImageViewTouchEnd(NQImageView* view) override;
 
+    // --- The stars' panels ---
+    // A work of the service's own site opens its detail, any other its web page.
+    void playVideoClicked(const std::shared_ptr<NQSearchStarWorksData>& work) override;
+    void moreWorksButtonClicked(const std::shared_ptr<NQSearchStarInfoData>& star) override;
+    void moreWorkCellClicked(const std::shared_ptr<NQSearchStarInfoData>& star) override;
+    void pushToWebViewWithUrlTitle(const std::string& url, const std::string& title);
+
 private:
     std::string channelTitle(int index) const;
     int headerRows() const;
@@ -150,6 +164,8 @@ private:
     void enterRecommendMode();
     void showRecommendations();
     std::shared_ptr<ui::View> makeChannelBar();
+    void makeStarHeader();
+    void showStarWorks(const std::shared_ptr<NQSearchStarInfoData>& star);
 
     std::string searchWords_;
     std::string searchCID_;
@@ -164,6 +180,7 @@ private:
     bool isFirstLoadData_ = true;
     std::shared_ptr<ui::ScrollView> categroyScrollView_;
     std::shared_ptr<NQMatrixViewEx> categoryMatrixView_;
+    std::shared_ptr<NQStarInfoHeaderView> starInfoHeaderView_;
     std::shared_ptr<NQSearchRecommdPromptView> searchRecommdPromptView_;
     modelfields::OptionalModels<NQSearchAlbumData> oldAlubmDataArray_;
     bool isNeedShowSearchRecommend_ = false;

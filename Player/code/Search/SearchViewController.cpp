@@ -8,6 +8,7 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
 #include "Utility/ViewAdditions/SubView.h"
+#include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
@@ -82,8 +83,8 @@ void SearchViewController::loadView() {
     btnBack_->setBackgroundImageForState(backImage, ui::ControlStateNormal);
     btnBack_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back_click.png"), ui::ControlStateHighlighted);
     btnBack_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
-    btnBack_->addTarget(ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { back(); },
-                        ui::ControlEventTouchUpInside);
+    btnBack_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { back(); }, ui::ControlEventTouchUpInside);
     bar->addSubview(btnBack_);
     auto title = std::make_shared<ui::Label>(ui::Rect{(screenWidth - 200) / 2, 0, 200, kTopBarHeight});
     title->setBackgroundColor(ui::Color::clearColor());
@@ -119,13 +120,14 @@ void SearchViewController::loadView() {
     voiceBtn_->setImageForState(ui::Image::imageNamed("search_voice_btn_highlighted"), ui::ControlStateHighlighted);
     voiceBtn_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
     voiceBtn_->setEnabled(false);
-    voiceBtn_->addTarget(ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { startSpeech(); },
-                         ui::ControlEventTouchUpInside);
+    voiceBtn_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { startSpeech(); }, ui::ControlEventTouchUpInside);
     view()->addSubview(voiceBtn_);
 
     searchBtn_ = std::make_shared<NQUIButton>();
-    searchBtn_->addTarget(ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { search(sender); },
-                          ui::ControlEventTouchUpInside);
+    searchBtn_->addTarget(
+        ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { search(sender); },
+        ui::ControlEventTouchUpInside);
     searchBtn_->setTitleForState(std::string("搜索"), ui::ControlStateNormal);
     searchBtn_->setTitleColorForState(rgb(0, 160, 233), ui::ControlStateNormal);
     searchBtn_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
@@ -153,14 +155,16 @@ void SearchViewController::loadView() {
     }
     recordTableView_->setHidden(true);
     auto panelSearch = panelButton(kPanelSearchButtonTag);
-    panelSearch->addTarget(ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { search(sender); },
-                           ui::ControlEventTouchUpInside);
+    panelSearch->addTarget(
+        ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { search(sender); },
+        ui::ControlEventTouchUpInside);
     tapView_->addSubview(panelSearch);
     tapView_->addSubview(panelButton(kBarCoverTag));
     cancelBtn_ = panelButton(kCancelButtonTag);
     cancelBtn_->setImageForState(ui::Image::imageNamed("search_delete.png"), ui::ControlStateNormal);
-    cancelBtn_->addTarget(ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { clearBtnAction(); },
-                          ui::ControlEventTouchUpInside);
+    cancelBtn_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { clearBtnAction(); },
+        ui::ControlEventTouchUpInside);
     tapView_->addSubview(cancelBtn_);
 
     recognizeBackground_ = std::make_shared<ui::Control>(view()->frame());
@@ -171,8 +175,7 @@ void SearchViewController::loadView() {
     recognizeControl_->setSampleRate(16000);
     view()->addSubview(recognizeControl_);
 
-    auto line = std::make_shared<ui::View>(
-        ui::Rect{0, kTopBarHeight + (fromSystem7() ? 20.0 : 0.0), screenWidth, 1});
+    auto line = std::make_shared<ui::View>(ui::Rect{0, kTopBarHeight + (fromSystem7() ? 20.0 : 0.0), screenWidth, 1});
     line->setBackgroundColor(rgb(230, 0, 18));
     view()->addSubview(line);
 }
@@ -202,9 +205,10 @@ void SearchViewController::willAnimateRotationToInterfaceOrientation(ui::Interfa
     for (const auto& list : {relatedTableView_, recordTableView_}) {
         list->setFrame({o, field.origin.y + field.size.height - 44, kListWidth, d});
     }
-    const std::pair<int, ui::Rect> buttons[] = {{kPanelSearchButtonTag, {o + e + 20, f + 2 - 44, kSearchButtonWidth, 36}},
-                                                {kBarCoverTag, {o, f - 44, e, 40}},
-                                                {kCancelButtonTag, {o + e - 65, f - 44, 25, 40}}};
+    const std::pair<int, ui::Rect> buttons[] = {
+        {kPanelSearchButtonTag, {o + e + 20, f + 2 - 44, kSearchButtonWidth, 36}},
+        {kBarCoverTag, {o, f - 44, e, 40}},
+        {kCancelButtonTag, {o + e - 65, f - 44, 25, 40}}};
     for (const auto& [tag, frame] : buttons) {
         if (auto button = std::dynamic_pointer_cast<ui::Button>(tapView_->viewWithTag(tag))) {
             button->setFrame(frame);
@@ -275,7 +279,7 @@ void SearchViewController::doAfterGetHotWordData() {
         sub->removeFromSuperview();
     }
     const auto& words = searchData_ && searchData_->hotwords() ? *searchData_->hotwords()
-                                                              : std::vector<std::shared_ptr<HotWordsModel>>{};
+                                                               : std::vector<std::shared_ptr<HotWordsModel>>{};
     const auto font = ui::Font::systemFont(18);
     double x = 2;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -285,14 +289,15 @@ void SearchViewController::doAfterGetHotWordData() {
         }
         const std::string keyword = words[i] ? words[i]->keyword().value_or("") : "";
         const double w = ui::TextMeasurer::shared()->sizeOfLine(keyword, font).width;
-        auto button = std::make_shared<ui::Button>(ui::Rect{x, kHotWordRowStep * static_cast<double>(row), w + 30,
-                                                            kHotWordHeight});
+        auto button = std::make_shared<ui::Button>(
+            ui::Rect{x, kHotWordRowStep * static_cast<double>(row), w + 30, kHotWordHeight});
         button->titleLabel()->setFont(font);
         button->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Left);
         button->setTitleColorForState(rgb(161, 161, 161), ui::ControlStateNormal);
         button->setTag(kHotWordTagBase + static_cast<int>(i));
-        button->addTarget(ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { search(sender); },
-                          ui::ControlEventTouchUpInside);
+        button->addTarget(
+            ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { search(sender); },
+            ui::ControlEventTouchUpInside);
         button->setTitleForState(keyword, ui::ControlStateNormal);
         hotwordsView_->addSubview(button);
         x += w + 30 + 2;
@@ -342,6 +347,71 @@ void SearchViewController::viewWillDisappear(bool animated) {
     ns::NotificationCenter::shared()->removeObserver(this, ui::TextFieldTextDidChangeNotification);
     removeLoading();
     hidePanel();
+    closeAd();
+}
+
+// --- The search ad's slot ---
+
+namespace {
+
+bool isSearchAd(const ns::Notification& notification) {
+    const ns::Value type = notification.userInfo.value("adType");
+    const bool eleven = (type.isNumber() && type.intValue() == SearchViewController::kSearchAdType) ||
+                        (type.isText() && type.text() == "11");
+    return eleven && !notification.userInfo.value("adView").isAbsentOrNull();
+}
+
+} // namespace
+
+void SearchViewController::requestAD() {
+    if (!SettingManager::isAdvertiseConfiged()) {
+        return;
+    }
+    closeAd();
+    auto center = ns::NotificationCenter::shared();
+    center->addObserver(ns::weakSelf(this), kNQAdDidLoadNotification, nullptr,
+                        ns::guard(this, [this](const ns::Notification& n) { adDidLoadNotification(n); }));
+    center->addObserver(ns::weakSelf(this), kNQAdDidFinishNotification, nullptr,
+                        ns::guard(this, [this](const ns::Notification& n) { adDidFinishNotification(n); }));
+    NQAdvertiseManager::sharedManager()->requestADWithType(kSearchAdType, ns::Value());
+}
+
+void SearchViewController::adDidLoadNotification(const ns::Notification& notification) {
+    if (!isSearchAd(notification)) {
+        return;
+    }
+    auto manager = NQAdvertiseManager::sharedManager();
+    auto adView = manager->getAdViewWithType(kSearchAdType);
+    if (!adView) {
+        return;
+    }
+    if (adViewSearch_ && adViewSearch_ != adView) {
+        adViewSearch_->removeFromSuperview();
+    }
+    adViewSearch_ = adView;
+    const ui::Rect frame = adView->frame();
+    adView->setFrame(ui::Rect{0, kTopBarHeight, frame.size.width, frame.size.height});
+    // Lowest on the page, where a full-screen background would lie, so the bar and the lists stay above it.
+    view()->insertSubviewAtIndex(adView, 0);
+    manager->openAdWithType(kSearchAdType);
+}
+
+void SearchViewController::adDidFinishNotification(const ns::Notification& notification) {
+    if (!isSearchAd(notification) || !adViewSearch_) {
+        return;
+    }
+    adViewSearch_->removeFromSuperview();
+    adViewSearch_.reset();
+}
+
+void SearchViewController::closeAd() {
+    if (adViewSearch_) {
+        adViewSearch_->removeFromSuperview();
+        adViewSearch_.reset();
+    }
+    auto center = ns::NotificationCenter::shared();
+    center->removeObserver(this, kNQAdDidLoadNotification);
+    center->removeObserver(this, kNQAdDidFinishNotification);
 }
 
 void SearchViewController::addLoading() {

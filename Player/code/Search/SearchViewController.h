@@ -16,6 +16,7 @@
 
 #include "Player/code/AppShell/Base/CommonViewController.h"
 #include "Player/code/Search/SearchHistoryCommand.h"
+#include "platform/foundation/Notification.h"
 #include "platform/foundation/Object.h"
 #include "platform/sdk/SpeechRecognizer.h"
 #include "platform/uikit/AlertView.h"
@@ -62,6 +63,7 @@ public:
     static constexpr const char* kAllChannels = "-1";
     static constexpr const char* kPlaceholder = "输入片名、主演或导演";
     static constexpr const char* kClearHistoryText = "清空历史记录";
+    static constexpr int kSearchAdType = 11;
     // The speech service's application id (a deployment's value; the stand-in reads none).
     static constexpr const char* kSpeechAppId = "00000000";
 
@@ -84,6 +86,7 @@ public:
     const std::shared_ptr<sdk::SpeechRecognizer>& recognizeControl() const { return recognizeControl_; }
     const std::shared_ptr<ui::Control>& recognizeBackground() const { return recognizeBackground_; }
     bool recommendTextHasShown() const { return recommendTextHasShown_; }
+    const std::shared_ptr<ui::View>& adViewSearch() const { return adViewSearch_; }
     bool isPanelOpen() const;
 
     void loadView() override;
@@ -125,6 +128,12 @@ public:
     void onSpeechResults(sdk::SpeechRecognizer& recognizer, const std::vector<ns::Value>& results) override;
     void onSpeechEnd(sdk::SpeechRecognizer& recognizer, const std::optional<std::string>& error) override;
 
+    // The search ad's slot under the top bar: asks the ad manager for the search ad (when ads are configured) and
+    // shows its view once loaded, until its showing ends or the page goes. Nothing in the app asks for it yet.
+    void requestAD();
+    void adDidLoadNotification(const ns::Notification& notification);
+    void adDidFinishNotification(const ns::Notification& notification);
+
     // Makes this page the search page of the tab pages' search button (ViewControllerNavTargets::makeSearchPage).
     static void installNavigationEntry();
 
@@ -136,6 +145,7 @@ private:
     void requestSuggestions(const std::string& text);
     void showNoNetworkAlert();
     std::string fieldText() const;
+    void closeAd();
 
     std::string entry_;
     std::shared_ptr<NQTextField> searchTextField_;
@@ -155,4 +165,5 @@ private:
     std::shared_ptr<sdk::SpeechRecognizer> recognizeControl_;
     std::shared_ptr<ui::Control> recognizeBackground_;
     std::shared_ptr<ui::AlertView> alert_;
+    std::shared_ptr<ui::View> adViewSearch_;
 };

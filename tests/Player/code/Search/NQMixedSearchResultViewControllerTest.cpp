@@ -1,8 +1,10 @@
 // The mixed result page against the demo service: the first page and its cache file, paging by item count, the
 // channel bar and its switches, the no-data footer and the recommendations when nothing is found.
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
+#include "Player/code/AppShell/Base/NQWebViewController.h"
+#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/Search/NQSearchRecommdPromptView.h"
+#include "Player/code/Search/NQStarInfoHeaderView.h"
 #include "Utility/DeviceManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/AttributedString.h"
@@ -16,6 +18,8 @@
 #include "ui/NQUIButton.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,8 +47,9 @@ protected:
         return out;
     }
     std::string firstVid() const {
-        auto video = page->dataArray().empty() ? nullptr
-                                               : std::dynamic_pointer_cast<NQSearchVideoData>(page->dataArray().front());
+        auto video = page->dataArray().empty()
+                         ? nullptr
+                         : std::dynamic_pointer_cast<NQSearchVideoData>(page->dataArray().front());
         return video ? video->vid().value_or("") : "";
     }
     std::string storedFirstVid() const {
@@ -99,6 +104,49 @@ TEST_F(MixedResultPageTest, PagesFollowTheItemCountAndOnlyTheFirstPageIsKeptInTh
     EXPECT_EQ(played()[0].vid, video->vid());
 }
 
+TEST_F(MixedResultPageTest, TheMatchedStarsLieAboveTheRowsAndTheirWorksOpenTheirDetailOrWebPage) {
+    open(demo::SearchRoutes::kStarKeyword);
+    const auto& stars = page->searchDataModel()->star_list();
+    ASSERT_TRUE(stars && !stars->empty());
+    auto header = page->starInfoHeaderView();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(page->tableView()->tableHeaderView(), header);
+    EXPECT_EQ(header->frame().size.height, 245.0 * static_cast<double>(stars->size()));
+    ASSERT_EQ(header->subviews().size(), stars->size());
+    auto panel = std::dynamic_pointer_cast<NQStarInfoAndWorksView>(header->subviews().front());
+    ASSERT_TRUE(panel) << "a star with works shows the strip";
+    EXPECT_EQ(panel->starInfoData(), stars->front());
+
+    const auto& works = *stars->front()->works();
+    const auto own = std::find_if(works.begin(), works.end(), [](const auto& w) { return w->src() == "1"; });
+    const auto other = std::find_if(works.begin(), works.end(), [](const auto& w) { return w->src() != "1"; });
+    ASSERT_NE(own, works.end());
+    auto* strip = panel->worksMatrixView().get();
+    panel->matrixViewDidSelectCellAtIndexPath(strip, {0, static_cast<int>(own - works.begin())});
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].what, "detail");
+    EXPECT_EQ(opened[0].albumId, (*own)->aid());
+    if (other != works.end()) {
+        panel->matrixViewDidSelectCellAtIndexPath(strip, {0, static_cast<int>(other - works.begin())});
+        auto web = std::dynamic_pointer_cast<NQWebViewController>(nav->topViewController());
+        ASSERT_TRUE(web) << "another site's work opens its page";
+        EXPECT_EQ(web->requestUrl(), (*other)->url());
+        EXPECT_EQ(opened.size(), 1u);
+    }
+
+    // The header stays through a channel switch; a keyword without stars gets an empty one.
+    page->selectChannel(1);
+    waitForAnswers();
+    EXPECT_EQ(page->starInfoHeaderView(), header);
+    page = ns::make<NQMixedSearchResultViewController>();
+    page->setSearchWords(demo::SearchRoutes::kCommonKeyword);
+    show(page);
+    ASSERT_TRUE(waitFor([&] { return page->starInfoHeaderView() != nullptr; }));
+    EXPECT_EQ(page->starInfoHeaderView()->frame().size.height, 0);
+    EXPECT_TRUE(page->starInfoHeaderView()->subviews().empty());
+}
+
 TEST_F(MixedResultPageTest, AChannelSwitchStartsAFreshSearchAndDropsTheLateAnswerOfTheChannelLeft) {
     open(demo::SearchRoutes::kCommonKeyword);
     const auto& channels = page->searchInitDataModel()->channel();
@@ -133,9 +181,11 @@ TEST_F(MixedResultPageTest, AChannelSwitchStartsAFreshSearchAndDropsTheLateAnswe
     EXPECT_LE(page->dataArray().size(), 30u);
     const auto asked = logged("searchmix");
     ASSERT_EQ(asked.size(), 3u);
-    EXPECT_EQ(param(asked[1], "pn"), "2");
-    EXPECT_EQ(param(asked[2], "cg"), "2");
-    EXPECT_EQ(param(asked[2], "pn"), "1");
+    // The two may reach the service in either order.
+    std::vector<std::string> later = {param(asked[1], "cg") + "/" + param(asked[1], "pn"),
+                                      param(asked[2], "cg") + "/" + param(asked[2], "pn")};
+    std::sort(later.begin(), later.end());
+    EXPECT_EQ(later, (std::vector<std::string>{"/2", "2/1"}));
     EXPECT_EQ(storedFirstVid(), firstVid()) << "the channel's own first page has a cache file of its own";
 
     const std::size_t before = logged("searchmix").size();
@@ -263,8 +313,7 @@ TEST(NQSearchRecommdPromptView, TheKeywordIsRedWhereItFirstStandsAndALongOneWrap
     EXPECT_GT(NQSearchRecommdPromptView::height(chinese), NQSearchRecommdPromptView::height(shortWord));
     NQSearchRecommdPromptView wrapped({0, 0, 1024, 300}, chinese);
     EXPECT_GT(wrapped.promptLabel()->frame().size.height, view.promptLabel()->frame().size.height);
-    EXPECT_EQ(wrapped.secondLabel()->frame().origin.y,
-              22 + wrapped.promptLabel()->frame().size.height + 10);
+    EXPECT_EQ(wrapped.secondLabel()->frame().origin.y, 22 + wrapped.promptLabel()->frame().size.height + 10);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <numbers>
 #include <string>
@@ -23,20 +24,28 @@ namespace {
 std::shared_ptr<NQSearchStarInfoData> star(int works, bool withDetails = true) {
     std::string list;
     for (int i = 0; i < works; ++i) {
-        list += std::string(i ? "," : "") + R"({"aid":"30000)" + std::to_string(i) + R"(","name":"长河岁月之漫漫归途第)" +
-                std::to_string(i + 1) + R"(部","images":{}})";
+        list += std::string(i ? "," : "") + R"({"aid":"30000)" + std::to_string(i) +
+                R"(","name":"长河岁月之漫漫归途第)" + std::to_string(i + 1) + R"(部","images":{}})";
     }
     const std::string details =
-        withDetails ? R"("areaName":"中国大陆","professional":"演员、歌手、导演、编剧、制片人","birthday":"1978-03-12",)" : "";
-    auto json = ns::JSONSerialization::parse(R"({"name":"欧阳长河·阿不都热合曼",)" + details + R"("images":{},"works":[)" +
-                                             list + "]}");
+        withDetails
+            ? R"("areaName":"中国大陆","professional":"演员、歌手、导演、编剧、制片人","birthday":"1978-03-12",)"
+            : "";
+    auto json = ns::JSONSerialization::parse(R"({"name":"欧阳长河·阿不都热合曼",)" + details +
+                                             R"("images":{},"works":[)" + list + "]}");
     return NQJSONModel::modelWithJSON<NQSearchStarInfoData>(*json);
 }
 
 struct Taps : NQStarInfoAndWorksViewDelegate {
-    void moreWorksButtonClicked(const std::shared_ptr<NQSearchStarInfoData>& s) override { log.push_back("more:" + *s->name()); }
-    void playVideoClicked(const std::shared_ptr<NQSearchStarWorksData>& w) override { log.push_back("play:" + *w->aid()); }
-    void moreWorkCellClicked(const std::shared_ptr<NQSearchStarInfoData>& s) override { log.push_back("all:" + *s->name()); }
+    void moreWorksButtonClicked(const std::shared_ptr<NQSearchStarInfoData>& s) override {
+        log.push_back("more:" + *s->name());
+    }
+    void playVideoClicked(const std::shared_ptr<NQSearchStarWorksData>& w) override {
+        log.push_back("play:" + *w->aid());
+    }
+    void moreWorkCellClicked(const std::shared_ptr<NQSearchStarInfoData>& s) override {
+        log.push_back("all:" + *s->name());
+    }
     std::vector<std::string> log;
 };
 
@@ -117,7 +126,8 @@ TEST_F(StarViewsTest, TheWorksStripEndsWithAllWorksAndEveryTapReachesTheOuterDel
     view->matrixViewDidSelectCellAtIndexPath(strip, {0, 1});
     view->matrixViewDidSelectCellAtIndexPath(strip, {0, 3});
     view->starInfoView()->moreWorksButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    EXPECT_EQ(taps->log, (std::vector<std::string>{"play:300001", "all:欧阳长河·阿不都热合曼", "more:欧阳长河·阿不都热合曼"}));
+    EXPECT_EQ(taps->log,
+              (std::vector<std::string>{"play:300001", "all:欧阳长河·阿不都热合曼", "more:欧阳长河·阿不都热合曼"}));
 
     auto none = ns::make<NQStarInfoAndWorksView>(ui::Rect{0, 0, 1024, 245}, star(0), taps);
     EXPECT_EQ(none->matrixViewNumberOfCellsInSection(none->worksMatrixView().get(), 0), 0) << "no works, no cell";
@@ -126,6 +136,49 @@ TEST_F(StarViewsTest, TheWorksStripEndsWithAllWorksAndEveryTapReachesTheOuterDel
     taps.reset();
     view->matrixViewDidSelectCellAtIndexPath(strip, {0, 1});
     view->starInfoView()->moreWorksButtonClicked();
+}
+
+// The strip's cells on screen, in the order the views hold them.
+void stripCells(const ui::View& view, std::vector<std::shared_ptr<NQPlayBillCell>>& out) {
+    for (const auto& sub : view.subviews()) {
+        if (auto cell = std::dynamic_pointer_cast<NQPlayBillCell>(sub)) {
+            out.push_back(cell);
+        } else {
+            stripCells(*sub, out);
+        }
+    }
+}
+
+TEST_F(StarViewsTest, TheMoreWorksCellReusedForAWorkLosesItsFrameAndLabel) {
+    auto taps = std::make_shared<Taps>();
+    auto view = ns::make<NQStarInfoAndWorksView>(ui::Rect{0, 0, 1024, 245}, star(8), taps);
+    auto screen = std::make_shared<ui::View>(ui::Rect{0, 0, 1024, 768});
+    screen->addSubview(view);
+    screen->layoutIfNeeded();
+    auto strip = view->worksMatrixView();
+    strip->scrollToMatrixCellAtIndexPath({0, 8});
+    screen->layoutIfNeeded();
+    std::vector<std::shared_ptr<NQPlayBillCell>> cells;
+    stripCells(*strip, cells);
+    const auto more = std::find_if(cells.begin(), cells.end(), [](const auto& cell) {
+        return cell->simpleView()->isHidden() && cell->viewWithTag(NQStarInfoAndWorksView::kMoreLabelTag);
+    });
+    ASSERT_NE(more, cells.end()) << "the last cell shows all works";
+    const auto moreCell = *more;
+    strip->scrollToMatrixCellAtIndexPath({0, 0});
+    screen->layoutIfNeeded();
+    cells.clear();
+    stripCells(*strip, cells);
+    bool reused = false;
+    for (const auto& cell : cells) {
+        if (cell->superview() && !cell->isHidden()) {
+            EXPECT_FALSE(cell->simpleView()->isHidden());
+            EXPECT_FALSE(cell->viewWithTag(NQStarInfoAndWorksView::kMoreLabelTag));
+            EXPECT_FALSE(cell->viewWithTag(NQStarInfoAndWorksView::kMoreFrameTag));
+            reused = reused || cell == moreCell;
+        }
+    }
+    EXPECT_TRUE(reused) << "the more-works cell came back for a work";
 }
 
 TEST_F(StarViewsTest, BothCardsAreDrawnWithTheirChineseTexts) {

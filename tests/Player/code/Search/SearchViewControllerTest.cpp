@@ -1,9 +1,13 @@
 // The search page against the demo service: hot words, suggestions that follow the typing, the history panel,
 // voice input through the platform's recogniser and the way into the results.
+#include "Player/code/Search/SearchViewController.h"
 #include "Player/code/AppShell/Base/SubCommonViewController.h"
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
 #include "Player/code/Search/SearchPageRecords.h"
-#include "Player/code/Search/SearchViewController.h"
+#include "Utility/SettingManager.h"
+#include "advertising/NQAdView.h"
+#include "advertising/NQAdvertiseManager.h"
+#include "advertising/NQMovieAdvertiseData.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/sdk/SpeechRecognizer.h"
 #include "platform/uikit/AlertView.h"
@@ -179,7 +183,8 @@ TEST_F(SearchViewControllerTest, VoiceInputAppendsWhatWasHeardOrSaysThereIsNoRec
         const char* field;
         bool saysNotAvailable;
     };
-    for (const Case& c : {Case{std::nullopt, "长", true}, Case{std::vector<std::string>{"河", "岁月"}, "长河岁月", false}}) {
+    for (const Case& c :
+         {Case{std::nullopt, "长", true}, Case{std::vector<std::string>{"河", "岁月"}, "长河岁月", false}}) {
         auto settings = std::make_shared<sdk::SpeechSettings>();
         settings->heard = c.heard;
         ns::ScopedOverride<sdk::SpeechSettings> speech{settings};
@@ -200,6 +205,50 @@ TEST_F(SearchViewControllerTest, VoiceInputAppendsWhatWasHeardOrSaysThereIsNoRec
         EXPECT_TRUE(page->recommendTextHasShown());
         EXPECT_EQ(nav->topViewController(), page) << "a voice result waits for the search button";
         page.reset();
+    }
+}
+
+TEST_F(SearchViewControllerTest, TheSearchAdLiesUnderTheTopBarUntilItsShowingEndsOrThePageGoes) {
+    std::vector<int> asked;
+    NQAdvertiseManager::setAdSource([&](int type, const ns::Value&) {
+        asked.push_back(type);
+        return true;
+    });
+    auto manager = NQAdvertiseManager::sharedManager();
+    auto load = [&](int type) {
+        auto view = std::make_shared<NQAdView>(
+            type,
+            std::make_shared<NQMovieAdvertiseData>(std::vector<NQMovieAdvertiseData::Ad>{{"a.png", 5, false, 3}}));
+        view->setFrame(ui::Rect{30, 300, 1024, 90});
+        manager->adDidLoadWithType(type, view, 3, ns::Value::emptyArray());
+        return view;
+    };
+    open();
+    page->requestAD();
+    EXPECT_TRUE(asked.empty()) << "ads are not configured";
+    SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kAdvertiseConfigedKey);
+    page->requestAD();
+    EXPECT_EQ(asked, std::vector<int>{SearchViewController::kSearchAdType});
+    load(9);
+    EXPECT_FALSE(page->adViewSearch()) << "another type's ad";
+    auto ad = load(SearchViewController::kSearchAdType);
+    ASSERT_EQ(page->adViewSearch(), ad);
+    EXPECT_EQ(ad->superview(), page->view());
+    EXPECT_EQ(ad->frame(), (ui::Rect{0, 44, 1024, 90}));
+    manager->adDidFinishWithType(SearchViewController::kSearchAdType);
+    EXPECT_FALSE(page->adViewSearch());
+    EXPECT_FALSE(ad->superview());
+
+    ad = load(SearchViewController::kSearchAdType);
+    ASSERT_EQ(page->adViewSearch(), ad);
+    page->viewWillDisappear(false);
+    EXPECT_FALSE(page->adViewSearch());
+    EXPECT_FALSE(ad->superview());
+    load(SearchViewController::kSearchAdType);
+    EXPECT_FALSE(page->adViewSearch()) << "the page no longer listens once it went";
+    NQAdvertiseManager::setAdSource(nullptr);
+    for (int type : {9, SearchViewController::kSearchAdType}) {
+        manager->removeAdWithType(type);
     }
 }
 

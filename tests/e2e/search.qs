@@ -1,6 +1,7 @@
 # Searching as a user does against the demo service: the search page with its hot words, suggestions that follow
 # 长河 typed letter by letter, the results of every channel paged down, a channel of their own, a poster that plays,
-# the history on the way back, and a word that finds nothing, which recommends videos instead.
+# the history on the way back, a word that finds nothing, which recommends videos instead, and a star whose work
+# opens its detail.
 wait-for 20 先看别的
 tap 390 498
 wait 1
@@ -48,3 +49,18 @@ wait-for 10 换个词试试
 wait 1
 expect-text 您可能感兴趣的视频
 snapshot e2e-search_recommend.png
+tap 26 42
+wait 1
+tap 400 121
+wait 0.5
+tap 609 121
+type 陆铮
+key return
+wait-for 10 更多作品
+wait 2
+snapshot e2e-search_star.png
+tap 459 180
+wait-for 15 播放
+wait 3
+expect-text 简介
+snapshot e2e-search_detail.png

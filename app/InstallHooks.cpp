@@ -13,6 +13,7 @@
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Player/code/MyPage/BulletinView.h"
+#include "Player/code/MyPage/FeedbackView.h"
 #include "Player/code/MyPage/PushCommand.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
@@ -132,6 +133,7 @@ void installAppHooks() {
     });
 
     NQDataModelEngine::setErrorLogWriter([](const std::string& entry) { NQDataCenter::writeToErrorLogFile(entry); });
+    FeedbackView::setProblemReporter(&NQDataCenter::uploadErrorLogFileWithPhoneNumWithFeedBackContent);
 
     installOnlineBackgroundCache(
         {.fetch =

@@ -56,10 +56,10 @@ int main(int argc, char** argv) {
     demo::DemoService service(options.mediaDirectory, options.fixturesDirectory);
     service.setRateLimit(options.bytesPerSecond);
     auto demoConfig = ServiceConfiguration::forDemoService("");
-    demo::installClientRoutes(
-        service, NQRequestURLManager::getUrlModuleByPairs,
-        {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher"),
-         demoConfig->salt("feedback")});
+    demo::installClientRoutes(service, NQRequestURLManager::getUrlModuleByPairs,
+                              {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"),
+                               demoConfig->salt("voucher"), demoConfig->salt("feedback"),
+                               demoConfig->salt("logUpload")});
     // The demo television prints what it is asked to play or download.
     demo::TvPeer tv(options.fixturesDirectory, [](const std::string& line) {
         std::printf("demo TV: %s\n", line.c_str());

@@ -14,13 +14,14 @@ namespace {
 // Dummy values of the forms the service expects; a deployment sets the real ones in its file.
 const std::map<std::string, std::string>& demoSalts() {
     static const std::map<std::string, std::string> salts = {
-        {"streamFile", "DemoSalt000014"},      // 14 letters and digits
-        {"liveStream", "0123456789abcdef012"}, // 19 lower-case hex digits
-        {"idfaReport", "DemoIdfaSalt14"},      // 14 letters and digits
-        {"scanLogin", "DemoScan011"},          // 11 characters
-        {"loginSign", "DemoLoginSalt00018"},   // 18 letters and digits
-        {"feedback", "demofeedback14"},        // 14 lower-case letters and digits
-        {"voucher", "DemoVc"},                 // 6 letters
+        {"streamFile", "DemoSalt000014"},       // 14 letters and digits
+        {"liveStream", "0123456789abcdef012"},  // 19 lower-case hex digits
+        {"idfaReport", "DemoIdfaSalt14"},       // 14 letters and digits
+        {"scanLogin", "DemoScan011"},           // 11 characters
+        {"loginSign", "DemoLoginSalt00018"},    // 18 letters and digits
+        {"feedback", "demofeedback14"},         // 14 lower-case letters and digits
+        {"voucher", "DemoVc"},                  // 6 letters
+        {"logUpload", "DemoLogUploadKey00021"}, // 21 letters and digits
     };
     return salts;
 }
@@ -100,6 +101,7 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::forDemoService(const
     config->dataCollectionTestHost_ = host;
     config->playUrlMergeHost_ = host;
     config->multiScreenHost_ = host;
+    config->logUploadHost_ = host;
     config->multiScreenServerAddress_ = "127.0.0.1";
     config->productCode_ = "demo0001";
     config->salts_ = demoSalts();
@@ -150,6 +152,7 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
                                         "dataCollectionTestHost",
                                         "playUrlMergeHost",
                                         "multiScreenHost",
+                                        "logUploadHost",
                                         "multiScreenLinkPort",
                                         "multiScreenServerAddress",
                                         "productCode",
@@ -164,6 +167,7 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
     std::string dataTestHost = config->dataCollectionTestHost_;
     std::string mergeHost = config->playUrlMergeHost_;
     std::string multiScreenHost = config->multiScreenHost_;
+    std::string logUploadHost = config->logUploadHost_;
     if (!readBaseList(service, "staticBases", config->staticBases_, error) ||
         !readBaseList(service, "dynamicBases", config->dynamicBases_, error) ||
         !readBase(service, "testBase", config->testBase_, error) ||
@@ -171,13 +175,15 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
         !readBase(service, "dataCollectionHost", dataHost, error) ||
         !readBase(service, "dataCollectionTestHost", dataTestHost, error) ||
         !readBase(service, "playUrlMergeHost", mergeHost, error) ||
-        !readBase(service, "multiScreenHost", multiScreenHost, error)) {
+        !readBase(service, "multiScreenHost", multiScreenHost, error) ||
+        !readBase(service, "logUploadHost", logUploadHost, error)) {
         return nullptr;
     }
     config->setDataCollectionHost(dataHost);
     config->setDataCollectionTestHost(dataTestHost);
     config->setPlayUrlMergeHost(mergeHost);
     config->setMultiScreenHost(multiScreenHost);
+    config->setLogUploadHost(logUploadHost);
     if (ns::Value port = service.value("multiScreenLinkPort"); port.exists()) {
         if (!port.isInteger() || port.integerValue() < 1 || port.integerValue() > 65535) {
             fail(error, "service.multiScreenLinkPort must be a port number from 1 to 65535");
@@ -277,6 +283,10 @@ std::string ServiceConfiguration::playUrlMergeBase() const {
 
 std::string ServiceConfiguration::multiScreenBase() const {
     return multiScreenHost_.empty() ? std::string() : multiScreenHost_ + "/";
+}
+
+std::string ServiceConfiguration::logUploadBase() const {
+    return logUploadHost_.empty() ? std::string() : logUploadHost_ + "/";
 }
 
 std::string ServiceConfiguration::multiScreenLinkHost() const {

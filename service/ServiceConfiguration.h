@@ -13,9 +13,10 @@
 //   {"service": {"staticBases": [7 base URLs], "dynamicBases": [7 base URLs], "testBase": URL,
 //                "recommendationReplacementBase": URL, "dataCollectionHost": "https://host[:port]",
 //                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "multiScreenHost": ...,
-//                "multiScreenLinkPort": 1-65535, "multiScreenServerAddress": host, "productCode": text,
+//                "logUploadHost": ..., "multiScreenLinkPort": 1-65535, "multiScreenServerAddress": host,
+//                "productCode": text,
 //                "salts": {"streamFile": .., "liveStream": .., "idfaReport": .., "scanLogin": .., "loginSign": ..,
-//                          "feedback": .., "voucher": ..}}}
+//                          "feedback": .., "voucher": .., "logUpload": ..}}}
 //
 // Threads: a configuration is a plain value (build it on one thread, then share it read-only); shared() and
 // exchangeShared() from any thread. Clients read their bases once, when first made (NQApiClient).
@@ -72,6 +73,9 @@ public:
     void setMultiScreenLinkPort(int port) { multiScreenLinkPort_ = port; }
     const std::string& multiScreenServerAddress() const { return multiScreenServerAddress_; }
     void setMultiScreenServerAddress(std::string address) { multiScreenServerAddress_ = std::move(address); }
+    // The host that takes problem reports with the error log, at its root.
+    void setLogUploadHost(std::string host) { logUploadHost_ = trimSlash(std::move(host)); }
+    std::string logUploadBase() const; // host + "/"
     // The four bases on which request paths keep every character a URL may hold as given.
     bool isDataCollectionBase(const std::string& base) const;
 
@@ -92,6 +96,7 @@ private:
     std::string dataCollectionTestHost_;
     std::string playUrlMergeHost_;
     std::string multiScreenHost_;
+    std::string logUploadHost_;
     int multiScreenLinkPort_ = 8080;
     std::string multiScreenServerAddress_;
     std::string productCode_;

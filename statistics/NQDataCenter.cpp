@@ -1,11 +1,19 @@
 #include "statistics/NQDataCenter.h"
 
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/ExtensionNSString/MD5.h"
+#include "Utility/ExtensionNSString/StringExtensions.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/SettingManager.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/JSONSerialization.h"
 #include "service/NQApiClient.h"
 #include "service/NQDataModelEngine.h"
+#include "service/ServiceConfiguration.h"
 
 #include <array>
 #include <cctype>
@@ -131,6 +139,65 @@ bool NQDataCenter::writeToErrorLogFile(const std::string& text) {
         return files->append(path, std::span<const std::uint8_t>(bytes, entry.size()));
     }
     return files->writeAtomically(path, std::string_view(entry));
+}
+
+namespace {
+
+std::string sessionId() {
+    return safeString(SettingManager::getStringValueFromUserDefaults(SettingManager::kVirtualLoginUUIDKey));
+}
+
+// A "/", "?" or "#" would end the path segment or the path itself, and a "%" would be read as an escape.
+std::string pathSegment(const std::string& text) {
+    return text.find_first_of("/?#%") == std::string::npos ? text : encodedURLParameterString(text);
+}
+
+} // namespace
+
+std::string NQDataCenter::errorLogUploadPath(const std::string& phoneNumber, const std::string& feedback) {
+    const std::string uuid = sessionId();
+    const auto config = ServiceConfiguration::shared();
+    return "android/mod/mob/ctl/uploader/act/uploadedfile/uuid/" + uuid + "/mobile/" + pathSegment(phoneNumber) +
+           "/feedback/" + pathSegment(feedback) + "/key/" + md5(uuid + config->salt("logUpload")) + "/pcode/" +
+           config->productCode() + "/version/" + ns::Bundle::shared()->version() + ".mindex.html";
+}
+
+void NQDataCenter::uploadErrorLogFileWithPhoneNumWithFeedBackContent(const std::string& phoneNumber,
+                                                                     const std::string& feedback,
+                                                                     std::function<void(const ns::Value&)> completion,
+                                                                     std::function<void()> error) {
+    const std::string path = errorLogUploadPath(phoneNumber, feedback);
+    const std::string logPath = errorLogFilePath();
+    if (!logPath.empty() && !ns::FileManager::shared()->fileExists(logPath)) {
+        writeToErrorLogFile("");
+    }
+    const std::string base = ServiceConfiguration::shared()->logUploadBase();
+    if (logPath.empty() || !ns::FileManager::shared()->fileExists(logPath) || base.empty()) {
+        ns::dispatchAsyncMain([error = std::move(error)] {
+            if (error) {
+                error();
+            }
+        });
+        return;
+    }
+    // The client is held by its own callbacks until the upload ends.
+    auto client = std::make_shared<NQApiClient>(base);
+    client->uploadFileWithUrlPathWithFilePathSuccessFailure(
+        path, logPath,
+        [client, completion, error](const std::shared_ptr<net::HTTPRequestOperation>&, const ns::Value& answer) {
+            if ((answer.isDictionary() || answer.isArray()) && ns::JSONSerialization::isValidJSONObject(answer)) {
+                if (completion) {
+                    completion(answer);
+                }
+            } else if (error) {
+                error();
+            }
+        },
+        [client, error](const std::shared_ptr<net::HTTPRequestOperation>&, const net::Error&) {
+            if (error) {
+                error();
+            }
+        });
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The statistics centre. So far: the local error log and the path flags of statistics records.
+// The statistics centre. So far: the local error log with its upload, and the path flags of statistics records.
 //
 // The error log is "errorLogText.txt" in the protected library folder, UTF-8 entries "<date>##<text> \r\n\n" only
 // ever appended; a log above 1 MiB is deleted before the next entry so it starts again. The log may leave the
@@ -11,8 +11,13 @@
 // Threads: any thread; entries are written under one lock so concurrent writers do not interleave.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+
+namespace ns {
+class Value;
+} // namespace ns
 
 class NQDataCenter {
 public:
@@ -27,6 +32,20 @@ public:
 
     // The text with the values of those keys replaced by "***"; everything else unchanged.
     static std::string textByRedactingSecrets(const std::string& text);
+
+    // A problem report: the whole error log posted (multipart, part "file") to the log-upload host with the phone
+    // number and the text in its path, keyed with md5 of the statistics session id and the upload salt. Exactly one
+    // callback runs later on the main thread: completion with the answer when it is a JSON object or array, error
+    // otherwise (a failed request, any other answer). Without a log one entry of the empty text is written first,
+    // so a report always reaches the service. The log stays in place. Main thread.
+    static void uploadErrorLogFileWithPhoneNumWithFeedBackContent(const std::string& phoneNumber,
+                                                                  const std::string& feedback,
+                                                                  std::function<void(const ns::Value&)> completion,
+                                                                  std::function<void()> error);
+    // The upload's path, relative to the log-upload host. A phone number or text holding "/", "?", "#" or "%" goes in
+    // URL-parameter escaped, so it cannot change which path is posted nor be decoded into another text; any other
+    // text goes in as given.
+    static std::string errorLogUploadPath(const std::string& phoneNumber, const std::string& feedback);
 
     // Usage records of the app's life cycle, pushes and bar presses. The usage-analytics service behind them is
     // not built yet: they write and send nothing so far.

@@ -1,6 +1,7 @@
 #include "demo/src/ClientRoutes.h"
 
 #include "demo/src/FeedbackRoutes.h"
+#include "demo/src/LogUploadRoutes.h"
 #include "demo/src/SearchRoutes.h"
 
 #include <utility>
@@ -13,6 +14,7 @@ std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleReso
     PlayRoutes::install(service, salts);
     SearchRoutes::install(service);
     FeedbackRoutes::install(service, salts.feedback);
+    LogUploadRoutes::install(service, salts.logUpload);
     return PushRoutes::install(service);
 }
 

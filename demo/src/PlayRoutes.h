@@ -51,6 +51,7 @@ public:
         std::string liveStream; // signs live addresses
         std::string voucher;    // the word of the voucher signature
         std::string feedback;   // signs the feedback form
+        std::string logUpload;  // keys a problem report's error-log upload
     };
 
     static constexpr const char* kEntitledUser = "7001"; // may watch every paid album

@@ -50,9 +50,11 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
                     "dataCollectionHost": "https://dc.example:8443/",
                     "multiScreenHost": "http://tv.example:81/", "multiScreenLinkPort": 9000,
                     "multiScreenServerAddress": "devices.example",
+                    "logUploadHost": "https://logs.example/",
                     "productCode": "real-code",
                     "salts": {"streamFile": "Abcdefghij1234", "liveStream": "a", "idfaReport": "b",
-                              "scanLogin": "c", "loginSign": "d", "feedback": "e", "voucher": "f"}}})");
+                              "scanLogin": "c", "loginSign": "d", "feedback": "e", "voucher": "f",
+                              "logUpload": "g"}}})");
     std::string error;
     auto config = ServiceConfiguration::loadFromFile(dir.file("qiro.json"), kDemo, &error);
     ASSERT_TRUE(config) << error;
@@ -70,6 +72,7 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
     EXPECT_EQ(config->multiScreenServerAddress(), "devices.example");
     EXPECT_EQ(config->salt("streamFile"), "Abcdefghij1234");
     EXPECT_EQ(config->salt("voucher"), "f");
+    EXPECT_EQ(config->logUploadBase(), "https://logs.example/");
 
     auto none = ServiceConfiguration::loadFromJSONText("{}", kDemo);
     ASSERT_TRUE(none);
@@ -98,7 +101,7 @@ TEST(ServiceConfigurationTest, BadFilesAreRefusedWithAReason) {
         // every salt the service shares is given; none falls back to the demo's
         {R"({"service": {"testBase": "https://a/android/"}})", "service.salts.feedback is missing"},
         {R"({"service": {"salts": {"streamFile": "A", "liveStream": "b", "idfaReport": "c", "scanLogin": "d",
-                                   "loginSign": "e", "feedback": "f"}}})",
+                                   "loginSign": "e", "feedback": "f", "logUpload": "g"}}})",
          "service.salts.voucher is missing"},
         {R"({"service": {"salts": {"streamfile": "A"}}})", "unknown key service.salts.streamfile"},
         {R"({"service": {"salts": {"voucher": ""}}})", "salts.voucher must be a non-empty text"},

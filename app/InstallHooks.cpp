@@ -6,12 +6,12 @@
 #include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 #include "Player/code/AppShell/NQTabBarController.h"
+#include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Player/code/Catalogue/NQExchangeAppViewController.h"
 #include "Player/code/Catalogue/SubjectViewController.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
-#include "Player/code/AppShell/NQCheckAppStatusProcess.h"
-#include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Player/code/MyPage/BulletinView.h"
 #include "Player/code/MyPage/FeedbackView.h"
 #include "Player/code/MyPage/PushCommand.h"
@@ -23,6 +23,7 @@
 #include "Utility/GlobalInterface.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/TVUpdatePush.h"
+#include "WeiBo/ShareLoginHost.h"
 #include "advertising/NQAlertSponsorAd.h"
 #include "app/PlayerKeys.h"
 #include "mediaplayer/NQMediaPlayerController.h"
@@ -98,6 +99,12 @@ void installAppHooks() {
     // The targets of the jump dispatcher and the tab pages that exist so far; the others say "not available".
     NQPopMoviePlayerView::installNavigationEntries();
     NQPopMovieDetailView::installNavigationEntries();
+    ShareLoginHost::install(
+        {.addContentToShareLoginView =
+             [](const std::shared_ptr<ui::View>& view) {
+                 NQPopMovieDetailView::sharedPopMovieDetailView()->addContentToShareLoginView(view);
+             },
+         .transitionToBase = [] { NQPopMovieDetailView::sharedPopMovieDetailView()->transitionToBase(); }});
     installPlayerKeys();
     NQPlayProcess::setInitialPlayerStyleLookup([] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
     SearchViewController::installNavigationEntry();

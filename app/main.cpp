@@ -15,6 +15,7 @@
 #include "DemoAppDelegate.h"
 #include "Player/code/AppShell/NQPushChannel.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
+#include "WeiBo/ShareConfiguration.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "app/InstallHooks.h"
 #include "demo/src/ClientRoutes.h"
@@ -367,6 +368,7 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
 // The outside services (analytics, install ping, audience measurement, crash reports), the social callbacks and
 // the location: the demo service's unless the configuration names servers of its own, then the file's entries.
 void configureOutsideServices(const std::optional<AppConfiguration>& config, const std::string& demoBase) {
+    ShareConfiguration::exchangeShared(ShareConfiguration::forDemoService(demoBase));
     auto outside = AppConfiguration::forDemoService(demoBase).outside;
     if (config && config->hasService) {
         outside = {};

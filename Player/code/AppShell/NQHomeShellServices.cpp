@@ -5,6 +5,7 @@
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Player/code/Catalogue/IndexViewController.h"
+#include "WeiBo/NQSharePlayUrlData.h"
 #include "platform/foundation/DateFormatter.h"
 
 namespace {
@@ -54,6 +55,12 @@ void NQHomeShellServices::install(std::weak_ptr<NQTabBarController> tabBar) {
     shell.locationUpdating = [tabBar] {
         if (const auto bar = tabBar.lock())
             bar->locationUpdating();
+    };
+    shell.loadSharePlayUrls = [] {
+        // Kept until the next home page asks again, so the answer finds its receiver.
+        static std::shared_ptr<NQSharePlayUrlData> loader;
+        loader = ns::make<NQSharePlayUrlData>();
+        loader->startRequest();
     };
     IndexViewController::setShellServices(std::move(shell));
 }

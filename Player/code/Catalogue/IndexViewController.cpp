@@ -127,6 +127,9 @@ void IndexViewController::loadView() {
     auto me = self();
     setTitle("悦映推荐");
     channelLbl()->setText("首页");
+    if (const auto& shell = services(); shell.loadSharePlayUrls) {
+        shell.loadSharePlayUrls();
+    }
 
     topView_ = std::make_shared<ui::View>(ui::Rect{0, 0, kPageWidth, kTopViewHeight});
     topView_->setBackgroundColor(ui::Color::rgb255(223, 223, 223));

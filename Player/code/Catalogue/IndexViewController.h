@@ -60,6 +60,8 @@ struct IndexShellServices {
     std::function<void(const std::shared_ptr<PopinfoModel>& popinfo)> showFirstPagePopView;
     // The root tab bar starts its location updates.
     std::function<void()> locationUpdating;
+    // Fetches the share play-page templates (the sharing layer keeps them), once per home page as its view loads.
+    std::function<void()> loadSharePlayUrls;
 };
 
 class IndexViewController : public SubCommonViewController,

@@ -11,6 +11,8 @@ inline constexpr const char* kNQAdDidLoadNotification = "NQAdDidLoadNotification
 inline constexpr const char* kExitMoviePlayerNotification = "kExitMoviePlayer";
 // A video started in the player: [movie id, vid, kind, position].
 inline constexpr const char* kMoviePlayerDidPlayNotification = "moviePlayerDidPlay";
+// The player screen finished its movie and is gone (the QR scanner starts its camera again).
+inline constexpr const char* kMoviePlayerDidFinishNotification = "moviePlayerDidFinish";
 // The player covers the pages (YES) or no longer does (NO).
 inline constexpr const char* kNQViewShowDisApperByPlayingNotification = "NQViewShowDisApperByPlayingNotification";
 // Whether the player's swipe gestures are enabled, after its style changed.

@@ -62,7 +62,6 @@ class NQPlayControlTopView;
 class NQPushToTvProcess;
 class MovieInfo;
 
-inline constexpr const char* kMoviePlayerDidFinishNotification = "moviePlayerDidFinish";
 inline constexpr const char* kNQRefreshAfterPlayerBackNotification = "NQRefreshAfterPlayerBackNotification";
 inline constexpr const char* kShowToastNotification = "showToast";
 inline constexpr const char* kHideToastNotification = "hideToast";

@@ -26,6 +26,9 @@ struct URLModule {
         kSearchSuggest = 27,    // suggestions for a typed text
         kSearchInitData = 28,   // the result page's channels and source sites
         kSearchMixed = 29,      // the mixed search result
+        kSearchStarWorks = 30,  // a star's work categories and hot albums
+        kSearchStarAlbums = 31, // a page of a star's albums of one category
+        kSearchStarVideos = 32, // a page of a star's videos of one category
         kSearchRecommend = 35,  // recommendations when a search finds nothing
         kLiveExpiry = 46,       // the live stream's expiry stamp
         kConfiguration = 58,    // the app configuration: its answer sets the test switch, so never to the test host

@@ -479,6 +479,33 @@ std::string SearchRoutes::albumPageBody(const std::string& baseURL, const std::s
     return written(ns::Value::dictionaryOf({{"album_list", list}, {"album_count", std::to_string(titles.size())}}));
 }
 
+std::string SearchRoutes::starWorksBody(const std::string& baseURL, const std::string& star) {
+    const std::vector<std::string> everyStar = allStars();
+    if (std::find(everyStar.begin(), everyStar.end(), star) == everyStar.end()) {
+        return {};
+    }
+    ns::Value categories = ns::Value::emptyArray();
+    for (const auto& c : kChannels) {
+        const std::size_t count = worksOf(star, std::string(c.id)).size();
+        if (count > 0) {
+            categories.append(ns::Value::dictionaryOf({{"category", std::string(c.id)},
+                                                       {"category_name", std::string(c.name)},
+                                                       {"count", std::to_string(count)},
+                                                       {"dataType", "1"}}));
+        }
+    }
+    const std::size_t videos = videosOf(worksOf(star, "")).size();
+    categories.append(ns::Value::dictionaryOf(
+        {{"category", ""}, {"category_name", "视频"}, {"count", std::to_string(videos)}, {"dataType", "2"}}));
+    ns::Value hot = ns::Value::emptyArray();
+    for (const Title* t : worksOf(star, "")) {
+        if (hot.count() < kStarWorksShown) {
+            hot.append(albumRecord(baseURL, *t));
+        }
+    }
+    return written(ns::Value::dictionaryOf({{"category_count_list", categories}, {"album_list", hot}}));
+}
+
 std::string SearchRoutes::videoPageBody(const std::string& baseURL, const std::string& keyword, const std::string& cid,
                                         int page, int pageSize) {
     const std::vector<Video> videos = videosOf(found(keyword, cid));
@@ -582,21 +609,24 @@ void SearchRoutes::install(DemoService& service) {
         const std::string base = owner->baseURL();
         const int page = number(request, "pn", 1);
         const int size = number(request, "ps", 30);
-        if (mod == "minfo" && ctl == "suggest")
+        if (mod == "minfo" && ctl == "suggest") {
             answer(response, suggestBody(request.param("keyword"), number(request, "num", 10)));
-        else if (mod == "mob" && ctl == "searchmix")
+        } else if (mod == "mob" && ctl == "searchmix") {
             answer(response,
                    mixedBody(base, request.param("wd"), request.param("cg"), page, size, number(request, "anum", 8)));
-        else if (mod == "mob" && ctl == "searchalbum")
+        } else if (mod == "mob" && ctl == "searchstar") {
+            answer(response, starWorksBody(base, request.param("sr")));
+        } else if (mod == "mob" && ctl == "searchalbum") {
             answer(response, albumPageBody(base, request.param("sa"), request.param("cg"), page, size));
-        else if (mod == "mob" && ctl == "searchvideo")
+        } else if (mod == "mob" && ctl == "searchvideo") {
             answer(response, videoPageBody(base, request.param("wd"), request.param("cg"), page, size));
-        else if (mod == "mob" && ctl == "searchsrc" && request.param("act") == "srclist")
+        } else if (mod == "mob" && ctl == "searchsrc" && request.param("act") == "srclist") {
             answer(response, sourcesBody(request.param("id")));
-        else if (mod == "mob" && ctl == "searchsrc" && request.param("act") == "videolist")
+        } else if (mod == "mob" && ctl == "searchsrc" && request.param("act") == "videolist") {
             answer(response, outerVideosBody(base, request.param("site"), request.param("id")));
-        else
+        } else {
             response.passOn = true;
+        }
     });
 }
 

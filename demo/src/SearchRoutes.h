@@ -10,6 +10,7 @@
 //   <api> mod=mob ctl=searchinit act=index                  the channels of the result page and the source sites
 //   <api>dynamic.php mod=mob ctl=searchmix wd cg pn ps anum the mixed result: stars, special albums, at most anum
 //                                                           albums and page pn of ps single videos
+//   <api>dynamic.php mod=mob ctl=searchstar sr             a star's work categories and first albums
 //   <api>dynamic.php mod=mob ctl=searchalbum sa cg pn ps    a page of albums: a star's works, else titles with sa
 //   <api>dynamic.php mod=mob ctl=searchvideo wd cg pn ps    a page of single videos
 //   <api>dynamic.php mod=mob ctl=searchsrc act=srclist src id    the sites an album can be played from
@@ -48,6 +49,8 @@ public:
                                  int page, int pageSize, int albums);
     static std::string albumPageBody(const std::string& baseURL, const std::string& starOrKeyword,
                                      const std::string& cid, int page, int pageSize);
+    // A star's work categories (albums of each channel, then all their videos) and their first albums.
+    static std::string starWorksBody(const std::string& baseURL, const std::string& star);
     static std::string videoPageBody(const std::string& baseURL, const std::string& keyword, const std::string& cid,
                                      int page, int pageSize);
     static std::string sourcesBody(const std::string& albumId);

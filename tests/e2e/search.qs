@@ -1,7 +1,7 @@
 # Searching as a user does against the demo service: the search page with its hot words, suggestions that follow
 # 长河 typed letter by letter, the results of every channel paged down, a channel of their own, a poster that plays,
 # the history on the way back, a word that finds nothing, which recommends videos instead, and a star whose work
-# opens its detail.
+# opens its detail and whose more-works button opens all their works by category.
 wait-for 20 先看别的
 tap 390 498
 wait 1
@@ -64,3 +64,12 @@ wait-for 15 播放
 wait 3
 expect-text 简介
 snapshot e2e-search_detail.png
+tap 821 104
+wait 2
+tap 226 264
+wait-for 10 热门影片
+wait 2
+snapshot e2e-search_star_works.png
+tap 130 85
+wait 3
+snapshot e2e-search_star_category.png

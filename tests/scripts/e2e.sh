@@ -90,12 +90,16 @@ boot_picture)
     test "$(pixel e2e-boot_picture.png 60 740)" != "$(pixel e2e-boot_tab_bar.png 60 740)"
     ;;
 search)
-    # Searching from the tab pages: suggestions, results by channel and page, a poster played, recommendations.
+    # Searching from the tab pages: suggestions, results by channel and page, a poster played, recommendations,
+    # a star's work opening its detail and the page of all their works.
     rm -rf e2e-search-home e2e-search_*.png
     "$qiro" --real-clock --home e2e-search-home --script "$1" || exit 1
     has_identify || exit 0
     # The channel chosen is marked by the blue bar under its name.
-    test "$(pixel e2e-search_channel.png 199 103)" = 'srgba(0,160,233,1)'
+    test "$(pixel e2e-search_channel.png 199 103)" = 'srgba(0,160,233,1)' || exit 1
+    # On the star's works page the blue bar has moved from the hot albums to the category chosen.
+    test "$(pixel e2e-search_star_category.png 130 101)" = 'srgba(0,160,233,1)' || exit 1
+    test "$(pixel e2e-search_star_category.png 50 101)" != 'srgba(0,160,233,1)'
     ;;
 *)
     echo "e2e.sh: no check named $check"

@@ -1,16 +1,15 @@
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
 
-#include "Player/code/AppShell/Base/NQWebViewController.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/Search/NQSearchRecommdPromptView.h"
 #include "Player/code/Search/NQStarInfoHeaderView.h"
+#include "Player/code/Search/SearchResultViewController.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/DeviceFacts.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -504,12 +503,11 @@ void NQMixedSearchResultViewController::playVideoClicked(const std::shared_ptr<N
         return;
     }
     if (work->src().value_or("") == "1") {
-        ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
-            1, false, work->aid().value_or(""), "1", work->name().value_or(""), "", "", kPlayFromSearch);
+        search_pages::openAlbumDetail(work->aid().value_or(""), work->name().value_or(""));
         NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(kStarWorkActionCategory, 1, "", -1, "", true);
         return;
     }
-    pushToWebViewWithUrlTitle(work->url().value_or(""), work->name().value_or(""));
+    search_pages::pushWebPage(*this, work->url().value_or(""), work->name().value_or(""));
 }
 
 void NQMixedSearchResultViewController::moreWorksButtonClicked(const std::shared_ptr<NQSearchStarInfoData>& star) {
@@ -520,20 +518,13 @@ void NQMixedSearchResultViewController::moreWorkCellClicked(const std::shared_pt
     showStarWorks(star);
 }
 
-void NQMixedSearchResultViewController::pushToWebViewWithUrlTitle(const std::string& url, const std::string& title) {
-    // The web page itself loads http(s) addresses only.
-    auto page = std::make_shared<NQWebViewController>(url, title);
-    page->setIsShowImSinger(true);
-    if (auto nav = navigationController()) {
-        nav->pushViewController(page, true);
-    }
-}
-
 void NQMixedSearchResultViewController::showStarWorks(const std::shared_ptr<NQSearchStarInfoData>& star) {
     if (!star) {
         return;
     }
-    ns::log::info("search: the star's works page is not available");
+    if (auto nav = navigationController()) {
+        nav->pushViewController(ns::make<SearchResultViewController>(star), true);
+    }
 }
 
 // --- Channel bar ---

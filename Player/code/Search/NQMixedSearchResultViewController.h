@@ -6,7 +6,8 @@
 // special albums, albums or videos the page recommends videos instead (module 35 with the device id, the user and
 // the last ten videos played), under a prompt that names the keyword; the recommendations are asked for once and
 // kept for the life of the page. A poster plays its video. The stars the first answer matched lie above the
-// table's rows, one panel each: a work of the service's own site opens its detail, another site's its web page.
+// table's rows, one panel each: a work of the service's own site opens its detail, another site's its web page,
+// and a star's more-works button or cell opens the page of all their works.
 //
 // Each mixed search carries the generation of the channel choice it was sent for: an answer of a channel the user
 // has left is dropped. The init data starts the first search when it arrives, or when it fails without a stored
@@ -58,7 +59,6 @@ public:
     static constexpr double kPosterRowHeight = 208;
     static constexpr double kChannelBarHeight = 42;
     static constexpr int kRecommendHistoryRows = 10;
-    static constexpr int kPlayFromSearch = 5;
     static constexpr int kStarWorkActionCategory = 15;
     static constexpr const char* kAllChannelsTitle = "全部";
     static constexpr const char* kNoDataText = "该分类下没有找到相关视频";
@@ -155,7 +155,6 @@ public:
     void playVideoClicked(const std::shared_ptr<NQSearchStarWorksData>& work) override;
     void moreWorksButtonClicked(const std::shared_ptr<NQSearchStarInfoData>& star) override;
     void moreWorkCellClicked(const std::shared_ptr<NQSearchStarInfoData>& star) override;
-    void pushToWebViewWithUrlTitle(const std::string& url, const std::string& title);
 
 private:
     std::string channelTitle(int index) const;

@@ -116,3 +116,12 @@ bool NQSearchRecommendData::readJSON(Reader& reader) {
            reader.text("picHT", picHT_, true) && reader.text("jump", jump_, true) && reader.text("pay", pay_, true);
 }
 
+bool NQSearchStarWorksCategory::readJSON(Reader& reader) {
+    return reader.text("category", category_, true) && reader.text("category_name", category_name_, true) &&
+           reader.text("count", count_, true) && reader.text("dataType", dataType_, true);
+}
+
+bool NQSearchStarWorksDataModel::readJSON(Reader& reader) {
+    return modelfields::readModels(reader, "category_count_list", category_count_list_) &&
+           modelfields::readModels(reader, "album_list", album_list_);
+}

@@ -552,3 +552,47 @@ class NQSearchRecommendModel
 public:
     const List& r() const { return list(); }
 };
+
+// One category of a star's works: its tab title, the code its pages are asked with, how many items it has and
+// whether it lists albums ("1") or videos ("2").
+class NQSearchStarWorksCategory : public NQJSONModel {
+public:
+    const OptionalText& category() const { return category_; }
+    void setCategory(OptionalText v) { category_ = std::move(v); }
+    const OptionalText& category_name() const { return category_name_; }
+    void setCategory_name(OptionalText v) { category_name_ = std::move(v); }
+    // nil, "" or 0: nothing in the category.
+    const OptionalText& count() const { return count_; }
+    void setCount(OptionalText v) { count_ = std::move(v); }
+    const OptionalText& dataType() const { return dataType_; }
+    void setDataType(OptionalText v) { dataType_ = std::move(v); }
+
+protected:
+    bool readJSON(Reader& reader) override;
+
+private:
+    OptionalText category_;
+    OptionalText category_name_;
+    OptionalText count_;
+    OptionalText dataType_;
+};
+
+// A star's works: the categories in tab order and the star's hot albums.
+class NQSearchStarWorksDataModel : public NQJSONModel {
+public:
+    const modelfields::OptionalModels<NQSearchStarWorksCategory>& category_count_list() const {
+        return category_count_list_;
+    }
+    void setCategory_count_list(modelfields::OptionalModels<NQSearchStarWorksCategory> v) {
+        category_count_list_ = std::move(v);
+    }
+    const modelfields::OptionalModels<NQSearchAlbumData>& album_list() const { return album_list_; }
+    void setAlbum_list(modelfields::OptionalModels<NQSearchAlbumData> v) { album_list_ = std::move(v); }
+
+protected:
+    bool readJSON(Reader& reader) override;
+
+private:
+    modelfields::OptionalModels<NQSearchStarWorksCategory> category_count_list_;
+    modelfields::OptionalModels<NQSearchAlbumData> album_list_;
+};

@@ -7,9 +7,9 @@
 #include "Utility/FileManager/FileManager.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQUrlParser.h"
@@ -243,7 +243,7 @@ void NQPlayProcess::cancelAllRequest() {
 }
 
 std::function<bool()> NQPlayProcess::currentRunTest() const {
-    std::weak_ptr<const NQPlayProcess> weak = weak_from_this();
+    const auto weak = ns::weakSelf(this);
     const std::uint64_t run = run_;
     // Only stop() ends a run: a request sent after it (the next episode's page once the player was released)
     // still belongs to the run that sent it.
@@ -293,10 +293,10 @@ void NQPlayProcess::performAction(Action action) {
         onProcessStart();
         break;
     case kActionDetail:
-        requestVideoDetailWithFinishBlock(ns::guard(weak_from_this(), [this] { onVideoDetailPrepared(); }));
+        requestVideoDetailWithFinishBlock(ns::guard(this, [this] { onVideoDetailPrepared(); }));
         break;
     case kActionStartPosition:
-        preparePlayStartPositonWithFinishBlock(ns::guard(weak_from_this(), [this] { onStartPositionPrepared(); }));
+        preparePlayStartPositonWithFinishBlock(ns::guard(this, [this] { onStartPositionPrepared(); }));
         break;
     case kActionLocalCopy:
         checkLocalCopy();
@@ -358,7 +358,7 @@ void NQPlayProcess::onProcessStart() {
             d.NQPlayProcessVideoDataPrepared(video);
             d.NQPlayProcessUpdateUIDisplay();
         });
-        preparePlayStartPositonWithFinishBlock(ns::guard(weak_from_this(), [this] {
+        preparePlayStartPositonWithFinishBlock(ns::guard(this, [this] {
             updateState(kStateStartPositionKnown);
             onPreliminaryDataPrepared();
         }));

@@ -10,24 +10,23 @@
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 
 using namespace playprocess;
 
 void NQPlayProcess::observeAdNotification(const char* name) {
-    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     const bool load = std::string(name) == kNQAdDidLoadNotification;
     ns::NotificationCenter::shared()->removeObserver(this, name); // never twice
-    ns::NotificationCenter::shared()->addObserver(this, name, nullptr, [weak, load](const ns::Notification& note) {
-        if (auto self = weak.lock()) {
-            if (load) {
-                self->adDidLoadNotification(note.userInfo);
-            } else {
-                self->adDidFinishNotification(note.userInfo);
-            }
-        }
-    });
+    ns::NotificationCenter::shared()->addObserver(ns::weakSelf(this), name, nullptr,
+                                                  ns::guard(this, [this, load](const ns::Notification& note) {
+                                                      if (load) {
+                                                          adDidLoadNotification(note.userInfo);
+                                                      } else {
+                                                          adDidFinishNotification(note.userInfo);
+                                                      }
+                                                  }));
 }
 
 ns::Value NQPlayProcess::frontAdParams() const {
@@ -206,19 +205,14 @@ void NQPlayProcess::openAdWithType() {
 }
 
 void NQPlayProcess::getFinalPlayUrl(const std::function<void(const std::optional<ns::URL>&, int, int)>& block) {
-    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     // Without merged ads the plain stream plays and no ad of the chain is left to show.
-    auto fallBack = [weak, block] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
+    const std::function<void()> fallBack = ns::guard(this, [this, block] {
         if (auto view = NQAdvertiseManager::sharedManager()->getNQAdViewWithType(kFrontAdType)) {
             view->setAdData(view->adData() ? view->adData()->updateDataByAhsCombineStatus(std::nullopt) : nullptr);
         }
-        self->playingInfo_->setAdPlayUrls(std::nullopt);
-        block(self->playingInfo_->playUrl(), 0, 0);
-    };
+        playingInfo_->setAdPlayUrls(std::nullopt);
+        block(playingInfo_->playUrl(), 0, 0);
+    });
     const auto& ads = playingInfo_->adPlayUrls();
     const OptionalText& ddUrl = playingInfo_->ddUrl();
     if (!ads || ads->empty() || isBlank(ddUrl)) {
@@ -233,36 +227,35 @@ void NQPlayProcess::getFinalPlayUrl(const std::function<void(const std::optional
     auto isCurrent = currentRunTest();
     NQDataModelEngine::playUrlMergeWithAhlAndVlAndAts(
         ahl, *ddUrl, ns::Value(),
-        [weak, isCurrent, block, fallBack, startTime](const ns::Value& answer) {
-            auto self = weak.lock();
-            if (!self || !isCurrent()) {
-                return;
-            }
-            const NQADCombineModel model(answer);
-            self->getFinalPlayUrlTime_ = now() - startTime;
-            const std::optional<ns::URL> merged = webURLOf(model.muri());
-            if (model.isCombineFailed() || !merged) {
+        ns::guard(this,
+                  [this, isCurrent, block, fallBack, startTime](const ns::Value& answer) {
+                      if (!isCurrent()) {
+                          return;
+                      }
+                      const NQADCombineModel model(answer);
+                      getFinalPlayUrlTime_ = now() - startTime;
+                      const std::optional<ns::URL> merged = webURLOf(model.muri());
+                      if (model.isCombineFailed() || !merged) {
+                          fallBack();
+                          return;
+                      }
+                      int total = 0;
+                      int exceptBrand = 0;
+                      if (auto view = NQAdvertiseManager::sharedManager()->getNQAdViewWithType(kFrontAdType)) {
+                          if (view->adData()) {
+                              view->setAdData(view->adData()->updateDataByAhsCombineStatus(model.ahs()));
+                          }
+                          if (view->adData()) {
+                              total = view->adData()->getAdTotalDuration();
+                              exceptBrand = view->adData()->getAdTotalDurationExceptBrand();
+                          }
+                      }
+                      getAdTime_ = total;
+                      block(merged, total, exceptBrand);
+                  }),
+        ns::guard(this, [isCurrent, fallBack](const std::optional<net::Error>& error) {
+            if (isCurrent() && !wasCancelled(error)) {
                 fallBack();
-                return;
             }
-            int total = 0;
-            int exceptBrand = 0;
-            if (auto view = NQAdvertiseManager::sharedManager()->getNQAdViewWithType(kFrontAdType)) {
-                if (view->adData()) {
-                    view->setAdData(view->adData()->updateDataByAhsCombineStatus(model.ahs()));
-                }
-                if (view->adData()) {
-                    total = view->adData()->getAdTotalDuration();
-                    exceptBrand = view->adData()->getAdTotalDurationExceptBrand();
-                }
-            }
-            self->getAdTime_ = total;
-            block(merged, total, exceptBrand);
-        },
-        [weak, isCurrent, fallBack](const std::optional<net::Error>& error) {
-            auto self = weak.lock();
-            if (self && isCurrent() && !wasCancelled(error)) {
-                fallBack();
-            }
-        });
+        }));
 }

@@ -6,6 +6,7 @@
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Object.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
@@ -31,48 +32,46 @@ void NQPlayProcess::requestVideoFile() {
         return;
     }
     auto isCurrent = currentRunTest();
-    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     const std::string mmsid = *mid;
-    NQServerClock::shared()->getRoughSeverTimeStamp([weak, isCurrent, mmsid, startTime](const std::string& tm) {
-        auto self = weak.lock();
-        if (!self || !isCurrent()) {
-            return;
-        }
-        const std::string salt = ServiceConfiguration::shared()->salt("streamFile");
-        const std::string key = isBlankString(tm) ? std::string() : md5(mmsid + "," + tm + "," + salt);
-        auto failed = [weak, isCurrent] {
-            auto self = weak.lock();
-            if (self && isCurrent()) {
-                self->playFailedWithCode(kFailureRequest);
+    NQServerClock::shared()->getRoughSeverTimeStamp(
+        ns::guard(this, [this, isCurrent, mmsid, startTime](const std::string& tm) {
+            if (!isCurrent()) {
+                return;
             }
-        };
-        NQDataModelEngine::refreshTaskWithUrlModule(
-            URLModule::kStreamFile, {mmsid, "0", "ios", key, tm}, false, "GET", ns::Value(),
-            [weak, isCurrent, startTime](const ns::Value& body, const OptionalText&) {
-                auto self = weak.lock();
-                if (!self || !isCurrent()) {
-                    return;
-                }
-                self->getVideoFileTime_ = now() - startTime;
-                self->videoFile_ = NQJSONModel::modelWithJSON<VideoFileModel>(body.value("videofile").value("infos"));
-                self->updateState(kStateStreamFilesArrived);
-                self->addPlayStatisticsAndErrorAndRetryCount(1, 0, self->retryCountVideoFile_);
-                self->prepareParseUrl();
-            },
-            failed, failed,
-            [weak, isCurrent] {
-                auto self = weak.lock();
-                if (self && isCurrent()) {
-                    self->retryRequestVideoFile();
-                }
-            },
-            [weak, isCurrent](const std::optional<net::Error>& error) {
-                auto self = weak.lock();
-                if (self && isCurrent() && !wasCancelled(error)) {
-                    self->playFailedWithCode(kFailureRequest);
+            const std::string salt = ServiceConfiguration::shared()->salt("streamFile");
+            const std::string key = isBlankString(tm) ? std::string() : md5(mmsid + "," + tm + "," + salt);
+            const std::function<void()> failed = ns::guard(this, [this, isCurrent] {
+                if (isCurrent()) {
+                    playFailedWithCode(kFailureRequest);
                 }
             });
-    });
+            NQDataModelEngine::refreshTaskWithUrlModule(
+                URLModule::kStreamFile, {mmsid, "0", "ios", key, tm}, false, "GET", ns::Value(),
+                ns::guard(this,
+                          [this, isCurrent, startTime](const ns::Value& body, const OptionalText&) {
+                              if (!isCurrent()) {
+                                  return;
+                              }
+                              getVideoFileTime_ = now() - startTime;
+                              videoFile_ =
+                                  NQJSONModel::modelWithJSON<VideoFileModel>(body.value("videofile").value("infos"));
+                              updateState(kStateStreamFilesArrived);
+                              addPlayStatisticsAndErrorAndRetryCount(1, 0, retryCountVideoFile_);
+                              prepareParseUrl();
+                          }),
+                failed, failed,
+                ns::guard(this,
+                          [this, isCurrent] {
+                              if (isCurrent()) {
+                                  retryRequestVideoFile();
+                              }
+                          }),
+                ns::guard(this, [this, isCurrent](const std::optional<net::Error>& error) {
+                    if (isCurrent() && !wasCancelled(error)) {
+                        playFailedWithCode(kFailureRequest);
+                    }
+                }));
+        }));
 }
 
 void NQPlayProcess::retryRequestVideoFile() {
@@ -125,7 +124,7 @@ void NQPlayProcess::prepareParseUrl() {
         const std::string iscpn = SettingManager::isUserLogin() ? "n3977" : "";
         lastDispatchUrl_ =
             NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kDispatch, {*ddUrl, pay, iscpn});
-        urlParser_->setDelegate(weak_from_this());
+        urlParser_->setDelegate(ns::weakSelf<NQUrlParserDelegate>(this));
         if (!urlParser_->parserUrl(lastDispatchUrl_)) {
             playingInfo_->setOriginalUrl(std::nullopt);
             playFailedWithCode(kFailureNoStream);
@@ -160,42 +159,40 @@ void NQPlayProcess::NQUrlParserIsSuccessIsExpiredUrl(NQUrlParser* parser, bool s
 
 void NQPlayProcess::requestSeverTm() {
     auto isCurrent = currentRunTest();
-    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
-    auto liveFailed = [weak, isCurrent] {
-        auto self = weak.lock();
-        if (!self || !isCurrent()) {
-            return;
+    const std::function<void()> liveFailed = ns::guard(this, [this, isCurrent] {
+        if (isCurrent()) {
+            reportFailure(kFailureNoStream, kFailureNoRecord);
         }
-        self->reportFailure(kFailureNoStream, kFailureNoRecord);
-    };
+    });
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kLiveExpiry, {}, "GET", ns::Value(),
-        [weak, isCurrent, liveFailed](const ns::Value& answer) {
-            auto self = weak.lock();
-            if (!self || !isCurrent()) {
-                return;
-            }
-            const std::string expiry = textOf(answer.value("expiretime"));
-            std::string address = self->playingInfo_->originalUrl().value_or(std::string());
-            if (!isBlankString(address)) {
-                address += "&format=1";
-                address += "&expect=3";
-            }
-            const OptionalText& streamCode = self->playingInfo_->streamCode();
-            std::string key;
-            if (!isBlankString(expiry) && !isBlank(streamCode)) {
-                address = replaceTmStringTmValue(address, expiry);
-                key = md5(*streamCode + "," + expiry + "," + ServiceConfiguration::shared()->salt("liveStream"));
-            }
-            if (!isBlankString(key)) {
-                address += "&key=" + key;
-            }
-            self->playingInfo_->setDdUrl(address);
-            self->urlParser_->setDelegate(self->weak_from_this());
-            if (!self->urlParser_->parserLiveUrl(address)) {
-                liveFailed();
-            }
-        },
+        ns::guard(this,
+                  [this, isCurrent, liveFailed](const ns::Value& answer) {
+                      if (!isCurrent()) {
+                          return;
+                      }
+                      const std::string expiry = textOf(answer.value("expiretime"));
+                      std::string address = playingInfo_->originalUrl().value_or(std::string());
+                      if (!isBlankString(address)) {
+                          address += "&format=1";
+                          address += "&expect=3";
+                      }
+                      const OptionalText& streamCode = playingInfo_->streamCode();
+                      std::string key;
+                      if (!isBlankString(expiry) && !isBlank(streamCode)) {
+                          address = replaceTmStringTmValue(address, expiry);
+                          key = md5(*streamCode + "," + expiry + "," +
+                                    ServiceConfiguration::shared()->salt("liveStream"));
+                      }
+                      if (!isBlankString(key)) {
+                          address += "&key=" + key;
+                      }
+                      playingInfo_->setDdUrl(address);
+                      urlParser_->setDelegate(ns::weakSelf<NQUrlParserDelegate>(this));
+                      if (!urlParser_->parserLiveUrl(address)) {
+                          liveFailed();
+                      }
+                  }),
         [liveFailed](const std::optional<net::Error>& error) {
             if (!wasCancelled(error)) {
                 liveFailed();

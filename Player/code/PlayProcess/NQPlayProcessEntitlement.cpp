@@ -8,6 +8,7 @@
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/SettingManager.h"
+#include "platform/foundation/Object.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/ServiceConfiguration.h"
@@ -55,17 +56,15 @@ void NQPlayProcess::checkMovieAvailable() {
     }
     const double startTime = now();
     auto isCurrent = currentRunTest();
-    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     // The check cannot be cancelled: an answer of an earlier run is dropped here.
     NQUserCenterEngine::userCenterEngine()->checkMovieAvailableWithFinishBlock(
-        *pid_, [weak, isCurrent, startTime](int availability, int vouchers) {
-            auto self = weak.lock();
-            if (!self || !isCurrent()) {
+        *pid_, ns::guard(this, [this, isCurrent, startTime](int availability, int vouchers) {
+            if (!isCurrent()) {
                 return;
             }
-            self->getCanPayTime_ = now() - startTime;
-            self->updateMovieAvailableWithVoucherCount(availability, vouchers);
-        });
+            getCanPayTime_ = now() - startTime;
+            updateMovieAvailableWithVoucherCount(availability, vouchers);
+        }));
 }
 
 void NQPlayProcess::updateMovieAvailableWithVoucherCount(int availability, int vouchers) {
@@ -95,45 +94,41 @@ void NQPlayProcess::requestAlbumPayInfo(int availability, int vouchers) {
     }
     const double startTime = now();
     auto isCurrent = currentRunTest();
-    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
-    auto failed = [weak, isCurrent] {
-        auto self = weak.lock();
-        if (self && isCurrent()) {
-            self->playFailedWithCode(kFailureRequest);
+    auto failed = ns::guard(this, [this, isCurrent] {
+        if (isCurrent()) {
+            playFailedWithCode(kFailureRequest);
         }
-    };
+    });
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kAlbumPay, {albumId}, false, "GET", ns::Value(),
-        [weak, isCurrent, startTime, availability, vouchers](const ns::Value& body, const OptionalText&) {
-            auto self = weak.lock();
-            if (!self || !isCurrent()) {
-                return;
+        ns::guard(this,
+                  [this, isCurrent, startTime, availability, vouchers](const ns::Value& body, const OptionalText&) {
+                      if (!isCurrent()) {
+                          return;
+                      }
+                      getAlbumPayInfoTime_ = now() - startTime;
+                      const MoviePayDetail terms(body);
+                      if (terms.isPayForMonth()) {
+                          playTrialWithStateAndVoucherCount(availability == 2 ? 3 : 1, -1);
+                      } else if (terms.isPayForSingle()) {
+                          if (availability == 2 && SettingManager::isVipUser()) {
+                              if (vouchers > 0) {
+                                  playTrialWithStateAndVoucherCount(5, vouchers);
+                              } else {
+                                  playTrialWithStateAndVoucherCount(6, 0);
+                              }
+                          } else {
+                              playTrialWithStateAndVoucherCount(availability == 2 ? 4 : 2, -1);
+                          }
+                      } else {
+                          onMovieNotAvailable();
+                      }
+                  }),
+        failed, failed, failed, ns::guard(this, [this, isCurrent](const std::optional<net::Error>& error) {
+            if (isCurrent() && !wasCancelled(error)) {
+                playFailedWithCode(kFailureRequest);
             }
-            self->getAlbumPayInfoTime_ = now() - startTime;
-            const MoviePayDetail terms(body);
-            if (terms.isPayForMonth()) {
-                self->playTrialWithStateAndVoucherCount(availability == 2 ? 3 : 1, -1);
-            } else if (terms.isPayForSingle()) {
-                if (availability == 2 && SettingManager::isVipUser()) {
-                    if (vouchers > 0) {
-                        self->playTrialWithStateAndVoucherCount(5, vouchers);
-                    } else {
-                        self->playTrialWithStateAndVoucherCount(6, 0);
-                    }
-                } else {
-                    self->playTrialWithStateAndVoucherCount(availability == 2 ? 4 : 2, -1);
-                }
-            } else {
-                self->onMovieNotAvailable();
-            }
-        },
-        failed, failed, failed,
-        [weak, isCurrent](const std::optional<net::Error>& error) {
-            auto self = weak.lock();
-            if (self && isCurrent() && !wasCancelled(error)) {
-                self->playFailedWithCode(kFailureRequest);
-            }
-        });
+        }));
 }
 
 void NQPlayProcess::playTrialWithStateAndVoucherCount(int state, int count) {

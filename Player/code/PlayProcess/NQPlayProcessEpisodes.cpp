@@ -5,7 +5,7 @@
 
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/SettingManager.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/PicCollectionModel.h"
@@ -38,12 +38,9 @@ bool NQPlayProcess::hasNextEpisode() const {
 }
 
 void NQPlayProcess::startWithNextWithFailureBlock(std::function<void()> failureBlock) {
-    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
-    std::function<void()> failure = failureBlock ? std::move(failureBlock) : std::function<void()>([weak] {
-        if (auto self = weak.lock()) {
-            self->playFailedWithCode(kFailureNoNextEpisode);
-        }
-    });
+    std::function<void()> failure =
+        failureBlock ? std::move(failureBlock)
+                     : std::function<void()>(ns::guard(this, [this] { playFailedWithCode(kFailureNoNextEpisode); }));
     const int status = playingInfo_->playStatus();
     if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusImportedOwnEngine ||
         status == NQPlayingInfo::kStatusImportedSystemPlayer ||
@@ -51,7 +48,7 @@ void NQPlayProcess::startWithNextWithFailureBlock(std::function<void()> failureB
         failure();
         return;
     }
-    verifyVideoListWithFinishBlock(ns::guard(weak, [this, failure] {
+    verifyVideoListWithFinishBlock(ns::guard(this, [this, failure] {
         const auto videos = videosOf(videoList_);
         const OptionalText vid = playingInfo_->vid();
         const int index = isBlank(vid) || !videoList_ ? -1 : videoList_->indexOfVideoWithVid(*vid);
@@ -69,7 +66,7 @@ void NQPlayProcess::startWithNextWithFailureBlock(std::function<void()> failureB
         }
         const int nextPage = currPage_ + 1;
         requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(
-            nextPage, std::string(), ns::guard(weak_from_this(), [this, failure, nextPage] {
+            nextPage, std::string(), ns::guard(this, [this, failure, nextPage] {
                 // A page that did not arrive leaves the old one loaded: never play its first video instead.
                 const auto page = videosOf(videoList_);
                 if (currPage_ != nextPage || page.empty() || !page.front()) {
@@ -140,27 +137,23 @@ void NQPlayProcess::requestAsyncVideoDetailData() {
         return;
     }
     // Sent and answered on the main thread, where the record's readers are: no lock is needed for the swap.
-    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     auto ignore = [] {};
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kVideoDetail, {*vid},
-        [weak](const ns::Value& body, const OptionalText&) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            auto fresh = NQJSONModel::modelWithJSON<VideoModel>(body);
-            auto detail = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
-            const OptionalText& current = self->playingInfo_->vid();
-            if (!fresh || isBlank(current) || fresh->id() != current) {
-                return;
-            }
-            if (detail) {
-                detail->setPicCollections(fresh->picCollections());
-            }
-            self->playingInfo_->setVideo(fresh);
-            self->sendToDelegate(
-                [&](NQPlayProcessDelegate& d) { d.NQPlayProcessSingleVideoDetailDataPrepared(detail); });
-        },
+        ns::guard(this,
+                  [this](const ns::Value& body, const OptionalText&) {
+                      auto fresh = NQJSONModel::modelWithJSON<VideoModel>(body);
+                      auto detail = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
+                      const OptionalText& current = playingInfo_->vid();
+                      if (!fresh || isBlank(current) || fresh->id() != current) {
+                          return;
+                      }
+                      if (detail) {
+                          detail->setPicCollections(fresh->picCollections());
+                      }
+                      playingInfo_->setVideo(fresh);
+                      sendToDelegate(
+                          [&](NQPlayProcessDelegate& d) { d.NQPlayProcessSingleVideoDetailDataPrepared(detail); });
+                  }),
         ignore, ignore, [](const std::optional<net::Error>&) {});
 }

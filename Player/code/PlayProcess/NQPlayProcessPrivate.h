@@ -8,6 +8,7 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/Error.h"
 #include "service/NQJSONModel.h"

@@ -7,7 +7,7 @@
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/GlobalInterface.h"
 #include "Utility/SettingManager.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/URLModule.h"
@@ -34,39 +34,38 @@ void NQPlayProcess::requestVideoDetailWithFinishBlock(std::function<void()> bloc
     auto isCurrent = currentRunTest();
     auto finish = onlyOnce(std::move(block));
     auto finishIfCurrent = whileCurrent(isCurrent, finish);
-    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kVideoDetail, {*vid},
-        [weak, isCurrent, finish](const ns::Value& body, const OptionalText&) {
-            auto self = weak.lock();
-            if (!self || !isCurrent()) {
-                return;
-            }
-            auto video = NQJSONModel::modelWithJSON<VideoModel>(body);
-            self->playingInfo_->setVideo(video);
-            if (video) {
-                const bool standAlone = isBlank(self->pid_) && (isBlank(video->pid()) || *video->pid() == "0");
-                if (standAlone) {
-                    self->pid_.reset();
-                    auto detail = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
-                    if (detail) {
-                        detail->setPicCollections(video->picCollections());
-                    }
-                    self->movieDetail_ = detail;
-                    self->updateState(kStateDetailKnown);
-                    self->totalCount_ = 1;
-                    self->totalPage_ = 1;
-                    self->currPage_ = 0;
-                    auto list = std::make_shared<VideoListModel>();
-                    list->appendWithVideo(video);
-                    self->videoList_ = list;
-                    self->updateState(kStatePageLoaded);
-                } else {
-                    self->pid_ = video->pid();
-                }
-            }
-            finish();
-        },
+        ns::guard(this,
+                  [this, isCurrent, finish](const ns::Value& body, const OptionalText&) {
+                      if (!isCurrent()) {
+                          return;
+                      }
+                      auto video = NQJSONModel::modelWithJSON<VideoModel>(body);
+                      playingInfo_->setVideo(video);
+                      if (video) {
+                          const bool standAlone = isBlank(pid_) && (isBlank(video->pid()) || *video->pid() == "0");
+                          if (standAlone) {
+                              pid_.reset();
+                              auto detail = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
+                              if (detail) {
+                                  detail->setPicCollections(video->picCollections());
+                              }
+                              movieDetail_ = detail;
+                              updateState(kStateDetailKnown);
+                              totalCount_ = 1;
+                              totalPage_ = 1;
+                              currPage_ = 0;
+                              auto list = std::make_shared<VideoListModel>();
+                              list->appendWithVideo(video);
+                              videoList_ = list;
+                              updateState(kStatePageLoaded);
+                          } else {
+                              pid_ = video->pid();
+                          }
+                      }
+                      finish();
+                  }),
         finishIfCurrent, finishIfCurrent, [finishIfCurrent](const std::optional<net::Error>&) { finishIfCurrent(); });
 }
 
@@ -83,7 +82,7 @@ void NQPlayProcess::onVideoDetailPrepared() {
         return;
     }
     requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(
-        0, vid.value_or(std::string()), ns::guard(weak_from_this(), [this, known] {
+        0, vid.value_or(std::string()), ns::guard(this, [this, known] {
             if (known || !isPlayOnline()) {
                 return;
             }
@@ -112,53 +111,51 @@ void NQPlayProcess::requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(i
     // replaces what the earlier one of this request brought.
     auto builtDetail = std::make_shared<std::shared_ptr<MovieDetailModel>>();
     auto answers = std::make_shared<int>(0);
-    std::weak_ptr<NQPlayProcess> weak = weak_from_this();
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kAlbumVideoList,
         {*pid_, byVid ? vid : std::string(), byVid ? std::string() : std::to_string(page + 1)},
-        [weak, isCurrent, finish, byVid, page, startTime, builtDetail, answers](const ns::Value& body,
-                                                                                const OptionalText&) {
-            auto self = weak.lock();
-            if (!self || !isCurrent()) {
-                return;
-            }
-            const bool later = ++*answers > 1;
-            if (!self->movieDetail_ || (later && *builtDetail && self->movieDetail_ == *builtDetail)) {
-                self->movieDetail_ = NQJSONModel::modelWithJSON<MovieDetailModel>(body.value("album"));
-                *builtDetail = self->movieDetail_;
-                self->updateState(kStateDetailKnown);
-            }
-            if (!later) {
-                self->getVideoListTime_ = now() - startTime;
-            }
-            self->videoList_ = NQJSONModel::modelWithJSON<VideoListModel>(body.value("videoList"));
-            if (later) {
-                const OptionalText& playing = self->playingInfo_->vid();
-                if (auto fresh =
-                        isBlank(playing) || !self->videoList_ ? nullptr : self->videoList_->videoWithVid(*playing)) {
-                    self->playingInfo_->setVideo(fresh);
-                }
-            }
-            const int total = self->movieDetail_ ? self->movieDetail_->getTotalCountOfVideoInfo() : 0;
-            self->totalCount_ = total < 0 ? 0 : total;
-            self->totalPage_ = static_cast<int>((std::int64_t{self->totalCount_} + kPageSize - 1) / kPageSize);
-            int current = byVid ? (self->videoList_ ? self->videoList_->pagenum() : 0) : page;
-            self->currPage_ = current < 0 ? 0 : current;
-            self->updateState(kStatePageLoaded);
-            finish();
-        },
+        ns::guard(this,
+                  [this, isCurrent, finish, byVid, page, startTime, builtDetail, answers](const ns::Value& body,
+                                                                                          const OptionalText&) {
+                      if (!isCurrent()) {
+                          return;
+                      }
+                      const bool later = ++*answers > 1;
+                      if (!movieDetail_ || (later && *builtDetail && movieDetail_ == *builtDetail)) {
+                          movieDetail_ = NQJSONModel::modelWithJSON<MovieDetailModel>(body.value("album"));
+                          *builtDetail = movieDetail_;
+                          updateState(kStateDetailKnown);
+                      }
+                      if (!later) {
+                          getVideoListTime_ = now() - startTime;
+                      }
+                      videoList_ = NQJSONModel::modelWithJSON<VideoListModel>(body.value("videoList"));
+                      if (later) {
+                          const OptionalText& playing = playingInfo_->vid();
+                          if (auto fresh =
+                                  isBlank(playing) || !videoList_ ? nullptr : videoList_->videoWithVid(*playing)) {
+                              playingInfo_->setVideo(fresh);
+                          }
+                      }
+                      const int total = movieDetail_ ? movieDetail_->getTotalCountOfVideoInfo() : 0;
+                      totalCount_ = total < 0 ? 0 : total;
+                      totalPage_ = static_cast<int>((std::int64_t{totalCount_} + kPageSize - 1) / kPageSize);
+                      int current = byVid ? (videoList_ ? videoList_->pagenum() : 0) : page;
+                      currPage_ = current < 0 ? 0 : current;
+                      updateState(kStatePageLoaded);
+                      finish();
+                  }),
         finishIfCurrent, finishIfCurrent,
-        [weak, isCurrent, finish, byVid, page, block](const std::optional<net::Error>&) {
-            auto self = weak.lock();
-            if (!self || !isCurrent()) {
+        ns::guard(this, [this, isCurrent, finish, byVid, page, block](const std::optional<net::Error>&) {
+            if (!isCurrent()) {
                 return;
             }
             if (byVid && page >= 0) {
-                self->requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(page, std::string(), block);
+                requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(page, std::string(), block);
             } else {
                 finish();
             }
-        });
+        }));
 }
 
 void NQPlayProcess::preparePlayStartPositonWithFinishBlock(std::function<void()> block) {
@@ -209,8 +206,8 @@ void NQPlayProcess::requestEpisodePage() {
     // The episode's page; without a valid episode the page is asked by vid alone, or page 0 without a vid.
     const int episode = playingInfo_->episode();
     const int page = GlobalInterface::isValidEpisode(episode) ? (episode - 1) / kPageSize : (vid ? -1 : 0);
-    requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(
-        page, vid.value_or(std::string()), ns::guard(weak_from_this(), [this] { onVideoListDataPrepared(); }));
+    requestAlbumDetailAndVideoListAtPageOrByVidWithFinishBlock(page, vid.value_or(std::string()),
+                                                               ns::guard(this, [this] { onVideoListDataPrepared(); }));
 }
 
 void NQPlayProcess::onVideoListDataPrepared() {
@@ -285,7 +282,7 @@ void NQPlayProcess::onVideoDataPrepared() {
         playingInfo_->setOffset(0);
         goOn();
     } else if (duration - offset < 30) {
-        startWithNextWithFailureBlock(ns::guard(weak_from_this(), [this, goOn] {
+        startWithNextWithFailureBlock(ns::guard(this, [this, goOn] {
             playingInfo_->setOffset(0);
             goOn();
         }));

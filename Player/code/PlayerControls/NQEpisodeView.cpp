@@ -5,6 +5,7 @@
 
 #include "Player/code/Detail/NQEpisodeMatrixCell.h"
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TextMeasurer.h"
@@ -35,8 +36,6 @@ NQEpisodeView::NQEpisodeView(const ui::Rect& frame, int showStyle) : ui::View(fr
     tabMatrixView_->setShowsVerticalScrollIndicator(false);
     tabMatrixView_->setAlwaysBounceVertical(false);
     tabMatrixView_->setBounces(false);
-    tabMatrixView_->setMatrixDataSource(anchor_.lend<NQMatrixViewDataSource>(this));
-    tabMatrixView_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));
     addSubview(tabMatrixView_);
 
     episodeMatrixView_ = ns::make<NQMatrixView>(ui::Rect(1, kTabHeight, W - 2, std::max(0.0, height - kTabHeight)));
@@ -44,8 +43,6 @@ NQEpisodeView::NQEpisodeView(const ui::Rect& frame, int showStyle) : ui::View(fr
     episodeMatrixView_->setSeparatorColor(ui::Color::rgb255(160, 160, 160));
     episodeMatrixView_->setShowsHorizontalScrollIndicator(false);
     episodeMatrixView_->setHidden(true);
-    episodeMatrixView_->setMatrixDataSource(anchor_.lend<NQMatrixViewDataSource>(this));
-    episodeMatrixView_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));
     addSubview(episodeMatrixView_);
 
     episodeTableView_ = std::make_shared<ui::TableView>(ui::Rect(0, kTabHeight, W, std::max(0.0, height - kTabHeight)));
@@ -53,14 +50,19 @@ NQEpisodeView::NQEpisodeView(const ui::Rect& frame, int showStyle) : ui::View(fr
     episodeTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     episodeTableView_->setRowHeight(kListRowHeight);
     episodeTableView_->setHidden(true);
-    episodeTableView_->setDataSource(anchor_.lend<ui::TableViewDataSource>(this));
-    episodeTableView_->setDelegate(anchor_.lend<ui::TableViewDelegate>(this));
     addSubview(episodeTableView_);
 }
 
-NQEpisodeView::~NQEpisodeView() {
-    anchor_.release();
+void NQEpisodeView::didMake() {
+    for (const auto& matrix : {tabMatrixView_, episodeMatrixView_}) {
+        matrix->setMatrixDataSource(ns::weakSelf<NQMatrixViewDataSource>(this));
+        matrix->setMatrixDelegate(ns::weakSelf<NQMatrixViewDelegate>(this));
+    }
+    episodeTableView_->setDataSource(ns::weakSelf<ui::TableViewDataSource>(this));
+    episodeTableView_->setDelegate(ns::weakSelf<ui::TableViewDelegate>(this));
 }
+
+NQEpisodeView::~NQEpisodeView() = default;
 
 void NQEpisodeView::setFrame(const ui::Rect& frame) {
     ui::View::setFrame(frame);

@@ -12,7 +12,7 @@
 // host has the new page. Every frame change refreshes with tab 0 and no playing episode, so the host refreshes
 // again after resizing. Widths are the main screen's width W, not the view's own.
 //
-// Use by a host: create it with the album's show style; make an NQEpisodeArrayDataSource; set data source and
+// Use by a host: make it (ns::make) with the album's show style; make an NQEpisodeArrayDataSource; set data source and
 // delegate; refreshLayoutAndVideoIndex(page location, playing index). Afterwards each new page, playing vid or
 // type change is an update of the data source (and updateEpisodeType of this view for a type) and a refresh.
 //
@@ -25,7 +25,7 @@
 
 #include "Player/code/PlayerControls/NQEpisodeViewDataSource.h"
 #include "Player/code/PlayerControls/NQEpisodeViewDelegate.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/View.h"
 #include "ui/NQMatrixView.h"
@@ -33,6 +33,7 @@
 #include "ui/NQMatrixViewDelegate.h"
 
 class NQEpisodeView : public ui::View,
+                      public ns::Object,
                       public NQMatrixViewDataSource,
                       public NQMatrixViewDelegate,
                       public ui::TableViewDataSource,
@@ -100,11 +101,12 @@ public:
     double tableViewHeightForFooterInSection(ui::TableView* /*t*/, int /*section*/) override { return 0; }
     void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
 
+protected:
+    void didMake() override;
+
 private:
     double tabWidth(int tab) const;
 
-    // The tables hold data source and delegate weakly; the anchor lends them our lifetime.
-    ns::Anchor anchor_;
     std::weak_ptr<NQEpisodeViewDataSource> dataSource_;
     std::weak_ptr<NQEpisodeViewDelegate> delegate_;
     std::shared_ptr<NQMatrixView> tabMatrixView_;

@@ -3,6 +3,7 @@
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
 #include "Player/code/PlayerControls/NQFSEpisodeRegionCell.h"
 #include "Player/code/PlayerControls/NQFSEpisodeRegionItem.h"
+#include "platform/foundation/Object.h"
 
 namespace {
 bool hasRegions(int showStyle) {
@@ -78,7 +79,7 @@ std::shared_ptr<ui::TableViewCell> NQFSEpisodeDataSource::tableViewCellForRowAtI
     auto cell = tableView->dequeueReusableCellWithIdentifier(cellIdentifier_);
     if (!cell) {
         auto region =
-            std::make_shared<NQFSEpisodeRegionCell>(ui::TableViewCellStyle::Default, cellIdentifier_, movieShowStyle_);
+            ns::make<NQFSEpisodeRegionCell>(ui::TableViewCellStyle::Default, cellIdentifier_, movieShowStyle_);
         region->setPlayControlDelegate(playControlDelegate_);
         cell = region;
     }

@@ -7,6 +7,7 @@
 #include "Player/code/PlayerControls/NQFSEpisodeRegionItem.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -69,13 +70,11 @@ NQFSEpisodeRegionCell::NQFSEpisodeRegionCell(ui::TableViewCellStyle style, std::
     if (showStyle == nq_episode::kShowStyleGrid) {
         matrixEpisode_ = ns::make<NQMatrixView>(ui::Rect(0, kHeaderHeight, width, 0));
         matrixEpisode_->setMatrixDataSource(std::weak_ptr<NQMatrixViewDataSource>(episodeMatrixDataSource_));
-        matrixEpisode_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));
         matrixEpisode_->setShowsHorizontalScrollIndicator(false);
         inner = matrixEpisode_;
     } else {
         tableEpisode_ = std::make_shared<ui::TableView>(ui::Rect(0, kHeaderHeight, width, 0));
         tableEpisode_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(episodeMatrixDataSource_));
-        tableEpisode_->setDelegate(anchor_.lend<ui::TableViewDelegate>(this));
         tableEpisode_->setRowHeight(kListRowHeight);
         inner = tableEpisode_;
     }
@@ -93,9 +92,16 @@ NQFSEpisodeRegionCell::NQFSEpisodeRegionCell(ui::TableViewCellStyle style, std::
     }
 }
 
-NQFSEpisodeRegionCell::~NQFSEpisodeRegionCell() {
-    anchor_.release();
+void NQFSEpisodeRegionCell::didMake() {
+    if (matrixEpisode_) {
+        matrixEpisode_->setMatrixDelegate(ns::weakSelf<NQMatrixViewDelegate>(this));
+    }
+    if (tableEpisode_) {
+        tableEpisode_->setDelegate(ns::weakSelf<ui::TableViewDelegate>(this));
+    }
 }
+
+NQFSEpisodeRegionCell::~NQFSEpisodeRegionCell() = default;
 
 double NQFSEpisodeRegionCell::heightForRegion(const NQFSEpisodeRegionItem* item, int showStyle) {
     if (!item || (showStyle != nq_episode::kShowStyleGrid && showStyle != nq_episode::kShowStyleList))

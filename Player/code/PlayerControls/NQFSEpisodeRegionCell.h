@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewCell.h"
 #include "ui/NQMatrixView.h"
@@ -26,7 +26,10 @@ class NQFSEpisodeMatrixDataSource;
 class NQFSEpisodeRegionItem;
 class NQPlayControlDelegate;
 
-class NQFSEpisodeRegionCell : public ui::TableViewCell, public NQMatrixViewDelegate, public ui::TableViewDelegate {
+class NQFSEpisodeRegionCell : public ui::TableViewCell,
+                              public ns::Object,
+                              public NQMatrixViewDelegate,
+                              public ui::TableViewDelegate {
 public:
     static constexpr double kHeaderHeight = 36;
     static constexpr double kListRowHeight = 60;
@@ -65,10 +68,12 @@ public:
     double tableViewHeightForFooterInSection(ui::TableView* /*t*/, int /*section*/) override { return 0; }
     void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
 
+protected:
+    void didMake() override;
+
 private:
     void pick(ns::IndexPath indexPath);
 
-    ns::Anchor anchor_;
     std::shared_ptr<ui::Label> lblTitle_;
     std::shared_ptr<ui::ImageView> imgViewSwitch_;
     std::shared_ptr<NQFSEpisodeMatrixDataSource> episodeMatrixDataSource_;

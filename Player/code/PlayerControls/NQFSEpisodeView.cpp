@@ -9,6 +9,7 @@
 #include "Player/code/PlayerControls/NQFSEpisodeRegionItem.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Utility/ViewAdditions/SubView.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "ui/NQButtonEx.h"
@@ -76,24 +77,24 @@ NQFSEpisodeView::NQFSEpisodeView(const ui::Rect& frame, std::shared_ptr<NQFSEpis
     tableEpisode_->setBackgroundColor(ui::Color::clearColor());
     tableEpisode_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableEpisode_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(episodeDataSource_));
-    tableEpisode_->setDelegate(anchor_.lend<ui::TableViewDelegate>(this));
     viewEpisodeContainer_->addSubview(tableEpisode_);
-
-    for (const auto& button : {btnPlay_, btnDownload_, btnDownloadSingle_}) {
-        button->addTarget(
-            anchor_.weak(),
-            [this](ui::Control* sender, const ui::Event*) { btnClicked(static_cast<NQButtonEx*>(sender)); },
-            ui::ControlEventTouchUpInside);
-    }
 
     isEpisodeListDisplayed_ = true;
     bringSubviewToFront(viewEpisodeContainer_.get());
     refreshBtnsState();
 }
 
-NQFSEpisodeView::~NQFSEpisodeView() {
-    anchor_.release();
+void NQFSEpisodeView::didMake() {
+    tableEpisode_->setDelegate(ns::weakSelf<ui::TableViewDelegate>(this));
+    for (const auto& button : {btnPlay_, btnDownload_, btnDownloadSingle_}) {
+        button->addTarget(
+            ns::weakSelf(this),
+            [this](ui::Control* sender, const ui::Event*) { btnClicked(static_cast<NQButtonEx*>(sender)); },
+            ui::ControlEventTouchUpInside);
+    }
 }
+
+NQFSEpisodeView::~NQFSEpisodeView() = default;
 
 void NQFSEpisodeView::refreshBtnsState() {
     const int type = episodeDataSource_ ? episodeDataSource_->episodeType() : 0;
@@ -116,13 +117,8 @@ void NQFSEpisodeView::switchEpisodeDisplayStateWithAnimation(bool open, bool ani
     }
     isEpisodeListDisplayed_ = open;
     if (animated) {
-        std::weak_ptr<ui::View> weak = weak_from_this();
         ui::View::animate(
-            kSlideDuration, [this] { resetLayout(); },
-            [weak](bool) {
-                if (auto self = std::static_pointer_cast<NQFSEpisodeView>(weak.lock()))
-                    self->resetLayOutFinished();
-            });
+            kSlideDuration, [this] { resetLayout(); }, ns::guard(this, [this](bool) { resetLayOutFinished(); }));
     } else {
         resetLayout();
         resetLayOutFinished();

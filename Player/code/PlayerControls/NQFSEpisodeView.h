@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/View.h"
 
@@ -29,7 +29,7 @@ class NQButtonEx;
 class NQFSEpisodeDataSource;
 class NQPlayControlDelegate;
 
-class NQFSEpisodeView : public ui::View, public ui::TableViewDelegate {
+class NQFSEpisodeView : public ui::View, public ns::Object, public ui::TableViewDelegate {
 public:
     static constexpr double kColumnWidth = 83;
     static constexpr double kActionHeight = 68;
@@ -85,6 +85,9 @@ public:
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) override;
     void scrollViewDidScroll(ui::ScrollView* scrollView) override;
 
+protected:
+    void didMake() override;
+
 private:
     void refreshBtnsState();
     void resetLayout();
@@ -92,7 +95,6 @@ private:
     void btnClicked(NQButtonEx* sender);
     void scrollToPlayingEpisode();
 
-    ns::Anchor anchor_;
     std::shared_ptr<NQFSEpisodeDataSource> episodeDataSource_;
     std::shared_ptr<NQButtonEx> btnPlay_;
     std::shared_ptr<NQButtonEx> btnDownload_;

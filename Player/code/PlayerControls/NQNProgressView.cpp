@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Touch.h"
 
@@ -180,18 +181,16 @@ void NQNProgressView::layoutState() {
         viewSlider_->setAlpha(alpha);
         viewDragBack_->setFrame(back);
     };
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    if (weak.expired()) {
+    if (weak_from_this().expired()) {
         // Still being made: nothing is on screen to animate, and nobody can touch it yet.
         apply();
         setUserInteractionEnabled(!knobHidden);
         return;
     }
-    ui::View::animate(kStateAnimation, apply, [weak](bool) {
-        // The state may have changed again while animating: the knob as it is now decides.
-        if (auto me = std::static_pointer_cast<NQNProgressView>(weak.lock()))
-            me->setUserInteractionEnabled(!me->viewSlider_->isHidden());
-    });
+    ui::View::animate(kStateAnimation, apply, ns::guard(this, [this](bool) {
+                          // The state may have changed again while animating: the knob as it is now decides.
+                          setUserInteractionEnabled(!viewSlider_->isHidden());
+                      }));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SettingManager.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -49,18 +50,23 @@ NQPlayControlBehindView::NQPlayControlBehindView(const ui::Rect& frame) : ui::Vi
     // Laid out in the panel's own frame: on the landscape screen the panel is a column under the film, shorter
     // than the portrait screen's height, and a strip taller than the panel would hide its lower rows for good.
     const double W = frame.size.width;
-    const double w = frame.size.width;
     const double h = frame.size.height;
     tabArray_ = {"简介", "选集", "相关", "分享"};
 
-    toolBarView_ = std::make_shared<NQPlayerToolBar>(ui::Rect(0, 0, W, kToolBarHeight), false);
+    toolBarView_ = ns::make<NQPlayerToolBar>(ui::Rect(0, 0, W, kToolBarHeight), false);
     toolBarView_->setEnabled(false);
     addSubview(toolBarView_);
 
     tabScrollView_ = ns::make<NQTabScrollView>(ui::Rect(0, kToolBarHeight, W, h - kToolBarHeight));
     tabScrollView_->setBackgroundColor(ui::Color::whiteColor());
-    tabScrollView_->setTabSrollViewDataSource(anchor_.lend<NQTabScrollViewDataSource>(this));
-    tabScrollView_->setTabSrollViewDelegate(anchor_.lend<NQTabScrollViewDelegate>(this));
+}
+
+void NQPlayControlBehindView::didMake() {
+    const double w = frame().size.width;
+    const double h = frame().size.height;
+    // The strip asks for its pages as it lays out: once it can reach this panel.
+    tabScrollView_->setTabSrollViewDataSource(ns::weakSelf<NQTabScrollViewDataSource>(this));
+    tabScrollView_->setTabSrollViewDelegate(ns::weakSelf<NQTabScrollViewDelegate>(this));
     tabScrollView_->handleLayout();
     addSubview(tabScrollView_);
 
@@ -83,9 +89,7 @@ NQPlayControlBehindView::NQPlayControlBehindView(const ui::Rect& frame) : ui::Vi
     tabScrollView_->addSubview(errorTipLabel_);
 }
 
-NQPlayControlBehindView::~NQPlayControlBehindView() {
-    anchor_.release(); // the strip, the grids and late answers stop reaching us before anything of ours goes
-}
+NQPlayControlBehindView::~NQPlayControlBehindView() = default;
 
 // ---------------------------------------------------------------------------------------------------------------
 // From the controller
@@ -368,11 +372,13 @@ void NQPlayControlBehindView::requestVideoDetailsOfCurrentVid() {
     if (channel != 3 && channel != 4)
         return;
     auto nothing = [] {};
-    NQDataModelEngine::refreshTaskWithUrlModule(
-        URLModule::kVideoDetail, {currentVid_}, anchor_.guard([this](const ns::Value& body, const OptionalText&) {
-            videoDetailModel_ = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
-        }),
-        nothing, nothing, [](const std::optional<net::Error>&) {});
+    NQDataModelEngine::refreshTaskWithUrlModule(URLModule::kVideoDetail, {currentVid_},
+                                                ns::guard(this,
+                                                          [this](const ns::Value& body, const OptionalText&) {
+                                                              videoDetailModel_ =
+                                                                  NQJSONModel::modelWithJSON<MovieDetailModel>(body);
+                                                          }),
+                                                nothing, nothing, [](const std::optional<net::Error>&) {});
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -386,7 +392,7 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadEpisodePage() {
     removeLoading();
     if (!episodeView_) {
         const int showStyle = movieDetail_ ? movieDetail_->getMovieShowStyle() : 0;
-        episodeView_ = std::make_shared<NQEpisodeView>(pageFrame(kTabEpisode), showStyle);
+        episodeView_ = ns::make<NQEpisodeView>(pageFrame(kTabEpisode), showStyle);
         episodeView_->setShowStyle(showStyle);
         episodeDataSource_ = std::make_shared<NQEpisodeArrayDataSource>(
             videoList_, totalNumber_, currPageRange_, kEpisodeCellIdentifier, showStyle,
@@ -402,7 +408,7 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadEpisodePage() {
     episodeDataSource_->updateEpisodeType(cellEpisodeType());
     episodeDataSource_->updatePlayingVid(currentVid_);
     episodeView_->setEpisodeViewDataSource(episodeDataSource_);
-    episodeView_->setEpisodeViewDelegate(anchor_.lend<NQEpisodeViewDelegate>(this));
+    episodeView_->setEpisodeViewDelegate(ns::weakSelf<NQEpisodeViewDelegate>(this));
     episodeView_->refreshLayoutAndVideoIndex(static_cast<int>(currPageRange_.location), getIndexOfCurrentVid());
     handelErrorTipForTabIndex(kTabEpisode);
     return episodeView_;
@@ -441,7 +447,7 @@ void NQPlayControlBehindView::requestRelatedData() {
     const NQDataModelEngine::DynamicValues values = {DeviceManager::getDeviceUUID(), movieDetail_->cid().value_or(""),
                                                      movieDetail_->id().value_or(""), currentVid_,
                                                      SettingManager::alreadyLoginUserID()};
-    auto failed = anchor_.guard([this] {
+    auto failed = ns::guard(this, [this] {
         if (relatedDataSource_)
             relatedDataSource_->updateItems({});
         isErrorRelated_ = true;
@@ -449,26 +455,29 @@ void NQPlayControlBehindView::requestRelatedData() {
         handelErrorTipForTabIndex(kTabRelated);
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
-        URLModule::kRelated, values, anchor_.guard([this](const ns::Value& body, const OptionalText&) {
-            relatedModel_ = NQJSONModel::modelWithJSON<RecommendModel>(body);
-            if (relatedDataSource_)
-                relatedDataSource_->updateItems(relatedModel_ ? relatedModel_->r()
-                                                              : NQRelatedMatrixDataSource::Items{});
-            isLoadingRelated_ = false;
-            handelErrorTipForTabIndex(kTabRelated);
-            if (relatedModel_) {
-                removeLoading();
-                ui::Application::shared()->setNetworkActivityIndicatorVisible(false);
-                tabScrollView_->reloadPageViewAtTab(kTabRelated);
-                if (relatedMatrixView_)
-                    relatedMatrixView_->reloadData();
-            }
-        }),
+        URLModule::kRelated, values,
+        ns::guard(this,
+                  [this](const ns::Value& body, const OptionalText&) {
+                      relatedModel_ = NQJSONModel::modelWithJSON<RecommendModel>(body);
+                      if (relatedDataSource_)
+                          relatedDataSource_->updateItems(relatedModel_ ? relatedModel_->r()
+                                                                        : NQRelatedMatrixDataSource::Items{});
+                      isLoadingRelated_ = false;
+                      handelErrorTipForTabIndex(kTabRelated);
+                      if (relatedModel_) {
+                          removeLoading();
+                          ui::Application::shared()->setNetworkActivityIndicatorVisible(false);
+                          tabScrollView_->reloadPageViewAtTab(kTabRelated);
+                          if (relatedMatrixView_)
+                              relatedMatrixView_->reloadData();
+                      }
+                  }),
         // An answer already shown stays when the service says it has not changed.
-        anchor_.guard([this, failed]() mutable {
-            if (!relatedModel_)
-                failed();
-        }),
+        ns::guard(this,
+                  [this, failed]() mutable {
+                      if (!relatedModel_)
+                          failed();
+                  }),
         failed, [failed](const std::optional<net::Error>&) mutable { failed(); });
 }
 
@@ -491,7 +500,7 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadRelatedPage() {
                     cell.configureForRecommendForIndexPath(*item, indexPath);
             });
         relatedMatrixView_->setMatrixDataSource(relatedDataSource_);
-        relatedMatrixView_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));
+        relatedMatrixView_->setMatrixDelegate(ns::weakSelf<NQMatrixViewDelegate>(this));
     }
     handelErrorTipForTabIndex(kTabRelated);
     relatedMatrixView_->reloadData();
@@ -508,8 +517,8 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadSharePage() {
         shareMatrixView_->setBackgroundColor(ui::Color::clearColor());
         shareMatrixView_->setShowsHorizontalScrollIndicator(false);
         shareMatrixView_->setShowsVerticalScrollIndicator(false);
-        shareMatrixView_->setMatrixDataSource(anchor_.lend<NQMatrixViewDataSource>(this));
-        shareMatrixView_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));
+        shareMatrixView_->setMatrixDataSource(ns::weakSelf<NQMatrixViewDataSource>(this));
+        shareMatrixView_->setMatrixDelegate(ns::weakSelf<NQMatrixViewDelegate>(this));
     }
     shareMatrixView_->reloadData();
     return shareMatrixView_;

@@ -11,15 +11,16 @@
 // for. In download mode the tab row is hidden, paging is off and the tool bar shows its download face.
 //
 // Ownership: owns the tool bar, the tab strip, the pages, the data sources and the answers; the controller is
-// held weakly. Requests and the views it serves reach it through an anchor, so answers that come after the
-// panel went are dropped. Thread: main thread only; request callbacks arrive there.
+// held weakly. Made with ns::make: requests and the views it serves reach it through its weak self (set up in
+// didMake), so answers that come after the panel went are dropped. Thread: main thread only; request callbacks
+// arrive there.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Player/code/PlayerControls/NQEpisodeViewDelegate.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Label.h"
@@ -39,6 +40,7 @@ class RecommendModel;
 class VideoListModel;
 
 class NQPlayControlBehindView : public ui::View,
+                                public ns::Object,
                                 public NQTabScrollViewDataSource,
                                 public NQTabScrollViewDelegate,
                                 public NQEpisodeViewDelegate,
@@ -140,6 +142,9 @@ public:
     void matrixViewDidSelectCellAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) override;
     bool matrixViewAllowShowHorizontalScrollIndicator(NQMatrixView* /*matrixView*/) override { return false; }
 
+protected:
+    void didMake() override;
+
 private:
     // The loading steps of the tabs; each answers the tab's page, or null while it has none.
     std::shared_ptr<ui::View> loadIntroPage();
@@ -160,9 +165,6 @@ private:
     // full-screen list is folded, mode 0, which the half-screen list does not have).
     int cellEpisodeType() const;
 
-    // The tab strip, the grids, the episode view and the requests reach the panel through this anchor: a view
-    // cannot hand out a weak reference to itself while it is being made.
-    ns::Anchor anchor_;
     bool isLoadingIntro_ = true;
     bool isLoadingEpisode_ = true;
     bool isLoadingRelated_ = true;

@@ -4,6 +4,7 @@
 
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Utility/SettingManager.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/TextMeasurer.h"
@@ -115,13 +116,10 @@ NQPlayControlCenterView::NQPlayControlCenterView(const ui::Rect& frame) : ui::Vi
 }
 
 void NQPlayControlCenterView::wireButtons() {
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    auto action = [weak](ui::Control* sender, const ui::Event*) {
-        if (auto me = std::static_pointer_cast<NQPlayControlCenterView>(weak.lock()))
-            me->btnActionClicked(sender);
-    };
     for (const auto& button : {vipButton_, loginButton_, useVoucherButton_})
-        button->addTarget(this, action, ui::ControlEventTouchUpInside);
+        button->addTarget(
+            ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { btnActionClicked(sender); },
+            ui::ControlEventTouchUpInside);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 
 namespace {
@@ -82,13 +83,10 @@ void NQPlayControlHSBottomView::cancelLowering() {
 
 void NQPlayControlHSBottomView::scheduleLowering() {
     cancelLowering();
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    lowerTimer_ = ns::Timer::scheduled(kLowerDelay, false, [weak](ns::Timer&) {
-        if (auto me = std::static_pointer_cast<NQPlayControlHSBottomView>(weak.lock())) {
-            me->lowerTimer_.reset();
-            me->switchProgressState();
-        }
-    });
+    lowerTimer_ = ns::Timer::scheduled(kLowerDelay, false, ns::guard(this, [this](ns::Timer&) {
+                                           lowerTimer_.reset();
+                                           switchProgressState();
+                                       }));
 }
 
 void NQPlayControlHSBottomView::touchesBeganWithPoint(NQNProgressView* /*sender*/, double /*seconds*/) {

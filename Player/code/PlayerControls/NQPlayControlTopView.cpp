@@ -8,6 +8,7 @@
 #include "Utility/HistoryCommand.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/ViewAdditions/SubView.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -87,17 +88,16 @@ NQPlayControlTopView::NQPlayControlTopView(const ui::Rect& frame) : ui::View(fra
 }
 
 void NQPlayControlTopView::wire() {
-    std::weak_ptr<NQPlayControlTopView> weak = std::static_pointer_cast<NQPlayControlTopView>(shared_from_this());
-    auto act = [weak](void (NQPlayControlTopView::*method)()) {
-        return [weak, method](ui::Control*, const ui::Event*) {
-            if (auto bar = weak.lock())
-                ((*bar).*method)();
-        };
+    auto act = [this](void (NQPlayControlTopView::*method)()) {
+        return [this, method](ui::Control*, const ui::Event*) { (this->*method)(); };
     };
-    btnBack_->addTarget(this, act(&NQPlayControlTopView::btnBackClicked), ui::ControlEventTouchUpInside);
-    downloadButton_->addTarget(this, act(&NQPlayControlTopView::downloadButtonClicked), ui::ControlEventTouchUpInside);
-    favButton_->addTarget(this, act(&NQPlayControlTopView::favButtonClicked), ui::ControlEventTouchUpInside);
-    shareButton_->addTarget(this, act(&NQPlayControlTopView::shareButtonClicked), ui::ControlEventTouchUpInside);
+    btnBack_->addTarget(ns::weakSelf(this), act(&NQPlayControlTopView::btnBackClicked), ui::ControlEventTouchUpInside);
+    downloadButton_->addTarget(ns::weakSelf(this), act(&NQPlayControlTopView::downloadButtonClicked),
+                               ui::ControlEventTouchUpInside);
+    favButton_->addTarget(ns::weakSelf(this), act(&NQPlayControlTopView::favButtonClicked),
+                          ui::ControlEventTouchUpInside);
+    shareButton_->addTarget(ns::weakSelf(this), act(&NQPlayControlTopView::shareButtonClicked),
+                            ui::ControlEventTouchUpInside);
 }
 
 void NQPlayControlTopView::setButtonImage(ui::ImageView& view, std::string& current, const std::string& image) {

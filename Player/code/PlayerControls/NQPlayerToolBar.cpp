@@ -9,6 +9,7 @@
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/SettingManager.h"
 #include "Utility/ViewAdditions/SubView.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
@@ -50,9 +51,6 @@ NQPlayerToolBar::NQPlayerToolBar(const ui::Rect& frame, bool /*style*/) : ui::Vi
     playButton_->setSelected(true);
     playButton_->setTag(kTagPlay);
     playButton_->setBackgroundColor(ui::Color::clearColor());
-    playButton_->addTarget(
-        anchor_.weak(), [this](ui::Control* sender, const ui::Event*) { handleAction(sender); },
-        ui::ControlEventTouchUpInside);
     displayView_->addSubview(playButton_);
 
     resolutionButton_ = makeButton(ui::Rect(w - 44, 0, 44, 44), "toolbar_resolution_normal.png", nullptr,
@@ -70,8 +68,6 @@ NQPlayerToolBar::NQPlayerToolBar(const ui::Rect& frame, bool /*style*/) : ui::Vi
 
     videoCodeView_ = ns::make<NQMatrixView>(ui::Rect(w - 180, 0, 180, 44));
     videoCodeView_->setBackgroundColor(ui::Color::clearColor());
-    videoCodeView_->setMatrixDataSource(anchor_.lend<NQMatrixViewDataSource>(this));
-    videoCodeView_->setMatrixDelegate(anchor_.lend<NQMatrixViewDelegate>(this));
     editView_->addSubview(videoCodeView_);
 
     favButton_ = makeButton(ui::Rect(w - 132, 0, 44, 44), "toolbar_fav_normal.png", "toolbar_fav_selected.png",
@@ -85,17 +81,23 @@ NQPlayerToolBar::NQPlayerToolBar(const ui::Rect& frame, bool /*style*/) : ui::Vi
     downloadButton_->setEnabled(false);
 }
 
-NQPlayerToolBar::~NQPlayerToolBar() {
-    anchor_.release(); // the list and the buttons stop reaching us before anything of ours goes
+void NQPlayerToolBar::didMake() {
+    for (const auto& button :
+         {backButton_, playButton_, resolutionButton_, finishButton_, favButton_, downloadButton_}) {
+        button->addTarget(
+            ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { handleAction(sender); },
+            ui::ControlEventTouchUpInside);
+    }
+    videoCodeView_->setMatrixDataSource(ns::weakSelf<NQMatrixViewDataSource>(this));
+    videoCodeView_->setMatrixDelegate(ns::weakSelf<NQMatrixViewDelegate>(this));
 }
+
+NQPlayerToolBar::~NQPlayerToolBar() = default;
 
 std::shared_ptr<ui::Button> NQPlayerToolBar::makeButton(const ui::Rect& frame, const char* normal,
                                                         const char* highlight, int tag, ui::View& face) {
     auto button = UIButtonConstructor::createButtonWithFrameNormalImageHighlightImageTargetSelector(
         frame, image(normal), image(highlight), nullptr, nullptr);
-    button->addTarget(
-        anchor_.weak(), [this](ui::Control* sender, const ui::Event*) { handleAction(sender); },
-        ui::ControlEventTouchUpInside);
     button->setTag(tag);
     face.addSubview(button);
     return button;

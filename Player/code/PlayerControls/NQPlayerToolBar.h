@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/View.h"
 #include "ui/NQMatrixView.h"
@@ -24,7 +24,7 @@ class NQPlayControlDelegate;
 class NQPlayerToolBarDelegate;
 class VideoListModel;
 
-class NQPlayerToolBar : public ui::View, public NQMatrixViewDataSource, public NQMatrixViewDelegate {
+class NQPlayerToolBar : public ui::View, public ns::Object, public NQMatrixViewDataSource, public NQMatrixViewDelegate {
 public:
     // Button tags, also the actions told to the tool-bar delegate.
     static constexpr int kTagBack = 1;
@@ -85,14 +85,14 @@ public:
     double matrixCellHeightHeightForRowAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) override;
     void matrixViewDidSelectCellAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) override;
 
+protected:
+    void didMake() override;
+
 private:
     bool isSupported(int code) const;
     std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* normal, const char* highlight, int tag,
                                            ui::View& face);
 
-    // The list and the buttons reach the bar through this anchor: a view cannot hand out a weak reference to
-    // itself while it is being made.
-    ns::Anchor anchor_;
     std::weak_ptr<NQPlayerToolBarDelegate> delegate_;
     std::weak_ptr<NQPlayControlDelegate> playControlDelegate_;
     std::shared_ptr<ui::Button> playButton_;

@@ -27,8 +27,8 @@
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
@@ -55,15 +55,6 @@ void stopTimer(std::shared_ptr<ns::Timer>& timer) {
     if (timer)
         timer->invalidate();
     timer.reset();
-}
-
-// A timer that calls `method` on the controller while the controller lives; it holds the controller weakly.
-std::shared_ptr<ns::Timer> scheduleOn(const std::weak_ptr<NQMoviePlayerViewController>& weak, double interval,
-                                      bool repeats, void (NQMoviePlayerViewController::*method)()) {
-    return ns::Timer::scheduled(interval, repeats, [weak, method](ns::Timer&) {
-        if (auto me = weak.lock())
-            ((*me).*method)();
-    });
 }
 
 bool isFinite(double v) {
@@ -121,12 +112,6 @@ NQMoviePlayerViewController::~NQMoviePlayerViewController() {
         playProcess_->setDelegate({});
 }
 
-std::shared_ptr<NQMoviePlayerViewController> NQMoviePlayerViewController::self() {
-    if (weak_from_this().expired())
-        return nullptr;
-    return std::static_pointer_cast<NQMoviePlayerViewController>(shared_from_this());
-}
-
 int NQMoviePlayerViewController::playStatus() const {
     return playProcess_->playingInfo() ? playProcess_->playingInfo()->playStatus() : NQPlayingInfo::kStatusOnline;
 }
@@ -153,9 +138,8 @@ void NQMoviePlayerViewController::reloadView() {
     view()->setBackgroundColor(ui::Color::clearColor());
     if (!viewPlayControl_) {
         viewPlayControl_ = std::make_shared<NQPlayControlView>(ui::Rect(0, 0, screenW(), screenH()));
-        auto me = self();
-        viewPlayControl_->setDelegate(std::weak_ptr<NQPlayControlViewDelegate>(me));
-        viewPlayControl_->setPlayControlDelegate(std::weak_ptr<NQPlayControlDelegate>(me));
+        viewPlayControl_->setDelegate(ns::weakSelf<NQPlayControlViewDelegate>(this));
+        viewPlayControl_->setPlayControlDelegate(ns::weakSelf<NQPlayControlDelegate>(this));
     }
     if (viewPlayControl_->superview().get() != view().get())
         view()->addSubview(viewPlayControl_);
@@ -333,7 +317,7 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::NQPlayControlViewViewForL
 void NQMoviePlayerViewController::makeControlViews() {
     const double W = screenW();
     const double H = screenH();
-    std::weak_ptr<NQPlayControlDelegate> me = std::static_pointer_cast<NQPlayControlDelegate>(self());
+    std::weak_ptr<NQPlayControlDelegate> me = ns::weakSelf<NQPlayControlDelegate>(this);
     if (!viewBottomPlayControl_) {
         viewBottomPlayControl_ =
             NQPlayControlBottomViewZAze::create(ui::Rect(0, 0, H, NQPlayControlBottomViewZAze::kBarHeight));
@@ -478,7 +462,6 @@ void NQMoviePlayerViewController::NQPlayControlSwitchPlayerStyle(int style) {
         episodePaneDidSwitchPlayerStyle(style);
         auto app = ui::Application::shared();
         // The platform's status-bar rotation takes 0.4 s.
-        std::weak_ptr<NQMoviePlayerViewController> weak = self();
         ui::View::animate(0.4, 0, ui::ViewAnimationOptionCurveLinear, [this, W, H] {
             if (isViewLoaded()) {
                 view()->setTransform(ui::AffineTransform());
@@ -635,7 +618,8 @@ void NQMoviePlayerViewController::showGestureGuideByFirstPlay() {
 
 void NQMoviePlayerViewController::startGestureTimer() {
     stopGestureTimer();
-    guideTimer_ = scheduleOn(self(), kGuideDuration, false, &NQMoviePlayerViewController::hideGestureTip);
+    guideTimer_ =
+        ns::Timer::scheduled(kGuideDuration, false, ns::guard(this, [this](ns::Timer&) { hideGestureTip(); }));
 }
 
 void NQMoviePlayerViewController::stopGestureTimer() {
@@ -740,7 +724,7 @@ bool NQMoviePlayerViewController::
     if (!moviePlayer_) {
         // A back-end that cannot be made fails like a playback error.
         playStatisticsInfo_.readyTime = ns::clock().now();
-        ns::dispatchAsyncMain(ns::guard(self(), [this] { NQMoviePlayerPlayBackDidFinish(true); }));
+        ns::dispatchAsyncMain(ns::guard(this, [this] { NQMoviePlayerPlayBackDidFinish(true); }));
         return true;
     }
 
@@ -768,7 +752,7 @@ void NQMoviePlayerViewController::createFacade(const std::string& url, int media
                                                double adDuration) {
     moviePlayer_ = NQMoviePlayerManager::create(url, mediaPlayerType, sourceType, adDuration);
     if (moviePlayer_)
-        moviePlayer_->setDelegate(std::weak_ptr<NQMoviePlayerManagerDelegate>(self()));
+        moviePlayer_->setDelegate(ns::weakSelf<NQMoviePlayerManagerDelegate>(this));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -839,8 +823,10 @@ void NQMoviePlayerViewController::startPlayTimers() {
     if (!moviePlayer_)
         return;
     stopPlayTimers();
-    timerProgress_ = scheduleOn(self(), kTimerInterval, true, &NQMoviePlayerViewController::onTimerProgress);
-    speedTimer_ = scheduleOn(self(), kTimerInterval, true, &NQMoviePlayerViewController::refreshSpeedLabel);
+    timerProgress_ =
+        ns::Timer::scheduled(kTimerInterval, true, ns::guard(this, [this](ns::Timer&) { onTimerProgress(); }));
+    speedTimer_ =
+        ns::Timer::scheduled(kTimerInterval, true, ns::guard(this, [this](ns::Timer&) { refreshSpeedLabel(); }));
 }
 
 void NQMoviePlayerViewController::stopPlayTimers() {
@@ -981,7 +967,7 @@ void NQMoviePlayerViewController::releaseMoviePlayer() {
 void NQMoviePlayerViewController::exitPlayer() {
     // On the next turn: the close lets go of this controller and its process, and the call usually comes from
     // inside one of the process's own callbacks.
-    ns::dispatchAsyncMain(ns::guard(self(), [] { NQPopMoviePlayerView::dismiss(false); }));
+    ns::dispatchAsyncMain(ns::guard(this, [] { NQPopMoviePlayerView::dismiss(false); }));
 }
 
 void NQMoviePlayerViewController::addPlayStatisticsWithErrorCodeAndStatus(int code, int /*status*/) {

@@ -398,7 +398,6 @@ public:
     double startPosition() const { return startPosition_; }
 
 private:
-    std::shared_ptr<NQMoviePlayerViewController> self();
     // The shared steps of the five entries around the process request.
     void beginEntry(const std::string& title, int playFrom);
     void finishEntry();

@@ -3,6 +3,7 @@
 
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 
+#include "DownloadManager/NQFileDownloadManager.h"
 #include "MultiScreen/NQPushToTvProcess.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
@@ -15,7 +16,6 @@
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "Utility/AlertTexts.h"
-#include "DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/HistoryCommand.h"
@@ -25,9 +25,9 @@
 #include "WeiBo/NQCommonMethod.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/NavigationController.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
@@ -108,8 +108,7 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::topBarForLayout() {
     if (!viewTopPlayControl_) {
         viewTopPlayControl_ =
             NQPlayControlTopView::create(ui::Rect(0, 0, playerscreen::screenH(), NQPlayControlTopView::kBarHeight));
-        viewTopPlayControl_->setPlayControlDelegate(
-            std::weak_ptr<NQPlayControlDelegate>(std::static_pointer_cast<NQPlayControlDelegate>(self())));
+        viewTopPlayControl_->setPlayControlDelegate(ns::weakSelf<NQPlayControlDelegate>(this));
         viewTopPlayControl_->setInitialPlayerStyleLookup([] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
         viewTopPlayControl_->updateTitle(titleInitinal_);
     }
@@ -210,7 +209,7 @@ void NQMoviePlayerViewController::favWithRecord(const MovieInfo& info, bool foll
             }
             return outcome->done;
         },
-        ns::guard(self(), [this, outcome, word, normal, selected, cancelled](bool) {
+        ns::guard(this, [this, outcome, word, normal, selected, cancelled](bool) {
             std::string tip;
             std::string image;
             if (outcome->existed) {
@@ -265,7 +264,7 @@ void NQMoviePlayerViewController::selectEpisodeForDownload(const std::shared_ptr
                 post(kShowToastNotification, ns::Value("已下载完！"));
             } else {
                 if (!actionAlertDelegate_)
-                    actionAlertDelegate_ = std::make_shared<ActionAlertDelegate>(self());
+                    actionAlertDelegate_ = std::make_shared<ActionAlertDelegate>(ns::weakSelf(this));
                 actionAlert_ = std::make_shared<NQAlertView>("", "正在下载，是否删除下载任务", actionAlertDelegate_,
                                                              std::string("取消"), std::vector<std::string>{"删除"});
                 actionAlert_->setTag(kDeleteDownloadAlertTag);
@@ -312,7 +311,7 @@ void NQMoviePlayerViewController::actionAlertClickedButtonAtIndex(ui::AlertView&
 void NQMoviePlayerViewController::actionsViewWillAppear() {
     downloadStatusObserver_ = ns::NotificationCenter::shared()->addObserver(
         kCheckDownloadStatusNotification, nullptr,
-        ns::guard(self(), [this](const ns::Notification&) { checkDownloadStatus(); }));
+        ns::guard(this, [this](const ns::Notification&) { checkDownloadStatus(); }));
     if (!pushToTvProcess_)
         return;
     if (!pushToTvProcess_->pushToTvPlayProcessIsFinished())
@@ -408,14 +407,14 @@ void NQMoviePlayerViewController::NQPlayControlPushToTvDownload() {
 }
 
 void NQMoviePlayerViewController::NQPlayControlMegaTVInfo() {
-    ViewControllerNavManager::navToMegaTV(self());
+    ViewControllerNavManager::navToMegaTV(shared_from_this());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Scan-to-login of a TV
 
 void NQMoviePlayerViewController::NQPlayControlLoginToTv() {
-    ViewControllerNavManager::navToZXingWidgetControllerWithScanType(self(), kScanType);
+    ViewControllerNavManager::navToZXingWidgetControllerWithScanType(shared_from_this(), kScanType);
 }
 
 void NQMoviePlayerViewController::zxingControllerDidScanResult(media::ZXingWidgetController& /*scanner*/,
@@ -435,27 +434,23 @@ void NQMoviePlayerViewController::sendScanLogin(const std::string& text) {
     const std::string uid = textOf(SettingManager::userCenterUserInfo().value("uid"));
     // The service checks this signature with a word it shares with the client (configuration, never logged).
     const std::string sign = md5(text + uid + ServiceConfiguration::shared()->salt(kScanLoginSaltName));
-    std::weak_ptr<NQMoviePlayerViewController> weak = self();
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kScanLogin, {encodedURLParameterString(text), SettingManager::userCenterTVToken(), sign}, "GET", {},
-        [weak](const ns::Value& answer) {
-            auto me = weak.lock();
-            if (!me)
-                return;
-            const int status = intOf(answer.value("status"));
-            const std::string code = textOf(answer.value("errorCode"));
-            me->handleScanResultErrorCode(NQJSONModel::integerOfText(code) == 0 && status == 1, code);
-        },
-        [weak](const std::optional<net::Error>&) {
-            if (auto me = weak.lock())
-                me->handleScanResultErrorCode(false, kScanRequestFailedCode);
-        });
+        ns::guard(this,
+                  [this](const ns::Value& answer) {
+                      const int status = intOf(answer.value("status"));
+                      const std::string code = textOf(answer.value("errorCode"));
+                      handleScanResultErrorCode(NQJSONModel::integerOfText(code) == 0 && status == 1, code);
+                  }),
+        ns::guard(this, [this](const std::optional<net::Error>&) {
+            handleScanResultErrorCode(false, kScanRequestFailedCode);
+        }));
 }
 
 void NQMoviePlayerViewController::handleScanResultErrorCode(bool success, const std::string& errorCode) {
     if (success) {
         post(kShowToastNotification, ns::Value("登录成功"));
-        ns::dispatchAfterMain(kReturnAfterLoginDelay, ns::guard(self(), [this] { returnLastView(); }));
+        ns::dispatchAfterMain(kReturnAfterLoginDelay, ns::guard(this, [this] { returnLastView(); }));
         return;
     }
     if (errorCode == kScanLoginExpiredCode) {
@@ -464,7 +459,7 @@ void NQMoviePlayerViewController::handleScanResultErrorCode(bool success, const 
         return;
     }
     if (!actionAlertDelegate_)
-        actionAlertDelegate_ = std::make_shared<ActionAlertDelegate>(self());
+        actionAlertDelegate_ = std::make_shared<ActionAlertDelegate>(ns::weakSelf(this));
     std::shared_ptr<NQAlertView> alert =
         NQAlertView::alertWithIdentifier(kScanLoginFailedAlertId, actionAlertDelegate_, std::string("取消"), {"重试"});
     if (!alert)

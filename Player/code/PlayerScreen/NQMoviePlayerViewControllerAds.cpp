@@ -20,6 +20,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void NQMoviePlayerViewController::loadPlayControlAdTopView() {
     if (!viewAdTopPlayControl_) {
         viewAdTopPlayControl_ = NQPlayControlFSAdTopView::create(
             ui::Rect(0, 0, playerscreen::screenH(), NQPlayControlFSAdTopView::kBarHeight));
-        viewAdTopPlayControl_->setPlayControlDelegate(std::static_pointer_cast<NQPlayControlDelegate>(self()));
+        viewAdTopPlayControl_->setPlayControlDelegate(ns::weakSelf<NQPlayControlDelegate>(this));
         viewAdTopPlayControl_->setInitialPlayerStyleLookup(
             [] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
     }
@@ -85,7 +86,7 @@ void NQMoviePlayerViewController::startPinAds() {
     playStatisticsInfo_.isFrontAdExisted = 1;
     if (front && front->adData())
         if (auto client = front->adData()->clientInfo())
-            client->setPlayerStatusDelegate(std::static_pointer_cast<VHMPlayerStatusDelegate>(self()));
+            client->setPlayerStatusDelegate(ns::weakSelf<VHMPlayerStatusDelegate>(this));
     adManager()->openAdWithType(kFrontAdType);
 }
 
@@ -97,7 +98,7 @@ void NQMoviePlayerViewController::updatePinAdsOnTick() {
     if (front && front->adData() && position >= front->adData()->totalDurationOfPreAds()) {
         if (front->checkCurrAdCombinePlayFinished(position) && front->adData()) {
             if (auto client = front->adData()->clientInfo())
-                client->setPlayerStatusDelegate(std::static_pointer_cast<VHMPlayerStatusDelegate>(self()));
+                client->setPlayerStatusDelegate(ns::weakSelf<VHMPlayerStatusDelegate>(this));
             adManager()->openAdWithType(kFrontAdType);
         }
     }
@@ -178,12 +179,9 @@ void NQMoviePlayerViewController::NQPlayProcessFrontAdviewPreparedWithPinFlag(co
                                                                               bool pinned) {
     viewAdFront_ = std::dynamic_pointer_cast<NQAdView>(adView);
     if (pinned) {
-        std::weak_ptr<NQMoviePlayerViewController> weak = self();
         adFrontPauseObserver_ = ns::NotificationCenter::shared()->addObserver(
-            kNQAdMovieFrontPauseNotification, nullptr, [weak](const ns::Notification&) {
-                if (auto me = weak.lock())
-                    me->adMovieFrontPauseNotification();
-            });
+            kNQAdMovieFrontPauseNotification, nullptr,
+            ns::guard(this, [this](const ns::Notification&) { adMovieFrontPauseNotification(); }));
         return;
     }
     if (viewCenterPlayControl_)
@@ -287,11 +285,7 @@ NQMoviePlayerViewController::NQPlayProcessPauseAdviewPrepared(const std::shared_
     if (!view || !hasPlayerFlag(kIsPauseByUser))
         return false;
     // Runs inline when already on the main thread; from another thread the caller waits for it.
-    std::weak_ptr<NQMoviePlayerViewController> weak = self();
-    ns::dispatchSyncMain([weak, view] {
-        if (auto me = weak.lock())
-            me->showPauseAd(view);
-    });
+    ns::dispatchSyncMain(ns::guard(this, [this, view] { showPauseAd(view); }));
     return true;
 }
 
@@ -314,7 +308,7 @@ void NQMoviePlayerViewController::showPauseAd(const std::shared_ptr<NQAdView>& v
     episodePaneDidShowPauseAd();
     if (view->adData())
         if (auto client = view->adData()->clientInfo())
-            client->setPlayerStatusDelegate(std::static_pointer_cast<VHMPlayerStatusDelegate>(self()));
+            client->setPlayerStatusDelegate(ns::weakSelf<VHMPlayerStatusDelegate>(this));
 }
 
 void NQMoviePlayerViewController::NQPlayProcessPauseAdviewFinished() {

@@ -9,6 +9,7 @@
 #include "Player/code/PlayerControls/NQFSEpisodeDataSource.h"
 #include "Player/code/PlayerControls/NQFSEpisodeRegionCell.h"
 #include "Player/code/PlayerControls/NQFSEpisodeView.h"
+#include "platform/foundation/Object.h"
 #include "service/MovieDetailModel.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr double kEpisodePaneHeight = 604;
 void NQMoviePlayerViewController::makeEpisodePanel() {
     if (viewFSEpiosde_)
         return;
-    std::weak_ptr<NQPlayControlDelegate> me = std::static_pointer_cast<NQPlayControlDelegate>(self());
+    std::weak_ptr<NQPlayControlDelegate> me = ns::weakSelf<NQPlayControlDelegate>(this);
     dsFSEpisode_ = std::make_shared<NQFSEpisodeDataSource>(
         episodeType_,
         [](const std::shared_ptr<ui::TableViewCell>& cell, const std::shared_ptr<NQFSEpisodeRegionItem>& item,
@@ -28,8 +29,7 @@ void NQMoviePlayerViewController::makeEpisodePanel() {
                 region->configureWithRegionItemAndEpisodeTypeShowStyle(item, episodeType, showStyle);
         },
         me);
-    viewFSEpiosde_ =
-        std::make_shared<NQFSEpisodeView>(ui::Rect(0, 0, kEpisodePaneWidth, kEpisodePaneHeight), dsFSEpisode_, me);
+    viewFSEpiosde_ = ns::make<NQFSEpisodeView>(ui::Rect(0, 0, kEpisodePaneWidth, kEpisodePaneHeight), dsFSEpisode_, me);
 }
 
 std::shared_ptr<ui::View> NQMoviePlayerViewController::episodePaneForLayout() {

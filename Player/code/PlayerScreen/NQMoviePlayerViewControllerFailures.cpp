@@ -22,8 +22,8 @@
 #include "Utility/SettingManager.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/network/URLConnection.h"
 #include "platform/uikit/Application.h"
 #include "service/MovieDetailModel.h"
@@ -140,8 +140,8 @@ void NQMoviePlayerViewController::moveOnUnlessTheStreamHostFailed() {
     const std::uint64_t entry = entryCount_;
     net::URLConnection::sendAsynchronous(
         request, nullptr,
-        ns::guard(self(), [this, entry, moveOn](const std::optional<net::HTTPURLResponse>& response, const std::string&,
-                                                const std::optional<net::Error>&) {
+        ns::guard(this, [this, entry, moveOn](const std::optional<net::HTTPURLResponse>& response, const std::string&,
+                                              const std::optional<net::Error>&) {
             if (entry != entryCount_)
                 return; // the player moved on to another request meanwhile
             const int status = response ? response->statusCode() : 0;
@@ -159,7 +159,7 @@ void NQMoviePlayerViewController::moveOnUnlessTheStreamHostFailed() {
 void NQMoviePlayerViewController::showPlayErrorAlert(const std::string& message) {
     if (playErrorAlert_)
         return;
-    auto me = std::static_pointer_cast<ui::AlertViewDelegate>(self());
+    auto me = ns::weakSelf<ui::AlertViewDelegate>(this);
     playErrorAlert_ = std::make_shared<ui::AlertView>("", message.empty() ? kDefaultPlayErrorText : message, me,
                                                       std::string("确定"), std::vector<std::string>{});
     playErrorAlert_->setTag(kPlayErrorAlertTag);
@@ -200,7 +200,7 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidChange() {
         if (viewBottomPlayControl_)
             viewBottomPlayControl_->updatePauseState(false);
         moviePlayer_->play();
-        ns::dispatchAsyncMain(ns::guard(self(), [this] { insertBufferView(); }));
+        ns::dispatchAsyncMain(ns::guard(this, [this] { insertBufferView(); }));
         const auto& detail = playProcess_->movieDetail();
         char now[32];
         std::snprintf(now, sizeof now, "%f", moviePlayer_->currentPlaybackTime());
@@ -232,7 +232,7 @@ void NQMoviePlayerViewController::refreshViewBuffer() {
     if (S != 2 && T == gLastBufferCheckTime && T != 0) {
         // The picture has not moved for a whole tick.
         if (NetworkReachability::connectedToNetworkWithAuditStatus())
-            ns::dispatchAsyncMain(ns::guard(self(), [this] { insertBufferView(); }));
+            ns::dispatchAsyncMain(ns::guard(this, [this] { insertBufferView(); }));
         else
             playInterrupt(kInterruptNetwork);
     } else {
@@ -293,14 +293,14 @@ void NQMoviePlayerViewController::NQPlayControlFinishVipPreView(int trialState) 
         playInterrupt(kInterruptPopUp);
         finishVipView_ = std::make_shared<NQFinishVipPreview>(trialState);
         finishVipView_->updateVoucherCount(playerFlag_.voucherCount);
-        finishVipView_->setFinishDelegate(std::static_pointer_cast<NQFinishVipPreviewDelegate>(self()));
+        finishVipView_->setFinishDelegate(ns::weakSelf<NQFinishVipPreviewDelegate>(this));
         finishVipView_->setBCloseWhenClickBack(false);
         finishVipView_->show(true);
     } else if (trialState >= 1 && trialState <= 4) {
         playInterrupt(kInterruptPopUp);
         if (vipPopView_)
             return;
-        auto me = std::static_pointer_cast<NQPopVipPreViewDelegate>(self());
+        auto me = ns::weakSelf<NQPopVipPreViewDelegate>(this);
         vipPopView_ = std::make_shared<NQPopVipPreView>();
         vipPopView_->updateTrialStateAndDelegate(trialState, me);
         vipPopView_->setPopVipPreViewDelegate(me);
@@ -311,7 +311,7 @@ void NQMoviePlayerViewController::NQPlayControlFinishVipPreView(int trialState) 
 void NQMoviePlayerViewController::NQPlayControlPay(int /*unused*/) {
     NQPlayControlBegin();
     interruptForPopUp();
-    auto me = std::static_pointer_cast<NQPopVipPreViewDelegate>(self());
+    auto me = ns::weakSelf<NQPopVipPreViewDelegate>(this);
     vipPopView_ = std::make_shared<NQPopVipPreView>();
     vipPopView_->setPopVipPreViewDelegate(me);
     vipPopView_->updateTrialStateAndDelegate(0, me);
@@ -323,14 +323,14 @@ void NQMoviePlayerViewController::NQPlayControlLogin() {
     interruptForPopUp();
     loginPopView_ = std::make_shared<NQCustomPopViewWithNavigator>(ui::Rect(0, 0, 697, 603));
     auto login = std::make_shared<NQLoginViewController>();
-    login->setDelegate(std::static_pointer_cast<NQLoginViewControllerDelegate>(self()));
-    loginPopView_->setDelegate(std::static_pointer_cast<NQCustomPopViewWithNavigatorDelegate>(self()));
+    login->setDelegate(ns::weakSelf<NQLoginViewControllerDelegate>(this));
+    loginPopView_->setDelegate(ns::weakSelf<NQCustomPopViewWithNavigatorDelegate>(this));
     loginPopView_->showWithRootViewControllerWithAnimated(login, true);
 }
 
 void NQMoviePlayerViewController::NQPlayControlUseVoucher() {
     NQPlayControlBegin();
-    playProcess_->useVoucher(ns::guard(self(), [this](bool success) {
+    playProcess_->useVoucher(ns::guard(this, [this](bool success) {
         // A voucher that could not be spent leaves the prompt open.
         if (!success)
             return;

@@ -14,6 +14,7 @@
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/Application.h"
@@ -178,24 +179,21 @@ void NQMoviePlayerViewController::startAudioRouteMonitoring() {
     session->initialize(this);
     // The session calls listeners on its own audio thread: the listener only hands the change to the main run
     // loop, where the controller lives.
-    std::weak_ptr<NQMoviePlayerViewController> weak = self();
-    auto listener = [weak](void*, std::uint32_t property, const ns::Value& value) {
+    const std::function<void(const ns::Value&)> routeChanged = ns::guard(this, [this](const ns::Value& value) {
+        audioRouteChanged(value.value(media::AudioSessionRouteChangeReasonKey).intValue());
+    });
+    auto listener = [routeChanged](void*, std::uint32_t property, const ns::Value& value) {
         if (property != media::kAudioSessionProperty_AudioRouteChange)
             return;
-        ns::dispatchAsyncMain([weak, value] {
-            if (auto me = weak.lock())
-                me->audioRouteChanged(value.value(media::AudioSessionRouteChangeReasonKey).intValue());
-        });
+        ns::dispatchAsyncMain([routeChanged, value] { routeChanged(value); });
     };
     session->addPropertyListener(media::kAudioSessionProperty_AudioRouteChange, listener, this);
     session->addPropertyListener(media::kAudioSessionProperty_AudioInputAvailable, listener, this);
     session->setActive(true);
     audioRouteListening_ = true;
-    proximityObserver_ = ns::NotificationCenter::shared()->addObserver(ui::DeviceProximityStateDidChangeNotification,
-                                                                       nullptr, [weak](const ns::Notification&) {
-                                                                           if (auto me = weak.lock())
-                                                                               me->proximityChange();
-                                                                       });
+    proximityObserver_ = ns::NotificationCenter::shared()->addObserver(
+        ui::DeviceProximityStateDidChangeNotification, nullptr,
+        ns::guard(this, [this](const ns::Notification&) { proximityChange(); }));
     checkCurAudioRouteSetting();
 }
 

@@ -11,6 +11,7 @@
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/foundation/Object.h"
 
 void NQMoviePlayerViewController::makeBehindView() {
     if (viewBehindPlayControl_)
@@ -18,11 +19,11 @@ void NQMoviePlayerViewController::makeBehindView() {
     // The column under the half-screen film, as the drag-follow layout places it.
     const double column = playerscreen::halfScreenColumnWidth();
     const double top = playerscreen::halfScreenVideoHeight();
-    auto panel = std::make_shared<NQPlayControlBehindView>(
+    auto panel = ns::make<NQPlayControlBehindView>(
         ui::Rect((playerscreen::interfaceW() - column) / 2, top, column, playerscreen::interfaceH() - top));
     viewBehindPlayControl_ = panel;
     panel->setBackgroundColor(ui::Color::whiteColor());
-    panel->setPlayControlDelegate(std::weak_ptr<NQPlayControlDelegate>(self()));
+    panel->setPlayControlDelegate(ns::weakSelf<NQPlayControlDelegate>(this));
     panel->setPlayToolBarDeleate(playToolBarDelegate_);
     // Before the detail: disabling the bar also disables its download button, which the detail sets.
     panel->setToolBarEnabled(moviePlayer_ && !adFrontPlayFlag_.pin);

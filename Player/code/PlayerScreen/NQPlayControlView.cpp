@@ -7,6 +7,7 @@
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
 #include "Utility/NetworkReachability.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/MusicPlayerController.h"
 #include "platform/uikit/Application.h"
@@ -212,22 +213,15 @@ void NQPlayControlView::loadViewGesture() {
 }
 
 void NQPlayControlView::addPlayerGestureRecognizers() {
-    std::weak_ptr<NQPlayControlView> weak = std::static_pointer_cast<NQPlayControlView>(shared_from_this());
     if (!gesturePan_) {
-        gesturePan_ = std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer& recognizer) {
-            if (auto self = weak.lock()) {
-                self->notifyPanGesturRecognizer(recognizer);
-            }
-        });
+        gesturePan_ = std::make_shared<ui::PanGestureRecognizer>(
+            ns::guard(this, [this](ui::GestureRecognizer& recognizer) { notifyPanGesturRecognizer(recognizer); }));
         gesturePan_->setMaximumNumberOfTouches(1);
         gesturePan_->setCancelsTouchesInView(false); // taps still reach the tap surface
     }
     auto swipe = [&](unsigned direction) {
-        auto recognizer = std::make_shared<ui::SwipeGestureRecognizer>([weak](ui::GestureRecognizer& r) {
-            if (auto self = weak.lock()) {
-                self->notifySwipeGesture(r);
-            }
-        });
+        auto recognizer = std::make_shared<ui::SwipeGestureRecognizer>(
+            ns::guard(this, [this](ui::GestureRecognizer& r) { notifySwipeGesture(r); }));
         recognizer->setNumberOfTouchesRequired(2);
         recognizer->setDirection(direction);
         return recognizer;
@@ -272,7 +266,6 @@ void NQPlayControlView::setControlIsHidden(bool hidden) {
 }
 
 void NQPlayControlView::animateControls(bool hidden) {
-    std::weak_ptr<NQPlayControlView> weak = std::static_pointer_cast<NQPlayControlView>(shared_from_this());
     std::vector<std::shared_ptr<ui::View>> views{viewTop_, viewBottom_, viewLeft_, viewRight_};
     std::erase(views, nullptr);
     if (hidden && viewCenter_) {
@@ -285,33 +278,28 @@ void NQPlayControlView::animateControls(bool hidden) {
                 v->setAlpha(hidden ? 0 : 1);
             }
         },
-        [weak, views, hidden](bool finished) {
-            auto self = weak.lock();
-            if (!self || !finished) {
+        ns::guard(this, [this, views, hidden](bool finished) {
+            if (!finished) {
                 return;
             }
             for (const auto& v : views) {
                 v->setHidden(hidden);
             }
             if (hidden) {
-                self->stopControlTimer();
+                stopControlTimer();
                 return;
             }
-            if (self->viewCenter_) {
-                self->viewCenter_->setHidden(false);
+            if (viewCenter_) {
+                viewCenter_->setHidden(false);
             }
-            self->startControlTimer();
-        });
+            startControlTimer();
+        }));
 }
 
 void NQPlayControlView::startControlTimer() {
     stopControlTimer();
-    std::weak_ptr<NQPlayControlView> weak = std::static_pointer_cast<NQPlayControlView>(shared_from_this());
-    controlTimer_ = ns::Timer::scheduled(kHideDelay, false, std::function<void()>([weak] {
-                                             if (auto self = weak.lock()) {
-                                                 self->onControlTimer();
-                                             }
-                                         }));
+    controlTimer_ =
+        ns::Timer::scheduled(kHideDelay, false, std::function<void()>(ns::guard(this, [this] { onControlTimer(); })));
 }
 
 void NQPlayControlView::stopControlTimer() {

@@ -13,6 +13,7 @@
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/PanGestureRecognizer.h"
@@ -195,16 +196,12 @@ void NQPopMoviePlayerView::finishSlide() {
         dismiss(false);
     } else {
         const double H = interfaceH();
-        std::weak_ptr<ui::View> weak = weak_from_this();
-        ui::View::animate(kAnimation, 0, ui::ViewAnimationOptionNone, [weak, W, H] {
-            auto self = std::static_pointer_cast<NQPopMoviePlayerView>(weak.lock());
-            if (!self)
-                return;
-            self->setFLeftSpace(static_cast<float>(W / 2 - kEdge));
-            self->setFTopSpace(static_cast<float>(floatingTop()));
-            self->setFRightSpace(0);
-            self->setAlpha(1.0);
-        });
+        ui::View::animate(kAnimation, 0, ui::ViewAnimationOptionNone, ns::guard(this, [this, W, H] {
+                              setFLeftSpace(static_cast<float>(W / 2 - kEdge));
+                              setFTopSpace(static_cast<float>(floatingTop()));
+                              setFRightSpace(0);
+                              setAlpha(1.0);
+                          }));
     }
     setRootAlpha(1.0);
 }
@@ -212,44 +209,37 @@ void NQPopMoviePlayerView::finishSlide() {
 void NQPopMoviePlayerView::settleDrag(bool restore, bool showBackdrop) {
     const double W = interfaceW();
     const double H = interfaceH();
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    ui::View::animate(
-        kAnimation, 0, ui::ViewAnimationOptionNone,
-        [weak, restore, W, H] {
-            auto self = std::static_pointer_cast<NQPopMoviePlayerView>(weak.lock());
-            if (!self)
-                return;
-            const ui::Rect target = restore ? fullFrame() : floatingFrame();
-            self->setInterfaceFrame(target);
-            if (auto delegate = self->playControlDelegate())
-                delegate->NQPlayControlRefreshLout(restore ? ui::Rect(0, 0, W, H) : target);
-            if (const auto& player = self->popMoivePlayer_) {
-                if (auto behind = player->getPlayControlViewForLayout(kSlotBehind))
-                    behind->setAlpha(restore ? 1.0 : 0.0);
-                if (auto bottom = player->getPlayControlViewForLayout(kSlotBottom))
-                    bottom->setHidden(!restore);
-            }
-            setRootAlpha(1.0);
-        },
-        [weak, restore, showBackdrop, W, H](bool) {
-            auto self = std::static_pointer_cast<NQPopMoviePlayerView>(weak.lock());
-            if (!self)
-                return;
-            if (restore) {
-                self->setFLeftSpace(0);
-                self->setFTopSpace(0);
-                if (auto delegate = self->playControlDelegate())
-                    delegate->NQPlayControlRefreshLout(ui::Rect(0, 0, W, H));
-                if (showBackdrop) {
-                    if (self->backgroundView_)
-                        self->backgroundView_->setHidden(false);
-                    ui::Application::shared()->setStatusBarStyle(ui::StatusBarStyle::LightContent);
-                }
-            } else {
-                self->setFLeftSpace(static_cast<float>(W / 2 - kEdge));
-                self->setFTopSpace(static_cast<float>(floatingTop()));
-            }
-        });
+    ui::View::animate(kAnimation, 0, ui::ViewAnimationOptionNone,
+                      ns::guard(this,
+                                [this, restore, W, H] {
+                                    const ui::Rect target = restore ? fullFrame() : floatingFrame();
+                                    setInterfaceFrame(target);
+                                    if (auto delegate = playControlDelegate())
+                                        delegate->NQPlayControlRefreshLout(restore ? ui::Rect(0, 0, W, H) : target);
+                                    if (const auto& player = popMoivePlayer_) {
+                                        if (auto behind = player->getPlayControlViewForLayout(kSlotBehind))
+                                            behind->setAlpha(restore ? 1.0 : 0.0);
+                                        if (auto bottom = player->getPlayControlViewForLayout(kSlotBottom))
+                                            bottom->setHidden(!restore);
+                                    }
+                                    setRootAlpha(1.0);
+                                }),
+                      ns::guard(this, [this, restore, showBackdrop, W, H](bool) {
+                          if (restore) {
+                              setFLeftSpace(0);
+                              setFTopSpace(0);
+                              if (auto delegate = playControlDelegate())
+                                  delegate->NQPlayControlRefreshLout(ui::Rect(0, 0, W, H));
+                              if (showBackdrop) {
+                                  if (backgroundView_)
+                                      backgroundView_->setHidden(false);
+                                  ui::Application::shared()->setStatusBarStyle(ui::StatusBarStyle::LightContent);
+                              }
+                          } else {
+                              setFLeftSpace(static_cast<float>(W / 2 - kEdge));
+                              setFTopSpace(static_cast<float>(floatingTop()));
+                          }
+                      }));
 }
 
 void NQPopMoviePlayerView::resetDrag() {

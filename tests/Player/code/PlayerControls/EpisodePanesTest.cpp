@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/Detail/NQEpisodeMatrixCell.h"
 #include "Player/code/Detail/NQFSEpisodeCell.h"
 #include "Player/code/Detail/NQFSEpisodeMatrixCell.h"
@@ -21,8 +22,8 @@
 #include "Player/code/PlayerControls/NQFSEpisodeView.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
-#include "DownloadManager/NQDownloadCommand.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -104,7 +105,7 @@ struct PaneTest : ::testing::Test {
 
 struct HalfScreenTest : PaneTest {
     void make(int total, int loadedPage, int count, int style = 0, double height = 300) {
-        view = std::make_shared<NQEpisodeView>(ui::Rect(), style);
+        view = ns::make<NQEpisodeView>(ui::Rect(), style);
         ds = std::make_shared<NQEpisodeArrayDataSource>(
             page(loadedPage * 60 + 1, count), total, nq_episode::loadedPageRange(loadedPage), "epicodeMatrixCell",
             style, NQEpisodeMatrixCell::kClassName,
@@ -237,7 +238,7 @@ TEST_F(HalfScreenTest, TabTapsAskForAnotherPageAndListRowsBeyondTheTotalSendNoth
 }
 
 TEST_F(HalfScreenTest, WithoutDataSourceOrDelegateARefreshChangesNothing) {
-    view = std::make_shared<NQEpisodeView>(ui::Rect(0, 0, 768, 300), 0);
+    view = ns::make<NQEpisodeView>(ui::Rect(0, 0, 768, 300), 0);
     view->refreshLayoutAndVideoIndex(3, 5);
     EXPECT_EQ(view->currentSelectedTab(), 0);
     EXPECT_TRUE(view->episodeMatrixView()->isHidden());
@@ -257,7 +258,7 @@ struct FullScreenTest : PaneTest {
                     region->configureWithRegionItemAndEpisodeTypeShowStyle(item, type, style);
             },
             controller);
-        pane = std::make_shared<NQFSEpisodeView>(ui::Rect(704, 64, 320, height), ds, controller);
+        pane = ns::make<NQFSEpisodeView>(ui::Rect(704, 64, 320, height), ds, controller);
         controller->ds = ds;
         controller->pane = pane;
         sibling = std::make_shared<ui::View>(ui::Rect(0, 0, 10, 10));

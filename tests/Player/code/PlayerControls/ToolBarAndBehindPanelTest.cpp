@@ -26,6 +26,7 @@
 #include "demo/src/PlayRoutes.h"
 #include "demo/src/RelatedRoutes.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/Label.h"
@@ -126,7 +127,7 @@ struct ToolBarTest : ::testing::Test {
     ns::testing::TempSandbox sandbox;
     std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(ui::Rect(0, 0, 1024, 768));
     ui::TestDriver driver{window};
-    std::shared_ptr<NQPlayerToolBar> bar = std::make_shared<NQPlayerToolBar>(ui::Rect(0, 0, 768, 44), false);
+    std::shared_ptr<NQPlayerToolBar> bar = ns::make<NQPlayerToolBar>(ui::Rect(0, 0, 768, 44), false);
     std::shared_ptr<CommandRecorder> controller = std::make_shared<CommandRecorder>();
     std::shared_ptr<ToolBarRecorder> container = std::make_shared<ToolBarRecorder>();
 };
@@ -219,7 +220,7 @@ TEST_F(ToolBarTest, DefinitionsFollowTheVideoListAndOnlyOfferedOnesCanBePicked) 
     for (const auto& c : cases) {
         auto list = pageOf({videoJSON("1", c.rates)});
         SettingManager::setDefaultBitrateOfDownload(c.storedDefault);
-        auto probe = std::make_shared<NQPlayerToolBar>(ui::Rect(0, 0, 768, 44), false);
+        auto probe = ns::make<NQPlayerToolBar>(ui::Rect(0, 0, 768, 44), false);
         auto recorder = std::make_shared<CommandRecorder>();
         probe->setPlayControlDelegate(recorder);
         if (c.before != 0) {
@@ -304,8 +305,7 @@ struct PanelTest : ::testing::Test {
     std::unique_ptr<ns::ScopedOverride<ServiceConfiguration>> config;
     std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(ui::Rect(0, 0, 768, 1024));
     ui::TestDriver driver{window};
-    std::shared_ptr<NQPlayControlBehindView> panel =
-        std::make_shared<NQPlayControlBehindView>(ui::Rect(0, 180, 768, 844));
+    std::shared_ptr<NQPlayControlBehindView> panel = ns::make<NQPlayControlBehindView>(ui::Rect(0, 180, 768, 844));
     std::shared_ptr<CommandRecorder> controller = std::make_shared<CommandRecorder>();
     std::vector<std::string> played;
 };
@@ -336,7 +336,7 @@ TEST_F(PanelTest, AnEmptyPageIsAnEmptyListButAMissingOneFails) {
     EXPECT_FALSE(failureShown());
     EXPECT_FALSE(spinning());
 
-    auto other = std::make_shared<NQPlayControlBehindView>(ui::Rect(0, 180, 768, 844));
+    auto other = ns::make<NQPlayControlBehindView>(ui::Rect(0, 180, 768, 844));
     window->addSubview(other);
     other->slideToTabAtIndex(NQPlayControlBehindView::kTabEpisode);
     other->updateWithPlayErrorCode(3); // the episodes stop waiting without a list
@@ -446,7 +446,7 @@ TEST_F(PanelTest, RelatedFailuresShowTheFailureText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.album);
-        auto fresh = std::make_shared<NQPlayControlBehindView>(ui::Rect(0, 180, 768, 844));
+        auto fresh = ns::make<NQPlayControlBehindView>(ui::Rect(0, 180, 768, 844));
         panel->removeFromSuperview();
         panel = fresh;
         window->addSubview(panel);

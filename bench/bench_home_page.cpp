@@ -27,6 +27,7 @@
 #include "demo/src/PosterRoutes.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/ScopedOverride.h"
@@ -107,7 +108,7 @@ struct Fixture {
 
         std::shared_ptr<ui::View> rootView;
         window = benchstage::landscapeWindow(rootView);
-        page = std::make_shared<IndexViewController>();
+        page = ns::make<IndexViewController>();
         page->view()->setFrame(ui::Rect(0, 0, 1024, 768));
         rootView->addSubview(page->view());
         page->viewWillAppear(false);

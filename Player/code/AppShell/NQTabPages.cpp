@@ -3,11 +3,12 @@
 #include "Player/code/Catalogue/FilterModel.h"
 #include "Player/code/Catalogue/IndexViewController.h"
 #include "Player/code/Catalogue/SubjectViewController.h"
+#include "platform/foundation/Object.h"
 
 namespace tab_pages {
 
 std::shared_ptr<ui::ViewController> makeHomePage() {
-    return std::make_shared<IndexViewController>();
+    return ns::make<IndexViewController>();
 }
 
 std::shared_ptr<ui::ViewController> makeSubjectPage(int type) {

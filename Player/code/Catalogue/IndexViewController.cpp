@@ -13,8 +13,8 @@
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/DeviceFacts.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -78,26 +78,28 @@ const IndexShellServices& IndexViewController::shellServices() {
     return services();
 }
 
-IndexViewController::IndexViewController() {
-    // Notifications go to this page by its address and are removed in the destructor, as a weak reference to
-    // the page cannot be made while it is being constructed.
+IndexViewController::IndexViewController() = default;
+
+void IndexViewController::didMake() {
+    // Observers owned by the page's weak self end with it.
     auto center = ns::NotificationCenter::shared();
-    center->addObserver(this, ui::ApplicationDidBecomeActiveNotification, nullptr, [this](const ns::Notification&) {
-        enterbackGround_ = false;
-        backgroundRefresh();
-        vipExpireDetect();
-    });
-    center->addObserver(this, kBootingShowFinishedNotification, nullptr,
+    center->addObserver(ns::weakSelf(this), ui::ApplicationDidBecomeActiveNotification, nullptr,
+                        [this](const ns::Notification&) {
+                            enterbackGround_ = false;
+                            backgroundRefresh();
+                            vipExpireDetect();
+                        });
+    center->addObserver(ns::weakSelf(this), kBootingShowFinishedNotification, nullptr,
                         [this](const ns::Notification&) { indexShowFinishedNotification(); });
-    center->addObserver(this, kHideVIPExpirePromptViewNotification, nullptr,
+    center->addObserver(ns::weakSelf(this), kHideVIPExpirePromptViewNotification, nullptr,
                         [this](const ns::Notification&) { hideVIPExpirePromptViewAndInvalidateTimer(); });
-    center->addObserver(this, kLogoutNotification, nullptr,
+    center->addObserver(ns::weakSelf(this), kLogoutNotification, nullptr,
                         [this](const ns::Notification&) { logoutNotificationRecieved(); });
-    center->addObserver(this, ui::ApplicationWillResignActiveNotification, nullptr,
+    center->addObserver(ns::weakSelf(this), ui::ApplicationWillResignActiveNotification, nullptr,
                         [this](const ns::Notification&) { enterbackGround_ = true; });
-    center->addObserver(this, kNQAdDidLoadNotification, nullptr,
+    center->addObserver(ns::weakSelf(this), kNQAdDidLoadNotification, nullptr,
                         [this](const ns::Notification& notification) { adDidLoad(notification); });
-    center->addObserver(this, kNQViewShowDisApperByPlayingNotification, nullptr,
+    center->addObserver(ns::weakSelf(this), kNQViewShowDisApperByPlayingNotification, nullptr,
                         [this](const ns::Notification& notification) {
                             isPlayerShowing_ = notification.object.boolValue() || notification.object.text() == "1";
                         });
@@ -116,15 +118,10 @@ IndexViewController::~IndexViewController() {
     NQAdvertiseManager::sharedManager()->removeAdWithType(kBootAdType);
 }
 
-std::shared_ptr<IndexViewController> IndexViewController::self() {
-    return std::static_pointer_cast<IndexViewController>(shared_from_this());
-}
-
 // --- Building ---
 
 void IndexViewController::loadView() {
     SubCommonViewController::loadView();
-    auto me = self();
     setTitle("悦映推荐");
     channelLbl()->setText("首页");
     if (const auto& shell = services(); shell.loadSharePlayUrls) {
@@ -136,8 +133,8 @@ void IndexViewController::loadView() {
     auto logo = std::make_shared<ui::ImageView>(ui::Image::imageNamed("index_logo.png"));
     logo->setFrame({362, 148, 300, 90});
     topView_->addSubview(logo);
-    scrollFocusImage_ = std::make_shared<ScrollFocusImageView>(ui::Rect{0, 0, kPageWidth, kTopViewHeight});
-    scrollFocusImage_->setDelegate(std::static_pointer_cast<ScrollFocusImageViewDelegate>(me));
+    scrollFocusImage_ = ns::make<ScrollFocusImageView>(ui::Rect{0, 0, kPageWidth, kTopViewHeight});
+    scrollFocusImage_->setDelegate(ns::weakSelf<ScrollFocusImageViewDelegate>(this));
     topView_->addSubview(scrollFocusImage_);
 
     // Without the platform's automatic scroll insets the table sits right under the bar, on every version.
@@ -148,13 +145,13 @@ void IndexViewController::loadView() {
     contentTable_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     contentTable_->setAlwaysBounceVertical(false);
     contentTable_->setShowsVerticalScrollIndicator(false);
-    contentTable_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
-    contentTable_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
+    contentTable_->setDataSource(ns::weakSelf<ui::TableViewDataSource>(this));
+    contentTable_->setDelegate(ns::weakSelf<ui::TableViewDelegate>(this));
     contentTable_->setTableHeaderView(topView_);
     view()->addSubview(contentTable_);
 
     refreshHeader_ = std::make_shared<ui::RefreshTableHeaderView>(ui::Rect{0, -60, kPageWidth, 60});
-    refreshHeader_->setDelegate(std::static_pointer_cast<ui::RefreshTableHeaderDelegate>(me));
+    refreshHeader_->setDelegate(ns::weakSelf<ui::RefreshTableHeaderDelegate>(this));
     contentTable_->addSubview(refreshHeader_);
 
     auto header = std::make_shared<ui::ImageView>(ui::Rect{0, 10, kPageWidth, kSectionHeaderHeight});
@@ -174,8 +171,8 @@ void IndexViewController::loadView() {
     // page's own table, which could then never scroll past the carousel.
     segmentMatrix_->setAlwaysBounceVertical(false);
     segmentMatrix_->setShowsHorizontalScrollIndicator(false);
-    segmentMatrix_->setMatrixDataSource(std::static_pointer_cast<NQMatrixViewExDataSource>(me));
-    segmentMatrix_->setMatrixDelegate(std::static_pointer_cast<NQMatrixViewExDelegate>(me));
+    segmentMatrix_->setMatrixDataSource(ns::weakSelf<NQMatrixViewExDataSource>(this));
+    segmentMatrix_->setMatrixDelegate(ns::weakSelf<NQMatrixViewExDelegate>(this));
     auto indicator = std::make_shared<ui::View>(ui::Rect{0, 0, kSegmentCellWidth, kSectionHeaderHeight});
     indicator->setBackgroundColor(ui::Color::clearColor());
     indicator->setClipsToBounds(true);
@@ -194,8 +191,8 @@ void IndexViewController::loadView() {
     gridMatrix_->setScrollEnabled(true);
     gridMatrix_->setAlwaysBounceVertical(false); // as the strip: up-and-down drags scroll the page
     gridMatrix_->setShowsHorizontalScrollIndicator(false);
-    gridMatrix_->setMatrixDataSource(std::static_pointer_cast<NQMatrixViewExDataSource>(me));
-    gridMatrix_->setMatrixDelegate(std::static_pointer_cast<NQMatrixViewExDelegate>(me));
+    gridMatrix_->setMatrixDataSource(ns::weakSelf<NQMatrixViewExDataSource>(this));
+    gridMatrix_->setMatrixDelegate(ns::weakSelf<NQMatrixViewExDelegate>(this));
     gridBackground_->addSubview(gridMatrix_);
 
     startFlipLogo();
@@ -218,7 +215,7 @@ void IndexViewController::viewWillAppear(bool animated) {
 
 void IndexViewController::viewDidAppear(bool animated) {
     SubCommonViewController::viewDidAppear(animated);
-    ns::NotificationCenter::shared()->addObserver(this, ui::ApplicationWillTerminateNotification, nullptr,
+    ns::NotificationCenter::shared()->addObserver(ns::weakSelf(this), ui::ApplicationWillTerminateNotification, nullptr,
                                                   [this](const ns::Notification&) {
                                                       if (scrollFocusImage_)
                                                           scrollFocusImage_->stopTimer();
@@ -261,27 +258,24 @@ void IndexViewController::refreshPageDataWithAdRequest(bool withAds) {
     }
     NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kHome);
     const int request = ++homeRequest_;
-    std::weak_ptr<IndexViewController> weak = self();
-    auto removeLoadingOnly = ns::guard(weak, [weak]() { weak.lock()->removeLoading(); });
+    auto removeLoadingOnly = ns::guard(this, [this]() { removeLoading(); });
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kHome, {},
-        ns::guard(weak,
-                  [weak, withAds](const ns::Value& body, const OptionalText&) {
-                      auto page = weak.lock();
-                      page->didLoadAnswer(body);
+        ns::guard(this,
+                  [this, withAds](const ns::Value& body, const OptionalText&) {
+                      didLoadAnswer(body);
                       if (withAds)
-                          page->updateBootImageInfo();
+                          updateBootImageInfo();
                   }),
-        removeLoadingOnly, removeLoadingOnly, ns::guard(weak, [weak, request](const std::optional<net::Error>& error) {
-            auto page = weak.lock();
+        removeLoadingOnly, removeLoadingOnly, ns::guard(this, [this, request](const std::optional<net::Error>& error) {
             // A request replaced by a newer one shows nothing: the
             // loading indicator stays for the one that runs.
             const bool replaced = error && error->isCancelled();
-            if (replaced && request != page->homeRequest_)
+            if (replaced && request != homeRequest_)
                 return;
-            page->removeLoading();
+            removeLoading();
             if (!replaced)
-                page->updateFailureView();
+                updateFailureView();
         }));
     if (refreshHeader_ && contentTable_)
         refreshHeader_->refreshScrollViewDataSourceDidFinishLoading(contentTable_.get());
@@ -461,8 +455,7 @@ void IndexViewController::updateFailureView() {
 }
 
 void IndexViewController::showOutOfNetWork() {
-    catalogue::showNoNetworkState(networkAlert_, std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                  viewRequestFail());
+    catalogue::showNoNetworkState(networkAlert_, ns::weakSelf<ui::AlertViewDelegate>(this), viewRequestFail());
 }
 
 void IndexViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int /*index*/) {
@@ -583,7 +576,7 @@ IndexViewController::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixVi
         sectionTable->dequeueReusableCellWithIdentifier(NQIndexMatrixCell::kReuseIdentifier));
     if (!cell) {
         cell = std::make_shared<NQIndexMatrixCell>();
-        cell->playBillView()->imageView()->setDelegate(std::static_pointer_cast<NQImageViewDelegate>(self()));
+        cell->playBillView()->imageView()->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
     }
     cell->setBackgroundColor(ui::Color::clearColor());
     auto block = selectedBlock();

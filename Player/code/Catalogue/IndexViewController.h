@@ -19,6 +19,7 @@
 #include "Player/code/Membership/NQVIPExpirePromptView.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/Notification.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/RefreshTableHeaderView.h"
 #include "platform/uikit/TableView.h"
@@ -65,6 +66,7 @@ struct IndexShellServices {
 };
 
 class IndexViewController : public SubCommonViewController,
+                            public ns::Object,
                             public ui::TableViewDataSource,
                             public ui::TableViewDelegate,
                             public NQMatrixViewExDataSource,
@@ -212,8 +214,10 @@ public:
     const std::shared_ptr<NQVIPExpirePromptView>& vipExpirePromptView() const { return vipExpirePromptView_; }
     bool isPopViewShow() const { return isPopViewShow_; }
 
+protected:
+    void didMake() override;
+
 private:
-    std::shared_ptr<IndexViewController> self();
     bool showsContent() const;
     void didLoadAnswer(const ns::Value& body);
     void layoutGrid();

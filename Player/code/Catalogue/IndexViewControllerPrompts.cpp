@@ -8,6 +8,7 @@
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Screen.h"
@@ -62,13 +63,9 @@ void IndexViewController::vipExpireDetect() {
 }
 
 void IndexViewController::getUserInfo() {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kUserByToken, {SettingManager::userCenterTVToken()}, "GET", ns::Value(),
-        [weak](const ns::Value& answer) {
-            if (auto page = std::static_pointer_cast<IndexViewController>(weak.lock()))
-                page->didGetUserInfo(answer);
-        },
+        ns::guard(this, [this](const ns::Value& answer) { didGetUserInfo(answer); }),
         [](const std::optional<net::Error>&) {});
 }
 
@@ -136,7 +133,7 @@ void IndexViewController::showVIPExpirePromptView() {
     const ui::Rect frame{x, 56, kBannerWidth, kBannerHeight};
     auto banner =
         ns::make<NQVIPExpirePromptView>(frame, NQAlertMsgManager::getNQLocalAlertMsgByAlertID(alertId), login);
-    banner->setDelegate(std::static_pointer_cast<NQVIPExpirePromptViewDelegate>(self()));
+    banner->setDelegate(ns::weakSelf<NQVIPExpirePromptViewDelegate>(this));
     banner->setTag(kVipPromptTag);
     if (topBar() && topBar()->superview() == view())
         view()->insertSubviewAboveSubview(banner, topBar().get());
@@ -147,23 +144,19 @@ void IndexViewController::showVIPExpirePromptView() {
     // The timer runs from the moment the banner is added.
     auto& loop = ns::RunLoop::main();
     loop.cancelPerform(ns::PerformKey{this, "vipPrompt", ""});
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    loop.performAfter(kVipPromptSeconds, ns::PerformKey{this, "vipPrompt", ""}, [weak]() {
-        if (auto page = std::static_pointer_cast<IndexViewController>(weak.lock())) {
-            page->vipTimerRunning_ = false;
-            page->hideVIPExpirePromptView();
-        }
-    });
+    loop.performAfter(kVipPromptSeconds, ns::PerformKey{this, "vipPrompt", ""}, ns::guard(this, [this]() {
+                          vipTimerRunning_ = false;
+                          hideVIPExpirePromptView();
+                      }));
     vipTimerRunning_ = true;
 
     banner->setFrame({frame.origin.x, frame.origin.y, 0, 0});
     ui::View::animate(
         kAppearSeconds, 0, ui::ViewAnimationOptionCurveEaseInOut, [banner, frame]() { banner->setFrame(frame); },
-        [weak](bool) {
-            auto page = std::static_pointer_cast<IndexViewController>(weak.lock());
-            if (page && SettingManager::isUserLogin() && !page->currentLastDay_.empty())
-                SettingManager::setVipExpirePromptDate(ns::Value(page->currentLastDay_));
-        });
+        ns::guard(this, [this](bool) {
+            if (SettingManager::isUserLogin() && !currentLastDay_.empty())
+                SettingManager::setVipExpirePromptDate(ns::Value(currentLastDay_));
+        }));
 }
 
 void IndexViewController::hideVIPExpirePromptView() {

@@ -1,5 +1,6 @@
 #include "Player/code/Catalogue/NQChannelTypeView.h"
 
+#include "platform/foundation/Object.h"
 #include "ui/FlickTabView.h"
 
 namespace {
@@ -19,9 +20,7 @@ NQChannelTypeView::NQChannelTypeView(const ui::Rect& frame) : ui::View(frame) {
     addSubview(line);
 }
 
-NQChannelTypeView::~NQChannelTypeView() {
-    anchor_.release();
-}
+NQChannelTypeView::~NQChannelTypeView() = default;
 
 std::shared_ptr<NQFilterKeyModel> NQChannelTypeView::row(int index) const {
     if (index < 0 || index >= static_cast<int>(filterArray_.size()))
@@ -54,7 +53,7 @@ void NQChannelTypeView::awakeFromNib() {
         if (!viewWithTag(kStripTagBase + i)) {
             auto strip = ns::make<FlickTabView>(ui::Rect{0, y, frame().size.width, kRowHeight}, stripDataSource(),
                                                 kTagValueBase + i, "", false);
-            strip->setDelegate(anchor_.lend<FlickTabViewDelegate>(this));
+            strip->setDelegate(ns::weakSelf<FlickTabViewDelegate>(this));
             strip->leftCap()->setHidden(true);
             strip->rightCap()->setHidden(true);
             strip->setTag(kStripTagBase + i);

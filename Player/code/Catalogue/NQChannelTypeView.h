@@ -7,7 +7,7 @@
 // Ownership: the delegate is held weakly; the strips hold this panel weakly. Thread: main thread only.
 #include "Player/code/Catalogue/NQChannelFilterModel.h"
 #include "Player/code/Catalogue/NQChannelTypeDelegate.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/View.h"
 #include "ui/FlickTabViewDataSource.h"
 #include "ui/FlickTabViewDelegate.h"
@@ -33,7 +33,9 @@ public:
     std::shared_ptr<NQChannelTypeDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<NQChannelTypeDelegate> delegate) { delegate_ = std::move(delegate); }
     // This panel as a strip's data source (the list's sort strip uses it too).
-    std::shared_ptr<FlickTabViewDataSource> stripDataSource() { return anchor_.lend<FlickTabViewDataSource>(this); }
+    std::shared_ptr<FlickTabViewDataSource> stripDataSource() {
+        return ns::weakSelf<FlickTabViewDataSource>(this).lock();
+    }
 
     // Builds the strips of shown rows that have none yet (from the second row on).
     void awakeFromNib();
@@ -58,7 +60,6 @@ private:
     std::shared_ptr<NQFilterKeyModel> rowOf(const FlickTabView* view) const;
     std::shared_ptr<NQFilterKeyModel> row(int index) const;
 
-    ns::Anchor anchor_;
     NQFilterModel::Rows filterArray_;
     std::weak_ptr<NQChannelTypeDelegate> delegate_;
 };

@@ -6,6 +6,7 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/ViewAdditions/SubView.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -58,29 +59,22 @@ NQExchangeAppViewController::~NQExchangeAppViewController() {
         focusView_->setDelegate({});
 }
 
-std::shared_ptr<NQExchangeAppViewController> NQExchangeAppViewController::self() {
-    return std::static_pointer_cast<NQExchangeAppViewController>(shared_from_this());
-}
-
 // --- Building ---
 
 void NQExchangeAppViewController::loadView() {
     CommonViewController::loadView();
-    auto me = self();
     const double screenHeight = ui::Screen::mainScreen()->bounds().size.height;
     auto back = std::make_shared<ui::Button>(ui::Rect{5, 0, 44, 44});
     back->setBackgroundImageForState(ui::Image::imageNamed("md_title_back.png"), ui::ControlStateNormal);
     back->setBackgroundImageForState(ui::Image::imageNamed("md_title_back_click.png"), ui::ControlStateHighlighted);
     back->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
-    std::weak_ptr<ui::ViewController> weak = me;
-    back->addTarget(
-        this,
-        [weak](ui::Control*, const ui::Event*) {
-            if (auto page = weak.lock())
-                if (auto nav = page->navigationController())
-                    nav->popViewControllerAnimated(true);
-        },
-        ui::ControlEventTouchUpInside);
+    back->addTarget(this,
+                    ns::guard(this,
+                              [this](ui::Control*, const ui::Event*) {
+                                  if (auto nav = navigationController())
+                                      nav->popViewControllerAnimated(true);
+                              }),
+                    ui::ControlEventTouchUpInside);
     topBar()->addSubview(back);
     // The back arrow takes the logo's place.
     imageLogo()->setHidden(true);
@@ -105,7 +99,7 @@ void NQExchangeAppViewController::loadView() {
     focusView_->setShowsHorizontalScrollIndicator(false);
     focusView_->setShowsVerticalScrollIndicator(false);
     focusView_->setScrollsToTop(false);
-    focusView_->setDelegate(std::static_pointer_cast<NQMatrixViewExDelegate>(me));
+    focusView_->setDelegate(ns::weakSelf<NQMatrixViewExDelegate>(this));
     topView_->addSubview(focusView_);
     auto strip = std::make_shared<ui::View>(ui::Rect{0, 210, kPageWidth, 12});
     auto info = std::make_shared<ui::ImageView>(ui::Rect{0, 0, kPageWidth, 12});
@@ -152,11 +146,7 @@ void NQExchangeAppViewController::getCurrentPageDataExchid(int mode, const std::
     if (!NetworkReachability::connectedToNetwork()) {
         // Nothing sent: the grid may ask again. It marks itself loading after asking, so it is told on the next
         // turn of the loop.
-        std::weak_ptr<ui::ViewController> weak = weak_from_this();
-        ns::dispatchAsyncMain([weak] {
-            if (auto me = std::static_pointer_cast<NQExchangeAppViewController>(weak.lock()))
-                me->pageEnded();
-        });
+        ns::dispatchAsyncMain(ns::guard(this, [this] { pageEnded(); }));
         return;
     }
     requestRecommentAppPage(exchid, currentPage_ + 1);
@@ -167,23 +157,21 @@ void NQExchangeAppViewController::requestRecommentAppPage(const std::optional<st
     if (pageMode_ == 0 || !recommentAppModel_ || !recommentAppModel_->exchange() ||
         !recommentAppModel_->exchange()->total())
         addLoading();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto alive = [weak, selection = selection_]() {
-        auto me = std::static_pointer_cast<NQExchangeAppViewController>(weak.lock());
-        return me && me->selection_ == selection ? me : nullptr;
-    };
-    auto ended = [alive]() {
-        if (auto me = alive()) {
-            me->removeLoading();
-            me->pageEnded();
+    // Answers of a list that was replaced meanwhile are dropped.
+    const int selection = selection_;
+    const std::function<void()> ended = ns::guard(this, [this, selection]() {
+        if (selection_ == selection) {
+            removeLoading();
+            pageEnded();
         }
-    };
+    });
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kExchangeApps, {exchid.value_or(""), std::to_string(page)}, false, "GET", ns::Value(),
-        [alive, page](const ns::Value& body, const OptionalText&) {
-            if (auto me = alive())
-                me->didGetPage(body, page);
-        },
+        ns::guard(this,
+                  [this, selection, page](const ns::Value& body, const OptionalText&) {
+                      if (selection_ == selection)
+                          didGetPage(body, page);
+                  }),
         ended, ended, {}, [ended](const std::optional<net::Error>&) { ended(); });
 }
 
@@ -244,10 +232,9 @@ void NQExchangeAppViewController::loadFocusImage() {
         return;
     set7Frame(*topView_, {0, 44, kPageWidth, kFocusHeight});
     topView_->setHidden(false);
-    auto me = self();
     auto picture = [&](int item, double x) {
         auto view = std::make_shared<NQImageView>(ui::Rect{x, 0, kPageWidth / 2, kFocusHeight});
-        view->setDelegate(std::static_pointer_cast<NQImageViewDelegate>(me));
+        view->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
         view->setTag(kPictureTagBase + item);
         ImageCacheManager::setImageViewWithUrlStringWithDefaultString(
             view, text(exchangefocusArrray_[static_cast<std::size_t>(item)]->icon()), "default_qiro_640_362");
@@ -283,14 +270,11 @@ void NQExchangeAppViewController::loadFocusImage() {
 void NQExchangeAppViewController::startScrollTimer() {
     stopScrollTimer();
     timerRunning_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    ns::RunLoop::main().performAfter(kScrollSeconds, ns::PerformKey{this, "focusTimer", ""}, [weak]() {
-        if (auto me = std::static_pointer_cast<NQExchangeAppViewController>(weak.lock())) {
-            me->scrollFoucsImageView();
-            if (me->timerRunning_)
-                me->startScrollTimer();
-        }
-    });
+    ns::RunLoop::main().performAfter(kScrollSeconds, ns::PerformKey{this, "focusTimer", ""}, ns::guard(this, [this]() {
+                                         scrollFoucsImageView();
+                                         if (timerRunning_)
+                                             startScrollTimer();
+                                     }));
 }
 
 void NQExchangeAppViewController::stopScrollTimer() {
@@ -320,11 +304,8 @@ void NQExchangeAppViewController::updateOrderOfViews(ui::ScrollView* scrollView)
     const double x = scrollView->contentOffset().x;
     if (focusPageCount_ < 3 || (x != (focusPageCount_ - 1) * kPageWidth && x >= kPageWidth))
         return;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    ns::RunLoop::main().performAfter(0, ns::PerformKey{this, "focusOrder", ""}, [weak]() {
-        if (auto me = std::static_pointer_cast<NQExchangeAppViewController>(weak.lock()))
-            me->updateOffsetsOfViews();
-    });
+    ns::RunLoop::main().performAfter(0, ns::PerformKey{this, "focusOrder", ""},
+                                     ns::guard(this, [this]() { updateOffsetsOfViews(); }));
 }
 
 void NQExchangeAppViewController::updateOffsetsOfViews() {
@@ -381,15 +362,14 @@ void NQExchangeAppViewController::loadSegementView() {
         segement_->setSelectedSegmentIndex(0);
         segement_->setTitleSize(18);
         segement_->setTintColorWithFrame(kBlue, segement_->frame());
-        std::weak_ptr<ui::ViewController> weak = weak_from_this();
-        segement_->addTarget(
-            this,
-            [weak](ui::Control* control, const ui::Event*) {
-                auto me = std::static_pointer_cast<NQExchangeAppViewController>(weak.lock());
-                if (me && control)
-                    me->segementAction(static_cast<ui::SegmentedControl*>(control)->selectedSegmentIndex());
-            },
-            ui::ControlEventValueChanged);
+        segement_->addTarget(this,
+                             ns::guard(this,
+                                       [this](ui::Control* control, const ui::Event*) {
+                                           if (control)
+                                               segementAction(
+                                                   static_cast<ui::SegmentedControl*>(control)->selectedSegmentIndex());
+                                       }),
+                             ui::ControlEventValueChanged);
         view()->addSubview(segement_);
     }
     if (exchangefocusArrray_.empty())
@@ -413,10 +393,9 @@ void NQExchangeAppViewController::loadMatrixView() {
             ui::Rect{20, y, 984, screenWidth - 21 - 44 - controlHeight - topHeight - 50 - 15 - 20});
         appMatrixView_->setBackgroundColor(ui::Color::clearColor());
         appMatrixView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-        auto me = self();
-        appMatrixView_->setMatrixDelegate(std::static_pointer_cast<NQMatrixViewExDelegate>(me));
-        appMatrixView_->setMatrixDataSource(std::static_pointer_cast<NQMatrixViewExDataSource>(me));
-        appMatrixView_->setRefreshDelegate(std::static_pointer_cast<NQDropDownRefreshViewDelegate>(me));
+        appMatrixView_->setMatrixDelegate(ns::weakSelf<NQMatrixViewExDelegate>(this));
+        appMatrixView_->setMatrixDataSource(ns::weakSelf<NQMatrixViewExDataSource>(this));
+        appMatrixView_->setRefreshDelegate(ns::weakSelf<NQDropDownRefreshViewDelegate>(this));
         appMatrixView_->setScrollEnabled(true);
         appMatrixView_->setBounces(true);
         view()->addSubview(appMatrixView_);
@@ -447,19 +426,17 @@ std::shared_ptr<ui::TableViewCell> NQExchangeAppViewController::matrixViewSectio
     auto cell = std::dynamic_pointer_cast<NQRecommendAppCell>(
         sectionTable->dequeueReusableCellWithIdentifier("matrixPortraitCell"));
     if (!cell) {
-        cell = std::make_shared<NQRecommendAppCell>(ui::TableViewCellStyle::Default, "matrixPortraitCell");
+        cell = ns::make<NQRecommendAppCell>(ui::TableViewCellStyle::Default, "matrixPortraitCell");
         cell->setBackgroundColor(ui::Color::clearColor());
-        std::weak_ptr<ui::ViewController> weak = weak_from_this();
         std::weak_ptr<NQRecommendAppCell> weakCell = cell;
-        cell->downloadBtn()->addTarget(
-            this,
-            [weak, weakCell](ui::Control*, const ui::Event*) {
-                auto me = std::static_pointer_cast<NQExchangeAppViewController>(weak.lock());
-                auto card = weakCell.lock();
-                if (me && card)
-                    me->jumpToUrl(card->buttonRow(), card->buttonSection());
-            },
-            ui::ControlEventTouchUpInside);
+        cell->downloadBtn()->addTarget(this,
+                                       ns::guard(this,
+                                                 [this, weakCell](ui::Control*, const ui::Event*) {
+                                                     auto card = weakCell.lock();
+                                                     if (card)
+                                                         jumpToUrl(card->buttonRow(), card->buttonSection());
+                                                 }),
+                                       ui::ControlEventTouchUpInside);
     }
     const int k = kColumns * path.section + path.row;
     if (k < 0 || k >= static_cast<int>(dataArray_.size()))

@@ -111,7 +111,6 @@ public:
     void NQImageViewTouchEnd(NQImageView* view) override;
 
 private:
-    std::shared_ptr<NQExchangeAppViewController> self();
     void didGetPage(const ns::Value& body, int page);
     void pageEnded();
     void open(int category, int position, const std::shared_ptr<NQRecommentAppInfo>& item);

@@ -5,6 +5,7 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Button.h"
@@ -67,17 +68,20 @@ NQMainChannelView::NQMainChannelView(const ui::Rect& frame) : ui::View(frame) {
     contentTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     contentTableView_->setAlwaysBounceVertical(false);
     contentTableView_->setShowsVerticalScrollIndicator(false);
-    contentTableView_->setDataSource(lent<ui::TableViewDataSource>());
-    contentTableView_->setDelegate(lent<ui::TableViewDelegate>());
     addSubview(contentTableView_);
 
     refreshHeader_ = std::make_shared<ui::RefreshTableHeaderView>(ui::Rect{0, -43, frame.size.width, 33});
-    refreshHeader_->setDelegate(lent<ui::RefreshTableHeaderDelegate>());
     contentTableView_->addSubview(refreshHeader_);
 
-    scrollFocusImage_ = std::make_shared<ScrollFocusImageView>(ui::Rect{0, 0, kCarouselWidth, kCarouselHeight});
-    scrollFocusImage_->setDelegate(lent<ScrollFocusImageViewDelegate>());
+    scrollFocusImage_ = ns::make<ScrollFocusImageView>(ui::Rect{0, 0, kCarouselWidth, kCarouselHeight});
     scrollFocusImage_->setHidden(true);
+}
+
+void NQMainChannelView::didMake() {
+    contentTableView_->setDataSource(ns::weakSelf<ui::TableViewDataSource>(this));
+    contentTableView_->setDelegate(ns::weakSelf<ui::TableViewDelegate>(this));
+    refreshHeader_->setDelegate(ns::weakSelf<ui::RefreshTableHeaderDelegate>(this));
+    scrollFocusImage_->setDelegate(ns::weakSelf<ScrollFocusImageViewDelegate>(this));
 }
 
 NQMainChannelView::~NQMainChannelView() {
@@ -108,28 +112,24 @@ double NQMainChannelView::rowHeightOfBlock(int block) const {
 
 void NQMainChannelView::requestChannelDataCompletionHandler(const std::string& cid, Completion completion) {
     currentCid_ = cid;
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    auto self = [weak]() { return std::static_pointer_cast<NQMainChannelView>(weak.lock()); };
     auto report = [completion](bool empty) {
         if (completion)
             completion(empty);
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kChannelIndex, {cid},
-        [self, report](const ns::Value& body, const OptionalText&) {
-            auto view = self();
-            if (!view)
-                return;
-            view->channelIndexData_ = NQJSONModel::modelWithJSON<NQChannelIndexModel>(body);
-            view->scrollFocusImage_->setHidden(false);
-            view->scrollFocusImage_->reloadData();
-            const bool hasPictures = view->channelIndexData_ && !view->channelIndexData_->focuspic().empty();
-            view->contentTableView_->setTableHeaderView(hasPictures ? view->scrollFocusImage_ : nullptr);
-            view->contentTableView_->reloadData();
-            report(!view->channelIndexData_ || view->channelIndexData_->block().empty());
-        },
-        [] {}, [self, report] { self() ? report(true) : void(); },
-        [self, report](const std::optional<net::Error>&) { self() ? report(true) : void(); });
+        ns::guard(this,
+                  [this, report](const ns::Value& body, const OptionalText&) {
+                      channelIndexData_ = NQJSONModel::modelWithJSON<NQChannelIndexModel>(body);
+                      scrollFocusImage_->setHidden(false);
+                      scrollFocusImage_->reloadData();
+                      const bool hasPictures = channelIndexData_ && !channelIndexData_->focuspic().empty();
+                      contentTableView_->setTableHeaderView(hasPictures ? scrollFocusImage_ : nullptr);
+                      contentTableView_->reloadData();
+                      report(!channelIndexData_ || channelIndexData_->block().empty());
+                  }),
+        [] {}, ns::guard(this, [report] { report(true); }),
+        ns::guard(this, [report](const std::optional<net::Error>&) { report(true); }));
 }
 
 // --- Opening ---
@@ -239,8 +239,8 @@ std::shared_ptr<ui::TableViewCell> NQMainChannelView::tableViewCellForRowAtIndex
     grid->setScrollEnabled(false);
     grid->setShowsVerticalScrollIndicator(true);
     grid->setShowsHorizontalScrollIndicator(false);
-    grid->setMatrixDataSource(lent<NQMatrixViewExDataSource>());
-    grid->setMatrixDelegate(lent<NQMatrixViewExDelegate>());
+    grid->setMatrixDataSource(ns::weakSelf<NQMatrixViewExDataSource>(this));
+    grid->setMatrixDelegate(ns::weakSelf<NQMatrixViewExDelegate>(this));
     cell->contentView()->addSubview(grid);
     grid->reloadData();
     return cell;
@@ -262,11 +262,7 @@ std::shared_ptr<ui::View> NQMainChannelView::tableViewViewForHeaderInSection(ui:
     header->setBackgroundColor(ui::Color::clearColor());
     if (!block)
         return header;
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    auto open = [weak, section](ui::Control*, const ui::Event*) {
-        if (auto view = std::static_pointer_cast<NQMainChannelView>(weak.lock()))
-            view->enterChannel(section);
-    };
+    auto open = ns::guard(this, [this, section](ui::Control*, const ui::Event*) { enterChannel(section); });
 
     auto titleButton = std::make_shared<ui::Button>(ui::Rect{0, -2, 320, 35});
     titleButton->setTag(section);
@@ -278,7 +274,7 @@ std::shared_ptr<ui::View> NQMainChannelView::tableViewViewForHeaderInSection(ui:
     title->setNumberOfLines(1);
     title->setText(text(block->name()));
     titleButton->addSubview(title);
-    titleButton->addTarget(anchor_, open, ui::ControlEventTouchUpInside);
+    titleButton->addTarget(ns::weakSelf(this), open, ui::ControlEventTouchUpInside);
     header->addSubview(titleButton);
 
     auto link = block->effectiveLink();
@@ -289,7 +285,7 @@ std::shared_ptr<ui::View> NQMainChannelView::tableViewViewForHeaderInSection(ui:
         more->setTitleForState(std::string("更多"), ui::ControlStateNormal);
         more->setTitleColorForState(kGrey, ui::ControlStateNormal);
         more->titleLabel()->setFont(ui::Font::systemFont(16));
-        more->addTarget(anchor_, open, ui::ControlEventTouchUpInside);
+        more->addTarget(ns::weakSelf(this), open, ui::ControlEventTouchUpInside);
         header->addSubview(more);
     }
     return header;
@@ -350,7 +346,7 @@ NQMainChannelView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixView
 
     auto tile = catalogue::makePosterTile(matrixView->frame().size.width / kColumns, text(item.nameCn()), kTileTag);
     const auto& image = tile->imageView();
-    image->setDelegate(lent<NQImageViewDelegate>());
+    image->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
     image->setIndexPath(path);
     image->setIndex(b);
 
@@ -399,14 +395,11 @@ std::shared_ptr<NQImageView> NQMainChannelView::viewForFocusPage(int page) {
 }
 
 void NQMainChannelView::refreshTableHeaderDidTriggerRefresh(ui::RefreshTableHeaderView* /*view*/) {
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    ns::RunLoop::main().performAfter(kRefreshDelay, ns::PerformKey{this, "refresh", ""}, [weak]() {
-        auto view = std::static_pointer_cast<NQMainChannelView>(weak.lock());
-        if (!view)
-            return;
-        view->requestChannelDataCompletionHandler(view->currentCid_, {});
-        view->refreshHeader_->refreshScrollViewDataSourceDidFinishLoading(view->contentTableView_.get());
-    });
+    ns::RunLoop::main().performAfter(kRefreshDelay, ns::PerformKey{this, "refresh", ""}, ns::guard(this, [this]() {
+                                         requestChannelDataCompletionHandler(currentCid_, {});
+                                         refreshHeader_->refreshScrollViewDataSourceDidFinishLoading(
+                                             contentTableView_.get());
+                                     }));
 }
 
 bool NQMainChannelView::refreshTableHeaderDataSourceIsLoading(ui::RefreshTableHeaderView* /*view*/) {

@@ -5,11 +5,13 @@
 // converted to the dispatcher's; links go to the page (its delegate).
 //
 // Ownership: owns its table, carousel and pull header; holds its delegate weakly; its table, grids, carousel,
-// pull header and poster image views hold it weakly. Request callbacks reach it through weak guards.
+// pull header and poster image views hold it weakly (set up in didMake: made with ns::make). Request callbacks
+// reach it through ns::guard.
 // Thread: main thread only.
 #include "Player/code/Catalogue/NQChannelIndexModel.h"
 #include "Player/code/Catalogue/NQMainChannelViewDelegate.h"
 #include "Player/code/Catalogue/ScrollFocusImageViewDelegate.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/RefreshTableHeaderView.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQImageViewDelegate.h"
@@ -26,6 +28,7 @@ class Button;
 class ScrollFocusImageView;
 
 class NQMainChannelView : public ui::View,
+                          public ns::Object,
                           public ui::TableViewDataSource,
                           public ui::TableViewDelegate,
                           public NQMatrixViewExDataSource,
@@ -100,16 +103,15 @@ public:
     std::optional<ns::Date> refreshTableHeaderDataSourceLastUpdated(ui::RefreshTableHeaderView* view) override;
     void NQImageViewTouchEnd(NQImageView* view) override;
 
+protected:
+    void didMake() override;
+
 private:
-    template <class T> std::shared_ptr<T> lent() { return std::shared_ptr<T>(anchor_, static_cast<T*>(this)); }
     std::shared_ptr<ChannelListBlockModel> blockAt(int index) const;
     int channel() const;
     void record(int action, int position, const std::string& name, bool success) const;
 
     std::weak_ptr<NQMainChannelViewDelegate> delegate_;
-    // Lends the tables, grids, carousel and views a weak reference to this view (made before any shared_ptr to
-    // it exists); it dies with the view.
-    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
     std::string currentCid_;
     std::shared_ptr<NQChannelIndexModel> channelIndexData_;
     std::shared_ptr<ui::TableView> contentTableView_;

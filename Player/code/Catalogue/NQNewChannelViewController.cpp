@@ -6,8 +6,8 @@
 #include "Player/code/Catalogue/NQSubchannelView.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/DeviceFacts.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
@@ -43,17 +43,12 @@ NQNewChannelViewController::~NQNewChannelViewController() {
         networkAlert_->setDelegate({});
 }
 
-std::shared_ptr<NQNewChannelViewController> NQNewChannelViewController::self() {
-    return std::static_pointer_cast<NQNewChannelViewController>(shared_from_this());
-}
-
 bool NQNewChannelViewController::isNewAddedChannel() const {
     return currentCid_ == "1004" || currentCid_ == "1005";
 }
 
 void NQNewChannelViewController::loadView() {
     SubCommonViewController::loadView();
-    auto me = self();
     channelLbl()->setText(channelTitle_);
     view()->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
 
@@ -64,14 +59,13 @@ void NQNewChannelViewController::loadView() {
     segment_->setTintColorWithFrame(kBlue, ui::Rect{392, 4, 240, 36});
     segment_->setSelectedSegmentIndex(0);
     segment_->setHidden(true);
-    std::weak_ptr<NQNewChannelViewController> weak = me;
-    segment_->addTarget(
-        std::weak_ptr<const void>(me),
-        [weak](ui::Control* sender, const ui::Event*) {
-            if (auto page = weak.lock())
-                page->segementAction(static_cast<ui::SegmentedControl*>(sender)->selectedSegmentIndex());
-        },
-        ui::ControlEventValueChanged);
+    segment_->addTarget(ns::weakSelf(this),
+                        ns::guard(this,
+                                  [this](ui::Control* sender, const ui::Event*) {
+                                      segementAction(
+                                          static_cast<ui::SegmentedControl*>(sender)->selectedSegmentIndex());
+                                  }),
+                        ui::ControlEventValueChanged);
     topBar()->addSubview(segment_);
     if (isNewAddedChannel())
         segment_->removeFromSuperview();
@@ -82,13 +76,13 @@ void NQNewChannelViewController::loadView() {
     contentView_->setBackgroundColor(ui::Color::clearColor());
     view()->addSubview(contentView_);
 
-    mainChannelView_ = std::make_shared<NQMainChannelView>(ui::Rect{0, 20, 1024, 629});
-    mainChannelView_->setDelegate(std::static_pointer_cast<NQMainChannelViewDelegate>(me));
+    mainChannelView_ = ns::make<NQMainChannelView>(ui::Rect{0, 20, 1024, 629});
+    mainChannelView_->setDelegate(ns::weakSelf<NQMainChannelViewDelegate>(this));
     mainChannelView_->setHidden(true);
     contentView_->addSubview(mainChannelView_);
 
-    subChannelView_ = std::make_shared<NQSubchannelView>(ui::Rect{0, 0, 1024, 649}, currentCid_, isAlbum_);
-    subChannelView_->setDelegate(std::static_pointer_cast<NQSubchannelViewDelegate>(me));
+    subChannelView_ = ns::make<NQSubchannelView>(ui::Rect{0, 0, 1024, 649}, currentCid_, isAlbum_);
+    subChannelView_->setDelegate(ns::weakSelf<NQSubchannelViewDelegate>(this));
     subChannelView_->setHidden(true);
     contentView_->addSubview(subChannelView_);
 
@@ -97,27 +91,21 @@ void NQNewChannelViewController::loadView() {
 
 void NQNewChannelViewController::loadMainView(std::function<void(bool empty)> then) {
     addLoading();
-    std::weak_ptr<NQNewChannelViewController> weak = self();
-    mainChannelView_->requestChannelDataCompletionHandler(currentCid_, [weak, then](bool empty) {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        page->removeLoading();
-        then(empty);
-    });
+    mainChannelView_->requestChannelDataCompletionHandler(currentCid_, ns::guard(this, [this, then](bool empty) {
+                                                              removeLoading();
+                                                              then(empty);
+                                                          }));
 }
 
 void NQNewChannelViewController::viewWillAppear(bool animated) {
     SubCommonViewController::viewWillAppear(animated);
     ns::NotificationCenter::shared()->post(kHideVIPExpirePromptViewNotification);
-    std::weak_ptr<NQNewChannelViewController> weak = self();
     if (!mainChannelView_->channelIndexData()) {
-        loadMainView([weak](bool empty) {
-            auto page = weak.lock();
-            page->refreshSegmentControl(empty);
-            if (page->initType_ == 1)
-                page->enterSubChannelWithFilterArrayWithFilterTitle(page->enterFilterArray_, page->initFilterTitle_);
-        });
+        loadMainView(ns::guard(this, [this](bool empty) {
+            refreshSegmentControl(empty);
+            if (initType_ == 1)
+                enterSubChannelWithFilterArrayWithFilterTitle(enterFilterArray_, initFilterTitle_);
+        }));
     } else if (initType_ == 1) {
         enterSubChannelWithFilterArrayWithFilterTitle(enterFilterArray_, initFilterTitle_);
     }
@@ -176,8 +164,7 @@ void NQNewChannelViewController::showMainChannelView() {
         viewRequestFail()->setHidden(true);
     closeFilterPanel();
     if (!mainChannelView_->channelIndexData()) {
-        std::weak_ptr<NQNewChannelViewController> weak = self();
-        loadMainView([weak](bool empty) { weak.lock()->refreshSegmentControl(empty); });
+        loadMainView(ns::guard(this, [this](bool empty) { refreshSegmentControl(empty); }));
     }
 }
 
@@ -199,11 +186,9 @@ void NQNewChannelViewController::enterSubChannelWithFilterArrayWithFilterTitle(c
         showSubChannelView({});
         return;
     }
-    std::weak_ptr<NQNewChannelViewController> weak = self();
-    showSubChannelView([weak, filters, title]() {
-        if (auto page = weak.lock())
-            page->subChannelView_->refreshChannelDataWithFilterArrayFilterTitle(filters, title);
-    });
+    showSubChannelView(ns::guard(this, [this, filters, title]() {
+        subChannelView_->refreshChannelDataWithFilterArrayFilterTitle(filters, title);
+    }));
 }
 
 void NQNewChannelViewController::pushToSubchannelViewControllerWithCidWithTitleWithFilterArray(
@@ -226,8 +211,7 @@ bool NQNewChannelViewController::isSelectSubchannel() {
 }
 
 void NQNewChannelViewController::showOutOfNetWork() {
-    catalogue::showNoNetworkState(networkAlert_, std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                  viewRequestFail());
+    catalogue::showNoNetworkState(networkAlert_, ns::weakSelf<ui::AlertViewDelegate>(this), viewRequestFail());
     mainChannelView_->setHidden(true);
     subChannelView_->setHidden(true);
     segment_->setHidden(true);
@@ -245,19 +229,17 @@ void NQNewChannelViewController::reloadFailRequestData() {
         return;
     }
     viewRequestFail()->setHidden(true);
-    std::weak_ptr<NQNewChannelViewController> weak = self();
     if (isNewAddedChannel()) {
-        loadMainView([weak](bool empty) { weak.lock()->refreshSegmentControl(empty); });
+        loadMainView(ns::guard(this, [this](bool empty) { refreshSegmentControl(empty); }));
     } else if (!segment_->isHidden() && segment_->selectedSegmentIndex() == 0) {
-        loadMainView([weak](bool empty) {
-            auto page = weak.lock();
+        loadMainView(ns::guard(this, [this](bool empty) {
             if (empty) {
-                page->showOutOfNetWork();
+                showOutOfNetWork();
             } else {
-                page->showMainChannelView();
-                page->segment_->setHidden(false);
+                showMainChannelView();
+                segment_->setHidden(false);
             }
-        });
+        }));
     } else {
         mainChannelView_->setHidden(true);
         subChannelView_->setHidden(false);

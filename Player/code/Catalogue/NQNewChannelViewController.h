@@ -76,7 +76,6 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
 
 private:
-    std::shared_ptr<NQNewChannelViewController> self();
     void loadMainView(std::function<void(bool empty)> then);
     void closeFilterPanel();
 

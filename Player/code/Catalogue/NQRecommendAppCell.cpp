@@ -1,5 +1,6 @@
 #include "Player/code/Catalogue/NQRecommendAppCell.h"
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/ImageView.h"
@@ -20,7 +21,6 @@ NQRecommendAppCell::NQRecommendAppCell(ui::TableViewCellStyle style, const std::
     setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
     bgView_ = std::make_shared<NQImageView>(ui::Rect{0, 0, 318, 100});
     bgView_->setBackgroundColor(ui::Color::whiteColor());
-    bgView_->setDelegate(anchor_.lend<NQImageViewDelegate>(this));
     contentView()->addSubview(bgView_);
     icon_ = std::make_shared<ui::ImageView>(ui::Rect{15, 18, 64, 64});
     icon_->setBackgroundColor(ui::Color::clearColor());
@@ -51,9 +51,11 @@ NQRecommendAppCell::NQRecommendAppCell(ui::TableViewCellStyle style, const std::
     bgView_->addSubview(rule);
 }
 
-NQRecommendAppCell::~NQRecommendAppCell() {
-    anchor_.release();
+void NQRecommendAppCell::didMake() {
+    bgView_->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
 }
+
+NQRecommendAppCell::~NQRecommendAppCell() = default;
 
 void NQRecommendAppCell::NQImageViewTouchBegin(NQImageView* /*view*/) {
     if (auto old = contentView()->viewWithTag(kPressTag))

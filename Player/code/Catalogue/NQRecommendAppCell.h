@@ -1,8 +1,8 @@
 #pragma once
 // NQRecommendAppCell: an app card of the recommended-apps grid: icon, name, description and a "下载" button on a
 // white card that lights up blue while pressed. The card opens nothing itself. Turned a quarter turn, as every
-// grid cell. Main thread only.
-#include "platform/foundation/Guard.h"
+// grid cell. Made with ns::make (the card's delegate is set in didMake). Main thread only.
+#include "platform/foundation/Object.h"
 #include "platform/uikit/TableViewCell.h"
 #include "ui/NQImageViewDelegate.h"
 
@@ -15,7 +15,7 @@ class Label;
 } // namespace ui
 class NQImageView;
 
-class NQRecommendAppCell : public ui::TableViewCell, public NQImageViewDelegate {
+class NQRecommendAppCell : public ui::TableViewCell, public ns::Object, public NQImageViewDelegate {
 public:
     static constexpr int kPressTag = 1107;
 
@@ -40,8 +40,10 @@ public:
     void NQImageViewTouchCancel(NQImageView* view) override;
     void NQImageViewTouchEnd(NQImageView* view) override;
 
+protected:
+    void didMake() override;
+
 private:
-    ns::Anchor anchor_;
     std::shared_ptr<NQImageView> bgView_;
     std::shared_ptr<ui::ImageView> icon_;
     std::shared_ptr<ui::Label> titleLabel_;

@@ -7,6 +7,7 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/ActivityIndicatorView.h"
@@ -88,9 +89,6 @@ NQSubchannelView::NQSubchannelView(const ui::Rect& frame, const std::string& cid
     categoryBtn_->setImageEdgeInsets({0, 85, 0, 0});
     categoryBtn_->setTitleEdgeInsets({0, -20, 0, 0});
     categoryBtn_->setHidden(true);
-    categoryBtn_->addTarget(
-        anchor_.weak(), [this](ui::Control*, const ui::Event*) { sortBtnSelected(true); },
-        ui::ControlEventTouchUpInside);
     filterView_->addSubview(categoryBtn_);
 
     matrixContent_ = ns::make<NQDropDownRefreshMatrixView>(ui::Rect{10, kTitleBarHeight, 1004, 595});
@@ -99,17 +97,12 @@ NQSubchannelView::NQSubchannelView(const ui::Rect& frame, const std::string& cid
     matrixContent_->setScrollEnabled(true);
     matrixContent_->setBounces(true);
     matrixContent_->setShowsVerticalScrollIndicator(false);
-    matrixContent_->setMatrixDataSource(anchor_.lend<NQMatrixViewExDataSource>(this));
-    matrixContent_->setMatrixDelegate(anchor_.lend<NQMatrixViewExDelegate>(this));
-    matrixContent_->setRefreshDelegate(anchor_.lend<NQDropDownRefreshViewDelegate>(this));
     addSubview(matrixContent_);
     refreshHeader_ =
         std::make_shared<ui::RefreshTableHeaderView>(ui::Rect{0, -43, matrixContent_->frame().size.width, 33});
-    refreshHeader_->setDelegate(anchor_.lend<ui::RefreshTableHeaderDelegate>(this));
     matrixContent_->addSubview(refreshHeader_);
 
     channelTypeView_ = std::make_shared<NQChannelTypeView>(ui::Rect{0, kTitleBarHeight, kWidth, 176});
-    channelTypeView_->setDelegate(anchor_.lend<NQChannelTypeDelegate>(this));
     channelTypeView_->setBackgroundColor(ui::Color::rgb255(229, 229, 229));
     channelTypeView_->setHidden(true);
     addSubview(channelTypeView_);
@@ -138,13 +131,19 @@ NQSubchannelView::NQSubchannelView(const ui::Rect& frame, const std::string& cid
     addSubview(noDataView_);
 }
 
-NQSubchannelView::~NQSubchannelView() {
-    anchor_.release();
-    ns::RunLoop::main().cancelPerforms(this);
+void NQSubchannelView::didMake() {
+    categoryBtn_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { sortBtnSelected(true); },
+        ui::ControlEventTouchUpInside);
+    matrixContent_->setMatrixDataSource(ns::weakSelf<NQMatrixViewExDataSource>(this));
+    matrixContent_->setMatrixDelegate(ns::weakSelf<NQMatrixViewExDelegate>(this));
+    matrixContent_->setRefreshDelegate(ns::weakSelf<NQDropDownRefreshViewDelegate>(this));
+    refreshHeader_->setDelegate(ns::weakSelf<ui::RefreshTableHeaderDelegate>(this));
+    channelTypeView_->setDelegate(ns::weakSelf<NQChannelTypeDelegate>(this));
 }
 
-std::shared_ptr<NQSubchannelView> NQSubchannelView::self() {
-    return std::static_pointer_cast<NQSubchannelView>(shared_from_this());
+NQSubchannelView::~NQSubchannelView() {
+    ns::RunLoop::main().cancelPerforms(this);
 }
 
 int NQSubchannelView::channel() const {
@@ -163,41 +162,40 @@ void NQSubchannelView::requestTypeDataWithCompletion(std::function<void()> compl
         !NQDataModelEngine::isDataCachedAndDynamicValues(URLModule::kFilter, {})) {
         return;
     }
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    auto alive = [weak]() { return std::static_pointer_cast<NQSubchannelView>(weak.lock()); };
     auto done = [completion]() {
         if (completion)
             completion();
     };
-    auto failed = [alive, done]() {
-        if (auto view = alive())
-            if (auto owner = view->delegate())
-                owner->showOutOfNetWork();
+    // The completion runs also when the view is gone.
+    const std::function<void()> showOutOfNetwork = ns::guard(this, [this]() {
+        if (auto owner = delegate())
+            owner->showOutOfNetWork();
+    });
+    auto failed = [showOutOfNetwork, done]() {
+        showOutOfNetwork();
         done();
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kFilter, {},
-        [alive, done, failed](const ns::Value& body, const OptionalText&) {
-            auto view = alive();
-            if (!view)
-                return;
-            auto model = NQJSONModel::modelWithJSON<NQChannelFilterModel>(body);
-            view->channelFilterModel_ = model;
-            if (!model) {
-                failed();
-                return;
-            }
-            for (const auto& entry : model->filter()) {
-                if (entry && entry->cid() && *entry->cid() == view->currentCid_) {
-                    view->currentCidFilterArray_ = entry->filter();
-                    view->initFilterKeyArray();
-                }
-            }
-            view->refreshFilterView();
-            done();
-            view->getCurrentPageData(0);
-            view->needUnfoldFilterView();
-        },
+        ns::guard(this,
+                  [this, done, failed](const ns::Value& body, const OptionalText&) {
+                      auto model = NQJSONModel::modelWithJSON<NQChannelFilterModel>(body);
+                      channelFilterModel_ = model;
+                      if (!model) {
+                          failed();
+                          return;
+                      }
+                      for (const auto& entry : model->filter()) {
+                          if (entry && entry->cid() && *entry->cid() == currentCid_) {
+                              currentCidFilterArray_ = entry->filter();
+                              initFilterKeyArray();
+                          }
+                      }
+                      refreshFilterView();
+                      done();
+                      getCurrentPageData(0);
+                      needUnfoldFilterView();
+                  }),
         [] {}, failed, [failed](const std::optional<net::Error>&) { failed(); });
 }
 
@@ -405,7 +403,6 @@ void NQSubchannelView::showChannelTypeView(bool animated) {
     const double squeeze = 22.0 * channelTypeView_->getLineCount();
     channelTypeView_->setTransform(ui::AffineTransform::translation(0, -squeeze).scaled(1, 0.01));
     channelTypeView_->setHidden(false);
-    std::weak_ptr<ui::View> weak = weak_from_this();
     ui::View::animate(
         kPanelDuration,
         [this, grid, arrow, turned]() {
@@ -414,13 +411,12 @@ void NQSubchannelView::showChannelTypeView(bool animated) {
             if (arrow)
                 arrow->setTransform(turned);
         },
-        [weak](bool) {
-            auto view = std::static_pointer_cast<NQSubchannelView>(weak.lock());
-            if (!view || view->categoryBtn_->isSelected())
+        ns::guard(this, [this](bool) {
+            if (categoryBtn_->isSelected())
                 return;
-            view->channelTypeView_->setHidden(true);
-            view->adjustMatrixViewHeight();
-        });
+            channelTypeView_->setHidden(true);
+            adjustMatrixViewHeight();
+        }));
 }
 
 void NQSubchannelView::hideChannelTypeView(bool animated) {
@@ -433,7 +429,6 @@ void NQSubchannelView::hideChannelTypeView(bool animated) {
         return;
     }
     const double squeeze = 22.0 * channelTypeView_->getLineCount();
-    std::weak_ptr<ui::View> weak = weak_from_this();
     ui::View::animate(
         kPanelDuration,
         [this, squeeze, arrow]() {
@@ -442,13 +437,10 @@ void NQSubchannelView::hideChannelTypeView(bool animated) {
             if (arrow && !categoryBtn_->isSelected())
                 arrow->setTransform(ui::AffineTransform::identity());
         },
-        [weak](bool) {
-            auto view = std::static_pointer_cast<NQSubchannelView>(weak.lock());
-            if (!view)
-                return;
-            view->channelTypeView_->setTransform(ui::AffineTransform::identity());
-            view->channelTypeView_->setHidden(!view->categoryBtn_->isSelected());
-        });
+        ns::guard(this, [this](bool) {
+            channelTypeView_->setTransform(ui::AffineTransform::identity());
+            channelTypeView_->setHidden(!categoryBtn_->isSelected());
+        }));
 }
 
 // --- Pages ---
@@ -479,11 +471,8 @@ void NQSubchannelView::getCurrentPageData(int status) {
     if (status == 1 && !NetworkReachability::connectedToNetwork()) {
         // Nothing is sent: the grid may ask again once the network is back. It marks itself loading after
         // asking, so it is told on the next turn of the loop.
-        std::weak_ptr<ui::View> weak = weak_from_this();
-        ns::dispatchAsyncMain([weak] {
-            if (auto view = std::static_pointer_cast<NQSubchannelView>(weak.lock()))
-                view->matrixContent_->refreshMatrixViewDidEndDecelerating(view->matrixContent_.get());
-        });
+        ns::dispatchAsyncMain(
+            ns::guard(this, [this] { matrixContent_->refreshMatrixViewDidEndDecelerating(matrixContent_.get()); }));
         return;
     }
     if (status == 0) {
@@ -517,39 +506,35 @@ void NQSubchannelView::requestPage() {
             return;
         }
         requesting_ = true;
-        std::weak_ptr<ui::View> weak = weak_from_this();
-        auto alive = [weak, selection = selection_]() {
-            auto view = std::static_pointer_cast<NQSubchannelView>(weak.lock());
-            return view && view->selection_ == selection ? view : nullptr;
-        };
+        // Answers of an older selection are dropped.
+        const int selection = selection_;
         NQDataModelEngine::refreshTaskWithUrlModule(
             module, values, startNumber_ == 0, "GET", ns::Value(),
-            [alive, firstPage](const ns::Value& body, const OptionalText&) {
-                if (auto view = alive())
-                    view->onPageAnswer(NQJSONModel::modelWithJSON<NQChannelListModel>(body), firstPage);
-            },
+            ns::guard(this,
+                      [this, selection, firstPage](const ns::Value& body, const OptionalText&) {
+                          if (selection_ == selection)
+                              onPageAnswer(NQJSONModel::modelWithJSON<NQChannelListModel>(body), firstPage);
+                      }),
             {},
-            [alive]() {
-                auto view = alive();
-                if (!view)
+            ns::guard(this,
+                      [this, selection]() {
+                          if (selection_ != selection)
+                              return;
+                          doAferGetSubchannelData(nullptr);
+                          matrixContent_->setHidden(true);
+                          noDataView_->setHidden(false);
+                          matrixContent_->setFlagNoDataTips(false);
+                      }),
+            {}, ns::guard(this, [this, selection](const std::optional<net::Error>&) {
+                if (selection_ != selection)
                     return;
-                view->doAferGetSubchannelData(nullptr);
-                view->matrixContent_->setHidden(true);
-                view->noDataView_->setHidden(false);
-                view->matrixContent_->setFlagNoDataTips(false);
-            },
-            {},
-            [alive](const std::optional<net::Error>&) {
-                auto view = alive();
-                if (!view)
-                    return;
-                view->doAferGetSubchannelData(nullptr);
-                view->matrixContent_->setHidden(true);
-                if (auto owner = view->delegate())
+                doAferGetSubchannelData(nullptr);
+                matrixContent_->setHidden(true);
+                if (auto owner = delegate())
                     owner->showOutOfNetWork();
-                view->noDataView_->setHidden(true);
-                view->matrixContent_->setFlagNoDataTips(true);
-            });
+                noDataView_->setHidden(true);
+                matrixContent_->setFlagNoDataTips(true);
+            }));
         return;
     }
     const std::string url = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(module, values);
@@ -679,7 +664,7 @@ NQSubchannelView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixViewE
     const NQChannelAlbumListModel& item = *dataArray_[static_cast<std::size_t>(index)];
     auto tile = catalogue::makePosterTile(matrixView->frame().size.width / kColumns, text(item.name()), kTileTag);
     const auto& image = tile->imageView();
-    image->setDelegate(anchor_.lend<NQImageViewDelegate>(this));
+    image->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
     image->setIndexPath(path);
     const int id = channel();
     const bool twoLines = id == 3 || id == 4 || id == 20 || id == 22 || id == 23 || id == 1004;
@@ -741,15 +726,12 @@ void NQSubchannelView::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* sc
 }
 
 void NQSubchannelView::refreshTableHeaderDidTriggerRefresh(ui::RefreshTableHeaderView* /*view*/) {
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    ns::RunLoop::main().performAfter(kRefreshDelay, ns::PerformKey{this, "refresh", ""}, [weak]() {
-        auto view = std::static_pointer_cast<NQSubchannelView>(weak.lock());
-        if (!view)
-            return;
-        if (NetworkReachability::connectedToNetwork())
-            view->getCurrentPageData(0);
-        view->refreshHeader_->refreshScrollViewDataSourceDidFinishLoading(view->matrixContent_.get());
-    });
+    ns::RunLoop::main().performAfter(kRefreshDelay, ns::PerformKey{this, "refresh", ""}, ns::guard(this, [this]() {
+                                         if (NetworkReachability::connectedToNetwork())
+                                             getCurrentPageData(0);
+                                         refreshHeader_->refreshScrollViewDataSourceDidFinishLoading(
+                                             matrixContent_.get());
+                                     }));
 }
 
 std::optional<ns::Date> NQSubchannelView::refreshTableHeaderDataSourceLastUpdated(ui::RefreshTableHeaderView*) {

@@ -7,13 +7,13 @@
 // page when scrolled to its end.
 //
 // Ownership: the delegate is held weakly; the grid, strips, panel, pull header and poster image views hold this
-// view weakly (an anchor). Request callbacks reach it through weak guards.
+// view weakly (set up in didMake: made with ns::make). Request callbacks reach it through ns::guard.
 // Thread: main thread only.
 #include "Player/code/Catalogue/FilterModel.h"
 #include "Player/code/Catalogue/NQChannelFilterModel.h"
 #include "Player/code/Catalogue/NQChannelTypeDelegate.h"
 #include "Player/code/Catalogue/NQSubchannelViewDelegate.h"
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/RefreshTableHeaderView.h"
 #include "platform/uikit/View.h"
 #include "ui/NQDropDownRefreshViewDelegate.h"
@@ -37,6 +37,7 @@ class NQChannelTypeView;
 class NQDropDownRefreshMatrixView;
 
 class NQSubchannelView : public ui::View,
+                         public ns::Object,
                          public NQMatrixViewExDataSource,
                          public NQMatrixViewExDelegate,
                          public NQDropDownRefreshViewDelegate,
@@ -130,8 +131,10 @@ public:
     bool refreshTableHeaderDataSourceIsLoading(ui::RefreshTableHeaderView*) override { return false; }
     std::optional<ns::Date> refreshTableHeaderDataSourceLastUpdated(ui::RefreshTableHeaderView*) override;
 
+protected:
+    void didMake() override;
+
 private:
-    std::shared_ptr<NQSubchannelView> self();
     int channel() const;
     bool hasFilterValues() const { return !emptyFilter_; }
     void initFilterKeyArray();
@@ -149,7 +152,6 @@ private:
     void addLoading();
     void removeLoading();
 
-    ns::Anchor anchor_;
     std::weak_ptr<NQSubchannelViewDelegate> delegate_;
     std::string currentCid_;
     bool isAlbum_ = false;

@@ -1,6 +1,6 @@
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
 
-#include "platform/foundation/Guard.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/Image.h"
@@ -38,7 +38,6 @@ ScrollFocusImageView::ScrollFocusImageView(const ui::Rect& frame) : ui::View(fra
     scrollView_->setPagingEnabled(true);
     scrollView_->setShowsHorizontalScrollIndicator(false);
     scrollView_->setShowsVerticalScrollIndicator(false);
-    scrollView_->setDelegate(std::shared_ptr<ui::ScrollViewDelegate>(anchor_, this));
     addSubview(scrollView_);
 
     dotsBackground_ = std::make_shared<ui::ImageView>(ui::Image::imageNamed("indexInfo.png"));
@@ -48,6 +47,10 @@ ScrollFocusImageView::ScrollFocusImageView(const ui::Rect& frame) : ui::View(fra
     pageControl_ = std::make_shared<NQPageControl>(ui::Rect{0, height - 22, width, 20});
     pageControl_->setBackgroundColor(ui::Color::clearColor());
     addSubview(pageControl_);
+}
+
+void ScrollFocusImageView::didMake() {
+    scrollView_->setDelegate(ns::weakSelf<ui::ScrollViewDelegate>(this));
 }
 
 ScrollFocusImageView::~ScrollFocusImageView() {
@@ -75,7 +78,7 @@ void ScrollFocusImageView::reloadData() {
         auto view = owner->viewForFocusPage(page);
         if (!view)
             continue;
-        view->setDelegate(std::shared_ptr<NQImageViewDelegate>(anchor_, this));
+        view->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
         view->setTag(kFirstSlotTag + (pageCount_ == 1 ? 1 : slot));
         view->setClipsToBounds(true); // a page never draws over its neighbours, and off-screen pages are skipped
         ui::Rect frame = view->frame();
@@ -105,11 +108,7 @@ int ScrollFocusImageView::pageIndexOfTag(int tag) const {
 void ScrollFocusImageView::startTimer() {
     if (timer_ && timer_->isValid())
         return;
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    timer_ = ns::Timer::scheduled(kAdvanceInterval, true, [weakSelf]() {
-        if (auto self = weakSelf.lock())
-            static_cast<ScrollFocusImageView&>(*self).tick();
-    });
+    timer_ = ns::Timer::scheduled(kAdvanceInterval, true, ns::guard(this, [this]() { tick(); }));
 }
 
 void ScrollFocusImageView::stopTimer() {
@@ -161,19 +160,15 @@ void ScrollFocusImageView::correctBounds() {
     // A single page has no copies to leave: moving it would show an empty strip.
     if (pageCount_ < 2 || (offset <= pageCount_ * width && offset >= width))
         return;
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    ns::RunLoop::main().post([weakSelf, width]() {
-        auto self = std::static_pointer_cast<ScrollFocusImageView>(weakSelf.lock());
-        if (!self)
-            return;
-        const double x = self->scrollView_->contentOffset().x;
-        if (x > self->pageCount_ * width)
-            self->scrollView_->setContentOffset({width, 0});
+    ns::RunLoop::main().post(ns::guard(this, [this, width]() {
+        const double x = scrollView_->contentOffset().x;
+        if (x > pageCount_ * width)
+            scrollView_->setContentOffset({width, 0});
         else if (x < width)
-            self->scrollView_->setContentOffset({self->pageCount_ * width, 0});
+            scrollView_->setContentOffset({pageCount_ * width, 0});
         else
-            self->scrollView_->setContentOffset({0, 0});
-    });
+            scrollView_->setContentOffset({0, 0});
+    }));
 }
 
 void ScrollFocusImageView::scrollViewWillBeginDragging(ui::ScrollView* /*scrollView*/) {

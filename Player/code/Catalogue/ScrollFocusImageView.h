@@ -8,10 +8,12 @@
 // (view tags 1000 ... 1000 + N + 1); a swipe that lands on a copy is moved to the real page on the next turn of
 // the run loop. With one page there is one slot, with none no slot.
 //
-// Ownership: the delegate is held weakly. The advance timer holds the carousel weakly, so dropping the carousel
+// Made with ns::make (the strip becomes its delegate in didMake). Ownership: the delegate is held weakly. The
+// advance timer holds the carousel weakly, so dropping the carousel
 // ends it (destruction stops the timer); owners still stop it when the carousel leaves the screen.
 // Thread: main thread only; the timer and the bounds correction run on the main run loop.
 #include "Player/code/Catalogue/ScrollFocusImageViewDelegate.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/View.h"
 #include "ui/NQImageViewDelegate.h"
@@ -26,7 +28,10 @@ class ImageView;
 }
 class NQPageControl;
 
-class ScrollFocusImageView : public ui::View, public ui::ScrollViewDelegate, public NQImageViewDelegate {
+class ScrollFocusImageView : public ui::View,
+                             public ns::Object,
+                             public ui::ScrollViewDelegate,
+                             public NQImageViewDelegate {
 public:
     static constexpr int kFirstSlotTag = 1000;
     static constexpr double kAdvanceInterval = 5.0;
@@ -59,6 +64,9 @@ public:
     // Page views report their taps here.
     void NQImageViewTouchEnd(NQImageView* view) override;
 
+protected:
+    void didMake() override;
+
 private:
     void tick();
     NQImageView* shownPageView() const;
@@ -66,9 +74,6 @@ private:
     void correctBounds();
 
     std::weak_ptr<ScrollFocusImageViewDelegate> delegate_;
-    // Lends the strip and page views a weak reference to this view as their delegate (made before any
-    // shared_ptr to the view exists).
-    std::shared_ptr<char> anchor_ = std::make_shared<char>(0);
     int focusImageWidth_ = kDefaultPageWidth;
     int pageCount_ = 0;
     std::shared_ptr<ui::View> backgroundView_;

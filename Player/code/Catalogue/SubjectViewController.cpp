@@ -6,6 +6,7 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/ViewAdditions/SubView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
@@ -57,10 +58,6 @@ void SubjectViewController::setType(int type) {
     setTitle(type == 2 ? "排行榜" : "专题");
 }
 
-std::shared_ptr<SubjectViewController> SubjectViewController::self() {
-    return std::static_pointer_cast<SubjectViewController>(shared_from_this());
-}
-
 const SubjectVideos& SubjectViewController::videos() const {
     static const SubjectVideos none;
     if (type_ == 2)
@@ -96,7 +93,6 @@ std::string SubjectViewController::navId(int row) const {
 
 void SubjectViewController::loadView() {
     SubCommonViewController::loadView();
-    auto me = self();
     channelLbl()->setText(title());
     channelLbl()->setHidden(false);
 
@@ -115,8 +111,8 @@ void SubjectViewController::loadView() {
     leftTableView_->setShowsVerticalScrollIndicator(false);
     leftTableView_->setAlwaysBounceVertical(false);
     leftTableView_->setBounces(false);
-    leftTableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
-    leftTableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
+    leftTableView_->setDataSource(ns::weakSelf<ui::TableViewDataSource>(this));
+    leftTableView_->setDelegate(ns::weakSelf<ui::TableViewDelegate>(this));
     leftBackground_->addSubview(leftTableView_);
     const ui::Rect left = leftBackground_->frame();
     auto divider = std::make_shared<ui::View>(ui::Rect{180, left.origin.y, 0.5, left.size.height});
@@ -132,7 +128,7 @@ void SubjectViewController::loadView() {
     thumbailBg_->setUserInteractionEnabled(true);
     firstView_->addSubview(thumbailBg_);
     thumbailView_ = std::make_shared<NQImageView>(ui::Rect{15, 11, 270, 360});
-    thumbailView_->setDelegate(std::static_pointer_cast<NQImageViewDelegate>(me));
+    thumbailView_->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
     thumbailView_->setUserInteractionEnabled(true);
     thumbailBg_->addSubview(thumbailView_);
     auto pictureFrame = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 300, 400});
@@ -177,8 +173,8 @@ void SubjectViewController::loadView() {
     contentMatrixView_ = ns::make<NQMatrixViewEx>();
     place(*contentMatrixView_, {485, 54, 529, 654});
     contentMatrixView_->setBackgroundColor(ui::Color::clearColor());
-    contentMatrixView_->setMatrixDataSource(std::static_pointer_cast<NQMatrixViewExDataSource>(me));
-    contentMatrixView_->setMatrixDelegate(std::static_pointer_cast<NQMatrixViewExDelegate>(me));
+    contentMatrixView_->setMatrixDataSource(ns::weakSelf<NQMatrixViewExDataSource>(this));
+    contentMatrixView_->setMatrixDelegate(ns::weakSelf<NQMatrixViewExDelegate>(this));
     contentMatrixView_->setScrollEnabled(true);
     contentMatrixView_->setAlwaysBounceVertical(false);
     contentMatrixView_->setBounces(false);
@@ -223,36 +219,28 @@ void SubjectViewController::refreshDataById(const std::string& id) {
     chartModel_.reset();
     NQDataModelEngine::cancelAllHttpOperationWithUrlModule(module());
 
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto alive = [weak]() { return std::static_pointer_cast<SubjectViewController>(weak.lock()); };
-    NQDataModelEngine::refreshTaskWithUrlModule(
-        module(), {id},
-        [alive](const ns::Value& body, const OptionalText&) {
-            auto page = alive();
-            if (!page)
-                return;
-            if (page->type_ == 2)
-                page->chartModel_ = NQJSONModel::modelWithJSON<ChartModel>(body);
-            else
-                page->subjectModel_ = NQJSONModel::modelWithJSON<SubjectModel>(body);
-            page->onDataPrepared();
-        },
-        [alive]() {
-            if (auto page = alive())
-                page->onDataPrepared();
-        },
-        [alive]() {
-            if (auto page = alive(); page && !page->hasData())
-                page->onDataPrepared();
-        },
-        [alive](const std::optional<net::Error>&) {
-            auto page = alive();
-            if (!page)
-                return;
-            if (!page->hasData())
-                page->onDataPrepared();
-            page->showErrorAlert();
-        });
+    NQDataModelEngine::refreshTaskWithUrlModule(module(), {id},
+                                                ns::guard(this,
+                                                          [this](const ns::Value& body, const OptionalText&) {
+                                                              if (type_ == 2)
+                                                                  chartModel_ =
+                                                                      NQJSONModel::modelWithJSON<ChartModel>(body);
+                                                              else
+                                                                  subjectModel_ =
+                                                                      NQJSONModel::modelWithJSON<SubjectModel>(body);
+                                                              onDataPrepared();
+                                                          }),
+                                                ns::guard(this, [this]() { onDataPrepared(); }),
+                                                ns::guard(this,
+                                                          [this]() {
+                                                              if (!hasData())
+                                                                  onDataPrepared();
+                                                          }),
+                                                ns::guard(this, [this](const std::optional<net::Error>&) {
+                                                    if (!hasData())
+                                                        onDataPrepared();
+                                                    showErrorAlert();
+                                                }));
 }
 
 void SubjectViewController::showErrorAlert() {

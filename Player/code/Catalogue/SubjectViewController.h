@@ -107,7 +107,6 @@ public:
     void NQImageViewTouchEnd(NQImageView* view) override;
 
 private:
-    std::shared_ptr<SubjectViewController> self();
     int module() const { return type_ == 2 ? URLModule::kChart : URLModule::kTopic; }
     std::string navName(int row) const;
     std::string navId(int row) const;

@@ -2,6 +2,7 @@
 #include "Player/code/Membership/NQVIPExpirePromptView.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Label.h"
@@ -36,7 +37,7 @@ protected:
         CataloguePageTest::TearDown();
     }
     void showPage() {
-        page = std::make_shared<IndexViewController>();
+        page = ns::make<IndexViewController>();
         page->view();
         const int before = answered;
         page->viewWillAppear(false);

@@ -5,6 +5,7 @@
 #include "demo/src/PlayRoutes.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/ActivityIndicatorView.h"
@@ -42,7 +43,7 @@ protected:
     }
     // A page on screen whose first (network) answer has arrived.
     void showPage() {
-        page = std::make_shared<IndexViewController>();
+        page = ns::make<IndexViewController>();
         page->view();
         const int before = answered;
         page->viewWillAppear(false);
@@ -105,7 +106,7 @@ TEST_F(IndexViewControllerTest, StoredAnswerFirstAndAnUnchangedFreshOneIsSkipped
     page.reset();
 
     // A second page shows the stored answer inside the call, before anything is sent.
-    page = std::make_shared<IndexViewController>();
+    page = ns::make<IndexViewController>();
     page->view();
     page->viewWillAppear(false);
     ASSERT_TRUE(page->indexData()) << "the stored answer shows at once";
@@ -123,7 +124,7 @@ TEST_F(IndexViewControllerTest, StoredAnswerFirstAndAnUnchangedFreshOneIsSkipped
 
 TEST_F(IndexViewControllerTest, OfflineShowsTheStoredAnswerOrTheNoNetworkState) {
     reachability->setFlags(0);
-    page = std::make_shared<IndexViewController>();
+    page = ns::make<IndexViewController>();
     page->view();
     page->viewWillAppear(false);
     EXPECT_EQ(homeRequests(), 0u) << "nothing stored, nothing sent";
@@ -141,7 +142,7 @@ TEST_F(IndexViewControllerTest, OfflineShowsTheStoredAnswerOrTheNoNetworkState) 
     showPage();
     page.reset();
     reachability->setFlags(0);
-    page = std::make_shared<IndexViewController>();
+    page = ns::make<IndexViewController>();
     page->view();
     page->viewWillAppear(false);
     ASSERT_TRUE(page->indexData()) << "the stored answer shows offline";
@@ -177,7 +178,7 @@ TEST_F(IndexViewControllerTest, ADeadServiceOrABadAnswerOffersTheReload) {
 }
 
 TEST_F(IndexViewControllerTest, ARequestReplacedByANewerOneShowsNoFailure) {
-    page = std::make_shared<IndexViewController>();
+    page = ns::make<IndexViewController>();
     page->view();
     page->viewWillAppear(false);
     page->refreshPageData(); // cancels the first request
@@ -191,7 +192,7 @@ TEST_F(IndexViewControllerTest, TheLoadingIndicatorStaysWhileTheReplacingRequest
         ns::URL::parse(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kHome, {}));
     ASSERT_TRUE(url);
     service.setFault(url->path(), {.delay = 0.5});
-    page = std::make_shared<IndexViewController>();
+    page = ns::make<IndexViewController>();
     page->view();
     page->viewWillAppear(false);
     auto spinning = [&] {
@@ -302,7 +303,7 @@ TEST_F(IndexViewControllerTest, BadgeClockRule) {
         c.minute = minute;
         return ns::Calendar::date(c)->timeIntervalSince1970();
     };
-    page = std::make_shared<IndexViewController>();
+    page = ns::make<IndexViewController>();
     SettingManager::setFirstLogin(false);
     for (const auto& c : cases) {
         ns::UserDefaults::shared()->setDouble(at(c.previousDay, c.previousHour, c.previousMinute),

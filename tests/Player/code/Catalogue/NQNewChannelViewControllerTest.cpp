@@ -2,6 +2,7 @@
 #include "Player/code/Catalogue/NQMainChannelView.h"
 #include "Player/code/Catalogue/NQSubchannelView.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "tests/Player/code/Catalogue/CataloguePageTest.h"
 #include "tests/service/JSONFixtures.h"
@@ -89,7 +90,7 @@ TEST_F(ChannelPageTest, JumpCodesAreConvertedForTheDispatcher) {
     for (const auto& [channelAt, dispatcherAt] : conversions)
         EXPECT_EQ(NQMainChannelView::convertNewAtToOldAt(channelAt), dispatcherAt) << channelAt;
 
-    auto main = std::make_shared<NQMainChannelView>(ui::Rect{0, 0, 1024, 629});
+    auto main = ns::make<NQMainChannelView>(ui::Rect{0, 0, 1024, 629});
     main->requestChannelDataCompletionHandler("1", {}); // a film channel: nothing plays at once
     main->dealSelect(item(R"({"at":"3","nameCn":"直播","streamUrl":"http://live/s.m3u8","streamCode":"c","tm":"1"})"));
     main->dealSelect(item(R"({"at":"3","nameCn":"no stream"})"));

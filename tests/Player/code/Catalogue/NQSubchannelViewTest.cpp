@@ -1,6 +1,7 @@
 #include "Player/code/Catalogue/NQSubchannelView.h"
 #include "Player/code/Catalogue/NQChannelTypeView.h"
 #include "demo/src/CatalogueRoutes.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Button.h"
 #include "service/NQChannelListModel.h"
@@ -95,7 +96,7 @@ protected:
     }
     void open(const std::string& cid, bool album) {
         window = std::make_shared<TestWindow>(ui::Rect{0, 0, 1024, 768});
-        list = std::make_shared<NQSubchannelView>(ui::Rect{0, 0, 1024, 649}, cid, album);
+        list = ns::make<NQSubchannelView>(ui::Rect{0, 0, 1024, 649}, cid, album);
         list->setDelegate(owner);
         window->addSubview(list);
         const int before = answered;

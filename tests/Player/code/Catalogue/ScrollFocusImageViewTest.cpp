@@ -1,5 +1,6 @@
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "ui/NQImageView.h"
 #include "ui/NQPageControl.h"
@@ -40,7 +41,7 @@ struct Carousel {
                 return slot->tag();
         return 0;
     }
-    std::shared_ptr<ScrollFocusImageView> view = std::make_shared<ScrollFocusImageView>(ui::Rect{0, 0, 984, 288});
+    std::shared_ptr<ScrollFocusImageView> view = ns::make<ScrollFocusImageView>(ui::Rect{0, 0, 984, 288});
     std::shared_ptr<Pages> pages;
 };
 
@@ -114,7 +115,7 @@ TEST(ScrollFocusImageViewTest, TheTimerDoesNotKeepTheCarouselAlive) {
     std::weak_ptr<ScrollFocusImageView> weak;
     auto pages = std::make_shared<Pages>(3);
     {
-        auto view = std::make_shared<ScrollFocusImageView>(ui::Rect{0, 0, 1024, 387});
+        auto view = ns::make<ScrollFocusImageView>(ui::Rect{0, 0, 1024, 387});
         view->setDelegate(pages);
         view->reloadData();
         ASSERT_TRUE(view->isTimerRunning());

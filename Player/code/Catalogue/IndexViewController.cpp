@@ -109,12 +109,15 @@ IndexViewController::~IndexViewController() {
     NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kHome);
     ns::RunLoop::main().cancelPerforms(this);
     ns::NotificationCenter::shared()->removeObserver(this);
-    if (scrollFocusImage_)
+    if (scrollFocusImage_) {
         scrollFocusImage_->stopTimer();
-    if (networkAlert_)
+    }
+    if (networkAlert_) {
         networkAlert_->setDelegate({});
-    if (adViewFocus_)
+    }
+    if (adViewFocus_) {
         NQAdvertiseManager::sharedManager()->removeAdWithType(kFocusAdType);
+    }
     NQAdvertiseManager::sharedManager()->removeAdWithType(kBootAdType);
 }
 
@@ -207,31 +210,36 @@ bool IndexViewController::showsContent() const {
 void IndexViewController::viewWillAppear(bool animated) {
     SubCommonViewController::viewWillAppear(animated);
     isViewAppear_ = true;
-    if (showsContent())
+    if (showsContent()) {
         willAnimateRotationToInterfaceOrientation(interfaceOrientation(), 0);
-    else
+    } else {
         refreshPageData();
+    }
 }
 
 void IndexViewController::viewDidAppear(bool animated) {
     SubCommonViewController::viewDidAppear(animated);
     ns::NotificationCenter::shared()->addObserver(ns::weakSelf(this), ui::ApplicationWillTerminateNotification, nullptr,
                                                   [this](const ns::Notification&) {
-                                                      if (scrollFocusImage_)
+                                                      if (scrollFocusImage_) {
                                                           scrollFocusImage_->stopTimer();
+                                                      }
                                                   });
-    if (scrollFocusImage_)
+    if (scrollFocusImage_) {
         scrollFocusImage_->startTimer();
+    }
 }
 
 void IndexViewController::viewWillDisappear(bool animated) {
     SubCommonViewController::viewWillDisappear(animated);
     isViewAppear_ = false;
-    if (networkAlert_ && networkAlert_->isVisible())
+    if (networkAlert_ && networkAlert_->isVisible()) {
         networkAlert_->dismissWithClickedButtonIndexAnimated(0, false);
+    }
     ns::NotificationCenter::shared()->removeObserver(this, ui::ApplicationWillTerminateNotification);
-    if (scrollFocusImage_)
+    if (scrollFocusImage_) {
         scrollFocusImage_->stopTimer();
+    }
     removeLoading();
 }
 
@@ -242,14 +250,18 @@ void IndexViewController::refreshPageData() {
 }
 
 void IndexViewController::refreshPageDataWithAdRequest(bool withAds) {
-    if (viewRequestFail())
+    if (viewRequestFail()) {
         viewRequestFail()->setHidden(true);
-    if (historyView())
+    }
+    if (historyView()) {
         historyView()->close(false);
-    if (scrollFocusImage_)
+    }
+    if (scrollFocusImage_) {
         scrollFocusImage_->stopTimer();
-    if (!showsContent())
+    }
+    if (!showsContent()) {
         addLoading();
+    }
 
     if (!NetworkReachability::connectedToNetwork() && !NQDataModelEngine::isLocalDataExisted(homeURL())) {
         removeLoading();
@@ -264,35 +276,42 @@ void IndexViewController::refreshPageDataWithAdRequest(bool withAds) {
         ns::guard(this,
                   [this, withAds](const ns::Value& body, const OptionalText&) {
                       didLoadAnswer(body);
-                      if (withAds)
+                      if (withAds) {
                           updateBootImageInfo();
+                      }
                   }),
         removeLoadingOnly, removeLoadingOnly, ns::guard(this, [this, request](const std::optional<net::Error>& error) {
             // A request replaced by a newer one shows nothing: the
             // loading indicator stays for the one that runs.
             const bool replaced = error && error->isCancelled();
-            if (replaced && request != homeRequest_)
+            if (replaced && request != homeRequest_) {
                 return;
+            }
             removeLoading();
-            if (!replaced)
+            if (!replaced) {
                 updateFailureView();
+            }
         }));
-    if (refreshHeader_ && contentTable_)
+    if (refreshHeader_ && contentTable_) {
         refreshHeader_->refreshScrollViewDataSourceDidFinishLoading(contentTable_.get());
-    if (withAds && isViewAppear_)
+    }
+    if (withAds && isViewAppear_) {
         requestFocusAD();
+    }
 }
 
 void IndexViewController::didLoadAnswer(const ns::Value& body) {
     indexData_ = NQJSONModel::modelWithJSON<IndexModel>(body);
     // A new answer with fewer blocks must not leave the selection outside them.
-    if (!indexData_ || selectedIndex_ < 0 || selectedIndex_ >= static_cast<int>(indexData_->block().size()))
+    if (!indexData_ || selectedIndex_ < 0 || selectedIndex_ >= static_cast<int>(indexData_->block().size())) {
         selectedIndex_ = 0;
+    }
     removeLoading();
     JudgeFreshBadge();
     layoutGrid();
-    if (!isViewLoaded())
+    if (!isViewLoaded()) {
         return;
+    }
     updateFailureView();
     contentTable_->reloadData();
     segmentMatrix_->setSelectedColumnNumber(0);
@@ -301,35 +320,41 @@ void IndexViewController::didLoadAnswer(const ns::Value& body) {
     segmentMatrix_->slipToCurrentSelectIndexPathWithAnimated(false);
     scrollFocusImage_->reloadData();
     gridMatrix_->reloadData();
-    if (searchBtn())
+    if (searchBtn()) {
         searchBtn()->setHidden(false);
-    if (recordButton())
+    }
+    if (recordButton()) {
         recordButton()->setHidden(false);
+    }
     ViewControllerNavManager::hideTabBar(false);
     willAnimateRotationToInterfaceOrientation(interfaceOrientation(), 0);
     showFirstPopView();
 }
 
 std::shared_ptr<BlockModel> IndexViewController::selectedBlock() const {
-    if (!indexData_)
+    if (!indexData_) {
         return nullptr;
+    }
     const auto& blocks = indexData_->block();
-    if (selectedIndex_ < 0 || selectedIndex_ >= static_cast<int>(blocks.size()))
+    if (selectedIndex_ < 0 || selectedIndex_ >= static_cast<int>(blocks.size())) {
         return nullptr;
+    }
     return blocks[static_cast<std::size_t>(selectedIndex_)];
 }
 
 double IndexViewController::gridHeight() const {
     auto block = selectedBlock();
-    if (!block)
+    if (!block) {
         return 0;
+    }
     const int n = static_cast<int>(block->video().size());
     return n > 4 ? (n / kColumns) * kCellHeight : kCellHeight;
 }
 
 void IndexViewController::layoutGrid() {
-    if (!gridBackground_)
+    if (!gridBackground_) {
         return;
+    }
     const double h = gridHeight();
     gridBackground_->setFrame({0, 0, kPageWidth, h});
     gridMatrix_->setFrame({kGridX, 0, kGridWidth, h});
@@ -337,16 +362,20 @@ void IndexViewController::layoutGrid() {
 
 void IndexViewController::backgroundRefresh() {
     const auto& shell = services();
-    if (!shell.isBootingFinished || !shell.isBootingFinished())
+    if (!shell.isBootingFinished || !shell.isBootingFinished()) {
         return;
+    }
     const double background = std::trunc(ns::UserDefaults::shared()->doubleForKey(SettingManager::kCurrentBgTimeKey));
-    if (background == 0)
+    if (background == 0) {
         return;
+    }
     const double away = std::trunc(ns::Date::now().timeIntervalSince1970()) - background;
-    if (away < kBackgroundRefreshSeconds && showsContent())
+    if (away < kBackgroundRefreshSeconds && showsContent()) {
         return;
-    if (shell.isHomeTabSelected && shell.isHomeTabSelected())
+    }
+    if (shell.isHomeTabSelected && shell.isHomeTabSelected()) {
         refreshPageData();
+    }
 }
 
 double IndexViewController::secondsSinceFreshTimeDeadTime(ns::Date date, int hour) {
@@ -371,15 +400,17 @@ void IndexViewController::JudgeFreshBadge() {
     }
     const ns::Date n = ns::Date::fromSecondsSince1970(now);
     const ns::Date p = ns::Date::fromSecondsSince1970(previous);
-    if (secondsSinceFreshTimeDeadTime(n, 22) < 0 && secondsSinceFreshTimeDeadTime(n, 10) > 0)
+    if (secondsSinceFreshTimeDeadTime(n, 22) < 0 && secondsSinceFreshTimeDeadTime(n, 10) > 0) {
         isNeedFreshBadge_ = secondsSinceFreshTimeDeadTime(p, 10) < 0;
-    else
+    } else {
         isNeedFreshBadge_ = secondsSinceFreshTimeDeadTime(p, 22) <= 0 && secondsSinceFreshTimeDeadTime(p, 10) >= 0;
+    }
 }
 
 void IndexViewController::requestFocusAD() {
-    if (!SettingManager::isAdvertiseConfiged())
+    if (!SettingManager::isAdvertiseConfiged()) {
         return;
+    }
     auto manager = NQAdvertiseManager::sharedManager();
     manager->requestADWithType(kFocusAdType, ns::Value());
     manager->requestADWithType(kBootAdType, ns::Value());
@@ -387,70 +418,84 @@ void IndexViewController::requestFocusAD() {
 
 void IndexViewController::updateBootImageInfo() {
     const auto& shell = services();
-    if (!indexData_ || !shell.searchAllBootPictures || !shell.deleteBootPictureByName || !shell.insertBootPicture)
+    if (!indexData_ || !shell.searchAllBootPictures || !shell.deleteBootPictureByName || !shell.insertBootPicture) {
         return;
+    }
     for (const auto& stored : shell.searchAllBootPictures()) {
-        if (stored.priority == 2 || indexData_->isPushPicExisted(stored.name))
+        if (stored.priority == 2 || indexData_->isPushPicExisted(stored.name)) {
             continue;
-        if (shell.deleteBootPictureByName(stored.name))
+        }
+        if (shell.deleteBootPictureByName(stored.name)) {
             ImageCacheManager::deleteCacheImageWithUrlAndType(stored.name, kBootImageType);
+        }
     }
     for (const auto& picture : indexData_->bootimg()) {
         const std::string name = picture->getPushPicName();
         if (shell.insertBootPicture(name, dateText(picture->pushpic_starttime()), dateText(picture->pushpic_endtime()),
-                                    picture->getPushPicPriority(), text(picture->type()), text(picture->id())))
+                                    picture->getPushPicPriority(), text(picture->type()), text(picture->id()))) {
             ImageCacheManager::addCacheImageViaWifiWithUrlAndType(name, kBootImageType);
+        }
     }
 }
 
 void IndexViewController::adDidLoad(const ns::Notification& notification) {
     const ns::Value& info = notification.userInfo;
-    if (!info.value("adView").exists())
+    if (!info.value("adView").exists()) {
         return;
+    }
     const int type = info.value("adType").intValue();
     if (type == kFocusAdType) {
         adViewFocus_ = NQAdvertiseManager::sharedManager()->getAdViewWithType(kFocusAdType);
         if (adViewFocus_) {
             adPosition_ = info.value("adPosition").intValue();
-            if (scrollFocusImage_)
+            if (scrollFocusImage_) {
                 scrollFocusImage_->reloadData();
+            }
         }
         return;
     }
-    if (type != kBootAdType)
+    if (type != kBootAdType) {
         return;
+    }
     const auto& shell = services();
-    if (!shell.searchAllBootPictures || !shell.deleteBootPictureByName || !shell.insertBootPicture)
+    if (!shell.searchAllBootPictures || !shell.deleteBootPictureByName || !shell.insertBootPicture) {
         return;
+    }
     const std::string address = info.text("adAddress");
     for (const auto& stored : shell.searchAllBootPictures()) {
-        if (stored.priority != 2 || stored.name == address)
+        if (stored.priority != 2 || stored.name == address) {
             continue;
-        if (shell.deleteBootPictureByName(stored.name))
+        }
+        if (shell.deleteBootPictureByName(stored.name)) {
             ImageCacheManager::deleteCacheImageWithUrlAndType(stored.name, kBootImageType);
+        }
     }
     if (shell.insertBootPicture(address, info.text("adStartTime"), info.text("adEndTime"), 2, "", "")) {
         ImageCacheManager::addCacheImageViaWifiWithUrlAndType(address, kBootImageType);
-        if (info.text("isNeedDeleteBooting") == "1" && shell.deleteBootPicturesByPriority)
+        if (info.text("isNeedDeleteBooting") == "1" && shell.deleteBootPicturesByPriority) {
             shell.deleteBootPicturesByPriority(2);
+        }
     }
 }
 
 void IndexViewController::reloadFailRequestData() {
-    if (NetworkReachability::connectedToNetwork())
+    if (NetworkReachability::connectedToNetwork()) {
         refreshPageData();
-    else
+    } else {
         showOutOfNetWork();
+    }
 }
 
 // A dead service or an answer that is no home page would otherwise leave an empty page that cannot even be
 // pulled to refresh (too short to scroll): the failure view says so and offers the reload.
 void IndexViewController::updateFailureView() {
-    if (!viewRequestFail())
+    if (!viewRequestFail()) {
         return;
+    }
     viewRequestFail()->setHidden(indexData_ != nullptr);
-    if (indexData_)
+    if (indexData_) {
         return;
+    }
     view()->bringSubviewToFront(viewRequestFail().get());
 }
 
@@ -495,56 +540,67 @@ std::shared_ptr<ui::View> IndexViewController::tableViewViewForHeaderInSection(u
 
 void IndexViewController::clearSelectedBadge(bool clearCount) {
     auto block = selectedBlock();
-    if (!block)
+    if (!block) {
         return;
-    if (clearCount)
+    }
+    if (clearCount) {
         block->setStampnum(0);
-    if (!segmentMatrix_)
+    }
+    if (!segmentMatrix_) {
         return;
+    }
     // Every scroll step comes here: touch the badge only while it still shows.
     auto cell =
         std::dynamic_pointer_cast<NQCategoryCell>(segmentMatrix_->matrixCellForRowAtIndexPath({0, selectedIndex_}));
-    if (cell && cell->contentButton()->badgeValue() != "0")
+    if (cell && cell->contentButton()->badgeValue() != "0") {
         cell->contentButton()->setBadgeValue(std::string("0"));
+    }
 }
 
 void IndexViewController::scrollViewWillBeginDragging(ui::ScrollView* scrollView) {
-    if (scrollView == contentTable_.get())
+    if (scrollView == contentTable_.get()) {
         hideVIPExpirePromptViewAndInvalidateTimer();
+    }
 }
 
 void IndexViewController::scrollViewDidScroll(ui::ScrollView* scrollView) {
-    if (scrollView != contentTable_.get())
+    if (scrollView != contentTable_.get()) {
         return;
+    }
     clearSelectedBadge(false);
     refreshHeader_->refreshScrollViewDidScroll(scrollView);
 }
 
 void IndexViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool /*decelerate*/) {
-    if (scrollView == contentTable_.get())
+    if (scrollView == contentTable_.get()) {
         refreshHeader_->refreshScrollViewDidEndDragging(scrollView);
+    }
 }
 
 void IndexViewController::scrollViewDidEndDecelerating(ui::ScrollView* scrollView) {
-    if (scrollView == contentTable_.get() && scrollView->contentOffset().y <= kSectionHeaderHeight)
+    if (scrollView == contentTable_.get() && scrollView->contentOffset().y <= kSectionHeaderHeight) {
         scrollView->setContentInset({});
+    }
 }
 
 // --- Strip and grid ---
 
 int IndexViewController::numberOfSectionsInMatrixView(NQMatrixViewEx* matrixView) {
-    if (matrixView == segmentMatrix_.get())
+    if (matrixView == segmentMatrix_.get()) {
         return 1;
+    }
     auto block = selectedBlock();
-    if (!block)
+    if (!block) {
         return 0;
+    }
     const int n = static_cast<int>(block->video().size());
     return n > 4 ? n / kColumns : 1;
 }
 
 int IndexViewController::matrixViewNumberOfCellsInSection(NQMatrixViewEx* matrixView, int /*section*/) {
-    if (matrixView == segmentMatrix_.get())
+    if (matrixView == segmentMatrix_.get()) {
         return indexData_ ? static_cast<int>(indexData_->block().size()) : 0;
+    }
     auto block = selectedBlock();
     return block ? std::min(static_cast<int>(block->video().size()), kColumns) : 0;
 }
@@ -562,8 +618,9 @@ IndexViewController::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixVi
             button->setBackgroundColor(ui::Color::clearColor());
             button->titleLabel()->setFont(ui::Font::systemFont(19));
         }
-        if (!indexData_ || path.row >= static_cast<int>(indexData_->block().size()))
+        if (!indexData_ || path.row >= static_cast<int>(indexData_->block().size())) {
             return cell;
+        }
         const auto& block = *indexData_->block()[static_cast<std::size_t>(path.row)];
         const auto& button = cell->contentButton();
         button->setTitleForState(text(block.cname()), ui::ControlStateNormal);
@@ -581,15 +638,17 @@ IndexViewController::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixVi
     cell->setBackgroundColor(ui::Color::clearColor());
     auto block = selectedBlock();
     const int index = path.row + kColumns * path.section;
-    if (!block || index < 0 || index >= static_cast<int>(block->video().size()))
+    if (!block || index < 0 || index >= static_cast<int>(block->video().size())) {
         return cell;
+    }
     cell->configureForItem(*block->video()[static_cast<std::size_t>(index)], path);
     return cell;
 }
 
 double IndexViewController::matrixCellWidthWidthForRowAtIndexPath(NQMatrixViewEx* matrixView, ns::IndexPath) {
-    if (matrixView == segmentMatrix_.get())
+    if (matrixView == segmentMatrix_.get()) {
         return kSegmentCellWidth;
+    }
     return matrixView->frame().size.width / kColumns;
 }
 
@@ -598,13 +657,15 @@ double IndexViewController::matrixCellHeightHeightForRowAtIndexPath(NQMatrixView
 }
 
 void IndexViewController::matrixViewDidSelectCellAtIndexPath(NQMatrixViewEx* matrixView, ns::IndexPath path) {
-    if (matrixView == segmentMatrix_.get())
+    if (matrixView == segmentMatrix_.get()) {
         selectBlock(path.row);
+    }
 }
 
 void IndexViewController::selectBlock(int index) {
-    if (!indexData_ || index == selectedIndex_ || index < 0 || index >= static_cast<int>(indexData_->block().size()))
+    if (!indexData_ || index == selectedIndex_ || index < 0 || index >= static_cast<int>(indexData_->block().size())) {
         return;
+    }
     const auto& block = *indexData_->block()[static_cast<std::size_t>(index)];
     const std::string cate = text(block.cate());
     NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(2, index + 1, text(block.cname()),
@@ -613,10 +674,13 @@ void IndexViewController::selectBlock(int index) {
     selectedIndex_ = index;
     layoutGrid();
     if (auto cell =
-            std::dynamic_pointer_cast<NQCategoryCell>(segmentMatrix_->matrixCellForRowAtIndexPath({0, previous})))
+            std::dynamic_pointer_cast<NQCategoryCell>(segmentMatrix_->matrixCellForRowAtIndexPath({0, previous}))) {
         cell->contentButton()->setTitleColorForState(kTitleGrey, ui::ControlStateNormal);
-    if (auto cell = std::dynamic_pointer_cast<NQCategoryCell>(segmentMatrix_->matrixCellForRowAtIndexPath({0, index})))
+    }
+    if (auto cell =
+            std::dynamic_pointer_cast<NQCategoryCell>(segmentMatrix_->matrixCellForRowAtIndexPath({0, index}))) {
         cell->contentButton()->setTitleColorForState(kBlue, ui::ControlStateNormal);
+    }
     clearSelectedBadge(true);
     segmentMatrix_->setSelectedRowNumber(index);
     ImageCacheManager::cancleDownloaders();
@@ -632,8 +696,9 @@ void IndexViewController::matrixViewDidScroll(ui::ScrollView* /*scrollView*/) {
 }
 
 std::optional<bool> IndexViewController::matrixViewAllowSectionAlwaysScrolled(NQMatrixViewEx* matrixView) {
-    if (matrixView == segmentMatrix_.get())
+    if (matrixView == segmentMatrix_.get()) {
         return true;
+    }
     return std::nullopt;
 }
 
@@ -649,11 +714,13 @@ std::optional<std::string> IndexViewController::matrixViewSectionIndentifierInde
 // --- Posters ---
 
 void IndexViewController::NQImageViewTouchBegin(NQImageView* view) {
-    if (view->tag() >= 1000)
+    if (view->tag() >= 1000) {
         return;
+    }
     auto parent = view->superview();
-    if (!parent || parent->viewWithTag(kTouchCoverTag))
+    if (!parent || parent->viewWithTag(kTouchCoverTag)) {
         return;
+    }
     auto cover = std::make_shared<ui::View>(view->frame());
     cover->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.4));
     cover->setClipsToBounds(true);
@@ -662,31 +729,38 @@ void IndexViewController::NQImageViewTouchBegin(NQImageView* view) {
 }
 
 void IndexViewController::NQImageViewTouchCancel(NQImageView* view) {
-    if (view->tag() >= 1000)
+    if (view->tag() >= 1000) {
         return;
-    if (auto parent = view->superview())
-        if (auto cover = parent->viewWithTag(kTouchCoverTag))
+    }
+    if (auto parent = view->superview()) {
+        if (auto cover = parent->viewWithTag(kTouchCoverTag)) {
             cover->removeFromSuperview();
+        }
+    }
 }
 
 void IndexViewController::NQImageViewTouchEnd(NQImageView* view) {
-    if (auto parent = view->superview())
-        if (auto cover = parent->viewWithTag(kTouchCoverTag))
+    if (auto parent = view->superview()) {
+        if (auto cover = parent->viewWithTag(kTouchCoverTag)) {
             cover->removeFromSuperview();
+        }
+    }
     openPosterAtIndex(view->indexPath().row + kColumns * view->indexPath().section);
 }
 
 void IndexViewController::openPosterAtIndex(int index) {
     auto block = selectedBlock();
-    if (!block || index < 0 || index >= static_cast<int>(block->video().size()))
+    if (!block || index < 0 || index >= static_cast<int>(block->video().size())) {
         return;
+    }
     const MovieDetailModel& item = *block->video()[static_cast<std::size_t>(index)];
     const int cid = item.cid() ? ns::intValue(*item.cid()) : 0;
     NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(4, index + 1, "", cid, "", true);
     const std::string url = text(item.getAtUrl());
     if (item.at() == 6) {
-        if (isBlankString(url))
+        if (isBlankString(url)) {
             return;
+        }
         const auto& living = item.atList() ? item.atList()->atLiving() : nullptr;
         ViewControllerNavManager::
             enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlStreamCodeTmAlbumScoreAndPlayFrom(
@@ -694,8 +768,9 @@ void IndexViewController::openPosterAtIndex(int index) {
                 living ? text(living->tm()) : "", "0", kPlayFrom);
         return;
     }
-    if (isBlankString(text(item.id())) || presentedViewController())
+    if (isBlankString(text(item.id())) || presentedViewController()) {
         return;
+    }
     if (item.isShortVideoSeries()) {
         ViewControllerNavManager::enterMoviePlayWithMovieIdAndMovieTypeAndVidAndOffsetAndTitleAndPlayFrom(
             text(item.pid()), "1", text(item.id()), 0, text(item.nameCn()), kPlayFrom);
@@ -720,35 +795,43 @@ int IndexViewController::pictureIndexOfPage(int page) const {
 std::shared_ptr<NQImageView> IndexViewController::viewForFocusPage(int page) {
     auto view = std::make_shared<NQImageView>(ui::Rect{0, 0, kPageWidth, kTopViewHeight});
     view->setBackgroundColor(ui::Color::clearColor());
-    if (adViewFocus_ && page + 1 == adPosition_)
+    if (adViewFocus_ && page + 1 == adPosition_) {
         return view; // the ad's picture comes with the ad views
+    }
     const int count = indexData_ ? static_cast<int>(indexData_->focuspic().size()) : 0;
-    if (count == 0)
+    if (count == 0) {
         return view;
+    }
     const int index = std::clamp(pictureIndexOfPage(page), 0, count - 1);
     const auto& pictures = indexData_->focuspic()[static_cast<std::size_t>(index)]->picCollections();
-    if (pictures && pictures->pic1024_387())
+    if (pictures && pictures->pic1024_387()) {
         ImageCacheManager::setImageViewWithUrlString(view, *pictures->pic1024_387());
+    }
     return view;
 }
 
 void IndexViewController::focusPageDidAppearFocusView(int page, NQImageView* /*view*/) {
-    if (adViewFocus_ && page + 1 == adPosition_ && isViewAppear_ && !enterbackGround_ && !isPlayerShowing_)
+    if (adViewFocus_ && page + 1 == adPosition_ && isViewAppear_ && !enterbackGround_ && !isPlayerShowing_) {
         NQAdvertiseManager::sharedManager()->openAdWithType(kFocusAdType);
+    }
 }
 
 void IndexViewController::onFocusImageSelected(int page) {
-    if (adViewFocus_ && page + 1 == adPosition_)
+    if (adViewFocus_ && page + 1 == adPosition_) {
         return; // the ad view takes its own taps
+    }
     const int index = pictureIndexOfPage(page);
-    if (!indexData_ || index < 0 || index >= static_cast<int>(indexData_->focuspic().size()))
+    if (!indexData_ || index < 0 || index >= static_cast<int>(indexData_->focuspic().size())) {
         return;
+    }
     const MovieDetailModel& picture = *indexData_->focuspic()[static_cast<std::size_t>(index)];
-    if (isBlankString(text(picture.id())))
+    if (isBlankString(text(picture.id()))) {
         return;
+    }
     NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(1, page + 1, "", -1, "", true);
-    if (presentedViewController())
+    if (presentedViewController()) {
         return;
+    }
     openFocusPicture(picture);
 }
 
@@ -758,8 +841,9 @@ void IndexViewController::openFocusPicture(const MovieDetailModel& picture) {
         ViewControllerNavManager::enterMoviePlayWithMovieIdAndMovieTypeAndVidAndOffsetAndTitleAndPlayFrom(
             text(picture.pid()), "1", text(picture.id()), 0, text(picture.nameCn()), kPlayFrom);
     } else if (picture.at() == 6) {
-        if (isBlankString(url))
+        if (isBlankString(url)) {
             return;
+        }
         const auto& living = picture.atList() ? picture.atList()->atLiving() : nullptr;
         ViewControllerNavManager::
             enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlStreamCodeTmAlbumScoreAndPlayFrom(

@@ -32,15 +32,18 @@ constexpr double kSecondsPerDay = 86400;
 // neither overflows nor loses its sign.
 std::optional<std::int64_t> seconds(const std::string& text) {
     std::size_t start = text.find_first_not_of(" \t\n");
-    if (start == std::string::npos)
+    if (start == std::string::npos) {
         return std::nullopt;
+    }
     std::int64_t value = 0;
     const char* first = text.data() + start;
-    if (*first == '+')
+    if (*first == '+') {
         ++first;
+    }
     auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    if (error != std::errc() || end == first)
+    if (error != std::errc() || end == first) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -58,8 +61,9 @@ std::string IndexViewController::convertSecondToDay(const std::string& text) {
 // --- The membership check ---
 
 void IndexViewController::vipExpireDetect() {
-    if (SettingManager::isUserLogin())
+    if (SettingManager::isUserLogin()) {
         getUserInfo();
+    }
 }
 
 void IndexViewController::getUserInfo() {
@@ -71,14 +75,16 @@ void IndexViewController::getUserInfo() {
 
 void IndexViewController::didGetUserInfo(const ns::Value& answer) {
     const ns::Value bean = answer.value("bean");
-    if (!bean.isDictionary())
+    if (!bean.isDictionary()) {
         return;
+    }
     const ns::Value vipinfo = bean.value("vipinfo");
     ns::Value info;
-    if (vipinfo.isArray() && vipinfo.count() > 0)
+    if (vipinfo.isArray() && vipinfo.count() > 0) {
         info = vipinfo.at(0);
-    else if (vipinfo.isDictionary())
+    } else if (vipinfo.isDictionary()) {
         info = vipinfo;
+    }
     const ns::Value last = info.isDictionary() ? info.value("lastdays") : ns::Value();
     const std::string text = last.isAbsentOrNull() ? std::string() : last.text();
     const auto left = seconds(text);
@@ -101,8 +107,9 @@ void IndexViewController::didGetUserInfo(const ns::Value& answer) {
     }
     currentLastDay_ = convertSecondToDay(text);
     if (currentLastDay_ != SettingManager::getVipExpirePromptDate()) {
-        if (isBootingFinished_)
+        if (isBootingFinished_) {
             showVIPExpirePromptView();
+        }
         isNeedShowVipExpirePrompt_ = true;
     }
     showRedPoint();
@@ -125,8 +132,9 @@ void IndexViewController::logoutNotificationRecieved() {
 // --- The banner ---
 
 void IndexViewController::showVIPExpirePromptView() {
-    if (view()->viewWithTag(kVipPromptTag))
+    if (view()->viewWithTag(kVipPromptTag)) {
         return;
+    }
     const bool login = SettingManager::isUserLogin();
     const int alertId = !login ? kLoginInviteAlertId : isVipWillExpire_ ? kVipWillExpireAlertId : kVipExpiredAlertId;
     const double x = ui::Screen::mainScreen()->bounds().size.height - kBannerWidth;
@@ -135,10 +143,11 @@ void IndexViewController::showVIPExpirePromptView() {
         ns::make<NQVIPExpirePromptView>(frame, NQAlertMsgManager::getNQLocalAlertMsgByAlertID(alertId), login);
     banner->setDelegate(ns::weakSelf<NQVIPExpirePromptViewDelegate>(this));
     banner->setTag(kVipPromptTag);
-    if (topBar() && topBar()->superview() == view())
+    if (topBar() && topBar()->superview() == view()) {
         view()->insertSubviewAboveSubview(banner, topBar().get());
-    else
+    } else {
         view()->addSubview(banner);
+    }
     vipExpirePromptView_ = banner;
 
     // The timer runs from the moment the banner is added.
@@ -154,15 +163,17 @@ void IndexViewController::showVIPExpirePromptView() {
     ui::View::animate(
         kAppearSeconds, 0, ui::ViewAnimationOptionCurveEaseInOut, [banner, frame]() { banner->setFrame(frame); },
         ns::guard(this, [this](bool) {
-            if (SettingManager::isUserLogin() && !currentLastDay_.empty())
+            if (SettingManager::isUserLogin() && !currentLastDay_.empty()) {
                 SettingManager::setVipExpirePromptDate(ns::Value(currentLastDay_));
+            }
         }));
 }
 
 void IndexViewController::hideVIPExpirePromptView() {
     auto banner = vipExpirePromptView_;
-    if (!banner)
+    if (!banner) {
         return;
+    }
     vipExpirePromptView_.reset();
     const ui::Rect frame = banner->frame();
     ui::View::animate(
@@ -180,10 +191,11 @@ void IndexViewController::hideVIPExpirePromptViewAndInvalidateTimer() {
 }
 
 void IndexViewController::renewButtonClicked(NQVIPExpirePromptView* /*view*/) {
-    if (SettingManager::isUserLogin())
+    if (SettingManager::isUserLogin()) {
         myqiro(nullptr);
-    else
+    } else {
         showLoginPopView();
+    }
 }
 
 void IndexViewController::closeVIPExpirePromptViewButtonClicked(NQVIPExpirePromptView* /*view*/) {
@@ -193,42 +205,52 @@ void IndexViewController::closeVIPExpirePromptViewButtonClicked(NQVIPExpirePromp
 // --- The end of the boot screen and the first-page pop-up ---
 
 void IndexViewController::indexShowFinishedNotification() {
-    if (!observesBootEnd_)
+    if (!observesBootEnd_) {
         return;
+    }
     if (SettingManager::isUserLogin()) {
-        if (isNeedShowVipExpirePrompt_)
+        if (isNeedShowVipExpirePrompt_) {
             showVIPExpirePromptView();
+        }
         isBootingFinished_ = true;
     } else {
         showVIPExpirePromptView();
     }
     if (!showsContent()) {
-        if (NetworkReachability::connectedToNetwork() && isViewAppear_)
+        if (NetworkReachability::connectedToNetwork() && isViewAppear_) {
             addLoading();
+        }
         observesBootEnd_ = false;
     }
     isBootingViewFinished_ = true;
     showFirstPopView();
-    if (const auto& start = shellServices().locationUpdating)
+    if (const auto& start = shellServices().locationUpdating) {
         start();
+    }
 }
 
 void IndexViewController::showFirstPopView() {
-    if (!isBootingViewFinished_ || isPopViewShow_)
+    if (!isBootingViewFinished_ || isPopViewShow_) {
         return;
+    }
     const auto& shell = shellServices();
-    if (shell.launchedByPush && shell.launchedByPush())
+    if (shell.launchedByPush && shell.launchedByPush()) {
         return;
-    if (!indexData_ || !indexData_->popinfo() || !indexData_->popinfo()->title())
+    }
+    if (!indexData_ || !indexData_->popinfo() || !indexData_->popinfo()->title()) {
         return;
-    if (!shell.showFirstPagePopView)
+    }
+    if (!shell.showFirstPagePopView) {
         return; // the pop-up is not available: nothing shown, nothing stored
+    }
     auto defaults = ns::UserDefaults::shared();
     const double now = ns::Date::now().timeIntervalSince1970();
-    if (auto last = defaults->dateForKey(kFirstPopViewDateKey); last && now - *last <= kPopViewIntervalSeconds)
+    if (auto last = defaults->dateForKey(kFirstPopViewDateKey); last && now - *last <= kPopViewIntervalSeconds) {
         return;
-    if (const auto& close = ViewControllerNavManager::targets().closeDetail)
+    }
+    if (const auto& close = ViewControllerNavManager::targets().closeDetail) {
         close(false);
+    }
     shell.showFirstPagePopView(indexData_->popinfo());
     isPopViewShow_ = true;
     defaults->setDate(now, kFirstPopViewDateKey);

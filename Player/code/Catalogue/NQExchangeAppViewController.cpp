@@ -39,11 +39,14 @@ std::string text(const OptionalText& value) {
 bool isWebAddress(const std::string& url) {
     auto starts = [&url](const char* scheme) {
         const std::string prefix(scheme);
-        if (url.size() <= prefix.size())
+        if (url.size() <= prefix.size()) {
             return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i])
+        }
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) {
                 return false;
+            }
+        }
         return true;
     };
     return starts("http://") || starts("https://");
@@ -55,8 +58,9 @@ NQExchangeAppViewController::NQExchangeAppViewController() = default;
 
 NQExchangeAppViewController::~NQExchangeAppViewController() {
     ns::RunLoop::main().cancelPerforms(this);
-    if (focusView_)
+    if (focusView_) {
         focusView_->setDelegate({});
+    }
 }
 
 // --- Building ---
@@ -71,8 +75,9 @@ void NQExchangeAppViewController::loadView() {
     back->addTarget(this,
                     ns::guard(this,
                               [this](ui::Control*, const ui::Event*) {
-                                  if (auto nav = navigationController())
+                                  if (auto nav = navigationController()) {
                                       nav->popViewControllerAnimated(true);
+                                  }
                               }),
                     ui::ControlEventTouchUpInside);
     topBar()->addSubview(back);
@@ -155,8 +160,9 @@ void NQExchangeAppViewController::getCurrentPageDataExchid(int mode, const std::
 void NQExchangeAppViewController::requestRecommentAppPage(const std::optional<std::string>& exchid, int page) {
     // A next page of a channel whose size is known loads under the grid's own footer.
     if (pageMode_ == 0 || !recommentAppModel_ || !recommentAppModel_->exchange() ||
-        !recommentAppModel_->exchange()->total())
+        !recommentAppModel_->exchange()->total()) {
         addLoading();
+    }
     // Answers of a list that was replaced meanwhile are dropped.
     const int selection = selection_;
     const std::function<void()> ended = ns::guard(this, [this, selection]() {
@@ -169,8 +175,9 @@ void NQExchangeAppViewController::requestRecommentAppPage(const std::optional<st
         URLModule::kExchangeApps, {exchid.value_or(""), std::to_string(page)}, false, "GET", ns::Value(),
         ns::guard(this,
                   [this, selection, page](const ns::Value& body, const OptionalText&) {
-                      if (selection_ == selection)
+                      if (selection_ == selection) {
                           didGetPage(body, page);
+                      }
                   }),
         ended, ended, {}, [ended](const std::optional<net::Error>&) { ended(); });
 }
@@ -180,9 +187,11 @@ void NQExchangeAppViewController::didGetPage(const ns::Value& body, int page) {
     currentPage_ = page; // the page arrived
     if (recommentAppModel_) {
         if (const auto& exchange = recommentAppModel_->exchange()) {
-            for (const auto& app : exchange->data())
-                if (app)
+            for (const auto& app : exchange->data()) {
+                if (app) {
                     dataArray_.push_back(app);
+                }
+            }
             currentExid_ = exchange->exchid();
         }
         if (page == 1) {
@@ -201,8 +210,9 @@ void NQExchangeAppViewController::didGetPage(const ns::Value& body, int page) {
 }
 
 void NQExchangeAppViewController::pageEnded() {
-    if (appMatrixView_)
+    if (appMatrixView_) {
         appMatrixView_->refreshMatrixViewDidEndDecelerating(appMatrixView_.get());
+    }
 }
 
 bool NQExchangeAppViewController::isNeedRefresh() {
@@ -223,13 +233,16 @@ int NQExchangeAppViewController::dotCount() const {
 }
 
 void NQExchangeAppViewController::loadFocusImage() {
-    for (auto old : std::vector<std::shared_ptr<ui::View>>(focusView_->subviews()))
-        if (std::dynamic_pointer_cast<NQImageView>(old))
+    for (auto old : std::vector<std::shared_ptr<ui::View>>(focusView_->subviews())) {
+        if (std::dynamic_pointer_cast<NQImageView>(old)) {
             old->removeFromSuperview();
+        }
+    }
     focusView_->setContentOffset({0, 0});
     const int n = static_cast<int>(exchangefocusArrray_.size());
-    if (n == 0)
+    if (n == 0) {
         return;
+    }
     set7Frame(*topView_, {0, 44, kPageWidth, kFocusHeight});
     topView_->setHidden(false);
     auto picture = [&](int item, double x) {
@@ -254,10 +267,11 @@ void NQExchangeAppViewController::loadFocusImage() {
     focusView_->setContentSize({focusPageCount_ * kPageWidth, kFocusHeight});
     for (int i = 0; i < focusPageCount_; ++i) {
         int first = 2 * i - 2;
-        if (i == 0)
+        if (i == 0) {
             first = n - 2;
-        else if (i == focusPageCount_ - 1)
+        } else if (i == focusPageCount_ - 1) {
             first = 0;
+        }
         picture(first, kPageWidth * i);
         picture(first + 1, kPageWidth * i + kPageWidth / 2);
     }
@@ -272,8 +286,9 @@ void NQExchangeAppViewController::startScrollTimer() {
     timerRunning_ = true;
     ns::RunLoop::main().performAfter(kScrollSeconds, ns::PerformKey{this, "focusTimer", ""}, ns::guard(this, [this]() {
                                          scrollFoucsImageView();
-                                         if (timerRunning_)
+                                         if (timerRunning_) {
                                              startScrollTimer();
+                                         }
                                      }));
 }
 
@@ -285,8 +300,9 @@ void NQExchangeAppViewController::stopScrollTimer() {
 void NQExchangeAppViewController::scrollFoucsImageView() {
     const int dots = pageControl_->numberOfPages();
     const int d = pageControl_->currentPage();
-    if (dots < 1 || focusPageCount_ < 3)
+    if (dots < 1 || focusPageCount_ < 3) {
         return;
+    }
     if (d + 1 != dots) {
         focusView_->setContentOffset({kPageWidth * (d + 1), 0});
         pageControl_->setCurrentPage(d + 1);
@@ -302,83 +318,95 @@ void NQExchangeAppViewController::scrollFoucsImageView() {
 
 void NQExchangeAppViewController::updateOrderOfViews(ui::ScrollView* scrollView) {
     const double x = scrollView->contentOffset().x;
-    if (focusPageCount_ < 3 || (x != (focusPageCount_ - 1) * kPageWidth && x >= kPageWidth))
+    if (focusPageCount_ < 3 || (x != (focusPageCount_ - 1) * kPageWidth && x >= kPageWidth)) {
         return;
+    }
     ns::RunLoop::main().performAfter(0, ns::PerformKey{this, "focusOrder", ""},
                                      ns::guard(this, [this]() { updateOffsetsOfViews(); }));
 }
 
 void NQExchangeAppViewController::updateOffsetsOfViews() {
     const double x = focusView_->contentOffset().x;
-    if (x == (focusPageCount_ - 1) * kPageWidth)
+    if (x == (focusPageCount_ - 1) * kPageWidth) {
         focusView_->setContentOffset({kPageWidth, 0});
-    else if (x < kPageWidth)
+    } else if (x < kPageWidth) {
         focusView_->setContentOffset({(focusPageCount_ - 2) * kPageWidth, 0});
-    else
+    } else {
         focusView_->setContentOffset({0, 0});
+    }
 }
 
 void NQExchangeAppViewController::scrollViewWillBeginDragging(ui::ScrollView* scrollView) {
-    if (scrollView != focusView_.get())
+    if (scrollView != focusView_.get()) {
         return;
+    }
     updateOrderOfViews(scrollView);
     stopScrollTimer();
 }
 
 void NQExchangeAppViewController::scrollViewDidEndDecelerating(ui::ScrollView* scrollView) {
-    if (scrollView != focusView_.get())
+    if (scrollView != focusView_.get()) {
         return;
+    }
     updateOrderOfViews(scrollView);
-    for (const auto& sub : focusView_->subviews())
+    for (const auto& sub : focusView_->subviews()) {
         if (std::dynamic_pointer_cast<NQImageView>(sub) && sub->frame().origin.x == scrollView->contentOffset().x) {
             pageControl_->setCurrentPage((sub->tag() - kPictureTagBase) / 2);
             break;
         }
+    }
     startScrollTimer();
 }
 
 void NQExchangeAppViewController::scrollViewDidScroll(ui::ScrollView* scrollView) {
-    if (appMatrixView_ && scrollView == appMatrixView_.get())
+    if (appMatrixView_ && scrollView == appMatrixView_.get()) {
         appMatrixView_->refreshMatrixViewDidScroll(scrollView);
+    }
 }
 
 void NQExchangeAppViewController::NQImageViewTouchEnd(NQImageView* view) {
     const int index = view->tag() - kPictureTagBase;
-    if (index < 0 || index >= static_cast<int>(exchangefocusArrray_.size()))
+    if (index < 0 || index >= static_cast<int>(exchangefocusArrray_.size())) {
         return;
+    }
     open(kFocusCategory, index + 1, exchangefocusArrray_[static_cast<std::size_t>(index)]);
 }
 
 // --- Segments and grid ---
 
 void NQExchangeAppViewController::loadSegementView() {
-    if (exchangechannelArray_.empty())
+    if (exchangechannelArray_.empty()) {
         return;
+    }
     const double topBottom = topView_->frame().origin.y + topView_->frame().size.height;
     if (!segement_) {
         segement_ = std::make_shared<NQUI7SgementedControl>(ui::Rect{340, topBottom + 15, 342, 34});
-        for (std::size_t i = 0; i < exchangechannelArray_.size(); ++i)
+        for (std::size_t i = 0; i < exchangechannelArray_.size(); ++i) {
             segement_->insertSegmentWithTitleAtIndex(text(exchangechannelArray_[i]->name()), i);
+        }
         segement_->setSelectedSegmentIndex(0);
         segement_->setTitleSize(18);
         segement_->setTintColorWithFrame(kBlue, segement_->frame());
         segement_->addTarget(this,
                              ns::guard(this,
                                        [this](ui::Control* control, const ui::Event*) {
-                                           if (control)
+                                           if (control) {
                                                segementAction(
                                                    static_cast<ui::SegmentedControl*>(control)->selectedSegmentIndex());
+                                           }
                                        }),
                              ui::ControlEventValueChanged);
         view()->addSubview(segement_);
     }
-    if (exchangefocusArrray_.empty())
+    if (exchangefocusArrray_.empty()) {
         segement_->setFrame({340, 44, 342, 34});
+    }
 }
 
 void NQExchangeAppViewController::segementAction(int index) {
-    if (index < 0 || index >= static_cast<int>(exchangechannelArray_.size()))
+    if (index < 0 || index >= static_cast<int>(exchangechannelArray_.size())) {
         return;
+    }
     currentExid_ = exchangechannelArray_[static_cast<std::size_t>(index)]->exchid();
     getCurrentPageDataExchid(0, currentExid_);
 }
@@ -400,8 +428,9 @@ void NQExchangeAppViewController::loadMatrixView() {
         appMatrixView_->setBounces(true);
         view()->addSubview(appMatrixView_);
     }
-    if (exchangechannelArray_.empty())
+    if (exchangechannelArray_.empty()) {
         appMatrixView_->setFrame({20, 64, 984, screenWidth - 21 - 44 - controlHeight - topHeight - 45});
+    }
     appMatrixView_->reloadData();
 }
 
@@ -411,8 +440,9 @@ int NQExchangeAppViewController::numberOfSectionsInMatrixView(NQMatrixViewEx* /*
 
 int NQExchangeAppViewController::matrixViewNumberOfCellsInSection(NQMatrixViewEx* matrixView, int section) {
     const int n = static_cast<int>(dataArray_.size());
-    if (section == numberOfSectionsInMatrixView(matrixView) - 1 && n % kColumns != 0)
+    if (section == numberOfSectionsInMatrixView(matrixView) - 1 && n % kColumns != 0) {
         return n % kColumns;
+    }
     return kColumns;
 }
 
@@ -433,14 +463,16 @@ std::shared_ptr<ui::TableViewCell> NQExchangeAppViewController::matrixViewSectio
                                        ns::guard(this,
                                                  [this, weakCell](ui::Control*, const ui::Event*) {
                                                      auto card = weakCell.lock();
-                                                     if (card)
+                                                     if (card) {
                                                          jumpToUrl(card->buttonRow(), card->buttonSection());
+                                                     }
                                                  }),
                                        ui::ControlEventTouchUpInside);
     }
     const int k = kColumns * path.section + path.row;
-    if (k < 0 || k >= static_cast<int>(dataArray_.size()))
+    if (k < 0 || k >= static_cast<int>(dataArray_.size())) {
         return cell;
+    }
     const auto& app = dataArray_[static_cast<std::size_t>(k)];
     ImageCacheManager::setImageViewWithUrlString(cell->icon(), text(app->icon()));
     cell->titleLabel()->setText(text(app->name()));
@@ -455,22 +487,26 @@ void NQExchangeAppViewController::matrixViewDidSelectCellAtIndexPath(NQMatrixVie
 }
 
 void NQExchangeAppViewController::jumpToUrl(int row, int section) {
-    if (dataArray_.empty())
+    if (dataArray_.empty()) {
         return;
+    }
     const int k = kColumns * section + row;
-    if (k < 0 || k >= static_cast<int>(dataArray_.size()))
+    if (k < 0 || k >= static_cast<int>(dataArray_.size())) {
         return;
+    }
     const int category = kAppCategory + (segement_ ? std::max(0, segement_->selectedSegmentIndex()) : 0);
     open(category, k + 1, dataArray_[static_cast<std::size_t>(k)]);
 }
 
 void NQExchangeAppViewController::open(int category, int position, const std::shared_ptr<NQRecommentAppInfo>& item) {
-    if (!item)
+    if (!item) {
         return;
+    }
     const std::string url = text(item->url());
     const bool opens = !isBlankString(url) && isWebAddress(url);
     lastAction_ = Action{category, position, text(item->name()), url, opens};
     NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(category, position, text(item->name()), -1, url, opens);
-    if (opens)
+    if (opens) {
         ViewControllerNavManager::openUrl(url);
+    }
 }

@@ -39,8 +39,9 @@ NQNewChannelViewController::NQNewChannelViewController(const std::string& cid, c
       initFilterTitle_(filterTitle) {}
 
 NQNewChannelViewController::~NQNewChannelViewController() {
-    if (networkAlert_)
+    if (networkAlert_) {
         networkAlert_->setDelegate({});
+    }
 }
 
 bool NQNewChannelViewController::isNewAddedChannel() const {
@@ -67,8 +68,9 @@ void NQNewChannelViewController::loadView() {
                                   }),
                         ui::ControlEventValueChanged);
     topBar()->addSubview(segment_);
-    if (isNewAddedChannel())
+    if (isNewAddedChannel()) {
         segment_->removeFromSuperview();
+    }
 
     const double top = fromSystem7() ? 64 : 44;
     const double height = fromSystem7() ? 629 : 649;
@@ -103,8 +105,9 @@ void NQNewChannelViewController::viewWillAppear(bool animated) {
     if (!mainChannelView_->channelIndexData()) {
         loadMainView(ns::guard(this, [this](bool empty) {
             refreshSegmentControl(empty);
-            if (initType_ == 1)
+            if (initType_ == 1) {
                 enterSubChannelWithFilterArrayWithFilterTitle(enterFilterArray_, initFilterTitle_);
+            }
         }));
     } else if (initType_ == 1) {
         enterSubChannelWithFilterArrayWithFilterTitle(enterFilterArray_, initFilterTitle_);
@@ -133,8 +136,9 @@ void NQNewChannelViewController::showSubChannelView(std::function<void()> comple
     segment_->setSelectedSegmentIndex(1);
     mainChannelView_->setHidden(true);
     subChannelView_->setHidden(false);
-    if (viewRequestFail())
+    if (viewRequestFail()) {
         viewRequestFail()->setHidden(true);
+    }
     const std::string filterURL = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kFilter, {});
     if (!NetworkReachability::connectedToNetwork() && !NQDataModelEngine::isLocalDataExisted(filterURL)) {
         showOutOfNetWork();
@@ -146,8 +150,9 @@ void NQNewChannelViewController::showSubChannelView(std::function<void()> comple
         return;
     }
     subChannelView_->requestTypeDataWithCompletion([completion]() {
-        if (completion)
+        if (completion) {
             completion();
+        }
     });
 }
 
@@ -160,8 +165,9 @@ void NQNewChannelViewController::showMainChannelView() {
     segment_->setSelectedSegmentIndex(0);
     subChannelView_->setHidden(true);
     mainChannelView_->setHidden(false);
-    if (viewRequestFail())
+    if (viewRequestFail()) {
         viewRequestFail()->setHidden(true);
+    }
     closeFilterPanel();
     if (!mainChannelView_->channelIndexData()) {
         loadMainView(ns::guard(this, [this](bool empty) { refreshSegmentControl(empty); }));
@@ -198,9 +204,11 @@ void NQNewChannelViewController::pushToSubchannelViewControllerWithCidWithTitleW
     for (const auto& filter : filters) {
         ns::Value entry = ns::Value::emptyDictionary();
         for (const auto& [key, value] :
-             {std::pair{"id", &filter->id()}, std::pair{"key", &filter->key()}, std::pair{"value", &filter->value()}})
-            if (*value)
+             {std::pair{"id", &filter->id()}, std::pair{"key", &filter->key()}, std::pair{"value", &filter->value()}}) {
+            if (*value) {
                 entry.set(key, **value);
+            }
+        }
         list.append(entry);
     }
     ViewControllerNavManager::enterChannelWithInitTypeWithFilterArray(cid, 1, list);
@@ -215,8 +223,9 @@ void NQNewChannelViewController::showOutOfNetWork() {
     mainChannelView_->setHidden(true);
     subChannelView_->setHidden(true);
     segment_->setHidden(true);
-    if (subChannelView_->categoryBtn()->isSelected())
+    if (subChannelView_->categoryBtn()->isSelected()) {
         subChannelView_->sortBtnSelected(false);
+    }
 }
 
 void NQNewChannelViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int /*index*/) {

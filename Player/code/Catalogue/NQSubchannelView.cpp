@@ -163,13 +163,15 @@ void NQSubchannelView::requestTypeDataWithCompletion(std::function<void()> compl
         return;
     }
     auto done = [completion]() {
-        if (completion)
+        if (completion) {
             completion();
+        }
     };
     // The completion runs also when the view is gone.
     const std::function<void()> showOutOfNetwork = ns::guard(this, [this]() {
-        if (auto owner = delegate())
+        if (auto owner = delegate()) {
             owner->showOutOfNetWork();
+        }
     });
     auto failed = [showOutOfNetwork, done]() {
         showOutOfNetwork();
@@ -203,13 +205,16 @@ void NQSubchannelView::initFilterKeyArray() {
     emptyFilter_ = true;
     filterKeyArray_.clear();
     for (const auto& row : currentCidFilterArray_) {
-        if (!row)
+        if (!row) {
             continue;
-        if (!row->val().empty())
+        }
+        if (!row->val().empty()) {
             emptyFilter_ = false;
+        }
         OptionalText id = std::string("0");
-        if (row->isSortRow() && !row->val().empty() && row->val().front())
+        if (row->isSortRow() && !row->val().empty() && row->val().front()) {
             id = row->val().front()->id();
+        }
         filterKeyArray_.push_back(selection(row->key(), id, std::string()));
     }
     filterView_->setFrame(emptyFilter_ ? ui::Rect{} : ui::Rect{0, 0, kWidth, kTitleBarHeight});
@@ -220,8 +225,9 @@ void NQSubchannelView::initFilterKeyArray() {
 void NQSubchannelView::resetSortKey() {
     initFilterKeyArray();
     refreshFilterView();
-    if (!dataArray_.empty() && matrixContent_->numberOfSectionsInTableView(matrixContent_.get()) > 0)
+    if (!dataArray_.empty() && matrixContent_->numberOfSectionsInTableView(matrixContent_.get()) > 0) {
         matrixContent_->scrollToRowAtIndexPath({0, 0}, ui::TableViewScrollPosition::Top, false);
+    }
     scrollToTop_ = true;
 }
 
@@ -235,8 +241,9 @@ void NQSubchannelView::refreshFilterView() {
         !NQDataModelEngine::isDataCachedAndDynamicValues(URLModule::kFilter, {})) {
         return;
     }
-    if (!channelFilterModel_)
+    if (!channelFilterModel_) {
         return;
+    }
     channelTypeView_->setFilterArray(currentCidFilterArray_);
     refreshCateView();
     channelTypeView_->setBackgroundColor(ui::Color::rgb255(229, 229, 229));
@@ -249,8 +256,9 @@ void NQSubchannelView::refreshCateView() {
         {0, bottom, kWidth, NQChannelTypeView::kRowHeight * channelTypeView_->getLineCount() + 5});
     channelTypeView_->awakeFromNib();
     bool hasSortRow = false;
-    for (const auto& row : currentCidFilterArray_)
+    for (const auto& row : currentCidFilterArray_) {
         hasSortRow = hasSortRow || (row && row->isSortRow());
+    }
     if (hasSortRow && !sortStrip()) {
         auto strip = ns::make<FlickTabView>(ui::Rect{0, 5, 500, 44}, channelTypeView_->stripDataSource(),
                                             NQChannelTypeView::kTagValueBase, "", false);
@@ -267,30 +275,36 @@ void NQSubchannelView::channelTypeSelected(int tagValue, int index) {
     noDataView_->setHidden(true);
     matrixContent_->setFlagNoDataTips(true);
     const int r = tagValue - NQChannelTypeView::kTagValueBase;
-    if (r < 0 || r >= static_cast<int>(currentCidFilterArray_.size()))
+    if (r < 0 || r >= static_cast<int>(currentCidFilterArray_.size())) {
         return;
+    }
     const auto& row = currentCidFilterArray_[static_cast<std::size_t>(r)];
-    if (!row)
+    if (!row) {
         return;
+    }
     const bool sort = row->isSortRow();
     int v = sort ? index : index - 1;
-    if (v < 0)
+    if (v < 0) {
         v = 0;
+    }
     std::shared_ptr<NQFilterValueModel> value;
-    if (v < static_cast<int>(row->val().size()))
+    if (v < static_cast<int>(row->val().size())) {
         value = row->val()[static_cast<std::size_t>(v)];
+    }
     if (value && r < static_cast<int>(filterKeyArray_.size())) {
         auto& chosen = filterKeyArray_[static_cast<std::size_t>(r)];
-        if (index > 0 || sort)
+        if (index > 0 || sort) {
             chosen->setId(value->id());
-        else
+        } else {
             chosen->setId(std::string());
+        }
         chosen->setKey(blank(value->key()) ? row->key() : value->key());
         chosen->setName(index == 0 && !sort ? std::string() : text(value->name()));
     }
     scrollToTop_ = true;
-    if (!dataArray_.empty() && matrixContent_->numberOfSectionsInTableView(matrixContent_.get()) > 0)
+    if (!dataArray_.empty() && matrixContent_->numberOfSectionsInTableView(matrixContent_.get()) > 0) {
         matrixContent_->scrollToRowAtIndexPath({0, 0}, ui::TableViewScrollPosition::Top, false);
+    }
     refreshFliterTitleView();
     getCurrentPageData(0);
 }
@@ -300,17 +314,21 @@ void NQSubchannelView::refreshChannelDataWithFilterArrayFilterTitle(
     noDataView_->setHidden(true);
     matrixContent_->setFlagNoDataTips(true);
     std::vector<std::string> ids;
-    for (const auto& p : filters)
-        if (p)
+    for (const auto& p : filters) {
+        if (p) {
             ids.push_back(text(p->id()));
+        }
+    }
     resetSortKey();
     for (const auto& p : filters) {
-        if (!p)
+        if (!p) {
             continue;
+        }
         for (std::size_t j = 0; j < filterKeyArray_.size(); ++j) {
             const int e = channelTypeView_->getIndexByKeyValueIDSection(text(p->id()), static_cast<int>(j));
-            if (e < 0)
+            if (e < 0) {
                 continue;
+            }
             if (text(p->key()) == "or") {
                 if (auto strip = sortStrip()) {
                     strip->reloadData();
@@ -318,12 +336,14 @@ void NQSubchannelView::refreshChannelDataWithFilterArrayFilterTitle(
                 }
                 continue;
             }
-            if (e == 0 || j >= currentCidFilterArray_.size())
+            if (e == 0 || j >= currentCidFilterArray_.size()) {
                 continue;
+            }
             const auto& row = currentCidFilterArray_[j];
             const int vi = row->isSortRow() ? e : e - 1;
-            if (vi < 0 || vi >= static_cast<int>(row->val().size()))
+            if (vi < 0 || vi >= static_cast<int>(row->val().size())) {
                 continue;
+            }
             const auto& value = row->val()[static_cast<std::size_t>(vi)];
             auto& chosen = filterKeyArray_[j];
             if (text(chosen->key()) == text(p->key())) {
@@ -342,14 +362,16 @@ void NQSubchannelView::refreshChannelDataWithFilterArrayFilterTitle(
 }
 
 void NQSubchannelView::refreshFliterTitleView() {
-    for (auto old : std::vector<std::shared_ptr<ui::View>>(chosenView_->subviews()))
+    for (auto old : std::vector<std::shared_ptr<ui::View>>(chosenView_->subviews())) {
         old->removeFromSuperview();
+    }
     double right = categoryBtn_->frame().origin.x - 30;
     bool first = true;
     for (auto it = filterKeyArray_.rbegin(); it != filterKeyArray_.rend(); ++it) {
         const auto& chosen = *it;
-        if (blank(chosen->name()) || text(chosen->key()) == "or")
+        if (blank(chosen->name()) || text(chosen->key()) == "or") {
             continue;
+        }
         auto label = std::make_shared<ui::Label>();
         label->setFont(ui::Font::systemFont(16));
         label->setText(*chosen->name());
@@ -373,18 +395,20 @@ void NQSubchannelView::refreshFliterTitleView() {
 // --- The panel ---
 
 bool NQSubchannelView::needUnfoldFilterView() {
-    if (categoryBtn_->isSelected() || !hasFilterValues())
+    if (categoryBtn_->isSelected() || !hasFilterValues()) {
         return false;
+    }
     sortBtnSelected(false);
     return true;
 }
 
 void NQSubchannelView::sortBtnSelected(bool animated) {
     categoryBtn_->setSelected(!categoryBtn_->isSelected());
-    if (categoryBtn_->isSelected())
+    if (categoryBtn_->isSelected()) {
         showChannelTypeView(animated);
-    else
+    } else {
         hideChannelTypeView(animated);
+    }
 }
 
 void NQSubchannelView::showChannelTypeView(bool animated) {
@@ -408,12 +432,14 @@ void NQSubchannelView::showChannelTypeView(bool animated) {
         [this, grid, arrow, turned]() {
             channelTypeView_->setTransform(ui::AffineTransform::identity());
             matrixContent_->setFrame(grid);
-            if (arrow)
+            if (arrow) {
                 arrow->setTransform(turned);
+            }
         },
         ns::guard(this, [this](bool) {
-            if (categoryBtn_->isSelected())
+            if (categoryBtn_->isSelected()) {
                 return;
+            }
             channelTypeView_->setHidden(true);
             adjustMatrixViewHeight();
         }));
@@ -434,8 +460,9 @@ void NQSubchannelView::hideChannelTypeView(bool animated) {
         [this, squeeze, arrow]() {
             channelTypeView_->setTransform(ui::AffineTransform::translation(0, -squeeze).scaled(1, 0.01));
             adjustMatrixViewHeight();
-            if (arrow && !categoryBtn_->isSelected())
+            if (arrow && !categoryBtn_->isSelected()) {
                 arrow->setTransform(ui::AffineTransform::identity());
+            }
         },
         ns::guard(this, [this](bool) {
             channelTypeView_->setTransform(ui::AffineTransform::identity());
@@ -448,10 +475,12 @@ void NQSubchannelView::hideChannelTypeView(bool animated) {
 std::string NQSubchannelView::filterPath() const {
     std::string path;
     for (const auto& chosen : filterKeyArray_) {
-        if (text(chosen->key()).empty() || text(chosen->id()).empty())
+        if (text(chosen->key()).empty() || text(chosen->id()).empty()) {
             continue;
-        if (!path.empty())
+        }
+        if (!path.empty()) {
             path += "/";
+        }
         path += *chosen->key() + "/" + *chosen->id();
     }
     return path;
@@ -459,10 +488,12 @@ std::string NQSubchannelView::filterPath() const {
 
 std::string NQSubchannelView::ptValue() const {
     const int id = channel();
-    if (id == 1000)
+    if (id == 1000) {
         return "141003";
-    if (id == 1)
+    }
+    if (id == 1) {
         return "";
+    }
     return "-141003";
 }
 
@@ -481,8 +512,9 @@ void NQSubchannelView::getCurrentPageData(int status) {
         matrixContent_->setScrollEnabled(false);
     }
     ImageCacheManager::cancleDownloaders();
-    if (videoSource_ != 40)
+    if (videoSource_ != 40) {
         videoSource_ = isAlbum_ ? 1 : 3;
+    }
     requestPage();
 }
 
@@ -495,14 +527,17 @@ void NQSubchannelView::requestPage() {
     const bool firstPage = pageStatus_ == 0;
     // A first page is a new selection: it is always sent, and answers still on their way for the old one are
     // dropped. Only a next page waits for the request that runs.
-    if (firstPage)
+    if (firstPage) {
         ++selection_;
+    }
     if (NetworkReachability::connectedToNetwork()) {
-        if (totalCount_ < 1 || firstPage)
+        if (totalCount_ < 1 || firstPage) {
             addLoading();
+        }
         if (requesting_ && !firstPage) {
-            if (!matrixContent_->isHidden())
+            if (!matrixContent_->isHidden()) {
                 matrixContent_->setScrollEnabled(true);
+            }
             return;
         }
         requesting_ = true;
@@ -512,26 +547,30 @@ void NQSubchannelView::requestPage() {
             module, values, startNumber_ == 0, "GET", ns::Value(),
             ns::guard(this,
                       [this, selection, firstPage](const ns::Value& body, const OptionalText&) {
-                          if (selection_ == selection)
+                          if (selection_ == selection) {
                               onPageAnswer(NQJSONModel::modelWithJSON<NQChannelListModel>(body), firstPage);
+                          }
                       }),
             {},
             ns::guard(this,
                       [this, selection]() {
-                          if (selection_ != selection)
+                          if (selection_ != selection) {
                               return;
+                          }
                           doAferGetSubchannelData(nullptr);
                           matrixContent_->setHidden(true);
                           noDataView_->setHidden(false);
                           matrixContent_->setFlagNoDataTips(false);
                       }),
             {}, ns::guard(this, [this, selection](const std::optional<net::Error>&) {
-                if (selection_ != selection)
+                if (selection_ != selection) {
                     return;
+                }
                 doAferGetSubchannelData(nullptr);
                 matrixContent_->setHidden(true);
-                if (auto owner = delegate())
+                if (auto owner = delegate()) {
                     owner->showOutOfNetWork();
+                }
                 noDataView_->setHidden(true);
                 matrixContent_->setFlagNoDataTips(true);
             }));
@@ -539,10 +578,12 @@ void NQSubchannelView::requestPage() {
     }
     const std::string url = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(module, values);
     if (auto stored = NQDataModelEngine::getLocalDataBody(url)) {
-        if (totalCount_ < 1 || firstPage)
+        if (totalCount_ < 1 || firstPage) {
             addLoading();
-        if (requesting_ && !firstPage)
+        }
+        if (requesting_ && !firstPage) {
             return;
+        }
         requesting_ = true;
         onPageAnswer(NQJSONModel::modelWithJSON<NQChannelListModel>(*stored), firstPage);
         return;
@@ -550,8 +591,9 @@ void NQSubchannelView::requestPage() {
     requesting_ = false; // what may still run answers an older selection
     removeLoading();
     matrixContent_->setHidden(true);
-    if (auto owner = delegate())
+    if (auto owner = delegate()) {
         owner->showOutOfNetWork();
+    }
 }
 
 void NQSubchannelView::onPageAnswer(const std::shared_ptr<NQChannelListModel>& model, bool firstPage) {
@@ -566,14 +608,18 @@ void NQSubchannelView::onPageAnswer(const std::shared_ptr<NQChannelListModel>& m
 
 void NQSubchannelView::doAferGetSubchannelData(const std::shared_ptr<NQChannelListModel>& added) {
     const bool videos = videoSource_ == 3;
-    if (channelListModel_)
+    if (channelListModel_) {
         totalCount_ = countOf(videos ? channelListModel_->video_count() : channelListModel_->album_count());
+    }
     if (added) {
         const auto& list = videos ? added->video_list() : added->album_list();
-        if (list)
-            for (const auto& item : *list)
-                if (item)
+        if (list) {
+            for (const auto& item : *list) {
+                if (item) {
                     dataArray_.push_back(item);
+                }
+            }
+        }
     }
     requesting_ = false;
     removeLoading();
@@ -581,8 +627,9 @@ void NQSubchannelView::doAferGetSubchannelData(const std::shared_ptr<NQChannelLi
     matrixContent_->setFlagNoDataTips(true);
     matrixContent_->setTipsNoData("还没找到任何视频");
     matrixContent_->setSubTipsNoData("建议您减少一些筛选条件试试");
-    if (auto owner = delegate(); owner && owner->isSelectSubchannel())
+    if (auto owner = delegate(); owner && owner->isSelectSubchannel()) {
         setHidden(false);
+    }
     if (!added || dataArray_.empty()) {
         if (!added) {
             matrixContent_->refreshMatrixViewDidEndDecelerating(matrixContent_.get());
@@ -597,8 +644,9 @@ void NQSubchannelView::doAferGetSubchannelData(const std::shared_ptr<NQChannelLi
     matrixContent_->reloadData();
     matrixContent_->refreshMatrixViewDidEndDecelerating(matrixContent_.get());
     refreshFliterTitleView();
-    if (startNumber_ == 0 && scrollToTop_ && matrixContent_->numberOfSectionsInTableView(matrixContent_.get()) > 0)
+    if (startNumber_ == 0 && scrollToTop_ && matrixContent_->numberOfSectionsInTableView(matrixContent_.get()) > 0) {
         matrixContent_->scrollToRowAtIndexPath({0, 0}, ui::TableViewScrollPosition::Top, false);
+    }
     startNumber_ += kPageSize;
 }
 
@@ -626,16 +674,18 @@ void NQSubchannelView::addLoading() {
         loading_ = spinner;
     }
     while (auto other = viewWithTag(kLoadingTag)) {
-        if (other == loading_)
+        if (other == loading_) {
             break;
+        }
         other->removeFromSuperview();
     }
     addSubview(loading_);
 }
 
 void NQSubchannelView::removeLoading() {
-    if (!loading_)
+    if (!loading_) {
         return;
+    }
     std::static_pointer_cast<ui::ActivityIndicatorView>(loading_)->stopAnimating();
     loading_->removeFromSuperview();
     loading_.reset();
@@ -649,8 +699,9 @@ int NQSubchannelView::numberOfSectionsInMatrixView(NQMatrixViewEx* /*matrixView*
 
 int NQSubchannelView::matrixViewNumberOfCellsInSection(NQMatrixViewEx* matrixView, int section) {
     const int n = static_cast<int>(dataArray_.size());
-    if (section == numberOfSectionsInMatrixView(matrixView) - 1 && n % kColumns != 0)
+    if (section == numberOfSectionsInMatrixView(matrixView) - 1 && n % kColumns != 0) {
         return n % kColumns;
+    }
     return kColumns;
 }
 
@@ -659,8 +710,9 @@ NQSubchannelView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixViewE
                                                                    ui::TableView* sectionTable, ns::IndexPath path) {
     auto cell = catalogue::emptyPosterCell(sectionTable, kCellIdentifier);
     const int index = path.row + kColumns * path.section;
-    if (index < 0 || index >= static_cast<int>(dataArray_.size()))
+    if (index < 0 || index >= static_cast<int>(dataArray_.size())) {
         return cell;
+    }
     const NQChannelAlbumListModel& item = *dataArray_[static_cast<std::size_t>(index)];
     auto tile = catalogue::makePosterTile(matrixView->frame().size.width / kColumns, text(item.name()), kTileTag);
     const auto& image = tile->imageView();
@@ -668,8 +720,9 @@ NQSubchannelView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixViewE
     image->setIndexPath(path);
     const int id = channel();
     const bool twoLines = id == 3 || id == 4 || id == 20 || id == 22 || id == 23 || id == 1004;
-    if (!twoLines && (id == 2 || id == 5 || id == 11))
+    if (!twoLines && (id == 2 || id == 5 || id == 11)) {
         tile->setNumberOfPeriods(item.getUpdateInfoWithCid(id));
+    }
     catalogue::layPosterTitles(*tile, twoLines, id == 9 ? text(item.actor()) : text(item.subname()));
     catalogue::finishPosterTile(*tile, text(item.getIcon()), item.pay());
     cell->contentView()->addSubview(tile);
@@ -693,8 +746,9 @@ void NQSubchannelView::NQImageViewTouchEnd(NQImageView* view) {
 }
 
 void NQSubchannelView::dealWithTableSelect(int index) {
-    if (index < 0 || index >= static_cast<int>(dataArray_.size()))
+    if (index < 0 || index >= static_cast<int>(dataArray_.size())) {
         return;
+    }
     const NQChannelAlbumListModel& item = *dataArray_[static_cast<std::size_t>(index)];
     const std::string aid = text(item.aid());
     const std::string vid = text(item.vid());
@@ -708,27 +762,32 @@ void NQSubchannelView::dealWithTableSelect(int index) {
 }
 
 void NQSubchannelView::scrollViewDidScroll(ui::ScrollView* scrollView) {
-    if (scrollView != matrixContent_.get())
+    if (scrollView != matrixContent_.get()) {
         return;
+    }
     matrixContent_->refreshMatrixViewDidScroll(scrollView);
-    if (scrollView->contentOffset().y < 0)
+    if (scrollView->contentOffset().y < 0) {
         refreshHeader_->refreshScrollViewDidScroll(scrollView);
+    }
 }
 
 void NQSubchannelView::scrollViewWillBeginDragging(ui::ScrollView* scrollView) {
-    if (scrollView == matrixContent_.get() && categoryBtn_->isSelected())
+    if (scrollView == matrixContent_.get() && categoryBtn_->isSelected()) {
         sortBtnSelected(true);
+    }
 }
 
 void NQSubchannelView::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool /*decelerate*/) {
-    if (scrollView == matrixContent_.get() && scrollView->contentOffset().y < 0)
+    if (scrollView == matrixContent_.get() && scrollView->contentOffset().y < 0) {
         refreshHeader_->refreshScrollViewDidEndDragging(scrollView);
+    }
 }
 
 void NQSubchannelView::refreshTableHeaderDidTriggerRefresh(ui::RefreshTableHeaderView* /*view*/) {
     ns::RunLoop::main().performAfter(kRefreshDelay, ns::PerformKey{this, "refresh", ""}, ns::guard(this, [this]() {
-                                         if (NetworkReachability::connectedToNetwork())
+                                         if (NetworkReachability::connectedToNetwork()) {
                                              getCurrentPageData(0);
+                                         }
                                          refreshHeader_->refreshScrollViewDataSourceDidFinishLoading(
                                              matrixContent_.get());
                                      }));

@@ -60,24 +60,28 @@ ScrollFocusImageView::~ScrollFocusImageView() {
 void ScrollFocusImageView::reloadData() {
     auto owner = delegate();
     focusImageWidth_ = kDefaultPageWidth;
-    if (owner)
+    if (owner) {
         focusImageWidth_ = owner->widthOfScollFocusImage().value_or(kDefaultPageWidth);
+    }
     logoView_->setFrame(logoFrame(focusImageWidth_, frame().size.height));
 
-    for (auto view : std::vector<std::shared_ptr<ui::View>>(scrollView_->subviews()))
+    for (auto view : std::vector<std::shared_ptr<ui::View>>(scrollView_->subviews())) {
         view->removeFromSuperview();
+    }
 
     pageCount_ = owner ? std::max(0, owner->numberOfFocusPages()) : 0;
     const int slots = pageCount_ > 1 ? pageCount_ + 2 : pageCount_;
     for (int slot = 0; slot < slots; ++slot) {
         int page = slot - 1;
-        if (pageCount_ == 1 || slot == 0)
+        if (pageCount_ == 1 || slot == 0) {
             page = pageCount_ == 1 ? 0 : pageCount_ - 1;
-        else if (slot == pageCount_ + 1)
+        } else if (slot == pageCount_ + 1) {
             page = 0;
+        }
         auto view = owner->viewForFocusPage(page);
-        if (!view)
+        if (!view) {
             continue;
+        }
         view->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
         view->setTag(kFirstSlotTag + (pageCount_ == 1 ? 1 : slot));
         view->setClipsToBounds(true); // a page never draws over its neighbours, and off-screen pages are skipped
@@ -88,8 +92,9 @@ void ScrollFocusImageView::reloadData() {
     }
 
     pageControl_->setNumberOfPages(pageCount_);
-    if (pageControl_->currentPage() >= pageCount_)
+    if (pageControl_->currentPage() >= pageCount_) {
         pageControl_->setCurrentPage(0);
+    }
 
     const ui::Size stripSize = scrollView_->frame().size;
     scrollView_->setContentSize({slots * stripSize.width, stripSize.height});
@@ -98,22 +103,26 @@ void ScrollFocusImageView::reloadData() {
 }
 
 int ScrollFocusImageView::pageIndexOfTag(int tag) const {
-    if (tag == pageCount_ + kFirstSlotTag + 1)
+    if (tag == pageCount_ + kFirstSlotTag + 1) {
         return 0;
-    if (tag == kFirstSlotTag)
+    }
+    if (tag == kFirstSlotTag) {
         return pageCount_ - 1;
+    }
     return tag - kFirstSlotTag - 1;
 }
 
 void ScrollFocusImageView::startTimer() {
-    if (timer_ && timer_->isValid())
+    if (timer_ && timer_->isValid()) {
         return;
+    }
     timer_ = ns::Timer::scheduled(kAdvanceInterval, true, ns::guard(this, [this]() { tick(); }));
 }
 
 void ScrollFocusImageView::stopTimer() {
-    if (timer_)
+    if (timer_) {
         timer_->invalidate();
+    }
     timer_.reset();
 }
 
@@ -123,16 +132,19 @@ bool ScrollFocusImageView::isTimerRunning() const {
 
 NQImageView* ScrollFocusImageView::shownPageView() const {
     const double offset = scrollView_->contentOffset().x;
-    for (const auto& view : scrollView_->subviews())
-        if (auto* page = dynamic_cast<NQImageView*>(view.get()); page && page->frame().origin.x == offset)
+    for (const auto& view : scrollView_->subviews()) {
+        if (auto* page = dynamic_cast<NQImageView*>(view.get()); page && page->frame().origin.x == offset) {
             return page;
+        }
+    }
     return nullptr;
 }
 
 void ScrollFocusImageView::tick() {
     NQImageView* shown = shownPageView();
-    if (!shown)
+    if (!shown) {
         return;
+    }
     if (shown->tag() == pageCount_ + kFirstSlotTag + 1) {
         scrollView_->setContentOffset({static_cast<double>(focusImageWidth_), 0});
     } else if (pageCount_ > 1) {
@@ -147,27 +159,31 @@ void ScrollFocusImageView::tick() {
 
 void ScrollFocusImageView::updateDotsAndReport() {
     NQImageView* shown = shownPageView();
-    if (!shown)
+    if (!shown) {
         return;
+    }
     pageControl_->setCurrentPage(pageIndexOfTag(shown->tag()));
-    if (auto owner = delegate())
+    if (auto owner = delegate()) {
         owner->focusPageDidAppearFocusView(pageControl_->currentPage(), shown);
+    }
 }
 
 void ScrollFocusImageView::correctBounds() {
     const double width = focusImageWidth_;
     const double offset = scrollView_->contentOffset().x;
     // A single page has no copies to leave: moving it would show an empty strip.
-    if (pageCount_ < 2 || (offset <= pageCount_ * width && offset >= width))
+    if (pageCount_ < 2 || (offset <= pageCount_ * width && offset >= width)) {
         return;
+    }
     ns::RunLoop::main().post(ns::guard(this, [this, width]() {
         const double x = scrollView_->contentOffset().x;
-        if (x > pageCount_ * width)
+        if (x > pageCount_ * width) {
             scrollView_->setContentOffset({width, 0});
-        else if (x < width)
+        } else if (x < width) {
             scrollView_->setContentOffset({pageCount_ * width, 0});
-        else
+        } else {
             scrollView_->setContentOffset({0, 0});
+        }
     }));
 }
 
@@ -183,6 +199,7 @@ void ScrollFocusImageView::scrollViewDidEndDecelerating(ui::ScrollView* /*scroll
 }
 
 void ScrollFocusImageView::NQImageViewTouchEnd(NQImageView* view) {
-    if (auto owner = delegate())
+    if (auto owner = delegate()) {
         owner->onFocusImageSelected(pageIndexOfTag(view->tag()));
+    }
 }

@@ -49,8 +49,9 @@ SubjectViewController::SubjectViewController(int type, std::string subjectId)
 
 SubjectViewController::~SubjectViewController() {
     NQDataModelEngine::cancelAllHttpOperationWithUrlModule(module());
-    if (errorAlert_)
+    if (errorAlert_) {
         errorAlert_->setDelegate({});
+    }
 }
 
 void SubjectViewController::setType(int type) {
@@ -60,31 +61,37 @@ void SubjectViewController::setType(int type) {
 
 const SubjectVideos& SubjectViewController::videos() const {
     static const SubjectVideos none;
-    if (type_ == 2)
+    if (type_ == 2) {
         return chartModel_ && chartModel_->block() ? chartModel_->block()->video() : none;
-    if (type_ == 1)
+    }
+    if (type_ == 1) {
         return subjectModel_ && subjectModel_->block() ? subjectModel_->block()->video() : none;
+    }
     return none;
 }
 
 int SubjectViewController::navCount() const {
-    if (type_ == 2)
+    if (type_ == 2) {
         return chartModel_ ? static_cast<int>(chartModel_->nav().size()) : 0;
-    if (type_ == 1)
+    }
+    if (type_ == 1) {
         return subjectModel_ ? static_cast<int>(subjectModel_->nav().size()) : 0;
+    }
     return 0;
 }
 
 std::string SubjectViewController::navName(int row) const {
-    if (row < 0 || row >= navCount())
+    if (row < 0 || row >= navCount()) {
         return "";
+    }
     const auto r = static_cast<std::size_t>(row);
     return type_ == 2 ? text(chartModel_->nav()[r]->cname()) : text(subjectModel_->nav()[r]->sname());
 }
 
 std::string SubjectViewController::navId(int row) const {
-    if (row < 0 || row >= navCount())
+    if (row < 0 || row >= navCount()) {
         return "";
+    }
     const auto r = static_cast<std::size_t>(row);
     return type_ == 2 ? text(chartModel_->nav()[r]->cid()) : text(subjectModel_->nav()[r]->sid());
 }
@@ -210,8 +217,9 @@ void SubjectViewController::addLoading() {
 
 void SubjectViewController::refreshDataById(const std::string& id) {
     view();
-    if (viewRequestFail())
+    if (viewRequestFail()) {
         viewRequestFail()->setHidden(true);
+    }
     addLoading();
     firstView_->setHidden(true);
     contentMatrixView_->setHidden(true);
@@ -222,31 +230,35 @@ void SubjectViewController::refreshDataById(const std::string& id) {
     NQDataModelEngine::refreshTaskWithUrlModule(module(), {id},
                                                 ns::guard(this,
                                                           [this](const ns::Value& body, const OptionalText&) {
-                                                              if (type_ == 2)
+                                                              if (type_ == 2) {
                                                                   chartModel_ =
                                                                       NQJSONModel::modelWithJSON<ChartModel>(body);
-                                                              else
+                                                              } else {
                                                                   subjectModel_ =
                                                                       NQJSONModel::modelWithJSON<SubjectModel>(body);
+                                                              }
                                                               onDataPrepared();
                                                           }),
                                                 ns::guard(this, [this]() { onDataPrepared(); }),
                                                 ns::guard(this,
                                                           [this]() {
-                                                              if (!hasData())
+                                                              if (!hasData()) {
                                                                   onDataPrepared();
+                                                              }
                                                           }),
                                                 ns::guard(this, [this](const std::optional<net::Error>&) {
-                                                    if (!hasData())
+                                                    if (!hasData()) {
                                                         onDataPrepared();
+                                                    }
                                                     showErrorAlert();
                                                 }));
 }
 
 void SubjectViewController::showErrorAlert() {
     errorAlert_ = NQAlertView::alertWithIdentifier(kErrorAlertId, {}, std::string("确定"), {});
-    if (errorAlert_)
+    if (errorAlert_) {
         errorAlert_->show();
+    }
 }
 
 void SubjectViewController::onDataPrepared() {
@@ -256,19 +268,22 @@ void SubjectViewController::onDataPrepared() {
     firstView_->setHidden(false);
     contentMatrixView_->setHidden(false);
     leftTableView_->reloadData();
-    if (type_ == 2 && chartModel_)
+    if (type_ == 2 && chartModel_) {
         setNavIndex(chartModel_->getCurrentNavIndex());
-    else if (type_ == 1 && subjectModel_)
+    } else if (type_ == 1 && subjectModel_) {
         setNavIndex(subjectModel_->getCurrentNavIndex());
-    else
+    } else {
         setNavIndex(-1);
+    }
     leftTableView_->reloadData(); // again: the rows' colours follow the index just set
     contentMatrixView_->reloadData();
     if (navCount() > 0 && numberOfSectionsInMatrixView(contentMatrixView_.get()) > 0 &&
-        matrixViewNumberOfCellsInSection(contentMatrixView_.get(), 0) > 0)
+        matrixViewNumberOfCellsInSection(contentMatrixView_.get(), 0) > 0) {
         contentMatrixView_->scrollToRowAtIndexPath({0, 0}, ui::TableViewScrollPosition::Top, false);
-    if (!hasData())
+    }
+    if (!hasData()) {
         onRequestDataError();
+    }
 }
 
 void SubjectViewController::onRequestDataError() {
@@ -278,8 +293,9 @@ void SubjectViewController::onRequestDataError() {
     contentMatrixView_->setHidden(true);
     if (viewRequestFail()) {
         viewRequestFail()->setHidden(false);
-        if (auto parent = viewRequestFail()->superview())
+        if (auto parent = viewRequestFail()->superview()) {
             parent->bringSubviewToFront(viewRequestFail().get());
+        }
     }
 }
 
@@ -328,23 +344,26 @@ void SubjectViewController::reloadFailRequestData() {
 // --- Navigation column ---
 
 void SubjectViewController::setNavIndex(int index) {
-    if (index < 0)
+    if (index < 0) {
         return;
+    }
     navIndex_ = index;
     placeSlide(true);
 }
 
 void SubjectViewController::placeSlide(bool animated) {
-    if (navIndex_ >= navCount())
+    if (navIndex_ >= navCount()) {
         return;
+    }
     const ui::Rect row =
         leftTableView_->convertRectToView(leftTableView_->rectForRowAtIndexPath({0, navIndex_}), leftBackground_.get());
     auto slide = slideImageView_;
     auto move = [slide, row]() { slide->setFrame({0, row.origin.y, 181, row.size.height}); };
-    if (animated)
+    if (animated) {
         ui::View::animate(kSlideDuration, move);
-    else
+    } else {
         move();
+    }
 }
 
 int SubjectViewController::tableViewNumberOfRowsInSection(ui::TableView* /*tableView*/, int /*section*/) {
@@ -367,24 +386,28 @@ std::shared_ptr<ui::TableViewCell> SubjectViewController::tableViewCellForRowAtI
 }
 
 void SubjectViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath path) {
-    if (path.row == navIndex_)
+    if (path.row == navIndex_) {
         return;
-    if (auto old = tableView->cellForRowAtIndexPath({0, navIndex_}))
+    }
+    if (auto old = tableView->cellForRowAtIndexPath({0, navIndex_})) {
         old->textLabel()->setTextColor(ui::Color::colorWithWhiteAlpha(0.5, 1));
+    }
     setNavIndex(path.row);
     if (auto chosen = tableView->cellForRowAtIndexPath(path)) {
         chosen->textLabel()->setTextColor(ui::Color::whiteColor());
         chosen->setNeedsDisplay();
     }
     tableView->selectRowAtIndexPath(path, true, ui::TableViewScrollPosition::None);
-    if (path.row < navCount())
+    if (path.row < navCount()) {
         currentId_ = navId(path.row);
+    }
     refreshDataById(currentId_);
 }
 
 void SubjectViewController::scrollViewDidScroll(ui::ScrollView* scrollView) {
-    if (scrollView != leftTableView_.get() || leftTableView_->numberOfSections() < 1)
+    if (scrollView != leftTableView_.get() || leftTableView_->numberOfSections() < 1) {
         return;
+    }
     placeSlide(false);
 }
 
@@ -397,8 +420,9 @@ int SubjectViewController::numberOfSectionsInMatrixView(NQMatrixViewEx* /*matrix
 
 int SubjectViewController::matrixViewNumberOfCellsInSection(NQMatrixViewEx* matrixView, int section) {
     const int rest = static_cast<int>(videos().size()) - 1;
-    if (section == numberOfSectionsInMatrixView(matrixView) - 1 && rest % kColumns != 0)
+    if (section == numberOfSectionsInMatrixView(matrixView) - 1 && rest % kColumns != 0) {
         return rest % kColumns;
+    }
     return kColumns;
 }
 
@@ -414,8 +438,9 @@ std::shared_ptr<ui::TableViewCell> SubjectViewController::matrixViewSectionTable
     }
     const int k = kColumns * path.section + path.row;
     const auto& list = videos();
-    if (k + 1 >= static_cast<int>(list.size()) || !list[static_cast<std::size_t>(k + 1)])
+    if (k + 1 >= static_cast<int>(list.size()) || !list[static_cast<std::size_t>(k + 1)]) {
         return cell;
+    }
     const OldMovieDetailModel& item = *list[static_cast<std::size_t>(k + 1)];
     ImageCacheManager::setImageViewWithUrlStringWithDefaultString(cell->playBillView(), text(item.icon()),
                                                                   "default_load1.png");
@@ -451,8 +476,9 @@ void SubjectViewController::matrixViewDidSelectCellAtIndexPath(NQMatrixViewEx*, 
 
 void SubjectViewController::openVideo(int index) {
     const auto& list = videos();
-    if (index < 0 || index >= static_cast<int>(list.size()) || !list[static_cast<std::size_t>(index)])
+    if (index < 0 || index >= static_cast<int>(list.size()) || !list[static_cast<std::size_t>(index)]) {
         return;
+    }
     const OldMovieDetailModel& item = *list[static_cast<std::size_t>(index)];
     ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
         ns::intValue(text(item.at())), item.IsNeedJump(), text(item.id()), text(item.type()), text(item.title()), "",
@@ -463,8 +489,9 @@ void SubjectViewController::openVideo(int index) {
 
 void SubjectViewController::NQImageViewTouchBegin(NQImageView* view) {
     auto parent = view->superview();
-    if (!parent || parent->viewWithTag(kPressTag))
+    if (!parent || parent->viewWithTag(kPressTag)) {
         return;
+    }
     auto shade = std::make_shared<ui::View>(view->frame());
     shade->setTag(kPressTag);
     shade->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.4));
@@ -473,9 +500,11 @@ void SubjectViewController::NQImageViewTouchBegin(NQImageView* view) {
 }
 
 void SubjectViewController::NQImageViewTouchCancel(NQImageView* view) {
-    if (auto parent = view->superview())
-        if (auto shade = parent->viewWithTag(kPressTag))
+    if (auto parent = view->superview()) {
+        if (auto shade = parent->viewWithTag(kPressTag)) {
             shade->removeFromSuperview();
+        }
+    }
 }
 
 void SubjectViewController::NQImageViewTouchEnd(NQImageView* view) {

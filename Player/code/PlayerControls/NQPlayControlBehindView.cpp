@@ -100,8 +100,9 @@ void NQPlayControlBehindView::setPlayControlDelegate(std::weak_ptr<NQPlayControl
 }
 
 void NQPlayControlBehindView::setPlayToolBarDeleate(std::weak_ptr<NQPlayerToolBarDelegate> delegate) {
-    if (toolBarView_)
+    if (toolBarView_) {
         toolBarView_->setDelegate(std::move(delegate));
+    }
 }
 
 void NQPlayControlBehindView::refreshWithMovieDetail(const std::shared_ptr<MovieDetailModel>& detail) {
@@ -111,8 +112,9 @@ void NQPlayControlBehindView::refreshWithMovieDetail(const std::shared_ptr<Movie
     isErrorIntro_ = false;
     tabScrollView_->reloadPageViewAtTab(kTabIntro);
     tabScrollView_->reloadPageViewAtTab(defaultTabIndex_);
-    if (introView_)
+    if (introView_) {
         introView_->refreshWithMovieDetail(detail);
+    }
     if (detail) {
         toolBarView_->updateFavState(detail->isAlreadyFavorited());
         toolBarView_->updateDownloadState(detail->isDownloadSupported());
@@ -128,46 +130,55 @@ void NQPlayControlBehindView::updateVideoListAndPageRangeAndTotalNum(const std::
     videoList_ = list;
     currPageRange_ = pageRange;
     totalNumber_ = totalNum;
-    if (episodeDataSource_)
+    if (episodeDataSource_) {
         episodeDataSource_->updateVideoListAndPageRangeAndTotalNum(list, pageRange, totalNum);
+    }
     tabScrollView_->reloadPageViewAtTab(defaultTabIndex_);
-    if (episodeView_)
+    if (episodeView_) {
         episodeView_->refreshLayoutAndVideoIndex(static_cast<int>(currPageRange_.location), getIndexOfCurrentVid());
+    }
     handelErrorTipForTabIndex(tabScrollView_->currentSelectedTab());
     toolBarView_->updateVideoList(list);
 }
 
 void NQPlayControlBehindView::refreshLayout(int page) {
-    if (episodeView_)
+    if (episodeView_) {
         episodeView_->refreshLayoutAndVideoIndex(page, getIndexOfCurrentVid());
+    }
 }
 
 void NQPlayControlBehindView::updatePlayingVid(const std::string& vid) {
     currentVid_ = vid;
-    if (episodeDataSource_)
+    if (episodeDataSource_) {
         episodeDataSource_->updatePlayingVid(vid);
-    if (episodeView_)
+    }
+    if (episodeView_) {
         episodeView_->refreshLayoutAndVideoIndex(static_cast<int>(currPageRange_.location), getIndexOfCurrentVid());
+    }
     requestVideoDetailsOfCurrentVid();
 }
 
 void NQPlayControlBehindView::updateEpisodeType(int type) {
     episodeType_ = type;
-    if (episodeDataSource_)
+    if (episodeDataSource_) {
         episodeDataSource_->updateEpisodeType(cellEpisodeType());
-    if (episodeView_)
+    }
+    if (episodeView_) {
         episodeView_->updateEpisodeType(type);
+    }
     const bool download = type == 2;
     tabScrollView_->hideTab(download);
     tabScrollView_->setPageViewScrollEnabled(!download);
-    if (episodeView_)
+    if (episodeView_) {
         episodeView_->refreshLayoutAndVideoIndex(static_cast<int>(currPageRange_.location), getIndexOfCurrentVid());
+    }
     toolBarView_->refreshLayoutByStyle(download ? 2 : 0);
 }
 
 int NQPlayControlBehindView::getIndexOfCurrentVid() const {
-    if (isBlankString(currentVid_) || videoCount(videoList_) == 0)
+    if (isBlankString(currentVid_) || videoCount(videoList_) == 0) {
         return -1;
+    }
     return videoList_->indexOfVideoWithVid(currentVid_);
 }
 
@@ -182,10 +193,12 @@ void NQPlayControlBehindView::updateWithPlayErrorCode(int code) {
     const int selected = tabScrollView_->currentSelectedTab();
     switch (code) {
     case 5:
-        if (isLoadingIntro_)
+        if (isLoadingIntro_) {
             failLoadingTab(isLoadingIntro_, isErrorIntro_);
-        if (isLoadingEpisode_)
+        }
+        if (isLoadingEpisode_) {
             failLoadingTab(isLoadingEpisode_, isErrorEpisode_);
+        }
         break;
     case 3:
         if (isLoadingEpisode_) {
@@ -197,18 +210,20 @@ void NQPlayControlBehindView::updateWithPlayErrorCode(int code) {
         break;
     case 1:
     case 2:
-        if (selected == kTabEpisode && isLoadingEpisode_)
+        if (selected == kTabEpisode && isLoadingEpisode_) {
             failLoadingTab(isLoadingEpisode_, isErrorEpisode_);
-        else if (selected == kTabIntro && isLoadingIntro_)
+        } else if (selected == kTabIntro && isLoadingIntro_) {
             failLoadingTab(isLoadingIntro_, isErrorIntro_);
+        }
         break;
     default:
         errorTipLabel_->setHidden(true);
         break;
     }
     // The failure text belongs to the tab on screen only.
-    if (code == 5 || code == 1 || code == 2)
+    if (code == 5 || code == 1 || code == 2) {
         handelErrorTipForTabIndex(selected);
+    }
 }
 
 void NQPlayControlBehindView::slideToTabAtIndex(int index) {
@@ -235,15 +250,17 @@ int NQPlayControlBehindView::getDownloadCodeRate() const {
 // Spinner and failure text
 
 void NQPlayControlBehindView::showLoading() {
-    if (!viewLoading_ || (!viewLoading_->isHidden() && viewLoading_->isAnimating()))
+    if (!viewLoading_ || (!viewLoading_->isHidden() && viewLoading_->isAnimating())) {
         return;
+    }
     viewLoading_->startAnimating();
     viewLoading_->setHidden(false);
 }
 
 void NQPlayControlBehindView::removeLoading() {
-    if (!viewLoading_)
+    if (!viewLoading_) {
         return;
+    }
     viewLoading_->stopAnimating();
     viewLoading_->setHidden(true);
 }
@@ -257,25 +274,30 @@ bool NQPlayControlBehindView::hasRelatedItems() const {
 }
 
 void NQPlayControlBehindView::handelErrorTipForTabIndex(int tab) {
-    if (!errorTipLabel_)
+    if (!errorTipLabel_) {
         return;
+    }
     errorTipLabel_->setHidden(true);
     auto fail = [this] {
         removeLoading();
         errorTipLabel_->setHidden(false);
     };
     if (tab == kTabRelated) {
-        if (!isLoadingRelated_ && (isErrorRelated_ || !hasRelatedItems()))
+        if (!isLoadingRelated_ && (isErrorRelated_ || !hasRelatedItems())) {
             fail();
+        }
     } else if (tab == kTabEpisode) {
-        if (!isLoadingEpisode_ && (isErrorEpisode_ || !videoList_))
+        if (!isLoadingEpisode_ && (isErrorEpisode_ || !videoList_)) {
             fail();
+        }
     } else if (tab == kTabIntro) {
-        if (!isLoadingIntro_ && isErrorIntro_ && !movieDetail_)
+        if (!isLoadingIntro_ && isErrorIntro_ && !movieDetail_) {
             fail();
+        }
     }
-    if (tab != tabScrollView_->currentSelectedTab())
+    if (tab != tabScrollView_->currentSelectedTab()) {
         errorTipLabel_->setHidden(true);
+    }
 }
 
 ui::Rect NQPlayControlBehindView::pageFrame(int tab) const {
@@ -317,8 +339,9 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::tabScrollViewTabCellForTabInd
     label->setBackgroundColor(ui::Color::clearColor());
     label->setFont(ui::Font::systemFont(14));
     label->setTextAlignment(ui::TextAlignment::Center);
-    if (index >= 0 && index < static_cast<int>(tabArray_.size()))
+    if (index >= 0 && index < static_cast<int>(tabArray_.size())) {
         label->setText(tabArray_[static_cast<std::size_t>(index)]);
+    }
     label->setTextColor(tabScrollView && index == tabScrollView->currentSelectedTab() ? blue()
                                                                                       : ui::Color::grayColor());
     return label;
@@ -335,8 +358,9 @@ void NQPlayControlBehindView::tabScrollViewDidSelectTabAtIndex(NQTabScrollView* 
         } else if (index == kTabRelated) {
             if (relatedModel_) {
                 handelErrorTipForTabIndex(kTabRelated);
-                if (relatedMatrixView_)
+                if (relatedMatrixView_) {
                     relatedMatrixView_->reloadData();
+                }
             } else {
                 showLoading();
                 requestRelatedData();
@@ -352,25 +376,29 @@ void NQPlayControlBehindView::tabScrollViewDidSelectTabAtIndex(NQTabScrollView* 
 // Introduction
 
 std::shared_ptr<ui::View> NQPlayControlBehindView::loadIntroPage() {
-    if (isLoadingIntro_)
+    if (isLoadingIntro_) {
         showLoading();
-    else
+    } else {
         removeLoading();
+    }
     if (!introView_) {
         introView_ = std::make_shared<NQIntroView>(pageFrame(kTabIntro));
         introView_->setBackgroundColor(ui::Color::clearColor());
     }
-    if (movieDetail_ || videoDetailModel_)
+    if (movieDetail_ || videoDetailModel_) {
         introView_->refreshWithMovieDetail(videoDetailModel_ ? videoDetailModel_ : movieDetail_);
+    }
     return introView_;
 }
 
 void NQPlayControlBehindView::requestVideoDetailsOfCurrentVid() {
-    if (!movieDetail_ || isBlankString(currentVid_))
+    if (!movieDetail_ || isBlankString(currentVid_)) {
         return;
+    }
     const auto channel = NQJSONModel::integerOfText(movieDetail_->cid());
-    if (channel != 3 && channel != 4)
+    if (channel != 3 && channel != 4) {
         return;
+    }
     auto nothing = [] {};
     NQDataModelEngine::refreshTaskWithUrlModule(URLModule::kVideoDetail, {currentVid_},
                                                 ns::guard(this,
@@ -399,9 +427,10 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadEpisodePage() {
             NQEpisodeMatrixCell::kClassName,
             [](const std::shared_ptr<ui::TableViewCell>& cell, const std::shared_ptr<VideoModel>& video,
                int episodeType, int style, const std::string& playingVid, ns::IndexPath indexPath) {
-                if (auto episodeCell = std::dynamic_pointer_cast<NQEpisodeMatrixCell>(cell))
+                if (auto episodeCell = std::dynamic_pointer_cast<NQEpisodeMatrixCell>(cell)) {
                     episodeCell->configureForVideoShowStyleAndEpisodeTypeAndPlayingVidAndIndexPath(
                         video, style, episodeType, playingVid, indexPath);
+                }
             });
     }
     // The cells follow the panel's mode, so a page loaded in download mode keeps its download marks.
@@ -417,17 +446,20 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadEpisodePage() {
 void NQPlayControlBehindView::episodeViewDidSelectTabAtIndex(NQEpisodeView* /*view*/, int pageIndex) {
     removeLoading();
     auto self = weak_from_this().lock();
-    if (auto controller = playControlDelegate())
+    if (auto controller = playControlDelegate()) {
         controller->NQPlayControlSwitchEpisodePage(pageIndex);
+    }
 }
 
 void NQPlayControlBehindView::episodeViewDidSelectItemAtIndex(NQEpisodeView* /*view*/, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= videoCount(videoList_))
+    if (index < 0 || static_cast<std::size_t>(index) >= videoCount(videoList_)) {
         return;
+    }
     auto video = (*videoList_->videoInfo())[static_cast<std::size_t>(index)];
     auto self = weak_from_this().lock();
-    if (auto controller = playControlDelegate())
+    if (auto controller = playControlDelegate()) {
         controller->NQPlayControlSelectEpisodeWithPlayerStyle(video, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -448,8 +480,9 @@ void NQPlayControlBehindView::requestRelatedData() {
                                                      movieDetail_->id().value_or(""), currentVid_,
                                                      SettingManager::alreadyLoginUserID()};
     auto failed = ns::guard(this, [this] {
-        if (relatedDataSource_)
+        if (relatedDataSource_) {
             relatedDataSource_->updateItems({});
+        }
         isErrorRelated_ = true;
         isLoadingRelated_ = false;
         handelErrorTipForTabIndex(kTabRelated);
@@ -459,24 +492,27 @@ void NQPlayControlBehindView::requestRelatedData() {
         ns::guard(this,
                   [this](const ns::Value& body, const OptionalText&) {
                       relatedModel_ = NQJSONModel::modelWithJSON<RecommendModel>(body);
-                      if (relatedDataSource_)
+                      if (relatedDataSource_) {
                           relatedDataSource_->updateItems(relatedModel_ ? relatedModel_->r()
                                                                         : NQRelatedMatrixDataSource::Items{});
+                      }
                       isLoadingRelated_ = false;
                       handelErrorTipForTabIndex(kTabRelated);
                       if (relatedModel_) {
                           removeLoading();
                           ui::Application::shared()->setNetworkActivityIndicatorVisible(false);
                           tabScrollView_->reloadPageViewAtTab(kTabRelated);
-                          if (relatedMatrixView_)
+                          if (relatedMatrixView_) {
                               relatedMatrixView_->reloadData();
+                          }
                       }
                   }),
         // An answer already shown stays when the service says it has not changed.
         ns::guard(this,
                   [this, failed]() mutable {
-                      if (!relatedModel_)
+                      if (!relatedModel_) {
                           failed();
+                      }
                   }),
         failed, [failed](const std::optional<net::Error>&) mutable { failed(); });
 }
@@ -496,8 +532,9 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadRelatedPage() {
             relatedModel_ ? relatedModel_->r() : NQRelatedMatrixDataSource::Items{},
             [](NQNewMatrixCell& cell, const std::shared_ptr<RecommendItem>& item, ns::IndexPath indexPath) {
                 cell.setCellEventBlock([](ns::IndexPath, int) {});
-                if (item)
+                if (item) {
                     cell.configureForRecommendForIndexPath(*item, indexPath);
+                }
             });
         relatedMatrixView_->setMatrixDataSource(relatedDataSource_);
         relatedMatrixView_->setMatrixDelegate(ns::weakSelf<NQMatrixViewDelegate>(this));
@@ -532,8 +569,9 @@ int NQPlayControlBehindView::numberOfSectionsInMatrixView(NQMatrixView* /*matrix
 int NQPlayControlBehindView::matrixViewNumberOfCellsInSection(NQMatrixView* matrixView, int section) {
     const int count = static_cast<int>(shareImageArray_.size());
     const int rows = numberOfSectionsInMatrixView(matrixView);
-    if (section < 0 || section >= rows)
+    if (section < 0 || section >= rows) {
         return 0;
+    }
     const int remainder = count % kSharePlatformsPerRow;
     return section == rows - 1 && remainder != 0 ? remainder : kSharePlatformsPerRow;
 }
@@ -547,8 +585,9 @@ std::shared_ptr<ui::TableViewCell> NQPlayControlBehindView::matrixViewSectionTab
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     }
     const auto index = static_cast<std::size_t>(indexPath.section * kSharePlatformsPerRow + indexPath.row);
-    if (index < shareImageArray_.size())
+    if (index < shareImageArray_.size()) {
         cell->setBackgroundView(std::make_shared<ui::ImageView>(ui::Image::imageNamed(shareImageArray_[index])));
+    }
     return cell;
 }
 
@@ -567,14 +606,17 @@ void NQPlayControlBehindView::matrixViewDidSelectCellAtIndexPath(NQMatrixView* m
     auto self = weak_from_this().lock();
     const int index = indexPath.section * kSharePlatformsPerRow + indexPath.row;
     if (matrixView == shareMatrixView_.get()) {
-        if (index < 0 || index >= static_cast<int>(shareImageArray_.size()))
+        if (index < 0 || index >= static_cast<int>(shareImageArray_.size())) {
             return;
-        if (auto controller = playControlDelegate())
+        }
+        if (auto controller = playControlDelegate()) {
             controller->NQPlayControlShare(index);
+        }
     } else if (matrixView == relatedMatrixView_.get()) {
         auto item = relatedModel_ && index >= 0 ? relatedModel_->itemAt(static_cast<std::size_t>(index)) : nullptr;
-        if (!item)
+        if (!item) {
             return;
+        }
         ViewControllerNavManager::navToMoviePlayerWithAlbumIdWithAlbumTypeWithVidWithVideoTitleAndPlayFrom(
             item->id().value_or(""), item->type().value_or(""), "", item->title().value_or(""), kRelatedPlayFrom);
     }

@@ -62,8 +62,9 @@ std::shared_ptr<ui::View> appRootView() {
 }
 
 void setRootAlpha(double alpha) {
-    if (auto root = appRootView())
+    if (auto root = appRootView()) {
         root->setAlpha(std::clamp(alpha, 0.0, 1.0));
+    }
 }
 
 double truncated(double value) {
@@ -74,8 +75,9 @@ double truncated(double value) {
 
 ui::Rect NQPopMoviePlayerView::interfaceFrame() const {
     const auto root = appRootView();
-    if (!root || !superview())
+    if (!root || !superview()) {
         return frame();
+    }
     return convertRectToView(bounds(), root.get());
 }
 
@@ -90,16 +92,18 @@ void NQPopMoviePlayerView::setInterfaceFrame(const ui::Rect& rect) {
 }
 
 void NQPopMoviePlayerView::handleZoomPan() {
-    if (!zoomGesture_)
+    if (!zoomGesture_) {
         return;
+    }
     const auto root = appRootView();
     const ui::Point location = zoomGesture_->locationInView(root ? root.get() : superviewPointer());
     handleZoomPan(static_cast<int>(zoomGesture_->state()), location);
 }
 
 void NQPopMoviePlayerView::handleZoomPan(int state, const ui::Point& location) {
-    if (!popMoivePlayer_ || popMoivePlayer_->playerStyle() == 1)
+    if (!popMoivePlayer_ || popMoivePlayer_->playerStyle() == 1) {
         return;
+    }
     // Closing lets the shared reference go; this event still finishes on a live container.
     auto keep = shared_from_this();
     if (state == 1) {
@@ -108,12 +112,15 @@ void NQPopMoviePlayerView::handleZoomPan(int state, const ui::Point& location) {
         isTouchMoving_ = false;
         isStartFromZoomIn_ = false;
         isSlideToFinish_ = false;
-        if (sameOrigin(interfaceFrame(), floatingOrigin()))
+        if (sameOrigin(interfaceFrame(), floatingOrigin())) {
             isStartFromZoomIn_ = true;
-        if (backgroundView_)
+        }
+        if (backgroundView_) {
             backgroundView_->setHidden(true);
-        if (auto bottom = popMoivePlayer_->getPlayControlViewForLayout(kSlotBottom))
+        }
+        if (auto bottom = popMoivePlayer_->getPlayControlViewForLayout(kSlotBottom)) {
             bottom->setHidden(true);
+        }
     } else if (state == 2) {
         dragMoved(location);
     } else if (state == 3) {
@@ -129,8 +136,9 @@ void NQPopMoviePlayerView::handleZoomPan(int state, const ui::Point& location) {
                     playerscreen::systemSevenOrLater() ? ui::StatusBarStyle::Default : ui::StatusBarStyle::BlackOpaque);
             } else {
                 ui::Application::shared()->setStatusBarStyle(ui::StatusBarStyle::LightContent);
-                if (backgroundView_)
+                if (backgroundView_) {
                     backgroundView_->setHidden(false);
+                }
             }
             popMoivePlayer_->updateFloating(isFloating_);
         }
@@ -145,14 +153,16 @@ void NQPopMoviePlayerView::dragMoved(const ui::Point& location) {
     const double dy = truncated(location.y - aTouchStartLocation_.y);
     if (!isTouchMoving_) {
         // A finger that has not moved on both axes has not started a drag; the start point stays.
-        if (std::abs(dy) < kMoveThreshold || std::abs(dx) < kMoveThreshold)
+        if (std::abs(dy) < kMoveThreshold || std::abs(dx) < kMoveThreshold) {
             return;
+        }
         isTouchMoving_ = true;
     }
     if (!isGestureConfiged_) {
         // The kind of the drag is decided once, at its first moving event.
-        if (isStartFromZoomIn_ && std::abs(dy) < std::abs(dx))
+        if (isStartFromZoomIn_ && std::abs(dy) < std::abs(dx)) {
             isSlideToFinish_ = true;
+        }
         isGestureConfiged_ = true;
     }
     aTouchCurLocation_ = location;
@@ -173,14 +183,17 @@ void NQPopMoviePlayerView::dragMoved(const ui::Point& location) {
         double x = current.origin.x + dy * W / (2 * H);
         x = std::max(0.0, std::min(x, W / 2 - kEdge));
         double y = current.origin.y + dy;
-        if (y > floatingTop())
+        if (y > floatingTop()) {
             y = floatingTop();
+        }
         y = std::max(0.0, y);
         setInterfaceFrame(ui::Rect(x, y, W - x, H - y));
-        if (auto delegate = playControlDelegate())
+        if (auto delegate = playControlDelegate()) {
             delegate->NQPlayControlRefreshLout(ui::Rect(0, y, W - x, H - y));
-        if (viewBack())
+        }
+        if (viewBack()) {
             viewBack()->setAlpha(std::clamp(1 - 2 * x / W, 0.0, 1.0));
+        }
         // The app fades in behind the shrinking player.
         setRootAlpha(y / (H - 120));
         setFLeftSpace(static_cast<float>(x));
@@ -214,13 +227,16 @@ void NQPopMoviePlayerView::settleDrag(bool restore, bool showBackdrop) {
                                 [this, restore, W, H] {
                                     const ui::Rect target = restore ? fullFrame() : floatingFrame();
                                     setInterfaceFrame(target);
-                                    if (auto delegate = playControlDelegate())
+                                    if (auto delegate = playControlDelegate()) {
                                         delegate->NQPlayControlRefreshLout(restore ? ui::Rect(0, 0, W, H) : target);
+                                    }
                                     if (const auto& player = popMoivePlayer_) {
-                                        if (auto behind = player->getPlayControlViewForLayout(kSlotBehind))
+                                        if (auto behind = player->getPlayControlViewForLayout(kSlotBehind)) {
                                             behind->setAlpha(restore ? 1.0 : 0.0);
-                                        if (auto bottom = player->getPlayControlViewForLayout(kSlotBottom))
+                                        }
+                                        if (auto bottom = player->getPlayControlViewForLayout(kSlotBottom)) {
                                             bottom->setHidden(!restore);
+                                        }
                                     }
                                     setRootAlpha(1.0);
                                 }),
@@ -228,11 +244,13 @@ void NQPopMoviePlayerView::settleDrag(bool restore, bool showBackdrop) {
                           if (restore) {
                               setFLeftSpace(0);
                               setFTopSpace(0);
-                              if (auto delegate = playControlDelegate())
+                              if (auto delegate = playControlDelegate()) {
                                   delegate->NQPlayControlRefreshLout(ui::Rect(0, 0, W, H));
+                              }
                               if (showBackdrop) {
-                                  if (backgroundView_)
+                                  if (backgroundView_) {
                                       backgroundView_->setHidden(false);
+                                  }
                                   ui::Application::shared()->setStatusBarStyle(ui::StatusBarStyle::LightContent);
                               }
                           } else {
@@ -250,8 +268,9 @@ void NQPopMoviePlayerView::resetDrag() {
 
 void NQPopMoviePlayerView::applicationDidBecomeActive() {
     // A container that is not on screen has no drag to settle.
-    if (!popMoivePlayer_ || popMoivePlayer_->playerStyle() == 1 || !superview())
+    if (!popMoivePlayer_ || popMoivePlayer_->playerStyle() == 1 || !superview()) {
         return;
+    }
     auto keep = shared_from_this();
     if (isSlideToFinish_) {
         finishSlide();
@@ -265,10 +284,12 @@ void NQPopMoviePlayerView::applicationDidBecomeActive() {
 
 void NQPopMoviePlayerView::switchFloatingToZoomIn() {
     auto container = sharedPopMoviePlayerIfExisted();
-    if (!container || !container->isFloating_)
+    if (!container || !container->isFloating_) {
         return;
+    }
     container->isFloating_ = false;
-    if (container->popMoivePlayer_)
+    if (container->popMoivePlayer_) {
         container->popMoivePlayer_->updateFloating(false);
+    }
     container->settleDrag(true, true);
 }

@@ -77,6 +77,7 @@ ns::Value videoBody(const std::string& base, int seed, int episode) {
                                  {"jump", "0"},
                                  {"pay", "0"},
                                  {"download", "1"},
+                                 {"disableType", "1"},
                                  {"picAll", pictures(base, "g" + vid, title)},
                                  {"brList", ns::Value::arrayOf({"mp4_350", "mp4_1000", "mp4_1300"})},
                                  {"pid", single ? "0" : idOf(seed)}});
@@ -101,6 +102,7 @@ ns::Value albumBody(const std::string& base, int seed) {
                                               {"play", "1"},
                                               {"jump", "0"},
                                               {"pay", "0"},
+                                              {"download", "1"},
                                               {"disableType", "1"},
                                               {"style", seed % 2 == 0 ? "1" : "2"}});
     introduce(body, seed);

@@ -314,6 +314,7 @@ ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
                                               {"play", "1"},
                                               {"jump", "0"},
                                               {"pay", album.pay ? "1" : "0"},
+                                              {"download", "1"},
                                               {"disableType", "1"}, // no country restriction
                                               {"style", s(album.style)}});
     if (album.pid == kHugeAlbum) { // counts no int position can hold

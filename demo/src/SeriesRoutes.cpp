@@ -82,6 +82,7 @@ ns::Value albumBody(const std::string& base) {
                                     {"play", "1"},
                                     {"jump", "0"},
                                     {"pay", "0"},
+                                    {"download", "1"},
                                     {"style", "1"}});
 }
 

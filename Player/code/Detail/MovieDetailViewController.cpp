@@ -26,6 +26,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/PopoverController.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
 #include "platform/uikit/Window.h"
@@ -46,8 +47,9 @@ constexpr const char* kDefaultTitle = "详情";
 
 std::string joined(const std::optional<std::vector<std::string>>& names) {
     std::string out;
-    for (const auto& name : names.value_or(std::vector<std::string>{}))
+    for (const auto& name : names.value_or(std::vector<std::string>{})) {
         out += (out.empty() ? "" : " ") + name;
+    }
     return out;
 }
 
@@ -61,8 +63,9 @@ MovieDetailViewController::MovieDetailViewController() = default;
 
 MovieDetailViewController::~MovieDetailViewController() {
     stopObservingAds();
-    if (viewAdBanner_)
+    if (viewAdBanner_) {
         NQAdvertiseManager::sharedManager()->removeAdWithType(kDetailAdType);
+    }
     dropAlert();
     stopRefreshTimer();
 }
@@ -94,8 +97,9 @@ void MovieDetailViewController::setMovieIDAndTypeAndTitleAndAlbumScore(const std
 }
 
 void MovieDetailViewController::setWithMovieDetailData(const std::shared_ptr<MovieDetailModel>& detail) {
-    if (!detail)
+    if (!detail) {
         return;
+    }
     albumId_ = detail->id().value_or("");
     videoType_ = std::to_string(detail->type());
     movieDetail_ = detail;
@@ -121,10 +125,12 @@ void MovieDetailViewController::viewWillAppear(bool animated) {
     isViewAppear_ = true;
     if (movieDetail_) {
         requestDetailAD();
-        if (isAlbum())
+        if (isAlbum()) {
             requestCloundRecord();
-        if (flipViewBaseInfo_->subviews().empty())
+        }
+        if (flipViewBaseInfo_->subviews().empty()) {
             refreshUI();
+        }
     } else {
         refreshData();
     }
@@ -137,8 +143,9 @@ void MovieDetailViewController::viewWillAppear(bool animated) {
     }
     cloudRecordObservation_ = ns::NotificationCenter::shared()->addObserver(
         kRefreshCloudRecordNotification, nullptr, ns::guard(this, [this](const ns::Notification&) {
-            if (movieDetail_ && isAlbum())
+            if (movieDetail_ && isAlbum()) {
                 requestCloundRecord();
+            }
         }));
 }
 
@@ -167,14 +174,21 @@ void MovieDetailViewController::close(bool /*animated*/) {
     }
     flipViewDownload_->removeFromSuperview();
     flipViewShare_->removeFromSuperview();
-    if (!flipViewShown(flipViewBaseInfo_))
+    if (!flipViewShown(flipViewBaseInfo_)) {
         view()->addSubview(flipViewBaseInfo_);
+    }
     for (const auto& flipView : {flipViewBaseInfo_, flipViewDownload_, flipViewShareLogin_}) {
         const auto children = flipView->subviews();
-        for (const auto& child : children)
+        for (const auto& child : children) {
             child->removeFromSuperview();
+        }
+    }
+    if (editPopover_) {
+        editPopover_->dismissPopoverAnimated(false);
+        editPopover_.reset();
     }
     viewInfo_.reset();
+    viewVIP_.reset();
     viewIntro_.reset();
     viewRelated_.reset();
     dropEpisodeAreas();
@@ -224,43 +238,49 @@ void MovieDetailViewController::requestMovieDetail() {
     // Answers of a request that cancelRequest retired (a refresh, a close) are dropped.
     auto current = [this, generation] { return generation == requestGeneration_; };
     auto failed = ns::guard(this, [this, current](bool onlyWithoutDetail) {
-        if (!current())
+        if (!current()) {
             return;
+        }
         removeLoading();
         isDataLoading_ = false;
-        if (!onlyWithoutDetail || !movieDetail_)
+        if (!onlyWithoutDetail || !movieDetail_) {
             onRequestDataError();
+        }
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
-        module, {albumId_}, ns::guard(this, [this, current](const ns::Value& body, const OptionalText&) {
-            if (!current())
-                return;
-            auto detail = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
-            if (!detail) {
-                removeLoading();
-                isDataLoading_ = false;
-                if (!movieDetail_)
-                    onRequestDataError();
-                return;
-            }
-            takeMovieDetail(detail);
-            if (detail->type() != 1) {
-                auto video = NQJSONModel::modelWithJSON<VideoModel>(body);
-                if (!video) {
-                    video = std::make_shared<VideoModel>();
-                    video->setId(detail->id());
-                    video->setNameCn(detail->nameCn());
-                }
-                movieDetail_->setPicCollections(video->picCollections());
-                currVideoList_ = std::make_shared<VideoListModel>();
-                currVideoList_->appendWithVideo(video);
-                removeLoading();
-                isDataLoading_ = false;
-                refreshUI();
-                currentVid_ = video->id().value_or("");
-                requestRelatedData();
-            }
-        }),
+        module, {albumId_},
+        ns::guard(this,
+                  [this, current](const ns::Value& body, const OptionalText&) {
+                      if (!current()) {
+                          return;
+                      }
+                      auto detail = NQJSONModel::modelWithJSON<MovieDetailModel>(body);
+                      if (!detail) {
+                          removeLoading();
+                          isDataLoading_ = false;
+                          if (!movieDetail_) {
+                              onRequestDataError();
+                          }
+                          return;
+                      }
+                      takeMovieDetail(detail);
+                      if (detail->type() != 1) {
+                          auto video = NQJSONModel::modelWithJSON<VideoModel>(body);
+                          if (!video) {
+                              video = std::make_shared<VideoModel>();
+                              video->setId(detail->id());
+                              video->setNameCn(detail->nameCn());
+                          }
+                          movieDetail_->setPicCollections(video->picCollections());
+                          currVideoList_ = std::make_shared<VideoListModel>();
+                          currVideoList_->appendWithVideo(video);
+                          removeLoading();
+                          isDataLoading_ = false;
+                          refreshUI();
+                          currentVid_ = video->id().value_or("");
+                          requestRelatedData();
+                      }
+                  }),
         [] {}, [failed]() mutable { failed(false); },
         [failed](const std::optional<net::Error>&) mutable { failed(true); });
 }
@@ -299,15 +319,18 @@ void MovieDetailViewController::requestCloundRecord() {
                                                               : NQDataModelEngine::DynamicValues{"", albumId_, token};
     const std::uint64_t generation = requestGeneration_;
     auto local = ns::guard(this, [this, generation] {
-        if (generation == requestGeneration_)
+        if (generation == requestGeneration_) {
             requestLocalRecord();
+        }
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kCloudRecord, values, false, "GET", ns::Value(),
-        ns::guard(this, [this, generation](const ns::Value& body, const OptionalText&) {
-            if (generation == requestGeneration_)
-                takeCloudAnswer(body);
-        }),
+        ns::guard(this,
+                  [this, generation](const ns::Value& body, const OptionalText&) {
+                      if (generation == requestGeneration_) {
+                          takeCloudAnswer(body);
+                      }
+                  }),
         local, local, local, [local](const std::optional<net::Error>&) mutable { local(); });
 }
 
@@ -346,18 +369,21 @@ void MovieDetailViewController::requestVideoListAtPageOrByVid(int page, const st
     addVideoListLoading();
     auto current = [this, generation] { return generation == videoListGeneration_; };
     auto redraw = ns::guard(this, [this, current] {
-        if (!current())
+        if (!current()) {
             return;
+        }
         loadVideoListStatus_ = 2;
         removeVideoListLoading();
         onVideoListPrepared();
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kAlbumVideoPage, values,
-        ns::guard(this, [this, current, page, byVid](const ns::Value& body, const OptionalText&) {
-            if (current())
-                takeVideoListPage(body, page, byVid);
-        }),
+        ns::guard(this,
+                  [this, current, page, byVid](const ns::Value& body, const OptionalText&) {
+                      if (current()) {
+                          takeVideoListPage(body, page, byVid);
+                      }
+                  }),
         redraw, redraw, [redraw](const std::optional<net::Error>&) mutable { redraw(); });
 }
 
@@ -365,11 +391,13 @@ void MovieDetailViewController::takeVideoListPage(const ns::Value& body, int req
     loadVideoListStatus_ = 2;
     removeVideoListLoading();
     auto list = NQJSONModel::modelWithJSON<VideoListModel>(body);
-    if (!list || videoCount(list) == 0)
+    if (!list || videoCount(list) == 0) {
         return;
+    }
     const int page = byVid ? list->pagenum() : requestedPage;
-    if (page < 0)
+    if (page < 0) {
         return;
+    }
     const auto location = static_cast<std::size_t>(page);
     if (showStyle() == 1 && currVideoList_ && currentPageRange_.length > 0) {
         if (currentPageRange_.location == location + 1) {
@@ -386,18 +414,22 @@ void MovieDetailViewController::takeVideoListPage(const ns::Value& body, int req
         currVideoList_ = list;
         currentPageRange_ = ns::Range{location, 1};
     }
-    if (totalCount_ <= 0)
+    if (totalCount_ <= 0) {
         totalCount_ = static_cast<int>(videoCount(currVideoList_));
+    }
     onVideoListPrepared();
 }
 
 void MovieDetailViewController::onVideoListPrepared() {
-    if (!isViewLoaded() || !movieDetail_)
+    if (!isViewLoaded() || !movieDetail_) {
         return;
-    if (flipViewShown(flipViewBaseInfo_))
+    }
+    if (flipViewShown(flipViewBaseInfo_)) {
         loadViewAlbum(currentPageRange_.length == 1);
-    else if (flipViewShown(flipViewDownload_))
+    } else if (flipViewShown(flipViewDownload_)) {
         loadViewDownload();
+    }
+    updateDownloadButtonStatus();
 }
 
 int MovieDetailViewController::gridRows(int episodes, int columns) {
@@ -460,18 +492,21 @@ void MovieDetailViewController::exchangeDownloadSelectPage(int page) {
 
 void MovieDetailViewController::recognizerFingerSwipe(ui::GestureRecognizer& recognizer) {
     auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(&recognizer);
-    if (!swipe || !recognizer.view())
+    if (!swipe || !recognizer.view()) {
         return;
+    }
     const auto view = recognizer.view();
     if (!view || (view.get() != playMatrixView_.get() && view.get() != downloadMatrixView_.get())) {
         return;
     }
     if (swipe->direction() == ui::SwipeGestureRecognizerDirectionLeft) {
-        if (static_cast<int>(currentPageRange_.end()) < totalPage_)
+        if (static_cast<int>(currentPageRange_.end()) < totalPage_) {
             requestVideoListAtPageOrByVid(static_cast<int>(currentPageRange_.end()), std::nullopt);
+        }
     } else if (swipe->direction() == ui::SwipeGestureRecognizerDirectionRight) {
-        if (currentPageRange_.location > 0)
+        if (currentPageRange_.location > 0) {
             requestVideoListAtPageOrByVid(static_cast<int>(currentPageRange_.location) - 1, std::nullopt);
+        }
     }
 }
 
@@ -485,20 +520,25 @@ void MovieDetailViewController::requestRelatedData() {
     const std::uint64_t generation = requestGeneration_;
     auto nothing = [] {};
     NQDataModelEngine::refreshTaskWithUrlModule(
-        URLModule::kRelated, values, ns::guard(this, [this, generation](const ns::Value& body, const OptionalText&) {
-            if (generation != requestGeneration_)
-                return;
-            recommendData_ = NQJSONModel::modelWithJSON<RecommendModel>(body);
-            if (recommendData_ && isViewLoaded() && flipViewShown(flipViewBaseInfo_) && movieDetail_)
-                refreshUI();
-        }),
+        URLModule::kRelated, values,
+        ns::guard(this,
+                  [this, generation](const ns::Value& body, const OptionalText&) {
+                      if (generation != requestGeneration_) {
+                          return;
+                      }
+                      recommendData_ = NQJSONModel::modelWithJSON<RecommendModel>(body);
+                      if (recommendData_ && isViewLoaded() && flipViewShown(flipViewBaseInfo_) && movieDetail_) {
+                          refreshUI();
+                      }
+                  }),
         nothing, nothing, [](const std::optional<net::Error>&) {});
 }
 
 void MovieDetailViewController::selectRelatedItemAtIndex(std::size_t index) {
     const auto item = recommendData_ ? recommendData_->itemAt(index) : nullptr;
-    if (!item || isBlankString(item->id().value_or("")))
+    if (!item || isBlankString(item->id().value_or(""))) {
         return;
+    }
     videoType_ = item->type().value_or("");
     albumId_ = item->id().value_or("");
     if (movieDetail_) {
@@ -507,8 +547,12 @@ void MovieDetailViewController::selectRelatedItemAtIndex(std::size_t index) {
     }
     albumScore_.clear();
     removeBanner();
-    for (const auto& child : std::vector(flipViewBaseInfo_->subviews()))
+    for (const auto& child : std::vector(flipViewBaseInfo_->subviews())) {
         child->removeFromSuperview();
+    }
+    // The new title's page starts at its top.
+    flipViewBaseInfo_->setContentOffset(ui::Point{0, 0});
+    resetContentSize();
     lblTitle()->setText(item->title().value_or(""));
     refreshData();
 }
@@ -517,22 +561,25 @@ void MovieDetailViewController::selectRelatedItemAtIndex(std::size_t index) {
 // Playing
 
 void MovieDetailViewController::playVideo(const std::shared_ptr<VideoModel>& chosen) {
-    if (!movieDetail_)
+    if (!movieDetail_) {
         return;
+    }
     auto video = chosen;
     if (!video && currVideoList_) {
         video = currVideoList_->videoWithVid(currentVid_);
-        if (!video && videoCount(currVideoList_) > 0)
+        if (!video && videoCount(currVideoList_) > 0) {
             video = currVideoList_->videoInfo()->front();
+        }
     }
     const std::string vid = video ? video->id().value_or("") : "";
     const std::string title = video ? video->nameCn().value_or("") : movieDetail_->nameCn().value_or("");
-    if (movieDetail_->type() == 1)
+    if (movieDetail_->type() == 1) {
         ViewControllerNavManager::navToMoviePlayerWithAlbumIdWithAlbumTypeWithVidWithVideoTitleAndPlayFrom(
             albumId_, "1", vid, title, kPlayFromDetail);
-    else
+    } else {
         ViewControllerNavManager::navToMoviePlayerWithAlbumIdWithAlbumTypeWithVidWithVideoTitleAndPlayFrom(
             "", std::to_string(movieDetail_->type()), isBlankString(vid) ? albumId_ : vid, title, kPlayFromDetail);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -599,7 +646,8 @@ void MovieDetailViewController::favButtonAction() {
         std::string tip;
         bool selected = false;
         if (outcome->existed) {
-            tip = outcome->done ? (isBlankString(cancelled) ? std::string("取消成功") : cancelled) : "取消" + word + "失败";
+            tip = outcome->done ? (isBlankString(cancelled) ? std::string("取消成功") : cancelled)
+                                : "取消" + word + "失败";
             selected = !outcome->done;
         } else {
             tip = word + (outcome->done ? "成功" : "失败");
@@ -632,16 +680,18 @@ void MovieDetailViewController::favButtonAction() {
 // Ads
 
 void MovieDetailViewController::removeBanner() {
-    if (!viewAdBanner_)
+    if (!viewAdBanner_) {
         return;
+    }
     viewAdBanner_->removeFromSuperview();
     NQAdvertiseManager::sharedManager()->removeAdWithType(kDetailAdType);
     viewAdBanner_.reset();
 }
 
 void MovieDetailViewController::stopObservingAds() {
-    if (!observesAds_)
+    if (!observesAds_) {
         return;
+    }
     observesAds_ = false;
     ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidLoadNotification);
     ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidFinishNotification);
@@ -649,8 +699,9 @@ void MovieDetailViewController::stopObservingAds() {
 
 void MovieDetailViewController::requestDetailAD() {
     removeBanner();
-    if (!SettingManager::isAdvertiseConfiged() || !movieDetail_)
+    if (!SettingManager::isAdvertiseConfiged() || !movieDetail_) {
         return;
+    }
     stopObservingAds();
     observesAds_ = true;
     auto center = ns::NotificationCenter::shared();
@@ -675,26 +726,30 @@ bool isDetailAd(const ns::Notification& notification) {
 } // namespace
 
 void MovieDetailViewController::adDidLoadNotification(const ns::Notification& notification) {
-    if (!isDetailAd(notification))
+    if (!isDetailAd(notification)) {
         return;
+    }
     auto manager = NQAdvertiseManager::sharedManager();
     viewAdBanner_ = manager->getAdViewWithType(kDetailAdType);
-    if (!viewAdBanner_)
+    if (!viewAdBanner_) {
         return;
+    }
     refreshUI();
     if (viewAdBanner_->window()) {
         auto orDash = [](const std::string& text) { return isBlankString(text) ? std::string("-") : text; };
         const std::string cid = orDash(movieDetail_ ? movieDetail_->cid().value_or("") : "");
         const std::string id = orDash(movieDetail_ ? movieDetail_->id().value_or("") : albumId_);
-        if (auto adView = manager->getNQAdViewWithType(kDetailAdType))
+        if (auto adView = manager->getNQAdViewWithType(kDetailAdType)) {
             adView->setAdstatisticsExtraInfo({cid, id + "_-"});
+        }
         manager->openAdWithType(kDetailAdType);
     }
 }
 
 void MovieDetailViewController::adDidFinishNotification(const ns::Notification& notification) {
-    if (!isDetailAd(notification))
+    if (!isDetailAd(notification)) {
         return;
+    }
     removeBanner();
     refreshUI();
 }
@@ -703,8 +758,9 @@ void MovieDetailViewController::adDidFinishNotification(const ns::Notification& 
 // Bit rate and the plain record
 
 void MovieDetailViewController::refreshCodeRate() {
-    if (currentCodeRate_ == 0)
+    if (currentCodeRate_ == 0) {
         currentCodeRate_ = SettingManager::getDefaultBitrateOfDownload();
+    }
     const auto supported = [this](int code) { return currVideoList_ && currVideoList_->isSupportedCodeType(code); };
     if (currentCodeRate_ >= 1 && currentCodeRate_ <= 3 && !supported(currentCodeRate_)) {
         for (int code : {3, 2, 1}) {
@@ -719,18 +775,20 @@ void MovieDetailViewController::refreshCodeRate() {
             codeRateControl_->setEnabledForSegmentAtIndex(supported(3 - segment), static_cast<std::size_t>(segment));
         }
         codeRateControl_->setSelectedSegmentIndex(currentCodeRate_ >= 1 && currentCodeRate_ <= 3 ? 3 - currentCodeRate_
-                                                                                              : -1);
+                                                                                                 : -1);
     }
 }
 
 void MovieDetailViewController::chooseBiteRate(int segment) {
-    if (segment >= 0 && segment <= 2)
+    if (segment >= 0 && segment <= 2) {
         currentCodeRate_ = 3 - segment;
+    }
 }
 
 std::shared_ptr<MovieInfo> MovieDetailViewController::wrapMovieDetail() const {
-    if (!movieDetail_)
+    if (!movieDetail_) {
         return nullptr;
+    }
     auto info = std::make_shared<MovieInfo>();
     info->setMovie_ID(movieDetail_->id());
     info->setMmsID("");
@@ -757,12 +815,14 @@ std::shared_ptr<MovieInfo> MovieDetailViewController::wrapMovieDetail() const {
 void MovieDetailViewController::onRequestDataError() {
     removeLoading();
     isDataLoading_ = false;
-    if (alertData_ || !isViewAppear_)
+    if (alertData_ || !isViewAppear_) {
         return;
+    }
     const int alertId = NetworkReachability::connectedToNetwork() ? 29 : 28;
     alertData_ = NQAlertView::alertWithIdentifier(alertId, ns::weakSelf<ui::AlertViewDelegate>(this), "关闭", {});
-    if (!alertData_)
+    if (!alertData_) {
         return;
+    }
     alertData_->setTag(kErrorAlertTag);
     alertData_->show();
 }
@@ -772,14 +832,16 @@ void MovieDetailViewController::alertViewDidDismissWithButtonIndex(ui::AlertView
         downloadMovie();
         return;
     }
-    if (&alertView != alertData_.get())
+    if (&alertView != alertData_.get()) {
         return;
+    }
     const auto keep = alertData_;
     alertData_->setDelegate({});
     alertData_.reset();
     if (alertView.tag() == kErrorAlertTag) {
-        if (auto host = delegatePopController())
+        if (auto host = delegatePopController()) {
             host->commonPopViewControllerBtnCloseAction(this, btnClose().get());
+        }
     }
 }
 

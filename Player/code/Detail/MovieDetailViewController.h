@@ -19,12 +19,14 @@
 // view is on screen and some visible episode still downloads.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Player/code/AppShell/Base/CommonPopViewController.h"
 #include "Player/code/Detail/NQMovieDownloadButton.h"
+#include "WeiBo/WeiBoSharedDelegate.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Subscription.h"
@@ -32,6 +34,8 @@
 #include "platform/uikit/TableView.h"
 #include "ui/NQMatrixViewDataSource.h"
 #include "ui/NQMatrixViewDelegate.h"
+#include "ui/NQMatrixViewExDataSource.h"
+#include "ui/NQMatrixViewExDelegate.h"
 
 namespace ns {
 struct Notification;
@@ -41,7 +45,9 @@ namespace ui {
 class ActivityIndicatorView;
 class Button;
 class GestureRecognizer;
+class PopoverController;
 class ScrollView;
+class TableViewController;
 class View;
 } // namespace ui
 class CloundPlayHistoryItem;
@@ -49,6 +55,7 @@ class MovieDetailModel;
 class MovieInfo;
 class NQAlertView;
 class NQMatrixView;
+class NQMatrixViewEx;
 class NQTableView;
 class NQUI7SgementedControl;
 class NQUIButton;
@@ -60,6 +67,9 @@ class MovieDetailViewController : public CommonPopViewController,
                                   public ui::AlertViewDelegate,
                                   public NQMatrixViewDataSource,
                                   public NQMatrixViewDelegate,
+                                  public NQMatrixViewExDataSource,
+                                  public NQMatrixViewExDelegate,
+                                  public WeiBoSharedDelegate,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
                                   public NQMovieDownloadButtonDelegate {
@@ -220,6 +230,73 @@ public:
     void scrollViewDidScroll(ui::ScrollView* scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) override;
 
+    // --- The information section's readings ---
+    // The score shown: none for a blank or "0" detail score, else the opener's score (when given) or the
+    // detail's, with one decimal.
+    static std::string scoreText(const MovieDetailModel& detail, const std::string& albumScore);
+    // The top of the button row under text ending at `textBottom`: centred in the room the poster leaves.
+    static double infoButtonRowY(double textBottom);
+    // The introduction: indented, trimmed, "暂无" when blank.
+    static std::string introText(const std::string& desc);
+
+    // --- Related and share grids (NQMatrixViewEx) ---
+    int numberOfSectionsInMatrixView(NQMatrixViewEx* matrixView) override;
+    int matrixViewNumberOfCellsInSection(NQMatrixViewEx* matrixView, int section) override;
+    std::shared_ptr<ui::TableViewCell>
+    matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixViewEx* matrixView, ui::TableView* sectionTableView,
+                                                     ns::IndexPath indexPath) override;
+    double matrixCellWidthWidthForRowAtIndexPath(NQMatrixViewEx* matrixView, ns::IndexPath indexPath) override;
+    double matrixCellHeightHeightForRowAtIndexPath(NQMatrixViewEx* matrixView, ns::IndexPath indexPath) override;
+    void matrixViewDidSelectCellAtIndexPath(NQMatrixViewEx* matrixView, ns::IndexPath indexPath) override;
+    std::optional<bool> matrixViewAllowSectionAlwaysScrolled(NQMatrixViewEx* matrixView) override;
+    bool matrixViewAllowShowHorizontalScrollIndicator(NQMatrixViewEx* /*matrixView*/) override { return false; }
+    std::optional<std::string> matrixViewSectionIndentifierIndexPath(NQMatrixViewEx* matrixView,
+                                                                     ns::IndexPath indexPath) override;
+    const std::shared_ptr<NQMatrixViewEx>& relatedMatrixView() const { return relatedMatrixView_; }
+    const std::shared_ptr<NQMatrixViewEx>& shareMatrixView() const { return shareMatrixView_; }
+
+    // --- The information section's actions ---
+    // A single video: the bit-rate chooser under the download button (a paid one: the copyright toast); the
+    // other styles flip to the download view.
+    void downloadButtonAction();
+    // The share text and play address of the first episode, then the share view.
+    void shareButtonAction();
+    // "已下载" for a single video already downloaded, else "下载".
+    void updateDownloadButtonStatus();
+    // The low-space alert (tag 101, its dismissal goes on with the download) when the warning is due.
+    bool showWarningWhenLowSpace();
+    const std::shared_ptr<NQUIButton>& playButton() const { return playButton_; }
+    const std::shared_ptr<NQUIButton>& downloadButton() const { return downloadButton_; }
+    const std::shared_ptr<NQUIButton>& shareButton() const { return shareButton_; }
+    const std::shared_ptr<ui::View>& viewVIP() const { return viewVIP_; }
+    const std::shared_ptr<ui::View>& viewIntro() const { return viewIntro_; }
+    const std::shared_ptr<ui::TableViewController>& editTableView() const { return editTableView_; }
+    const std::shared_ptr<ui::PopoverController>& editPopover() const { return editPopover_; }
+    // A row of the single video's chooser: rows 0, 1, 2 are codes 3, 2, 1; a code the video lacks does nothing.
+    void chooseDownloadRateAtRow(int row);
+
+    // --- Sharing ---
+    // Logs a linked platform out, the engine reporting to the delegate; uninstalled, a linked platform stays.
+    using ShareLogOut = std::function<void(int shareType, std::weak_ptr<WeiBoSharedDelegate> delegate)>;
+    static void setShareLogOut(ShareLogOut logOut);
+    // Platforms offered: 6 (5 on a pad), one fewer for a paid album, which leaves out the own social service.
+    int sharePlatformCount() const;
+    // The engine's share type of platform index t (0 for an index outside the table).
+    static int getShareType(int platform);
+    // The platform index of grid position k.
+    int platformAtPosition(int position) const;
+    // A cell's link button: unlinks a linked platform, else flips to the share-login view and logs in.
+    void shareLogin(int position, bool linked);
+    // The share-login view for a platform: its title, emptied, and the engine's login started.
+    void loadViewShareLogin(int shareType);
+    void weiBoSharePlatformLoginSuccShareContent(int shareType, const std::string& content) override;
+    void weiBoSharePlatformLoginFailLoginFailTypeErrorMsg(int shareType, int failType,
+                                                          const std::string& message) override;
+    void weiBoSharePlatformLogOut(int shareType) override;
+    void weiBoSharePlatformSendSuccess(int shareType) override;
+    void weiBosharePlatformSendFailError(int shareType, const std::string& error) override;
+    void weiBoLoginView(const std::shared_ptr<ui::View>& view) override;
+
     // --- Favourite and follow ---
     // A follow (a series still updating) needs the network: without it a toast and no change. The record and its
     // kind are made here, on the main thread; a worker toggles the row (a follow registers its push, which
@@ -307,6 +384,15 @@ private:
     void showDownloadState(NQMovieDownloadButton& button, const std::shared_ptr<VideoModel>& video);
     std::vector<std::shared_ptr<NQMovieDownloadButton>> visibleDownloadButtons() const;
     void flyInFrom(const std::shared_ptr<ui::View>& origin);
+    void loadViewVIP();
+    void placeInfoButtons(double rowY);
+    std::shared_ptr<ui::TableViewCell> relatedCell(ui::TableView& strip, ns::IndexPath indexPath);
+    std::shared_ptr<ui::TableViewCell> shareCell(ui::TableView& strip, ns::IndexPath indexPath);
+    std::shared_ptr<ui::TableViewCell> editCell(ui::TableView& table, int row);
+    void showBitRateChooser();
+    void buildBitRateChooser();
+    std::shared_ptr<NQMatrixViewEx> makeMatrixViewEx(const ui::Rect& frame, bool scrolls);
+    bool isEditTable(const ui::TableView* tableView) const;
     void showFavouriteState();
     void animationDidStop();
 
@@ -337,6 +423,14 @@ private:
     std::shared_ptr<NQUI7SgementedControl> codeRateControl_;
     std::shared_ptr<ns::Timer> refreshTimer_;
     std::shared_ptr<ui::Button> favButton_;
+    std::shared_ptr<NQUIButton> playButton_;
+    std::shared_ptr<NQUIButton> downloadButton_;
+    std::shared_ptr<NQUIButton> shareButton_;
+    std::shared_ptr<ui::View> viewVIP_;
+    std::shared_ptr<NQMatrixViewEx> relatedMatrixView_;
+    std::shared_ptr<NQMatrixViewEx> shareMatrixView_;
+    std::shared_ptr<ui::TableViewController> editTableView_;
+    std::shared_ptr<ui::PopoverController> editPopover_;
     bool isFavouring_ = false;
     int currAddDownloadIndex_ = -1;
     int currAddDownloadRow_ = 0;

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "DownloadManager/GlobalInterfaceDownloads.h"
+#include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQFileDownloadManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Detail/NQAlbumTableCell.h"
 #include "Player/code/Detail/NQDownloadCell.h"
@@ -18,9 +21,6 @@
 #include "Player/code/PlayProcess/NQCloudRecordModel.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Utility/AlertTexts.h"
-#include "DownloadManager/GlobalInterfaceDownloads.h"
-#include "DownloadManager/NQDownloadCommand.h"
-#include "DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/NetworkReachability.h"
@@ -36,6 +36,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
+#include "platform/uikit/TableViewController.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQJSONModel.h"
 #include "service/VideoListModel.h"
@@ -59,6 +60,7 @@ constexpr double kDownloadRowHeight = 50;
 constexpr double kSelectorCellWidth = 83;
 constexpr double kSelectorHeight = 55;
 constexpr double kListRowHeight = 47;
+constexpr double kEditRowHeight = 44;
 constexpr double kListMaxHeight = 211.5;
 constexpr std::size_t kListShownRows = 4;
 constexpr double kDownloadAreaHeight = MovieDetailViewController::kFlipViewHeight;
@@ -223,8 +225,8 @@ void MovieDetailViewController::loadViewAlbum(bool scroll) {
     if (style == 0) {
         height = rows * kPlayRowHeight + 85;
     } else if (style == 1) {
-        const std::size_t count = currVideoList_ ? videoCount(currVideoList_)
-                                                 : static_cast<std::size_t>(std::max(0, totalCount_));
+        const std::size_t count =
+            currVideoList_ ? videoCount(currVideoList_) : static_cast<std::size_t>(std::max(0, totalCount_));
         height = count > kListShownRows ? kListMaxHeight + 10 : static_cast<double>(count) * kListRowHeight + 10;
     }
     playAlbumView_->setFrame(ui::Rect(0, playAlbumView_->frame().origin.y, kWidth, height));
@@ -263,9 +265,9 @@ void MovieDetailViewController::loadViewAlbum(bool scroll) {
         playTableView_->setHidden(true);
         playColumnSelectView_->reloadData();
         if (scroll) {
-            playColumnSelectView_->scrollToMatrixCellAtIndexPath(
-                {0, static_cast<int>(currentPageRange_.location)}, ui::TableViewScrollPosition::Top,
-                ui::TableViewScrollPosition::Middle, false);
+            playColumnSelectView_->scrollToMatrixCellAtIndexPath({0, static_cast<int>(currentPageRange_.location)},
+                                                                 ui::TableViewScrollPosition::Top,
+                                                                 ui::TableViewScrollPosition::Middle, false);
         }
         if (loadVideoListStatus_ == 2) {
             removeVideoListLoading();
@@ -298,7 +300,8 @@ void MovieDetailViewController::buildDownloadAlbumView() {
     downloadMatrixContainer_ = std::make_shared<ui::View>(ui::Rect(0, 82, kWidth, kDownloadAreaHeight - 50));
     downloadMatrixContainer_->setBackgroundColor(ui::Color::clearColor());
     downloadAlbumView_->addSubview(downloadMatrixContainer_);
-    downloadColumnSelectView_ = makeMatrixView(ui::Rect(std::floor((kWidth - 620) / 2), 0, 620, kSelectorHeight), false);
+    downloadColumnSelectView_ =
+        makeMatrixView(ui::Rect(std::floor((kWidth - 620) / 2), 0, 620, kSelectorHeight), false);
     downloadMatrixContainer_->addSubview(downloadColumnSelectView_);
     downloadMatrixView_ = makeMatrixView(ui::Rect(std::floor((kWidth - 610) / 2), 64, 610, 370), true);
     downloadMatrixContainer_->addSubview(downloadMatrixView_);
@@ -435,7 +438,7 @@ std::optional<bool> MovieDetailViewController::matrixViewAllowSectionAlwaysScrol
 }
 
 std::optional<std::string> MovieDetailViewController::matrixViewSectionIndentifierIndexPath(NQMatrixView* matrixView,
-                                                                                          ns::IndexPath) {
+                                                                                            ns::IndexPath) {
     if (matrixView == playMatrixView_.get()) {
         return std::string(kPlayMatrixCell);
     }
@@ -451,10 +454,8 @@ std::optional<std::string> MovieDetailViewController::matrixViewSectionIndentifi
     return std::nullopt;
 }
 
-std::shared_ptr<ui::TableViewCell>
-MovieDetailViewController::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixView* matrixView,
-                                                                            ui::TableView* sectionTableView,
-                                                                            ns::IndexPath indexPath) {
+std::shared_ptr<ui::TableViewCell> MovieDetailViewController::matrixViewSectionTableViewMatrixCellForIndexPath(
+    NQMatrixView* matrixView, ui::TableView* sectionTableView, ns::IndexPath indexPath) {
     if (!sectionTableView) {
         return nullptr;
     }
@@ -553,8 +554,7 @@ void MovieDetailViewController::showDownloadState(NQMovieDownloadButton& button,
 
 std::shared_ptr<ui::TableViewCell> MovieDetailViewController::downloadGridCell(ui::TableView& strip,
                                                                                ns::IndexPath indexPath) {
-    auto cell =
-        std::dynamic_pointer_cast<NQDownloadCell>(strip.dequeueReusableCellWithIdentifier(kDownloadMatrixCell));
+    auto cell = std::dynamic_pointer_cast<NQDownloadCell>(strip.dequeueReusableCellWithIdentifier(kDownloadMatrixCell));
     if (!cell) {
         cell = std::make_shared<NQDownloadCell>(ui::TableViewCellStyle::Default, kDownloadMatrixCell);
     }
@@ -581,9 +581,8 @@ std::shared_ptr<ui::TableViewCell> MovieDetailViewController::downloadGridCell(u
     return cell;
 }
 
-std::shared_ptr<ui::TableViewCell> MovieDetailViewController::pageSelectCell(ui::TableView& strip,
-                                                                             ns::IndexPath indexPath,
-                                                                             bool forDownload) {
+std::shared_ptr<ui::TableViewCell>
+MovieDetailViewController::pageSelectCell(ui::TableView& strip, ns::IndexPath indexPath, bool forDownload) {
     const char* identifier = forDownload ? kDownloadSelectCell : kPlaySelectCell;
     auto cell = std::dynamic_pointer_cast<NQPageSelectCell>(strip.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
@@ -620,24 +619,30 @@ std::shared_ptr<ui::TableViewCell> MovieDetailViewController::pageSelectCell(ui:
 // Lists
 
 int MovieDetailViewController::tableViewNumberOfRowsInSection(ui::TableView* tableView, int /*section*/) {
+    if (isEditTable(tableView)) {
+        return 3;
+    }
     if (tableView == playTableView_.get() || tableView == downloadTableView_.get()) {
         return static_cast<int>(videoCount(currVideoList_));
     }
     return 0;
 }
 
-double MovieDetailViewController::tableViewHeightForRowAtIndexPath(ui::TableView* /*tableView*/,
+double MovieDetailViewController::tableViewHeightForRowAtIndexPath(ui::TableView* tableView,
                                                                    ns::IndexPath /*indexPath*/) {
-    return kListRowHeight;
+    return isEditTable(tableView) ? kEditRowHeight : kListRowHeight;
 }
 
 std::shared_ptr<ui::TableViewCell> MovieDetailViewController::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
-                                                                                           ns::IndexPath indexPath) {
+                                                                                             ns::IndexPath indexPath) {
     if (tableView == playTableView_.get()) {
         return playListCell(*tableView, indexPath.row);
     }
     if (tableView == downloadTableView_.get()) {
         return downloadListCell(*tableView, indexPath.row);
+    }
+    if (isEditTable(tableView)) {
+        return editCell(*tableView, indexPath.row);
     }
     return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
 }
@@ -654,8 +659,8 @@ std::shared_ptr<ui::TableViewCell> MovieDetailViewController::playListCell(ui::T
     std::string title = video->nameCn().value_or("");
     if (isBlankString(title)) {
         // Without a name or number: the episode's place in the album, counted from 1 as the page selectors count.
-        const int number =
-            video->episode() >= 1 ? video->episode() : static_cast<int>(currentPageRange_.location) * kPageSize + row + 1;
+        const int number = video->episode() >= 1 ? video->episode()
+                                                 : static_cast<int>(currentPageRange_.location) * kPageSize + row + 1;
         title = std::to_string(number);
     }
     auto& button = *cell->detailButton();
@@ -703,6 +708,8 @@ void MovieDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView* 
         playAt(indexPath.row);
     } else if (tableView == downloadTableView_.get()) {
         setCurrentDeleteButton(nullptr);
+    } else if (isEditTable(tableView)) {
+        chooseDownloadRateAtRow(indexPath.row);
     }
 }
 
@@ -712,7 +719,8 @@ void MovieDetailViewController::scrollViewDidScroll(ui::ScrollView* scrollView) 
     }
 }
 
-void MovieDetailViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool /*decelerate*/) {
+void MovieDetailViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView,
+                                                                       bool /*decelerate*/) {
     const bool list = scrollView && (scrollView == playTableView_.get() || scrollView == downloadTableView_.get());
     if (!list || loadVideoListStatus_ == 1) {
         return;
@@ -836,13 +844,8 @@ void MovieDetailViewController::downloadMovieComfirmAtRowInSection(int index, in
         alert->show();
         return;
     }
-    if (ViewControllerNavManager::shouldShowLowSpaceWarning()) {
-        if (auto alert = NQAlertView::alertWithIdentifier(kLowSpaceAlertId, ns::weakSelf<ui::AlertViewDelegate>(this),
-                                                          std::string("知道了"), {})) {
-            alert->setTag(kLowSpaceAlertTag);
-            alert->show();
-            return;
-        }
+    if (showWarningWhenLowSpace()) {
+        return;
     }
     downloadMovie();
 }
@@ -875,16 +878,19 @@ bool MovieDetailViewController::downloadMovie() {
                 movieDetail_->getAlbumId(), video->id().value_or(""), "", true);
             if (showStyle() != 2) {
                 startRefreshTimer();
+            } else if (downloadButton_) {
+                downloadButton_->setTitleForState("已下载", ui::ControlStateNormal);
             }
-            std::shared_ptr<ui::View> origin;
+            std::shared_ptr<ui::View> origin = downloadButton_;
             if (showStyle() == 1 && downloadTableView_) {
                 if (auto cell = std::dynamic_pointer_cast<NQAlbumTableCell>(
                         downloadTableView_->cellForRowAtIndexPath({0, currAddDownloadRow_}))) {
                     origin = cell->detailButton();
                 }
             } else if (showStyle() == 0 && downloadMatrixView_) {
-                if (auto cell = std::dynamic_pointer_cast<NQDownloadCell>(downloadMatrixView_->matrixCellForRowAtIndexPath(
-                        {currAddDownloadSection_, currAddDownloadRow_}))) {
+                if (auto cell =
+                        std::dynamic_pointer_cast<NQDownloadCell>(downloadMatrixView_->matrixCellForRowAtIndexPath(
+                            {currAddDownloadSection_, currAddDownloadRow_}))) {
                     origin = cell->detailButton();
                 }
             }

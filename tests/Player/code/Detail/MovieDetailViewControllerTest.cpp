@@ -2,6 +2,7 @@
 // their order, the play record that picks the start page (local history, cloud record, neither), paging, a
 // single video, related videos, the error states and a close during each request.
 #include "Player/code/Detail/MovieDetailViewController.h"
+#include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Detail/NQAlbumTableCell.h"
@@ -16,9 +17,9 @@
 #include "Utility/AlertTexts.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/HistoryCommand.h"
-#include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
+#include "WeiBo/WeiboSharedEngine.h"
 #include "advertising/NQAdView.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "advertising/NQMovieAdvertiseData.h"
@@ -36,11 +37,13 @@
 #include "platform/render/Renderer.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
-#include "platform/uikit/Button.h"
 #include "platform/uikit/ApplicationDelegate.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/PopoverController.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
+#include "platform/uikit/TableViewController.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
@@ -120,6 +123,13 @@ protected:
     }
 
     static bool waitFor(const std::function<bool()>& pred) { return ns::RunLoop::main().runUntil(pred, kIoCap); }
+    // Draws the window and, when QIRO_SNAPSHOT_DIR names a folder, keeps the picture there.
+    static void snapshot(render::Renderer& renderer, const char* name) {
+        renderer.render();
+        if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
+            renderer.snapshot(std::string(folder) + "/" + name);
+        }
+    }
     const std::shared_ptr<MovieDetailViewController>& page() const { return popUp->page(); }
 
     // Opens the pop-up as the jump dispatcher does and waits until its episodes and related videos arrived.
@@ -162,16 +172,18 @@ protected:
     }
     // The buttons of the visible cells of a grid or selector, in strip order.
     template <class Cell> static auto buttonsOf(const std::shared_ptr<NQMatrixView>& matrix) {
-        std::vector<std::shared_ptr<typename std::remove_cvref_t<decltype(*std::declval<Cell>().detailButton())>>>
-            out;
-        for (const auto& cell : matrix ? matrix->visibleMatrixCells() : std::vector<std::shared_ptr<ui::TableViewCell>>{}) {
+        std::vector<std::shared_ptr<typename std::remove_cvref_t<decltype(*std::declval<Cell>().detailButton())>>> out;
+        for (const auto& cell :
+             matrix ? matrix->visibleMatrixCells() : std::vector<std::shared_ptr<ui::TableViewCell>>{}) {
             if (auto typed = std::dynamic_pointer_cast<Cell>(cell)) {
                 out.push_back(typed->detailButton());
             }
         }
         return out;
     }
-    std::vector<std::shared_ptr<NQUIButton>> playButtons() const { return buttonsOf<NQPlayCell>(page()->playMatrixView()); }
+    std::vector<std::shared_ptr<NQUIButton>> playButtons() const {
+        return buttonsOf<NQPlayCell>(page()->playMatrixView());
+    }
     std::vector<std::shared_ptr<NQMovieDownloadButton>> downloadButtons() const {
         return buttonsOf<NQDownloadCell>(page()->downloadMatrixView());
     }
@@ -632,7 +644,6 @@ TEST(DetailEpisodeGrid, RowsAndSelectorRangesAtTheEnds) {
     EXPECT_EQ(MovieDetailViewController::pageSelectTitle(4, 5, 250), "241-250");
 }
 
-
 // The 250-episode series: the last-played episode is marked, the selector goes to 241-250 (sized from the album
 // total before the answer), swipes page back and stop at the last page, and the download grid shows each
 // episode's download state.
@@ -718,7 +729,8 @@ TEST_F(DetailPageTest, TheLongSeriesPagesBySelectorAndSwipeAndShowsStates) {
     EXPECT_NEAR(placeIn(downloads[5], downloadGrid).y, placeIn(downloads[0], downloadGrid).y, 0.01) << "6 a row";
     EXPECT_NEAR(placeIn(downloads[6], downloadGrid).y - placeIn(downloads[0], downloadGrid).y, 50, 0.01);
     ASSERT_TRUE(selectorButton(page()->downloadColumnSelectView(), "241-250"));
-    selectorButton(page()->downloadColumnSelectView(), "1-60")->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    selectorButton(page()->downloadColumnSelectView(), "1-60")
+        ->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
     EXPECT_EQ(page()->currentPageRange(), (ns::Range{0, 1}));
     EXPECT_EQ(page()->numberOfSectionsInMatrixView(downloadGrid.get()), 10);
@@ -746,12 +758,7 @@ TEST_F(DetailPageTest, TheEpisodeAreasAsDrawn) {
     clock.advance(1); // the pop-up's entrance
     render::Renderer renderer;
     renderer.setRoot(window);
-    const auto shoot = [&](const char* name) {
-        renderer.render();
-        if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
-            renderer.snapshot(std::string(folder) + "/" + name);
-        }
-    };
+    const auto shoot = [&](const char* name) { snapshot(renderer, name); };
     shoot("detail-play-grid.png");
     const auto marked = playButtons()[6];
     // The root controller's view spans the landscape screen as drawn.
@@ -917,7 +924,10 @@ TEST_F(DetailPageTest, TheListPagesByDraggingPastItsEnds) {
         {"past the bottom of the last page", [&] { dragTo(bottom() + 10); }, false, {2, 1}},
         {"pulled down on the last page", [&] { dragTo(-10); }, true, {1, 2}},
         {"pulled down again", [&] { dragTo(-10); }, true, {0, 3}},
-        {"by video inside the held pages", [&] { page()->requestVideoListAtPageOrByVid(0, episode(70)); }, true, {1, 1}},
+        {"by video inside the held pages",
+         [&] { page()->requestVideoListAtPageOrByVid(0, episode(70)); },
+         true,
+         {1, 1}},
         {"past the bottom", [&] { dragTo(bottom() + 10); }, true, {1, 2}},
     };
     for (const Step& step : steps) {
@@ -949,8 +959,7 @@ namespace {
 // ignored; the reopened page shows the favourite and a second toggle removes it with the text of alert 115.
 TEST_F(DetailPageTest, AFavouriteSurvivesACloseDuringItsWorker) {
     int changes = 0;
-    const auto counter =
-        center->addObserver("favNotifyChanged", nullptr, [&](const ns::Notification&) { ++changes; });
+    const auto counter = center->addObserver("favNotifyChanged", nullptr, [&](const ns::Notification&) { ++changes; });
     ViewControllerNavManager::targets().showDetail("100250", "1", "", "");
     ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
     ASSERT_TRUE(page()->favButton());
@@ -1034,6 +1043,222 @@ TEST_F(DetailPageTest, TheSpaceChecksOfADownload) {
         files->removeRegularFile(cached);
         ++index;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The readings of the information section: the score (one decimal, none for a blank or "0" detail score, the
+// opener's score first), the button row (in the middle of the room beside the poster, else right under the text)
+// and the introduction (indented and trimmed, "暂无" when blank).
+TEST(DetailInformation, ScoreButtonRowAndIntroduction) {
+    struct ScoreCase {
+        const char* score;
+        const char* albumScore;
+        const char* shown;
+    };
+    for (const ScoreCase& c : std::vector<ScoreCase>{{"8.56", "", "8.6"},
+                                                     {"0", "9.2", ""},
+                                                     {"", "9.2", ""},
+                                                     {"7", "9.25", "9.2"},
+                                                     {"6.0", " ", "6.0"},
+                                                     {"7.5", "0", "7.5"}}) {
+        MovieDetailModel detail;
+        detail.setScore(std::string(c.score));
+        EXPECT_EQ(MovieDetailViewController::scoreText(detail, c.albumScore), c.shown)
+            << c.score << " " << c.albumScore;
+    }
+    EXPECT_EQ(MovieDetailViewController::infoButtonRowY(150), 155) << "no room left: right under the text";
+    EXPECT_EQ(MovieDetailViewController::infoButtonRowY(80), 123) << "(165 - 55 - 34) / 2 further down";
+    EXPECT_EQ(MovieDetailViewController::introText(" \n 一条大河\n"), "        一条大河");
+    EXPECT_EQ(MovieDetailViewController::introText("\n\t "), "        暂无");
+}
+
+// The base view's sections as drawn, stacked from the top: information, the VIP strip of a paid album, the
+// episodes, the introduction (its separator hidden under the episodes) and the related videos. A channel without
+// scores puts the buttons under the spec lines; a jump-out album shows the web-play note and no download button.
+TEST_F(DetailPageTest, TheSectionsOfTheBaseView) {
+    open("100011", "1");
+    clock.advance(1);
+    render::Renderer renderer;
+    renderer.setRoot(window);
+    const auto shoot = [&](const char* name) { snapshot(renderer, name); };
+    const auto& detail = page()->movieDetail();
+    ASSERT_TRUE(detail && detail->pay());
+    ASSERT_TRUE(page()->viewVIP());
+    EXPECT_EQ(page()->viewVIP()->superview(), page()->flipViewBaseInfo());
+    std::vector<std::shared_ptr<ui::View>> order;
+    for (const auto& section :
+         {page()->viewInfo(), page()->viewVIP(), page()->playAlbumView(), page()->viewIntro(), page()->viewRelated()}) {
+        if (section && section->superview() == page()->flipViewBaseInfo()) {
+            order.push_back(section);
+        }
+    }
+    ASSERT_EQ(order.size(), 5u);
+    double bottom = 0;
+    for (const auto& section : order) {
+        EXPECT_EQ(section->frame().origin.y, bottom) << section->className();
+        bottom = section->frame().maxY();
+    }
+    EXPECT_EQ(page()->viewInfo()->frame().height(), 217);
+    EXPECT_EQ(page()->viewVIP()->frame().origin.x, 30);
+    EXPECT_EQ(page()->flipViewBaseInfo()->contentSize().height, std::max(bottom, 519.0));
+    EXPECT_TRUE(page()->viewIntro()->viewWithTag(99)->isHidden()) << "the episodes end with their own line";
+    EXPECT_EQ(page()->downloadButton()->isHidden(), false) << "a paid album offers downloads";
+    const auto score = std::dynamic_pointer_cast<ui::Label>(page()->viewInfo()->viewWithTag(102));
+    ASSERT_TRUE(score);
+    EXPECT_FALSE(score->isHidden());
+    EXPECT_FALSE(score->text().empty());
+    shoot("detail-info-vip.png");
+
+    const double scoredRow = page()->playButton()->frame().origin.y;
+    detail->setCid(std::string("4"));
+    detail->setJump(true);
+    page()->refreshUI();
+    EXPECT_TRUE(score->isHidden());
+    EXPECT_TRUE(page()->viewInfo()->viewWithTag(104)->isHidden());
+    EXPECT_LT(page()->playButton()->frame().origin.y, scoredRow) << "the row moves up without the score";
+    EXPECT_FALSE(page()->viewInfo()->viewWithTag(105)->isHidden()) << "the web-play note";
+    EXPECT_TRUE(page()->downloadButton()->isHidden());
+    EXPECT_EQ(page()->favButton()->frame().origin.y, page()->playButton()->frame().origin.y + 3);
+}
+
+// A single video: an episodes section of height 0, so the introduction follows the information section, its
+// separator hidden; the
+// download button opens the bit-rate chooser, whose row of a rate the video lacks does nothing and whose row of an
+// offered rate queues the video in that rate, closes the chooser and titles the button "已下载".
+TEST_F(DetailPageTest, ASingleVideoDownloadsThroughTheBitRateChooser) {
+    const std::string video = std::to_string(demo::DetailRoutes::kFirstTitle + 1);
+    ViewControllerNavManager::targets().showDetail(video, "3", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->recommendData() != nullptr; }));
+    clock.advance(1);
+    ASSERT_TRUE(page()->viewIntro());
+    EXPECT_EQ(page()->viewIntro()->frame().origin.y, page()->viewInfo()->frame().maxY());
+    EXPECT_TRUE(page()->viewIntro()->viewWithTag(99)->isHidden());
+    ASSERT_FALSE(page()->downloadButton()->isHidden());
+    EXPECT_EQ(page()->downloadButton()->titleForState(ui::ControlStateNormal), "下载");
+
+    // The video offers codes 1 and 2 of the three (mp4_350 and mp4_1000 as the demo sends them) when the
+    // configured names map so; the row of a missing code is grey and does nothing.
+    const auto first = (*page()->currVideoList()->videoInfo())[0];
+    const auto codes = first->brList().value_or(std::vector<int>{});
+    ASSERT_FALSE(codes.empty());
+    page()->downloadButtonAction();
+    ASSERT_TRUE(page()->editPopover());
+    EXPECT_TRUE(page()->editPopover()->isPopoverVisible());
+    const auto table = page()->editTableView()->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+    int missingRow = -1;
+    int offeredRow = -1;
+    for (int row = 0; row < 3; ++row) {
+        const bool offered = std::find(codes.begin(), codes.end(), 3 - row) != codes.end();
+        (offered ? offeredRow : missingRow) = row;
+        const auto cell = table->cellForRowAtIndexPath({0, row});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->textLabel()->textColor() == ui::Color::blackColor(), offered) << row;
+    }
+    const std::string vid = first->id().value_or("");
+    if (missingRow >= 0) {
+        page()->chooseDownloadRateAtRow(missingRow);
+        EXPECT_EQ(page()->currentCodeRate(), 0);
+        EXPECT_FALSE(NQDownloadCommand::searchByVID(vid));
+        EXPECT_TRUE(page()->editPopover()->isPopoverVisible());
+    }
+    ASSERT_GE(offeredRow, 0);
+    page()->tableViewDidSelectRowAtIndexPath(table.get(), {0, offeredRow});
+    const auto row = NQDownloadCommand::searchByVID(vid);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->download_status, "16");
+    EXPECT_EQ(page()->currentCodeRate(), 3 - offeredRow);
+    EXPECT_FALSE(page()->editPopover()->isPopoverVisible());
+    EXPECT_EQ(page()->downloadButton()->titleForState(ui::ControlStateNormal), "已下载");
+    clock.advance(1); // the fly-in ends
+}
+
+// The share view: the platforms in rows of four (five on a pad, the own social service first; a paid album
+// leaves it out), linked as the engine says; a platform's cell flips to the share-login view titled for it and
+// starts its login, whose failure shows "登录失败！"; without network nothing but the no-network prompt.
+class ShareEngineDouble : public WeiboSharedEngine {
+public:
+    int getStatusByShareType(int shareType) override { return shareType == 2 ? 1 : 0; }
+    void enterNqContentSharePlatformByShareTypeResultDelegate(int shareType,
+                                                              std::weak_ptr<WeiBoSharedDelegate> delegate) override {
+        logins.push_back(shareType);
+        WeiboSharedEngine::enterNqContentSharePlatformByShareTypeResultDelegate(shareType, std::move(delegate));
+    }
+    std::vector<int> logins;
+};
+
+TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
+    const auto engine = std::make_shared<ShareEngineDouble>();
+    const auto previous = WeiboSharedEngine::exchangeShared(engine);
+    struct Restore {
+        std::shared_ptr<WeiboSharedEngine> previous;
+        ~Restore() { WeiboSharedEngine::exchangeShared(previous); }
+    } restore{previous};
+    std::vector<int> loggedOut;
+    MovieDetailViewController::setShareLogOut(
+        [&](int type, std::weak_ptr<WeiBoSharedDelegate>) { loggedOut.push_back(type); });
+    struct Unhook {
+        ~Unhook() { MovieDetailViewController::setShareLogOut({}); }
+    } unhook;
+
+    open("100005", "1");
+    clock.advance(1);
+    page()->shareButtonAction();
+    clock.advance(1);
+    EXPECT_EQ(page()->shownFlipView(), page()->flipViewShare());
+    EXPECT_EQ(page()->lblTitle()->text(), "分享");
+    EXPECT_EQ(page()->shareJujiDetailInfo().rfind("我正在看#长河岁月 第1集#", 0), 0u) << page()->shareJujiDetailInfo();
+    EXPECT_EQ(engine->resultDelegate().get(), static_cast<WeiBoSharedDelegate*>(page().get()));
+    const auto grid = page()->shareMatrixView();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(page()->sharePlatformCount(), 5);
+    EXPECT_EQ(page()->numberOfSectionsInMatrixView(grid.get()), 2);
+    EXPECT_EQ(page()->matrixViewNumberOfCellsInSection(grid.get(), 0), 4);
+    EXPECT_EQ(page()->matrixViewNumberOfCellsInSection(grid.get(), 1), 1);
+    EXPECT_EQ(MovieDetailViewController::getShareType(page()->platformAtPosition(0)), 5);
+    EXPECT_EQ(MovieDetailViewController::getShareType(page()->platformAtPosition(4)), 3);
+    EXPECT_EQ(MovieDetailViewController::getShareType(7), 0);
+    render::Renderer renderer;
+    renderer.setRoot(window);
+    snapshot(renderer, "detail-share.png");
+    // Tencent Weibo (position 2) is linked: its button unlinks it.
+    page()->shareLogin(2, true);
+    EXPECT_EQ(loggedOut, std::vector<int>{2});
+    EXPECT_EQ(page()->shownFlipView(), page()->flipViewShare());
+
+    reachability->setFlags(net::FakeReachability::kNone);
+    page()->matrixViewDidSelectCellAtIndexPath(grid.get(), {0, 1});
+    EXPECT_TRUE(engine->logins.empty());
+    EXPECT_EQ(page()->shownFlipView(), page()->flipViewShare());
+    for (const auto& alert : ui::AlertView::visibleAlerts()) {
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+
+    reachability->setFlags(net::FakeReachability::kWifi);
+    page()->matrixViewDidSelectCellAtIndexPath(grid.get(), {0, 1});
+    EXPECT_EQ(engine->logins, std::vector<int>{0});
+    EXPECT_EQ(page()->shownFlipView(), page()->flipViewShareLogin());
+    EXPECT_EQ(page()->lblTitle()->text(), "新浪网");
+    const auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), "登录失败！");
+    alerts[0]->dismissWithClickedButtonIndexAnimated(0, false);
+    clock.advance(1);
+    page()->transitionToBase();
+    EXPECT_EQ(page()->shownFlipView(), page()->flipViewShare()) << "back from the login to the share view";
+    page()->transitionToBase();
+    EXPECT_EQ(page()->shownFlipView(), page()->flipViewBaseInfo());
+    popUp->close(false);
+
+    open("100011", "1");
+    page()->shareButtonAction();
+    EXPECT_EQ(page()->sharePlatformCount(), 4) << "a paid album leaves the own social service out";
+    EXPECT_EQ(page()->numberOfSectionsInMatrixView(page()->shareMatrixView().get()), 1);
+    EXPECT_EQ(MovieDetailViewController::getShareType(page()->platformAtPosition(0)), 0);
+    EXPECT_EQ(MovieDetailViewController::getShareType(page()->platformAtPosition(3)), 3);
 }
 
 } // namespace

@@ -1,0 +1,277 @@
+// The detail page's share view: the grid of share platforms with their link state, the link button that logs a
+// platform in (on the share-login view) or out, and the sharing engine's reports while the page is its result
+// delegate: the platform's login view placed on the share-login view, a failed login, a logout and a send.
+#include "Player/code/Detail/MovieDetailViewController.h"
+
+#include <array>
+#include <numbers>
+
+#include "Player/code/Detail/NQPopMovieDetailView.h"
+#include "Utility/AlertTexts.h"
+#include "Utility/NetworkReachability.h"
+#include "WeiBo/NQCommonMethod.h"
+#include "WeiBo/WeiboSharedEngine.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/uikit/Device.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/ScrollView.h"
+#include "service/MovieDetailModel.h"
+#include "service/VideoListModel.h"
+#include "service/VideoModel.h"
+#include "ui/NQAlertView.h"
+#include "ui/NQMatrixViewEx.h"
+#include "ui/NQUIButton.h"
+
+namespace {
+
+constexpr int kGridColumns = 4;
+constexpr double kShareCellSide = 150;
+constexpr int kLogOutAlertId = 121;
+constexpr const char* kShareCell = "shareMatrixCell";
+
+struct Platform {
+    const char* image;
+    int shareType;
+    const char* loginTitle;
+};
+
+// Grid order: the own social service first (left out for a paid album), then the microblogs and the rest.
+constexpr std::array<Platform, 5> kPlatforms{{
+    {"md_share_pumo.png", 5, "蒲墨"},
+    {"md_share_sina.png", 0, "新浪网"},
+    {"md_share_tencent.png", 2, "腾讯微博"},
+    {"md_share_renren.png", 4, "人人网"},
+    {"md_share_qzone.png", 3, "腾讯空间"},
+}};
+
+const char* loginTitleOf(int shareType) {
+    for (const auto& platform : kPlatforms) {
+        if (platform.shareType == shareType) {
+            return platform.loginTitle;
+        }
+    }
+    return nullptr;
+}
+
+// A platform of the share grid: its picture, the linked badge and the link button, upright in the turned strip.
+class SharePlatformCell : public ui::TableViewCell {
+public:
+    explicit SharePlatformCell(const std::string& identifier)
+        : ui::TableViewCell(ui::TableViewCellStyle::Default, identifier) {
+        setBackgroundColor(ui::Color::clearColor());
+        contentView()->setBackgroundColor(ui::Color::clearColor());
+        setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        bgImageView_ = std::make_shared<ui::ImageView>(ui::Rect());
+        contentView()->addSubview(bgImageView_);
+        associateImageView_ = std::make_shared<ui::ImageView>(ui::Rect());
+        associateImageView_->setImage(ui::Image::imageNamed("share_associate.png"));
+        associateImageView_->setHidden(true);
+        contentView()->addSubview(associateImageView_);
+        shareButton_ = std::make_shared<NQUIButton>(ui::Rect());
+        shareButton_->titleLabel()->setFont(ui::Font::systemFont(15));
+        shareButton_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+        contentView()->addSubview(shareButton_);
+    }
+
+    void resetWithSizeCell(ui::Size size) {
+        setFrame(ui::Rect(0, 0, size.width, size.height));
+        const double x = (size.width - 72) / 2;
+        bgImageView_->setFrame(ui::Rect(x, 10, 72, 72));
+        associateImageView_->setFrame(ui::Rect(x - 15, 0, 31, 31));
+        shareButton_->setFrame(ui::Rect(x, 94, 72, 30));
+    }
+
+    const std::shared_ptr<ui::ImageView>& bgImageView() const { return bgImageView_; }
+    const std::shared_ptr<ui::ImageView>& associateImageView() const { return associateImageView_; }
+    const std::shared_ptr<NQUIButton>& shareButton() const { return shareButton_; }
+
+private:
+    std::shared_ptr<ui::ImageView> bgImageView_;
+    std::shared_ptr<ui::ImageView> associateImageView_;
+    std::shared_ptr<NQUIButton> shareButton_;
+};
+
+bool isLinked(int shareType) {
+    const auto engine = WeiboSharedEngine::sharedWeiboSharedEngine();
+    return engine && engine->getStatusByShareType(shareType) != 0;
+}
+
+MovieDetailViewController::ShareLogOut& shareLogOutHook() {
+    static MovieDetailViewController::ShareLogOut hook;
+    return hook;
+}
+
+} // namespace
+
+void MovieDetailViewController::setShareLogOut(ShareLogOut logOut) {
+    shareLogOutHook() = std::move(logOut);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The platforms
+
+int MovieDetailViewController::sharePlatformCount() const {
+    const auto device = ui::Device::currentDevice();
+    const bool pad = !device || device->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
+    const bool ownService = movieDetail_ && movieDetail_->isShareToVelbrookSupported();
+    return (pad ? 5 : 6) - (ownService ? 0 : 1);
+}
+
+int MovieDetailViewController::getShareType(int platform) {
+    if (platform < 0 || platform >= static_cast<int>(kPlatforms.size())) {
+        return 0;
+    }
+    return kPlatforms[static_cast<std::size_t>(platform)].shareType;
+}
+
+int MovieDetailViewController::platformAtPosition(int position) const {
+    const bool ownService = movieDetail_ && movieDetail_->isShareToVelbrookSupported();
+    return ownService ? position : position + 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The share view
+
+void MovieDetailViewController::shareButtonAction() {
+    const auto first = videoAt(0);
+    if (!first) {
+        return;
+    }
+    shareJujiDetailInfo_ = NQCommonMethod::shareTextForVPlayVideoWithVideoIdNeedAppendUrl(
+        first->nameCn().value_or(""), first->id().value_or(""), false);
+    shareUrl_ = NQCommonMethod::playUrlForVPlayVideo(first->id().value_or(""));
+    transitionFromFlipViewToFlipView(flipViewBaseInfo_, flipViewShare_);
+}
+
+void MovieDetailViewController::loadViewShare() {
+    if (!shareMatrixView_) {
+        shareMatrixView_ = makeMatrixViewEx(ui::Rect(50, 50, 600, 300), false);
+        flipViewShare_->addSubview(shareMatrixView_);
+        auto note = std::make_shared<ui::ImageView>(ui::Rect(85.5, flipViewShare_->frame().height() - 120, 526, 38));
+        note->setImage(ui::Image::imageNamed("share_font.png"));
+        flipViewShare_->addSubview(note);
+    }
+    if (const auto engine = WeiboSharedEngine::sharedWeiboSharedEngine()) {
+        if (engine->resultDelegate().get() != static_cast<WeiBoSharedDelegate*>(this)) {
+            engine->setResultDelegate(ns::weakSelf<WeiBoSharedDelegate>(this));
+        }
+    }
+    shareMatrixView_->reloadData();
+}
+
+std::shared_ptr<ui::TableViewCell> MovieDetailViewController::shareCell(ui::TableView& strip, ns::IndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<SharePlatformCell>(strip.dequeueReusableCellWithIdentifier(kShareCell));
+    if (!cell) {
+        cell = std::make_shared<SharePlatformCell>(kShareCell);
+        cell->resetWithSizeCell(ui::Size{kShareCellSide, kShareCellSide});
+        cell->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
+        cell->shareButton()->setTitleForState("关联", ui::ControlStateNormal);
+        cell->shareButton()->setTitleForState("取消关联", ui::ControlStateSelected);
+        cell->shareButton()->addTarget(
+            ns::weakSelf(this),
+            [this](ui::Control* control, const ui::Event*) {
+                if (auto* button = dynamic_cast<NQUIButton*>(control)) {
+                    shareLogin(button->index(), button->isSelected());
+                }
+            },
+            ui::ControlEventTouchUpInside);
+    }
+    const int position = indexPath.section * kGridColumns + indexPath.row;
+    const int platform = platformAtPosition(position);
+    const int type = getShareType(platform);
+    cell->shareButton()->setIndex(position);
+    const bool known = platform >= 0 && platform < static_cast<int>(kPlatforms.size());
+    cell->bgImageView()->setImage(known ? ui::Image::imageNamed(kPlatforms[static_cast<std::size_t>(platform)].image)
+                                        : nullptr);
+    const bool linked = isLinked(type);
+    cell->shareButton()->setSelected(linked);
+    cell->associateImageView()->setHidden(!linked);
+    return cell;
+}
+
+void MovieDetailViewController::shareLogin(int position, bool linked) {
+    if (!NetworkReachability::connectedToNetwork()) {
+        NetworkReachability::theNetOutOfSeverce();
+        return;
+    }
+    const int type = getShareType(platformAtPosition(position));
+    if (linked) {
+        if (const auto& logOut = shareLogOutHook()) {
+            logOut(type, ns::weakSelf<WeiBoSharedDelegate>(this));
+        }
+    } else {
+        transitionFromFlipViewToFlipView(flipViewShare_, flipViewShareLogin_);
+        loadViewShareLogin(type);
+    }
+    if (shareMatrixView_) {
+        shareMatrixView_->reloadData();
+    }
+}
+
+void MovieDetailViewController::loadViewShareLogin(int shareType) {
+    if (const char* title = loginTitleOf(shareType)) {
+        lblTitle()->setText(title);
+    }
+    for (const auto& child : std::vector(flipViewShareLogin_->subviews())) {
+        child->removeFromSuperview();
+    }
+    if (const auto engine = WeiboSharedEngine::sharedWeiboSharedEngine()) {
+        engine->enterNqContentSharePlatformByShareTypeResultDelegate(shareType,
+                                                                     ns::weakSelf<WeiBoSharedDelegate>(this));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The engine's reports
+
+void MovieDetailViewController::weiBoLoginView(const std::shared_ptr<ui::View>& view) {
+    if (!view) {
+        return;
+    }
+    if (view->className() == "PumoLoginView") {
+        view->setTag(kLoginViewTag);
+    }
+    if (const auto popUp = NQPopMovieDetailView::sharedPopMovieDetailView()) {
+        popUp->addContentToShareLoginView(view);
+    }
+}
+
+void MovieDetailViewController::weiBoSharePlatformLoginSuccShareContent(int /*shareType*/, const std::string&) {
+    // The composer that takes the share text over from here belongs to the sharing engine's views; until it is
+    // there the login is kept and the grid shows the platform linked.
+    if (shareMatrixView_) {
+        shareMatrixView_->reloadData();
+    }
+}
+
+void MovieDetailViewController::weiBoSharePlatformLoginFailLoginFailTypeErrorMsg(int /*shareType*/, int failType,
+                                                                                 const std::string& message) {
+    if (failType == WeiBoSharedDelegate::kLoginCancelled) {
+        transitionToBase();
+        return;
+    }
+    const std::string text = failType == WeiBoSharedDelegate::kLoginExpired ? message : "登录失败！";
+    auto alert = std::make_shared<NQAlertView>("", text, ns::weakSelf<ui::AlertViewDelegate>(this),
+                                               std::optional<std::string>("确定"), std::vector<std::string>{});
+    alert->show();
+}
+
+void MovieDetailViewController::weiBoSharePlatformLogOut(int /*shareType*/) {
+    ns::dispatchAsyncMain(ns::guard(this, [this] {
+        showTip(AlertTexts::message(kLogOutAlertId));
+        if (shareMatrixView_) {
+            shareMatrixView_->reloadData();
+        }
+    }));
+}
+
+void MovieDetailViewController::weiBoSharePlatformSendSuccess(int /*shareType*/) {
+    showTip(AlertTexts::message(120));
+    transitionToBase();
+}
+
+void MovieDetailViewController::weiBosharePlatformSendFailError(int /*shareType*/, const std::string& /*error*/) {
+    showTip("分享失败");
+}

@@ -1,8 +1,8 @@
 // FileManager's segment members: a merge that runs out of space pauses every download, so they live in the
 // download layer and only code above it can call them (declared in Utility/FileManager/FileManager.h).
+#include "DownloadManager/NQFileDownloadManager.h"
 #include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
-#include "DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/FileManager.h"

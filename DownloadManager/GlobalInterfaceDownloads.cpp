@@ -1,9 +1,9 @@
 // GlobalInterface's download members: they read the download table, so they live in the download layer and
 // only code above it can call them (declared in Utility/GlobalInterface.h).
 #include "DownloadManager/GlobalInterfaceDownloads.h"
-#include "Utility/DeviceManager.h"
 #include "DownloadManager/DownloadViewController.h"
 #include "DownloadManager/NQDownloadCommand.h"
+#include "Utility/DeviceManager.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <cmath>

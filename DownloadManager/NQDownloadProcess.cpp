@@ -1,8 +1,8 @@
 #include "DownloadManager/NQDownloadProcess.h"
 
-#include "Utility/DeviceManager.h"
 #include "DownloadManager/DownloadHistoryCommand.h"
 #include "DownloadManager/NQDownloadCommand.h"
+#include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/Version.h"
 #include "Utility/FileManager/FileManager.h"

@@ -197,16 +197,16 @@ void NQFileDownloadManager::getDownloadFileData(const std::string& mmsid) {
             });
         };
         auto failed = unlessEnded([this] { onDownloadFailed(); });
-        NQDataModelEngine::refreshTaskWithUrlModule(
-            kStreamFileModule, {mmsid, "2", "no", key, tm}, false, "GET", ns::Value(),
-            ns::guard(this,
-                      [this](const ns::Value& body, const OptionalText&) {
-                          if (!ended_) {
-                              onVideoFileAnswer(body);
-                          }
-                      }),
-            failed, failed, unlessEnded([this] { retryRequestVideoFile(); }),
-            [failed](const std::optional<net::Error>&) mutable { failed(); });
+        NQDataModelEngine::refreshTaskWithUrlModule(kStreamFileModule, {mmsid, "2", "no", key, tm}, false, "GET",
+                                                    ns::Value(),
+                                                    ns::guard(this,
+                                                              [this](const ns::Value& body, const OptionalText&) {
+                                                                  if (!ended_) {
+                                                                      onVideoFileAnswer(body);
+                                                                  }
+                                                              }),
+                                                    failed, failed, unlessEnded([this] { retryRequestVideoFile(); }),
+                                                    [failed](const std::optional<net::Error>&) mutable { failed(); });
     }));
 }
 

@@ -1,9 +1,9 @@
 #include "DownloadManager/NQSegmentDownloader.h"
 
-#include "Utility/AlertTexts.h"
-#include "Utility/DeviceManager.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQFileDownloadManager.h"
+#include "Utility/AlertTexts.h"
+#include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileHandle.h"

@@ -2,8 +2,8 @@
 // Chinese text, some rounded, clipped and bordered, inside the landscape root turned in the portrait window.
 #include <benchmark/benchmark.h>
 
-#include <numbers>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 

@@ -97,8 +97,10 @@ void BM_KeystrokeToDrawnSuggestions(benchmark::State& state) {
     render::Renderer renderer;
     renderer.setRoot(f.window);
     renderer.render();
-    const std::string stored = NQResponseCache::filePathForUrl(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(
-        URLModule::kSearchSuggest, {encodedURLString("长河"), std::to_string(SearchViewController::kSuggestionCount)}));
+    const std::string stored =
+        NQResponseCache::filePathForUrl(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(
+            URLModule::kSearchSuggest,
+            {encodedURLString("长河"), std::to_string(SearchViewController::kSuggestionCount)}));
     const auto& field = f.page->searchTextField();
     field->becomeFirstResponder();
     for (auto _ : state) {
@@ -121,10 +123,10 @@ void BM_KeystrokeToDrawnSuggestions(benchmark::State& state) {
     if (const char* path = std::getenv("QIRO_BENCH_SNAPSHOT")) {
         renderer.snapshot(path);
     }
-    state.counters["rows"] =
-        f.page->tableViewNumberOfRowsInSection(f.page->relatedTableView().get(), 0);
+    state.counters["rows"] = f.page->tableViewNumberOfRowsInSection(f.page->relatedTableView().get(), 0);
 }
-BENCHMARK(BM_KeystrokeToDrawnSuggestions)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_KeystrokeToDrawnSuggestions)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(40)
     ->Repetitions(5)

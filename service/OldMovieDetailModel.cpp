@@ -30,14 +30,13 @@ bool OldMovieDetailModel::readJSON(Reader& reader) {
            reader.text("time_length", duration_, true) && reader.text("rcompany", school_, true) &&
            reader.text("albumtype", albumtype_, true) && reader.text("id", id_, true) &&
            reader.text("subtitle", subtitle_, true) && reader.text("icon", icon_, true) &&
-           reader.text("score", score_, true) && reader.text("at", at_, true) &&
-           reader.text("needJump", jump_, true) && modelfields::readModels(reader, "vl", vl_) &&
-           modelfields::readModels(reader, "l_list", lList_) && modelfields::readModels(reader, "d_list", dList_) &&
-           modelfields::readModels(reader, "a_list", aList_) && reader.text("icon_300x400", icon_300x400_, true) &&
-           reader.text("icon_400x300", icon_400x300_, true) && reader.text("icon_200x150", icon_200x150_, true) &&
-           reader.model("atList", atList_, true) && reader.text("episode", episode_, true) &&
-           reader.text("nowEpisodes", nowEpisodes_, true) && reader.text("play", play_, true) &&
-           reader.text("intro", desc_, true) && reader.text("tv", playTv_, true) &&
+           reader.text("score", score_, true) && reader.text("at", at_, true) && reader.text("needJump", jump_, true) &&
+           modelfields::readModels(reader, "vl", vl_) && modelfields::readModels(reader, "l_list", lList_) &&
+           modelfields::readModels(reader, "d_list", dList_) && modelfields::readModels(reader, "a_list", aList_) &&
+           reader.text("icon_300x400", icon_300x400_, true) && reader.text("icon_400x300", icon_400x300_, true) &&
+           reader.text("icon_200x150", icon_200x150_, true) && reader.model("atList", atList_, true) &&
+           reader.text("episode", episode_, true) && reader.text("nowEpisodes", nowEpisodes_, true) &&
+           reader.text("play", play_, true) && reader.text("intro", desc_, true) && reader.text("tv", playTv_, true) &&
            reader.text("controlAreas", controlAreas_, true) && reader.text("tags", tags_, true) &&
            reader.text("playcount", playcount_, true) && reader.text("disableType", disableType_, true) &&
            reader.text("pay", pay_, true) && reader.text("download", download_, true) &&
@@ -50,8 +49,8 @@ bool OldMovieDetailModel::readJSON(Reader& reader) {
 ns::Value OldMovieDetailModel::getSpecArray() const {
     ns::Value lines = ns::Value::emptyArray();
     auto add = [&lines](const char* name, const OptionalText& value) {
-        lines.append(formatMovieSpecWithNameAndValue(ns::Value(std::string(name)),
-                                                     value ? ns::Value(*value) : ns::Value()));
+        lines.append(
+            formatMovieSpecWithNameAndValue(ns::Value(std::string(name)), value ? ns::Value(*value) : ns::Value()));
     };
     const std::string channel = cid_.value_or("");
     if (channel == "4" || channel == "5") {

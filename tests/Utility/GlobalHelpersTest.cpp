@@ -1,9 +1,9 @@
 #include "Utility/GlobalInterface.h"
 
-#include "Player/code/AppShell/NQTabBarController.h"
-#include "Utility/DeviceManager.h"
 #include "DownloadManager/DownloadViewController.h"
 #include "DownloadManager/NQDownloadCommand.h"
+#include "Player/code/AppShell/NQTabBarController.h"
+#include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"

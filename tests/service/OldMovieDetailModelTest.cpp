@@ -1,12 +1,12 @@
 // The listing item of the topics and charts lists (and of the older channel and search lists): the demo service's
 // real items map whole, and a table of records with missing, renamed and wrong-typed keys goes through the model
 // and every one of its readings.
+#include "service/OldMovieDetailModel.h"
 #include "demo/src/CatalogueRoutes.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/Strings.h"
-#include "service/OldMovieDetailModel.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +56,12 @@ TEST(OldMovieDetailModel, RequiredRenamedAndWrongTypedKeys) {
     };
     const Case cases[] = {
         {R"({"title":"t","cid":"2","type":"1"})", true},
-        {R"({"cid":"2","type":"1"})", false},                     // no title
-        {R"({"title":"t","type":"1"})", false},                   // no cid
-        {R"({"title":"t","cid":"2"})", false},                    // no type
-        {R"({"title":"t","cid":2,"type":1})", true},              // numbers read as their text
-        {R"({"title":"t","cid":"2","type":"1","atList":"x"})", true},    // an optional object that is not one: none
-        {R"({"title":"t","cid":"2","type":"1","vl":{}})", false},        // a list that is not one
+        {R"({"cid":"2","type":"1"})", false},                         // no title
+        {R"({"title":"t","type":"1"})", false},                       // no cid
+        {R"({"title":"t","cid":"2"})", false},                        // no type
+        {R"({"title":"t","cid":2,"type":1})", true},                  // numbers read as their text
+        {R"({"title":"t","cid":"2","type":"1","atList":"x"})", true}, // an optional object that is not one: none
+        {R"({"title":"t","cid":"2","type":"1","vl":{}})", false},     // a list that is not one
         {R"({"title":"t","cid":"2","type":"1","atList":{}})", true},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "Player/code/AppShell/NQTabBarController.h"
 
+#include "DownloadManager/DownloadViewController.h"
+#include "DownloadManager/NQDownloadProcess.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
@@ -11,8 +13,6 @@
 #include "Player/code/Live/NQLiveViewController.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Utility/DeviceManager.h"
-#include "DownloadManager/DownloadViewController.h"
-#include "DownloadManager/NQDownloadProcess.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/NetworkReachability.h"

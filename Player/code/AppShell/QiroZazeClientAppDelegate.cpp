@@ -1,5 +1,8 @@
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 
+#include "DownloadManager/NQBGAudioPlayer.h"
+#include "DownloadManager/NQDownloadProcess.h"
+#include "DownloadManager/NQFileDownloadManager.h"
 #include "Player/code/Account/NQUserCenterEngine.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
@@ -12,9 +15,6 @@
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/AppShell/NQUpgradePrompt.h"
 #include "Utility/DeviceManager.h"
-#include "DownloadManager/NQBGAudioPlayer.h"
-#include "DownloadManager/NQDownloadProcess.h"
-#include "DownloadManager/NQFileDownloadManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/GlobalInterface.h"

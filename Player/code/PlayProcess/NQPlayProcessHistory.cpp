@@ -2,9 +2,9 @@
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 
+#include "DownloadManager/GlobalInterfaceDownloads.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
-#include "DownloadManager/GlobalInterfaceDownloads.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "service/MovieDetailModel.h"

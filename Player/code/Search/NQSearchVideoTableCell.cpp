@@ -1,7 +1,6 @@
 #include "Player/code/Search/NQSearchVideoTableCell.h"
 
-NQSearchVideoTableCell::NQSearchVideoTableCell(ui::TableViewCellStyle style, std::string reuseIdentifier,
-                                               int cellType)
+NQSearchVideoTableCell::NQSearchVideoTableCell(ui::TableViewCellStyle style, std::string reuseIdentifier, int cellType)
     : ui::TableViewCell(style, std::move(reuseIdentifier)), cellType_(cellType) {}
 
 void NQSearchVideoTableCell::makeSlots(int row) {

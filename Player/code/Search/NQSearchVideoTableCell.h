@@ -24,8 +24,8 @@ public:
         return nullptr;
     }
     virtual void updateSearchVideoTableCellElemDataContentViewRowIndex(NQSearchVideoTableCell* /*cell*/,
-                                                                       ui::View* /*view*/, int /*row*/,
-                                                                       int /*index*/) {}
+                                                                       ui::View* /*view*/, int /*row*/, int /*index*/) {
+    }
 };
 
 class NQSearchVideoTableCell : public ui::TableViewCell {

@@ -55,7 +55,8 @@ NQStarInfoView::NQStarInfoView(const ui::Rect& frame, std::shared_ptr<NQSearchSt
     const ui::Color grey = ui::Color::rgb255(161, 161, 161);
     nameLabel_ = cardLabel({185, 20, 400, 18}, dark, 17, data.name().value_or(""));
     addSubview(nameLabel_);
-    descriptionLabel_ = cardLabel({185, 66, 400, 12}, grey, 14, shown(data.areaName()) + "/" + shown(data.professional()));
+    descriptionLabel_ =
+        cardLabel({185, 66, 400, 12}, grey, 14, shown(data.areaName()) + "/" + shown(data.professional()));
     addSubview(descriptionLabel_);
     birthdayLabel_ = cardLabel({185, 83, kScreenLong - 175, 12}, grey, 14, "生日：" + shown(data.birthday()));
     addSubview(birthdayLabel_);
@@ -123,9 +124,11 @@ int NQStarInfoAndWorksView::matrixViewNumberOfCellsInSection(NQMatrixViewEx*, in
     return n == 0 ? 0 : static_cast<int>(n) + 1;
 }
 
-std::shared_ptr<ui::TableViewCell> NQStarInfoAndWorksView::matrixViewSectionTableViewMatrixCellForIndexPath(
-    NQMatrixViewEx*, ui::TableView* sectionTable, ns::IndexPath path) {
-    auto cell = std::dynamic_pointer_cast<NQPlayBillCell>(sectionTable->dequeueReusableCellWithIdentifier("resultCell"));
+std::shared_ptr<ui::TableViewCell>
+NQStarInfoAndWorksView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixViewEx*, ui::TableView* sectionTable,
+                                                                         ns::IndexPath path) {
+    auto cell =
+        std::dynamic_pointer_cast<NQPlayBillCell>(sectionTable->dequeueReusableCellWithIdentifier("resultCell"));
     if (!cell) {
         cell = std::make_shared<NQPlayBillCell>(ui::TableViewCellStyle::Default, "resultCell", true);
         cell->setBackgroundColor(ui::Color::clearColor());

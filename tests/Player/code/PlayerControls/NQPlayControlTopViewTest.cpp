@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
-#include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/SqlDBHelper.h"

@@ -9,12 +9,12 @@
 #include <mutex>
 #include <set>
 
+#include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
-#include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/SettingManager.h"

@@ -1,7 +1,9 @@
 // The software player on a 720p H.264 clip: decoding and presenting as fast as it can (pictures converted into
 // the destination picture the view uploads, no clock), against `ffmpeg -threads N -i clip -f null -` with the
 // engine's decoder thread count; and the CPU time of a real-time playback per second of video, against
-// `mpv --vo=null` on the same file. The clips are made with the ffmpeg CLI into the temporary directory.
+// `mpv --vo=null` on the same file. At 1080p a real-time playback runs in a child process (this program with
+// --play-once), so its peak resident memory and CPU time compare with mpv's, run the same way, in alternating
+// turns. The clips are made with the ffmpeg CLI into the temporary directory.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -10,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,15 +33,15 @@ namespace {
 constexpr int kDecoderThreads = 3;
 constexpr double kClipSeconds = 20;
 
-std::string clip(const std::string& name, const std::string& sound) {
+std::string clip(const std::string& name, const std::string& sound, const std::string& size = "1280x720") {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("qiro-bench-software-player-" + std::to_string(getuid()));
     fs::create_directories(folder);
     const fs::path path = folder / name;
     if (!fs::exists(path)) {
         const fs::path temp = folder / (".tmp-" + name);
-        const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25 " + sound +
-                                    " -t " + std::to_string(static_cast<int>(kClipSeconds)) +
+        const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + size + ":rate=25 " +
+                                    sound + " -t " + std::to_string(static_cast<int>(kClipSeconds)) +
                                     " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k -f mp4 '" +
                                     temp.string() + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
@@ -53,25 +57,31 @@ std::string videoClip() {
 std::string soundClip() {
     return clip("clip720-av.mp4", "-f lavfi -i sine=frequency=440:sample_rate=44100 -ac 2");
 }
+std::string fullHdClip() {
+    return clip("clip1080-av.mp4", "-f lavfi -i sine=frequency=440:sample_rate=44100 -ac 2", "1920x1080");
+}
 
+// Told of the engine's events; waited on without polling, so the waiting costs the measured process nothing.
 class Waiter : public NQMediaPlyerDelegate {
 public:
     void NQMediaPlyerEventExt1Ext2(NQMediaPlayer*, int event, int, int) override {
+        std::lock_guard lock(mutex);
         if (event == MEDIA_PREPARED) {
             prepared = true;
         } else if (event == MEDIA_PREPARE_FAILED || event == MEDIA_PLAYBACK_FINISHED) {
             finished = true;
         }
+        changed.notify_all();
     }
-    std::atomic<bool> prepared{false};
-    std::atomic<bool> finished{false};
+    void waitFor(const bool& flag) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return flag || finished; }); // a failure ends every wait
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool prepared = false; // mutex
+    bool finished = false; // mutex
 };
-
-void waitFor(const std::atomic<bool>& flag) {
-    while (!flag) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 // Plays `path` to its end; answers the pictures drawn.
 std::uint64_t play(const std::string& path, bool freeRunning) {
@@ -83,9 +93,9 @@ std::uint64_t play(const std::string& path, bool freeRunning) {
     engine->setAudioSinkFactory([] { return media::makeNullAudioSink(media::NullSinkPace::RealTime); });
     engine->setDataSource(path);
     engine->prepareSync();
-    waitFor(waiter->prepared);
+    waiter->waitFor(waiter->prepared);
     engine->start();
-    waitFor(waiter->finished);
+    waiter->waitFor(waiter->finished);
     const std::uint64_t drawn = engine->drawnPictures();
     engine->setDelegate({});
     engine->suspend();
@@ -103,8 +113,8 @@ double cpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Runs a command; answers its wall time, and its CPU time in *cpu.
-double runTimed(const std::vector<std::string>& arguments, double* cpu) {
+// Runs a command; answers its wall time, its CPU time in *cpu and its peak resident memory in MiB in *peakMiB.
+double runTimed(const std::vector<std::string>& arguments, double* cpu, double* peakMiB = nullptr) {
     std::vector<char*> argv;
     for (const auto& a : arguments) {
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -128,6 +138,9 @@ double runTimed(const std::vector<std::string>& arguments, double* cpu) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (cpu) {
         *cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    if (peakMiB) {
+        *peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? wall : -1;
 }
@@ -170,6 +183,41 @@ void BM_SoftwarePlayer_RealTimeCpu720p(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftwarePlayer_RealTimeCpu720p)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_SoftwarePlayer_RealTime1080p(benchmark::State& state) {
+    const std::string path = fullHdClip();
+    double cpu = 0;
+    double peak = 0;
+    double mpvCpu = 0;
+    double mpvPeak = 0;
+    for (auto _ : state) {
+        double c = 0;
+        double p = 0;
+        runTimed({"/proc/self/exe", "--play-once", path}, &c, &p);
+        cpu += c;
+        peak = std::max(peak, p);
+        runTimed({"mpv", "--no-config", "--vo=null", "--ao=null", "--really-quiet", path}, &c, &p);
+        mpvCpu += c;
+        mpvPeak = std::max(mpvPeak, p);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["peak_MiB"] = peak;
+    state.counters["mpv_peak_MiB"] = mpvPeak;
+    state.counters["cpu_s_per_video_s"] = cpu / runs / kClipSeconds;
+    state.counters["mpv_cpu_s_per_video_s"] = mpvCpu / runs / kClipSeconds;
+    // At most 1.2 is the goal.
+    state.counters["cpu_ratio_to_mpv"] = mpvCpu > 0 ? cpu / mpvCpu : 0;
+}
+BENCHMARK(BM_SoftwarePlayer_RealTime1080p)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The child of the 1080p run: one real-time playback.
+    if (argc == 3 && std::string(argv[1]) == "--play-once") {
+        return play(argv[2], false) > 0 ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include <fcntl.h>
@@ -34,6 +35,7 @@ constexpr int kCacheTarget = 800;
 constexpr int kReadLimit = 1999;
 // Larger pictures are refused: a hundred queued copies of one would not fit in memory.
 constexpr int kMaxVideoSide = 8192;
+constexpr std::int64_t kPictureQueueBytes = 32LL << 20;
 constexpr std::int64_t kMaxVideoPixels = 8192LL * 4320LL;
 
 bool stateEndsLoops(int state) {
@@ -43,11 +45,36 @@ bool stateEndsLoops(int state) {
 } // namespace
 
 NQDestinationPicture::~NQDestinationPicture() {
-    av_freep(&data[0]);
+    if (frame) {
+        av_frame_free(&frame);
+    } else {
+        av_freep(&data[0]);
+    }
+}
+
+bool NQDestinationPicture::reference(const AVFrame* source) {
+    if (data[0] || frame) {
+        return false; // planes of its own already
+    }
+    frame = av_frame_alloc();
+    if (!frame || av_frame_ref(frame, source) < 0) {
+        av_frame_free(&frame);
+        return false;
+    }
+    std::copy(std::begin(frame->data), std::end(frame->data), std::begin(data));
+    std::copy(std::begin(frame->linesize), std::end(frame->linesize), std::begin(linesize));
+    width = frame->width;
+    height = frame->height;
+    format = frame->format;
+    return true;
 }
 
 bool NQDestinationPicture::allocate(int w, int h, int f) {
-    av_freep(&data[0]);
+    if (frame) {
+        av_frame_free(&frame);
+    } else {
+        av_freep(&data[0]);
+    }
     std::fill(std::begin(data), std::end(data), nullptr);
     std::fill(std::begin(linesize), std::end(linesize), 0);
     width = height = 0;
@@ -736,8 +763,9 @@ void NQMediaPlayer::decodeMovie() {
         }
         // No sleep while no picture is queued: that is when pictures (after a seek, at the start) or sound (a
         // file without video) are wanted soonest. The read limit bounds what is read ahead.
+        // A seek, stop or cancel wakes this wait: the time-out only bounds a missed wake.
         if (mbEndOfFile) {
-            nap(500);
+            nap(10000);
             continue;
         }
         if (mMainQueueSize > kReadLimit) {
@@ -919,7 +947,10 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         if (mbCancel || mbseek || mHaveSeeked) {
             return;
         }
-        if (pictures->size() <= 99) {
+        // At most 100 pictures, and no more than kPictureQueueBytes of them (a few at 1080p): a queue of large
+        // pictures only costs memory, the decoder keeps well ahead of the clock with a few.
+        const int queued = pictures->size();
+        if (queued <= 99 && (queued == 0 || pictures->bytes() < kPictureQueueBytes)) {
             break;
         }
         // The render thread wakes this wait when it takes a picture; the time-out only bounds a missed wake.
@@ -952,6 +983,7 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         mPicture.width = frame->width;
         mPicture.height = frame->height;
         mPicture.format = frame->format;
+        mPicture.frame = frame; // lent for the draw, not owned
         nqMediaLog("draw directly");
         onDraw();
         mPicture = NQPicture{};
@@ -967,6 +999,7 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
     picture.height = frame->height;
     picture.format = frame->format;
     picture.seeks = seeks;
+    picture.frame = frame; // the queue keeps a reference of its own
     if (mSeeksAsked.load() != seeks) {
         return;
     }
@@ -1061,8 +1094,13 @@ void NQMediaPlayer::Render() {
             endSent = true;
             continue;
         }
-        if (mbCache || mbseek || mCurrentState == MEDIA_PLAYER_PAUSED) {
+        // A pause ends with a resume, which wakes this wait; buffering and a seek end without one, so they poll.
+        if (mbCache || mbseek) {
             nap(120);
+            continue;
+        }
+        if (mCurrentState == MEDIA_PLAYER_PAUSED) {
+            nap(10000);
             continue;
         }
         if (pictures->size() == 0) {
@@ -1148,6 +1186,16 @@ void NQMediaPlayer::onDraw() {
         nqMediaLog("failed to setup video scaler");
         return;
     }
+    // A decoded 4:2:0 frame is published as a reference to its planes: no copy, and the decoder reuses the planes
+    // once the view has let go of them.
+    if (dstFormat == AV_PIX_FMT_YUV420P && mPicture.frame) {
+        auto shared = std::make_shared<NQDestinationPicture>();
+        if (shared->reference(mPicture.frame)) {
+            shared->pts = mPicture.pts;
+            publish(std::move(shared));
+            return;
+        }
+    }
     // The buffer not published, unless someone (an upload) still reads it: then a fresh one.
     std::shared_ptr<const NQDestinationPicture> published = pictureDst();
     auto& slot = mDstBuffers[0] == published ? mDstBuffers[1] : mDstBuffers[0];
@@ -1172,9 +1220,13 @@ void NQMediaPlayer::onDraw() {
         sws_scale(mConvertCtx, mPicture.data, mPicture.linesize, 0, height, slot->data, slot->linesize);
     }
     slot->pts = mPicture.pts;
+    publish(slot);
+}
+
+void NQMediaPlayer::publish(std::shared_ptr<const NQDestinationPicture> picture) {
     {
         std::lock_guard lock(mPublishLock);
-        mPictureDst = slot;
+        mPictureDst = std::move(picture);
     }
     ++mDrawnPictures;
     notifyExt1Ext2(MEDIA_RENDER, 0, 0);

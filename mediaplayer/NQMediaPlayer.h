@@ -74,6 +74,8 @@ struct NQDestinationPicture {
     int height = 0;
     int format = -1;
     double pts = 0;
+    // The decoded frame the planes belong to when they are a reference to it rather than planes of their own.
+    AVFrame* frame = nullptr;
 
     NQDestinationPicture() = default;
     ~NQDestinationPicture();
@@ -81,6 +83,8 @@ struct NQDestinationPicture {
     NQDestinationPicture& operator=(const NQDestinationPicture&) = delete;
     // Allocates the planes; false when out of memory or the size is refused.
     bool allocate(int width, int height, int format);
+    // Takes a new reference to a decoded frame's planes (no copy); false when out of memory.
+    bool reference(const AVFrame* source);
 };
 
 // Result of a refused operation.
@@ -152,6 +156,7 @@ public:
     // Converts the picture being drawn (mPicture) into a free destination picture, publishes it and sends
     // MEDIA_RENDER. The caller holds the presentation lock.
     void onDraw();
+    void publish(std::shared_ptr<const NQDestinationPicture> picture);
     bool setupScaler();
     void closeScaler();
     // The destination picture published last (null before the first draw). Any thread, never waits for a draw:

@@ -141,9 +141,14 @@ void NQMovieGLRenderer_YUV::setFrame(const NQDestinationPicture& picture, ui::Si
         glGenTextures(3, textures_);
     }
     for (int i = 0; i < 3; ++i) {
-        const auto block = copyPlaneRows(picture.data[i], picture.linesize[i], widths[i], heights[i]);
         const int rowBytes = std::min(picture.linesize[i], widths[i]);
-        specifyTexture(textures_[i], GL_LUMINANCE, rowBytes, heights[i], block.data());
+        // Packed rows go up as they are; padded ones (a decoder's own planes) are packed first.
+        if (picture.linesize[i] == rowBytes) {
+            specifyTexture(textures_[i], GL_LUMINANCE, rowBytes, heights[i], picture.data[i]);
+        } else {
+            const auto block = copyPlaneRows(picture.data[i], picture.linesize[i], widths[i], heights[i]);
+            specifyTexture(textures_[i], GL_LUMINANCE, rowBytes, heights[i], block.data());
+        }
     }
 }
 
@@ -182,12 +187,16 @@ void NQMovieGLRenderer_RGB::setFrame(const NQDestinationPicture& picture, ui::Si
     if (width <= 0 || height <= 0 || !picture.data[0] || picture.linesize[0] < 3 * width) {
         return;
     }
-    const auto block = copyPlaneRows(picture.data[0], picture.linesize[0], 3 * width, height);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (texture_ == 0) {
         glGenTextures(1, &texture_);
     }
-    specifyTexture(texture_, GL_RGB, width, height, block.data());
+    if (picture.linesize[0] == 3 * width) {
+        specifyTexture(texture_, GL_RGB, width, height, picture.data[0]);
+    } else {
+        const auto block = copyPlaneRows(picture.data[0], picture.linesize[0], 3 * width, height);
+        specifyTexture(texture_, GL_RGB, width, height, block.data());
+    }
 }
 
 bool NQMovieGLRenderer_RGB::prepareRender() {

@@ -1,5 +1,8 @@
 #include "mediaplayer/NQPictureQueue.h"
 
+#include <algorithm>
+#include <iterator>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
@@ -34,6 +37,21 @@ int NQPictureQueue::put(const NQPicture& picture) {
         return -1;
     }
     NQPicture copy;
+    if (picture.frame) {
+        copy.frame = av_frame_alloc();
+        if (!copy.frame || av_frame_ref(copy.frame, picture.frame) < 0) {
+            av_frame_free(&copy.frame);
+            return -1;
+        }
+        std::copy(std::begin(copy.frame->data), std::end(copy.frame->data), std::begin(copy.data));
+        std::copy(std::begin(copy.frame->linesize), std::end(copy.frame->linesize), std::begin(copy.linesize));
+        copy.pts = picture.pts;
+        copy.seeks = picture.seeks;
+        copy.width = width;
+        copy.height = height;
+        copy.format = format;
+        return push(copy);
+    }
     copy.pts = picture.pts;
     copy.seeks = picture.seeks;
     copy.width = width;
@@ -45,9 +63,21 @@ int NQPictureQueue::put(const NQPicture& picture) {
     }
     av_image_copy(copy.data, copy.linesize, const_cast<const std::uint8_t**>(picture.data), picture.linesize,
                   static_cast<AVPixelFormat>(format), width, height);
+    return push(copy);
+}
+
+int NQPictureQueue::push(NQPicture& picture) {
+    const std::int64_t size = planeBytes(picture);
     std::lock_guard lock(mLock);
-    mPictures.push_back(copy);
+    mPictures.push_back(picture);
+    mBytes += size;
     return 0;
+}
+
+std::int64_t NQPictureQueue::planeBytes(const NQPicture& picture) {
+    const int size =
+        av_image_get_buffer_size(static_cast<AVPixelFormat>(picture.format), picture.width, picture.height, 1);
+    return size > 0 ? size : 0;
 }
 
 int NQPictureQueue::get(NQPicture* picture, bool block) {
@@ -63,6 +93,7 @@ int NQPictureQueue::get(NQPicture* picture, bool block) {
     }
     *picture = mPictures.front();
     mPictures.pop_front();
+    mBytes = std::max<std::int64_t>(mBytes - planeBytes(*picture), 0);
     return 1;
 }
 
@@ -71,11 +102,17 @@ int NQPictureQueue::size() const {
     return static_cast<int>(mPictures.size());
 }
 
+std::int64_t NQPictureQueue::bytes() const {
+    std::lock_guard lock(mLock);
+    return mBytes;
+}
+
 void NQPictureQueue::flush() {
     std::deque<NQPicture> dropped;
     {
         std::lock_guard lock(mLock);
         dropped.swap(mPictures);
+        mBytes = 0;
     }
     for (NQPicture& picture : dropped) {
         freePicture(&picture);
@@ -89,7 +126,11 @@ void NQPictureQueue::abort() {
 
 void NQPictureQueue::freePicture(NQPicture* picture) {
     if (picture) {
-        av_freep(&picture->data[0]);
+        if (picture->frame) {
+            av_frame_free(&picture->frame);
+        } else {
+            av_freep(&picture->data[0]);
+        }
         for (auto*& plane : picture->data) {
             plane = nullptr;
         }

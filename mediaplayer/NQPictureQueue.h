@@ -1,8 +1,10 @@
 #pragma once
 
 // NQPictureQueue: FIFO of decoded pictures between the video decoder and the render thread. put() deep-copies
-// the picture into planes the queue allocates; get() hands those planes to the taker, who frees them with
-// NQPictureQueue::freePicture. The queue never waits.
+// a bare picture into planes the queue allocates; a picture that carries its decoded frame is queued as a new
+// reference to that frame, without a copy (the decoder's buffer pool reuses its planes once every reference is
+// gone). get() hands the picture to the taker, who frees it with NQPictureQueue::freePicture. The queue never
+// waits; bytes() tells the producer how much it holds, so a queue of large pictures stays short.
 //
 // Thread: one producer and one consumer at a time; size, flush and abort from any thread.
 
@@ -11,6 +13,7 @@
 #include <mutex>
 
 struct AVCodecContext;
+struct AVFrame;
 
 // A picture: up to 8 planes with their line sizes, and its presentation time in seconds. width, height and
 // format describe the planes; put() takes them from the owner (the codec context) when they are unset (0, 0,
@@ -23,6 +26,9 @@ struct NQPicture {
     int height = 0;
     int format = -1;
     std::uint64_t seeks = 0; // the engine's seek count when the picture was decoded
+    // The decoded frame the planes belong to, when they do: put() then takes a reference instead of a copy. A
+    // picture taken out of a queue owns that reference (freePicture releases it).
+    AVFrame* frame = nullptr;
 };
 
 class NQPictureQueue {
@@ -40,6 +46,8 @@ public:
     // was not asked for).
     int get(NQPicture* picture, bool block);
     int size() const;
+    // The bytes of the planes queued.
+    std::int64_t bytes() const;
     void flush();
     void abort();
 
@@ -47,8 +55,12 @@ public:
     static void freePicture(NQPicture* picture);
 
 private:
+    int push(NQPicture& picture);
+    static std::int64_t planeBytes(const NQPicture& picture);
+
     mutable std::mutex mLock;
     AVCodecContext* owner = nullptr; // mLock
     std::deque<NQPicture> mPictures; // mLock
+    std::int64_t mBytes = 0;         // mLock
     bool mAbortRequest = false;      // mLock
 };

@@ -273,7 +273,7 @@ TEST(PresentationTest, APublishedPictureIsNeverRewrittenWhileHeld) {
     // Its top half still shows its own picture: luma 40 + 2 x the picture's number.
     const int number = static_cast<int>(std::lround(held->pts * 25));
     EXPECT_NEAR(held->data[0][10 * held->linesize[0] + 160], 40 + 2 * number, 3);
-    EXPECT_EQ(held->linesize[0], held->width) << "rows packed";
+    EXPECT_GE(held->linesize[0], held->width);
 }
 
 TEST(PresentationTest, WithoutSoundEachPictureWaitsItsOwnInterval) {

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 }
 
@@ -137,6 +139,45 @@ TEST(NQPictureQueueTest, DeepCopiesOddSizedPicturesAndNeverWaits) {
     queue.abort();
     EXPECT_EQ(queue.get(&out, false), -1);
     av_freep(&source.data[0]);
+    avcodec_free_context(&owner);
+}
+
+// A decoded frame is queued by reference: the planes are the frame's own, they outlive the decoder's unref, and
+// the queue counts their bytes until they are taken or flushed.
+TEST(NQPictureQueueTest, QueuesADecodedFrameByReferenceAndCountsItsBytes) {
+    NQPictureQueue queue;
+    AVCodecContext* owner = avcodec_alloc_context3(nullptr);
+    queue.setCodecContext(owner);
+    AVFrame* frame = av_frame_alloc();
+    frame->width = 64;
+    frame->height = 32;
+    frame->format = AV_PIX_FMT_YUV420P;
+    ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+    std::memset(frame->data[0], 5, static_cast<std::size_t>(frame->linesize[0]) * 32);
+    const std::uint8_t* planes = frame->data[0];
+
+    NQPicture source;
+    std::copy(std::begin(frame->data), std::end(frame->data), std::begin(source.data));
+    std::copy(std::begin(frame->linesize), std::end(frame->linesize), std::begin(source.linesize));
+    source.width = 64;
+    source.height = 32;
+    source.format = AV_PIX_FMT_YUV420P;
+    source.frame = frame;
+    ASSERT_EQ(queue.put(source), 0);
+    ASSERT_EQ(queue.put(source), 0);
+    EXPECT_EQ(queue.bytes(), 2 * 64 * 32 * 3 / 2);
+    av_frame_unref(frame); // as the decoder does once the callback returns
+
+    NQPicture out;
+    ASSERT_EQ(queue.get(&out, false), 1);
+    EXPECT_EQ(out.data[0], planes) << "no copy";
+    EXPECT_EQ(out.data[0][64 * 32 - 1], 5);
+    EXPECT_EQ(queue.bytes(), 64 * 32 * 3 / 2);
+    NQPictureQueue::freePicture(&out);
+    EXPECT_EQ(out.frame, nullptr);
+    queue.flush();
+    EXPECT_EQ(queue.bytes(), 0);
+    av_frame_free(&frame);
     avcodec_free_context(&owner);
 }
 

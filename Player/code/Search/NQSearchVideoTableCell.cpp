@@ -35,3 +35,9 @@ void NQSearchVideoTableCell::fill(int row) {
         }
     }
 }
+
+void NQSearchVideoTableCell::searchVideoViewClicked(NQSearchVideoView* view) {
+    if (auto owner = delegate(); owner && view) {
+        owner->cellClickedIndex(this, view->tag());
+    }
+}

@@ -4,6 +4,7 @@
 // answers how many tiles it holds, how big they are, makes the tile of each slot and fills it.
 // Thread: main thread only; the delegate is held weakly and asked on the main thread.
 
+#include "Player/code/Search/NQSearchVideoView.h"
 #include "platform/uikit/TableViewCell.h"
 
 #include <memory>
@@ -28,7 +29,7 @@ public:
     }
 };
 
-class NQSearchVideoTableCell : public ui::TableViewCell {
+class NQSearchVideoTableCell : public ui::TableViewCell, public NQSearchVideoViewDelegate {
 public:
     static constexpr int kElemTagBase = 10000;
     static constexpr int kSlots = 5;
@@ -39,6 +40,14 @@ public:
     std::shared_ptr<NQSearchVideoTableCellDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<NQSearchVideoTableCellDelegate> delegate) { delegate_ = std::move(delegate); }
     int cellType() const { return cellType_; }
+    // Two tile slots for rows built of NQSearchVideoView tiles; the result page's rows leave them empty.
+    const std::shared_ptr<NQSearchVideoView>& oneVideoView() const { return oneVideoView_; }
+    void setOneVideoView(std::shared_ptr<NQSearchVideoView> view) { oneVideoView_ = std::move(view); }
+    const std::shared_ptr<NQSearchVideoView>& twoVideoView() const { return twoVideoView_; }
+    void setTwoVideoView(std::shared_ptr<NQSearchVideoView> view) { twoVideoView_ = std::move(view); }
+
+    // A tile of the row was tapped: the delegate hears the row and the tile's tag.
+    void searchVideoViewClicked(NQSearchVideoView* view) override;
 
     // Adds the five tile slots the delegate makes, hidden.
     void makeSlots(int row);
@@ -48,4 +57,6 @@ public:
 private:
     std::weak_ptr<NQSearchVideoTableCellDelegate> delegate_;
     int cellType_ = 0;
+    std::shared_ptr<NQSearchVideoView> oneVideoView_;
+    std::shared_ptr<NQSearchVideoView> twoVideoView_;
 };

@@ -56,6 +56,16 @@ detail_popup)
     rm -rf e2e-detail-home e2e-detail_*.png
     "$qiro" --real-clock --home e2e-detail-home --script "$1"
     ;;
+detail_actions)
+    # The detail's actions: the favourite row is in the history table, the two episodes are queued in the lowest
+    # definition (code 1) as waiting rows of the download table.
+    rm -rf e2e-detail-actions e2e-detail_actions_*.png
+    "$qiro" --real-clock --home e2e-detail-actions --script "$1" || exit 1
+    command -v sqlite3 >/dev/null 2>&1 || exit 0
+    db=e2e-detail-actions/Library/libQiroProtected/Qiro.sqlite
+    test "$(sqlite3 "$db" "select count(*) from history where data_type = '0002'")" = 1 &&
+        test "$(sqlite3 "$db" "select count(*) from NQDownloadHistory where video_code = 1")" = 2
+    ;;
 push_to_tv)
     # SCRIPT LOGIN_TOOL: the pushes reach the demo television, which logs the vid and the position.
     rm -rf e2e-tv-home e2e-tv_devices.png e2e-tv_pushed.png e2e-tv_streams.png

@@ -26,6 +26,7 @@
 
 #include "Player/code/AppShell/Base/CommonPopViewController.h"
 #include "Player/code/Detail/NQMovieDownloadButton.h"
+#include "WeiBo/WeiBoComposerViewDelegate.h"
 #include "WeiBo/WeiBoSharedDelegate.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
@@ -59,6 +60,7 @@ class NQMatrixViewEx;
 class NQTableView;
 class NQUI7SgementedControl;
 class NQUIButton;
+class NQWeiboComposerView;
 class RecommendModel;
 class VideoListModel;
 class VideoModel;
@@ -70,6 +72,7 @@ class MovieDetailViewController : public CommonPopViewController,
                                   public NQMatrixViewExDataSource,
                                   public NQMatrixViewExDelegate,
                                   public WeiBoSharedDelegate,
+                                  public WeiBoComposerViewDelegate,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
                                   public NQMovieDownloadButtonDelegate {
@@ -276,9 +279,22 @@ public:
     void chooseDownloadRateAtRow(int row);
 
     // --- Sharing ---
-    // Logs a linked platform out, the engine reporting to the delegate; uninstalled, a linked platform stays.
-    using ShareLogOut = std::function<void(int shareType, std::weak_ptr<WeiBoSharedDelegate> delegate)>;
-    static void setShareLogOut(ShareLogOut logOut);
+    // The sharing engine's logout and send, which the desktop engine does not have yet; each reports to the
+    // delegate. Without logOut a linked platform stays linked; without send a share fails ("分享失败").
+    struct ShareEngineHooks {
+        std::function<void(int shareType, std::weak_ptr<WeiBoSharedDelegate> delegate)> logOut;
+        // Type 5 (the community) gets no text or address but its parameters.
+        std::function<void(int shareType, const std::string& text, const std::string& playUrl,
+                           const ns::Value& pumoParams, std::weak_ptr<WeiBoSharedDelegate> delegate)>
+            send;
+    };
+    static void setShareEngineHooks(ShareEngineHooks hooks);
+    // The composer's start text: the share text and the play address; QQ zone the text alone.
+    static std::string composerText(int shareType, const std::string& text, const std::string& url);
+    // The composer's send: the content for the microblogs, then the send; the community its parameters.
+    void sendMessage(int shareType) override;
+    ns::Value getPumoParams() const;
+    const std::shared_ptr<NQWeiboComposerView>& composerView() const { return composerView_; }
     // Platforms offered: 6 (5 on a pad), one fewer for a paid album, which leaves out the own social service.
     int sharePlatformCount() const;
     // The engine's share type of platform index t (0 for an index outside the table).
@@ -393,6 +409,7 @@ private:
     void buildBitRateChooser();
     std::shared_ptr<NQMatrixViewEx> makeMatrixViewEx(const ui::Rect& frame, bool scrolls);
     bool isEditTable(const ui::TableView* tableView) const;
+    void sendShare(int shareType, const std::string& text, const std::string& playUrl, const ns::Value& pumoParams);
     void showFavouriteState();
     void animationDidStop();
 
@@ -431,6 +448,7 @@ private:
     std::shared_ptr<NQMatrixViewEx> shareMatrixView_;
     std::shared_ptr<ui::TableViewController> editTableView_;
     std::shared_ptr<ui::PopoverController> editPopover_;
+    std::shared_ptr<NQWeiboComposerView> composerView_;
     bool isFavouring_ = false;
     int currAddDownloadIndex_ = -1;
     int currAddDownloadRow_ = 0;

@@ -10,8 +10,11 @@
 #include "Utility/AlertTexts.h"
 #include "Utility/NetworkReachability.h"
 #include "WeiBo/NQCommonMethod.h"
+#include "WeiBo/NQShareCell.h"
+#include "WeiBo/NQWeiboComposerView.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -29,6 +32,7 @@ namespace {
 constexpr int kGridColumns = 4;
 constexpr double kShareCellSide = 150;
 constexpr int kLogOutAlertId = 121;
+constexpr int kShareSentAlertId = 120;
 constexpr const char* kShareCell = "shareMatrixCell";
 
 struct Platform {
@@ -55,58 +59,37 @@ const char* loginTitleOf(int shareType) {
     return nullptr;
 }
 
-// A platform of the share grid: its picture, the linked badge and the link button, upright in the turned strip.
-class SharePlatformCell : public ui::TableViewCell {
-public:
-    explicit SharePlatformCell(const std::string& identifier)
-        : ui::TableViewCell(ui::TableViewCellStyle::Default, identifier) {
-        setBackgroundColor(ui::Color::clearColor());
-        contentView()->setBackgroundColor(ui::Color::clearColor());
-        setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        bgImageView_ = std::make_shared<ui::ImageView>(ui::Rect());
-        contentView()->addSubview(bgImageView_);
-        associateImageView_ = std::make_shared<ui::ImageView>(ui::Rect());
-        associateImageView_->setImage(ui::Image::imageNamed("share_associate.png"));
-        associateImageView_->setHidden(true);
-        contentView()->addSubview(associateImageView_);
-        shareButton_ = std::make_shared<NQUIButton>(ui::Rect());
-        shareButton_->titleLabel()->setFont(ui::Font::systemFont(15));
-        shareButton_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
-        contentView()->addSubview(shareButton_);
-    }
-
-    void resetWithSizeCell(ui::Size size) {
-        setFrame(ui::Rect(0, 0, size.width, size.height));
-        const double x = (size.width - 72) / 2;
-        bgImageView_->setFrame(ui::Rect(x, 10, 72, 72));
-        associateImageView_->setFrame(ui::Rect(x - 15, 0, 31, 31));
-        shareButton_->setFrame(ui::Rect(x, 94, 72, 30));
-    }
-
-    const std::shared_ptr<ui::ImageView>& bgImageView() const { return bgImageView_; }
-    const std::shared_ptr<ui::ImageView>& associateImageView() const { return associateImageView_; }
-    const std::shared_ptr<NQUIButton>& shareButton() const { return shareButton_; }
-
-private:
-    std::shared_ptr<ui::ImageView> bgImageView_;
-    std::shared_ptr<ui::ImageView> associateImageView_;
-    std::shared_ptr<NQUIButton> shareButton_;
-};
-
 bool isLinked(int shareType) {
     const auto engine = WeiboSharedEngine::sharedWeiboSharedEngine();
     return engine && engine->getStatusByShareType(shareType) != 0;
 }
 
-MovieDetailViewController::ShareLogOut& shareLogOutHook() {
-    static MovieDetailViewController::ShareLogOut hook;
-    return hook;
+MovieDetailViewController::ShareEngineHooks& shareEngineHooks() {
+    static MovieDetailViewController::ShareEngineHooks hooks;
+    return hooks;
+}
+
+const char* composerIconOf(int shareType) {
+    switch (shareType) {
+    case 0:
+        return "md_share_sina.png";
+    case 2:
+        return "md_share_tencent.png";
+    case 3:
+        return "md_share_qzone.png";
+    case 4:
+        return "md_share_renren.png";
+    case 5:
+        return "md_share_pumo.png";
+    default:
+        return nullptr; // WeChat keeps the composer's own
+    }
 }
 
 } // namespace
 
-void MovieDetailViewController::setShareLogOut(ShareLogOut logOut) {
-    shareLogOutHook() = std::move(logOut);
+void MovieDetailViewController::setShareEngineHooks(ShareEngineHooks hooks) {
+    shareEngineHooks() = std::move(hooks);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -162,10 +145,11 @@ void MovieDetailViewController::loadViewShare() {
 }
 
 std::shared_ptr<ui::TableViewCell> MovieDetailViewController::shareCell(ui::TableView& strip, ns::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<SharePlatformCell>(strip.dequeueReusableCellWithIdentifier(kShareCell));
+    auto cell = std::dynamic_pointer_cast<NQShareCell>(strip.dequeueReusableCellWithIdentifier(kShareCell));
     if (!cell) {
-        cell = std::make_shared<SharePlatformCell>(kShareCell);
-        cell->resetWithSizeCell(ui::Size{kShareCellSide, kShareCellSide});
+        cell = std::make_shared<NQShareCell>(ui::TableViewCellStyle::Default, kShareCell);
+        cell->setFrame(ui::Rect(0, 0, kShareCellSide, kShareCellSide));
+        cell->resetWithSizeCell(kShareCellSide);
         cell->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
         cell->shareButton()->setTitleForState("关联", ui::ControlStateNormal);
         cell->shareButton()->setTitleForState("取消关联", ui::ControlStateSelected);
@@ -198,7 +182,7 @@ void MovieDetailViewController::shareLogin(int position, bool linked) {
     }
     const int type = getShareType(platformAtPosition(position));
     if (linked) {
-        if (const auto& logOut = shareLogOutHook()) {
+        if (const auto& logOut = shareEngineHooks().logOut) {
             logOut(type, ns::weakSelf<WeiBoSharedDelegate>(this));
         }
     } else {
@@ -238,12 +222,29 @@ void MovieDetailViewController::weiBoLoginView(const std::shared_ptr<ui::View>& 
     }
 }
 
-void MovieDetailViewController::weiBoSharePlatformLoginSuccShareContent(int /*shareType*/, const std::string&) {
-    // The composer that takes the share text over from here belongs to the sharing engine's views; until it is
-    // there the login is kept and the grid shows the platform linked.
+void MovieDetailViewController::weiBoSharePlatformLoginSuccShareContent(int shareType, const std::string&) {
+    if (!composerView_) {
+        composerView_ = ns::make<NQWeiboComposerView>(shareType);
+        composerView_->setDelegate(ns::weakSelf<WeiBoComposerViewDelegate>(this));
+    }
+    composerView_->setShareType(shareType);
+    composerView_->setAppendText(composerText(shareType, shareJujiDetailInfo_, shareUrl_));
+    if (const char* icon = composerIconOf(shareType)) {
+        composerView_->setshareIconImage(icon);
+    }
+    if (movieDetail_) {
+        composerView_->setMovieIds(movieDetail_->cid().value_or(""), movieDetail_->getAlbumId(), "");
+        composerView_->setPumoAlbumInfo(movieDetail_->getVelbrookAlbumInfo());
+    }
+    composerView_->show();
     if (shareMatrixView_) {
         shareMatrixView_->reloadData();
     }
+}
+
+std::string MovieDetailViewController::composerText(int shareType, const std::string& text, const std::string& url) {
+    // QQ zone takes the text alone; the others the text and the play address.
+    return shareType == NQWeiboComposerView::kQQZoneShareType ? text : text + " " + url;
 }
 
 void MovieDetailViewController::weiBoSharePlatformLoginFailLoginFailTypeErrorMsg(int /*shareType*/, int failType,
@@ -268,10 +269,65 @@ void MovieDetailViewController::weiBoSharePlatformLogOut(int /*shareType*/) {
 }
 
 void MovieDetailViewController::weiBoSharePlatformSendSuccess(int /*shareType*/) {
-    showTip(AlertTexts::message(120));
-    transitionToBase();
+    if (composerView_) {
+        composerView_->removeLoading();
+        NQWeiboComposerView::showTip(AlertTexts::message(kShareSentAlertId));
+        composerView_->close();
+    }
 }
 
 void MovieDetailViewController::weiBosharePlatformSendFailError(int /*shareType*/, const std::string& /*error*/) {
-    showTip("分享失败");
+    if (composerView_) {
+        composerView_->removeLoading();
+        composerView_->endEditing(true);
+    }
+    NQWeiboComposerView::showTip("分享失败");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Sending
+
+ns::Value MovieDetailViewController::getPumoParams() const {
+    const auto defaults = ns::UserDefaults::standardUserDefaults();
+    return ns::Value::dictionaryOf({{"uid", defaults->stringForKey("pumo_uid")},
+                                    {"nick", defaults->stringForKey("pumo_nick")},
+                                    {"type", "6"},
+                                    {"desc", composerView_ ? composerView_->getShareContentText() : std::string()},
+                                    {"album", movieDetail_ ? movieDetail_->getVelbrookAlbumInfo() : std::string()},
+                                    {"version", "2.1.0"},
+                                    {"agent", "ios"}});
+}
+
+void MovieDetailViewController::sendMessage(int shareType) {
+    const auto engine = WeiboSharedEngine::sharedWeiboSharedEngine();
+    if (!composerView_ || !engine) {
+        return;
+    }
+    const std::string text = composerView_->getShareContentText();
+    switch (shareType) {
+    case 0:
+    case 2:
+        engine->setWeiBoContentImageURLPlayingURL(text, movieDetail_ ? movieDetail_->icon() : std::string(),
+                                                  std::nullopt);
+        [[fallthrough]];
+    case 3:
+    case 4:
+        sendShare(shareType, text, shareUrl_, ns::Value());
+        break;
+    case 5:
+        sendShare(5, "", "", getPumoParams());
+        break;
+    default:
+        break; // WeChat and anything else send nothing from here
+    }
+}
+
+void MovieDetailViewController::sendShare(int shareType, const std::string& text, const std::string& playUrl,
+                                          const ns::Value& pumoParams) {
+    if (const auto& send = shareEngineHooks().send) {
+        send(shareType, text, playUrl, pumoParams, ns::weakSelf<WeiBoSharedDelegate>(this));
+        return;
+    }
+    // No sender installed: the share fails as a send would, so the composer stops waiting.
+    weiBosharePlatformSendFailError(shareType, "");
 }

@@ -19,6 +19,8 @@
 #include "Utility/HistoryCommand.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
+#include "WeiBo/NQWeiboComposerView.h"
+#include "WeiBo/ShareLoginHost.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "advertising/NQAdView.h"
 #include "advertising/NQAdvertiseManager.h"
@@ -1198,11 +1200,29 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
         ~Restore() { WeiboSharedEngine::exchangeShared(previous); }
     } restore{previous};
     std::vector<int> loggedOut;
-    MovieDetailViewController::setShareLogOut(
-        [&](int type, std::weak_ptr<WeiBoSharedDelegate>) { loggedOut.push_back(type); });
+    std::vector<std::string> sent;
+    MovieDetailViewController::setShareEngineHooks(
+        {.logOut = [&](int type, std::weak_ptr<WeiBoSharedDelegate>) { loggedOut.push_back(type); },
+         .send =
+             [&](int type, const std::string& text, const std::string& url, const ns::Value& pumo,
+                 std::weak_ptr<WeiBoSharedDelegate> delegate) {
+                 sent.push_back(std::to_string(type) + "|" + text + "|" + url + "|" + pumo.value("type").text());
+                 if (auto receiver = delegate.lock()) {
+                     receiver->weiBoSharePlatformSendSuccess(type);
+                 }
+             }});
+    // The share panels' host, as the app installs it.
+    const auto previousHost = ShareLoginHost::install(
+        {.addContentToShareLoginView =
+             [this](const std::shared_ptr<ui::View>& view) { popUp->addContentToShareLoginView(view); },
+         .transitionToBase = [this] { popUp->transitionToBase(); }});
     struct Unhook {
-        ~Unhook() { MovieDetailViewController::setShareLogOut({}); }
-    } unhook;
+        ShareLoginHost::Operations host;
+        ~Unhook() {
+            MovieDetailViewController::setShareEngineHooks({});
+            ShareLoginHost::install(host);
+        }
+    } unhook{previousHost};
 
     open("100005", "1");
     clock.advance(1);
@@ -1249,6 +1269,33 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
     clock.advance(1);
     page()->transitionToBase();
     EXPECT_EQ(page()->shownFlipView(), page()->flipViewShare()) << "back from the login to the share view";
+
+    // A login that succeeds opens the composer on the share-login view with the share text and the play address
+    // (QQ zone: the text alone); its send goes through the engine's sender, and a sent share closes it.
+    EXPECT_EQ(MovieDetailViewController::composerText(3, "看#剧#", "http://p/1"), "看#剧#");
+    EXPECT_EQ(MovieDetailViewController::composerText(0, "看#剧#", "http://p/1"), "看#剧# http://p/1");
+    page()->matrixViewDidSelectCellAtIndexPath(grid.get(), {0, 1});
+    for (const auto& alert : ui::AlertView::visibleAlerts()) {
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+    clock.advance(1);
+    page()->weiBoSharePlatformLoginSuccShareContent(0, "");
+    ASSERT_TRUE(page()->composerView());
+    EXPECT_EQ(page()->composerView()->superview(), page()->flipViewShareLogin());
+    EXPECT_EQ(page()->composerView()->appendText(), page()->shareJujiDetailInfo() + " " + page()->shareUrl());
+    page()->sendMessage(0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], "0|" + page()->composerView()->getShareContentText() + "|" + page()->shareUrl() + "|");
+    EXPECT_FALSE(page()->composerView()->superview()) << "a sent share closes the composer";
+    page()->sendMessage(1);
+    EXPECT_EQ(sent.size(), 1u) << "WeChat sends nothing from the composer";
+    page()->sendMessage(5);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].rfind("5|||6", 0), 0u) << "the community gets its parameters";
+    clock.advance(1);
+    if (page()->shownFlipView() != page()->flipViewShare()) {
+        page()->transitionToBase();
+    }
     page()->transitionToBase();
     EXPECT_EQ(page()->shownFlipView(), page()->flipViewBaseInfo());
     popUp->close(false);

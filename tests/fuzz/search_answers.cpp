@@ -7,6 +7,7 @@
 #include "Player/code/Search/SearchPageRecords.h"
 #include "Player/code/Search/SearchResultRecords.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Strings.h"
 #include "service/NQDataModel.h"
 
 namespace {
@@ -48,6 +49,11 @@ void readSearchRecords(const ns::Value& json) {
     }
     if (auto albums = read<NQSearchAlbumDataModel>(json))
         readAlbums(albums->album_list());
+    if (auto works = read<NQSearchStarWorksDataModel>(json)) {
+        readAlbums(works->album_list());
+        each(works->category_count_list(),
+             [](const NQSearchStarWorksCategory& category) { (void)ns::intValue(category.count().value_or("")); });
+    }
     if (auto old = read<SearchModel>(json)) {
         const auto items = old->dataArray().value_or(SearchModel::ItemList{});
         for (long i = 0; i < static_cast<long>(items.size()); ++i) {

@@ -134,6 +134,8 @@ public:
     // Back to the base view, or from the share-login view back to the share view.
     void transitionToBase();
     void transitionToViewShare();
+    // The title bar's back button: transitionToBase, then the play episodes drawn again.
+    void btnBackClicked();
     // The flip view on screen (tag 110).
     std::shared_ptr<ui::View> shownFlipView();
     void addContentToShareLoginView(const std::shared_ptr<ui::View>& content);

@@ -118,8 +118,14 @@ void MovieDetailViewController::loadView() {
     // The back button of this page flips back instead of popping.
     btnBack()->removeTarget(this);
     btnBack()->addTarget(
-        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { transitionToBase(); },
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { btnBackClicked(); },
         ui::ControlEventTouchUpInside);
+}
+
+void MovieDetailViewController::btnBackClicked() {
+    transitionToBase();
+    // The episodes drawn again: a download or a play elsewhere may have changed their marks.
+    loadViewAlbum(false);
 }
 
 bool MovieDetailViewController::flipViewShown(const std::shared_ptr<ui::ScrollView>& flipView) {

@@ -14,6 +14,7 @@
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/MyPage/BulletinView.h"
 #include "Player/code/MyPage/FeedbackView.h"
+#include "Player/code/MyPage/NQScanningController.h"
 #include "Player/code/MyPage/PushCommand.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
@@ -111,6 +112,11 @@ void installAppHooks() {
     NQLoginViewController::installNavigationEntry();
     ViewControllerNavManager::targets().makeExchangeAppPage = [] {
         return std::make_shared<NQExchangeAppViewController>();
+    };
+    ViewControllerNavManager::targets().makeQRScanner = [](const std::shared_ptr<ui::ViewController>& caller,
+                                                           int scanType) -> std::shared_ptr<ui::ViewController> {
+        return ns::make<NQScanningController>(std::dynamic_pointer_cast<media::ZXingDelegate>(caller), false, false,
+                                              scanType);
     };
     ViewControllerNavManager::targets().makeTopicsPage = [] {
         auto page = std::make_shared<SubjectViewController>(1, "");

@@ -9,6 +9,7 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQJSONModel.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 
 #include <algorithm>
 
@@ -105,7 +106,7 @@ void NQScanLogin::send(const std::string& text, Outcome outcome) {
     const std::string key = md5(text + uid + ServiceConfiguration::shared()->salt(kSaltName));
     auto shared = std::make_shared<Outcome>(std::move(outcome));
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kUrlModule, {encodedURLParameterString(text), SettingManager::userCenterTVToken(), key}, "GET", {},
+        URLModule::kScanLogin, {encodedURLParameterString(text), SettingManager::userCenterTVToken(), key}, "GET", {},
         [shared](const ns::Value& answer) {
             const int status = intOfAnswer(answer.value("status"));
             const std::string code = textOfAnswer(answer.value("errorCode"));

@@ -13,7 +13,6 @@ class NQScanLogin {
 public:
     // Login codes are short; web addresses past this are not ones a browser takes either.
     static constexpr std::size_t kMaxTextBytes = 2048;
-    static constexpr int kUrlModule = 104;
     static constexpr const char* kSaltName = "scanLogin";
     static constexpr const char* kRequestFailedCode = "1006";
     static constexpr const char* kExpiredCode = "1002";

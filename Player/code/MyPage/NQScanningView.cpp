@@ -6,11 +6,9 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Sandbox.h"
 #include "platform/media/BarcodeReader.h"
 #include "platform/media/CaptureSource.h"
 #include "platform/uikit/Application.h"
-#include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
@@ -20,9 +18,6 @@
 #include "ui/NQAlertView.h"
 #include "ui/NQAutocloseToastView.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -34,15 +29,6 @@ constexpr const char* kSuccessTip = "同步登录成功";
 constexpr const char* kExpiredTip = "登录信息已过期,请重新登录";
 constexpr const char* kLoginFirstTip = "请先登录";
 constexpr const char* kNotWebAddressTip = "只能在浏览器中打开网页地址";
-constexpr const char* kNoPicturesTip = "文稿文件夹中没有图片，请先放入二维码图片";
-constexpr const char* kUnreadablePictureTip = "无法读取这张图片";
-constexpr const char* kNoCodeInPictureTip = "图片中没有找到二维码";
-
-bool isPictureName(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
-}
 
 } // namespace
 
@@ -85,73 +71,6 @@ void NQScanningView::didMake() {
 
     widController_->setReaders({media::BarcodeReader({media::BarcodeKind::QRCode})});
     widController_->setSoundToPlay(ns::Bundle::mainBundle()->pathForResource("beep-beep", "aiff"));
-
-    if (auto camera = media::CaptureSource::camera()) {
-        widController_->setCaptureSource(camera);
-        return;
-    }
-    const ui::Rect below = frameView_->frame();
-    pictureButton_ = ui::Button::buttonWithType(ui::ButtonType::RoundedRect);
-    pictureButton_->setTitleForState(std::string("从图片识别二维码"), ui::ControlStateNormal);
-    pictureButton_->setFrame(
-        ui::Rect((bounds().size.width - 200) / 2, below.origin.y + below.size.height + 8, 200, 40));
-    pictureButton_->addTarget(
-        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { choosePicture(); }, ui::ControlEventTouchUpInside);
-    addSubview(pictureButton_);
-}
-
-std::vector<std::string> NQScanningView::pictureFiles() {
-    namespace fs = std::filesystem;
-    std::vector<std::string> names;
-    std::error_code ec;
-    const fs::path folder = ns::Sandbox::shared()->documents();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        // symlink_status: a link is never followed out of the folder.
-        if (fs::is_regular_file(it->symlink_status()) && isPictureName(it->path())) {
-            names.push_back(it->path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    if (names.size() > kMaxPictures) {
-        names.resize(kMaxPictures);
-    }
-    return names;
-}
-
-void NQScanningView::choosePicture() {
-    offeredPictures_ = pictureFiles();
-    if (offeredPictures_.empty()) {
-        showTip(kNoPicturesTip);
-        return;
-    }
-    auto sheet = std::make_shared<ui::ActionSheet>("选择二维码图片", ns::weakSelf<ui::ActionSheetDelegate>(this),
-                                                   std::string("取消"), std::nullopt, offeredPictures_);
-    sheet->showInView(ns::weakSelf(this).lock());
-}
-
-void NQScanningView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) {
-    const int first = sheet.firstOtherButtonIndex();
-    if (first < 0 || index < first || index - first >= static_cast<int>(offeredPictures_.size())) {
-        return;
-    }
-    scanPictureFile(ns::Sandbox::shared()->documents() + "/" + offeredPictures_[index - first]);
-}
-
-void NQScanningView::scanPictureFile(const std::string& path) {
-    auto source = media::CaptureSource::imageFiles({path});
-    if (!source) {
-        showTip(kUnreadablePictureTip);
-        return;
-    }
-    // The controller would look at a picture without a code for ever without a word: say so at once.
-    const auto picture = ui::Image::imageWithContentsOfFile(path);
-    if (!picture || !media::BarcodeReader({media::BarcodeKind::QRCode}).decode(*picture)) {
-        showTip(kNoCodeInPictureTip);
-        return;
-    }
-    setCaptureSource(source);
-    scanningPicture_ = true;
-    restartScanning();
 }
 
 void NQScanningView::setCaptureSource(std::shared_ptr<media::CaptureSource> source) {
@@ -199,11 +118,6 @@ void NQScanningView::restartScanning() {
 
 void NQScanningView::zxingControllerDidScanResult(media::ZXingWidgetController& /*controller*/,
                                                   const std::string& text) {
-    if (scanningPicture_ && widController_) {
-        // A picked picture is read once: restarting must not log the same code in again and again.
-        scanningPicture_ = false;
-        widController_->setCaptureSource(media::CaptureSource::injected());
-    }
     switch (NQScanLogin::kindOfText(text)) {
     case NQScanLogin::Kind::Blank:
         restartScanning();

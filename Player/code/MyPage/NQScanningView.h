@@ -4,19 +4,16 @@
 // (only http and https addresses open); any other code logs another screen of the service (a television) in as
 // the logged-in user. Blank codes are skipped; over-long ones, ones with control characters and addresses of
 // other schemes are refused with a tip. Capture starts when the view comes on screen and stops when it leaves.
-// Without a camera the user picks a picture of a code from the documents folder instead.
 //
 // Ownership: the loading delegate is held weakly. Thread: main thread only. Make it with ns::make.
 #include "platform/foundation/Object.h"
 #include "platform/media/ZXingWidgetController.h"
-#include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/View.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class NQAddLoadingDelegate;
 class NQScanningController;
@@ -24,23 +21,17 @@ namespace media {
 class CaptureSource;
 } // namespace media
 namespace ui {
-class Button;
 class ImageView;
 class Label;
 } // namespace ui
 
-class NQScanningView : public ui::View,
-                       public media::ZXingDelegate,
-                       public ui::AlertViewDelegate,
-                       public ui::ActionSheetDelegate,
-                       public ns::Object {
+class NQScanningView : public ui::View, public media::ZXingDelegate, public ui::AlertViewDelegate, public ns::Object {
 public:
     static constexpr int kScanLoginFailedAlertTag = 57;
     static constexpr int kOpenAddressAlertTag = 201;
     static constexpr int kLoadingType = 13;
     static constexpr int kScanLoginFailedAlertId = 16;
     static constexpr double kScanSeconds = 3;
-    static constexpr std::size_t kMaxPictures = 20;
 
     explicit NQScanningView(const ui::Rect& frame);
     ~NQScanningView() override;
@@ -63,14 +54,6 @@ public:
     void scanAnimation();
     void showTip(const std::string& text);
 
-    // Without a camera: the button that offers the documents folder's pictures (null with a camera).
-    const std::shared_ptr<ui::Button>& pictureButton() const { return pictureButton_; }
-    void choosePicture();
-    // The documents folder's PNG and JPEG files by name, at most kMaxPictures; links and folders are skipped.
-    static std::vector<std::string> pictureFiles();
-    void scanPictureFile(const std::string& path);
-    void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
-
     void didMoveToWindow() override;
 
 protected:
@@ -85,8 +68,5 @@ private:
     std::shared_ptr<ui::Label> titleLabel_;
     std::shared_ptr<ui::ImageView> frameView_;
     std::shared_ptr<ui::ImageView> scanLine_;
-    std::shared_ptr<ui::Button> pictureButton_;
-    std::vector<std::string> offeredPictures_;
-    bool scanningPicture_ = false;
     std::weak_ptr<NQAddLoadingDelegate> loadingDelegate_;
 };

@@ -7,6 +7,7 @@
 #include "MultiScreen/NQPushToTvProcess.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
+#include "Player/code/MyPage/NQScanLogin.h"
 #include "Player/code/MyPage/PushCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
@@ -17,7 +18,6 @@
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "Utility/AlertTexts.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
-#include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/NetworkReachability.h"
@@ -32,7 +32,6 @@
 #include "service/MovieDetailModel.h"
 #include "service/NQDataModelEngine.h"
 #include "service/NQJSONModel.h"
-#include "service/ServiceConfiguration.h"
 #include "service/URLModule.h"
 #include "service/VideoModel.h"
 #include "statistics/NQDataCenter.h"
@@ -44,9 +43,6 @@
 
 namespace {
 constexpr int kScanType = 1;
-constexpr const char* kScanLoginSaltName = "scanLogin";
-constexpr const char* kScanRequestFailedCode = "1006";
-constexpr const char* kScanLoginExpiredCode = "1002";
 constexpr int kUnfavouredAlertId = 115;
 constexpr int kUnfollowedAlertId = 116;
 constexpr int kAddedToDownloadsAlertId = 135;
@@ -61,22 +57,6 @@ void post(const char* name, ns::Value object = {}) {
 std::string alertText(int alertId, const char* builtIn) {
     std::string text = AlertTexts::message(alertId);
     return isBlankString(text) ? std::string(builtIn) : text;
-}
-
-int intOf(const ns::Value& value) {
-    if (value.isNumber())
-        return value.intValue();
-    if (value.isText())
-        return static_cast<int>(NQJSONModel::integerOfText(value.text()));
-    return 0;
-}
-
-std::string textOf(const ns::Value& value) {
-    if (value.isText())
-        return value.text();
-    if (value.isNumber())
-        return value.description();
-    return "";
 }
 
 // Hands the alerts' buttons to the controller while it lives.
@@ -431,20 +411,9 @@ void NQMoviePlayerViewController::zxingControllerDidScanResult(media::ZXingWidge
 }
 
 void NQMoviePlayerViewController::sendScanLogin(const std::string& text) {
-    const std::string uid = textOf(SettingManager::userCenterUserInfo().value("uid"));
-    // The service checks this signature with a word it shares with the client (configuration, never logged).
-    const std::string sign = md5(text + uid + ServiceConfiguration::shared()->salt(kScanLoginSaltName));
-    NQDataModelEngine::refreshTaskWithUrlModule(
-        URLModule::kScanLogin, {encodedURLParameterString(text), SettingManager::userCenterTVToken(), sign}, "GET", {},
-        ns::guard(this,
-                  [this](const ns::Value& answer) {
-                      const int status = intOf(answer.value("status"));
-                      const std::string code = textOf(answer.value("errorCode"));
-                      handleScanResultErrorCode(NQJSONModel::integerOfText(code) == 0 && status == 1, code);
-                  }),
-        ns::guard(this, [this](const std::optional<net::Error>&) {
-            handleScanResultErrorCode(false, kScanRequestFailedCode);
-        }));
+    NQScanLogin::send(text, ns::guard(this, [this](bool succeeded, const std::string& code) {
+                          handleScanResultErrorCode(succeeded, code);
+                      }));
 }
 
 void NQMoviePlayerViewController::handleScanResultErrorCode(bool success, const std::string& errorCode) {
@@ -453,7 +422,7 @@ void NQMoviePlayerViewController::handleScanResultErrorCode(bool success, const 
         ns::dispatchAfterMain(kReturnAfterLoginDelay, ns::guard(this, [this] { returnLastView(); }));
         return;
     }
-    if (errorCode == kScanLoginExpiredCode) {
+    if (errorCode == NQScanLogin::kExpiredCode) {
         post(kShowToastNotification, ns::Value("登录信息已过期,请重新登录"));
         SettingManager::resetUserInfo();
         return;

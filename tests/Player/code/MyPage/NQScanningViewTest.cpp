@@ -289,10 +289,13 @@ TEST_F(NQScanningViewTest, APictureFromTheDocumentsFolderIsScannedOnce) {
     ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=white:s=200x200", "-frames:v", "1",
                                 (documents / "white.JPG").string()}));
     std::ofstream(documents / "notes.txt") << "qiro-tv-text";
-    EXPECT_EQ(NQScanningView::pictureFiles(), (std::vector<std::string>{"tv.png", "white.JPG"}));
+    if (!media::CaptureSource::camera()) {
+        ASSERT_TRUE(view->widController()->pictureButton()) << "offered where there is no camera";
+    }
+    EXPECT_EQ(NQScanningController::pictureFiles(), (std::vector<std::string>{"tv.png", "white.JPG"}));
 
     auto pick = [&](const std::string& name) {
-        view->choosePicture();
+        view->widController()->choosePicture();
         const auto sheets = ui::ActionSheet::visibleSheets();
         ASSERT_EQ(sheets.size(), 1u);
         for (int i = 0; i < sheets[0]->numberOfButtons(); ++i) {
@@ -315,7 +318,7 @@ TEST_F(NQScanningViewTest, APictureFromTheDocumentsFolderIsScannedOnce) {
     EXPECT_EQ(sent[0].guid, tv);
 
     fs::remove_all(documents);
-    view->choosePicture();
+    view->widController()->choosePicture();
     EXPECT_EQ(toast(), "文稿文件夹中没有图片，请先放入二维码图片");
     EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
 }

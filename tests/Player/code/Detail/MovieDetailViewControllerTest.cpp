@@ -1149,6 +1149,10 @@ TEST_F(DetailPageTest, ASingleVideoDownloadsThroughTheBitRateChooser) {
     page()->downloadButtonAction();
     ASSERT_TRUE(page()->editPopover());
     EXPECT_TRUE(page()->editPopover()->isPopoverVisible());
+    clock.advance(1);
+    render::Renderer renderer;
+    renderer.setRoot(window);
+    snapshot(renderer, "detail-bitrate.png");
     const auto table = page()->editTableView()->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 3);
     int missingRow = -1;

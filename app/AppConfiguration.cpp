@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -208,8 +209,67 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
             fail(error, "\"sharing\" must be an object");
             return std::nullopt;
         }
-        if (unknownKeys(sharing, {"callbackSchemes"}, "sharing.", error))
-            return std::nullopt;
+        const auto digits = [](std::size_t count) {
+            return [count](const std::string& text) {
+                return text.size() == count &&
+                       std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+            };
+        };
+        const auto hex = [](std::size_t count) {
+            return [count](const std::string& text) { return isLowerHex(text, count); };
+        };
+        const auto any = [](const std::string& text) { return !text.empty(); };
+        const auto address = [](const std::string& text) {
+            return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+        };
+        struct Entry {
+            const char* key;
+            std::string ShareConfiguration::*field;
+            std::function<bool(const std::string&)> valid;
+            const char* form;
+        };
+        const std::vector<Entry> entries = {
+            {"sinaAppKey", &ShareConfiguration::sinaAppKey, digits(10), "10 digits"},
+            {"sinaAppSecret", &ShareConfiguration::sinaAppSecret, hex(32), "32 lower-case hex digits"},
+            {"sinaRedirectURI", &ShareConfiguration::sinaRedirectURI, address, "an http(s) address"},
+            {"renrenAppId", &ShareConfiguration::renrenAppId, digits(6), "6 digits"},
+            {"renrenApiKey", &ShareConfiguration::renrenApiKey, hex(32), "32 lower-case hex digits"},
+            {"renrenSecretKey", &ShareConfiguration::renrenSecretKey, hex(32), "32 lower-case hex digits"},
+            {"qqAppIdPad", &ShareConfiguration::qqAppIdPad, digits(9), "9 digits"},
+            {"qqAppIdPhone", &ShareConfiguration::qqAppIdPhone, digits(9), "9 digits"},
+            {"tencentRedirectURI", &ShareConfiguration::tencentRedirectURI, any, "a host name"},
+            {"weixinAppId", &ShareConfiguration::weixinAppId,
+             [](const std::string& text) {
+                 return text.size() == 18 && text.rfind("wx", 0) == 0 && isLowerHex(text.substr(2), 16);
+             },
+             "\"wx\" and 16 lower-case hex digits"},
+            {"pumoAppKey", &ShareConfiguration::pumoAppKey, hex(32), "32 lower-case hex digits"},
+            {"pumoAppSecret", &ShareConfiguration::pumoAppSecret, hex(32), "32 lower-case hex digits"},
+            {"pumoApiBase", &ShareConfiguration::pumoApiBase, address, "an http(s) address ending in index.php?r="},
+            {"pumoTokenURL", &ShareConfiguration::pumoTokenURL, address, "an http(s) address"},
+            {"pumoStorePage", &ShareConfiguration::pumoStorePage, address, "an http(s) address"},
+            {"appStorePage", &ShareConfiguration::appStorePage, address, "an http(s) address"},
+            {"downloadSite", &ShareConfiguration::downloadSite, address, "an http(s) address"},
+        };
+        for (const auto& [key, value] : sharing.items()) {
+            const bool known = key == "callbackSchemes" || std::any_of(entries.begin(), entries.end(),
+                                                                       [&](const Entry& e) { return key == e.key; });
+            if (!known) {
+                fail(error, "unknown key sharing." + key);
+                return std::nullopt;
+            }
+        }
+        for (const auto& entry : entries) {
+            if (!sharing.contains(entry.key)) {
+                continue;
+            }
+            const json& v = sharing.at(entry.key);
+            if (!v.is_string() || !entry.valid(v.get<std::string>())) {
+                fail(error, std::string("sharing.") + entry.key + " must be " + entry.form);
+                return std::nullopt;
+            }
+            config.sharing.*entry.field = v.get<std::string>();
+        }
         if (sharing.contains("callbackSchemes")) {
             const json& schemes = sharing.at("callbackSchemes");
             bool ok = schemes.is_array();

@@ -6,7 +6,11 @@
 //    "app": {"analyticsKey": 32 hex, "installPingHost": "https://host[:port]",
 //            "audienceMeasurementKey": 16 hex, "crashReportingKey": 40 hex,
 //            "location": {"allowed": true|false, "latitude": -90..90, "longitude": -180..180}},
-//    "sharing": {"callbackSchemes": ["wb...", ...]}}
+//    "sharing": {"callbackSchemes": ["wb...", ...], "sinaAppKey": 10 digits, "sinaAppSecret": 32 hex,
+//                "sinaRedirectURI", "renrenAppId": 6 digits, "renrenApiKey", "renrenSecretKey": 32 hex,
+//                "qqAppIdPad", "qqAppIdPhone": 9 digits, "tencentRedirectURI", "weixinAppId": "wx" + 16 hex,
+//                "pumoAppKey", "pumoAppSecret": 32 hex, "pumoApiBase" (ending in "index.php?r="),
+//                "pumoTokenURL", "pumoStorePage", "appStorePage", "downloadSite": http(s) addresses}}
 //
 // Every section is optional. Without "service" the demo service runs in-process and every host points at it;
 // the app's keys then default to dummies of the right form and the install ping goes to the demo service. A
@@ -17,6 +21,7 @@
 // Threads: any; plain values.
 
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
+#include "WeiBo/ShareConfiguration.h"
 #include "platform/sdk/LocationManager.h"
 
 #include <memory>
@@ -31,6 +36,7 @@ struct AppConfiguration {
     std::string serviceJSON; // the whole file's text, read by ServiceConfiguration
     QiroZazeClientAppDelegate::OutsideServices outside;
     std::vector<std::string> callbackSchemes;
+    ShareConfiguration sharing;                    // the values the file names; empty ones keep the demo's
     std::optional<sdk::LocationSettings> location; // set when the file has "app.location"
 
     // The default file when it exists, else "".

@@ -368,7 +368,22 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
 // The outside services (analytics, install ping, audience measurement, crash reports), the social callbacks and
 // the location: the demo service's unless the configuration names servers of its own, then the file's entries.
 void configureOutsideServices(const std::optional<AppConfiguration>& config, const std::string& demoBase) {
-    ShareConfiguration::exchangeShared(ShareConfiguration::forDemoService(demoBase));
+    auto sharing = ShareConfiguration::forDemoService(demoBase);
+    if (config) {
+        for (auto field :
+             {&ShareConfiguration::sinaAppKey, &ShareConfiguration::sinaAppSecret, &ShareConfiguration::sinaRedirectURI,
+              &ShareConfiguration::renrenAppId, &ShareConfiguration::renrenApiKey,
+              &ShareConfiguration::renrenSecretKey, &ShareConfiguration::qqAppIdPad, &ShareConfiguration::qqAppIdPhone,
+              &ShareConfiguration::tencentRedirectURI, &ShareConfiguration::weixinAppId,
+              &ShareConfiguration::pumoAppKey, &ShareConfiguration::pumoAppSecret, &ShareConfiguration::pumoApiBase,
+              &ShareConfiguration::pumoTokenURL, &ShareConfiguration::pumoStorePage,
+              &ShareConfiguration::appStorePage, &ShareConfiguration::downloadSite}) {
+            if (!(config->sharing.*field).empty()) {
+                (*sharing).*field = config->sharing.*field;
+            }
+        }
+    }
+    ShareConfiguration::exchangeShared(sharing);
     auto outside = AppConfiguration::forDemoService(demoBase).outside;
     if (config && config->hasService) {
         outside = {};

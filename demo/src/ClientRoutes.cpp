@@ -2,6 +2,7 @@
 
 #include "demo/src/FeedbackRoutes.h"
 #include "demo/src/LogUploadRoutes.h"
+#include "demo/src/PumoRoutes.h"
 #include "demo/src/SearchRoutes.h"
 
 #include <utility>
@@ -14,6 +15,7 @@ std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleReso
     PlayRoutes::install(service, salts);
     SearchRoutes::install(service);
     FeedbackRoutes::install(service, salts.feedback);
+    PumoRoutes::install(service);
     LogUploadRoutes::install(service, salts.logUpload);
     return PushRoutes::install(service);
 }

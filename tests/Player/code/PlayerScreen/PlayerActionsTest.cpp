@@ -27,6 +27,7 @@
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/ZXingWidgetController.h"
+#include "platform/sdk/SocialStandIns.h"
 #include "platform/sqlite/Database.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
@@ -325,8 +326,13 @@ TEST_F(PlayerActionsTest, TheShareFlowTurnsToHalfScreenAndResumesAtTheEnd) {
         EXPECT_TRUE(WeiboSharedEngine::sharedWeiboSharedEngine()->getSelStatusByShareType(2));
     }
 
-    // Without the platform's library its login fails: "登录失败！", and the share ends with the alert.
+    // The platform refuses the login (its answer comes on the main loop): "登录失败！", and the share ends with the
+    // alert.
+    auto standIns = std::make_shared<sdk::SocialStandIns>();
+    standIns->login = sdk::SocialOutcome::Failure;
+    ns::ScopedOverride<sdk::SocialStandIns> script(standIns);
     player->NQPlayControlShare(0);
+    ns::RunLoop::main().runUntilIdle();
     EXPECT_NE(player->playInterruptFlag() & 2u, 0u);
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the social platforms' stand-ins answer and what they were asked to send. No outside host is contacted:
+// a login ends as scripted (with the configured identity when it succeeds), a post is logged (its method and the
+// names of its fields, never their values) and recorded, and answered as scripted. The demo default is success
+// everywhere, WeChat not installed. Tests script failures, cancels and a lost network, and read what was sent.
+//
+// Thread: main thread (the stand-ins answer on the main loop, never inside the call).
+
+#include "platform/foundation/Value.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sdk {
+
+enum class SocialOutcome { Success, Failure, Cancel, NoNetwork };
+
+class SocialStandIns {
+public:
+    struct Sent {
+        std::string platform; // "sina", "tencent", "renren", "weixin"
+        std::string method;   // the API method or request kind
+        ns::Value params;     // the fields as sent
+    };
+
+    static std::shared_ptr<SocialStandIns> shared();
+    static std::shared_ptr<SocialStandIns> exchangeShared(std::shared_ptr<SocialStandIns> replacement);
+
+    SocialOutcome login = SocialOutcome::Success;
+    SocialOutcome post = SocialOutcome::Success;
+    // The identity a successful login receives.
+    std::string userId = "demo-user";
+    std::string accessToken = "demo-access-token";
+    double expiresIn = 30 * 24 * 3600.0;
+    bool weixinInstalled = false;
+    bool weixinSupportsApi = true;
+
+    std::vector<Sent> sent;
+
+    // Logs and records a post; the scripted outcome follows from the caller.
+    void record(const std::string& platform, const std::string& method, const ns::Value& params);
+    // The error text of a failed outcome.
+    static std::string errorText(SocialOutcome outcome);
+};
+
+} // namespace sdk

@@ -2,6 +2,7 @@
 #include "demo/src/LastInstalled.h"
 
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 
 #include <memory>
@@ -39,6 +40,9 @@ void answerScanLogin(State& state, const Request& request, Response& response) {
     } else if (!ns::hasPrefix(login.guid, ActionRoutes::kTvCodePrefix)) {
         code = "1004";
         message = "不是电视的二维码";
+    }
+    if (code == "0") {
+        ns::log::info("demo service: a television logged in by QR code");
     }
     const ns::Value answer =
         ns::Value::dictionaryOf({{"status", code == "0" ? 1 : 0}, {"errorCode", code}, {"message", message}});

@@ -84,6 +84,18 @@ push_to_tv_none)
     "$2" e2e-tv-none notv 2 || exit 1
     "$qiro" --real-clock --home e2e-tv-none --script "$1"
     ;;
+qr_scan_login)
+    # SCRIPT LOGIN_TOOL: the scanner reads a picture of a television's code and the demo service logs it in.
+    rm -rf e2e-qr-home e2e-qr_scanner.png
+    "$2" e2e-qr-home notv 2 e2e-tv-token || exit 1
+    mkdir -p e2e-qr-home/Documents && qrencode -s 6 -o e2e-qr-home/Documents/tv-code.png qiro-tv-e2e || exit 1
+    err=$(QIRO_LOG=info "$qiro" --real-clock --home e2e-qr-home --script "$1" 2>&1 >/dev/null)
+    status=$?
+    printf '%s\n' "$err" | grep -q 'demo service: a television logged in by QR code' ||
+        { echo "no television was logged in"; status=1; }
+    [ $status -eq 0 ] || printf '%s\n' "$err" | grep -v 'http: ' | tail -20
+    exit $status
+    ;;
 catalogue_home_channel)
     # The player opened from a poster shows its picture.
     rm -rf e2e-catalogue-home e2e-catalogue_player.png

@@ -1,7 +1,7 @@
 #include "ui/FlickTabView.h"
 
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"

@@ -10,7 +10,11 @@ namespace ui {
 
 Layer::Layer() = default;
 
-Layer::~Layer() = default;
+Layer::~Layer() {
+    // A layer lives inside its view, not in a shared_ptr of its own: the delayed finishes it asked for are
+    // cancelled by owner, so none arrives once it is gone.
+    ns::RunLoop::main().cancelPerforms(this);
+}
 
 void Layer::changed() {
     if (view_) {
@@ -107,14 +111,15 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
         const std::uint64_t addition = ++additions;
         animation->addition_ = addition;
         std::weak_ptr<Animation> weakAnimation = animation;
-        ns::RunLoop::main().performAfter(animation->beginOffset() + active,
-                                         anchor_.guard([this, weakAnimation, addition] {
-                                             auto a = weakAnimation.lock();
-                                             if (a && a->addition_ == addition) {
-                                                 finish(a);
-                                             }
-                                         }),
-                                         ns::RunLoopMode::Common);
+        ns::RunLoop::main().performAfter(
+            animation->beginOffset() + active, ns::PerformKey{this, "finishAnimation", std::to_string(addition)},
+            [this, weakAnimation, addition] {
+                auto a = weakAnimation.lock();
+                if (a && a->addition_ == addition) {
+                    finish(a);
+                }
+            },
+            ns::RunLoopMode::Common);
     }
     changed();
 }

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/Guard.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
@@ -76,7 +75,6 @@ private:
     double shadowOpacity_ = 0;
     double opacity_ = 1;
     std::vector<std::pair<std::string, std::shared_ptr<Animation>>> animations_;
-    ns::Anchor anchor_; // delayed finishes of animations are dropped once the layer is gone
 };
 
 } // namespace ui

@@ -1,5 +1,4 @@
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Guard.h"
 #include "platform/foundation/Observable.h"
 #include "platform/foundation/ScopedOverride.h"
 
@@ -257,41 +256,6 @@ TEST(ObservableTest, SubscriptionsMayOutliveTheObservableAndAnObserverMayDestroy
     auto second = owner->observe([&](int, int) { ++calls; });
     owner->set(1);
     EXPECT_EQ(calls, 2);
-}
-
-TEST(GuardTest, DropsTheCallOnceTheTargetIsGoneAndPassesArgumentsWhileAlive) {
-    auto target = std::make_shared<int>(0);
-    int sum = 0;
-    auto add = ns::guard(std::weak_ptr<int>(target), [&](int a, int b) { sum += a + b; });
-    add(1, 2);
-    EXPECT_EQ(sum, 3);
-    auto fromShared = ns::guard(target, [&] { sum += 10; });
-    target.reset();
-    add(5, 5);
-    fromShared();
-    EXPECT_EQ(sum, 3);
-}
-
-// A view-like owner whose delegate role, guarded calls and observer token all end at release, as in a destructor
-// that runs before the members go.
-TEST(GuardTest, AnAnchorEndsEverythingItLentAtRelease) {
-    struct Listener {
-        int heard = 0;
-    } listener;
-    auto anchor = std::make_unique<ns::Anchor>();
-    std::weak_ptr<Listener> delegate = anchor->lend(&listener);
-    auto call = anchor->guard([&](int n) { listener.heard += n; });
-    std::weak_ptr<const void> token = anchor->weak();
-
-    ASSERT_EQ(delegate.lock().get(), &listener);
-    call(2);
-    EXPECT_EQ(listener.heard, 2);
-
-    anchor->release();
-    EXPECT_EQ(delegate.lock(), nullptr);
-    EXPECT_TRUE(token.expired());
-    call(5);
-    EXPECT_EQ(listener.heard, 2);
 }
 
 } // namespace

@@ -17,7 +17,22 @@ std::optional<ns::Date> dateOf(const std::string& text) {
     return ns::DateFormatter::parse(text, BootImageCommand::kDateFormat);
 }
 
+std::function<void()> sharePlayUrlLoader() {
+    return [] {
+        // Kept until the next home page asks again, so the answer finds its receiver.
+        static std::shared_ptr<NQSharePlayUrlData> loader;
+        loader = ns::make<NQSharePlayUrlData>();
+        loader->startRequest();
+    };
+}
+
 } // namespace
+
+void NQHomeShellServices::installSharePlayUrlLoader() {
+    IndexShellServices shell = IndexViewController::shellServices();
+    shell.loadSharePlayUrls = sharePlayUrlLoader();
+    IndexViewController::setShellServices(std::move(shell));
+}
 
 void NQHomeShellServices::install(std::weak_ptr<NQTabBarController> tabBar) {
     IndexShellServices shell;
@@ -56,11 +71,6 @@ void NQHomeShellServices::install(std::weak_ptr<NQTabBarController> tabBar) {
         if (const auto bar = tabBar.lock())
             bar->locationUpdating();
     };
-    shell.loadSharePlayUrls = [] {
-        // Kept until the next home page asks again, so the answer finds its receiver.
-        static std::shared_ptr<NQSharePlayUrlData> loader;
-        loader = ns::make<NQSharePlayUrlData>();
-        loader->startRequest();
-    };
+    shell.loadSharePlayUrls = sharePlayUrlLoader();
     IndexViewController::setShellServices(std::move(shell));
 }

@@ -14,4 +14,7 @@ public:
 
     // The tab bar is held weakly: once it is gone the home tab reads as not shown.
     static void install(std::weak_ptr<NQTabBarController> tabBar);
+    // The share play-page templates' fetch alone, installed before the tab bar is made: making it loads the home
+    // page's view, which starts the fetch.
+    static void installSharePlayUrlLoader();
 };

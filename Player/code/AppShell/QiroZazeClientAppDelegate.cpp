@@ -187,6 +187,7 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     NQDataCenter::addBasicStatics();
 
     step("rootViewController");
+    NQHomeShellServices::installSharePlayUrlLoader();
     rootViewController_ = NQTabBarController::create();
     // The jump dispatcher reaches the tab bar's entry points through its targets.
     auto& targets = ViewControllerNavManager::targets();

@@ -3,6 +3,7 @@
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/Search/NQSearchRecommdPromptView.h"
+#include "Player/code/Search/NQSearchSpecialAlbumHeaderView.h"
 #include "Player/code/Search/NQStarInfoHeaderView.h"
 #include "Player/code/Search/SearchResultViewController.h"
 #include "Utility/DeviceManager.h"
@@ -201,6 +202,7 @@ void NQMixedSearchResultViewController::takeMixedAnswer(const ns::Value& body) {
     }
     isNeedShowSearchRecommend_ = false;
     removeLoading();
+    makeSpecialAlbumHeader();
     if (sizeOf(answer.album_list()) > 0) {
         for (std::size_t i = 0; i < answer.album_list()->size(); ++i) {
             auto& album = (*answer.album_list())[i];
@@ -360,7 +362,10 @@ void NQMixedSearchResultViewController::addNoDataPromptLabel() {
 // --- Table ---
 
 int NQMixedSearchResultViewController::headerRows() const {
-    return isNeedShowSearchRecommend_ && searchRecommdPromptView_ ? 1 : 0;
+    if (isNeedShowSearchRecommend_) {
+        return searchRecommdPromptView_ ? 1 : 0;
+    }
+    return searchSpecialAlbumHeaderView_ ? 1 : 0;
 }
 
 int NQMixedSearchResultViewController::tableViewNumberOfRowsInSection(ui::TableView* /*tableView*/, int /*section*/) {
@@ -371,7 +376,12 @@ int NQMixedSearchResultViewController::tableViewNumberOfRowsInSection(ui::TableV
 double NQMixedSearchResultViewController::tableViewHeightForRowAtIndexPath(ui::TableView* /*tableView*/,
                                                                            ns::IndexPath path) {
     if (path.row < headerRows()) {
-        return NQSearchRecommdPromptView::height(searchWords_);
+        if (isNeedShowSearchRecommend_) {
+            return NQSearchRecommdPromptView::height(searchWords_);
+        }
+        // The special albums stand 5 points apart from the posters when no albums come between.
+        const bool albums = searchDataModel_ && sizeOf(searchDataModel_->album_list()) > 0;
+        return searchSpecialAlbumHeaderView_->height() + (albums ? 0 : 5);
     }
     return kPosterRowHeight;
 }
@@ -379,15 +389,25 @@ double NQMixedSearchResultViewController::tableViewHeightForRowAtIndexPath(ui::T
 std::shared_ptr<ui::TableViewCell>
 NQMixedSearchResultViewController::tableViewCellForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath path) {
     if (path.row < headerRows()) {
-        const std::string identifier = "NQSearchVideoTableCell_NQSearchRecommdPromptView";
+        const bool prompt = isNeedShowSearchRecommend_;
+        const std::string identifier = std::string("NQSearchVideoTableCell_") +
+                                       (prompt ? "NQSearchRecommdPromptView" : "SearchSpecialAlbumHeaderView");
         auto cell = tableView->dequeueReusableCellWithIdentifier(identifier);
         if (!cell) {
             cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, identifier);
             cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
             cell->setBackgroundColor(rgb(246, 246, 246));
         }
-        searchRecommdPromptView_->removeFromSuperview();
-        cell->contentView()->addSubview(searchRecommdPromptView_);
+        const std::shared_ptr<ui::View> header =
+            prompt ? std::static_pointer_cast<ui::View>(searchRecommdPromptView_) : searchSpecialAlbumHeaderView_;
+        if (!prompt) {
+            // The header of an earlier answer may still lie in a reused cell.
+            if (auto old = cell->contentView()->viewWithTag(kSpecialAlbumHeaderTag)) {
+                old->removeFromSuperview();
+            }
+        }
+        header->removeFromSuperview();
+        cell->contentView()->addSubview(header);
         return cell;
     }
     const std::string identifier = "NQSearchVideoTableCell";
@@ -483,6 +503,34 @@ void NQMixedSearchResultViewController::NQImageViewTouchEnd(NQImageView* view) {
         (ns::intValue(recommended->type().value_or("")) == 3 ? vid : albumId) = recommended->id().value_or("");
     }
     ViewControllerNavManager::enterMoviePlayWithPidWithVid(albumId, vid);
+}
+
+// --- The special albums ---
+
+void NQMixedSearchResultViewController::makeSpecialAlbumHeader() {
+    const auto& specials = searchDataModel_->special();
+    if (!specials || specials->empty()) {
+        searchSpecialAlbumHeaderView_.reset();
+        return;
+    }
+    NQSearchSpecialAlbumHeaderView::Specials list(specials->begin(), specials->end());
+    searchSpecialAlbumHeaderView_ = ns::make<NQSearchSpecialAlbumHeaderView>(
+        ui::Rect{0, 0, kPageWidth, static_cast<double>(NQSearchSpecialAlbumHeaderView::heightWithDataSource(list))},
+        list);
+    searchSpecialAlbumHeaderView_->setDelegate(ns::weakSelf<NQSearchSpecialAlbumHeaderViewDelegate>(this));
+    searchSpecialAlbumHeaderView_->setTag(kSpecialAlbumHeaderTag);
+}
+
+void NQMixedSearchResultViewController::enterButtonClicked(int index) {
+    const auto& specials = searchDataModel_ ? searchDataModel_->special() : std::nullopt;
+    if (!specials || index < 0 || static_cast<std::size_t>(index) >= specials->size() ||
+        !(*specials)[static_cast<std::size_t>(index)]) {
+        return;
+    }
+    const auto& special = *(*specials)[static_cast<std::size_t>(index)];
+    const std::string url = special.padUrl().value_or("") + "?ref=ipad";
+    search_pages::pushWebPage(*this, url, special.name().value_or(""));
+    NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(kSpecialSiteActionCategory, 1, "", -1, url, true);
 }
 
 // --- The stars ---
@@ -619,6 +667,7 @@ void NQMixedSearchResultViewController::selectChannel(int index) {
     }
     oldAlubmDataArray_.reset();
     isNeedShowSearchRecommend_ = false;
+    searchSpecialAlbumHeaderView_.reset();
     searchRecommdPromptView_.reset();
     tableView_->setContentOffset({0, 0}); // the new channel's list starts at its top
     addLoading();

@@ -7,7 +7,8 @@
 // the last ten videos played), under a prompt that names the keyword; the recommendations are asked for once and
 // kept for the life of the page. A poster plays its video. The stars the first answer matched lie above the
 // table's rows, one panel each: a work of the service's own site opens its detail, another site's its web page,
-// and a star's more-works button or cell opens the page of all their works.
+// and a star's more-works button or cell opens the page of all their works. The special albums of an answer lie
+// above its posters, each card opening its album's official site.
 //
 // Each mixed search carries the generation of the channel choice it was sent for: an answer of a channel the user
 // has left is dropped. The init data starts the first search when it arrives, or when it fails without a stored
@@ -17,6 +18,7 @@
 // references, and answers that arrive after it closed do nothing. Main thread only.
 
 #include "Player/code/AppShell/Base/CommonViewController.h"
+#include "Player/code/Search/NQSearchSpecialAlbumHeaderView.h"
 #include "Player/code/Search/NQSearchVideoTableCell.h"
 #include "Player/code/Search/NQStarInfoView.h"
 #include "Player/code/Search/SearchPageRecords.h"
@@ -50,7 +52,8 @@ class NQMixedSearchResultViewController : public CommonViewController,
                                           public NQMatrixViewExDelegate,
                                           public NQSearchVideoTableCellDelegate,
                                           public NQImageViewDelegate,
-                                          public NQStarInfoAndWorksViewDelegate {
+                                          public NQStarInfoAndWorksViewDelegate,
+                                          public NQSearchSpecialAlbumHeaderViewDelegate {
 public:
     static constexpr int kPageSize = 30;
     static constexpr int kPostersPerRow = 5;
@@ -60,6 +63,8 @@ public:
     static constexpr double kChannelBarHeight = 42;
     static constexpr int kRecommendHistoryRows = 10;
     static constexpr int kStarWorkActionCategory = 15;
+    static constexpr int kSpecialSiteActionCategory = 24;
+    static constexpr int kSpecialAlbumHeaderTag = 11101;
     static constexpr const char* kAllChannelsTitle = "全部";
     static constexpr const char* kNoDataText = "该分类下没有找到相关视频";
     static constexpr const char* kNoDataHint = "请查看其他精彩内容";
@@ -78,6 +83,9 @@ public:
     const std::shared_ptr<NQSearchInitDataModel>& searchInitDataModel() const { return searchInitDataModel_; }
     const std::shared_ptr<NQSearchRecommendModel>& searchRecommendModel() const { return searchRecommendModel_; }
     const std::shared_ptr<NQStarInfoHeaderView>& starInfoHeaderView() const { return starInfoHeaderView_; }
+    const std::shared_ptr<NQSearchSpecialAlbumHeaderView>& searchSpecialAlbumHeaderView() const {
+        return searchSpecialAlbumHeaderView_;
+    }
     const std::shared_ptr<NQSearchRecommdPromptView>& searchRecommdPromptView() const {
         return searchRecommdPromptView_;
     }
@@ -150,6 +158,9 @@ public:
                                                                int index) override;
     void NQImageViewTouchEnd(NQImageView* view) override;
 
+    // --- The special albums: a card's button or poster opens the album's official site ---
+    void enterButtonClicked(int index) override;
+
     // --- The stars' panels ---
     // A work of the service's own site opens its detail, any other its web page.
     void playVideoClicked(const std::shared_ptr<NQSearchStarWorksData>& work) override;
@@ -164,6 +175,7 @@ private:
     void showRecommendations();
     std::shared_ptr<ui::View> makeChannelBar();
     void makeStarHeader();
+    void makeSpecialAlbumHeader();
     void showStarWorks(const std::shared_ptr<NQSearchStarInfoData>& star);
 
     std::string searchWords_;
@@ -180,6 +192,7 @@ private:
     std::shared_ptr<ui::ScrollView> categroyScrollView_;
     std::shared_ptr<NQMatrixViewEx> categoryMatrixView_;
     std::shared_ptr<NQStarInfoHeaderView> starInfoHeaderView_;
+    std::shared_ptr<NQSearchSpecialAlbumHeaderView> searchSpecialAlbumHeaderView_;
     std::shared_ptr<NQSearchRecommdPromptView> searchRecommdPromptView_;
     modelfields::OptionalModels<NQSearchAlbumData> oldAlubmDataArray_;
     bool isNeedShowSearchRecommend_ = false;

@@ -3,7 +3,10 @@
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
 #include "Player/code/AppShell/Base/NQWebViewController.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/Search/NQSearchAlbumTableCell.h"
 #include "Player/code/Search/NQSearchRecommdPromptView.h"
+#include "Player/code/Search/NQSearchSourceView.h"
+#include "Player/code/Search/NQSearchSpecialAlbumHeaderView.h"
 #include "Player/code/Search/NQStarInfoHeaderView.h"
 #include "Utility/DeviceManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -82,7 +85,8 @@ TEST_F(MixedResultPageTest, PagesFollowTheItemCountAndOnlyTheFirstPageIsKeptInTh
     const std::string pageOne = firstVid();
     EXPECT_EQ(storedFirstVid(), pageOne);
     EXPECT_EQ(param(logged("searchmix").back(), "pn"), "1");
-    EXPECT_EQ(page->tableViewNumberOfRowsInSection(page->tableView().get(), 0), 6) << "30 posters, 5 a row";
+    EXPECT_EQ(page->tableViewNumberOfRowsInSection(page->tableView().get(), 0), 7)
+        << "the special albums' row and 30 posters, 5 a row";
     EXPECT_FALSE(page->tableView()->tableFooterView());
 
     page->DropDownRefreshViewLoadData();
@@ -145,6 +149,37 @@ TEST_F(MixedResultPageTest, TheMatchedStarsLieAboveTheRowsAndTheirWorksOpenTheir
     ASSERT_TRUE(waitFor([&] { return page->starInfoHeaderView() != nullptr; }));
     EXPECT_EQ(page->starInfoHeaderView()->frame().size.height, 0);
     EXPECT_TRUE(page->starInfoHeaderView()->subviews().empty());
+}
+
+TEST_F(MixedResultPageTest, TheSpecialAlbumsLieAboveThePostersAndOpenTheirOfficialSites) {
+    open(demo::SearchRoutes::kCommonKeyword);
+    const auto& specials = page->searchDataModel()->special();
+    ASSERT_TRUE(specials && !specials->empty());
+    auto header = page->searchSpecialAlbumHeaderView();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->tag(), NQMixedSearchResultViewController::kSpecialAlbumHeaderTag);
+    EXPECT_EQ(header->height(), 245 * static_cast<int>(specials->size()));
+    auto* table = page->tableView().get();
+    EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(table, {0, 0}), header->height()) << "albums follow: no gap";
+    auto row = page->tableViewCellForRowAtIndexPath(table, {0, 0});
+    EXPECT_EQ(header->superview(), row->contentView());
+    EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(table, {0, 1}),
+              NQMixedSearchResultViewController::kPosterRowHeight);
+
+    auto card = std::dynamic_pointer_cast<NQSearchAlbumTableCell>(
+        header->tableViewCellForRowAtIndexPath(header->tableView().get(), {0, 0}));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->episodeNameLabel()->text(), specials->front()->name());
+    EXPECT_EQ(card->oneLabel()->text(), specials->front()->subTitle());
+    EXPECT_EQ(card->enterButton()->titleForState(ui::ControlStateNormal), "进入官网");
+    EXPECT_TRUE(card->sourceView()->isHidden());
+    card->enterButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    auto web = std::dynamic_pointer_cast<NQWebViewController>(nav->topViewController());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->requestUrl(), specials->front()->padUrl().value_or("") + "?ref=ipad");
+
+    page->selectChannel(1);
+    EXPECT_FALSE(page->searchSpecialAlbumHeaderView()) << "a channel switch drops it";
 }
 
 TEST_F(MixedResultPageTest, AChannelSwitchStartsAFreshSearchAndDropsTheLateAnswerOfTheChannelLeft) {

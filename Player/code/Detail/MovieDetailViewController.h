@@ -19,7 +19,6 @@
 // view is on screen and some visible episode still downloads.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -281,16 +280,6 @@ public:
     void chooseDownloadRateAtRow(int row);
 
     // --- Sharing ---
-    // The sharing engine's logout and send, which the desktop engine does not have yet; each reports to the
-    // delegate. Without logOut a linked platform stays linked; without send a share fails ("分享失败").
-    struct ShareEngineHooks {
-        std::function<void(int shareType, std::weak_ptr<WeiBoSharedDelegate> delegate)> logOut;
-        // Type 5 (the community) gets no text or address but its parameters.
-        std::function<void(int shareType, const std::string& text, const std::string& playUrl,
-                           const ns::Value& pumoParams, std::weak_ptr<WeiBoSharedDelegate> delegate)>
-            send;
-    };
-    static void setShareEngineHooks(ShareEngineHooks hooks);
     // The composer's start text: the share text and the play address; QQ zone the text alone.
     static std::string composerText(int shareType, const std::string& text, const std::string& url);
     // The composer's send: the content for the microblogs, then the send; the community its parameters.
@@ -411,7 +400,6 @@ private:
     void buildBitRateChooser();
     std::shared_ptr<NQMatrixViewEx> makeMatrixViewEx(const ui::Rect& frame, bool scrolls);
     bool isEditTable(const ui::TableView* tableView) const;
-    void sendShare(int shareType, const std::string& text, const std::string& playUrl, const ns::Value& pumoParams);
     void showFavouriteState();
     void animationDidStop();
 

@@ -64,11 +64,6 @@ bool isLinked(int shareType) {
     return engine && engine->getStatusByShareType(shareType) != 0;
 }
 
-MovieDetailViewController::ShareEngineHooks& shareEngineHooks() {
-    static MovieDetailViewController::ShareEngineHooks hooks;
-    return hooks;
-}
-
 const char* composerIconOf(int shareType) {
     switch (shareType) {
     case 0:
@@ -87,10 +82,6 @@ const char* composerIconOf(int shareType) {
 }
 
 } // namespace
-
-void MovieDetailViewController::setShareEngineHooks(ShareEngineHooks hooks) {
-    shareEngineHooks() = std::move(hooks);
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // The platforms
@@ -182,8 +173,9 @@ void MovieDetailViewController::shareLogin(int position, bool linked) {
     }
     const int type = getShareType(platformAtPosition(position));
     if (linked) {
-        if (const auto& logOut = shareEngineHooks().logOut) {
-            logOut(type, ns::weakSelf<WeiBoSharedDelegate>(this));
+        if (const auto engine = WeiboSharedEngine::sharedWeiboSharedEngine()) {
+            engine->LogOutNqContentSharePlatformByShareTypeResultDelegate(type,
+                                                                          ns::weakSelf<WeiBoSharedDelegate>(this));
         }
     } else {
         transitionFromFlipViewToFlipView(flipViewShare_, flipViewShareLogin_);
@@ -312,22 +304,13 @@ void MovieDetailViewController::sendMessage(int shareType) {
         [[fallthrough]];
     case 3:
     case 4:
-        sendShare(shareType, text, shareUrl_, ns::Value());
+        engine->sendContentInfoToSharePlatformByShareTypeContentInfoAndPlayUrl(shareType, text, shareUrl_);
         break;
     case 5:
-        sendShare(5, "", "", getPumoParams());
+        engine->setPumoParam(getPumoParams());
+        engine->sendContentInfoToSharePlatformByShareTypeContentInfo(5, "");
         break;
     default:
         break; // WeChat and anything else send nothing from here
     }
-}
-
-void MovieDetailViewController::sendShare(int shareType, const std::string& text, const std::string& playUrl,
-                                          const ns::Value& pumoParams) {
-    if (const auto& send = shareEngineHooks().send) {
-        send(shareType, text, playUrl, pumoParams, ns::weakSelf<WeiBoSharedDelegate>(this));
-        return;
-    }
-    // No sender installed: the share fails as a send would, so the composer stops waiting.
-    weiBosharePlatformSendFailError(shareType, "");
 }

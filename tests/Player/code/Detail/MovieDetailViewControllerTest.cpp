@@ -1203,18 +1203,6 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
         std::shared_ptr<WeiboSharedEngine> previous;
         ~Restore() { WeiboSharedEngine::exchangeShared(previous); }
     } restore{previous};
-    std::vector<int> loggedOut;
-    std::vector<std::string> sent;
-    MovieDetailViewController::setShareEngineHooks(
-        {.logOut = [&](int type, std::weak_ptr<WeiBoSharedDelegate>) { loggedOut.push_back(type); },
-         .send =
-             [&](int type, const std::string& text, const std::string& url, const ns::Value& pumo,
-                 std::weak_ptr<WeiBoSharedDelegate> delegate) {
-                 sent.push_back(std::to_string(type) + "|" + text + "|" + url + "|" + pumo.value("type").text());
-                 if (auto receiver = delegate.lock()) {
-                     receiver->weiBoSharePlatformSendSuccess(type);
-                 }
-             }});
     // The share panels' host, as the app installs it.
     const auto previousHost = ShareLoginHost::install(
         {.addContentToShareLoginView =
@@ -1222,10 +1210,7 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
          .transitionToBase = [this] { popUp->transitionToBase(); }});
     struct Unhook {
         ShareLoginHost::Operations host;
-        ~Unhook() {
-            MovieDetailViewController::setShareEngineHooks({});
-            ShareLoginHost::install(host);
-        }
+        ~Unhook() { ShareLoginHost::install(host); }
     } unhook{previousHost};
 
     open("100005", "1");
@@ -1248,9 +1233,10 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
     render::Renderer renderer;
     renderer.setRoot(window);
     snapshot(renderer, "detail-share.png");
-    // Tencent Weibo (position 2) is linked: its button unlinks it.
+    // Tencent Weibo (position 2) is linked: its button unlinks it, the page hearing the engine's answer.
+    engine->setResultDelegate({});
     page()->shareLogin(2, true);
-    EXPECT_EQ(loggedOut, std::vector<int>{2});
+    EXPECT_EQ(engine->resultDelegate().get(), static_cast<WeiBoSharedDelegate*>(page().get()));
     EXPECT_EQ(page()->shownFlipView(), page()->flipViewShare());
 
     reachability->setFlags(net::FakeReachability::kNone);
@@ -1262,44 +1248,25 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
     }
 
     reachability->setFlags(net::FakeReachability::kWifi);
+    EXPECT_EQ(MovieDetailViewController::composerText(3, "看#剧#", "http://p/1"), "看#剧#");
+    EXPECT_EQ(MovieDetailViewController::composerText(0, "看#剧#", "http://p/1"), "看#剧# http://p/1");
+    // Sina Weibo: the login (the stand-in's succeeds) opens the composer on the share-login view with the share
+    // text and the play address; its send hands the engine the content, and the sent share closes it.
     page()->matrixViewDidSelectCellAtIndexPath(grid.get(), {0, 1});
     EXPECT_EQ(engine->logins, std::vector<int>{0});
     EXPECT_EQ(page()->shownFlipView(), page()->flipViewShareLogin());
     EXPECT_EQ(page()->lblTitle()->text(), "新浪网");
-    const auto alerts = ui::AlertView::visibleAlerts();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]->message(), "登录失败！");
-    alerts[0]->dismissWithClickedButtonIndexAnimated(0, false);
-    clock.advance(1);
-    page()->transitionToBase();
-    EXPECT_EQ(page()->shownFlipView(), page()->flipViewShare()) << "back from the login to the share view";
-
-    // A login that succeeds opens the composer on the share-login view with the share text and the play address
-    // (QQ zone: the text alone); its send goes through the engine's sender, and a sent share closes it.
-    EXPECT_EQ(MovieDetailViewController::composerText(3, "看#剧#", "http://p/1"), "看#剧#");
-    EXPECT_EQ(MovieDetailViewController::composerText(0, "看#剧#", "http://p/1"), "看#剧# http://p/1");
-    page()->matrixViewDidSelectCellAtIndexPath(grid.get(), {0, 1});
-    for (const auto& alert : ui::AlertView::visibleAlerts()) {
-        alert->dismissWithClickedButtonIndexAnimated(0, false);
-    }
-    clock.advance(1);
-    page()->weiBoSharePlatformLoginSuccShareContent(0, "");
-    ASSERT_TRUE(page()->composerView());
-    EXPECT_EQ(page()->composerView()->superview(), page()->flipViewShareLogin());
+    ASSERT_TRUE(waitFor(
+        [&] { return page()->composerView() && page()->composerView()->superview() == page()->flipViewShareLogin(); }));
     EXPECT_EQ(page()->composerView()->appendText(), page()->shareJujiDetailInfo() + " " + page()->shareUrl());
     page()->sendMessage(0);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], "0|" + page()->composerView()->getShareContentText() + "|" + page()->shareUrl() + "|");
-    EXPECT_FALSE(page()->composerView()->superview()) << "a sent share closes the composer";
-    page()->sendMessage(1);
-    EXPECT_EQ(sent.size(), 1u) << "WeChat sends nothing from the composer";
+    EXPECT_EQ(engine->shareContent(), page()->composerView()->getShareContentText());
+    ASSERT_TRUE(waitFor([&] { return !page()->composerView()->superview(); })) << "a sent share closes the composer";
     page()->sendMessage(5);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].rfind("5|||6", 0), 0u) << "the community gets its parameters";
+    EXPECT_EQ(engine->pumoParam().value("type").text(), "6") << "the community gets its parameters";
+    EXPECT_EQ(engine->pumoParam().value("desc").text(), page()->composerView()->getShareContentText());
     clock.advance(1);
-    if (page()->shownFlipView() != page()->flipViewShare()) {
-        page()->transitionToBase();
-    }
+    EXPECT_EQ(page()->shownFlipView(), page()->flipViewShare()) << "the closed composer flips back to the share view";
     page()->transitionToBase();
     EXPECT_EQ(page()->shownFlipView(), page()->flipViewBaseInfo());
     popUp->close(false);

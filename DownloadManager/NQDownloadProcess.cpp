@@ -2,6 +2,7 @@
 
 #include "DownloadManager/DownloadHistoryCommand.h"
 #include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQFileBackgroundDownloadManager.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/Version.h"
@@ -62,10 +63,6 @@ std::string inFolder(const std::string& folder, const std::string& name) {
     return folder.empty() || !ns::FileManager::isSafeFileName(name) ? std::string() : folder + "/" + name;
 }
 
-std::string backgroundSessionIdentifierForVID(const std::string& vid) {
-    return SettingManager::vIDsWithBackgroundIdentifiers().text(vid);
-}
-
 // The rows the background transfer left: reset to an empty paused download. Runs inside the upgrade's
 // transaction; a stop after a file went but before the commit finds the row again as one without its file.
 void resetBackgroundTransferRows() {
@@ -76,7 +73,8 @@ void resetBackgroundTransferRows() {
                                      : std::string();
         const bool resumeData = !path.empty() && isRegularFile(path + NQDownloadCommand::kResumeDataSuffix);
         const std::int64_t onDisk = path.empty() ? 0 : FileManager::getFileSizeWithPath(path);
-        const bool identified = !isBlankString(backgroundSessionIdentifierForVID(vid));
+        const bool identified =
+            !isBlankString(NQFileBackgroundDownloadManager::backgroundSessionIdentifierForVID(vid).value_or(""));
         const bool partial = identified && onDisk > 0 && onDisk < sizeOf(row->file_size);
         const bool lost =
             sizeOf(row->download_size) > 0 && (path.empty() || !ns::FileManager::shared()->fileExists(path));
@@ -92,7 +90,7 @@ void resetBackgroundTransferRows() {
 }
 
 void clearBackgroundTransferStore() {
-    SettingManager::setVIDsWithBackgroundIdentifiers(ns::Value());
+    NQFileBackgroundDownloadManager::removeAllBackgroundSessionIdentifiers();
     NQDownloadProcess::removeBackgroundDownloadFile();
 }
 
@@ -197,9 +195,6 @@ std::string freeName(const std::string& folder, const std::string& name) {
 }
 
 } // namespace
-
-NQDownloadProcess::NQDownloadProcess()
-    : networkReachability_(NetworkReachability::reachabilityForInternetConnection()) {}
 
 void NQDownloadProcess::setStepObserver(std::function<void(std::string_view)> observer) {
     std::lock_guard lock(observerMutex);
@@ -394,13 +389,4 @@ void NQDownloadProcess::updateDbV38() {
     }
     SqlDBHelper::dropTable(DownloadHistoryCommand::kTableName);
     passed("updateDbV38");
-}
-
-void NQDownloadProcess::checkDownloadStatus() {
-    const auto statuses = NQDownloadCommand::searchForAttribute("download_status");
-    const bool busy = std::any_of(statuses.begin(), statuses.end(), [](const std::string& status) {
-        return status == kDownloadingStatus || status == kWaitingStatus;
-    });
-    if (stateHandler_)
-        stateHandler_(busy);
 }

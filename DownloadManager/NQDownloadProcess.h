@@ -1,8 +1,26 @@
 #pragma once
-// The download process: the one app-wide download controller, made by the app delegate at launch and kept for the
-// life of the app. So far it holds the store start-up and tells whether rows are downloading or waiting; the
-// queue joins it later. Its network-state object watches the default route; the root tab bar starts its
-// notifier once the boot screen has ended.
+// The download process: the one app-wide download controller, made by the app delegate at launch (ns::make) and
+// kept for the life of the app. It brings the store up to date, keeps the download queue, pauses and resumes the
+// downloads with the network, tells the user when they run over a cellular network, holds a background task
+// while the app is in the background and publishes whether anything downloads.
+//
+// Queue (on "notifyDownload", object: a video id or none): waiting rows ("16") start oldest first, one task per
+// row, while fewer rows download ("1") than the parallel limit (the stored download number). A named row starts
+// only from waiting, paused or failed, and never while a task of its video is alive. With the queue full a named
+// paused or failed row waits ("16") and a named downloading row is paused (its place goes to the next row);
+// without a name, rows beyond a lowered limit (the newest) are paused and wait. A task that could not start (no
+// network) is not kept, so its row can be started again. Every step ends with the badge and the status
+// broadcast ("NQCheckDownloadStatusNotification" -> "NQHasDownloadingItemsNotification" or
+// "NQHasNoDownloadingItemsNotification").
+//
+// Network ("networkReachabilityChangedNotification"): a usable network (Wi-Fi, or cellular while allowed)
+// restarts what the last loss paused (the downloading rows first, then the waiting ones, each still paused);
+// otherwise the downloading and waiting rows are remembered and paused, once until the network is back. On a
+// cellular network the user is told: a local notification while in the background with a download running, the
+// cellular alert (a hook) in the foreground.
+//
+// Life cycle: entering the background begins a background task (one at a time; it ends on return to the
+// foreground or at its expiry); termination pauses every unfinished row.
 //
 // Store start-up (processDownloadData), at every launch before any download can start:
 // 1. the version file "version.info" (protected folder; an old one in Documents is moved there) against the
@@ -22,15 +40,35 @@
 // they were.
 //
 // Thread: main thread, except updateDbV38 (any thread; the start-up runs it on a global queue).
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Subscription.h"
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class NetworkReachability;
+class NQDownloadCommand;
+class NQFileBackgroundDownloadManager;
+class NQFileDownloadManager;
+namespace ns {
+struct Notification;
+}
 
-class NQDownloadProcess {
+class NQDownloadProcess : public ns::Object, public std::enable_shared_from_this<NQDownloadProcess> {
 public:
+    static constexpr const char* kNotifyDownload = "notifyDownload";
+    static constexpr const char* kCheckDownloadStatusNotification = "NQCheckDownloadStatusNotification";
+    static constexpr const char* kHasDownloadingItemsNotification = "NQHasDownloadingItemsNotification";
+    static constexpr const char* kHasNoDownloadingItemsNotification = "NQHasNoDownloadingItemsNotification";
+    static constexpr const char* kCellularNotice = "悦映视频：网络不是wifi环境，正在下载视频，可能会消耗较大的流量";
+    static constexpr const char* kCellularNoticeAction = "知道了";
+    static constexpr int kCellularAlertId = 26;
+
     static constexpr const char* kDownloadingStatus = "1";
     static constexpr const char* kWaitingStatus = "16";
     static constexpr const char* kVersionFileName = "version.info";
@@ -41,6 +79,7 @@ public:
     static constexpr int kUserTypeSameVersion = 2;
 
     NQDownloadProcess();
+    ~NQDownloadProcess() override;
 
     // The store start-up, then checkDownloadStatus. `legacyImportDone` runs on the import's thread when the
     // legacy import has ended.
@@ -65,15 +104,60 @@ public:
     // Called after each step of the start-up with its name; tests stop the process there.
     static void setStepObserver(std::function<void(std::string_view step)> observer);
 
-    // Calls the state handler with YES when a row is downloading (1) or waiting (16), else NO.
+    // Calls the state handler with YES when a row is downloading (1) or waiting (16), else NO, and posts
+    // "NQHasDownloadingItemsNotification" or "NQHasNoDownloadingItemsNotification".
     void checkDownloadStatus();
     // The app delegate's setIsDownloading.
     void setDownloadingStateHandler(std::function<void(bool)> handler) { stateHandler_ = std::move(handler); }
 
     const std::shared_ptr<NetworkReachability>& networkReachability() const { return networkReachability_; }
 
+    // The queue.
+    void startDownload(const ns::Value& vid); // one queue step; a blank or absent vid names no row
+    void addDownloadWithInfo(const std::shared_ptr<NQDownloadCommand>& row);
+    void downloadFinishedCallback(const ns::Notification& notification);
+    // The tasks started and not yet ended, in start order.
+    std::vector<std::shared_ptr<NQFileDownloadManager>> arrayFileDownloadMgr() const;
+
+    // The network.
+    void reachabilityChanged();
+    void pauseDownload();
+    void resumeDownload();
+    const std::vector<std::string>& downloadingArray() const { return downloadingArray_; }
+    const std::vector<std::string>& waitingArray() const { return waitingArray_; }
+
+    // The life cycle.
+    void didEnterBackground();
+    void willEnterForeground();
+    void willTerminate();
+    void pauseDownloads(); // waiting rows paused, downloading rows paused through their tasks
+    std::uint64_t backgroundTask() const { return backgroundTask_; }
+
+    const std::shared_ptr<NQFileBackgroundDownloadManager>& backgroundDownloadManager() const {
+        return backgroundDownloadManager_;
+    }
+
+    // The alert of a cellular network in the foreground (the toolkit's alert with its id and the one button
+    // "我知道了"), above this layer: the app installs it; uninstalled, nothing is shown.
+    static void setCellularAlert(std::function<void()> alert);
+
+protected:
+    void didMake() override;
+
 private:
+    struct RunningTask {
+        std::shared_ptr<NQFileDownloadManager> task;
+        ns::Subscription finished;
+    };
+    bool hasLiveTask(const std::string& vid) const;
+    void endBackgroundTask();
+
     std::shared_ptr<NetworkReachability> networkReachability_;
     std::function<void(bool)> stateHandler_;
     int userType_ = kUserTypeSameVersion;
+    std::vector<RunningTask> tasks_;
+    std::vector<std::string> downloadingArray_;
+    std::vector<std::string> waitingArray_;
+    std::uint64_t backgroundTask_ = 0; // the platform's invalid identifier when none is held
+    std::shared_ptr<NQFileBackgroundDownloadManager> backgroundDownloadManager_;
 };

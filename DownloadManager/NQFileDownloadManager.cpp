@@ -106,6 +106,10 @@ void NQFileDownloadManager::setBackgroundAudioStopper(std::function<void()> stop
     audioStopper() = std::move(stopper);
 }
 
+std::string NQFileDownloadManager::resumeDataPath(const std::string& path) {
+    return path + Cmd::kResumeDataSuffix;
+}
+
 std::string NQFileDownloadManager::vid() const {
     return movieInfo_ ? movieInfo_->v_ID().value_or("") : "";
 }
@@ -276,6 +280,12 @@ void NQFileDownloadManager::prepareParseUrl() {
             kDispatchModule, {address, "0", SettingManager::isUserLogin() ? "n3977" : ""});
         urlParser_->setDelegate(weak_from_this());
         if (!urlParser_->parserUrl(lastDispatchUrl_)) {
+            if (!NetworkReachability::connectedToNetwork()) {
+                // The network went just now: the pause that follows its notice takes the row, which is not at
+                // fault.
+                return;
+            }
+            ns::log::warning("download: " + vid() + " dispatch address refused by the resolver");
             Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFailed);
             stopReceiveWithStatus("resolver refused");
             notifyNextTask();
@@ -595,7 +605,7 @@ void NQFileDownloadManager::deleteConnection() {
     // No transfer touches the file any more, so it stays removed.
     if (!filePath_.empty()) {
         ns::FileManager::shared()->removeRegularFile(filePath_);
-        ns::FileManager::shared()->removeRegularFile(filePath_ + Cmd::kResumeDataSuffix);
+        ns::FileManager::shared()->removeRegularFile(resumeDataPath(filePath_));
     }
     Cmd::deleteByVID(vid());
     fruitlessRounds().erase(vid());

@@ -80,6 +80,11 @@ public:
     int retryCountVideoFile() const { return retryCountVideoFile_; }
     // Ended: the end was announced; the task does nothing more.
     bool hasEnded() const { return ended_; }
+    // Begun: the start found a network and took the row (a task that did not begin did nothing at all).
+    bool hasBegun() const { return observing_; }
+
+    // The resume-data file beside a movie file: its path followed by ".resumeData".
+    static std::string resumeDataPath(const std::string& path);
 
     // The process's only call after making the task: begins the download, or does nothing without network.
     void validateBeforeDownload();

@@ -746,6 +746,13 @@ std::string SettingManager::backgroundDownloadFileDirectory() {
 }
 
 void SettingManager::setVIDsWithBackgroundIdentifiers(const ns::Value& table) {
+    if (!table.exists()) {
+        // Nothing is stored under the key, as archiving nothing did.
+        auto defaults = store();
+        defaults->removeObjectForKey(kVIDsWithBackgroundIdentifiersKey);
+        defaults->synchronize();
+        return;
+    }
     saveDictionaryToUserDefaultsForKey(table, kVIDsWithBackgroundIdentifiersKey);
 }
 

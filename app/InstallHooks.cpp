@@ -2,6 +2,8 @@
 
 #include "DownloadManager/DownloadViewController.h"
 #include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadProcess.h"
+#include "DownloadManager/NQFileDownloadManager.h"
 #include "DownloadManager/NQItunesMovieProcess.h"
 #include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
@@ -77,6 +79,24 @@ void installDownloadTableLookups() {
         });
 }
 
+// The player's download entries write the download table and reach a running download through its task.
+void installPlayerDownloadQueue() {
+    NQPlayProcess::setDownloadQueue(
+        {.insert =
+             [](const std::shared_ptr<MovieDetailModel>& detail, const std::shared_ptr<VideoModel>& video, int codeRate,
+                const std::string& fileName) {
+                 return NQDownloadCommand::
+                     insertWithMovieDetailVideoModelVideoCodeTypeIconDownload_urlFile_SizeDownload_SizeDownload_StatusLocale_File_Path(
+                         detail, video, codeRate, detail ? detail->getDownloadIcon().value_or("") : "", "", "0", "0",
+                         NQDownloadCommand::kStatusWaiting, fileName);
+             },
+         .statusOfVid = [](const std::string& vid) -> std::optional<int> {
+             const auto record = NQDownloadCommand::searchByVID(vid);
+             return record ? std::optional<int>(ns::intValue(record->download_status)) : std::nullopt;
+         },
+         .pause = [](const std::string& vid) { NQFileDownloadManager::pauseDownloadWithMmsid(vid); }});
+}
+
 } // namespace
 
 void installAppHooks() {
@@ -141,6 +161,13 @@ void installAppHooks() {
                                                   }});
 
     installDownloadTableLookups();
+    installPlayerDownloadQueue();
+    NQDownloadProcess::setCellularAlert([] {
+        if (auto alert = NQAlertView::alertWithIdentifier(NQDownloadProcess::kCellularAlertId, {},
+                                                          std::string("我知道了"), {})) {
+            alert->show();
+        }
+    });
     NQPlayProcess::setSystemPlayerSupportTest([](const std::string& path) {
         return NQItunesMovieProcess::sharedItunesMovieProcess()->isSupportedBySystemPlayer(path);
     });

@@ -44,11 +44,15 @@ inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicati
 inline constexpr const char* ApplicationStatusBarOrientationDidChangeNotification =
     "UIApplicationDidChangeStatusBarOrientationNotification";
 
+inline constexpr const char* LocalNotificationDefaultSoundName = "UILocalNotificationDefaultSoundName";
+
 // A local notification shown at once; kept in a sink the tests read (no desktop notifications).
 struct LocalNotification {
     std::string alertBody;
     std::string soundName;
     ns::Value userInfo;
+    std::string alertAction;            // the text of the button that opens the app
+    int applicationIconBadgeNumber = 0; // 0: the badge is left as it is
 };
 
 class Application : public Responder, public std::enable_shared_from_this<Application> {

@@ -175,7 +175,7 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     NQAlertMsgManager::shareAlertManageInstance()->requestNQAlertMessage();
 
     step("downloadProcess");
-    downloadProcess_ = std::make_shared<NQDownloadProcess>();
+    downloadProcess_ = ns::make<NQDownloadProcess>();
     downloadProcess_->setDownloadingStateHandler(
         ns::guard(this, [this](bool downloading) { setIsDownloading(downloading); }));
     downloadProcess_->processDownloadData();

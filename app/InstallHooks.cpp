@@ -174,6 +174,20 @@ void installAppHooks() {
 
     NQDataModelEngine::setErrorLogWriter([](const std::string& entry) { NQDataCenter::writeToErrorLogFile(entry); });
     FeedbackView::setProblemReporter(&NQDataCenter::uploadErrorLogFileWithPhoneNumWithFeedBackContent);
+    NQDataCenter::setUserTypeAccess(
+        {.get =
+             [] {
+                 const auto delegate =
+                     std::dynamic_pointer_cast<QiroZazeClientAppDelegate>(GlobalInterface::getAppDelegate());
+                 return delegate ? delegate->qiroUserType() : 2;
+             },
+         .set =
+             [](int type) {
+                 if (const auto delegate =
+                         std::dynamic_pointer_cast<QiroZazeClientAppDelegate>(GlobalInterface::getAppDelegate())) {
+                     delegate->setQiroUserType(type);
+                 }
+             }});
 
     installOnlineBackgroundCache(
         {.fetch =

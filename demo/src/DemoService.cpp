@@ -624,6 +624,7 @@ void DemoService::Impl::handle(const httplib::Request& in, httplib::Response& ou
     Request request;
     request.method = in.method;
     request.path = in.path;
+    request.target = in.target;
     request.params = in.params;
     request.body = in.body;
     request.remotePort = in.remote_port;

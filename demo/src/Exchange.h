@@ -23,6 +23,7 @@ struct Request {
 
     std::string method;                                       // as sent; HEAD requests reach the GET routes
     std::string path;                                         // percent-decoded, without the query
+    std::string target;                                       // path and query as sent, not decoded
     std::multimap<std::string, std::string> params;           // query string and url-encoded form fields, decoded
     std::vector<std::pair<std::string, std::string>> headers; // as sent, ordered by name
     std::string body;                                         // empty for multipart bodies: see parts

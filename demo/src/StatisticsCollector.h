@@ -2,7 +2,8 @@
 
 // The data-collection service of the demo: takes every statistics record (GET "/<flag>/?<query>" at the root,
 // e.g. "/pl/" play stages and "/op/" operation records, and the same under "/m/"), answers 200 with an empty
-// body and keeps what it received in arrival order. Installed by PlayRoutes::install.
+// body and keeps what it received in arrival order. It also takes the video error reports (a POST of the dynamic
+// API path with ctl "videostat"), kept with the flag "videostat". Installed by PlayRoutes::install.
 //
 // Threads: any; the handler runs on the service's worker threads.
 
@@ -17,11 +18,16 @@ namespace demo {
 class StatisticsCollector {
 public:
     struct Record {
-        std::string flag;                          // "pl", "op", "m/l", ...
-        std::map<std::string, std::string> params; // the record's pairs
+        std::string flag;                          // "pl", "op", "m/l", ..., "videostat"
+        std::map<std::string, std::string> params; // the record's pairs, decoded
+        std::string query;                         // the query as sent ("" for a form)
+        std::vector<std::string> keys;             // the query's keys in the order sent; the bare values of an
+                                                   // old-format record
     };
 
     static void install(DemoService& service);
+    // The pairs of a text "k=v&k2=v2" (a record's "ap" or "lp" as received, decoded once).
+    static std::map<std::string, std::string> pairsOf(const std::string& text);
     // The records received by the service installed last, in arrival order.
     static std::vector<Record> received();
 };

@@ -72,7 +72,7 @@ protected:
     }
     // The task's failure record in the error log (the request engine logs failed answers there too).
     bool errorRecorded() const {
-        return readFile(NQDataCenter::errorLogFilePath()).value_or("").find("action=1002&error_type=4003") !=
+        return readFile(NQDataCenter::errorLogFilePath()).value_or("").find(R"("error_type":"4003")") !=
                std::string::npos;
     }
 

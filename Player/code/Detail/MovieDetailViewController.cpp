@@ -653,7 +653,7 @@ void MovieDetailViewController::favButtonAction() {
             tip = word + (outcome->done ? "成功" : "失败");
             selected = outcome->done;
             if (outcome->done) {
-                NQDataCenter::addActionDataSubModuleActExtInfo(4, 2, 4, std::nullopt);
+                NQDataCenter::addActionDataSubModuleActExtInfo(4, 2, 4, {});
             }
         }
         if (favButton_) {

@@ -199,7 +199,7 @@ void NQMoviePlayerViewController::favWithRecord(const MovieInfo& info, bool foll
                 tip = word + (outcome->done ? "成功" : "失败");
                 image = outcome->done ? selected : normal;
                 if (outcome->done)
-                    NQDataCenter::addActionDataSubModuleActExtInfo(4, 3, 4, std::nullopt);
+                    NQDataCenter::addActionDataSubModuleActExtInfo(4, 3, 4, {});
             }
             if (viewTopPlayControl_) {
                 viewTopPlayControl_->updateFavoriteButtonImage(image);

@@ -115,6 +115,9 @@ TEST_F(PlayProcessHistoryTest, DownloadIsQueuedOnlyUnderAPlainMediaId) {
         return video;
     };
     EXPECT_FALSE(process->downloadWithVideoAndCodeRateIsHalfPlayer(videoWithMid("m305001"), 2, true)); // no queue
+    // Operation records go out within a statistics session.
+    SettingManager::saveStringValueToUserDefaultsForKey(ns::Value("dev_1400000000"),
+                                                        SettingManager::kVirtualLoginUUIDKey);
 
     std::vector<std::string> names;
     NQPlayProcess::setDownloadQueue({.insert = [&names](const auto&, const auto&, int, const std::string& name) {
@@ -141,12 +144,11 @@ TEST_F(PlayProcessHistoryTest, DownloadIsQueuedOnlyUnderAPlainMediaId) {
     std::optional<demo::StatisticsCollector::Record> action;
     ASSERT_TRUE(pollUntil([&] {
         for (const auto& record : demo::StatisticsCollector::received())
-            if (record.flag == "op" && record.params.count("code") && record.params.at("code") == "0")
+            if (record.flag == "op" && record.params.count("acode") && record.params.at("acode") == "0")
                 action = record;
         return action.has_value();
     }));
-    EXPECT_EQ(action->params.at("fl"), "a133");
-    EXPECT_EQ(action->params.at("wz"), "1");
+    EXPECT_EQ(action->params.at("ap"), "fl=a133&wz=1&cid=2"); // the empty name left out
     EXPECT_EQ(action->params.at("cid"), "2");
     EXPECT_EQ(action->params.at("pid"), "100005");
     EXPECT_EQ(action->params.at("vid"), "305001");

@@ -1,10 +1,13 @@
 // The play statistics of one play reaching the demo's data-collection service: stage records in order with the
 // time of each stage, play time counted without pauses, the start-up times, failure kinds and one play id.
 
+#include "Utility/SettingManager.h"
 #include "demo/src/StatisticsCollector.h"
 #include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -13,6 +16,12 @@ using demo::StatisticsCollector;
 
 class PlayProcessStatisticsTest : public PlayProcessTest {
 protected:
+    void SetUp() override {
+        PlayProcessTest::SetUp();
+        // Operation records go out within a statistics session.
+        SettingManager::saveStringValueToUserDefaultsForKey(ns::Value("dev_1400000000"),
+                                                            SettingManager::kVirtualLoginUUIDKey);
+    }
     bool collected(std::size_t count) {
         return pollUntil([count] { return StatisticsCollector::received().size() >= count; });
     }
@@ -55,12 +64,15 @@ TEST_F(PlayProcessStatisticsTest, RecordsOfOnePlayArriveInOrderWithTheirTimes) {
     const auto all = StatisticsCollector::received();
     std::vector<std::string> order;
     for (const auto& record : all)
-        order.push_back(record.flag == "pl" ? "pl" + record.params.at("ac") : record.flag + record.params.at("code"));
-    EXPECT_EQ(order, (std::vector<std::string>{"pl0", "pl1", "pl2", "pl3", "op22", "pl4", "pl5", "pl6"}));
+        order.push_back(record.flag == "pl" ? "pl " + record.params.at("ac") : record.flag + record.params.at("acode"));
+    EXPECT_EQ(order, (std::vector<std::string>{"pl init", "pl gslb", "pl cload", "pl play", "op22", "pl time",
+                                               "pl block", "pl end"}));
     const auto stages = stageRecords();
-    EXPECT_EQ(stages[4].params.at("ut"), "15.000");
-    EXPECT_EQ(stages[5].params.at("ut"), "0.000"); // buffering
-    EXPECT_EQ(stages[6].params.at("ut"), "0.000");
+    EXPECT_EQ(stages[4].params.at("pt"), "15"); // play time in whole seconds
+    EXPECT_EQ(stages[4].params.at("ut"), "0");
+    EXPECT_EQ(stages[5].params.at("ut"), "0"); // buffering
+    EXPECT_EQ(stages[5].params.at("pt"), "-");
+    EXPECT_EQ(stages[6].params.at("ut"), "0");
     EXPECT_EQ(stages[6].params.at("err"), "3");
     for (const auto& stage : stages) {
         EXPECT_EQ(stage.params.at("uuid"), stages[0].params.at("uuid"));
@@ -76,10 +88,11 @@ TEST_F(PlayProcessStatisticsTest, RecordsOfOnePlayArriveInOrderWithTheirTimes) {
     process->addPlayBufferTimeStatistics();
     ASSERT_TRUE(collected(10));
     const auto later = StatisticsCollector::received();
-    EXPECT_EQ(later[8].params.at("ac"), "2"); // the list was kept: no stages 0 and 1
+    EXPECT_EQ(later[8].params.at("ac"), "cload"); // the list was kept: no stages 0 and 1
     EXPECT_NE(later[8].params.at("uuid"), firstId);
-    EXPECT_EQ(later.back().params.at("code"), "22");
-    EXPECT_EQ(later.back().params.at("vfiletime"), "0.000"); // the list was kept: no stream-file request ran
+    EXPECT_EQ(later.back().params.at("acode"), "22");
+    EXPECT_EQ(StatisticsCollector::pairsOf(later.back().params.at("ap")).at("type5"),
+              "0.00"); // the list was kept: no stream-file request
 }
 
 // Failure kinds: a dispatch that fails for every address (failure 7) gives kind 6; a stream-file list without
@@ -88,14 +101,15 @@ TEST_F(PlayProcessStatisticsTest, FailuresAreRecordedByKind) {
     auto failureKinds = [] {
         std::vector<std::string> kinds;
         for (const auto& record : StatisticsCollector::received())
-            if (record.flag == "op" && record.params.at("code") == "20")
-                kinds.push_back(record.params.at("kind"));
+            if (record.flag == "op" && record.params.at("acode") == "20") {
+                kinds.push_back(StatisticsCollector::pairsOf(record.params.at("ap")).at("ec"));
+            }
         return kinds;
     };
     play(3, "209037"); // every dispatch fails
     ASSERT_EQ(recorder->failures, std::vector<int>{7});
     ASSERT_TRUE(pollUntil([&] { return failureKinds().size() == 1; }));
-    EXPECT_EQ(failureKinds(), std::vector<std::string>{"6"});
+    EXPECT_EQ(failureKinds(), std::vector<std::string>{"1006"});
 }
 
 } // namespace

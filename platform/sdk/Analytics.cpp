@@ -37,7 +37,7 @@ void Analytics::setSecureTransport(bool on) {
 
 bool Analytics::startSession(const std::string& applicationKey) {
     if (applicationKey.empty()) {
-        ns::log::warning("analytics: no application key, the session is not started");
+        ns::log::info("analytics: no application key, the session is not started");
         return false;
     }
     std::lock_guard lock(mutex());

@@ -2,7 +2,7 @@
 
 // sdk::Analytics: the usage-analytics service. The stand-in sends nothing: it keeps the calls it was given (the
 // session settings, the start with the application key, the user id and each logged event), which the app's
-// tests and a --verbose run read back. A start without a key is refused.
+// tests and a --verbose run read back. A start without a key is refused (an info line says so).
 // Thread: main thread.
 
 #include <map>

@@ -957,7 +957,9 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         nap(10000);
     }
     const double delay = pts - audioClock();
-    if (pictures->size() == 0 && !mbCache && (mFreeRunning || static_cast<int>(delay * 1000) < 5)) {
+    // A picture decoded as a pause comes is queued, not drawn: nothing shows while paused.
+    if (pictures->size() == 0 && !mbCache && mCurrentState != MEDIA_PLAYER_PAUSED &&
+        (mFreeRunning || static_cast<int>(delay * 1000) < 5)) {
         mCurrentPosition = pts;
         lowerMainQueueSize();
         mtmpPts = pts;

@@ -613,28 +613,36 @@ std::optional<std::string> SettingManager::userCenterUserName() {
     return optionalTextOf(kUserCenterUserNameKey);
 }
 
-bool SettingManager::setUserCenterPassword(const std::optional<std::string>& password) {
+namespace {
+
+// A secret of the login kept as the keychain's password item `key`.
+bool setSecret(const char* key, const std::optional<std::string>& secret) {
     auto keychain = ns::Keychain::shared();
-    const bool taken = password ? keychain->setPassword(kUserCenterPasswordKey, *password)
-                                : keychain->deletePassword(kUserCenterPasswordKey);
+    const bool taken = secret ? keychain->setPassword(key, *secret) : keychain->deletePassword(key);
     // A copy an older version left in the defaults would otherwise come back on the next read.
-    if (taken && store()->hasKey(kUserCenterPasswordKey)) {
-        store()->removeObjectForKey(kUserCenterPasswordKey);
+    if (taken && store()->hasKey(key)) {
+        store()->removeObjectForKey(key);
         store()->synchronize();
     }
     return taken;
+}
+
+} // namespace
+
+bool SettingManager::setUserCenterPassword(const std::optional<std::string>& password) {
+    return setSecret(kUserCenterPasswordKey, password);
 }
 
 std::optional<std::string> SettingManager::userCenterPassword() {
     return ns::Keychain::shared()->migrateFromDefaults(kUserCenterPasswordKey);
 }
 
-void SettingManager::setUserCenterTVToken(const std::optional<std::string>& token) {
-    setOrRemove(token, kUserCenterTVTokenKey); // reaches the disk at the next periodic flush
+bool SettingManager::setUserCenterTVToken(const std::optional<std::string>& token) {
+    return setSecret(kUserCenterTVTokenKey, token);
 }
 
 std::string SettingManager::userCenterTVToken() {
-    return textOf(kUserCenterTVTokenKey);
+    return ns::Keychain::shared()->migrateFromDefaults(kUserCenterTVTokenKey).value_or("");
 }
 
 void SettingManager::setUserCenterAutoLoginFlag(bool autoLogin) {
@@ -707,7 +715,7 @@ void SettingManager::resetUserInfo() {
     setUserCenterUserName(std::nullopt);
     setUserCenterPassword(std::nullopt);
     setUserCenterTVToken(std::nullopt);
-    // The name and token setters do not flush; a logout must not leave the token on disk.
+    // The name setter does not flush; a logout must not leave the name on disk.
     store()->synchronize();
 }
 

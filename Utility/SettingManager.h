@@ -10,8 +10,9 @@
 // archives. Values of the token and cookie keys are never logged.
 //
 // Login state: the user record the account service returned, the login name and token, the automatic-login
-// switch. The saved password lives in the shared ns::Keychain as the password item "userCenterPassword"; a copy
-// an older version left in the defaults is moved there on the first read. The record, name, token and password
+// switch. The saved password and the login token live in the shared ns::Keychain as the password items
+// "userCenterPassword" and "userCenterTVToken"; a copy an older version left in the defaults is moved there on
+// the first read. The record, name, token and password
 // are never logged.
 //
 // Threads: any thread (the defaults store is thread-safe). setpushMovieEnabled blocks on a network request and
@@ -104,7 +105,7 @@ public:
     static constexpr const char* kUserCenterUserInfoKey = "userCenterUserInfo";
     static constexpr const char* kUserCenterUserNameKey = "userCenterUserName";
     static constexpr const char* kUserCenterPasswordKey = "userCenterPassword"; // keychain item
-    static constexpr const char* kUserCenterTVTokenKey = "userCenterTVToken";
+    static constexpr const char* kUserCenterTVTokenKey = "userCenterTVToken";   // keychain item
     static constexpr const char* kUserCenterAutoLoginFlagKey = "userCenterAutoLoginFlag";
     static constexpr const char* kLoginUserNameKey = "kLoginUserName"; // read only, versions before 3.7
     static constexpr const char* kLoginUserPwdKey = "kLoginUserPwd";   // read only, versions before 3.7
@@ -248,8 +249,10 @@ public:
     // keychain took the change.
     static bool setUserCenterPassword(const std::optional<std::string>& password);
     static std::optional<std::string> userCenterPassword();
-    static void setUserCenterTVToken(const std::optional<std::string>& token); // no flush; nullopt removes
-    static std::string userCenterTVToken();                                    // "" when absent
+    // The login token: the keychain's password item "userCenterTVToken", a copy an older version left in the
+    // defaults moved there on the first read, as for the password.
+    static bool setUserCenterTVToken(const std::optional<std::string>& token);
+    static std::string userCenterTVToken(); // "" when absent
     static void setUserCenterAutoLoginFlag(bool autoLogin);
     static bool userCenterAutoLoginFlag(); // absent reads YES
     static std::optional<std::string> getLoginUserName4PhoneCompatBeforeV37();

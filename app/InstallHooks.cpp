@@ -5,7 +5,9 @@
 #include "DownloadManager/NQDownloadProcess.h"
 #include "DownloadManager/NQFileDownloadManager.h"
 #include "DownloadManager/NQItunesMovieProcess.h"
+#include "MultiScreen/NQPushToTvProcess.h"
 #include "Player/code/Account/NQLoginViewController.h"
+#include "Player/code/Account/NQUserCenterEngine.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
@@ -97,6 +99,17 @@ void installPlayerDownloadQueue() {
          .pause = [](const std::string& vid) { NQFileDownloadManager::pauseDownloadWithMmsid(vid); }});
 }
 
+void installAccountHooks() {
+    NQUserCenterEngine::setPlayHistorySync({.uploadRecentThenMerge = recentPlayHistoryUploader(), .mergeCloud = [] {
+                                                NQPlayHistoryCommand::updateDBWithCloudWithFinishBlock(nullptr);
+                                            }});
+    // The refresh's request holds the block, so nothing is kept once the request ends, answered or not.
+    NQPushToTvProcess::setUserInfoRefresher([](std::function<void()> done) {
+        NQUserCenterEngine::userCenterEngine()->getUserInfoWithFinishBlock(
+            [done = std::move(done)](const std::shared_ptr<UserInfo>&) { done(); });
+    });
+}
+
 } // namespace
 
 void installAppHooks() {
@@ -130,6 +143,7 @@ void installAppHooks() {
     NQPlayProcess::setInitialPlayerStyleLookup([] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
     SearchViewController::installNavigationEntry();
     NQLoginViewController::installNavigationEntry();
+    installAccountHooks();
     ViewControllerNavManager::targets().makeExchangeAppPage = [] {
         return std::make_shared<NQExchangeAppViewController>();
     };

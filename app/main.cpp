@@ -346,7 +346,8 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
     demo::installClientRoutes(
         *demoService, [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); },
         {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher"),
-         demoConfig->salt("feedback"), demoConfig->salt("logUpload")});
+         demoConfig->salt("feedback"), demoConfig->salt("logUpload"), demoConfig->salt("loginSign")},
+        [](const std::string& line) { ns::log::info("demo accounts: " + line); });
     demo::installPushSender(*demoService, NQPushChannel::defaultSocketPath());
     if (!startDemoServiceOnItsPort(*demoService)) {
         ns::log::error("cannot start the demo service on 127.0.0.1");

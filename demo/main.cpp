@@ -59,7 +59,11 @@ int main(int argc, char** argv) {
     demo::installClientRoutes(service, NQRequestURLManager::getUrlModuleByPairs,
                               {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"),
                                demoConfig->salt("voucher"), demoConfig->salt("feedback"),
-                               demoConfig->salt("logUpload")});
+                               demoConfig->salt("logUpload"), demoConfig->salt("loginSign")},
+                              [](const std::string& line) {
+                                  std::printf("demo accounts: %s\n", line.c_str());
+                                  std::fflush(stdout);
+                              });
     // The demo television prints what it is asked to play or download.
     demo::TvPeer tv(options.fixturesDirectory, [](const std::string& line) {
         std::printf("demo TV: %s\n", line.c_str());

@@ -10,13 +10,14 @@
 namespace demo {
 
 std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleResolver resolver,
-                                                const PlayRoutes::Salts& salts) {
+                                                const PlayRoutes::Salts& salts, AccountRoutes::Log accountLog) {
     addModuleRoutes(service, std::move(resolver));
     PlayRoutes::install(service, salts);
     SearchRoutes::install(service);
     FeedbackRoutes::install(service, salts.feedback);
     PumoRoutes::install(service);
     LogUploadRoutes::install(service, salts.logUpload);
+    AccountRoutes::install(service, salts.loginSign, std::move(accountLog));
     return PushRoutes::install(service);
 }
 

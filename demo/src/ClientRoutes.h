@@ -2,12 +2,14 @@
 
 // Everything the client asks of the demo service, installed in the order it must be: the URL-module fixtures
 // (with the catalogue's generated answers and its posters), then the play routes, the search routes, the
-// feedback and problem-report routes, then the follow-push routes. A later route answers its own requests on the shared
-// dynamic API path before the earlier ones, which would answer them with a fixture (or its absence). The standalone
-// service and the app's in-process service both install through here, so a client sees the same service either way.
+// feedback and problem-report routes, the account routes, then the follow-push routes. A later route answers its
+// own requests on the shared dynamic API path before the earlier ones, which would answer them with a fixture (or its
+// absence). The standalone service and the app's in-process service both install through here, so a client sees the
+// same service either way.
 //
 // Threads: install before the service starts; the routes run on its worker threads.
 
+#include "demo/src/AccountRoutes.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"
 #include "demo/src/PlayRoutes.h"
@@ -18,7 +20,8 @@
 namespace demo {
 
 // The follow-push registry installed (the tests read it).
+// `accountLog` hears what the account routes tell a developer (logins, the SMS codes sent).
 std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleResolver resolver,
-                                                const PlayRoutes::Salts& salts);
+                                                const PlayRoutes::Salts& salts, AccountRoutes::Log accountLog = {});
 
 } // namespace demo

@@ -52,6 +52,7 @@ public:
         std::string voucher;    // the word of the voucher signature
         std::string feedback;   // signs the feedback form
         std::string logUpload;  // keys a problem report's error-log upload
+        std::string loginSign;  // signs the password login (the account routes check it)
     };
 
     static constexpr const char* kEntitledUser = "7001"; // may watch every paid album

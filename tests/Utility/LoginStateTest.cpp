@@ -184,6 +184,7 @@ TEST_F(LoginStateTest, LogoutClearsTheLoginAndKeepsTheSwitches) {
     EXPECT_EQ(SM::userCenterUserName(), std::nullopt);
     EXPECT_EQ(SM::userCenterPassword(), std::nullopt);
     EXPECT_EQ(SM::userCenterTVToken(), "");
+    EXPECT_EQ(sandbox.keychain()->password(SM::kUserCenterTVTokenKey), std::nullopt);
     EXPECT_FALSE(SM::isUserLogin());
     EXPECT_FALSE(SM::isVipUser());
     EXPECT_FALSE(SM::userCenterAutoLoginFlag());
@@ -196,16 +197,29 @@ TEST_F(LoginStateTest, LogoutClearsTheLoginAndKeepsTheSwitches) {
     EXPECT_TRUE(fromDisk(SM::kUserCenterUserInfoKey).isData()); // the archive of nil
 }
 
-TEST_F(LoginStateTest, NameAndTokenWaitForTheNextFlush) {
+// The name waits for the next flush; the token goes to the keychain at once and never into the defaults.
+TEST_F(LoginStateTest, NameWaitsForTheNextFlushAndTheTokenIsAKeychainItem) {
     SM::setUserCenterUserName("abc");
-    SM::setUserCenterTVToken("tok");
+    EXPECT_TRUE(SM::setUserCenterTVToken("tok-secret"));
     EXPECT_EQ(SM::userCenterUserName(), "abc");
-    EXPECT_FALSE(fromDisk(SM::kUserCenterTVTokenKey).exists());
+    EXPECT_EQ(sandbox.keychain()->password(SM::kUserCenterTVTokenKey), "tok-secret");
     sandbox.defaults()->synchronize();
     EXPECT_EQ(fromDisk(SM::kUserCenterUserNameKey), ns::Value("abc"));
-    EXPECT_EQ(fromDisk(SM::kUserCenterTVTokenKey), ns::Value("tok"));
+    EXPECT_FALSE(fromDisk(SM::kUserCenterTVTokenKey).exists());
+    EXPECT_EQ(defaultsFileText().find("tok-secret"), std::string::npos);
     SM::setUserCenterAutoLoginFlag(true);
     EXPECT_EQ(fromDisk(SM::kUserCenterAutoLoginFlagKey), ns::Value(true));
+}
+
+// A token an older version kept in the defaults is read once from there and then lives in the keychain only.
+TEST_F(LoginStateTest, LegacyTokenMovesIntoTheKeychain) {
+    sandbox.defaults()->setObject("old-token", SM::kUserCenterTVTokenKey);
+    sandbox.defaults()->synchronize();
+    EXPECT_EQ(SM::userCenterTVToken(), "old-token");
+    EXPECT_EQ(sandbox.keychain()->password(SM::kUserCenterTVTokenKey), "old-token");
+    EXPECT_FALSE(fromDisk(SM::kUserCenterTVTokenKey).exists());
+    EXPECT_TRUE(SM::setUserCenterTVToken(std::nullopt));
+    EXPECT_EQ(SM::userCenterTVToken(), "");
 }
 
 TEST_F(LoginStateTest, ReadOnlyKeysOfOlderVersions) {

@@ -1,13 +1,14 @@
 #pragma once
 
 // Set-up shared by the tests of the service access code: a configuration of distinct bases, a settings store,
-// bundle and device facts of the test's own (put back afterwards), and for loopback tests the demo service with
-// the module routes and the shared clients pointed at it.
+// keychain, bundle and device facts of the test's own (put back afterwards), and for loopback tests the demo service
+// with the module routes and the shared clients pointed at it.
 
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Keychain.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
@@ -53,7 +54,8 @@ struct CatalogueEnvironment {
     explicit CatalogueEnvironment(std::shared_ptr<ServiceConfiguration> configuration = distinctConfiguration())
         : config(std::move(configuration)), configScope(config),
           defaults(std::make_shared<ns::UserDefaults>(dir.file("defaults.json"))), defaultsScope(defaults),
-          bundleScope(std::make_shared<ns::Bundle>()), deviceScope(std::make_shared<ns::DeviceFacts>()) {
+          bundleScope(std::make_shared<ns::Bundle>()), deviceScope(std::make_shared<ns::DeviceFacts>()),
+          keychainScope(std::make_shared<ns::Keychain>(ns::Keychain::makeMemoryStore())) {
         bundleScope->setVersion(kVersion);
         NQApiClient::resetSharedClients();
     }
@@ -66,6 +68,7 @@ struct CatalogueEnvironment {
     ns::ScopedOverride<ns::UserDefaults> defaultsScope;
     ns::ScopedOverride<ns::Bundle> bundleScope;
     ns::ScopedOverride<ns::DeviceFacts> deviceScope;
+    ns::ScopedOverride<ns::Keychain> keychainScope; // the login token and password of this test alone
 };
 
 // The demo service on loopback with the module routes; every host of the configuration points at it.

@@ -1,22 +1,82 @@
 #pragma once
-// The account requests of the user centre. Only what the launch needs is here: the automatic login, which has
-// no login-ticket check to run yet and so does nothing, and the local part of resetting the login user (the
-// cloud refresh of the play history comes with the cloud play record), and the entitlement check of a paid album.
+// The client of the account service. An engine is a short-lived request object: each page that sends account
+// requests makes its own (userCenterEngine) and is its delegate. The login state is not kept here but in the
+// settings store (SettingManager), where every page reads it: a login writes the user record, the login name,
+// the password and the token there (the last two in the keychain), a logout clears them. Each request's
+// callback holds the engine, so an engine nobody keeps still finishes what it started.
 //
-// Thread: main thread; the entitlement block runs there.
+// The service answers with flat JSON objects ("errorCode", "message", "status", "bean"); a text value is read
+// with the safe-text rule (absent reads "", a number its decimal text). Passwords, tokens and signs are never
+// logged.
+//
+// Thread: main thread; every answer arrives there.
+#include "Player/code/Account/NQUserCenterEngineDelegate.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-class NQUserCenterEngine {
+class NQUserCenterEngine : public ns::Object, public std::enable_shared_from_this<NQUserCenterEngine> {
 public:
-    static std::shared_ptr<NQUserCenterEngine> userCenterEngine() { return std::make_shared<NQUserCenterEngine>(); }
+    // What a login asks of the play history, which lives above this layer (installed at launch).
+    struct PlayHistorySync {
+        std::function<void()> uploadRecentThenMerge; // after a login: upload the newest rows, then merge the cloud
+        std::function<void()> mergeCloud;            // at a logout, with the login about to be cleared
+    };
+    static void setPlayHistorySync(PlayHistorySync sync);
 
-    void autoLogin() {}
+    static constexpr const char* kLoginSignSaltName = "loginSign";
+    static constexpr const char* kLoginFailedMessage = "登录失败";
+    static constexpr const char* kMemberNickname = "悦映会员";
+    static constexpr const char* kUserNickname = "悦映用户";
+
+    // A new engine on every call.
+    static std::shared_ptr<NQUserCenterEngine> userCenterEngine() { return ns::make<NQUserCenterEngine>(); }
+
+    std::shared_ptr<NQUserCenterEngineDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<NQUserCenterEngineDelegate> delegate) { delegate_ = std::move(delegate); }
+    // The login attempt under way: set when it starts, cleared when it fails.
+    const std::optional<std::string>& userId() const { return userId_; }
+    const std::optional<std::string>& userPwd() const { return userPwd_; }
+
+    // Password login (an e-mail address or a mobile number): answers DidLogIn or DidFailToLogInWithError.
+    void logInWithUserIDAndPassword(const std::string& name, const std::string& password);
+    // The completion of a login: the answer, or nullopt when the request failed.
+    void loginDoneAction(const std::optional<ns::Value>& answer);
+    // At launch: with a stored name and password, checks the stored token and logs in again (or logs out when
+    // the service no longer knows the token).
+    void autoLogin();
+    void checkTokenExpired();
+    // Refreshes the stored user record: answers DidGetUserInfoWithUserInfo.
+    void getUserInfo();
+    // The same refresh for a caller without a delegate of its own (the push to a television): `finish` gets
+    // what the delegate gets, after it.
+    void getUserInfoWithFinishBlock(std::function<void(std::shared_ptr<UserInfo>)> finish);
+    // Local logout: no request of its own beyond the play history's merge, no callback, no notification.
     void resetLoginUserID();
+
+    bool isAlreadyLoginWithUserID(const std::string& name) const;
+    std::string alreadyLoginUserName() const;
+    std::string alreadyLoginUserID() const;
+    std::string getCurrentUserInfoByKey(const std::string& key) const; // "" when absent or blank
+
+    // The login sign: md5 (lower-case hex) of the bundle version, name, password, device id and salt.
+    static std::string loginSign(const std::string& version, const std::string& name, const std::string& password,
+                                 const std::string& deviceId, const std::string& salt);
 
     // Whether the logged-in user may watch the album (one GET, not cancellable). block(availability, vouchers):
     // (3, -1) for a blank album id or a failed request; (1, -1) when no user is logged in; (0, -1) when the
     // answer's "status" is 1; otherwise (2, the answer's "values"."ticketSize", 0 when absent).
     void checkMovieAvailableWithFinishBlock(const std::string& albumId, std::function<void(int, int)> block);
+
+private:
+    void failLogin(const std::string& message);
+    void tellDelegate(const std::function<void(NQUserCenterEngineDelegate&)>& call);
+
+    std::weak_ptr<NQUserCenterEngineDelegate> delegate_;
+    std::optional<std::string> userId_;
+    std::optional<std::string> userPwd_;
 };

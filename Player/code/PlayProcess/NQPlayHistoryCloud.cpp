@@ -163,8 +163,11 @@ void NQPlayHistoryCommand::updateDBWithCloudWithFinishBlock(FinishBlock finish) 
             call(finish);
         },
         [finish] { call(finish); }, [finish] { call(finish); },
-        [finish] {
-            SettingManager::resetUserInfo();
+        [finish, token] {
+            // A logout may have started this merge; a user who logged in since keeps the new login.
+            if (SettingManager::userCenterTVToken() == token) {
+                SettingManager::resetUserInfo();
+            }
             call(finish);
         },
         [finish](const std::optional<net::Error>&) { call(finish); });

@@ -1,0 +1,104 @@
+#pragma once
+
+// The account service of the demo: its users, login tickets, SMS codes, points and orders, answering the
+// "mod=passport" requests of the dynamic API path with flat JSON objects (no envelope). Other requests of the
+// path, and tokens it never issued, pass on to the routes installed before it (the catalogue's membership
+// check answers "vip:<seconds>" tokens).
+//
+//   POST newLogin          loginname (e-mail, mobile or user name), password, devid, sign = md5 of version,
+//                          name, password, devid and the login salt; answers "bean" with "tv_token", a ticket
+//                          valid for ticketLifetime seconds; a wrong sign errorCode "1001", a wrong pair "1002"
+//   GET  clientCheckTicket tk: {"status": 1} while the ticket is valid, else {"status": 0}
+//   GET  getUserByTk       tk: {"status": "1", "bean": the user} for a valid ticket, {"status": "0"} for an
+//                          expired one; tokens never issued pass on
+//
+// Users (login name / password):
+//   13800138000 or user@demo.qiro    / demo1234   a plain user (uid 7002) with no nickname
+//   13900139000 or member@demo.qiro  / vip12345   a senior member (uid 7001, entitled to the paid albums) whose
+//                                                 membership ends three days after the service started
+//   13700137000 or expired@demo.qiro / old12345   a member whose membership ended ten days before
+//
+// Neither passwords nor tickets are ever logged; `log` gets what a developer trying the demo needs (who logged
+// in, the SMS codes sent).
+//
+// Threads: any; the handlers run on the service's worker threads.
+
+#include "demo/src/DemoService.h"
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace demo {
+
+class AccountRoutes {
+public:
+    using Log = std::function<void(const std::string& line)>;
+
+    static constexpr const char* kPlainUserMobile = "13800138000";
+    static constexpr const char* kPlainUserEmail = "user@demo.qiro";
+    static constexpr const char* kPlainUserPassword = "demo1234";
+    static constexpr const char* kPlainUserId = "7002";
+    static constexpr const char* kMemberMobile = "13900139000";
+    static constexpr const char* kMemberEmail = "member@demo.qiro";
+    static constexpr const char* kMemberPassword = "vip12345";
+    static constexpr const char* kMemberId = "7001";
+    static constexpr const char* kExpiredMobile = "13700137000";
+    static constexpr const char* kExpiredEmail = "expired@demo.qiro";
+    static constexpr const char* kExpiredPassword = "old12345";
+    static constexpr const char* kExpiredId = "7004";
+    static constexpr std::int64_t kDefaultTicketLifetime = 7 * 86400;
+
+    struct User {
+        std::string uid;
+        std::string username;
+        std::string email;
+        std::string mobile;
+        std::string password;
+        std::string nickname;
+        std::int64_t vipEndSeconds = 0; // 0: never a member
+        bool senior = false;
+        int points = 0;
+    };
+
+    static std::shared_ptr<AccountRoutes> install(DemoService& service, std::string loginSalt, Log log = {},
+                                                  std::string pathPattern = "/android/dynamic\\.php");
+
+    // Tests: tickets issued from now on live this long (seconds; 0 or less: already expired at issue).
+    void setTicketLifetime(std::int64_t seconds);
+    // Tests: every ticket issued so far is expired.
+    void expireTickets();
+    std::size_t ticketCount() const;
+    std::optional<User> userById(const std::string& uid) const;
+
+private:
+    struct Ticket {
+        std::string uid;
+        std::int64_t expires = 0;
+    };
+
+    void handle(const Request& request, Response& response);
+    void answerLogin(const Request& request, Response& response);
+    void answerCheckTicket(const Request& request, Response& response);
+    void answerUserByTicket(const Request& request, Response& response);
+    // The user of a valid ticket; nullptr for an unknown or expired one (`known` tells which).
+    const User* userOfTicket(const std::string& token, bool* known) const; // mutex_ held
+    const User* userByLoginName(const std::string& name) const;            // mutex_ held
+    ns::Value bean(const User& user) const;
+    void say(const std::string& line) const;
+
+    const DemoService* owner_ = nullptr; // the routes live and die with the service
+    std::string salt_;
+    Log log_;
+    mutable std::mutex mutex_;
+    std::map<std::string, User> users_;                    // by uid; mutex_
+    std::map<std::string, Ticket> tickets_;                // by token; mutex_
+    std::int64_t ticketLifetime_ = kDefaultTicketLifetime; // mutex_
+};
+
+} // namespace demo

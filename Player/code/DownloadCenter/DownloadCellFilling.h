@@ -1,0 +1,28 @@
+#pragma once
+// How the download centre fills a grid tile from a row of the download table: an album folder (its episode
+// count and sizes), a single download in each status, or an imported file. Every filling sets each part it
+// uses, so a reused tile shows nothing of its last content.
+// Thread: main thread (the folder figures read the download table).
+
+#include <string>
+
+class NQDownloadCommand;
+class NQDownloadMatrixCell;
+
+namespace download_center {
+
+// 100 x download_size / file_size, capped at 100; 0 when the file size is 0 or less.
+double progressPercent(const NQDownloadCommand& record);
+
+// The codes `setDownloadState` takes for a row's status: 1 running, 2 waiting, 3 paused or failed, 4
+// finished; 0 for a status that is none of these.
+int cellStateForStatus(const std::string& status);
+
+// A folder entry (the album's first row) or a single download. `loadPicture` is NO while the grid scrolls and
+// the picture is not in the image cache.
+void fillRecordCell(NQDownloadMatrixCell& cell, const NQDownloadCommand& record, bool isFolder, bool loadPicture);
+
+// A file imported into the documents folder: its name and size, its thumbnail when one was drawn.
+void fillImportedFileCell(NQDownloadMatrixCell& cell, const std::string& path);
+
+} // namespace download_center

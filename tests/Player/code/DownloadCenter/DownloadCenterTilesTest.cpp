@@ -1,0 +1,228 @@
+#include "DownloadManager/NQDownloadCommand.h"
+#include "Player/code/DownloadCenter/DownloadCellFilling.h"
+#include "Player/code/DownloadCenter/NQDiskCapacityPercentView.h"
+#include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
+#include "Utility/SqlDBHelper.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "service/MovieDetailModel.h"
+#include "service/VideoModel.h"
+#include "tests/platform/foundation/TempSandbox.h"
+#include "ui/NQRatingView.h"
+#include "ui/NQUIButton.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using Cmd = NQDownloadCommand;
+constexpr std::int64_t kGiB = 1024LL * 1024 * 1024;
+
+// A row of the real table: video `vid` of album `albumId` (channel `cid`), sizes as the task writes them.
+bool queue(const std::string& albumId, const std::string& vid, const std::string& status, const std::string& fileSize,
+           const std::string& downloaded, const std::string& cid = "1") {
+    auto album = std::make_shared<MovieDetailModel>();
+    album->setId(albumId);
+    album->setNameCn("示例剧");
+    album->setType(1);
+    auto video = std::make_shared<VideoModel>();
+    video->setId(vid);
+    video->setMid("m" + vid);
+    video->setCid(cid);
+    video->setNameCn("第" + vid + "集");
+    return Cmd::
+        insertWithMovieDetailVideoModelVideoCodeTypeIconDownload_urlFile_SizeDownload_SizeDownload_StatusLocale_File_Path(
+            album, video, 2, "http://pic/icon.jpg", "", fileSize, downloaded, status, "m" + vid + ".mp4");
+}
+
+std::shared_ptr<ui::Image> buttonPicture(const NQDownloadMatrixCell& cell) {
+    return cell.downloadButton()->backgroundImageForState(ui::ControlStateNormal);
+}
+
+class DownloadCenterTilesTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ns::FileManager::shared()->setFreeBytesOverride(std::nullopt);
+        ns::FileManager::shared()->setTotalBytesOverride(std::nullopt);
+        SqlDBHelper::close();
+    }
+    ns::testing::TempSandbox sandbox_;
+};
+
+TEST_F(DownloadCenterTilesTest, DownloadStateCodesPickTheButtonPicture) {
+    const struct {
+        int code;
+        const char* picture;
+    } cases[] = {{1, "download_pause.png"}, {2, "download_go.png"},    {3, "download_go.png"},
+                 {4, "download_over.png"},  {5, "download_pause.png"}, {9, "download_over.png"}};
+    NQDownloadMatrixCell cell;
+    for (const auto& c : cases) {
+        cell.downloadButton()->setSelected(true);
+        cell.setDownloadState(c.code);
+        EXPECT_EQ(buttonPicture(cell), ui::Image::imageNamed(c.picture)) << c.code;
+        EXPECT_FALSE(cell.downloadButton()->isSelected()) << c.code;
+    }
+}
+
+// Each status of a real row, filled into the one reused tile in turn: nothing of the previous filling stays.
+TEST_F(DownloadCenterTilesTest, EachStatusFillsTheTileFromItsRow) {
+    const struct {
+        const char* status;
+        const char* state;
+        const char* picture;
+        bool barShown;
+        bool buttonShown;
+        bool selected;
+        bool masked;
+    } cases[] = {
+        {"1", "正在下载...25.00%", "download_pause.png", true, true, true, true},
+        {"4", "", "download_over.png", false, false, false, false},
+        {"16", "等待下载...25.00%", "download_go.png", true, true, true, true},
+        {"2", "已暂停...25.00%", "download_go.png", true, true, false, true},
+        {"4", "", "download_over.png", false, false, false, false},
+        {"8", "已暂停...25.00%", "download_go.png", true, true, false, true},
+    };
+    NQDownloadMatrixCell cell;
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string vid = "v" + std::to_string(++n);
+        ASSERT_TRUE(queue("a1", vid, c.status, "4194304", "1048576"));
+        const auto row = Cmd::searchByVID(vid);
+        ASSERT_TRUE(row);
+        download_center::fillRecordCell(cell, *row, false, false);
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(cell.titleLabel()->text(), "第" + vid + "集");
+        EXPECT_EQ(cell.subTitleLabel()->text(), std::string(c.status) == "4" ? "4.00MB" : "1.00MB/4.00MB");
+        EXPECT_EQ(cell.stateLabel()->text(), c.state);
+        EXPECT_FLOAT_EQ(cell.processBar()->rating(), 25);
+        EXPECT_EQ(cell.processBar()->isHidden(), !c.barShown);
+        EXPECT_EQ(cell.downloadButton()->isHidden(), !c.buttonShown);
+        if (c.buttonShown) {
+            EXPECT_EQ(buttonPicture(cell), ui::Image::imageNamed(c.picture));
+            EXPECT_EQ(cell.downloadButton()->isSelected(), c.selected);
+        }
+        EXPECT_EQ(cell.mask()->isHidden(), !c.masked);
+    }
+}
+
+TEST_F(DownloadCenterTilesTest, ProgressIsCappedAndZeroWithoutASize) {
+    const struct {
+        const char* fileSize;
+        const char* downloaded;
+        double percent;
+    } cases[] = {{"0", "500", 0}, {"-3", "5", 0}, {"", "", 0}, {"1000", "2500", 100}, {"1000", "333", 33.3}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string vid = "p" + std::to_string(++n);
+        ASSERT_TRUE(queue("a1", vid, "2", c.fileSize, c.downloaded));
+        EXPECT_NEAR(download_center::progressPercent(*Cmd::searchByVID(vid)), c.percent, 1e-9) << vid;
+    }
+}
+
+TEST_F(DownloadCenterTilesTest, FolderCountsItsEpisodesAndSizesFromTheTable) {
+    ASSERT_TRUE(queue("s1", "e1", "4", "2097152", "2097152", "2"));
+    ASSERT_TRUE(queue("s1", "e2", "1", "2097152", "1048576", "2"));
+    ASSERT_TRUE(queue("other", "x1", "1", "9999999", "1", "2"));
+    const auto grid = Cmd::searchAllForAId();
+    ASSERT_FALSE(grid.entries.empty());
+    std::shared_ptr<Cmd> folder;
+    for (const auto& entry : grid.entries) {
+        if (entry.isFold && entry.downloadInfo->movieDetailModel->id() == "s1") {
+            folder = entry.downloadInfo;
+        }
+    }
+    ASSERT_TRUE(folder);
+
+    NQDownloadMatrixCell cell;
+    download_center::fillRecordCell(cell, *folder, true, false);
+    EXPECT_EQ(cell.titleLabel()->text(), "示例剧 共2集");
+    EXPECT_EQ(cell.subTitleLabel()->text(), "3.00MB/4.00MB");
+    EXPECT_FALSE(cell.mask()->isHidden());
+    EXPECT_TRUE(cell.downloadButton()->isHidden());
+    EXPECT_TRUE(cell.processBar()->isHidden());
+    EXPECT_TRUE(cell.stateLabel()->isHidden());
+
+    ASSERT_TRUE(Cmd::updateByVidDownloadStatus("e2", Cmd::kStatusFinished));
+    download_center::fillRecordCell(cell, *folder, true, false);
+    EXPECT_EQ(cell.subTitleLabel()->text(), "4.00MB");
+    EXPECT_TRUE(cell.mask()->isHidden());
+}
+
+TEST_F(DownloadCenterTilesTest, ImportedFileShowsItsNameAndSizeOverAFilledTile) {
+    ASSERT_TRUE(queue("a1", "v1", "1", "4194304", "1048576"));
+    NQDownloadMatrixCell cell;
+    download_center::fillRecordCell(cell, *Cmd::searchByVID("v1"), false, false);
+    cell.stampMark()->setHidden(false);
+
+    const auto path = sandbox_.path("Documents/家庭录像.mp4");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(3 * 1024 * 1024, 'x');
+    download_center::fillImportedFileCell(cell, path);
+    EXPECT_EQ(cell.titleLabel()->text(), "家庭录像.mp4");
+    EXPECT_EQ(cell.subTitleLabel()->text(), "3.00MB");
+    const std::shared_ptr<ui::View> parts[] = {cell.downloadButton(), cell.stateLabel(), cell.processBar(),
+                                               cell.stampMark(), cell.mask()};
+    for (const auto& part : parts) {
+        EXPECT_TRUE(part->isHidden()) << part->className();
+    }
+    EXPECT_EQ(cell.imageFrame()->image(), ui::Image::imageNamed("default_load.png")); // no thumbnail drawn yet
+}
+
+TEST_F(DownloadCenterTilesTest, CapacityBarFigures) {
+    const struct {
+        const char* name;
+        std::int64_t total, free, queued, done;
+        const char* used;
+        const char* remain;
+        double fill;
+    } cases[] = {
+        {"no downloads", 16 * kGiB, 4 * kGiB, 0, 0, "已使用：12.0 G", "剩余：4.0 G", 562.5},
+        {"unfinished counted", 16 * kGiB, 4 * kGiB, 3 * kGiB, 1 * kGiB, "已使用：14.0 G", "剩余：2.0 G", 656.25},
+        {"more queued than free", 16 * kGiB, 4 * kGiB, 9 * kGiB, 0, "已使用：21.0 G", "剩余：0.0 G", 750},
+        {"total unreadable", -1, 4 * kGiB, 0, 0, "已使用：0.0 G", "剩余：0.0 G", 0},
+        {"free unreadable", 16 * kGiB, -1, 0, 0, "已使用：0.0 G", "剩余：0.0 G", 0},
+        {"sums off", 16 * kGiB, 16 * kGiB, 0, 5 * kGiB, "已使用：-5.0 G", "剩余：21.0 G", 0},
+    };
+    NQDiskCapacityPercentView bar(ui::Rect(0, 0, 1024, 35));
+    EXPECT_DOUBLE_EQ(bar.occupyLabel()->frame().size.width, 119);
+    EXPECT_DOUBLE_EQ(bar.remainLabel()->frame().origin.x, 905);
+    for (const auto& c : cases) {
+        bar.showCapacity(c.total, c.free, c.queued, c.done);
+        EXPECT_EQ(bar.occupyLabel()->text(), c.used) << c.name;
+        EXPECT_EQ(bar.remainLabel()->text(), c.remain) << c.name;
+        EXPECT_DOUBLE_EQ(bar.progressView()->frame().size.width, c.fill) << c.name;
+    }
+}
+
+// The figures come from the data folder's file system and the real table's sums.
+TEST_F(DownloadCenterTilesTest, CapacityBarReadsTheDiskAndTheDownloadTable) {
+    NQDiskCapacityPercentView bar(ui::Rect(0, 0, 1024, 35));
+    ns::FileManager::shared()->setTotalBytesOverride(16 * kGiB);
+    ns::FileManager::shared()->setFreeBytesOverride(4 * kGiB);
+    ASSERT_TRUE(queue("a1", "v1", "1", std::to_string(3 * kGiB), std::to_string(kGiB)));
+    ASSERT_TRUE(queue("a1", "v2", "4", std::to_string(kGiB), std::to_string(kGiB)));
+    bar.update();
+    EXPECT_EQ(bar.totalCapacity(), 16 * kGiB);
+    EXPECT_EQ(bar.occupyCapacity(), 14 * kGiB);
+    EXPECT_EQ(bar.remainCapacity(), 2 * kGiB);
+
+    ns::FileManager::shared()->setTotalBytesOverride(std::nullopt);
+    ns::FileManager::shared()->setFreeBytesOverride(std::nullopt);
+    bar.update();
+    const auto total = ns::FileManager::shared()->totalBytes();
+    const auto free = ns::FileManager::shared()->freeBytes();
+    ASSERT_GT(total, 0);
+    EXPECT_EQ(bar.totalCapacity(), total);
+    // Other processes write to the same disk between the two readings.
+    EXPECT_NEAR(static_cast<double>(bar.occupyCapacity()), static_cast<double>(total - free + 2 * kGiB),
+                256.0 * 1024 * 1024);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "Player/code/DownloadCenter/DownloadCenterLists.h"
+
+#include "DownloadManager/NQFileDownloadManager.h"
+#include "DownloadManager/NQItunesMovieProcess.h"
+
+#include <algorithm>
+
+namespace download_center {
+
+namespace {
+
+bool contains(const std::vector<std::string>& list, const std::string& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+} // namespace
+
+void DownloadCenterLists::rebuildMain() {
+    main_ = NQDownloadCommand::searchAllForAId();
+}
+
+void DownloadCenterLists::rebuildFolder(const std::string& albumId) {
+    folderAlbumId_ = albumId;
+    folder_ = NQDownloadCommand::searchAllForSubFolderAId(albumId);
+}
+
+void DownloadCenterLists::rebuildImported() {
+    imported_ = NQItunesMovieProcess::importedMoviePaths();
+}
+
+std::optional<EntryKey> DownloadCenterLists::mainKey(std::size_t i) const {
+    if (i >= main_.entries.size() || i >= main_.ids.size()) {
+        return std::nullopt;
+    }
+    return EntryKey{main_.entries[i].isFold ? EntryKey::Kind::Album : EntryKey::Kind::Video, main_.ids[i]};
+}
+
+std::optional<EntryKey> DownloadCenterLists::folderKey(std::size_t i) const {
+    if (i >= folder_.vids.size()) {
+        return std::nullopt;
+    }
+    return EntryKey{EntryKey::Kind::Video, folder_.vids[i]};
+}
+
+std::optional<EntryKey> DownloadCenterLists::importedKey(std::size_t i) const {
+    if (i >= imported_.size()) {
+        return std::nullopt;
+    }
+    return EntryKey{EntryKey::Kind::ImportedFile, imported_[i]};
+}
+
+bool DownloadCenterLists::lists(const EntryKey& key) const {
+    switch (key.kind) {
+    case EntryKey::Kind::ImportedFile:
+        return contains(imported_, key.id);
+    case EntryKey::Kind::Album:
+    case EntryKey::Kind::Video:
+        for (std::size_t i = 0; i < main_.ids.size() && i < main_.entries.size(); ++i) {
+            if (main_.ids[i] == key.id && main_.entries[i].isFold == (key.kind == EntryKey::Kind::Album)) {
+                return true;
+            }
+        }
+        return key.kind == EntryKey::Kind::Video && contains(folder_.vids, key.id);
+    }
+    return false;
+}
+
+bool DownloadCenterLists::deleteEntry(const EntryKey& key) {
+    if (key.id.empty() || !lists(key)) {
+        return false;
+    }
+    switch (key.kind) {
+    case EntryKey::Kind::ImportedFile:
+        NQItunesMovieProcess::sharedItunesMovieProcess()->removeItunesMovie(key.id);
+        break;
+    case EntryKey::Kind::Video:
+        NQFileDownloadManager::deleteFileWithMmsid(key.id);
+        break;
+    case EntryKey::Kind::Album:
+        for (const auto& vid : NQDownloadCommand::searchAllForAttributeColumnColumnValue("v_id", "a_id", key.id)) {
+            NQFileDownloadManager::deleteFileWithMmsid(vid);
+        }
+        break;
+    }
+    return true;
+}
+
+} // namespace download_center

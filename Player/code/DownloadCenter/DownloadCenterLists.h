@@ -1,0 +1,57 @@
+#pragma once
+// The lists the download centre shows: the main grid's entries (an album of a series channel folded into one
+// folder entry), an open folder's episodes and the imported files; and the deletion of one entry by what it
+// names (a video, an album or a file) rather than by its place, so a rebuild between the touch and the deletion
+// (a finished download refreshes the lists) cannot delete a neighbour.
+// Thread: main thread.
+
+#include "DownloadManager/NQDownloadCommand.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace download_center {
+
+struct EntryKey {
+    enum class Kind { Video, Album, ImportedFile };
+    Kind kind = Kind::Video;
+    std::string id; // the video id, the album id or the file's full path
+
+    friend bool operator==(const EntryKey&, const EntryKey&) = default;
+};
+
+class DownloadCenterLists {
+public:
+    // The table's rows in the order they were queued.
+    void rebuildMain();
+    // The album's rows that have a channel id.
+    void rebuildFolder(const std::string& albumId);
+    // The playable files of the documents folder, in the folder listing's order.
+    void rebuildImported();
+
+    const NQDownloadCommand::Grid& main() const { return main_; }
+    const NQDownloadCommand::SubFolder& folder() const { return folder_; }
+    const std::string& folderAlbumId() const { return folderAlbumId_; }
+    const std::vector<std::string>& imported() const { return imported_; }
+
+    // What entry i names; nullopt for an index outside the list.
+    std::optional<EntryKey> mainKey(std::size_t i) const;
+    std::optional<EntryKey> folderKey(std::size_t i) const;
+    std::optional<EntryKey> importedKey(std::size_t i) const;
+
+    bool lists(const EntryKey& key) const;
+    // Deletes what the key names while the lists still hold it: a video's file and row, every download of an
+    // album (also its rows without a channel id, which the folder does not show), an imported file with its
+    // thumbnail and facts. NO, deleting nothing, when the key is no longer listed.
+    bool deleteEntry(const EntryKey& key);
+
+private:
+    NQDownloadCommand::Grid main_;
+    NQDownloadCommand::SubFolder folder_;
+    std::string folderAlbumId_;
+    std::vector<std::string> imported_;
+};
+
+} // namespace download_center

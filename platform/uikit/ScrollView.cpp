@@ -86,10 +86,6 @@ void ScrollView::init() {
     addGestureRecognizer(pan_);
 }
 
-std::weak_ptr<ScrollView> ScrollView::weakSelf() {
-    return std::static_pointer_cast<ScrollView>(weak_from_this().lock());
-}
-
 void ScrollView::didMoveToSuperview() {
     // addGestureRecognizer cannot attach during construction (no shared owner yet): attach now.
     auto self = weak_from_this().lock();

@@ -160,7 +160,6 @@ private:
     void stopMotion();
     void setTrackingMode(bool on);
     void releaseContentTouch();
-    std::weak_ptr<ScrollView> weakSelf();
 
     Size contentSize_;
     EdgeInsets contentInset_;

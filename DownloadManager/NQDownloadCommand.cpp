@@ -469,6 +469,89 @@ bool NQDownloadCommand::updateByVidStorePath(const std::string& vid, const std::
     return update("storepath = ?", vid, {ns::Value(storePath)});
 }
 
+std::vector<Records> NQDownloadCommand::searchAllDownloadFold() {
+    std::vector<Records> groups;
+    std::vector<std::string> albums;
+    for (const auto& record : query("", {})) {
+        const std::string albumId = orEmpty(record->movieDetailModel->id());
+        const auto at = std::find(albums.begin(), albums.end(), albumId);
+        if (at == albums.end()) {
+            albums.push_back(albumId);
+            groups.push_back({record});
+        } else {
+            groups[static_cast<std::size_t>(at - albums.begin())].push_back(record);
+        }
+    }
+    for (Records& group : groups) {
+        // Variety shows list their newest episode first.
+        const bool newestFirst = ns::intValue(orEmpty(group.front()->movieDetailModel->cid())) == 11;
+        std::stable_sort(group.begin(), group.end(), [newestFirst](const auto& a, const auto& b) {
+            const int left = a->videoModel->episode();
+            const int right = b->videoModel->episode();
+            return newestFirst ? left > right : left < right;
+        });
+    }
+    return groups;
+}
+
+Records NQDownloadCommand::searchAllByStatusAndAID(const std::vector<std::string>& statuses,
+                                                   const std::string& albumId) {
+    if (statuses.empty()) {
+        return {};
+    }
+    std::string marks;
+    std::vector<ns::Value> args{ns::Value(albumId)};
+    for (const std::string& status : statuses) {
+        marks += marks.empty() ? "?" : ", ?";
+        args.emplace_back(status);
+    }
+    return query(" WHERE a_id = ? AND download_status IN (" + marks + ")", args);
+}
+
+Records NQDownloadCommand::searchAllDownloadCompleteByAID(const std::string& albumId) {
+    return searchAllByStatusAndAID({kStatusFinished}, albumId);
+}
+
+Records NQDownloadCommand::searchAllDownloadComplete() {
+    return searchAllByStatus({kStatusFinished});
+}
+
+std::shared_ptr<NQDownloadCommand> NQDownloadCommand::searchByID(int rowId) {
+    const Records found = query(" WHERE ID = ?", {ns::Value(static_cast<std::int64_t>(rowId))});
+    return found.empty() ? nullptr : found.front();
+}
+
+std::shared_ptr<NQDownloadCommand> NQDownloadCommand::searchByAIDAndVid(const std::string& albumId,
+                                                                        const std::string& vid) {
+    const Records found = query(" WHERE a_id = ? AND v_id = ?", {ns::Value(albumId), ns::Value(vid)});
+    return found.empty() ? nullptr : found.front();
+}
+
+std::shared_ptr<NQDownloadCommand> NQDownloadCommand::searchByAID(const std::string& albumId) {
+    const Records found = query(" WHERE a_id = ?", {ns::Value(albumId)});
+    return found.empty() ? nullptr : found.front();
+}
+
+std::string NQDownloadCommand::searchPlayUrlByAIDAndVid(const std::string& albumId, const std::string& vid) {
+    const Records finished = searchAllByStatusAndAID({kStatusFinished}, albumId);
+    const auto at = std::find_if(finished.begin(), finished.end(),
+                                 [&vid](const auto& record) { return orEmpty(record->videoModel->id()) == vid; });
+    return at == finished.end() ? std::string() : (*at)->locale_file_path;
+}
+
+int NQDownloadCommand::downloadCount() {
+    return count("", {});
+}
+
+int NQDownloadCommand::countForColumnColumnValue(const std::string& name, const std::string& value) {
+    const std::string quoted = column(name);
+    return quoted.empty() ? 0 : count(" WHERE " + quoted + " = ?", {ns::Value(value)});
+}
+
+bool NQDownloadCommand::updateByVidDownload_url(const std::string& vid, const std::string& url) {
+    return update("down_url = ?", vid, {ns::Value(url)});
+}
+
 bool NQDownloadCommand::processDataForInitAndTerminate() {
     return SqlDBHelper::setUp()->executeUpdate("UPDATE " + table() +
                                                    " SET download_status = ? WHERE download_status IN (?, ?, ?)",

@@ -133,6 +133,24 @@ public:
     // Every row downloading, waiting or failed becomes paused.
     static bool processDataForInitAndTerminate();
 
+    // Further readings and one write that no screen or transfer of the app uses; the table offers them so that
+    // its surface is whole.
+    // The records grouped by album, the groups in the order of their first row; a group runs by episode number,
+    // the highest first in an album of the variety channel (11).
+    static std::vector<Records> searchAllDownloadFold();
+    // The album's rows in any of the statuses; none for an empty list.
+    static Records searchAllByStatusAndAID(const std::vector<std::string>& statuses, const std::string& albumId);
+    static Records searchAllDownloadCompleteByAID(const std::string& albumId);
+    static Records searchAllDownloadComplete();
+    static std::shared_ptr<NQDownloadCommand> searchByID(int rowId);
+    static std::shared_ptr<NQDownloadCommand> searchByAIDAndVid(const std::string& albumId, const std::string& vid);
+    static std::shared_ptr<NQDownloadCommand> searchByAID(const std::string& albumId);
+    // The movie file of the video's finished row, or "".
+    static std::string searchPlayUrlByAIDAndVid(const std::string& albumId, const std::string& vid);
+    static int downloadCount();
+    static int countForColumnColumnValue(const std::string& column, const std::string& value);
+    static bool updateByVidDownload_url(const std::string& vid, const std::string& url);
+
     // Removes the movie file `fileName` of the movie folder and its resume data: regular files only, never a
     // folder or what a link points at; a name that is not a bare file name removes nothing.
     static void removeMovieFileAndResumeData(const std::string& fileName);

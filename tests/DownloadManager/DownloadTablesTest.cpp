@@ -1,5 +1,6 @@
 #include "DownloadManager/DownloadHistoryCommand.h"
 #include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadDatabaseManager.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "platform/sqlite/Database.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -282,6 +284,74 @@ TEST_F(DownloadTablesTest, StatusesCountsSizesAndTheStartUpReset) {
     EXPECT_EQ(Cmd::searchAllDownloadFileSize(), 0);
     EXPECT_TRUE(Cmd::searchAll().empty());
     EXPECT_FALSE(Cmd::updateByVidDownloadStatus("p", "2"));
+}
+
+// The further readings: album groups in episode order (newest first for variety shows), an album's rows by
+// status, single records, the finished file of a video, counts and the address update.
+TEST_F(DownloadTablesTest, AlbumGroupsRecordsByAlbumAndTheAddressUpdate) {
+    // {album, video, channel, episode, status}
+    const std::vector<std::array<const char*, 5>> rows = {
+        {"show", "s1", "11", "1", "4"}, {"film", "f3", "2", "3", "16"}, {"show", "s3", "11", "3", "2"},
+        {"film", "f1", "2", "1", "4"},  {"show", "s2", "11", "2", "4"}, {"film", "f2", "2", "2", "8"}};
+    for (const auto& [albumId, vid, channel, episode, status] : rows) {
+        ASSERT_TRUE(queue(albumId, vid, channel, std::string(vid) + ".mp4", status));
+        ASSERT_TRUE(Cmd::updateByVidFieldFieldValue(vid, "video_index", episode));
+    }
+    const auto groups = Cmd::searchAllDownloadFold();
+    ASSERT_EQ(groups.size(), 2U);
+    EXPECT_EQ(vidsOf(groups[0]), (std::vector<std::string>{"s3", "s2", "s1"}));
+    EXPECT_EQ(vidsOf(groups[1]), (std::vector<std::string>{"f1", "f2", "f3"}));
+
+    EXPECT_EQ(vidsOf(Cmd::searchAllByStatusAndAID({"4", "8"}, "film")), (std::vector<std::string>{"f1", "f2"}));
+    EXPECT_TRUE(Cmd::searchAllByStatusAndAID({}, "film").empty());
+    EXPECT_EQ(vidsOf(Cmd::searchAllDownloadCompleteByAID("show")), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(vidsOf(Cmd::searchAllDownloadComplete()), (std::vector<std::string>{"s1", "f1", "s2"}));
+
+    EXPECT_EQ(Cmd::searchByAID("film")->videoModel->id(), "f3");
+    EXPECT_EQ(Cmd::searchByAIDAndVid("show", "s2")->videoModel->id(), "s2");
+    EXPECT_FALSE(Cmd::searchByAIDAndVid("film", "s2"));
+    const int rowId = Cmd::searchByVID("f1")->ID;
+    EXPECT_EQ(Cmd::searchByID(rowId)->videoModel->id(), "f1");
+    EXPECT_FALSE(Cmd::searchByID(rowId + 100));
+
+    EXPECT_EQ(Cmd::searchPlayUrlByAIDAndVid("film", "f1"), "f1.mp4");
+    EXPECT_EQ(Cmd::searchPlayUrlByAIDAndVid("film", "f3"), ""); // still waiting
+    EXPECT_EQ(Cmd::searchPlayUrlByAIDAndVid("show", "f1"), "");
+
+    EXPECT_EQ(Cmd::downloadCount(), 6);
+    EXPECT_EQ(Cmd::countForColumnColumnValue("a_id", "show"), 3);
+    EXPECT_EQ(Cmd::countForColumnColumnValue("a_id = a_id OR 1 --", "show"), 0);
+
+    ASSERT_TRUE(Cmd::updateByVidDownload_url("f2", "http://host/f2.mp4"));
+    EXPECT_EQ(Cmd::searchByVID("f2")->download_url, "http://host/f2.mp4");
+    EXPECT_EQ(Cmd::searchByVID("f1")->download_url, "");
+
+    SqlDBHelper::dropTable(Cmd::kTableName);
+    EXPECT_TRUE(Cmd::searchAllByStatusAndAID({"4"}, "film").empty());
+    EXPECT_TRUE(Cmd::searchAllDownloadFold().empty());
+    EXPECT_EQ(Cmd::downloadCount(), 0);
+    EXPECT_FALSE(Cmd::updateByVidDownload_url("f2", "x"));
+}
+
+// The typed column writes store 64-bit sizes and integer statuses as the table's decimal texts.
+TEST_F(DownloadTablesTest, TypedWritesStoreDecimalTexts) {
+    using Db = NQDownloadDatabaseManager;
+    for (const auto& [vid, status] : std::vector<std::pair<const char*, const char*>>{
+             {"a", "1"}, {"b", "16"}, {"c", "8"}, {"d", "4"}, {"e", "1"}}) {
+        ASSERT_TRUE(queue("album", vid, "1", std::string(vid) + ".mp4", status));
+    }
+    ASSERT_TRUE(Db::updateWithVIDFileSize("a", 6000000000LL));
+    ASSERT_TRUE(Db::updateWithVIDDownloadSize("a", -1));
+    ASSERT_TRUE(Db::updateWithVIDDownloadStatus("d", 2));
+    EXPECT_EQ(Cmd::searchByVID("a")->file_size, "6000000000");
+    EXPECT_EQ(Cmd::searchByVID("a")->download_size, "-1");
+    EXPECT_EQ(Cmd::searchByVID("d")->download_status, "2");
+    EXPECT_EQ(Db::downloadingCount(), 2);
+    EXPECT_EQ(vidsOf(Db::searchAllByStatus(1)), (std::vector<std::string>{"a", "e"}));
+
+    ASSERT_TRUE(Db::updateAllUnDownloadedToPause());
+    EXPECT_EQ(vidsOf(Db::searchAllByStatus(2)), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(Db::downloadingCount(), 0);
 }
 
 // The legacy table in each shape it had: the first one, with the later columns, and with the columns the reader

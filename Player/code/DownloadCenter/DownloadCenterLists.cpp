@@ -2,6 +2,9 @@
 
 #include "DownloadManager/NQFileDownloadManager.h"
 #include "DownloadManager/NQItunesMovieProcess.h"
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "service/MovieDetailModel.h"
+#include "service/VideoModel.h"
 
 #include <algorithm>
 
@@ -13,7 +16,56 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+std::optional<std::size_t> indexOf(const std::vector<std::string>& list, const std::string& value) {
+    const auto it = std::find(list.begin(), list.end(), value);
+    return it == list.end() ? std::nullopt : std::optional<std::size_t>(it - list.begin());
+}
+
 } // namespace
+
+TapAction tapActionForStatus(const std::string& status) {
+    if (status == NQDownloadCommand::kStatusDownloading || status == NQDownloadCommand::kStatusWaiting) {
+        return TapAction::Pause;
+    }
+    if (status == NQDownloadCommand::kStatusPaused || status == NQDownloadCommand::kStatusFailed) {
+        return TapAction::Resume;
+    }
+    if (status == NQDownloadCommand::kStatusFinished) {
+        return TapAction::Play;
+    }
+    return TapAction::None;
+}
+
+std::vector<std::size_t> DownloadCenterLists::refreshRecords(const NQDownloadCommand::Records& records, bool inFolder) {
+    std::vector<std::size_t> replaced;
+    for (const auto& record : records) {
+        if (!record || !record->videoModel) {
+            continue;
+        }
+        const std::string vid = record->videoModel->id().value_or("");
+        if (inFolder) {
+            const auto i = indexOf(folder_.vids, vid);
+            if (i && *i < folder_.records.size()) {
+                folder_.records[*i] = record;
+                replaced.push_back(*i);
+            }
+            continue;
+        }
+        // A video of a channel may stand in its album's folder: the album id is looked for first.
+        std::optional<std::size_t> i;
+        if (!isBlankString(record->videoModel->cid().value_or("")) && record->movieDetailModel) {
+            i = indexOf(main_.ids, record->movieDetailModel->id().value_or(""));
+        }
+        if (!i) {
+            i = indexOf(main_.ids, vid);
+        }
+        if (i && *i < main_.entries.size() && !main_.entries[*i].isFold) {
+            main_.entries[*i].downloadInfo = record;
+            replaced.push_back(*i);
+        }
+    }
+    return replaced;
+}
 
 void DownloadCenterLists::rebuildMain() {
     main_ = NQDownloadCommand::searchAllForAId();

@@ -14,6 +14,11 @@
 
 namespace download_center {
 
+// What a touch on a download (or its button) does, by the row's status.
+enum class TapAction { None, Pause, Resume, Play };
+// "1" and "16" pause, "2" and "8" resume, "4" plays, anything else does nothing.
+TapAction tapActionForStatus(const std::string& status);
+
 struct EntryKey {
     enum class Kind { Video, Album, ImportedFile };
     Kind kind = Kind::Video;
@@ -40,6 +45,11 @@ public:
     std::optional<EntryKey> mainKey(std::size_t i) const;
     std::optional<EntryKey> folderKey(std::size_t i) const;
     std::optional<EntryKey> importedKey(std::size_t i) const;
+
+    // Puts fresh rows in place of the listed ones of the same video, in the open folder (`inFolder`) or in the
+    // main entries (a folder entry keeps its record); answers the indexes replaced, in the order given. A row
+    // not listed changes nothing.
+    std::vector<std::size_t> refreshRecords(const NQDownloadCommand::Records& records, bool inFolder);
 
     bool lists(const EntryKey& key) const;
     // Deletes what the key names while the lists still hold it: a video's file and row, every download of an

@@ -143,4 +143,36 @@ TEST_F(DownloadCenterListsTest, FolderEpisodeAndImportedFileDeleteTheirOwnFilesO
     EXPECT_TRUE(fs::exists(documents + "/notes.txt"));
 }
 
+TEST_F(DownloadCenterListsTest, FreshRowsReplaceTheListedOnesInPlace) {
+    queueWithFile("film", "f1", "1");
+    queueWithFile("series", "s1", "2");
+    queueWithFile("series", "s2", "2");
+    DownloadCenterLists lists;
+    lists.rebuildMain();
+    lists.rebuildFolder("series");
+    ASSERT_TRUE(Cmd::updateByVidDownloadSize("f1", "400"));
+    ASSERT_TRUE(Cmd::updateByVidDownloadSize("s2", "700"));
+    queueWithFile("late", "l1", "1"); // queued after the lists were built
+
+    const Cmd::Records fresh = {Cmd::searchByVID("l1"), Cmd::searchByVID("s2"), Cmd::searchByVID("f1")};
+    // The series' folder entry keeps its record; the unlisted row changes nothing.
+    EXPECT_EQ(lists.refreshRecords(fresh, false), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(lists.main().entries[0].downloadInfo->download_size, "400");
+    EXPECT_EQ(lists.main().entries[1].downloadInfo->videoModel->id(), "s1");
+    EXPECT_EQ(lists.main().entries.size(), 2u);
+
+    EXPECT_EQ(lists.refreshRecords(fresh, true), (std::vector<std::size_t>{1}));
+    EXPECT_EQ(lists.folder().records[1]->download_size, "700");
+}
+
+TEST(DownloadCenterTapTest, StatusDecidesWhatATouchDoes) {
+    using download_center::TapAction;
+    const std::pair<const char*, TapAction> cases[] = {
+        {"1", TapAction::Pause}, {"16", TapAction::Pause}, {"2", TapAction::Resume}, {"8", TapAction::Resume},
+        {"4", TapAction::Play},  {"0", TapAction::None},   {"", TapAction::None}};
+    for (const auto& [status, action] : cases) {
+        EXPECT_EQ(download_center::tapActionForStatus(status), action) << status;
+    }
+}
+
 } // namespace

@@ -3,16 +3,24 @@
 // whether the payment went through. A plain record: a new one has every text nil, numbers 0 and flags NO.
 //
 // Threads: any thread, one record at a time.
+#include "platform/foundation/Date.h"
+
 #include <optional>
 #include <string>
 
 class NQOrderInfo {
 public:
+    // The order number; nil or empty while the order still has to be made.
+    const std::optional<std::string>& orderId() const { return orderId_; }
+    void setOrderId(std::optional<std::string> v) { orderId_ = std::move(v); }
     const std::optional<std::string>& productName() const { return productName_; }
     void setProductName(std::optional<std::string> v) { productName_ = std::move(v); }
     // Price in yuan.
     float singlePrice() const { return singlePrice_; }
     void setSinglePrice(float v) { singlePrice_ = v; }
+    // The end of the validity; nil when there is none.
+    const std::optional<ns::Date>& dateExpired() const { return dateExpired_; }
+    void setDateExpired(std::optional<ns::Date> v) { dateExpired_ = v; }
     // Days.
     int periodOfValidity() const { return periodOfValidity_; }
     void setPeriodOfValidity(int v) { periodOfValidity_ = v; }
@@ -33,8 +41,10 @@ public:
     void setIsPaySuccess(bool v) { isPaySuccess_ = v; }
 
 private:
+    std::optional<std::string> orderId_;
     std::optional<std::string> productName_;
     float singlePrice_ = 0;
+    std::optional<ns::Date> dateExpired_;
     int periodOfValidity_ = 0;
     bool isExpired_ = false;
     std::optional<std::string> ptype_;

@@ -70,7 +70,7 @@ const char* kUsage =
     "  tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | type TEXT | key NAME | wait SECONDS\n"
     "  snapshot FILE.png|FILE.jpg | dump | expect-text TEXT | expect-no-text TEXT\n"
     "  wait-for SECONDS TEXT\n"
-    "  shake | rotate 3|4 | background | foreground\n"
+    "  shake | rotate 3|4 | background | foreground | network wifi|cellular|none\n"
     "  (key escape that no text editor takes goes back, as Escape does in the window)\n"
     "  (with --real-clock the loop runs while a command runs or waits, not while a line is read)\n";
 

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/WindowInput.h"
+#include "platform/network/SystemReachability.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Event.h"
@@ -233,6 +234,15 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         elapse(0);
     } else if (command == "foreground") {
         ui::Application::shared()->becomeActive();
+        elapse(0);
+    } else if (command == "network") {
+        // The network as --network sets it at launch: a drop and a return mid-run.
+        auto system = std::dynamic_pointer_cast<net::SystemReachability>(net::ReachabilitySource::shared());
+        if (rest != "wifi" && rest != "cellular" && rest != "none")
+            return fail(ScriptError, where, "usage: network wifi|cellular|none");
+        if (!system)
+            return fail(ScriptError, where, "network: the network is not the system's here");
+        system->setNetworkFromText(rest);
         elapse(0);
     } else {
         return fail(ScriptError, where, "unknown command \"" + command + "\"");

@@ -66,6 +66,15 @@ detail_actions)
     test "$(sqlite3 "$db" "select count(*) from history where data_type = '0002'")" = 1 &&
         test "$(sqlite3 "$db" "select count(*) from NQDownloadHistory where video_code = 1")" = 2
     ;;
+downloads)
+    # Both queued episodes finish: rows in state 4.
+    rm -rf e2e-downloads e2e-downloads.png
+    "$qiro" --real-clock --home e2e-downloads --script "$1" || exit 1
+    command -v sqlite3 >/dev/null 2>&1 || exit 0
+    db=e2e-downloads/Library/libQiroProtected/Qiro.sqlite
+    done=$(sqlite3 "$db" "select count(*) from NQDownloadHistory where video_code = 1 and download_status = 4")
+    [ "$done" = 2 ] || { echo "finished downloads: $done of 2"; sqlite3 "$db" "select * from NQDownloadHistory"; exit 1; }
+    ;;
 push_to_tv)
     # SCRIPT LOGIN_TOOL: the pushes reach the demo television, which logs the vid and the position.
     rm -rf e2e-tv-home e2e-tv_devices.png e2e-tv_pushed.png e2e-tv_streams.png

@@ -1,5 +1,6 @@
 #include "demo/src/ModuleRoutes.h"
 
+#include "demo/src/AdRoutes.h"
 #include "demo/src/BootRoutes.h"
 #include "demo/src/CatalogueRoutes.h"
 #include "demo/src/LaunchRoutes.h"
@@ -127,6 +128,7 @@ void addModuleRoutes(DemoService& service, ModuleResolver resolver, const std::s
     LaunchRoutes::install(service);
     BootRoutes::install(service);
     ShakeRoutes::install(service);
+    AdRoutes::install(service);
 }
 
 } // namespace demo

@@ -1,0 +1,36 @@
+#pragma once
+
+// The demo's ad server: the ad platform's request path and its trackers.
+//
+//   GET /zot/s?zot ct n res cuid vid sid b v   the answer for the slot: ct "2,3" the pre-roll (a short clip,
+//                                              its trackers and a cue-point picture), "6" the pause picture,
+//                                              "0" the boot screen, focus or banner picture by zot id; any other
+//                                              slot no ads. Every URL in an answer points back at this service.
+//   GET /zot/t...                              a tracker hit: recorded with its query, empty 200 answer
+//
+// The answers are the fixtures ad/<name>.json with "{{base}}" standing for the service's address.
+//
+// Threads: any; the handlers run on the service's worker threads.
+
+#include "demo/src/DemoService.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+class AdRoutes {
+public:
+    struct Hit {
+        std::string path;                          // "/zot/s" or the tracker's path
+        std::map<std::string, std::string> params; // the query, as received
+    };
+
+    static void install(DemoService& service);
+    // What the service whose routes were installed last received, oldest first.
+    static std::vector<Hit> requests();
+    static std::vector<Hit> trackerHits();
+};
+
+} // namespace demo

@@ -157,4 +157,15 @@ void fillImportedFileCell(NQDownloadMatrixCell& cell, const std::string& path) {
     cell.imageFrame()->setImage(image ? image : ui::Image::imageNamed("default_load.png"));
 }
 
+void fillPlaceAndMarks(NQDownloadMatrixCell& cell, std::optional<bool> played, bool deleting, int tableRow, int column,
+                       int index) {
+    cell.stampMark()->setHidden(!played.value_or(false));
+    for (const auto& target : {cell.eventControl(), cell.downloadButton(), cell.checkBox()}) {
+        target->setSection(tableRow); // as the grid's index paths: the section is the table row
+        target->setRow(column);
+        target->setIndex(index);
+    }
+    cell.checkBox()->setHidden(!deleting);
+}
+
 } // namespace download_center

@@ -4,6 +4,7 @@
 // uses, so a reused tile shows nothing of its last content.
 // Thread: main thread (the folder figures read the download table).
 
+#include <optional>
 #include <string>
 
 class NQDownloadCommand;
@@ -24,5 +25,11 @@ void fillRecordCell(NQDownloadMatrixCell& cell, const NQDownloadCommand& record,
 
 // A file imported into the documents folder: its name and size, its thumbnail when one was drawn.
 void fillImportedFileCell(NQDownloadMatrixCell& cell, const std::string& path);
+
+// The parts every tile shows the same way: the played stamp (hidden where `played` has no mark), the tile's
+// place (grid table row, column, entry index) in its touch targets, and the check box, shown only in the delete mode of
+// the tile's grid.
+void fillPlaceAndMarks(NQDownloadMatrixCell& cell, std::optional<bool> played, bool deleting, int tableRow, int column,
+                       int index);
 
 } // namespace download_center

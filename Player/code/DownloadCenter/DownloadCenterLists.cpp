@@ -3,6 +3,7 @@
 #include "DownloadManager/NQFileDownloadManager.h"
 #include "DownloadManager/NQItunesMovieProcess.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "Utility/HistoryCommand.h"
 #include "service/MovieDetailModel.h"
 #include "service/VideoModel.h"
 
@@ -19,6 +20,18 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 std::optional<std::size_t> indexOf(const std::vector<std::string>& list, const std::string& value) {
     const auto it = std::find(list.begin(), list.end(), value);
     return it == list.end() ? std::nullopt : std::optional<std::size_t>(it - list.begin());
+}
+
+std::string albumIdOf(const NQDownloadCommand& record) {
+    return record.movieDetailModel ? record.movieDetailModel->id().value_or("") : "";
+}
+
+std::string vidOf(const NQDownloadCommand& record) {
+    return record.videoModel ? record.videoModel->id().value_or("") : "";
+}
+
+std::optional<bool> markAt(const std::vector<bool>& marks, std::size_t i) {
+    return i < marks.size() ? std::optional<bool>(marks[i]) : std::nullopt;
 }
 
 } // namespace
@@ -42,7 +55,7 @@ std::vector<std::size_t> DownloadCenterLists::refreshRecords(const NQDownloadCom
         if (!record || !record->videoModel) {
             continue;
         }
-        const std::string vid = record->videoModel->id().value_or("");
+        const std::string vid = vidOf(*record);
         if (inFolder) {
             const auto i = indexOf(folder_.vids, vid);
             if (i && *i < folder_.records.size()) {
@@ -54,7 +67,7 @@ std::vector<std::size_t> DownloadCenterLists::refreshRecords(const NQDownloadCom
         // A video of a channel may stand in its album's folder: the album id is looked for first.
         std::optional<std::size_t> i;
         if (!isBlankString(record->videoModel->cid().value_or("")) && record->movieDetailModel) {
-            i = indexOf(main_.ids, record->movieDetailModel->id().value_or(""));
+            i = indexOf(main_.ids, albumIdOf(*record));
         }
         if (!i) {
             i = indexOf(main_.ids, vid);
@@ -69,11 +82,47 @@ std::vector<std::size_t> DownloadCenterLists::refreshRecords(const NQDownloadCom
 
 void DownloadCenterLists::rebuildMain() {
     main_ = NQDownloadCommand::searchAllForAId();
+    mainPlayed_.clear(); // the marks of the old entries would stand at the wrong places
 }
 
 void DownloadCenterLists::rebuildFolder(const std::string& albumId) {
     folderAlbumId_ = albumId;
     folder_ = NQDownloadCommand::searchAllForSubFolderAId(albumId);
+    folderPlayed_.clear();
+    for (const auto& record : folder_.records) {
+        folderPlayed_.push_back(
+            record && HistoryCommand::countByMovieIDAndVidAndVTypeByDataType(albumIdOf(*record), vidOf(*record), -1,
+                                                                             HistoryCommand::kPlayRecord) >= 1);
+    }
+}
+
+void DownloadCenterLists::rebuildMainPlayedMarks(const PlayHistoryTest& hasPlayHistory) {
+    mainPlayed_.clear();
+    for (const auto& id : main_.ids) {
+        bool played = false;
+        const auto episodes = NQDownloadCommand::searchAllForSubFolderAId(id);
+        if (!episodes.records.empty()) {
+            for (const auto& record : episodes.records) {
+                played = played || (record && hasPlayHistory(albumIdOf(*record), vidOf(*record)));
+            }
+        } else {
+            for (const auto& entry : main_.entries) {
+                if (entry.downloadInfo && vidOf(*entry.downloadInfo) == id) {
+                    played = hasPlayHistory(albumIdOf(*entry.downloadInfo), id);
+                    break;
+                }
+            }
+        }
+        mainPlayed_.push_back(played);
+    }
+}
+
+std::optional<bool> DownloadCenterLists::mainPlayed(std::size_t i) const {
+    return markAt(mainPlayed_, i);
+}
+
+std::optional<bool> DownloadCenterLists::folderPlayed(std::size_t i) const {
+    return markAt(folderPlayed_, i);
 }
 
 void DownloadCenterLists::rebuildImported() {

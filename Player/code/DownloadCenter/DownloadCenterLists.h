@@ -8,6 +8,7 @@
 #include "DownloadManager/NQDownloadCommand.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +30,15 @@ struct EntryKey {
 
 class DownloadCenterLists {
 public:
-    // The table's rows in the order they were queued.
+    // The table's rows in the order they were queued; the played marks go until they are built again.
     void rebuildMain();
-    // The album's rows that have a channel id.
+    // The album's rows that have a channel id, each marked played when the play records hold its album and
+    // video.
     void rebuildFolder(const std::string& albumId);
+    // Marks each main entry played: a folder when any of its episodes has a local play-history row, a single
+    // download when its own video has one. The page answers the test from the play-history table.
+    using PlayHistoryTest = std::function<bool(const std::string& albumId, const std::string& vid)>;
+    void rebuildMainPlayedMarks(const PlayHistoryTest& hasPlayHistory);
     // The playable files of the documents folder, in the folder listing's order.
     void rebuildImported();
 
@@ -40,6 +46,9 @@ public:
     const NQDownloadCommand::SubFolder& folder() const { return folder_; }
     const std::string& folderAlbumId() const { return folderAlbumId_; }
     const std::vector<std::string>& imported() const { return imported_; }
+    // Whether entry i shows the played stamp; nullopt where the marks have no entry i (the stamp is hidden).
+    std::optional<bool> mainPlayed(std::size_t i) const;
+    std::optional<bool> folderPlayed(std::size_t i) const;
 
     // What entry i names; nullopt for an index outside the list.
     std::optional<EntryKey> mainKey(std::size_t i) const;
@@ -60,6 +69,8 @@ public:
 private:
     NQDownloadCommand::Grid main_;
     NQDownloadCommand::SubFolder folder_;
+    std::vector<bool> mainPlayed_;
+    std::vector<bool> folderPlayed_;
     std::string folderAlbumId_;
     std::vector<std::string> imported_;
 };

@@ -3,6 +3,8 @@
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQItunesMovieProcess.h"
 #include "Utility/FileManager/FileManager.h"
+#include "Utility/HistoryCommand.h"
+#include "Utility/MovieInfo.h"
 #include "Utility/SqlDBHelper.h"
 #include "service/MovieDetailModel.h"
 #include "service/VideoModel.h"
@@ -163,6 +165,36 @@ TEST_F(DownloadCenterListsTest, FreshRowsReplaceTheListedOnesInPlace) {
 
     EXPECT_EQ(lists.refreshRecords(fresh, true), (std::vector<std::size_t>{1}));
     EXPECT_EQ(lists.folder().records[1]->download_size, "700");
+}
+
+TEST_F(DownloadCenterListsTest, PlayedMarksFollowThePlayRecords) {
+    queueWithFile("film", "f1", "1");
+    queueWithFile("series", "s1", "2");
+    queueWithFile("series", "s2", "2");
+    queueWithFile("film2", "f2", "1");
+    MovieInfo played;
+    played.setMovie_ID("series");
+    played.setV_ID("s2");
+    played.setData_type(HistoryCommand::kPlayRecord);
+    ASSERT_TRUE(HistoryCommand::insertWithMovieInfo(played));
+
+    DownloadCenterLists lists;
+    lists.rebuildFolder("series");
+    EXPECT_EQ(lists.folderPlayed(0), false);
+    EXPECT_EQ(lists.folderPlayed(1), true);
+    EXPECT_EQ(lists.folderPlayed(2), std::nullopt);
+
+    lists.rebuildMain();
+    EXPECT_EQ(lists.mainPlayed(0), std::nullopt); // no marks built yet
+    lists.rebuildMainPlayedMarks([](const std::string& album, const std::string& vid) {
+        return vid == "f2" || (album == "series" && vid == "s2");
+    });
+    EXPECT_EQ(lists.mainPlayed(0), false);
+    EXPECT_EQ(lists.mainPlayed(1), true); // the folder, by one of its episodes
+    EXPECT_EQ(lists.mainPlayed(2), true);
+    EXPECT_EQ(lists.mainPlayed(3), std::nullopt);
+    lists.rebuildMain();
+    EXPECT_EQ(lists.mainPlayed(1), std::nullopt);
 }
 
 TEST(DownloadCenterTapTest, StatusDecidesWhatATouchDoes) {

@@ -175,6 +175,21 @@ TEST_F(DownloadCenterTilesTest, ImportedFileShowsItsNameAndSizeOverAFilledTile) 
     EXPECT_EQ(cell.imageFrame()->image(), ui::Image::imageNamed("default_load.png")); // no thumbnail drawn yet
 }
 
+TEST_F(DownloadCenterTilesTest, PlaceStampAndCheckBox) {
+    NQDownloadMatrixCell cell;
+    download_center::fillPlaceAndMarks(cell, true, true, 2, 3, 13);
+    EXPECT_FALSE(cell.stampMark()->isHidden());
+    EXPECT_FALSE(cell.checkBox()->isHidden());
+    for (const auto& target : {cell.eventControl(), cell.downloadButton(), cell.checkBox()}) {
+        EXPECT_EQ(target->section(), 2);
+        EXPECT_EQ(target->row(), 3);
+        EXPECT_EQ(target->index(), 13);
+    }
+    download_center::fillPlaceAndMarks(cell, std::nullopt, false, 0, 0, 0); // no mark for this entry
+    EXPECT_TRUE(cell.stampMark()->isHidden());
+    EXPECT_TRUE(cell.checkBox()->isHidden());
+}
+
 TEST_F(DownloadCenterTilesTest, CapacityBarFigures) {
     const struct {
         const char* name;

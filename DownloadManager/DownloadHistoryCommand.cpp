@@ -3,6 +3,8 @@
 #include "Utility/SqlDBHelper.h"
 #include "platform/sqlite/Database.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string table() {
@@ -12,6 +14,50 @@ std::string table() {
 // A missing column reads as "" (the cursor answers "" for an unknown name), as does NULL.
 std::string text(const db::ResultSet& row, const char* name) {
     return row.columnIsNull(name) ? std::string() : row.stringForColumn(name);
+}
+
+using Records = DownloadHistoryCommand::Records;
+
+// The quoted name of one of the table's columns; "" for any other name, which callers answer without SQL.
+std::string column(const std::string& name) {
+    return DownloadHistoryCommand::isColumn(name) ? db::quoteIdentifier(name) : std::string();
+}
+
+Records query(const std::string& where, const std::vector<ns::Value>& args) {
+    Records found;
+    db::ResultSet rows = SqlDBHelper::setUp()->executeQueryWithArgumentsInArray(
+        "SELECT * FROM " + table() + where + " ORDER BY ID", args);
+    while (rows.next()) {
+        found.push_back(DownloadHistoryCommand::wrappResultSet(rows));
+    }
+    return found;
+}
+
+std::shared_ptr<DownloadHistoryCommand> first(const std::string& where, const std::vector<ns::Value>& args) {
+    const Records found = query(where, args);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::int64_t scalar(const std::string& sql, const std::vector<ns::Value>& args) {
+    db::ResultSet rows = SqlDBHelper::setUp()->executeQueryWithArgumentsInArray(sql, args);
+    return rows.next() ? rows.longLongForColumnIndex(0) : 0;
+}
+
+int countWhere(const std::string& where, const std::vector<ns::Value>& args) {
+    return static_cast<int>(scalar("SELECT COUNT(*) FROM " + table() + where, args));
+}
+
+std::int64_t sum(const char* name) {
+    if (!SqlDBHelper::isTableExist(DownloadHistoryCommand::kTableName)) {
+        return 0;
+    }
+    return scalar("SELECT COALESCE(SUM(CAST(" + column(name) + " AS INTEGER)), 0) FROM " + table(), {});
+}
+
+bool update(const std::string& assignments, const std::string& mmsid, std::vector<ns::Value> args) {
+    args.emplace_back(mmsid);
+    return SqlDBHelper::setUp()->executeUpdateWithArgumentsInArray(
+        "UPDATE " + table() + " SET " + assignments + " WHERE mmsid = ?", args);
 }
 
 } // namespace
@@ -51,4 +97,140 @@ std::vector<std::shared_ptr<DownloadHistoryCommand>> DownloadHistoryCommand::sea
 
 bool DownloadHistoryCommand::deleteByID(int ID) {
     return SqlDBHelper::setUp()->executeUpdate("DELETE FROM " + table() + " WHERE ID = ?", ID);
+}
+
+bool DownloadHistoryCommand::isColumn(const std::string& name) {
+    static const std::vector<std::string> columns = {"ID",
+                                                     "movie_id",
+                                                     "mmsid",
+                                                     "p_id",
+                                                     "icon",
+                                                     "title",
+                                                     "release_year",
+                                                     "director",
+                                                     "actor",
+                                                     "intro",
+                                                     "down_url",
+                                                     "add_Time",
+                                                     "file_size",
+                                                     "download_size",
+                                                     "download_status",
+                                                     "locale_file_path",
+                                                     "sourceType",
+                                                     "finishtime",
+                                                     "vid",
+                                                     "vtype",
+                                                     "cid",
+                                                     "main_title",
+                                                     "btime",
+                                                     "etime",
+                                                     "videocode",
+                                                     "vippf",
+                                                     "viptag"};
+    return std::find(columns.begin(), columns.end(), name) != columns.end();
+}
+
+Records DownloadHistoryCommand::searchAllByStatus(const std::vector<std::string>& statuses) {
+    std::string marks;
+    std::vector<ns::Value> args;
+    for (const std::string& status : statuses) {
+        marks += marks.empty() ? "?" : ", ?";
+        args.emplace_back(status);
+    }
+    return query(marks.empty() ? std::string() : " WHERE download_status IN (" + marks + ")", args);
+}
+
+Records DownloadHistoryCommand::searchAllDownloading() {
+    return searchAllByStatus({"16", "1", "8", "2"});
+}
+
+Records DownloadHistoryCommand::searchAllDownloadComplete() {
+    return searchAllByStatus({"4"});
+}
+
+Records DownloadHistoryCommand::searchAllForColumnColumnValue(const std::string& name, const std::string& value) {
+    const std::string quoted = column(name);
+    return quoted.empty() ? Records() : query(" WHERE " + quoted + " = ?", {ns::Value(value)});
+}
+
+std::shared_ptr<DownloadHistoryCommand> DownloadHistoryCommand::searchByMMSID(const std::string& mmsid) {
+    return first(" WHERE mmsid = ?", {ns::Value(mmsid)});
+}
+
+std::shared_ptr<DownloadHistoryCommand> DownloadHistoryCommand::searchByMovieIDAndVid(const std::string& movieId,
+                                                                                      const std::string& vid) {
+    return first(" WHERE movie_id = ? AND vid = ?", {ns::Value(movieId), ns::Value(vid)});
+}
+
+std::shared_ptr<DownloadHistoryCommand> DownloadHistoryCommand::searchByMovieID(const std::string& movieId) {
+    return first(" WHERE movie_id = ?", {ns::Value(movieId)});
+}
+
+int DownloadHistoryCommand::count() {
+    return countWhere("", {});
+}
+
+int DownloadHistoryCommand::count(const std::string& status) {
+    return countWhere(" WHERE download_status = ?", {ns::Value(status)});
+}
+
+int DownloadHistoryCommand::countForColumnColumnValue(const std::string& name, const std::string& value) {
+    const std::string quoted = column(name);
+    return quoted.empty() ? 0 : countWhere(" WHERE " + quoted + " = ?", {ns::Value(value)});
+}
+
+int DownloadHistoryCommand::movieCountByMMSID(const std::string& mmsid) {
+    return countWhere(" WHERE mmsid = ?", {ns::Value(mmsid)});
+}
+
+std::int64_t DownloadHistoryCommand::searchAllDownloadedSize() {
+    return sum("download_size");
+}
+
+std::int64_t DownloadHistoryCommand::searchAllDownloadFileSize() {
+    return sum("file_size");
+}
+
+bool DownloadHistoryCommand::delete_(const std::string& movieId) {
+    return SqlDBHelper::setUp()->executeUpdate("DELETE FROM " + table() + " WHERE movie_id = ?", movieId);
+}
+
+bool DownloadHistoryCommand::deleteByMMSID(const std::string& mmsid) {
+    return SqlDBHelper::setUp()->executeUpdate("DELETE FROM " + table() + " WHERE mmsid = ?", mmsid);
+}
+
+bool DownloadHistoryCommand::updateDownloadSize(const std::string& mmsid, const std::string& size) {
+    return update("download_size = ?", mmsid, {ns::Value(size)});
+}
+
+bool DownloadHistoryCommand::updateDownloadStatus(const std::string& mmsid, const std::string& status) {
+    return update("download_status = ?", mmsid, {ns::Value(status)});
+}
+
+bool DownloadHistoryCommand::updateFinishTime(const std::string& mmsid, const std::string& time) {
+    return update("finishtime = ?", mmsid, {ns::Value(time)});
+}
+
+bool DownloadHistoryCommand::updateFieldFieldValue(const std::string& mmsid, const std::string& name,
+                                                   const std::string& value) {
+    const std::string quoted = column(name);
+    return !quoted.empty() && update(quoted + " = ?", mmsid, {ns::Value(value)});
+}
+
+bool DownloadHistoryCommand::updateDownload_urlFile_size(const std::string& mmsid, const std::string& url,
+                                                         const std::string& fileSize) {
+    return update("down_url = ?, file_size = ?", mmsid, {ns::Value(url), ns::Value(fileSize)});
+}
+
+bool DownloadHistoryCommand::updateCodeRate(const std::string& mmsid, int codeRate) {
+    return update("videocode = ?", mmsid, {ns::Value(std::to_string(codeRate))});
+}
+
+bool DownloadHistoryCommand::updateForPre23VidVtype(const std::string& mmsid, const std::string& vid, int vtype) {
+    return update("vid = ?, vtype = ?", mmsid, {ns::Value(vid), ns::Value(std::to_string(vtype))});
+}
+
+bool DownloadHistoryCommand::processDataForInitAndTerminate() {
+    return SqlDBHelper::setUp()->executeUpdate("UPDATE " + table() +
+                                               " SET download_status = '2' WHERE download_status IN ('1', '16', '8')");
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The legacy download table "downloadHistory" of versions before 3.8, keyed by media id (`mmsid`) and album id
 // (`movie_id`). Nothing writes it any more: the store start-up (NQDownloadProcess) reads each row once, keeps
-// the finished movie files as imported files, deletes the row and drops the table.
+// the finished movie files as imported files, deletes the row and drops the table. The further readings and
+// writes below are called by nothing in the app; a row is keyed by its media id.
 //
 // The reader takes any shape the table ever had: a column the table lacks reads as NULL would, "" for a text
 // and 0 for a number; so does a NULL cell. A failed query gives an empty list; a failed delete answers NO.
 //
 // Threads: any thread (the shared connection is serialized; each operation closes its cursor before it
 // returns). The start-up calls it from a background queue. No callbacks.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,4 +55,42 @@ public:
     static std::vector<std::shared_ptr<DownloadHistoryCommand>> searchAll(); // newest row first
     static bool deleteByID(int ID);
     static std::shared_ptr<DownloadHistoryCommand> wrappResultSet(const db::ResultSet& row);
+
+    using Records = std::vector<std::shared_ptr<DownloadHistoryCommand>>;
+
+    // The table's columns in every shape it had; a column name a caller passes must be one of them, any other
+    // answers NO, 0 or an empty list without reaching SQL.
+    static bool isColumn(const std::string& name);
+
+    // Lists in ascending row ID.
+    static Records searchAllByStatus(const std::vector<std::string>& statuses); // empty: every row
+    static Records searchAllDownloading();                                      // "16", "1", "8" and "2"
+    static Records searchAllDownloadComplete();                                 // "4"
+    static Records searchAllForColumnColumnValue(const std::string& column, const std::string& value);
+    // The first row, or null.
+    static std::shared_ptr<DownloadHistoryCommand> searchByMMSID(const std::string& mmsid);
+    static std::shared_ptr<DownloadHistoryCommand> searchByMovieIDAndVid(const std::string& movieId,
+                                                                         const std::string& vid);
+    static std::shared_ptr<DownloadHistoryCommand> searchByMovieID(const std::string& movieId);
+
+    static int count();
+    static int count(const std::string& status);
+    static int countForColumnColumnValue(const std::string& column, const std::string& value);
+    static int movieCountByMMSID(const std::string& mmsid);
+    // Sums of sizes; 0 when the table does not exist.
+    static std::int64_t searchAllDownloadedSize();
+    static std::int64_t searchAllDownloadFileSize();
+
+    static bool delete_(const std::string& movieId);
+    static bool deleteByMMSID(const std::string& mmsid);
+    static bool updateDownloadSize(const std::string& mmsid, const std::string& size);
+    static bool updateDownloadStatus(const std::string& mmsid, const std::string& status);
+    static bool updateFinishTime(const std::string& mmsid, const std::string& time);
+    static bool updateFieldFieldValue(const std::string& mmsid, const std::string& column, const std::string& value);
+    static bool updateDownload_urlFile_size(const std::string& mmsid, const std::string& url,
+                                            const std::string& fileSize);
+    static bool updateCodeRate(const std::string& mmsid, int codeRate);
+    static bool updateForPre23VidVtype(const std::string& mmsid, const std::string& vid, int vtype);
+    // Every row downloading, waiting or failed becomes paused.
+    static bool processDataForInitAndTerminate();
 };

@@ -409,6 +409,76 @@ TEST_F(DownloadTablesTest, LegacyRowsReadFromEveryShapeOfTheOldTable) {
     EXPECT_FALSE(DownloadHistoryCommand::deleteByID(1));
 }
 
+// The legacy table's further readings and writes, keyed by media id, on the table as its last version made it.
+TEST_F(DownloadTablesTest, LegacyRowsAreReadCountedAndWrittenByMediaId) {
+    using Legacy = DownloadHistoryCommand;
+    SqlDBHelper::initFor21();
+    SqlDBHelper::updateFor23();
+    SqlDBHelper::updateFor261();
+    // The code-rate column no statement adds, as the reader expects it.
+    ASSERT_TRUE(SqlDBHelper::setUp()->executeUpdate("ALTER TABLE downloadHistory ADD COLUMN videocode integer"));
+    // {media id, album, video, status, size}
+    for (const auto& [mmsid, movie, vid, status, size] :
+         std::vector<std::array<const char*, 5>>{{"m1", "a1", "v1", "4", "100"},
+                                                 {"m2", "a1", "v2", "1", "7000000000"},
+                                                 {"m3", "a2", "v3", "16", ""},
+                                                 {"m4", "a2", "v4", "8", "5"}}) {
+        ASSERT_TRUE(SqlDBHelper::setUp()->executeUpdate(
+            "INSERT INTO downloadHistory (mmsid, movie_id, vid, download_status, download_size, file_size) VALUES "
+            "(?, ?, ?, ?, ?, ?)",
+            mmsid, movie, vid, status, size, size));
+    }
+    auto mmsids = [](const Legacy::Records& rows) {
+        std::vector<std::string> ids;
+        for (const auto& row : rows) {
+            ids.push_back(row->mmsid);
+        }
+        return ids;
+    };
+    EXPECT_EQ(mmsids(Legacy::searchAllDownloading()), (std::vector<std::string>{"m2", "m3", "m4"}));
+    EXPECT_EQ(mmsids(Legacy::searchAllDownloadComplete()), std::vector<std::string>{"m1"});
+    EXPECT_EQ(mmsids(Legacy::searchAllByStatus({})).size(), 4U);
+    EXPECT_EQ(Legacy::searchByMovieIDAndVid("a2", "v4")->mmsid, "m4");
+    EXPECT_EQ(Legacy::searchByMovieID("a2")->mmsid, "m3");
+    EXPECT_FALSE(Legacy::searchByMMSID("m9"));
+    EXPECT_EQ(Legacy::count(), 4);
+    EXPECT_EQ(Legacy::count("16"), 1);
+    EXPECT_EQ(Legacy::countForColumnColumnValue("movie_id", "a1"), 2);
+    EXPECT_EQ(Legacy::searchAllDownloadedSize(), 7000000105LL);
+
+    ASSERT_TRUE(Legacy::updateDownload_urlFile_size("m3", "http://host/m3.mp4", "900"));
+    ASSERT_TRUE(Legacy::updateDownloadSize("m3", "300"));
+    ASSERT_TRUE(Legacy::updateCodeRate("m3", 3));
+    ASSERT_TRUE(Legacy::updateForPre23VidVtype("m3", "v30", 2));
+    ASSERT_TRUE(Legacy::updateFieldFieldValue("m3", "title", "片名"));
+    const auto m3 = Legacy::searchByMMSID("m3");
+    EXPECT_EQ(m3->url, "http://host/m3.mp4");
+    EXPECT_EQ(m3->file_size, "900");
+    EXPECT_EQ(m3->download_size, "300");
+    EXPECT_EQ(m3->v_id, "v30");
+    EXPECT_EQ(m3->video_type, "2");
+    EXPECT_EQ(m3->videCodeType, 3);
+    EXPECT_EQ(m3->title, "片名");
+    EXPECT_EQ(Legacy::searchByMMSID("m4")->title, "");
+    for (const char* odd : {"title = title --", "nope", ""}) {
+        EXPECT_FALSE(Legacy::updateFieldFieldValue("m3", odd, "x")) << odd;
+        EXPECT_EQ(Legacy::countForColumnColumnValue(odd, "x"), 0) << odd;
+        EXPECT_TRUE(Legacy::searchAllForColumnColumnValue(odd, "x").empty()) << odd;
+    }
+
+    ASSERT_TRUE(Legacy::processDataForInitAndTerminate());
+    EXPECT_EQ(Legacy::count("2"), 3);
+    EXPECT_EQ(Legacy::count("4"), 1);
+    ASSERT_TRUE(Legacy::delete_("a1"));
+    ASSERT_TRUE(Legacy::deleteByMMSID("m4"));
+    EXPECT_EQ(mmsids(Legacy::searchAllByStatus({})), std::vector<std::string>{"m3"});
+
+    SqlDBHelper::dropTable(Legacy::kTableName);
+    EXPECT_EQ(Legacy::searchAllDownloadFileSize(), 0);
+    EXPECT_EQ(Legacy::count(), 0);
+    EXPECT_FALSE(Legacy::updateDownloadStatus("m3", "4"));
+}
+
 // The app's lookup (installed before these tests, as at launch) answers a video's download from the table.
 TEST_F(DownloadTablesTest, VideoModelsAskTheTableThroughTheAppsLookup) {
     const auto v = video("v1", "2");

@@ -128,6 +128,8 @@ constexpr Row kRows[] = {
     {86, 3, 1, "mod=passport ctl=index act=queryServlet uname={1}"},
     {87, 3, 1, "mod=passport ctl=index act=updTicketServlet"},
     {88, 3, 1, "mod=passport ctl=index act=queryServletList userId={1} page={2} size={3}"},
+    {90, 3, 1, "mod=iappay ctl=index act=newPay ptype={1} pid={2} vid={3} end={4} subend={5} uname={6} channel=3"},
+    {91, 3, 1, "mod=iappay ctl=index act=newPay ptype={1} pid={2} vid={3} end={4} subend={5} uname={6} channel=3"},
     {94, 4, 1, "mod=minfo ctl=cloud act=get uid={1} page=1 pagesize=200 sso_tk={2}"},
     {95, 4, 1, "mod=minfo ctl=cloud act=get uid={1} page=1 pagesize=1 sso_tk={2}"},
     {96, 4, 1,
@@ -349,6 +351,9 @@ int NQRequestURLManager::getRequestURLDomainTypeByModule(int urlModule) {
 
 bool NQRequestURLManager::usesTestBase(int urlModule) {
     const int urlType = getRequestURLTypeByModule(urlModule);
+    if (urlModule == URLModule::kOrderId) {
+        return true; // the order number of the released app is only made by the test service
+    }
     return (urlType == 1 || urlType == 2) && urlModule != URLModule::kConfiguration && SettingManager::isTestApi();
 }
 

@@ -53,6 +53,8 @@ struct URLModule {
         kConsumeRecords = 82,   // the user's orders
         kCheckTicket = 84,      // whether a login ticket is still valid
         kVoucher = 87,          // using a voucher
+        kOrderIdAudit = 90,     // a new order number while the version is in review
+        kOrderId = 91,          // a new order number, always from the test service
         kCloudHistoryPull = 94, // the cloud play history
         kCloudHistorySubmit = 96,
         kCloudHistoryUpload = 97,

@@ -49,7 +49,9 @@ TEST(NQApiClientSharedTest, ModulesGetTheClientOfTheirHostAndDomain) {
         {39, "http://dynamic6.test/android/"},
         {24, ""},
         {0, ""},
-        {90, ""},
+        {90, "http://dynamic3.test/android/"},
+        {91, "http://testapi.test/android/"}, // the order number outside review, test switch or not
+        {89, ""},
     };
     for (const Case& c : off) {
         SCOPED_TRACE(c.module);

@@ -141,6 +141,9 @@ const ModuleCase kModules[] = {
     {87, 3, 1, 0, "dynamic.php?mod=passport&ctl=index&act=updTicketServlet&pcode={P}&version={V}"},
     {88, 3, 1, 3,
      "dynamic.php?mod=passport&ctl=index&act=queryServletList&userId=v1&page=v2&size=v3&pcode={P}&version={V}"},
+    {90, 3, 1, 6,
+     "dynamic.php?mod=iappay&ctl=index&act=newPay&ptype=v1&pid=v2&vid=v3&end=v4&subend=v5&uname=v6&channel=3&pcode={P}&"
+     "version={V}"},
     {94, 4, 1, 2, "dynamic.php?mod=minfo&ctl=cloud&act=get&uid=v1&page=1&pagesize=200&sso_tk=v2&pcode={P}&version={V}"},
     {95, 4, 1, 2, "dynamic.php?mod=minfo&ctl=cloud&act=get&uid=v1&page=1&pagesize=1&sso_tk=v2&pcode={P}&version={V}"},
     {96, 4, 1, 8,
@@ -247,7 +250,7 @@ TEST_F(NQRequestURLManagerTest, PairLookupTellsTheUpgradeCheckFromTheConfigurati
 }
 
 TEST_F(NQRequestURLManagerTest, NumbersWithoutARowAreEmptyEverywhere) {
-    for (int module : {-3, 0, 1, 89, 90, 91, 92, 93, 116, 200}) {
+    for (int module : {-3, 0, 1, 89, 92, 93, 116, 200}) {
         SCOPED_TRACE(module);
         EXPECT_EQ(NQRequestURLManager::getURLInfoByType(module), URLInfo{});
         EXPECT_EQ(NQRequestURLManager::getRequestURLTypeByModule(module), 0);
@@ -369,6 +372,24 @@ TEST_F(NQRequestURLManagerTest, TestSwitchMovesEveryHeadButTheConfigurationModul
               "A&format=1&expect=1&termid=2&pay=0&ostype=macos&hwtype=zaze");
     setTestSwitch(false);
     EXPECT_EQ(NQRequestURLManager::getUrlModuleByUrl(url), 0) << "the test head is no head with the switch off";
+}
+
+// The order number outside review (91) shares the review row (90) but is always asked of the test service; a
+// blank end stays out of the query.
+TEST_F(NQRequestURLManagerTest, OrderNumberOutsideReviewAlwaysUsesTheTestService) {
+    const std::vector<std::string> values = {"1", "p", "v", "", "41", "u"};
+    const std::string path = expand("dynamic.php?mod=iappay&ctl=index&act=newPay&ptype=1&pid=p&vid=v&subend=41&uname=u&"
+                                    "channel=3&pcode={P}&version={V}");
+    for (bool testSwitch : {false, true}) {
+        SCOPED_TRACE(testSwitch);
+        setTestSwitch(testSwitch);
+        EXPECT_EQ(NQRequestURLManager::getRequestPathByModuleAndDynamicValues(91, values), path);
+        EXPECT_EQ(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(91, values),
+                  env.config->testBase() + path);
+        EXPECT_EQ(NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(90, values),
+                  (testSwitch ? env.config->testBase() : env.config->dynamicBase(0)) + path);
+    }
+    setTestSwitch(false);
 }
 
 TEST_F(NQRequestURLManagerTest, EntriesFollowTheDeviceAndTheBuildVersion) {

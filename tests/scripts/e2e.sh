@@ -57,14 +57,14 @@ detail_popup)
     "$qiro" --real-clock --home e2e-detail-home --script "$1"
     ;;
 detail_actions)
-    # The detail's actions: the favourite row is in the history table, the two episodes are queued in the lowest
-    # definition (code 1) as waiting rows of the download table.
+    # The detail's actions: the favourite row is in the history table, the two episodes queued in the lowest
+    # definition (code 1) have finished downloading by the end of the run.
     rm -rf e2e-detail-actions e2e-detail_actions_*.png
     "$qiro" --real-clock --home e2e-detail-actions --script "$1" || exit 1
     command -v sqlite3 >/dev/null 2>&1 || exit 0
     db=e2e-detail-actions/Library/libQiroProtected/Qiro.sqlite
     test "$(sqlite3 "$db" "select count(*) from history where data_type = '0002'")" = 1 &&
-        test "$(sqlite3 "$db" "select count(*) from NQDownloadHistory where video_code = 1")" = 2
+        test "$(sqlite3 "$db" "select count(*) from NQDownloadHistory where video_code = 1 and download_status = 4")" = 2
     ;;
 downloads)
     # Both queued episodes finish: rows in state 4.

@@ -1,5 +1,7 @@
 #include "advertising/VHMAdRequest.h"
 
+#include "advertising/VHMAdTracking.h"
+
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/foundation/Log.h"
 

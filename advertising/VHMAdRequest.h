@@ -72,12 +72,6 @@ public:
     static bool checkIsQiroCH(const std::string& pcode);
 };
 
-class VHMZotTrackingURLUtil {
-public:
-    // Dashes removed, then cut or filled with "0" to 32 characters.
-    static std::string get32ID(const std::string& text);
-};
-
 class VHMAdDataUtil {
 public:
     static VHMZotReqURLDef generateReqURL(const VHMAdReqParams& params);

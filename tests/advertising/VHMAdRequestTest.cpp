@@ -2,6 +2,8 @@
 
 #include "advertising/VHMAdRequest.h"
 
+#include "advertising/VHMAdTracking.h"
+
 #include <gtest/gtest.h>
 
 namespace {

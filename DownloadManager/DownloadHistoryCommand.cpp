@@ -1,11 +1,17 @@
 #include "DownloadManager/DownloadHistoryCommand.h"
 
+#include "DownloadManager/DownloadTableQueries.h"
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SqlDBHelper.h"
+#include "platform/foundation/Strings.h"
 #include "platform/sqlite/Database.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
+
+using download_table::scalar;
 
 std::string table() {
     return db::quoteIdentifier(DownloadHistoryCommand::kTableName);
@@ -38,21 +44,18 @@ std::shared_ptr<DownloadHistoryCommand> first(const std::string& where, const st
     return found.empty() ? nullptr : found.front();
 }
 
-std::int64_t scalar(const std::string& sql, const std::vector<ns::Value>& args) {
-    db::ResultSet rows = SqlDBHelper::setUp()->executeQueryWithArgumentsInArray(sql, args);
-    return rows.next() ? rows.longLongForColumnIndex(0) : 0;
-}
-
 int countWhere(const std::string& where, const std::vector<ns::Value>& args) {
     return static_cast<int>(scalar("SELECT COUNT(*) FROM " + table() + where, args));
 }
 
-std::int64_t sum(const char* name) {
+std::int64_t sum(const char* name, const std::string& where = "", const std::vector<ns::Value>& args = {}) {
     if (!SqlDBHelper::isTableExist(DownloadHistoryCommand::kTableName)) {
         return 0;
     }
-    return scalar("SELECT COALESCE(SUM(CAST(" + column(name) + " AS INTEGER)), 0) FROM " + table(), {});
+    return scalar("SELECT COALESCE(SUM(CAST(" + column(name) + " AS INTEGER)), 0) FROM " + table() + where, args);
 }
+
+constexpr const char* kWithChannel = " AND cid IS NOT NULL AND cid != ''";
 
 bool update(const std::string& assignments, const std::string& mmsid, std::vector<ns::Value> args) {
     args.emplace_back(mmsid);
@@ -233,4 +236,58 @@ bool DownloadHistoryCommand::updateForPre23VidVtype(const std::string& mmsid, co
 bool DownloadHistoryCommand::processDataForInitAndTerminate() {
     return SqlDBHelper::setUp()->executeUpdate("UPDATE " + table() +
                                                " SET download_status = '2' WHERE download_status IN ('1', '16', '8')");
+}
+
+DownloadHistoryCommand::Grid DownloadHistoryCommand::searchAllForMovieId() {
+    Grid grid;
+    std::set<std::string> folded;
+    for (const auto& record : query("", {})) {
+        const int channel = ns::intValue(record->c_id);
+        const bool fold = channel == 2 || channel == 5 || channel == 19;
+        if (fold && !folded.insert(record->movieID).second) {
+            continue;
+        }
+        grid.entries.push_back({fold, record});
+        grid.ids.push_back(fold ? record->movieID : record->mmsid);
+    }
+    return grid;
+}
+
+DownloadHistoryCommand::SubFolder DownloadHistoryCommand::searchAllForSubFolderMovieId(const std::string& movieId) {
+    SubFolder folder;
+    for (const auto& record : query(" WHERE movie_id = ?", {ns::Value(movieId)})) {
+        if (isBlankString(record->c_id)) {
+            continue;
+        }
+        folder.mmsids.push_back(record->mmsid);
+        folder.records.push_back(record);
+    }
+    return folder;
+}
+
+std::vector<std::string> DownloadHistoryCommand::searchForAttribute(const std::string& name) {
+    return download_table::columnValues(table(), column(name));
+}
+
+std::vector<std::string> DownloadHistoryCommand::searchAllForAttributeColumnColumnValue(const std::string& attribute,
+                                                                                        const std::string& name,
+                                                                                        const std::string& value) {
+    return download_table::columnValues(table(), column(attribute), column(name), value);
+}
+
+int DownloadHistoryCommand::countForSubFolder(const std::string& movieId) {
+    return countWhere(std::string(" WHERE movie_id = ?") + kWithChannel, {ns::Value(movieId)});
+}
+
+int DownloadHistoryCommand::countForSubFolderColumnArrayColumnValueArray(const std::vector<std::string>& names,
+                                                                         const std::vector<std::string>& values) {
+    return download_table::countMatching(table(), column, names, values, kWithChannel);
+}
+
+std::int64_t DownloadHistoryCommand::totalSizeForSubFolder(const std::string& movieId) {
+    return sum("file_size", std::string(" WHERE movie_id = ?") + kWithChannel, {ns::Value(movieId)});
+}
+
+std::int64_t DownloadHistoryCommand::downloadedSizeForSubFolder(const std::string& movieId) {
+    return sum("download_size", std::string(" WHERE movie_id = ?") + kWithChannel, {ns::Value(movieId)});
 }

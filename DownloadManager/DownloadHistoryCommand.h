@@ -73,6 +73,37 @@ public:
                                                                          const std::string& vid);
     static std::shared_ptr<DownloadHistoryCommand> searchByMovieID(const std::string& movieId);
 
+    // The old download centre's grid: an album of channel 2, 5 or 19 is one folded entry at the place of its
+    // first row; `ids` holds the album id of a folded entry, else the media id.
+    struct GridEntry {
+        bool isFold = false;
+        std::shared_ptr<DownloadHistoryCommand> downloadInfo;
+    };
+    struct Grid {
+        std::vector<GridEntry> entries;
+        std::vector<std::string> ids;
+    };
+    static Grid searchAllForMovieId();
+    // The album's rows with a channel id, and their media ids.
+    struct SubFolder {
+        Records records;
+        std::vector<std::string> mmsids;
+    };
+    static SubFolder searchAllForSubFolderMovieId(const std::string& movieId);
+    // `column`'s values of every row, and `attribute`'s values of the rows whose `column` equals `value`.
+    static std::vector<std::string> searchForAttribute(const std::string& column);
+    static std::vector<std::string> searchAllForAttributeColumnColumnValue(const std::string& attribute,
+                                                                           const std::string& column,
+                                                                           const std::string& value);
+    static int countForSubFolder(const std::string& movieId);
+    // Rows with a channel id whose every named column equals the value at the same place; every row when a
+    // list is empty or the lengths differ.
+    static int countForSubFolderColumnArrayColumnValueArray(const std::vector<std::string>& columns,
+                                                            const std::vector<std::string>& values);
+    static std::int64_t totalSizeForSubFolder(const std::string& movieId);
+    static std::int64_t downloadedSizeForSubFolder(const std::string& movieId);
+    static std::int64_t qiRoDownloadedTotalSpace() { return searchAllDownloadedSize(); }
+    static std::int64_t qiRoDownloadFileSizeTotalSpace() { return searchAllDownloadFileSize(); }
     static int count();
     static int count(const std::string& status);
     static int countForColumnColumnValue(const std::string& column, const std::string& value);

@@ -1,5 +1,6 @@
 #include "DownloadManager/NQDownloadCommand.h"
 
+#include "DownloadManager/DownloadTableQueries.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/SqlDBHelper.h"
@@ -16,6 +17,9 @@
 #include <set>
 
 namespace {
+
+using download_table::firstColumn;
+using download_table::scalar;
 
 using Records = NQDownloadCommand::Records;
 
@@ -66,19 +70,6 @@ Records records(db::ResultSet rows) {
 Records query(const std::string& where, const std::vector<ns::Value>& args, const char* order = "ASC") {
     return records(SqlDBHelper::setUp()->executeQueryWithArgumentsInArray(
         "SELECT * FROM " + table() + where + " ORDER BY ID " + order, args));
-}
-
-std::vector<std::string> firstColumn(db::ResultSet rows) {
-    std::vector<std::string> values;
-    while (rows.next()) {
-        values.push_back(rows.columnIndexIsNull(0) ? std::string() : rows.stringForColumnIndex(0));
-    }
-    return values;
-}
-
-std::int64_t scalar(const std::string& sql, const std::vector<ns::Value>& args) {
-    db::ResultSet rows = SqlDBHelper::setUp()->executeQueryWithArgumentsInArray(sql, args);
-    return rows.next() ? rows.longLongForColumnIndex(0) : 0;
 }
 
 int count(const std::string& where, const std::vector<ns::Value>& args) {
@@ -286,23 +277,13 @@ std::shared_ptr<NQDownloadCommand> NQDownloadCommand::searchByVID(const std::str
 }
 
 std::vector<std::string> NQDownloadCommand::searchForAttribute(const std::string& name) {
-    const std::string quoted = column(name);
-    if (quoted.empty()) {
-        return {};
-    }
-    return firstColumn(SqlDBHelper::setUp()->executeQuery("SELECT " + quoted + " FROM " + table() + " ORDER BY ID"));
+    return download_table::columnValues(table(), column(name));
 }
 
 std::vector<std::string> NQDownloadCommand::searchAllForAttributeColumnColumnValue(const std::string& attribute,
                                                                                    const std::string& name,
                                                                                    const std::string& value) {
-    const std::string result = column(attribute);
-    const std::string condition = column(name);
-    if (result.empty() || condition.empty()) {
-        return {};
-    }
-    return firstColumn(SqlDBHelper::setUp()->executeQuery(
-        "SELECT " + result + " FROM " + table() + " WHERE " + condition + " = ? ORDER BY ID", value));
+    return download_table::columnValues(table(), column(attribute), column(name), value);
 }
 
 int NQDownloadCommand::countForStatus(const std::string& status) {
@@ -319,20 +300,7 @@ int NQDownloadCommand::countForSubFolder(const std::string& albumId) {
 
 int NQDownloadCommand::countForSubFolderColumnArrayColumnValueArray(const std::vector<std::string>& names,
                                                                     const std::vector<std::string>& values) {
-    if (names.empty() || values.empty() || names.size() != values.size()) {
-        return count("", {});
-    }
-    std::string where = " WHERE 1";
-    std::vector<ns::Value> args;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string quoted = column(names[i]);
-        if (quoted.empty()) {
-            return 0;
-        }
-        where += " AND " + quoted + " = ?";
-        args.emplace_back(values[i]);
-    }
-    return count(where + kWithChannel, args);
+    return download_table::countMatching(table(), column, names, values, kWithChannel);
 }
 
 std::int64_t NQDownloadCommand::searchAllDownloadedSize() {

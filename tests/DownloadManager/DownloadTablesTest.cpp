@@ -409,6 +409,45 @@ TEST_F(DownloadTablesTest, LegacyRowsReadFromEveryShapeOfTheOldTable) {
     EXPECT_FALSE(DownloadHistoryCommand::deleteByID(1));
 }
 
+// The legacy table's old grid: series albums fold into one entry, an album's rows with a channel make its folder.
+TEST_F(DownloadTablesTest, LegacySeriesAlbumsFoldAndTheirFolderSums) {
+    using Legacy = DownloadHistoryCommand;
+    SqlDBHelper::initFor21();
+    SqlDBHelper::updateFor23();
+    SqlDBHelper::updateFor261();
+    // {media id, album, channel, file size, downloaded}
+    for (const auto& [mmsid, movie, cid, fileSize, downloaded] :
+         std::vector<std::array<const char*, 5>>{{"m1", "tv", "2", "100", "10"},
+                                                 {"m2", "film", "1", "50", "50"},
+                                                 {"m3", "tv", "2", "200", "20"},
+                                                 {"m4", "tv", "", "400", "40"},
+                                                 {"m5", "cartoon", "5", "7", "7"}}) {
+        ASSERT_TRUE(SqlDBHelper::setUp()->executeUpdate(
+            "INSERT INTO downloadHistory (mmsid, movie_id, cid, file_size, download_size) VALUES (?, ?, ?, ?, ?)",
+            mmsid, movie, cid, fileSize, downloaded));
+    }
+    const auto grid = Legacy::searchAllForMovieId();
+    // A row of the album without a channel stands alone.
+    EXPECT_EQ(grid.ids, (std::vector<std::string>{"tv", "m2", "m4", "cartoon"}));
+    ASSERT_EQ(grid.entries.size(), 4U);
+    EXPECT_TRUE(grid.entries[0].isFold);
+    EXPECT_EQ(grid.entries[0].downloadInfo->mmsid, "m1");
+    EXPECT_FALSE(grid.entries[1].isFold);
+
+    EXPECT_EQ(Legacy::searchAllForSubFolderMovieId("tv").mmsids, (std::vector<std::string>{"m1", "m3"}));
+    EXPECT_EQ(Legacy::countForSubFolder("tv"), 2);
+    EXPECT_EQ(Legacy::totalSizeForSubFolder("tv"), 300);
+    EXPECT_EQ(Legacy::downloadedSizeForSubFolder("tv"), 30);
+    EXPECT_EQ(Legacy::qiRoDownloadFileSizeTotalSpace(), 757);
+    EXPECT_EQ(Legacy::countForSubFolderColumnArrayColumnValueArray({"movie_id", "file_size"}, {"tv", "200"}), 1);
+    EXPECT_EQ(Legacy::countForSubFolderColumnArrayColumnValueArray({"movie_id"}, {}), 5);
+    EXPECT_EQ(Legacy::countForSubFolderColumnArrayColumnValueArray({"movie_id OR 1"}, {"tv"}), 0);
+    EXPECT_EQ(Legacy::searchAllForAttributeColumnColumnValue("mmsid", "movie_id", "tv"),
+              (std::vector<std::string>{"m1", "m3", "m4"}));
+    EXPECT_EQ(Legacy::searchForAttribute("cid"), (std::vector<std::string>{"2", "1", "2", "", "5"}));
+    EXPECT_TRUE(Legacy::searchForAttribute("cid FROM downloadHistory --").empty());
+}
+
 // The legacy table's further readings and writes, keyed by media id, on the table as its last version made it.
 TEST_F(DownloadTablesTest, LegacyRowsAreReadCountedAndWrittenByMediaId) {
     using Legacy = DownloadHistoryCommand;

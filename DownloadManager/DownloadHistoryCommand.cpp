@@ -3,8 +3,11 @@
 #include "DownloadManager/DownloadTableQueries.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SqlDBHelper.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Strings.h"
 #include "platform/sqlite/Database.h"
+#include "statistics/NQDataCenter.h"
 
 #include <algorithm>
 #include <set>
@@ -290,4 +293,49 @@ std::int64_t DownloadHistoryCommand::totalSizeForSubFolder(const std::string& mo
 
 std::int64_t DownloadHistoryCommand::downloadedSizeForSubFolder(const std::string& movieId) {
     return sum("download_size", std::string(" WHERE movie_id = ?") + kWithChannel, {ns::Value(movieId)});
+}
+
+bool DownloadHistoryCommand::insertWith(const DownloadHistoryCommand& row) {
+    const std::vector<ns::Value> values = {
+        ns::Value(row.icon),
+        ns::Value(row.movieID),
+        ns::Value(row.v_id),
+        ns::Value(row.c_id),
+        ns::Value(row.intro),
+        ns::Value(row.title),
+        ns::Value(row.mainTitle),
+        ns::Value(row.url),
+        ns::Value(row.file_size),
+        ns::Value(row.download_size),
+        ns::Value(row.download_status),
+        ns::Value(row.locale_file_path),
+        ns::Value(ns::DateFormatter::format(ns::Date::now(), "yyyy-MM-dd HH:mm:ss")),
+        ns::Value(row.mmsid),
+        ns::Value(row.sourceType),
+        ns::Value(std::to_string(ns::intValue(row.video_type))),
+        ns::Value(std::to_string(row.btime)),
+        ns::Value(std::to_string(row.etime)),
+        ns::Value(std::to_string(row.videCodeType)),
+        ns::Value(row.vippf),
+        ns::Value(row.viptag),
+    };
+    const auto database = SqlDBHelper::setUp();
+    const bool own = !database->inTransaction();
+    bool ok = !own || database->beginTransaction();
+    ok = ok && (movieCountByMMSID(row.mmsid) == 0 || deleteByMMSID(row.mmsid));
+    ok = ok && database->executeUpdateWithArgumentsInArray(
+                   "INSERT INTO " + table() +
+                       " (icon, movie_id, vid, cid, intro, title, main_title, down_url, file_size, download_size, "
+                       "download_status, locale_file_path, add_Time, mmsid, sourceType, vtype, btime, etime, "
+                       "videocode, vippf, viptag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?)",
+                   values);
+    if (own && database->inTransaction()) {
+        ok = ok ? database->commit() : (database->rollback(), false);
+    }
+    if (!ok) {
+        NQDataCenter::addErrorDataTitleVideoTypeOriginalUrlDdUrlActionError_type(
+            row.movieID, row.title, std::to_string(ns::intValue(row.video_type)), "", "", 1002, 4003);
+    }
+    return ok;
 }

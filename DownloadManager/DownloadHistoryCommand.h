@@ -112,6 +112,9 @@ public:
     static std::int64_t searchAllDownloadedSize();
     static std::int64_t searchAllDownloadFileSize();
 
+    // Replaces the media id's rows by one row of `row`'s values (its ID and add time aside; the add time is now),
+    // in one transaction so a failed insert keeps the old rows; a failure also files a video error report.
+    static bool insertWith(const DownloadHistoryCommand& row);
     static bool delete_(const std::string& movieId);
     static bool deleteByMMSID(const std::string& mmsid);
     static bool updateDownloadSize(const std::string& mmsid, const std::string& size);

@@ -454,8 +454,11 @@ TEST_F(DownloadTablesTest, LegacyRowsAreReadCountedAndWrittenByMediaId) {
     SqlDBHelper::initFor21();
     SqlDBHelper::updateFor23();
     SqlDBHelper::updateFor261();
-    // The code-rate column no statement adds, as the reader expects it.
-    ASSERT_TRUE(SqlDBHelper::setUp()->executeUpdate("ALTER TABLE downloadHistory ADD COLUMN videocode integer"));
+    // The columns no statement adds, as the reader expects them.
+    for (const char* column : {"btime integer", "etime integer", "videocode integer", "vippf text", "viptag text"}) {
+        ASSERT_TRUE(
+            SqlDBHelper::setUp()->executeUpdate(std::string("ALTER TABLE downloadHistory ADD COLUMN ") + column));
+    }
     // {media id, album, video, status, size}
     for (const auto& [mmsid, movie, vid, status, size] :
          std::vector<std::array<const char*, 5>>{{"m1", "a1", "v1", "4", "100"},
@@ -505,9 +508,22 @@ TEST_F(DownloadTablesTest, LegacyRowsAreReadCountedAndWrittenByMediaId) {
         EXPECT_TRUE(Legacy::searchAllForColumnColumnValue(odd, "x").empty()) << odd;
     }
 
+    // Inserting a media id replaces its rows; a failed insert keeps them.
+    DownloadHistoryCommand again(0, "i", "a2", "v4b", "2", "", "新", "", "http://h/m4", "", "m4", "90", "9", "4",
+                                 "m4.mp4", "1", "3", 1, 2, 2, "", "");
+    ASSERT_TRUE(Legacy::insertWith(again));
+    EXPECT_EQ(Legacy::movieCountByMMSID("m4"), 1);
+    EXPECT_EQ(Legacy::searchByMMSID("m4")->v_id, "v4b");
+    EXPECT_EQ(Legacy::searchByMMSID("m4")->add_time.size(), 19U);
+    ASSERT_TRUE(SqlDBHelper::setUp()->executeUpdate(
+        "CREATE TRIGGER refuse BEFORE INSERT ON downloadHistory BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    again.v_id = "v4c";
+    EXPECT_FALSE(Legacy::insertWith(again));
+    EXPECT_EQ(Legacy::searchByMMSID("m4")->v_id, "v4b");
+
     ASSERT_TRUE(Legacy::processDataForInitAndTerminate());
-    EXPECT_EQ(Legacy::count("2"), 3);
-    EXPECT_EQ(Legacy::count("4"), 1);
+    EXPECT_EQ(Legacy::count("2"), 2);
+    EXPECT_EQ(Legacy::count("4"), 2); // m1 and the inserted m4
     ASSERT_TRUE(Legacy::delete_("a1"));
     ASSERT_TRUE(Legacy::deleteByMMSID("m4"));
     EXPECT_EQ(mmsids(Legacy::searchAllByStatus({})), std::vector<std::string>{"m3"});

@@ -131,6 +131,10 @@ public:
     void willEnterForeground();
     void willTerminate();
     void pauseDownloads(); // waiting rows paused, downloading rows paused through their tasks
+    // The termination pause alone (no notifier, no background task); nothing in the app calls it.
+    void downloadTerminate();
+    // On "restartBgDownload", which nothing posts: "notifyDownload" for each row in status "32", in row order.
+    void restartDownload();
     std::uint64_t backgroundTask() const { return backgroundTask_; }
 
     const std::shared_ptr<NQFileBackgroundDownloadManager>& backgroundDownloadManager() const {

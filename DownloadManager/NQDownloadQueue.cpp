@@ -79,6 +79,8 @@ void NQDownloadProcess::didMake() {
                         ns::guard(this, [this](const ns::Notification&) { willEnterForeground(); }));
     center->addObserver(owner, ui::ApplicationWillTerminateNotification, nullptr,
                         ns::guard(this, [this](const ns::Notification&) { willTerminate(); }));
+    center->addObserver(owner, "restartBgDownload", nullptr,
+                        ns::guard(this, [this](const ns::Notification&) { restartDownload(); }));
     if (networkReachability_) {
         networkReachability_->startNotifier();
     }
@@ -326,6 +328,17 @@ void NQDownloadProcess::willTerminate() {
     Cmd::processDataForInitAndTerminate();
     if (multitasking()) {
         endBackgroundTask();
+    }
+}
+
+void NQDownloadProcess::downloadTerminate() {
+    pauseDownloads();
+    Cmd::processDataForInitAndTerminate();
+}
+
+void NQDownloadProcess::restartDownload() {
+    for (const auto& vid : Cmd::searchAllForAttributeColumnColumnValue("v_id", "download_status", "32")) {
+        ns::NotificationCenter::shared()->post(kNotifyDownload, nullptr, ns::Value(vid));
     }
 }
 

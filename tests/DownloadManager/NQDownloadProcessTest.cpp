@@ -372,6 +372,25 @@ TEST_F(DownloadProcessTest, TerminationPausesEveryUnfinishedRow) {
     EXPECT_EQ(liveTasks(), 0u);
 }
 
+// The members nothing in the app reaches: the bare termination pause, and a restart of rows in status 32.
+TEST_F(DownloadProcessTest, BareTerminationPauseAndTheRestartOfStatus32Rows) {
+    addSlowRows(3);
+    SettingManager::setDownloadNum(1);
+    notify();
+    Cmd::updateByVidDownloadStatus("300003", Cmd::kStatusFailed);
+    ASSERT_EQ(statuses(), "1 16 8");
+    process->downloadTerminate();
+    EXPECT_EQ(statuses(), "2 2 2");
+    EXPECT_EQ(liveTasks(), 0u);
+
+    Cmd::updateByVidDownloadStatus("300002", "32");
+    std::vector<std::string> named;
+    auto seen = ns::NotificationCenter::shared()->addObserver(
+        "notifyDownload", nullptr, [&named](const ns::Notification& n) { named.push_back(n.object.text()); });
+    ns::NotificationCenter::shared()->post("restartBgDownload");
+    EXPECT_EQ(named, std::vector<std::string>{"300002"});
+}
+
 TEST_F(DownloadProcessTest, OneBackgroundTaskAtATime) {
     const auto app = application.shared();
     process->didEnterBackground();

@@ -40,7 +40,8 @@ struct VHMAdServers {
     std::string zotTestingServer = "http://127.0.0.1/zot-test/";
     std::string statisticsServer = "http://127.0.0.1/va/";
     std::string statisticsTestingServer = "http://127.0.0.1/va-test/";
-    std::string cdnPrefix = "http://cdn."; // media URLs holding it get the CDN parameters
+    std::string cdnPrefix = "http://cdn.";          // media URLs holding it get the CDN parameters
+    std::string adMasterDomain = "admaster.com.cn"; // trackers under it go to the MMA monitoring
 };
 
 class VHMDebugManager {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/URLConnection.h"
+#include "platform/sdk/AdMonitoring.h"
 
 #include <cmath>
 #include <cstdio>
@@ -150,6 +151,15 @@ std::string VHMZotTrackingURLUtil::addParamsForZotURL(const VHMTrackingURLDef& d
 }
 
 std::optional<std::string> VHMZotTrackingURLUtil::addParamsForOtherURL(const VHMTrackingURLDef& def) {
+    if (sdk::MiaozhenTracker::isOwnURL(def.url)) {
+        VHMDebugManager::showZotErrorInfo("用秒针SDK发 " + def.url);
+        sdk::MiaozhenTracker::track(def.url);
+        return std::nullopt;
+    }
+    if (VHMAdMasterUtil::checkIsAdMasterURL(def)) {
+        VHMAdMasterUtil::sendTracking(def);
+        return std::nullopt;
+    }
     const auto decoded = ns::unescape(def.url);
     if (!decoded) {
         return std::nullopt;
@@ -173,6 +183,31 @@ std::optional<std::string> VHMZotTrackingURLUtil::getClickThroughURL(const std::
     }
     const VHMTrackingURLDef def{item, VHMPhaseClickThrough, item->extraInfo->clickThroughURL, item->extraInfo->zot};
     return addParamsForURL(def, 0);
+}
+
+// VHMAdMasterUtil
+
+bool VHMAdMasterUtil::checkIsAdMasterURL(const VHMTrackingURLDef& def) {
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        sdk::MMATracker::clearAll();
+        sdk::MMATracker::configure(VHMDebugManager::servers().zotServer + "mma/sdkconfig.xml");
+    });
+    const std::string domain = VHMDebugManager::servers().adMasterDomain;
+    const auto url = ns::URL::parse(def.url);
+    if (!url || domain.empty()) {
+        return false;
+    }
+    const std::string& host = url->host();
+    return host == domain || (host.size() > domain.size() && host.ends_with("." + domain));
+}
+
+void VHMAdMasterUtil::sendTracking(const VHMTrackingURLDef& def) {
+    if (def.eventPhase == VHMPhaseImpression || def.eventPhase == VHMPhaseProgress) {
+        sdk::MMATracker::onView(def.url);
+    } else if (def.eventPhase == VHMPhaseClickTracker) {
+        sdk::MMATracker::onClick(def.url);
+    }
 }
 
 // VHMZotTrackingVerifyUtil

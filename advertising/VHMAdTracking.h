@@ -55,6 +55,16 @@ public:
     static std::optional<std::string> getClickThroughURL(const std::shared_ptr<VHMCommonAdItem>& item);
 };
 
+// Trackers of the AdMaster monitoring, handed to the MMA-standard monitoring.
+class VHMAdMasterUtil {
+public:
+    // Configures the monitoring on the first call of the process; then whether the host is the AdMaster domain
+    // or under it.
+    static bool checkIsAdMasterURL(const VHMTrackingURLDef& def);
+    // Impressions and progress report a view, click trackers a click, a click target nothing.
+    static void sendTracking(const VHMTrackingURLDef& def);
+};
+
 class VHMZotTrackingVerifyUtil {
 public:
     using Table = std::array<std::uint16_t, 256>;

@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/URLConnection.h"
+#include "platform/sdk/AdMonitoring.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,61 @@ TEST_F(VHMAdTracking, PlayedAdFiresEachTrackerOnceInOrder) {
         EXPECT_EQ(p.at("s"),
                   VHMZotTrackingVerifyUtil::genCRCStr(p.at("rt"), p.at("oid"), "1", p.at("t"), p.at("data")));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(VHMAdMonitoring, OutsideTrackersGoToTheirServices) {
+    sdk::MiaozhenTracker::reset();
+    sdk::MMATracker::reset();
+    VHMAdServers servers;
+    servers.zotServer = "http://zot.test/";
+    servers.adMasterDomain = "admaster.test";
+    VHMDebugManager::setServers(servers);
+    const auto item = itemWith("1", "2");
+    // Which services take which hosts (nothing sent).
+    for (const char* host : {"miaozhen.com", "g.miaozhen.com"}) {
+        EXPECT_TRUE(sdk::MiaozhenTracker::isOwnURL(std::string("http://") + host + "/x")) << host;
+    }
+    EXPECT_FALSE(sdk::MiaozhenTracker::isOwnURL("http://gmiaozhen.com/x"));
+    struct Host {
+        const char* url;
+        bool adMaster;
+    } hosts[] = {{"http://admaster.test/i", true},
+                 {"http://v.admaster.test/i", true},
+                 {"http://vadmaster.test/i", false},
+                 {"http://admaster.test.evil/i", false}};
+    for (const Host& h : hosts) {
+        EXPECT_EQ(VHMAdMasterUtil::checkIsAdMasterURL({item, 1, h.url, ""}), h.adMaster) << h.url;
+    }
+
+    // Handed over instead of our own request: the stand-ins send them on loopback (a closed port).
+    sdk::MiaozhenTracker::setOwnDomain("localhost");
+    servers.adMasterDomain = "127.0.0.1";
+    VHMDebugManager::setServers(servers);
+    struct Case {
+        std::string url;
+        int phase;
+        bool called; // our own request goes out
+    } cases[] = {
+        {"http://localhost:1/x?a=1", VHMPhaseImpression, false},
+        {"http://127.0.0.1:1/i?a=1", VHMPhaseProgress, false},
+        {"http://127.0.0.1:1/c?a=1", VHMPhaseClickTracker, false},
+        {"http://127.0.0.1:1/t", VHMPhaseClickThrough, false},
+        {"http://127.0.0.2:1/i", VHMPhaseImpression, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VHMZotTrackingURLUtil::addParamsForURL({item, c.phase, c.url, "245"}, 1).has_value(), c.called)
+            << c.url;
+    }
+    EXPECT_EQ(sdk::MiaozhenTracker::tracked(), std::vector<std::string>{"http://localhost:1/x?a=1"});
+    const auto mma = sdk::MMATracker::state();
+    EXPECT_EQ(mma.views, std::vector<std::string>{"http://127.0.0.1:1/i?a=1"});
+    EXPECT_EQ(mma.clicks, std::vector<std::string>{"http://127.0.0.1:1/c?a=1"});
+    sdk::MiaozhenTracker::reset();
+    VHMDebugManager::setServers({});
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -298,6 +299,28 @@ void NQDownloadProcess::updateDownloadDataV522new() {
             NQDownloadCommand::updateByVidFieldFieldValue(vid, "download_size" + std::to_string(i),
                                                           std::to_string(ranges[i]));
         }
+    }
+}
+
+void NQDownloadProcess::removeBackgroundDownloadErrorFile() {
+    std::set<std::string> paused;
+    for (const auto& row : NQDownloadCommand::searchAllByStatus({NQDownloadCommand::kStatusPaused})) {
+        paused.insert(row->locale_file_path);
+    }
+    const std::string folder = FileManager::appMovieSupportPath();
+    const std::string suffix = NQDownloadCommand::kResumeDataSuffix;
+    const auto files = ns::FileManager::shared();
+    bool left = false;
+    for (const std::string& entry : files->contentsOfDirectory(folder).value_or(std::vector<std::string>())) {
+        if (entry.size() <= suffix.size() || entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0) {
+            continue;
+        }
+        const bool kept = paused.count(entry.substr(0, entry.size() - suffix.size())) > 0;
+        const bool removed = !kept && files->removeRegularFile(folder + "/" + entry);
+        left = left || !removed;
+    }
+    if (!left && paused.empty()) {
+        removeBackgroundDownloadFile();
     }
 }
 

@@ -98,6 +98,9 @@ public:
     // Empties the background transfer's download folder, only when that folder lies inside the app's own
     // folders (no links) and holds none of the app's standard folders; otherwise the setting is cleared.
     static void removeBackgroundDownloadFile();
+    // Removes the resume-data files of the movie folder that belong to no paused row; with none left and no row
+    // paused, empties the background transfer's download folder as above. Nothing in the app calls it.
+    static void removeBackgroundDownloadErrorFile();
     static void updateDb();
     static void updateDbV38();
 

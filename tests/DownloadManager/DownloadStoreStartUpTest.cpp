@@ -366,6 +366,36 @@ TEST_F(DownloadStoreStartUpTest, BackgroundTransferLeftoversAreReset) {
     EXPECT_TRUE(fs::exists(supportFolder() + "/whole.mp4"));
 }
 
+// Resume data that no paused row owns goes; the handed-over folder is emptied only once none is left and
+// nothing is paused.
+TEST_F(DownloadStoreStartUpTest, StrayResumeDataGoesAndThenTheHandedOverFolder) {
+    ns::testing::TempSandbox sandbox;
+    addRow("kept", "2", "10", "900", "kept.mp4");
+    addRow("done", "4", "900", "900", "done.mp4");
+    writeFile(supportFolder() + "/kept.mp4.resumeData", 5);
+    writeFile(supportFolder() + "/done.mp4.resumeData", 5);
+    writeFile(supportFolder() + "/stray.mp4.resumeData", 5);
+    writeFile(supportFolder() + "/done.mp4", 900);
+    fs::create_directories(supportFolder() + "/folder.resumeData");
+    const std::string handedOver = sandbox.path("tmp/handed-over");
+    writeFile(handedOver + "/a.tmp", 3);
+    SettingManager::setBackgroundDownloadFileDirectory(handedOver);
+
+    Process::removeBackgroundDownloadErrorFile();
+    EXPECT_TRUE(fs::exists(supportFolder() + "/kept.mp4.resumeData"));
+    EXPECT_FALSE(fs::exists(supportFolder() + "/done.mp4.resumeData"));
+    EXPECT_FALSE(fs::exists(supportFolder() + "/stray.mp4.resumeData"));
+    EXPECT_TRUE(fs::exists(supportFolder() + "/done.mp4"));
+    EXPECT_TRUE(fs::exists(supportFolder() + "/folder.resumeData")); // never a folder
+    EXPECT_TRUE(fs::exists(handedOver + "/a.tmp"));
+
+    ASSERT_TRUE(Cmd::deleteByVID("kept"));
+    fs::remove(supportFolder() + "/folder.resumeData");
+    Process::removeBackgroundDownloadErrorFile();
+    EXPECT_FALSE(fs::exists(supportFolder() + "/kept.mp4.resumeData"));
+    EXPECT_FALSE(fs::exists(handedOver + "/a.tmp"));
+}
+
 TEST_F(DownloadStoreStartUpTest, FilesMoveAndOrphanRowsGo) {
     ns::testing::TempSandbox sandbox;
     addRow("orphan", "2", "500000", "900000", "orphan.mp4");

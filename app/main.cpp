@@ -373,12 +373,12 @@ void configureOutsideServices(const std::optional<AppConfiguration>& config, con
     if (config) {
         for (auto field :
              {&ShareConfiguration::sinaAppKey, &ShareConfiguration::sinaAppSecret, &ShareConfiguration::sinaRedirectURI,
-              &ShareConfiguration::renrenAppId, &ShareConfiguration::renrenApiKey,
-              &ShareConfiguration::renrenSecretKey, &ShareConfiguration::qqAppIdPad, &ShareConfiguration::qqAppIdPhone,
+              &ShareConfiguration::renrenAppId, &ShareConfiguration::renrenApiKey, &ShareConfiguration::renrenSecretKey,
+              &ShareConfiguration::qqAppIdPad, &ShareConfiguration::qqAppIdPhone,
               &ShareConfiguration::tencentRedirectURI, &ShareConfiguration::weixinAppId,
               &ShareConfiguration::pumoAppKey, &ShareConfiguration::pumoAppSecret, &ShareConfiguration::pumoApiBase,
-              &ShareConfiguration::pumoTokenURL, &ShareConfiguration::pumoStorePage,
-              &ShareConfiguration::appStorePage, &ShareConfiguration::downloadSite}) {
+              &ShareConfiguration::pumoTokenURL, &ShareConfiguration::pumoStorePage, &ShareConfiguration::appStorePage,
+              &ShareConfiguration::downloadSite}) {
             if (!(config->sharing.*field).empty()) {
                 (*sharing).*field = config->sharing.*field;
             }

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     auto demoConfig = ServiceConfiguration::forDemoService("");
     demo::installClientRoutes(service, NQRequestURLManager::getUrlModuleByPairs,
                               {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"),
-                               demoConfig->salt("voucher"), demoConfig->salt("feedback"),
-                               demoConfig->salt("logUpload"), demoConfig->salt("loginSign")},
+                               demoConfig->salt("voucher"), demoConfig->salt("feedback"), demoConfig->salt("logUpload"),
+                               demoConfig->salt("loginSign")},
                               [](const std::string& line) {
                                   std::printf("demo accounts: %s\n", line.c_str());
                                   std::fflush(stdout);

@@ -11,6 +11,18 @@
 //   GET  clientCheckTicket tk: {"status": 1} while the ticket is valid, else {"status": 0}
 //   GET  getUserByTk       tk: {"status": "1", "bean": the user} for a valid ticket, {"status": "0"} for an
 //                          expired one; tokens never issued pass on
+//   GET  checkMobileExists / checkEmailExists   {"errorCode": "0", "bean": {"result": 1 registered or 0}}
+//   GET  s_sendMobile      mobile: {"code": 200} and a six-digit code, told to `log` (the demo's SMS)
+//   POST addUser           email or mobile (with the SMS code as vcode), password of 6 to 16 characters
+//   GET  sendBindEmail, POST modifyMobile, POST modifyPwd (oldpwd, newpwd): uid and tk of a valid ticket,
+//                          else errorCode "1020"; {"status": "1", "errorCode": "0"} when done
+//   GET  mod=iappay act=newPay ptype (1 membership, 2 a film) pid uname: {"orderId"}, else {"error": {"msg"}}
+//   GET  queryrecord username: {"status": "00", "balance"} (points, one a hundredth of a yuan)
+//   GET  vip uname: {"data": [{"canceltime": ms}]}, an empty list for who never was a member
+//   GET  offline username commodity price (hundredths) merOrder: {"result"}: "0000" paid, "0002" a price not
+//                          the order's, "1003" too few points, "9001" no such unpaid order of the user
+//   GET  getPayResult merOrder: {"stat": "00"} once paid, else "01"
+//   GET  sale uname: {"total", "data": the user's orders, newest last}
 //
 // Users (login name / password):
 //   13800138000 or user@demo.qiro    / demo1234   a plain user (uid 7002) with no nickname
@@ -33,6 +45,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace demo {
 
@@ -53,6 +66,17 @@ public:
     static constexpr const char* kExpiredPassword = "old12345";
     static constexpr const char* kExpiredId = "7004";
     static constexpr std::int64_t kDefaultTicketLifetime = 7 * 86400;
+
+    struct Order {
+        std::string id;
+        std::string uid;
+        std::string ptype;
+        std::string pid;
+        std::string name;
+        int price = 0; // hundredths of a yuan
+        std::int64_t created = 0;
+        bool paid = false;
+    };
 
     struct User {
         std::string uid;
@@ -86,9 +110,20 @@ private:
     void answerLogin(const Request& request, Response& response);
     void answerCheckTicket(const Request& request, Response& response);
     void answerUserByTicket(const Request& request, Response& response);
+    void answerNameCheck(const Request& request, Response& response, bool email);
+    void answerSMS(const Request& request, Response& response);
+    void answerRegister(const Request& request, Response& response);
+    User* changingUser(const Request& request, Response& response); // mutex_ held
+    void answerChange(const Request& request, Response& response, const std::string& act);
+    void answerNewOrder(const Request& request, Response& response);
+    void answerBalance(const Request& request, Response& response);
+    void answerVipEnd(const Request& request, Response& response);
+    void answerPay(const Request& request, Response& response);
+    void answerPayResult(const Request& request, Response& response);
+    void answerOrders(const Request& request, Response& response);
     // The user of a valid ticket; nullptr for an unknown or expired one (`known` tells which).
     const User* userOfTicket(const std::string& token, bool* known) const; // mutex_ held
-    const User* userByLoginName(const std::string& name) const;            // mutex_ held
+    User* userByLoginName(const std::string& name);                        // mutex_ held
     ns::Value bean(const User& user) const;
     void say(const std::string& line) const;
 
@@ -99,6 +134,8 @@ private:
     std::map<std::string, User> users_;                    // by uid; mutex_
     std::map<std::string, Ticket> tickets_;                // by token; mutex_
     std::int64_t ticketLifetime_ = kDefaultTicketLifetime; // mutex_
+    std::map<std::string, std::string> smsCodes_;          // by mobile; mutex_
+    std::vector<Order> orders_;                            // oldest first; mutex_
 };
 
 } // namespace demo

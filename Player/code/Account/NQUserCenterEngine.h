@@ -18,6 +18,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+class NQOrderInfo;
 
 class NQUserCenterEngine : public ns::Object, public std::enable_shared_from_this<NQUserCenterEngine> {
 public:
@@ -32,6 +35,8 @@ public:
     static constexpr const char* kLoginFailedMessage = "登录失败";
     static constexpr const char* kMemberNickname = "悦映会员";
     static constexpr const char* kUserNickname = "悦映用户";
+    static constexpr const char* kLoginFirstMessage = "请先登录";
+    static constexpr int kLoginExpiredCode = 1020;
 
     // A new engine on every call.
     static std::shared_ptr<NQUserCenterEngine> userCenterEngine() { return ns::make<NQUserCenterEngine>(); }
@@ -66,6 +71,33 @@ public:
     // The login sign: md5 (lower-case hex) of the bundle version, name, password, device id and salt.
     static std::string loginSign(const std::string& version, const std::string& name, const std::string& password,
                                  const std::string& deviceId, const std::string& salt);
+
+    // Whether a login name is registered (module 77 for an e-mail address, else 76).
+    void checkRegisterNameExists(const std::string& name);
+    void sendAuthCodeSMS(const std::string& mobile);
+    // [e-mail, mobile, password, nickname, SMS code]; registering does not log in.
+    void registerWithParams(const std::vector<std::string>& params);
+    void registerWithEmailAndPassword(const std::string& email, const std::string& password);
+    void registerWithPhoneNumberAndPasswordAndAuthCode(const std::string& mobile, const std::string& password,
+                                                       const std::string& code);
+    // Changes of the logged-in account; error code 1020 of a mobile or password change (the login has expired)
+    // logs out before the delegate hears of it. A changed password replaces a stored one.
+    void changeEmail(const std::string& email);
+    void changeMobile(const std::string& mobile);
+    void changePasswordAndOldPassword(const std::string& newPassword, const std::string& oldPassword);
+    // The delegate form of the entitlement check: the states of the block form, no voucher count.
+    void checkMovieAvailable(const std::string& albumId);
+    // Points orders of the logged-in user; without one, each answers at once without a request.
+    void generateOrderIDWithPTypeAndPidAndVid(const std::string& ptype, const std::string& pid, const std::string& vid);
+    void getLeftQiPoint();
+    void getVipCancelTime();
+    void payOrder(const NQOrderInfo& order);
+    void payOrderResult(const std::string& orderId);
+
+    // The price sent for an order: singlePrice × 10 × 10 in single precision, truncated (0.29 gives 28).
+    static int priceInHundredths(float singlePrice);
+    // The message of a payment's "result" code; empty for "0000" is never asked: "支付成功".
+    static std::string payResultMessage(const std::string& result);
 
     // Whether the logged-in user may watch the album (one GET, not cancellable). block(availability, vouchers):
     // (3, -1) for a blank album id or a failed request; (1, -1) when no user is logged in; (0, -1) when the

@@ -66,7 +66,8 @@ std::string inFolder(const std::string& folder, const std::string& name) {
 
 // The rows the background transfer left: reset to an empty paused download. Runs inside the upgrade's
 // transaction; a stop after a file went but before the commit finds the row again as one without its file.
-void resetBackgroundTransferRows() {
+// Every unfinished row with `everyRow`, else only those the background transfer left.
+void resetBackgroundTransferRows(bool everyRow = false) {
     for (const auto& row : NQDownloadCommand::searchAllDownloading()) {
         const std::string vid = row->videoModel->id().value_or("");
         const std::string path = ns::FileManager::isSafeFileName(row->locale_file_path)
@@ -79,7 +80,7 @@ void resetBackgroundTransferRows() {
         const bool partial = identified && onDisk > 0 && onDisk < sizeOf(row->file_size);
         const bool lost =
             sizeOf(row->download_size) > 0 && (path.empty() || !ns::FileManager::shared()->fileExists(path));
-        if (!resumeData && !partial && !lost) {
+        if (!everyRow && !resumeData && !partial && !lost) {
             continue;
         }
         NQDownloadCommand::removeMovieFileAndResumeData(row->locale_file_path);
@@ -270,6 +271,11 @@ int NQDownloadProcess::processDataBaseVersion() {
         passed("versionFileWritten");
     }
     return kUserTypeUpgraded;
+}
+
+void NQDownloadProcess::updateDownloadDataV522() {
+    resetBackgroundTransferRows(true);
+    clearBackgroundTransferStore();
 }
 
 void NQDownloadProcess::updateBackgroundTransferData() {

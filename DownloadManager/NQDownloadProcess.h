@@ -93,6 +93,8 @@ public:
     // The rows the background transfer left are reset to an empty paused download; then its stored identifiers
     // and the entries of its download folder are removed.
     static void updateBackgroundTransferData();
+    // The same for every unfinished row; nothing in the app calls it.
+    static void updateDownloadDataV522();
     // Spreads each unfinished row's single downloaded count over the three range counts.
     static void updateDownloadDataV522new();
     // Empties the background transfer's download folder, only when that folder lies inside the app's own

@@ -366,6 +366,21 @@ TEST_F(DownloadStoreStartUpTest, BackgroundTransferLeftoversAreReset) {
     EXPECT_TRUE(fs::exists(supportFolder() + "/whole.mp4"));
 }
 
+// The unconditional form resets every unfinished row, finished ones stay.
+TEST_F(DownloadStoreStartUpTest, EveryUnfinishedRowIsResetByTheUnconditionalForm) {
+    ns::testing::TempSandbox sandbox;
+    addRow("whole", "16", "900", "900", "whole.mp4");
+    writeFile(supportFolder() + "/whole.mp4", 900);
+    addRow("done", "4", "900", "900", "done.mp4");
+    writeFile(supportFolder() + "/done.mp4", 900);
+    Process::updateDownloadDataV522();
+    const auto row = Cmd::searchByVID("whole");
+    EXPECT_EQ(row->download_size + row->file_size + row->download_url + row->storepath + row->download_status, "002");
+    EXPECT_FALSE(fs::exists(supportFolder() + "/whole.mp4"));
+    EXPECT_TRUE(fs::exists(supportFolder() + "/done.mp4"));
+    EXPECT_EQ(Cmd::searchByVID("done")->download_status, "4");
+}
+
 // Resume data that no paused row owns goes; the handed-over folder is emptied only once none is left and
 // nothing is paused.
 TEST_F(DownloadStoreStartUpTest, StrayResumeDataGoesAndThenTheHandedOverFolder) {

@@ -329,6 +329,7 @@ VHMAdParseResult VHMAdDataParser::parse(std::string_view data, const std::option
             item->extraInfo->azType = item->azType;
             item->extraInfo->zot = zot;
             item->extraInfo->gotAdDataTime = receivedAt;
+            envelope->adDataArr.push_back(item);
             result.items.push_back(std::move(item));
         }
     } catch (const Malformed& malformed) {

@@ -36,6 +36,7 @@ struct VHMVASTData {
     std::string code;
     std::string stime; // server time in seconds
     std::string ip;
+    std::vector<std::weak_ptr<struct VHMCommonAdItem>> adDataArr; // the answer's items, in order
 };
 
 struct VHMAdData {

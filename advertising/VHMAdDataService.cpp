@@ -1,5 +1,7 @@
 #include "advertising/VHMAdDataService.h"
 
+#include "advertising/VHMAdStatistics.h"
+
 #include "platform/foundation/OperationQueue.h"
 #include "platform/network/URLConnection.h"
 
@@ -9,7 +11,7 @@ namespace {
 
 std::mutex sinkMutex;
 VHMAdDataService::StatSink& statSink() { // sinkMutex
-    static VHMAdDataService::StatSink sink;
+    static VHMAdDataService::StatSink sink = VHMAdDataService::defaultStatSink();
     return sink;
 }
 
@@ -23,6 +25,10 @@ bool refusable(int azType) {
 }
 
 } // namespace
+
+VHMAdDataService::StatSink VHMAdDataService::defaultStatSink() {
+    return {VHMAdDataStatManager::onGotData, VHMAdDataStatManager::onDataError};
+}
 
 void VHMAdDataService::setStatSink(StatSink sink) {
     std::lock_guard lock(sinkMutex);

@@ -25,12 +25,13 @@ public:
     using Completion = std::function<void(const VHMAdItems& items)>;
     using ErrorHandler = std::function<void()>;
 
-    // Where the outcomes go: the ad statistics set it; unset, outcomes are not reported.
+    // Where the outcomes go: the ad statistics' data records unless set otherwise.
     struct StatSink {
         std::function<void(const VHMAdItems&, const VHMAdReqParams&)> gotData;
         std::function<void(const VHMAdReqParams&, int reason)> dataError;
     };
     static void setStatSink(StatSink sink);
+    static StatSink defaultStatSink();
 
     void getAdData(const VHMAdReqParams& params, Completion completion, ErrorHandler errorHandler);
 

@@ -1,5 +1,7 @@
 #include "advertising/VHMAdStatusManager.h"
 
+#include "advertising/VHMAdStatistics.h"
+
 #include "platform/foundation/Timer.h"
 
 #include <cmath>
@@ -73,6 +75,7 @@ void VHMAdStatusManager::adPlayStart() {
         startedTimer_ = progressTimer();
     }
     setTimeToAd();
+    VHMViewEventStatManager::onAdImpression(item_);
 }
 
 void VHMAdStatusManager::getVideoAndAdTime() {
@@ -93,33 +96,43 @@ void VHMAdStatusManager::adClicked() {
     }
     setTimeToAd();
     VHMAdTrackingManager::onClicked(item_);
+    VHMViewEventStatManager::onAdClicked(item_);
 }
 
 void VHMAdStatusManager::adPlayComplete() {
     VHMDebugManager::showZotDebugInfo("Ad Play Complete");
     setTimeToAd();
     if (item_) {
+        // The record carries the film's position, so it is taken before the player stops reporting.
+        const auto player = statusDelegate_.lock();
+        const std::optional<double> filmTime =
+            player ? std::optional<double>(player->videoCurrentTime() * 1000) : std::nullopt;
         // The client info is shared by the host's requests: the next ad reports its own times.
         if (clientInfo_) {
             clientInfo_->setPlayerStatusDelegate({});
         }
         VHMAdTrackingManager::onPlayComplete(item_);
+        VHMViewEventStatManager::onAdPlayComplete(item_, filmTime);
     }
     clearTimer();
     statusDelegate_.reset();
 }
 
 void VHMAdStatusManager::adLoadError() {
-    VHMDebugManager::showZotDebugInfo("Ad Load Error");
-    setTimeToAd();
-    clearTimer();
-    statusDelegate_.reset();
+    loadError(std::nullopt);
 }
 
 void VHMAdStatusManager::adLoadError(const std::string& description) {
-    VHMDebugManager::showZotDebugInfo("Ad Load Error " + description);
-    adLoadError();
+    loadError(description);
     item_.reset();
+}
+
+void VHMAdStatusManager::loadError(const std::optional<std::string>& description) {
+    VHMDebugManager::showZotDebugInfo("Ad Load Error");
+    setTimeToAd();
+    VHMViewEventStatManager::onAdLoadError(item_, description);
+    clearTimer();
+    statusDelegate_.reset();
 }
 
 void VHMAdStatusManager::adLoadComplete(long loadTime) {

@@ -10,6 +10,8 @@
 #include "platform/foundation/Object.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace ns {
 class Timer;
@@ -39,6 +41,7 @@ public:
 private:
     void getVideoAndAdTime();
     void setTimeToAd();
+    void loadError(const std::optional<std::string>& description);
     static void clearTimer();
 
     std::shared_ptr<VHMCommonAdItem> item_;

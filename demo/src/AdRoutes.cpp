@@ -16,6 +16,7 @@ struct State {
     std::mutex mutex;
     std::vector<AdRoutes::Hit> requests; // mutex
     std::vector<AdRoutes::Hit> trackers; // mutex
+    std::vector<AdRoutes::Hit> records;  // mutex
 };
 
 AdRoutes::Hit hitOf(const Request& request) {
@@ -85,6 +86,13 @@ void AdRoutes::install(DemoService& service) {
         replaceAll(body, "{{base}}", owner->baseURL());
         response.setJSON(body);
     });
+    service.addRoute("GET", "/zot/va/", [state](const Request& request, Response& response) {
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->records.push_back(hitOf(request));
+        }
+        response.status = 200;
+    });
     service.addRoute("GET", "/zot/t.*", [state](const Request& request, Response& response) {
         {
             std::lock_guard<std::mutex> lock(state->mutex);
@@ -110,6 +118,15 @@ std::vector<AdRoutes::Hit> AdRoutes::trackerHits() {
     }
     std::lock_guard<std::mutex> lock(state->mutex);
     return state->trackers;
+}
+
+std::vector<AdRoutes::Hit> AdRoutes::statistics() {
+    const auto state = LastInstalled<State>::get();
+    if (!state) {
+        return {};
+    }
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->records;
 }
 
 } // namespace demo

@@ -7,6 +7,7 @@
 //                                              "0" the boot screen, focus or banner picture by zot id; any other
 //                                              slot no ads. Every URL in an answer points back at this service.
 //   GET /zot/t...                              a tracker hit: recorded with its query, empty 200 answer
+//   GET /zot/va/                               an ad statistics record: recorded with its query, empty 200
 //
 // The answers are the fixtures ad/<name>.json with "{{base}}" standing for the service's address.
 //
@@ -31,6 +32,7 @@ public:
     // What the service whose routes were installed last received, oldest first.
     static std::vector<Hit> requests();
     static std::vector<Hit> trackerHits();
+    static std::vector<Hit> statistics();
 };
 
 } // namespace demo

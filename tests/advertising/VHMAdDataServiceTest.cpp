@@ -41,7 +41,7 @@ protected:
                                        }});
     }
     void TearDown() override {
-        VHMAdDataService::setStatSink({});
+        VHMAdDataService::setStatSink(VHMAdDataService::defaultStatSink());
         VHMDebugManager::setServers({});
     }
 

@@ -8,6 +8,8 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/network/URLConnection.h"
 
+#include "tests/advertising/PlayerTimes.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,14 +17,6 @@
 #include <thread>
 
 namespace {
-
-// The player's side: where the ad and the film are.
-struct PlayerTimes : VHMPlayerStatusDelegate {
-    double ad = 0;
-    double video = 0;
-    double adCurrentTime() override { return ad; }
-    double videoCurrentTime() override { return video; }
-};
 
 class VHMAdStatus : public ::testing::Test {
 protected:

@@ -279,7 +279,7 @@ TEST_F(DownloadProcessTest, FilmAndEpisodesDownloadTwoAtATimeThroughANetworkDrop
 // A dead server and a cut answer fail only their own row, with the error record; the queue goes on, and the
 // failed row, started again by the user, finishes with the served file.
 TEST_F(DownloadProcessTest, DeadServerAndCutAnswerFailTheirRowAndTheQueueGoesOn) {
-    const std::string errorMark = "action=1002&error_type=4003";
+    const std::string errorMark = "\"error_type\":\"4003\"";
     auto errorRecords = [&] {
         const std::string log = readFile(NQDataCenter::errorLogFilePath()).value_or("");
         std::size_t n = 0;

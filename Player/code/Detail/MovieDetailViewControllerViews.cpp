@@ -56,7 +56,7 @@ constexpr double kPosterBottom = 187;
 constexpr double kPosterFrameHeight = 165;
 constexpr int kPosterTag = 100;
 constexpr int kScoreTag = 102;
-constexpr int kSpecTag = 103;
+constexpr int kFactsTag = 103;
 constexpr int kScoreCaptionTag = 104;
 constexpr int kWebPlayNoteTag = 105;
 constexpr int kIntroSeparatorTag = 99;
@@ -344,15 +344,15 @@ void MovieDetailViewController::loadViewInfo() {
         auto frame = std::make_shared<ui::ImageView>(ui::Rect(30, 30, 130, kPosterFrameHeight));
         frame->setImage(ui::Image::imageNamed("photo_framebg.png"));
         viewInfo_->addSubview(frame);
-        auto spec = std::make_shared<NQLabelContainer>(ui::Rect(177, kInfoTextTop, 495, 120));
-        spec->setTag(kSpecTag);
-        spec->setNMaxLinesOfUnit(3);
-        spec->setFFontSize(16);
-        spec->setFVGap(kInfoTextGap);
-        spec->setColorText(kGrey);
-        spec->setContainerAlignment(1);
-        spec->setBClipBottomSpace(true);
-        viewInfo_->addSubview(spec);
+        auto facts = std::make_shared<NQLabelContainer>(ui::Rect(177, kInfoTextTop, 495, 120));
+        facts->setTag(kFactsTag);
+        facts->setNMaxLinesOfUnit(3);
+        facts->setFFontSize(16);
+        facts->setFVGap(kInfoTextGap);
+        facts->setColorText(kGrey);
+        facts->setContainerAlignment(1);
+        facts->setBClipBottomSpace(true);
+        viewInfo_->addSubview(facts);
         auto caption = label(ui::Rect(177, 0, 60, 20), "评分:", 16, kGrey);
         caption->setTag(kScoreCaptionTag);
         viewInfo_->addSubview(caption);
@@ -392,11 +392,11 @@ void MovieDetailViewController::loadViewInfo() {
     if (auto poster = std::dynamic_pointer_cast<ui::ImageView>(viewInfo_->viewWithTag(kPosterTag))) {
         poster->setImageWithURL(movieDetail_->icon(), ui::Image::imageNamed("default_load1"));
     }
-    auto spec = std::dynamic_pointer_cast<NQLabelContainer>(viewInfo_->viewWithTag(kSpecTag));
-    spec->setFrame(ui::Rect(177, kInfoTextTop, 495, 120));
-    spec->setArrayContent(ns::Value::arrayOf(movieDetail_->getSpec()));
-    spec->resetLayout();
-    double textBottom = spec->frame().maxY();
+    auto facts = std::dynamic_pointer_cast<NQLabelContainer>(viewInfo_->viewWithTag(kFactsTag));
+    facts->setFrame(ui::Rect(177, kInfoTextTop, 495, 120));
+    facts->setArrayContent(ns::Value::arrayOf(movieDetail_->getSpec()));
+    facts->resetLayout();
+    double textBottom = facts->frame().maxY();
 
     const std::string cid = movieDetail_->cid().value_or("");
     const bool scored = cid != "3" && cid != "4";

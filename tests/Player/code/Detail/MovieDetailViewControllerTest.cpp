@@ -1079,7 +1079,8 @@ TEST(DetailInformation, ScoreButtonRowAndIntroduction) {
 
 // The base view's sections as drawn, stacked from the top: information, the VIP strip of a paid album, the
 // episodes, the introduction (its separator hidden under the episodes) and the related videos. A channel without
-// scores puts the buttons under the spec lines; a jump-out album shows the web-play note and no download button.
+// scores puts the buttons under the director, cast and year lines; a jump-out album shows the web-play note and no
+// download button.
 TEST_F(DetailPageTest, TheSectionsOfTheBaseView) {
     open("100011", "1");
     clock.advance(1);

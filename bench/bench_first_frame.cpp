@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMedian.h"
 #include "demo/src/DemoService.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MoviePlayerController.h"
@@ -35,15 +36,6 @@ namespace {
 
 std::string clip() {
     return demo::DemoService::defaultMediaDirectory() + "/clip_1280x720.mp4";
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Seconds from play() to the first frame in the view, or a negative value.
@@ -124,7 +116,7 @@ void BM_MoviePlayerFirstFrame(benchmark::State& state) {
         state.SetIterationTime(seconds);
         times.push_back(seconds);
     }
-    state.counters["median_ms"] = median(times) * 1000;
+    state.counters["median_ms"] = bench::median(times) * 1000;
     // The first load in this process pays the decoder's one-time set-up, as every command-line run does.
     state.counters["first_ms"] = times.empty() ? 0 : times.front() * 1000;
 }
@@ -140,7 +132,7 @@ void BM_MpvCommandLineFirstFrame(benchmark::State& state) {
         state.SetIterationTime(seconds);
         times.push_back(seconds);
     }
-    state.counters["median_ms"] = median(times) * 1000;
+    state.counters["median_ms"] = bench::median(times) * 1000;
 }
 
 void BM_FirstFramePaired(benchmark::State& state) {
@@ -161,7 +153,7 @@ void BM_FirstFramePaired(benchmark::State& state) {
         player.push_back(p);
         cli.push_back(c);
     }
-    double mp = median(player), mc = median(cli);
+    double mp = bench::median(player), mc = bench::median(cli);
     state.counters["player_ms"] = mp * 1000;
     state.counters["cli_ms"] = mc * 1000;
     if (mc > 0) {

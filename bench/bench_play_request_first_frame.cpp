@@ -35,6 +35,7 @@
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
 #include "Utility/SettingManager.h"
+#include "bench/BenchMedian.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"
 #include "demo/src/PlayRoutes.h"
@@ -65,15 +66,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The client pointed at the demo service on loopback, in a sandbox of its own, on Wi-Fi.
@@ -354,14 +346,14 @@ void BM_PlayRequestFirstFramePaired(benchmark::State& state) {
         barePaused.push_back(paused);
     }
     // The ratio is taken to the faster way of starting bare libmpv.
-    double mr = median(request);
-    double mb = std::min(median(barePlaying), median(barePaused));
+    double mr = bench::median(request);
+    double mb = std::min(bench::median(barePlaying), bench::median(barePaused));
     state.counters["request_ms"] = mr * 1000;
-    state.counters["resolve_ms"] = median(resolve) * 1000;
-    state.counters["prepared_ms"] = median(prepared) * 1000;
-    state.counters["player_alone_ms"] = median(player) * 1000;
-    state.counters["bare_playing_ms"] = median(barePlaying) * 1000;
-    state.counters["bare_paused_ms"] = median(barePaused) * 1000;
+    state.counters["resolve_ms"] = bench::median(resolve) * 1000;
+    state.counters["prepared_ms"] = bench::median(prepared) * 1000;
+    state.counters["player_alone_ms"] = bench::median(player) * 1000;
+    state.counters["bare_playing_ms"] = bench::median(barePlaying) * 1000;
+    state.counters["bare_paused_ms"] = bench::median(barePaused) * 1000;
     if (mb > 0) {
         state.counters["request_over_bare"] = mr / mb;
     }

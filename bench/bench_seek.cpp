@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchMedian.h"
 #include "mediaplayer/NQMediaPlayer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSink.h"
@@ -52,17 +53,8 @@ std::string clip() {
     return path.string();
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void report(benchmark::State& state, const std::vector<double>& times) {
-    state.counters["median_ms"] = median(times) * 1000;
+    state.counters["median_ms"] = bench::median(times) * 1000;
     state.counters["worst_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end()) * 1000;
 }
 

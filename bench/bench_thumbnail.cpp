@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMedian.h"
 #include "mediaplayer/NQMediaPlayer.h"
 
 namespace {
@@ -47,15 +48,6 @@ std::string clip() {
         }
     }
     return path.string();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double seconds(Clock::time_point since) {
@@ -88,9 +80,9 @@ void BM_ThumbnailAtTheMiddle(benchmark::State& state) {
         }
         ratio.push_back(probe.back() / reference.back());
     }
-    state.counters["probe_ms"] = median(probe) * 1000;
-    state.counters["cli_ms"] = median(reference) * 1000;
-    state.counters["ratio"] = median(ratio);
+    state.counters["probe_ms"] = bench::median(probe) * 1000;
+    state.counters["cli_ms"] = bench::median(reference) * 1000;
+    state.counters["ratio"] = bench::median(ratio);
 }
 BENCHMARK(BM_ThumbnailAtTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(15);
 

@@ -30,7 +30,12 @@ struct URLModule {
         kSearchStarAlbums = 31, // a page of a star's albums of one category
         kSearchStarVideos = 32, // a page of a star's videos of one category
         kSearchRecommend = 35,  // recommendations when a search finds nothing
+        kLiveChannels = 36,     // the live channel list
+        kLiveBill = 41,         // a live channel's programme bill of one day
+        kLiveChannelInfo = 44,  // a live channel's fresh record and current programme
         kLiveExpiry = 46,       // the live stream's expiry stamp
+        kLiveBookClose = 50,    // booking pushes off for the device
+        kLiveBookOpen = 51,     // booking pushes on for the device
         kConfiguration = 58,    // the app configuration: its answer sets the test switch, so never to the test host
         kDeviceReport = 59,     // the push device report
         kAudit = 60,            // the audit switch

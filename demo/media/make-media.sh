@@ -35,4 +35,14 @@ mkdir -p "$out/live"
 rm -f "$out"/live/*
 ff -i "$out/clip_640x360.mp4" -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_flags omit_endlist \
    -hls_segment_filename "$out/live/segment%d.ts" "$out/live/index.m3u8"
+# The live channels' loops: 20 seconds in 2-second segments (a key frame at each), numbered endlessly by the
+# live routes. Two looks so neighbouring channels differ.
+for look in a:testsrc2 b:smptehdbars; do
+    dir="$out/liveloop_${look%%:*}"
+    mkdir -p "$dir"
+    rm -f "$dir"/*
+    ff -f lavfi -i "${look#*:}=size=320x180:rate=10:duration=20" -f lavfi -i "sine=frequency=523:sample_rate=22050:duration=20" \
+       -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 20 -keyint_min 20 -sc_threshold 0 -c:a aac -b:a 32k -shortest \
+       -f hls -hls_time 2 -hls_list_size 0 -hls_playlist_type vod -hls_segment_filename "$dir/segment%d.ts" "$dir/index.m3u8"
+done
 touch "$out/media.stamp"

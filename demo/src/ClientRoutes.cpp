@@ -1,6 +1,7 @@
 #include "demo/src/ClientRoutes.h"
 
 #include "demo/src/FeedbackRoutes.h"
+#include "demo/src/LiveRoutes.h"
 #include "demo/src/LogUploadRoutes.h"
 #include "demo/src/PumoRoutes.h"
 #include "demo/src/SearchRoutes.h"
@@ -14,6 +15,7 @@ std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleReso
     addModuleRoutes(service, std::move(resolver));
     PlayRoutes::install(service, salts);
     SearchRoutes::install(service);
+    LiveRoutes::install(service, salts.liveStream);
     FeedbackRoutes::install(service, salts.feedback);
     PumoRoutes::install(service);
     LogUploadRoutes::install(service, salts.logUpload);

@@ -1,9 +1,9 @@
 // GlobalInterface's download members: they read the download table, so they live in the download layer and
 // only code above it can call them (declared in Utility/GlobalInterface.h).
 #include "DownloadManager/GlobalInterfaceDownloads.h"
-#include "DownloadManager/DownloadViewController.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/DeviceManager.h"
+#include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <cmath>
@@ -45,8 +45,7 @@ void GlobalInterface::updateDownloadBadgeValue() {
 void GlobalInterface::notifyDownloadViewController(const ns::Value& object) {
     const auto& shown = downloadTabHooks().isDownloadTabShown;
     if (shown && shown())
-        ns::NotificationCenter::shared()->post(DownloadViewController::kDownloadSingleFinishNotification, nullptr,
-                                               object);
+        ns::NotificationCenter::shared()->post(kDownloadSingleFinishNotification, nullptr, object);
 }
 
 void GlobalInterface::installDownloadTabHooks(DownloadTabHooks hooks) {

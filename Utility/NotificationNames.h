@@ -26,3 +26,6 @@ inline constexpr const char* kUserLoginSuccessNotification = "kUserLoginSuccessN
 inline constexpr const char* kRefreshCloudRecordNotification = "NQRefreshCloudRecordNotification";
 // A favourite or follow was added or removed (the detail page, the player); lists of them read the table again.
 inline constexpr const char* kFavNotifyChanged = "favNotifyChanged";
+// One download finished or was resumed while the download tab is shown (downloads, play process); object: the
+// vid. The download centre refreshes that video's tiles.
+inline constexpr const char* kDownloadSingleFinishNotification = "downloadSingleFinishForDownloadViewController";

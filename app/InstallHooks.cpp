@@ -1,6 +1,5 @@
 #include "app/InstallHooks.h"
 
-#include "DownloadManager/DownloadViewController.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQDownloadProcess.h"
 #include "DownloadManager/NQFileDownloadManager.h"
@@ -16,6 +15,7 @@
 #include "Player/code/Catalogue/NQExchangeAppViewController.h"
 #include "Player/code/Catalogue/SubjectViewController.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
+#include "Player/code/DownloadCenter/DownloadViewController.h"
 #include "Player/code/MyPage/BulletinView.h"
 #include "Player/code/MyPage/FeedbackView.h"
 #include "Player/code/MyPage/NQScanningController.h"

@@ -1,8 +1,8 @@
 #include "Utility/GlobalInterface.h"
 
-#include "DownloadManager/DownloadViewController.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/AppShell/NQTabBarController.h"
+#include "Player/code/DownloadCenter/DownloadViewController.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/SettingManager.h"
@@ -178,7 +178,7 @@ protected:
 
     PopUpHarness harness;
     std::shared_ptr<NQTabBarController> tabBar = std::make_shared<NQTabBarController>();
-    std::shared_ptr<DownloadViewController> downloads = std::make_shared<DownloadViewController>();
+    std::shared_ptr<DownloadViewController> downloads = ns::make<DownloadViewController>();
     std::shared_ptr<ui::NavigationController> navigator = std::make_shared<ui::NavigationController>(downloads);
 };
 
@@ -213,8 +213,7 @@ TEST_F(GlobalHelpersAppTest, DownloadBadgeCountsUnfinishedDownloads) {
 TEST_F(GlobalHelpersAppTest, DownloadPageIsToldOnlyWhileItIsTheShownTab) {
     std::vector<ns::Value> posted;
     auto subscription = ns::NotificationCenter::shared()->addObserver(
-        DownloadViewController::kDownloadSingleFinishNotification, nullptr,
-        [&](const ns::Notification& n) { posted.push_back(n.object); });
+        kDownloadSingleFinishNotification, nullptr, [&](const ns::Notification& n) { posted.push_back(n.object); });
     GlobalInterface::notifyDownloadViewController(ns::Value("v1"));
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0], ns::Value("v1"));

@@ -1,6 +1,5 @@
 #include "Player/code/AppShell/NQTabBarController.h"
 
-#include "DownloadManager/DownloadViewController.h"
 #include "DownloadManager/NQDownloadProcess.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQBootingView.h"
@@ -10,6 +9,7 @@
 #include "Player/code/AppShell/NQTabPages.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Player/code/Catalogue/NQNewChannelModel.h"
+#include "Player/code/DownloadCenter/DownloadViewController.h"
 #include "Player/code/Live/NQLiveViewController.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Utility/DeviceManager.h"
@@ -99,7 +99,7 @@ std::shared_ptr<NQTabBarController> NQTabBarController::create() {
     controller->moreControllerArray_.clear();
     controller->viewControllerArray_.push_back(navigatorOf(tab_pages::makeHomePage()));
     controller->viewControllerArray_.push_back(navigatorOf(tab_pages::makeSubjectPage(2)));
-    controller->viewControllerArray_.push_back(navigatorOf(std::make_shared<DownloadViewController>()));
+    controller->viewControllerArray_.push_back(navigatorOf(ns::make<DownloadViewController>()));
     controller->setViewControllers({controller->viewControllerArray_.front()});
     if (!NetworkReachability::connectedToNetwork())
         controller->setTabbarDownloadSelected();

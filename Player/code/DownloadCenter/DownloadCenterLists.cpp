@@ -96,6 +96,12 @@ void DownloadCenterLists::rebuildFolder(const std::string& albumId) {
     }
 }
 
+void DownloadCenterLists::closeFolder() {
+    folderAlbumId_.clear();
+    folder_ = {};
+    folderPlayed_.clear();
+}
+
 void DownloadCenterLists::rebuildMainPlayedMarks(const PlayHistoryTest& hasPlayHistory) {
     mainPlayed_.clear();
     for (const auto& id : main_.ids) {

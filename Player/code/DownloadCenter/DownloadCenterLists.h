@@ -42,6 +42,9 @@ public:
     // The playable files of the documents folder, in the folder listing's order.
     void rebuildImported();
 
+    // Drops the open folder's lists (the folder was closed).
+    void closeFolder();
+
     const NQDownloadCommand::Grid& main() const { return main_; }
     const NQDownloadCommand::SubFolder& folder() const { return folder_; }
     const std::string& folderAlbumId() const { return folderAlbumId_; }

@@ -1,7 +1,7 @@
-#include "DownloadManager/DownloadViewController.h"
 #include "Player/code/AppShell/NQTabPages.h"
 #include "Player/code/Catalogue/FilterModel.h"
 #include "Player/code/Catalogue/NQNewChannelModel.h"
+#include "Player/code/DownloadCenter/DownloadViewController.h"
 #include "Player/code/Live/NQLiveViewController.h"
 #include "demo/src/LaunchRoutes.h"
 #include "platform/foundation/JSONSerialization.h"

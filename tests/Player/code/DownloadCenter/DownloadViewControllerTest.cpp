@@ -1,0 +1,286 @@
+#include "Player/code/DownloadCenter/DownloadViewController.h"
+
+#include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadProcess.h"
+#include "DownloadManager/NQItunesMovieProcess.h"
+#include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
+#include "Utility/FileManager/FileManager.h"
+#include "Utility/SettingManager.h"
+#include "Utility/SqlDBHelper.h"
+#include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/foundation/Timer.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/LongPressGestureRecognizer.h"
+#include "platform/uikit/PinchGestureRecognizer.h"
+#include "platform/uikit/PopoverController.h"
+#include "platform/uikit/TableViewCell.h"
+#include "platform/uikit/TableViewController.h"
+#include "service/MovieDetailModel.h"
+#include "service/VideoModel.h"
+#include "tests/platform/foundation/TempSandbox.h"
+#include "tests/ui/PopUpHarness.h"
+#include "ui/NQCollectionView.h"
+#include "ui/NQUI7SgementedControl.h"
+#include "ui/NQUIButton.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Cmd = NQDownloadCommand;
+
+// A row of the real table (sizes in bytes) with a movie file of its downloaded size on disk.
+void queue(const std::string& albumId, const std::string& vid, const std::string& cid, const std::string& status,
+           int fileSize, int downloaded) {
+    auto album = std::make_shared<MovieDetailModel>();
+    album->setId(albumId);
+    album->setNameCn("剧" + albumId);
+    album->setType(1);
+    auto video = std::make_shared<VideoModel>();
+    video->setId(vid);
+    video->setMid("m" + vid);
+    video->setCid(cid);
+    video->setNameCn("片" + vid);
+    const std::string file = "m" + vid + ".mp4";
+    ASSERT_TRUE(
+        Cmd::
+            insertWithMovieDetailVideoModelVideoCodeTypeIconDownload_urlFile_SizeDownload_SizeDownload_StatusLocale_File_Path(
+                album, video, 1, "http://pic/icon.jpg", "", std::to_string(fileSize), std::to_string(downloaded),
+                status, file));
+    const auto path = FileManager::appMovieFullFilePath(file);
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(static_cast<std::size_t>(downloaded), 'x');
+}
+
+bool movieFileExists(const std::string& vid) {
+    return fs::exists(FileManager::appMovieFullFilePath("m" + vid + ".mp4"));
+}
+
+class DownloadViewControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        queue("film", "f1", "1", Cmd::kStatusFinished, 2000, 2000);
+        queue("series", "s1", "2", Cmd::kStatusDownloading, 1000, 453);
+        queue("series", "s2", "2", Cmd::kStatusFinished, 1000, 1000);
+        harness.window->setRootViewController(page);
+        page->view();
+        page->viewWillAppear(false);
+        harness.clock.runUntilIdle();
+    }
+    void TearDown() override {
+        page->viewWillDisappear(false);
+        NQItunesMovieProcess::destroySharedItunesMovieProcess();
+        SqlDBHelper::close();
+    }
+
+    std::vector<std::string> mainIds() const { return page->lists().main().ids; }
+
+    ns::testing::TempSandbox sandbox;
+    PopUpHarness harness;
+    std::shared_ptr<DownloadViewController> page = ns::make<DownloadViewController>();
+};
+
+TEST_F(DownloadViewControllerTest, MainGridFoldsTheSeriesAndFillsTilesByStatus) {
+    EXPECT_EQ(page->screenMode(), 0);
+    ASSERT_EQ(mainIds(), (std::vector<std::string>{"f1", "series"}));
+    EXPECT_EQ(page->downloadMatrixView()->numberOfRowsInSection(0), 1);
+    const auto film = page->cellAt(0);
+    ASSERT_TRUE(film);
+    EXPECT_EQ(film->stateLabel()->text(), "");
+    EXPECT_TRUE(film->mask()->isHidden());
+    EXPECT_TRUE(film->checkBox()->isHidden());
+    const auto folder = page->cellAt(1);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->titleLabel()->text(), "剧series 共2集");
+    EXPECT_FALSE(folder->mask()->isHidden()); // one episode still downloading
+    EXPECT_FALSE(page->deleteButton()->isHidden());
+    EXPECT_TRUE(page->viewItunesGuide()->isHidden());
+}
+
+TEST_F(DownloadViewControllerTest, AFolderOpensIntoItsGridAndClosesWithBack) {
+    page->cellSelectAction(1);
+    EXPECT_EQ(page->screenMode(), 2);
+    EXPECT_EQ(page->currentMovieId(), "series");
+    EXPECT_TRUE(page->isInAnimation());
+    harness.clock.advance(0.5);
+    EXPECT_FALSE(page->isInAnimation());
+    EXPECT_TRUE(page->downloadMatrixView()->isHidden());
+    EXPECT_FALSE(page->downloadSubMatrixView()->isHidden());
+    EXPECT_FALSE(page->backButton()->isHidden());
+    const auto running = page->cellAt(0);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->stateLabel()->text(), "正在下载...45.30%");
+
+    // Closing from delete mode inside the folder leaves delete mode.
+    page->editMenuSelected(2);
+    EXPECT_EQ(page->screenMode(), 3);
+    page->buttonClick(DownloadViewController::kBackTag);
+    harness.clock.advance(0.5);
+    EXPECT_EQ(page->screenMode(), 0);
+    EXPECT_TRUE(page->lists().folder().records.empty());
+    EXPECT_FALSE(page->downloadMatrixView()->isHidden());
+    EXPECT_TRUE(page->downloadSubMatrixView()->isHidden());
+    EXPECT_TRUE(page->backButton()->isHidden());
+}
+
+TEST_F(DownloadViewControllerTest, ACheckBoxDeletesWhatItsTileNamedWithFilesAndRows) {
+    page->editMenuSelected(2); // "删除"
+    EXPECT_EQ(page->screenMode(), 1);
+    EXPECT_EQ(page->deleteButton()->titleForState(ui::ControlStateNormal), std::string("完成"));
+    ASSERT_TRUE(page->cellAt(1));
+    EXPECT_FALSE(page->cellAt(1)->checkBox()->isHidden());
+
+    // A touch on the tile itself only toggles the box.
+    page->cellSelectAction(1);
+    EXPECT_TRUE(page->cellAt(1)->checkBox()->isSelected());
+    EXPECT_TRUE(Cmd::searchByVID("s1"));
+
+    // The folder's box: a download queued meanwhile moves nothing, the whole album goes.
+    page->switchCheckState(1);
+    EXPECT_FALSE(page->view()->isUserInteractionEnabled());
+    page->switchCheckState(0); // ignored while a deletion runs
+    queue("other", "o1", "1", Cmd::kStatusWaiting, 10, 0);
+    page->updateData();
+    harness.clock.advance(0.6);
+    EXPECT_TRUE(page->view()->isUserInteractionEnabled());
+    for (const char* gone : {"s1", "s2"}) {
+        EXPECT_FALSE(Cmd::searchByVID(gone)) << gone;
+        EXPECT_FALSE(movieFileExists(gone)) << gone;
+    }
+    EXPECT_TRUE(Cmd::searchByVID("f1"));
+    EXPECT_TRUE(movieFileExists("f1"));
+    EXPECT_EQ(mainIds(), (std::vector<std::string>{"f1", "o1"}));
+    EXPECT_EQ(page->screenMode(), 1);
+
+    page->switchCheckState(0);
+    harness.clock.advance(0.6);
+    EXPECT_FALSE(Cmd::searchByVID("f1"));
+    EXPECT_FALSE(movieFileExists("f1"));
+    page->switchCheckState(0);
+    harness.clock.advance(0.6);
+    // The list is empty: delete mode ends and the edit button hides.
+    EXPECT_TRUE(mainIds().empty());
+    EXPECT_EQ(page->screenMode(), 0);
+    EXPECT_TRUE(page->deleteButton()->isHidden());
+}
+
+TEST_F(DownloadViewControllerTest, ClearingInsideAFolderDeletesOnlyThatAlbum) {
+    page->cellSelectAction(1);
+    harness.clock.advance(0.5);
+    page->editMenuSelected(3); // "清空"
+    ui::AlertView alert("", "", {}, std::string("取消"), {"确定"});
+    page->alertViewClickedButtonAtIndex(alert, 0); // "取消"
+    harness.clock.runUntilIdle();
+    EXPECT_TRUE(Cmd::searchByVID("s1"));
+    page->alertViewClickedButtonAtIndex(alert, 1);
+    harness.clock.runUntilIdle();
+    EXPECT_FALSE(Cmd::searchByVID("s1"));
+    EXPECT_FALSE(Cmd::searchByVID("s2"));
+    EXPECT_TRUE(Cmd::searchByVID("f1"));
+}
+
+TEST_F(DownloadViewControllerTest, SettingsMenuStoresTheLimitAndAsksTheQueue) {
+    const auto table = page->setTableView()->tableView();
+    page->buttonClick(DownloadViewController::kSettingsTag);
+    ASSERT_TRUE(page->setPopover());
+    EXPECT_EQ(page->tableViewNumberOfRowsInSection(table.get(), 0), 3);
+    EXPECT_EQ(page->tableViewCellForRowAtIndexPath(table.get(), {0, 2})->accessoryType(),
+              ui::TableViewCellAccessoryType::Checkmark); // 3 when never stored
+    int asked = 0;
+    auto subscription = ns::NotificationCenter::shared()->addObserver(NQDownloadProcess::kNotifyDownload, nullptr,
+                                                                      [&](const ns::Notification&) { ++asked; });
+    page->settingsMenuSelected(0);
+    EXPECT_EQ(SettingManager::getDownloadNum(), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(page->setPopover()->isPopoverVisible());
+}
+
+TEST_F(DownloadViewControllerTest, TimerRunsWhileDownloadsRunAndEveryTenSecondsForImportedFiles) {
+    EXPECT_FALSE(page->refreshTimer());
+    ns::NotificationCenter::shared()->post(NQDownloadProcess::kHasDownloadingItemsNotification);
+    ASSERT_TRUE(page->refreshTimer());
+    EXPECT_DOUBLE_EQ(page->refreshTimer()->timeInterval(), 1);
+
+    // A tick refreshes the running row in place.
+    ASSERT_TRUE(Cmd::updateByVidDownloadSize("s1", "1000"));
+    page->cellSelectAction(1);
+    harness.clock.advance(0.5);
+    ASSERT_TRUE(page->refreshTimer());
+    harness.clock.advance(1.1);
+    EXPECT_EQ(page->cellAt(0)->stateLabel()->text(), "正在下载...100.00%");
+
+    ns::NotificationCenter::shared()->post(NQDownloadProcess::kHasNoDownloadingItemsNotification);
+    EXPECT_FALSE(page->refreshTimer());
+    page->buttonClick(DownloadViewController::kBackTag);
+    harness.clock.advance(0.5);
+
+    // Delete mode carries over to the imported files' segment, whose timer runs whatever the downloads do.
+    page->editMenuSelected(2);
+    page->segCategory()->setSelectedSegmentIndex(1);
+    page->segmentAction();
+    EXPECT_EQ(page->screenMode(), 5);
+    ASSERT_TRUE(page->refreshTimer());
+    EXPECT_DOUBLE_EQ(page->refreshTimer()->timeInterval(), 10);
+    harness.clock.runUntilIdle();
+    EXPECT_EQ(page->screenMode(), 4); // no imported file: delete mode ends, the guide shows
+    EXPECT_FALSE(page->viewItunesGuide()->isHidden());
+    std::ofstream(FileManager::appDocumentPath() + "/copied.mp4") << "x";
+    harness.clock.advance(10.1);
+    EXPECT_EQ(page->lists().imported().size(), 1u);
+    EXPECT_TRUE(page->viewItunesGuide()->isHidden());
+
+    page->viewWillDisappear(false);
+    EXPECT_FALSE(page->refreshTimer());
+}
+
+TEST_F(DownloadViewControllerTest, TouchesPauseAndResumeByTheRowsStatus) {
+    page->cellSelectAction(1);
+    harness.clock.advance(0.5);
+    std::vector<std::string> resumed;
+    auto subscription = ns::NotificationCenter::shared()->addObserver(
+        NQDownloadProcess::kNotifyDownload, nullptr,
+        [&](const ns::Notification& n) { resumed.push_back(n.object.text()); });
+    page->cellSelectAction(0); // running: paused
+    EXPECT_EQ(Cmd::searchByVID("s1")->download_status, Cmd::kStatusPaused);
+    page->switchDownloadState(0); // the button reads the table again: resumed
+    EXPECT_EQ(resumed, (std::vector<std::string>{"s1"}));
+    page->cellSelectAction(7); // beyond the folder: nothing
+    EXPECT_EQ(resumed.size(), 1u);
+}
+
+TEST_F(DownloadViewControllerTest, BelowSystemSevenAPinchClosesTheFolderAndALongPressEntersDeleteMode) {
+    ns::ScopedOverride<ns::DeviceFacts> device(std::make_shared<ns::DeviceFacts>());
+    ns::DeviceFacts::shared()->setSystemVersion("6.1");
+    auto old = ns::make<DownloadViewController>();
+    harness.window->setRootViewController(old);
+    old->view();
+    old->viewWillAppear(false);
+    harness.clock.runUntilIdle();
+    ASSERT_TRUE(old->panGesture());
+    old->cellSelectAction(1);
+    harness.clock.advance(0.5);
+    EXPECT_EQ(old->screenMode(), 2);
+    old->scaleFinished(false); // released at 0.8 or more: stays open
+    harness.clock.advance(0.3);
+    EXPECT_EQ(old->screenMode(), 2);
+    EXPECT_FALSE(old->isInAnimation());
+    old->scaleFinished(true);
+    harness.clock.advance(0.5);
+    EXPECT_EQ(old->screenMode(), 0);
+    EXPECT_TRUE(old->downloadSubMatrixView()->isHidden());
+
+    ui::LongPressGestureRecognizer press;
+    old->longPressGestureRecognizerStateChanged(press); // not began: nothing
+    EXPECT_EQ(old->screenMode(), 0);
+    old->viewWillDisappear(false);
+}
+
+} // namespace

@@ -62,6 +62,11 @@ bool isLowerHex(const std::string& text, std::size_t digits) {
            });
 }
 
+bool isUpperAlnum20(const std::string& text) {
+    return text.size() == 20 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
+}
+
 // "http(s)://host[:port]": no path, query, fragment or blank after the scheme.
 bool isHostURL(const std::string& text) {
     std::string_view rest = text;
@@ -188,7 +193,8 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
             return std::nullopt;
         }
         if (unknownKeys(app,
-                        {"analyticsKey", "installPingHost", "audienceMeasurementKey", "crashReportingKey", "location"},
+                        {"analyticsKey", "installPingHost", "audienceMeasurementKey", "crashReportingKey",
+                         "usageAnalyticsKey", "location"},
                         "app.", error))
             return std::nullopt;
         auto& o = config.outside;
@@ -200,6 +206,8 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
             !readKey(app, "audienceMeasurementKey", hex(16), "16 lower-case hex digits", o.audienceMeasurementKey,
                      error) ||
             !readKey(app, "crashReportingKey", hex(40), "40 lower-case hex digits", o.crashReportingKey, error) ||
+            !readKey(app, "usageAnalyticsKey", isUpperAlnum20, "20 upper-case letters and digits", o.usageAnalyticsKey,
+                     error) ||
             !readLocation(app, config.location, error))
             return std::nullopt;
     }
@@ -293,6 +301,7 @@ AppConfiguration AppConfiguration::forDemoService(const std::string& serviceBase
     config.outside.installPingHost = serviceBaseURL;
     config.outside.audienceMeasurementKey = "0123456789abcdef";
     config.outside.crashReportingKey = "0123456789abcdef0123456789abcdef01234567";
+    config.outside.usageAnalyticsKey = "DEMO0000000000000000";
     return config;
 }
 

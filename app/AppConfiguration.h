@@ -5,6 +5,7 @@
 //   {"service": {...the service's servers, see service/ServiceConfiguration.h...},
 //    "app": {"analyticsKey": 32 hex, "installPingHost": "https://host[:port]",
 //            "audienceMeasurementKey": 16 hex, "crashReportingKey": 40 hex,
+//            "usageAnalyticsKey": 20 upper-case letters and digits,
 //            "location": {"allowed": true|false, "latitude": -90..90, "longitude": -180..180}},
 //    "sharing": {"callbackSchemes": ["wb...", ...], "sinaAppKey": 10 digits, "sinaAppSecret": 32 hex,
 //                "sinaRedirectURI", "renrenAppId": 6 digits, "renrenApiKey", "renrenSecretKey": 32 hex,

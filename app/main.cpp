@@ -394,7 +394,8 @@ void configureOutsideServices(const std::optional<AppConfiguration>& config, con
         for (auto [from, to] : {std::pair{&o.analyticsKey, &outside.analyticsKey},
                                 std::pair{&o.installPingHost, &outside.installPingHost},
                                 std::pair{&o.audienceMeasurementKey, &outside.audienceMeasurementKey},
-                                std::pair{&o.crashReportingKey, &outside.crashReportingKey}}) {
+                                std::pair{&o.crashReportingKey, &outside.crashReportingKey},
+                                std::pair{&o.usageAnalyticsKey, &outside.usageAnalyticsKey}}) {
             if (!from->empty()) {
                 *to = *from;
             }

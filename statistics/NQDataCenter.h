@@ -100,12 +100,12 @@ public:
     static void setAnalyticsKey(std::string key);
 
     // The app delegate's user type (0 new installation, 1 upgrade, 2 neither), which the login record reports and
-    // a logout sets to 2. Installed at launch; uninstalled it reads 2.
+    // a logout sets to 2. Installed at launch; uninstalled it reads 2. Answers the access it replaces.
     struct UserTypeAccess {
         std::function<int()> get;
         std::function<void(int)> set;
     };
-    static void setUserTypeAccess(UserTypeAccess access);
+    static UserTypeAccess setUserTypeAccess(UserTypeAccess access);
 
     // ---- Records ----
     // Login (kind 0, sent, answers nullopt) or logout (kind 1, cached, answers the cache file's name); any other

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -425,8 +426,8 @@ void NQDataCenter::setAnalyticsKey(std::string key) {
     sender().analyticsKey = std::move(key);
 }
 
-void NQDataCenter::setUserTypeAccess(UserTypeAccess access) {
-    sender().userType = std::move(access);
+NQDataCenter::UserTypeAccess NQDataCenter::setUserTypeAccess(UserTypeAccess access) {
+    return std::exchange(sender().userType, std::move(access));
 }
 
 void NQDataCenter::addBasicStatics() {

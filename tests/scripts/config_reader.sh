@@ -28,4 +28,5 @@ expect_error "{\"app\": {\"installPingHost\": \"https://$long/\"}}" 'app.install
 expect_error "{\"sharing\": {\"callbackSchemes\": [\"$long/\"]}}" 'sharing.callbackSchemes must be'
 expect_error "{\"service\": {\"productCode\": $deep}}" 'config.json'
 expect_error '{"service": {"productCode": "x"}}' 'service.salts.feedback is missing'
+expect_error '{"app": {"usageAnalyticsKey": "lowercase00000000020"}}' 'app.usageAnalyticsKey must be'
 exit $failed

@@ -45,7 +45,9 @@ protected:
         SettingManager::saveStringValueToUserDefaultsForKey(ns::Value(kSession), SettingManager::kVirtualLoginUUIDKey);
     }
     void TearDown() override {
-        NQDataCenter::setUserTypeAccess({});
+        if (installedUserType) {
+            NQDataCenter::setUserTypeAccess(std::move(*installedUserType));
+        }
         NQApiClient::resetSharedClients();
     }
 
@@ -93,6 +95,7 @@ protected:
     ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
     demo::DemoService service;
     std::optional<ns::ScopedOverride<ServiceConfiguration>> config;
+    std::optional<NQDataCenter::UserTypeAccess> installedUserType; // the app's, put back after a test replaced it
 };
 
 TEST_F(StatisticsRecordsTest, AUserAction) {
@@ -271,7 +274,8 @@ TEST_F(StatisticsRecordsTest, NewFormatAdAndQueryRecords) {
 
 TEST_F(StatisticsRecordsTest, LoginLogoutAndEnvironment) {
     int userType = 0;
-    NQDataCenter::setUserTypeAccess({.get = [&] { return userType; }, .set = [&](int type) { userType = type; }});
+    installedUserType =
+        NQDataCenter::setUserTypeAccess({.get = [&] { return userType; }, .set = [&](int type) { userType = type; }});
     SettingManager::saveDoubleValueToUserDefaultsForKey(1'400'000'000.0, SettingManager::kVirtualLoginTimeKey);
     const Record login = one([] { EXPECT_EQ(NQDataCenter::addLoginData(0), std::nullopt); });
     EXPECT_EQ(login.flag, "lg");

@@ -184,6 +184,7 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     step("imageCache");
     ImageCacheManager::initCacheDirectory();
     step("basicStatistics");
+    NQDataCenter::setAnalyticsKey(outsideServices().usageAnalyticsKey);
     NQDataCenter::addBasicStatics();
 
     step("rootViewController");

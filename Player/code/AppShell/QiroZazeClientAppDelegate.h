@@ -40,6 +40,7 @@ public:
         std::string installPingHost;        // "scheme://host[:port]"
         std::string audienceMeasurementKey; // 16 lower-case hex digits
         std::string crashReportingKey;      // 40 lower-case hex digits
+        std::string usageAnalyticsKey;      // 20 upper-case letters and digits: the analytics session's key
     };
 
     QiroZazeClientAppDelegate();

@@ -12,7 +12,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Window.h"
-#include "tests/Player/code/AppShell/AppShellHarness.h"
+#include "tests/Player/code/AppShell/PlayingAppTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,35 +21,16 @@
 
 namespace {
 
-using appshelltest::AppShellHarness;
-
 bool isBlack(std::uint32_t argb) {
     return (argb & 0xffffffu) == 0;
 }
 
-class FloatingOverHomeTest : public ::testing::Test {
+class FloatingOverHomeTest : public appshelltest::PlayingAppTest {
 protected:
     void SetUp() override {
-        media::MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
-        demo::PlayRoutes::install(harness.service,
-                                  {(*harness.config)->salt("streamFile"), (*harness.config)->salt("liveStream"),
-                                   (*harness.config)->salt("voucher")});
-        // Launched by a push without a target, so the day's first recommendation stays away.
-        delegate = harness.launch(ns::Value::dictionaryOf(
-            {{QiroZazeClientAppDelegate::kRemoteNotificationLaunchKey, ns::Value::dictionaryOf({{"msgid", "1"}})}}));
+        PlayingAppTest::SetUp();
+        launchByPush();
     }
-    void TearDown() override {
-        NQPopMoviePlayerView::dismiss(false);
-        harness.clock.runUntilIdle();
-        media::MoviePlayerController::setPlayerOptions({});
-        EXPECT_TRUE(media::MoviePlayerController::waitForShutdowns(appshelltest::kIoCap));
-    }
-    bool shows(const std::string& text) const {
-        return ui::TestDriver::dumpTree(*delegate->window()).find(text) != std::string::npos;
-    }
-
-    AppShellHarness harness;
-    std::shared_ptr<QiroZazeClientAppDelegate> delegate;
 };
 
 TEST_F(FloatingOverHomeTest, TheFilmFloatsInTheCornerOverTheHomePage) {
@@ -57,16 +38,8 @@ TEST_F(FloatingOverHomeTest, TheFilmFloatsInTheCornerOverTheHomePage) {
     ASSERT_TRUE(harness.waitFor([&] { return shows("NQIndexMatrixCell"); })); // posters of the home page
 
     auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
-    container->refreshPopMoviePlayerWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(1, "100001", "200001", 0,
-                                                                                              "春潮往事", 7);
-    NQPopMoviePlayerView::show();
-    auto player = container->popMoivePlayer();
-    ASSERT_TRUE(harness.waitFor([&] {
-        auto view = player->moviePlayer()
-                        ? std::dynamic_pointer_cast<media::MovieView>(player->moviePlayer()->viewVideo())
-                        : nullptr;
-        return view && view->frameCount() > 0;
-    }));
+    auto player = playDemoFilm();
+    ASSERT_TRUE(player);
 
     player->NQPlayControlSwitchPlayerStyle(0);
     harness.clock.advance(0.5);

@@ -5,6 +5,7 @@
 #include "Utility/SettingManager.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "platform/foundation/Clock.h"
+#include "platform/sdk/Analytics.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/Toolbar.h"
 #include "platform/uikit/Window.h"
@@ -118,9 +119,13 @@ TEST_F(AppDelegateTest, ALaunchPushOpensItsTargetOnceTheBootScreenEnded) {
 }
 
 TEST_F(AppDelegateTest, InstallPingAndServerTimeReachTheService) {
-    QiroZazeClientAppDelegate::setOutsideServices(
-        {.analyticsKey = "0123456789abcdef0123456789abcdef", .installPingHost = harness.service.baseURL()});
+    QiroZazeClientAppDelegate::setOutsideServices({.analyticsKey = "0123456789abcdef0123456789abcdef",
+                                                   .installPingHost = harness.service.baseURL(),
+                                                   .usageAnalyticsKey = "TESTKEY0000000000020"});
+    sdk::Analytics::reset();
     auto delegate = harness.launch();
+    // The usage-analytics session started with its own configured key, not the install ping's.
+    EXPECT_EQ(sdk::Analytics::state().applicationKey, "TESTKEY0000000000020");
     EXPECT_TRUE(harness.service.waitForRequests("/ping/0123456789abcdef0123456789abcdef/", 1, appshelltest::kIoCap));
     const auto log = harness.service.requestLog();
     bool pinged = false;

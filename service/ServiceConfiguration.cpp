@@ -102,6 +102,9 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::forDemoService(const
     config->playUrlMergeHost_ = host;
     config->multiScreenHost_ = host;
     config->logUploadHost_ = host;
+    config->accountHost_ = host;
+    config->accountWebDomain_ = "demo.qiro";
+    config->passwordResetSmsNumber_ = "1065 0000 0000";
     config->multiScreenServerAddress_ = "127.0.0.1";
     config->productCode_ = "demo0001";
     config->salts_ = demoSalts();
@@ -153,6 +156,9 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
                                         "playUrlMergeHost",
                                         "multiScreenHost",
                                         "logUploadHost",
+                                        "accountHost",
+                                        "accountWebDomain",
+                                        "passwordResetSmsNumber",
                                         "multiScreenLinkPort",
                                         "multiScreenServerAddress",
                                         "productCode",
@@ -168,6 +174,7 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
     std::string mergeHost = config->playUrlMergeHost_;
     std::string multiScreenHost = config->multiScreenHost_;
     std::string logUploadHost = config->logUploadHost_;
+    std::string accountHost = config->accountHost_;
     if (!readBaseList(service, "staticBases", config->staticBases_, error) ||
         !readBaseList(service, "dynamicBases", config->dynamicBases_, error) ||
         !readBase(service, "testBase", config->testBase_, error) ||
@@ -176,7 +183,8 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
         !readBase(service, "dataCollectionTestHost", dataTestHost, error) ||
         !readBase(service, "playUrlMergeHost", mergeHost, error) ||
         !readBase(service, "multiScreenHost", multiScreenHost, error) ||
-        !readBase(service, "logUploadHost", logUploadHost, error)) {
+        !readBase(service, "logUploadHost", logUploadHost, error) ||
+        !readBase(service, "accountHost", accountHost, error)) {
         return nullptr;
     }
     config->setDataCollectionHost(dataHost);
@@ -184,6 +192,17 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
     config->setPlayUrlMergeHost(mergeHost);
     config->setMultiScreenHost(multiScreenHost);
     config->setLogUploadHost(logUploadHost);
+    config->setAccountHost(accountHost);
+    for (auto [key, field] : {std::pair{"accountWebDomain", &config->accountWebDomain_},
+                              std::pair{"passwordResetSmsNumber", &config->passwordResetSmsNumber_}}) {
+        if (ns::Value text = service.value(key); text.exists()) {
+            if (!text.isText() || text.text().empty()) {
+                fail(error, std::string("service.") + key + " must be a non-empty text");
+                return nullptr;
+            }
+            *field = text.text();
+        }
+    }
     if (ns::Value port = service.value("multiScreenLinkPort"); port.exists()) {
         if (!port.isInteger() || port.integerValue() < 1 || port.integerValue() > 65535) {
             fail(error, "service.multiScreenLinkPort must be a port number from 1 to 65535");

@@ -13,7 +13,8 @@
 //   {"service": {"staticBases": [7 base URLs], "dynamicBases": [7 base URLs], "testBase": URL,
 //                "recommendationReplacementBase": URL, "dataCollectionHost": "https://host[:port]",
 //                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "multiScreenHost": ...,
-//                "logUploadHost": ..., "multiScreenLinkPort": 1-65535, "multiScreenServerAddress": host,
+//                "logUploadHost": ..., "accountHost": ..., "multiScreenLinkPort": 1-65535,
+//                "multiScreenServerAddress": host, "accountWebDomain": text, "passwordResetSmsNumber": text,
 //                "productCode": text,
 //                "salts": {"streamFile": .., "liveStream": .., "idfaReport": .., "scanLogin": .., "loginSign": ..,
 //                          "feedback": .., "voucher": .., "logUpload": ..}}}
@@ -76,6 +77,15 @@ public:
     // The host that takes problem reports with the error log, at its root.
     void setLogUploadHost(std::string host) { logUploadHost_ = trimSlash(std::move(host)); }
     std::string logUploadBase() const; // host + "/"
+    // The account service's web pages (external-account authorisation, user agreement, password recovery), at the
+    // host's root; the web domain named in the login page's forgotten-password line; the SMS number that takes
+    // password resets, as shown to the user.
+    void setAccountHost(std::string host) { accountHost_ = trimSlash(std::move(host)); }
+    const std::string& accountHost() const { return accountHost_; }
+    const std::string& accountWebDomain() const { return accountWebDomain_; }
+    void setAccountWebDomain(std::string domain) { accountWebDomain_ = std::move(domain); }
+    const std::string& passwordResetSmsNumber() const { return passwordResetSmsNumber_; }
+    void setPasswordResetSmsNumber(std::string number) { passwordResetSmsNumber_ = std::move(number); }
     // The four bases on which request paths keep every character a URL may hold as given.
     bool isDataCollectionBase(const std::string& base) const;
 
@@ -97,6 +107,9 @@ private:
     std::string playUrlMergeHost_;
     std::string multiScreenHost_;
     std::string logUploadHost_;
+    std::string accountHost_;
+    std::string accountWebDomain_;
+    std::string passwordResetSmsNumber_;
     int multiScreenLinkPort_ = 8080;
     std::string multiScreenServerAddress_;
     std::string productCode_;

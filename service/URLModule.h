@@ -41,6 +41,7 @@ struct URLModule {
         kAudit = 60,            // the audit switch
         kAlertMessage = 62,     // the server's alert texts
         kUpgrade = 64,          // the upgrade check
+        kThirdPartyLogin = 66,  // this device logged in through an external account
         kLogin = 67,            // the password login (a signed form)
         kRegister = 68,         // a new user (a form)
         kEntitlement = 69,      // the user's services

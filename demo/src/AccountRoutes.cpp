@@ -39,6 +39,9 @@ std::shared_ptr<AccountRoutes> AccountRoutes::install(DemoService& service, std:
          5000},
         {kExpiredId, "demo_expired", kExpiredEmail, kExpiredMobile, kExpiredPassword, "老会员", started - 10 * 86400,
          false, 0},
+        // Known only through their external accounts: no login name or password of this service.
+        {kWeiboUserId, "weibo_7101", "", "", "", "微博观众", 0, false, 0},
+        {kQQUserId, "qq_7102", "", "", "", "QQ观众", 0, false, 0},
     };
     for (const User& user : users) {
         routes->users_[user.uid] = user;
@@ -52,6 +55,23 @@ std::shared_ptr<AccountRoutes> AccountRoutes::install(DemoService& service, std:
     };
     service.addRoute("*", std::move(pathPattern),
                      [routes](const Request& request, Response& response) { routes->handle(request, response); });
+    service.addRoute("GET", "/oauth/app(sina|qq)", [routes](const Request& request, Response& response) {
+        routes->answerAuthorisationPage(request.path.ends_with("sina") ? "sina" : "qq", response);
+    });
+    service.addRoute("GET", "/oauth/authorize", [routes](const Request& request, Response& response) {
+        routes->answerAuthorise(request, response);
+    });
+    service.addRoute("GET", "/oauth/app(sina|qq)callbackdata", [routes](const Request& request, Response& response) {
+        routes->answerCallback(request, response);
+    });
+    service.addRoute("GET", "/user/(protocol|backpwdemail)", [](const Request& request, Response& response) {
+        const bool agreement = request.path.ends_with("protocol");
+        response.contentType = "text/html; charset=utf-8";
+        response.body = agreement ? "<html><head><title>悦映服务使用协议</title></head><body><p>欢迎使用悦映视频。"
+                                    "本协议是您与悦映之间关于使用悦映服务的约定。</p></body></html>"
+                                  : "<html><head><title>邮箱找回</title></head><body><p>请输入注册邮箱，"
+                                    "我们将向该邮箱发送重设密码的链接。</p></body></html>";
+    });
     return routes;
 }
 
@@ -118,6 +138,8 @@ void AccountRoutes::handle(const Request& request, Response& response) {
         answerPayResult(request, response);
     } else if (act == "sale") {
         answerOrders(request, response);
+    } else if (act == "thirdUserLogin") {
+        answerThirdUserLogin(request, response);
     } else {
         response.passOn = true;
     }
@@ -197,7 +219,7 @@ void AccountRoutes::answerLogin(const Request& request, Response& response) {
     }
     std::lock_guard lock(mutex_);
     const User* user = userByLoginName(name);
-    if (!user || user->password != password) {
+    if (!user || user->password.empty() || user->password != password) {
         say("login refused: wrong name or password");
         answerError(response, "1002", "用户名或密码错误");
         return;
@@ -252,7 +274,9 @@ void AccountRoutes::answerSMS(const Request& request, Response& response) {
     std::string code;
     {
         std::lock_guard lock(mutex_);
-        code = std::to_string(100000 + (std::hash<std::string>{}(ns::newUUIDString()) % 900000));
+        code = mobile.starts_with("1860000")
+                   ? std::string(kFixedSmsCode)
+                   : std::to_string(100000 + (std::hash<std::string>{}(ns::newUUIDString()) % 900000));
         smsCodes_[mobile] = code;
     }
     say("SMS code for " + mobile + ": " + code);
@@ -479,6 +503,56 @@ void AccountRoutes::answerOrders(const Request& request, Response& response) {
         }
     }
     answer(response, ns::Value::dictionaryOf({{"total", std::to_string(data.count())}, {"data", data}}));
+}
+
+// --- external-account login ---
+
+void AccountRoutes::answerAuthorisationPage(const std::string& via, Response& response) {
+    const std::string service = via == "sina" ? "新浪微博" : "QQ";
+    response.contentType = "text/html; charset=utf-8";
+    response.body = "<html><head><title>" + service + "账号登录</title></head><body><p>悦映视频将使用你的" + service +
+                    "账号登录。</p><p><a href=\"/oauth/authorize?via=" + via + "\">授权并登录</a></p></body></html>";
+}
+
+void AccountRoutes::answerAuthorise(const Request& request, Response& response) {
+    const std::string via = request.param("via");
+    if (via != "sina" && via != "qq") {
+        response.status = 400;
+        response.body = "unknown service";
+        return;
+    }
+    const std::string code = ns::md5Hex(ns::newUUIDString());
+    {
+        std::lock_guard lock(mutex_);
+        authorisationCodes_[code] = via == "sina" ? kWeiboUserId : kQQUserId;
+    }
+    response.status = 302;
+    response.setHeader("Location", "/oauth/app" + via + "callbackdata?code=" + code);
+}
+
+void AccountRoutes::answerCallback(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    auto it = authorisationCodes_.find(request.param("code"));
+    if (it == authorisationCodes_.end()) {
+        answer(response, ns::Value::dictionaryOf({{"status", "0"}, {"message", "授权已失效"}}));
+        return;
+    }
+    const User& user = users_.at(it->second);
+    authorisationCodes_.erase(it);
+    const std::string token = ns::md5Hex(ns::newUUIDString() + user.uid);
+    tickets_[token] = {user.uid, now() + ticketLifetime_};
+    say("user " + user.uid + " logged in through an external account");
+    answer(response, ns::Value::dictionaryOf({{"status", "1"}, {"bean", bean(user)}, {"sso_tk", token}}));
+}
+
+void AccountRoutes::answerThirdUserLogin(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    bool known = false;
+    const User* user = userOfTicket(request.param("tk"), &known);
+    if (user) {
+        say("user " + user->uid + ": a device logged in through an external account");
+    }
+    answer(response, ns::Value::dictionaryOf({{"status", user ? "1" : "0"}}));
 }
 
 } // namespace demo

@@ -12,7 +12,10 @@
 //   GET  getUserByTk       tk: {"status": "1", "bean": the user} for a valid ticket, {"status": "0"} for an
 //                          expired one; tokens never issued pass on
 //   GET  checkMobileExists / checkEmailExists   {"errorCode": "0", "bean": {"result": 1 registered or 0}}
-//   GET  s_sendMobile      mobile: {"code": 200} and a six-digit code, told to `log` (the demo's SMS)
+//   GET  s_sendMobile      mobile: {"code": 200} and a six-digit code, told to `log` (the demo's SMS); the
+//                          numbers 18600000000-18600009999 always get kFixedSmsCode, for scripted runs
+//   GET  thirdUserLogin    tk devid: {"status": "1"} for a valid ticket (a device logged in through an external
+//                          account, told to `log`), else {"status": "0"}
 //   POST addUser           email or mobile (with the SMS code as vcode), password of 6 to 16 characters
 //   GET  sendBindEmail, POST modifyMobile, POST modifyPwd (oldpwd, newpwd): uid and tk of a valid ticket,
 //                          else errorCode "1020"; {"status": "1", "errorCode": "0"} when done
@@ -23,6 +26,14 @@
 //                          the order's, "1003" too few points, "9001" no such unpaid order of the user
 //   GET  getPayResult merOrder: {"stat": "00"} once paid, else "01"
 //   GET  sale uname: {"total", "data": the user's orders, newest last}
+//
+// The external-account login, on the service's root (the account host of the demo configuration):
+//   GET /oauth/appsina, /oauth/appqq   the authorisation page: a link "授权并登录" to /oauth/authorize?via=sina|qq
+//   GET /oauth/authorize via           302 to /oauth/app<via>callbackdata?code=<one-time code>
+//   GET /oauth/appsinacallbackdata, /oauth/appqqcallbackdata  code: the login as JSON, {"status": "1", "bean": the
+//                          user, "sso_tk": a new ticket}; a code used or never issued {"status": "0"}
+//   GET /user/protocol, /user/backpwdemail   the user agreement and the password recovery page
+// The external users are 7101 (Sina Weibo, nickname "微博观众") and 7102 (QQ, nickname "QQ观众").
 //
 // Users (login name / password):
 //   13800138000 or user@demo.qiro    / demo1234   a plain user (uid 7002) with no nickname
@@ -65,6 +76,9 @@ public:
     static constexpr const char* kExpiredEmail = "expired@demo.qiro";
     static constexpr const char* kExpiredPassword = "old12345";
     static constexpr const char* kExpiredId = "7004";
+    static constexpr const char* kWeiboUserId = "7101";
+    static constexpr const char* kQQUserId = "7102";
+    static constexpr const char* kFixedSmsCode = "246810";
     static constexpr std::int64_t kDefaultTicketLifetime = 7 * 86400;
 
     struct Order {
@@ -121,6 +135,10 @@ private:
     void answerPay(const Request& request, Response& response);
     void answerPayResult(const Request& request, Response& response);
     void answerOrders(const Request& request, Response& response);
+    void answerThirdUserLogin(const Request& request, Response& response);
+    void answerAuthorisationPage(const std::string& via, Response& response);
+    void answerAuthorise(const Request& request, Response& response);
+    void answerCallback(const Request& request, Response& response);
     // The user of a valid ticket; nullptr for an unknown or expired one (`known` tells which).
     const User* userOfTicket(const std::string& token, bool* known) const; // mutex_ held
     User* userByLoginName(const std::string& name);                        // mutex_ held
@@ -131,11 +149,12 @@ private:
     std::string salt_;
     Log log_;
     mutable std::mutex mutex_;
-    std::map<std::string, User> users_;                    // by uid; mutex_
-    std::map<std::string, Ticket> tickets_;                // by token; mutex_
-    std::int64_t ticketLifetime_ = kDefaultTicketLifetime; // mutex_
-    std::map<std::string, std::string> smsCodes_;          // by mobile; mutex_
-    std::vector<Order> orders_;                            // oldest first; mutex_
+    std::map<std::string, User> users_;                     // by uid; mutex_
+    std::map<std::string, Ticket> tickets_;                 // by token; mutex_
+    std::int64_t ticketLifetime_ = kDefaultTicketLifetime;  // mutex_
+    std::map<std::string, std::string> smsCodes_;           // by mobile; mutex_
+    std::vector<Order> orders_;                             // oldest first; mutex_
+    std::map<std::string, std::string> authorisationCodes_; // one-time code -> uid; mutex_
 };
 
 } // namespace demo

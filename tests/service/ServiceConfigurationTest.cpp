@@ -51,6 +51,7 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
                     "multiScreenHost": "http://tv.example:81/", "multiScreenLinkPort": 9000,
                     "multiScreenServerAddress": "devices.example",
                     "logUploadHost": "https://logs.example/",
+                    "accountHost": "https://passport.example/", "accountWebDomain": "www.example",
                     "productCode": "real-code",
                     "salts": {"streamFile": "Abcdefghij1234", "liveStream": "a", "idfaReport": "b",
                               "scanLogin": "c", "loginSign": "d", "feedback": "e", "voucher": "f",
@@ -73,6 +74,9 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
     EXPECT_EQ(config->salt("streamFile"), "Abcdefghij1234");
     EXPECT_EQ(config->salt("voucher"), "f");
     EXPECT_EQ(config->logUploadBase(), "https://logs.example/");
+    EXPECT_EQ(config->accountHost(), "https://passport.example");
+    EXPECT_EQ(config->accountWebDomain(), "www.example");
+    EXPECT_EQ(config->passwordResetSmsNumber(), "1065 0000 0000") << "the demo's number where none is given";
 
     auto none = ServiceConfiguration::loadFromJSONText("{}", kDemo);
     ASSERT_TRUE(none);
@@ -96,6 +100,8 @@ TEST(ServiceConfigurationTest, BadFilesAreRefusedWithAReason) {
         {R"({"service": {"multiScreenLinkPort": 0}})", "multiScreenLinkPort"},
         {R"({"service": {"multiScreenLinkPort": "8080"}})", "multiScreenLinkPort"},
         {R"({"service": {"multiScreenServerAddress": ""}})", "multiScreenServerAddress"},
+        {R"({"service": {"accountHost": "javascript:void"}})", "accountHost"},
+        {R"({"service": {"passwordResetSmsNumber": 10650000}})", "passwordResetSmsNumber"},
         {R"({"service": {"salts": {"feedback": 5}}})", "salts.feedback"},
         {R"({"service": {"productcode": "x"}})", "unknown key service.productcode"},
         // every salt the service shares is given; none falls back to the demo's

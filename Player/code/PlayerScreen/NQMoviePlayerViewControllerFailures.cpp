@@ -322,7 +322,7 @@ void NQMoviePlayerViewController::NQPlayControlLogin() {
     NQPlayControlBegin();
     interruptForPopUp();
     loginPopView_ = std::make_shared<NQCustomPopViewWithNavigator>(ui::Rect(0, 0, 697, 603));
-    auto login = std::make_shared<NQLoginViewController>();
+    auto login = ns::make<NQLoginViewController>();
     login->setDelegate(ns::weakSelf<NQLoginViewControllerDelegate>(this));
     loginPopView_->setDelegate(ns::weakSelf<NQCustomPopViewWithNavigatorDelegate>(this));
     loginPopView_->showWithRootViewControllerWithAnimated(login, true);

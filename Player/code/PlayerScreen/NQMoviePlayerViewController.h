@@ -61,6 +61,7 @@ class NQPlayerToolBarDelegate;
 class NQPlayControlTopView;
 class NQPushToTvProcess;
 class MovieInfo;
+class NQPopMovieDetailView;
 
 inline constexpr const char* kNQRefreshAfterPlayerBackNotification = "NQRefreshAfterPlayerBackNotification";
 inline constexpr const char* kShowToastNotification = "showToast";
@@ -447,6 +448,8 @@ private:
     // What the detail pop-up opens: the album's id with type "1" when the process knows one, else the playing
     // video's with "3" (blank when there is none).
     std::pair<std::string, std::string> detailIdAndType() const;
+    // The album's detail pop-up in its share view, with the share text and address of `video`.
+    std::shared_ptr<NQPopMovieDetailView> openDetailShareView(const std::shared_ptr<VideoModel>& video);
     // The behind panel and the full-screen episode pane after a download was queued or deleted.
     void refreshEpisodePanesForDownload(int page);
     // Ads: the merged ads' start from the ready step, their steps on each tick, the tap on the picture (true

@@ -6,6 +6,7 @@
 #include "DownloadManager/NQFileDownloadManager.h"
 #include "MultiScreen/NQPushToTvProcess.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Detail/MovieDetailViewController.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/MyPage/NQScanLogin.h"
 #include "Player/code/MyPage/PushCommand.h"
@@ -313,12 +314,15 @@ void NQMoviePlayerViewController::NQPlayControlShare(int platform) {
     playProcess_->share(platform);
 }
 
-void NQMoviePlayerViewController::NQPlayProcessShareToWithVideoModel(int /*shareType*/,
-                                                                     const std::shared_ptr<VideoModel>& /*video*/) {
+void NQMoviePlayerViewController::NQPlayProcessShareToWithVideoModel(int shareType,
+                                                                     const std::shared_ptr<VideoModel>& video) {
     if (playerStyle_ == 1)
         NQPlayControlSwitchPlayerStyle(0);
-    // The share composer is not part of this build: the share ends here, nothing sent.
-    ns::log::info("the share composer is not available");
+    // The composer lives in the album's detail pop-up: it opens there over the player with the video's share text,
+    // and the pop-up sends the share and hears its result. The film goes on meanwhile.
+    if (const auto popUp = openDetailShareView(video); popUp && popUp->window()) {
+        popUp->page()->weiBoSharePlatformLoginSuccShareContent(shareType, "");
+    }
     playProcess_->shareProcessFinished();
 }
 
@@ -335,24 +339,29 @@ std::pair<std::string, std::string> NQMoviePlayerViewController::detailIdAndType
 }
 
 void NQMoviePlayerViewController::NQPlayControlShareZAze() {
+    const auto popUp = openDetailShareView(playProcess_->playingInfo()->video());
+    // A pop-up that could not open never closes either: the button must not stay pressed.
+    if (!popUp->window() && viewTopPlayControl_) {
+        viewTopPlayControl_->updateShareButtonImage("md_share_normal.png");
+    }
+}
+
+std::shared_ptr<NQPopMovieDetailView>
+NQMoviePlayerViewController::openDetailShareView(const std::shared_ptr<VideoModel>& video) {
     auto popUp = NQPopMovieDetailView::sharedPopMovieDetailView();
     if (const auto& detail = playProcess_->movieDetail()) {
         popUp->setWithMovieDetailData(detail);
     } else if (const auto [id, type] = detailIdAndType(); !isBlankString(id)) {
         popUp->setMovieIDAndTypeAndTitleAndAlbumScore(id, type, "", "");
     }
-    const auto& video = playProcess_->playingInfo()->video();
     const std::string name = video ? video->nameCn().value_or("") : "";
     const std::string vid = video ? video->id().value_or("") : "";
     popUp->setShareJujiDetailInfoAndShareUrl(
         NQCommonMethod::shareTextForVPlayVideoWithVideoIdNeedAppendUrl(name, vid, false),
         NQCommonMethod::playUrlForVPlayVideo(vid));
     popUp->show(true);
-    const bool shown = popUp->window() != nullptr;
     popUp->transitionToViewShare();
-    // A pop-up that could not open never closes either: the button must not stay pressed.
-    if (!shown && viewTopPlayControl_)
-        viewTopPlayControl_->updateShareButtonImage("md_share_normal.png");
+    return popUp;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

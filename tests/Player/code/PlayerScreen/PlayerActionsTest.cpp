@@ -10,6 +10,7 @@
 #include <set>
 
 #include "DownloadManager/NQDownloadCommand.h"
+#include "Player/code/Detail/MovieDetailViewController.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
@@ -21,6 +22,7 @@
 #include "Utility/SqlDBHelper.h"
 #include "Utility/TVUpdatePush.h"
 #include "WeiBo/NQCommonMethod.h"
+#include "WeiBo/NQWeiboComposerView.h"
 #include "WeiBo/WeiBoSharedDelegate.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "demo/src/ActionRoutes.h"
@@ -312,9 +314,12 @@ public:
 };
 
 // A share from the panel behind the player interrupts playback; when the process goes on to the composer a
-// full-screen player turns to half screen, and the end of the share resumes. A platform that cannot log in ends
-// the share when its alert is dismissed.
+// full-screen player turns to half screen, the composer opens in the album's detail pop-up with the playing
+// video's share text (the pop-up sends it and hears the result), and playback resumes. A platform that cannot
+// log in ends the share when its alert is dismissed.
 TEST_F(PlayerActionsTest, TheShareFlowTurnsToHalfScreenAndResumesAtTheEnd) {
+    auto popUp = std::make_shared<NQPopMovieDetailView>();
+    ns::ScopedOverride<NQPopMovieDetailView> popUpScope(popUp);
     auto player = playAlbum();
     ASSERT_TRUE(player);
     ASSERT_EQ(player->playerStyle(), 1);
@@ -324,7 +329,16 @@ TEST_F(PlayerActionsTest, TheShareFlowTurnsToHalfScreenAndResumesAtTheEnd) {
         EXPECT_EQ(player->playerStyle(), 0);
         EXPECT_EQ(player->playInterruptFlag() & 2u, 0u);
         EXPECT_TRUE(WeiboSharedEngine::sharedWeiboSharedEngine()->getSelStatusByShareType(2));
+        EXPECT_TRUE(popUp->window());
+        EXPECT_EQ(popUp->movieDetail(), player->playProcess()->movieDetail());
+        const auto& composer = popUp->page()->composerView();
+        ASSERT_TRUE(composer);
+        EXPECT_EQ(composer->shareType(), 2);
+        EXPECT_EQ(composer->appendText().rfind("我正在看#", 0), 0u) << composer->appendText();
+        EXPECT_EQ(WeiboSharedEngine::sharedWeiboSharedEngine()->resultDelegate().get(),
+                  static_cast<WeiBoSharedDelegate*>(popUp->page().get()));
     }
+    popUp->close(false);
 
     // The platform refuses the login (its answer comes on the main loop): "登录失败！", and the share ends with the
     // alert.

@@ -105,6 +105,29 @@ qr_scan_login)
     [ $status -eq 0 ] || printf '%s\n' "$err" | grep -v 'http: ' | tail -20
     exit $status
     ;;
+login)
+    # SCRIPT_PASSWORD SCRIPT_REGISTER SCRIPT_EXTERNAL, each from a fresh data folder: the demo account service
+    # logs the refusal and the logins (a new phone user, the Sina Weibo user with its device report).
+    status=0
+    for script in "$@"; do
+        rm -rf e2e-login-home
+        err=$(QIRO_LOG=info "$qiro" --real-clock --home e2e-login-home --script "$script" 2>&1 >/dev/null) || {
+            echo "$script failed"
+            printf '%s\n' "$err" | grep -v 'http: ' | tail -20
+            status=1
+        }
+        log="$log$err"
+    done
+    rm -rf e2e-login-home
+    told() { printf '%s\n' "$log" | grep -q "$1" || { echo "the demo accounts did not log: $1"; status=1; }; }
+    told 'demo accounts: login refused: wrong name or password'
+    told 'demo accounts: user 7002 logged in'
+    told 'demo accounts: user 8[0-9]* registered'
+    told 'demo accounts: user 8[0-9]* logged in'
+    told 'demo accounts: user 7101 logged in through an external account'
+    told 'demo accounts: user 7101: a device logged in through an external account'
+    exit $status
+    ;;
 catalogue_home_channel)
     # The player opened from a poster shows its picture.
     rm -rf e2e-catalogue-home e2e-catalogue_player.png

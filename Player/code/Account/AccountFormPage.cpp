@@ -45,11 +45,11 @@ void AccountFormPage::observe(const std::shared_ptr<NQTextField>& field) {
 
 void AccountFormPage::textFieldDidBeginEditing(ui::TextField&) {
     const ui::Rect content = viewContent()->frame();
-    viewContent()->setContentSize(ui::Size(content.width(), content.height() + kKeyboardRoom));
+    viewContent()->setContentSize(ui::Size{content.width(), content.height() + kKeyboardRoom});
 }
 
 void AccountFormPage::textFieldDidEndEditing(ui::TextField&) {
-    viewContent()->setContentSize(ui::Size(0, 0));
+    viewContent()->setContentSize(ui::Size{0, 0});
 }
 
 void AccountFormPage::addCompletionList(const ui::Rect& frame) {
@@ -81,7 +81,8 @@ void AccountFormPage::showCompletions(bool show) {
 
 std::shared_ptr<ui::TableViewCell> AccountFormPage::completionCell(ui::TableView& table, const std::string& identifier,
                                                                    int row) {
-    auto cell = account_form::formCell(table, identifier, row, static_cast<int>(arrayFilterEmail_.size()));
+    auto cell = account_form::formCell(table, identifier, row, static_cast<int>(arrayFilterEmail_.size()),
+                                       account_form::RowContent::Text);
     const auto index = static_cast<std::size_t>(row);
     cell->textLabel()->setTextColor(account_form::darkText());
     cell->textLabel()->setFont(ui::Font::systemFont(16));

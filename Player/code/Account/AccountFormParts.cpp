@@ -57,14 +57,17 @@ std::shared_ptr<NQTextField> makeField(double tableWidth, const std::string& pla
     return field;
 }
 
-std::shared_ptr<ui::TableViewCell> formCell(ui::TableView& table, const std::string& identifier, int row, int rows) {
+std::shared_ptr<ui::TableViewCell> formCell(ui::TableView& table, const std::string& identifier, int row, int rows,
+                                            RowContent content) {
     auto cell = table.dequeueReusableCellWithIdentifier(identifier);
     if (!cell) {
         cell = std::make_shared<NQTableViewCellWithCustomSeparator>(ui::TableViewCellStyle::Default, identifier);
     }
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(ui::Color::clearColor());
-    removeSubViews(*cell->contentView());
+    if (content == RowContent::Field) {
+        removeSubViews(*cell->contentView());
+    }
     if (auto custom = std::dynamic_pointer_cast<NQTableViewCellWithCustomSeparator>(cell);
         custom && custom->viewSeparator()) {
         custom->viewSeparator()->setFrame(ui::Rect(0, kRowHeight - 1, table.frame().width(), 1));

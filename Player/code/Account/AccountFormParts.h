@@ -58,8 +58,11 @@ std::shared_ptr<NQTableViewWithShadow> makeCompletionList(const ui::Rect& frame)
 // A form field at (10, 0, width - 20, 46): clear, vertically centred, dark text in system font 16, left aligned,
 // clear button while editing, return key only with text.
 std::shared_ptr<NQTextField> makeField(double tableWidth, const std::string& placeholder);
-// The row's cell (reused by `identifier` or made), emptied, with its separator under the row, hidden on the last.
-std::shared_ptr<ui::TableViewCell> formCell(ui::TableView& table, const std::string& identifier, int row, int rows);
+// The row's cell (reused by `identifier` or made) with its separator under the row, hidden on the last. A field
+// row's content view is emptied for its field; a text row keeps its text label.
+enum class RowContent { Field, Text };
+std::shared_ptr<ui::TableViewCell> formCell(ui::TableView& table, const std::string& identifier, int row, int rows,
+                                            RowContent content);
 // An outlined button: `colour` border and title, white title and a filled background when highlighted.
 std::shared_ptr<NQUIButton> makeOutlinedButton(const ui::Rect& frame, const std::string& title, const ui::Color& colour,
                                                double fontSize);

@@ -78,6 +78,9 @@ void NQLoginViewController::loadView() {
     forgotButton_->setTitleForState("忘记密码？请去" + ServiceConfiguration::shared()->accountWebDomain() + "找回",
                                     ui::ControlStateNormal);
     forgotButton_->titleLabel()->setFont(ui::Font::systemFont(15));
+    // A long web domain shrinks the line rather than losing its end.
+    forgotButton_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    forgotButton_->titleLabel()->setMinimumFontSize(10);
     forgotButton_->setTitleColorForState(greyText(), ui::ControlStateNormal);
     content->addSubview(forgotButton_);
 
@@ -289,7 +292,7 @@ std::shared_ptr<ui::TableViewCell> NQLoginViewController::tableViewCellForRowAtI
     if (isCompletionList(table)) {
         return completionCell(*table, kCellId, path.row);
     }
-    auto cell = formCell(*table, kCellId, path.row, 2);
+    auto cell = formCell(*table, kCellId, path.row, 2, RowContent::Field);
     cell->contentView()->addSubview(path.row == 0 ? textFieldUsr_ : textFieldPwd_);
     return cell;
 }

@@ -213,7 +213,7 @@ std::shared_ptr<ui::TableViewCell> NQRegisterByEmailViewController::tableViewCel
     if (isCompletionList(table)) {
         return completionCell(*table, kCellId, path.row);
     }
-    auto cell = formCell(*table, kCellId, path.row, 3);
+    auto cell = formCell(*table, kCellId, path.row, 3, RowContent::Field);
     const auto& field = path.row == 0 ? textFieldUserId_ : path.row == 1 ? textFieldPassword_ : textFieldPwdConfirm_;
     cell->contentView()->addSubview(field);
     return cell;

@@ -109,7 +109,7 @@ void NQRegisterByPhoneViewController::viewWillAppear(bool animated) {
     AccountFormPage::viewWillAppear(animated);
     auto center = ns::NotificationCenter::shared();
     center->addObserver(ns::weakSelf(this), ui::KeyboardWillShowNotification, nullptr, [this](const ns::Notification&) {
-        viewContent()->setContentOffsetAnimated(ui::Point(0, formFieldEditing() ? kKeyboardScroll : 0), true);
+        viewContent()->setContentOffsetAnimated(ui::Point{0, formFieldEditing() ? kKeyboardScroll : 0}, true);
     });
     center->addObserver(ns::weakSelf(this), ui::KeyboardDidHideNotification, nullptr, [this](const ns::Notification&) {
         viewContent()->setContentOffsetAnimated({0, 0}, true);
@@ -288,7 +288,7 @@ double NQRegisterByPhoneViewController::tableViewHeightForRowAtIndexPath(ui::Tab
 
 std::shared_ptr<ui::TableViewCell> NQRegisterByPhoneViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                                                    ns::IndexPath path) {
-    auto cell = formCell(*table, kCellId, path.row, 3);
+    auto cell = formCell(*table, kCellId, path.row, 3, RowContent::Field);
     const auto& field = path.row == 0 ? textFieldAuthCode_ : path.row == 1 ? textFieldPassword_ : textFieldPwdConfirm_;
     cell->contentView()->addSubview(field);
     return cell;

@@ -33,7 +33,7 @@ double NQRegisterViewController::tableViewHeightForRowAtIndexPath(ui::TableView*
 
 std::shared_ptr<ui::TableViewCell> NQRegisterViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                                             ns::IndexPath path) {
-    auto cell = formCell(*table, "registerSelectCell", path.row, 2);
+    auto cell = formCell(*table, "registerSelectCell", path.row, 2, RowContent::Text);
     cell->textLabel()->setTextColor(darkText());
     cell->textLabel()->setFont(ui::Font::systemFont(16));
     cell->textLabel()->setText(path.row == 0 ? " 手机注册" : " 邮箱注册");

@@ -67,7 +67,7 @@ double NQResetPasswordViewController::tableViewHeightForRowAtIndexPath(ui::Table
 
 std::shared_ptr<ui::TableViewCell> NQResetPasswordViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                                                  ns::IndexPath path) {
-    auto cell = formCell(*table, "resetPasswordCell", path.row, 2);
+    auto cell = formCell(*table, "resetPasswordCell", path.row, 2, RowContent::Text);
     cell->textLabel()->setTextColor(darkText());
     cell->textLabel()->setFont(ui::Font::systemFont(16));
     cell->textLabel()->setText(path.row == 0 ? " 发送短信找回" : " 邮箱找回");

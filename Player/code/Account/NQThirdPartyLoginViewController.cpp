@@ -112,7 +112,7 @@ void NQThirdPartyLoginViewController::showRequestFailView() {
         const ui::Rect bounds = view()->bounds();
         viewRequestFail_ = std::make_shared<ui::View>(ui::Rect(0, 0, 290, 50));
         viewRequestFail_->setBackgroundColor(ui::Color::clearColor());
-        viewRequestFail_->setCenter(ui::Point(bounds.width() / 2, (bounds.height() - 56) / 2));
+        viewRequestFail_->setCenter(ui::Point{bounds.width() / 2, (bounds.height() - 56) / 2});
         auto picture = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 50, 50));
         picture->setImage(ui::Image::imageNamed("common_nodata_tips.png"));
         viewRequestFail_->addSubview(picture);

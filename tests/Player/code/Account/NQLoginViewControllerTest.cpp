@@ -117,6 +117,9 @@ TEST_F(AccountPagesTest, EmailCompletionsFollowTheTypedDomain) {
     for (const auto& completion : login->arrayFilterEmail()) {
         EXPECT_TRUE(completion.starts_with("fan@q")) << completion;
     }
+    EXPECT_NE(ui::TestDriver::dumpTree(*login->tableViewRelatedEmail()).find(login->arrayFilterEmail().front()),
+              std::string::npos)
+        << "the rows show the completions";
     EXPECT_FALSE(login->viewContent()->bounces());
 
     // Deleting back over the "@" hides the list.

@@ -95,6 +95,9 @@ protected:
             return nullptr;
         }
         EXPECT_EQ(chooser->lblTitle()->text(), "注册");
+        const std::string rows = ui::TestDriver::dumpTree(*chooser->tableView());
+        EXPECT_NE(rows.find(" 手机注册"), std::string::npos);
+        EXPECT_NE(rows.find(" 邮箱注册"), std::string::npos);
         chooser->tableViewDidSelectRowAtIndexPath(chooser->tableView().get(), {0, row});
         clock.advance(1);
         return top<Form>();

@@ -1,0 +1,28 @@
+# Logging in from the home page's login invitation: a wrong password shows the service's refusal and keeps the
+# name, the right one logs in, closes the pop-up and leaves the home page as it was.
+wait-for 20 先看别的
+tap 390 498
+wait 1
+tap 952 80
+wait-for 5 您可以使用第三方账号登录
+wait 1
+snapshot e2e-login.png
+tap 400 200
+type 13800138000
+tap 400 246
+type wrong123
+key return
+wait-for 10 用户名或密码错误
+wait 0.5
+snapshot e2e-login_wrong_password.png
+tap 512 406
+wait 0.5
+expect-no-text 用户名或密码错误
+expect-text 13800138000
+tap 400 246
+type demo1234
+key return
+wait-for 10 登录成功
+wait 1
+expect-no-text 您可以使用第三方账号登录
+expect-text 热播推荐

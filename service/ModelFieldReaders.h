@@ -19,6 +19,10 @@ template <class M> using OptionalModels = std::optional<std::vector<std::shared_
 
 // Absent or blank.
 bool blank(const OptionalText& text);
+// The length of an optional list; 0 when absent.
+template <class M> std::size_t countOf(const OptionalModels<M>& list) {
+    return list ? list->size() : 0;
+}
 // The text's int value; 0 for none.
 int intOf(const OptionalText& text);
 

@@ -31,7 +31,7 @@ tap 199 84
 wait 1
 wait-for 10 长河岁月 第1集
 snapshot e2e-search_channel.png
-tap 310 190
+tap 310 440
 wait-for 15 选集
 wait 1
 snapshot e2e-search_player.png

@@ -46,9 +46,7 @@ double statusBarShift() {
     return ns::DeviceFacts::shared()->systemVersionAtLeast("7.0") ? 20 : 0;
 }
 
-template <class M> std::size_t sizeOf(const modelfields::OptionalModels<M>& list) {
-    return list ? list->size() : 0;
-}
+using modelfields::countOf;
 
 double lineWidth(const std::string& text, double size) {
     return ui::TextMeasurer::shared()->sizeOfLine(text, ui::Font::systemFont(size)).width;
@@ -196,14 +194,14 @@ void NQMixedSearchResultViewController::takeMixedAnswer(const ns::Value& body) {
         isFirstLoadData_ = false;
     }
     const auto& answer = *searchDataModel_;
-    if (sizeOf(answer.special()) == 0 && sizeOf(answer.album_list()) == 0 && sizeOf(answer.video_list()) == 0) {
+    if (countOf(answer.special()) == 0 && countOf(answer.album_list()) == 0 && countOf(answer.video_list()) == 0) {
         enterRecommendMode();
         return;
     }
     isNeedShowSearchRecommend_ = false;
     removeLoading();
     makeSpecialAlbumHeader();
-    if (sizeOf(answer.album_list()) > 0) {
+    if (countOf(answer.album_list()) > 0) {
         for (std::size_t i = 0; i < answer.album_list()->size(); ++i) {
             auto& album = (*answer.album_list())[i];
             if (!album) {
@@ -224,15 +222,16 @@ void NQMixedSearchResultViewController::takeMixedAnswer(const ns::Value& body) {
         }
         oldAlubmDataArray_ = answer.album_list();
     }
+    makeAlbumHeader();
     tableView_->refreshTableViewDidEndDecelerating(tableView_.get());
     const auto& videos = answer.video_list();
     if (totalCount_ == 0) {
         totalCount_ = ns::intValue(answer.video_count().value_or(""));
-        if (sizeOf(videos) > 0) {
+        if (countOf(videos) > 0) {
             dataArray_.assign(videos->begin(), videos->end());
         }
     } else {
-        if (!dataArray_.empty() && dataArray_.size() <= static_cast<std::size_t>(kPageSize) && sizeOf(videos) > 0) {
+        if (!dataArray_.empty() && dataArray_.size() <= static_cast<std::size_t>(kPageSize) && countOf(videos) > 0) {
             const auto first = std::dynamic_pointer_cast<NQSearchVideoData>(dataArray_.front());
             const auto& fresh = videos->front();
             if (first && fresh && first->aid() == fresh->aid() && first->vid() == fresh->vid()) {
@@ -252,7 +251,7 @@ void NQMixedSearchResultViewController::takeMixedAnswer(const ns::Value& body) {
 
 void NQMixedSearchResultViewController::enterRecommendMode() {
     isNeedShowSearchRecommend_ = true;
-    if (searchRecommendModel_ && sizeOf(searchRecommendModel_->r()) > 0) {
+    if (searchRecommendModel_ && countOf(searchRecommendModel_->r()) > 0) {
         removeLoading();
         showRecommendations();
         tableView_->reloadData();
@@ -303,7 +302,7 @@ void NQMixedSearchResultViewController::requestSearchRecommendCommon(const std::
         ns::guard(this,
                   [this](const ns::Value& body, const OptionalText&) {
                       searchRecommendModel_ = NQJSONModel::modelWithJSON<NQSearchRecommendModel>(body);
-                      if (searchRecommendModel_ && sizeOf(searchRecommendModel_->r()) > 0) {
+                      if (searchRecommendModel_ && countOf(searchRecommendModel_->r()) > 0) {
                           showRecommendations();
                       }
                       removeLoading();
@@ -317,7 +316,7 @@ void NQMixedSearchResultViewController::requestSearchRecommendCommon(const std::
 
 void NQMixedSearchResultViewController::addNoDataPromptLabel() {
     const bool albumsOrSpecials =
-        searchDataModel_ && (sizeOf(searchDataModel_->album_list()) > 0 || sizeOf(searchDataModel_->special()) > 0);
+        searchDataModel_ && (countOf(searchDataModel_->album_list()) > 0 || countOf(searchDataModel_->special()) > 0);
     if (!dataArray_.empty() || albumsOrSpecials) {
         tableView_->setTableFooterView(nullptr);
         return;
@@ -365,7 +364,7 @@ int NQMixedSearchResultViewController::headerRows() const {
     if (isNeedShowSearchRecommend_) {
         return searchRecommdPromptView_ ? 1 : 0;
     }
-    return searchSpecialAlbumHeaderView_ ? 1 : 0;
+    return (searchSpecialAlbumHeaderView_ ? 1 : 0) + (searchAlbumHeaderView_ ? 1 : 0);
 }
 
 int NQMixedSearchResultViewController::tableViewNumberOfRowsInSection(ui::TableView* /*tableView*/, int /*section*/) {
@@ -379,8 +378,11 @@ double NQMixedSearchResultViewController::tableViewHeightForRowAtIndexPath(ui::T
         if (isNeedShowSearchRecommend_) {
             return NQSearchRecommdPromptView::height(searchWords_);
         }
+        if (!searchSpecialAlbumHeaderView_ || path.row == 1) {
+            return searchAlbumHeaderView_->height();
+        }
         // The special albums stand 5 points apart from the posters when no albums come between.
-        const bool albums = searchDataModel_ && sizeOf(searchDataModel_->album_list()) > 0;
+        const bool albums = searchDataModel_ && countOf(searchDataModel_->album_list()) > 0;
         return searchSpecialAlbumHeaderView_->height() + (albums ? 0 : 5);
     }
     return kPosterRowHeight;
@@ -390,8 +392,11 @@ std::shared_ptr<ui::TableViewCell>
 NQMixedSearchResultViewController::tableViewCellForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath path) {
     if (path.row < headerRows()) {
         const bool prompt = isNeedShowSearchRecommend_;
-        const std::string identifier = std::string("NQSearchVideoTableCell_") +
-                                       (prompt ? "NQSearchRecommdPromptView" : "SearchSpecialAlbumHeaderView");
+        const bool albums = !prompt && (!searchSpecialAlbumHeaderView_ || path.row == 1);
+        const std::string identifier =
+            std::string("NQSearchVideoTableCell_") + (prompt   ? "NQSearchRecommdPromptView"
+                                                      : albums ? "SearchAlbumHeaderView"
+                                                               : "SearchSpecialAlbumHeaderView");
         auto cell = tableView->dequeueReusableCellWithIdentifier(identifier);
         if (!cell) {
             cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, identifier);
@@ -399,10 +404,12 @@ NQMixedSearchResultViewController::tableViewCellForRowAtIndexPath(ui::TableView*
             cell->setBackgroundColor(rgb(246, 246, 246));
         }
         const std::shared_ptr<ui::View> header =
-            prompt ? std::static_pointer_cast<ui::View>(searchRecommdPromptView_) : searchSpecialAlbumHeaderView_;
+            prompt   ? std::static_pointer_cast<ui::View>(searchRecommdPromptView_)
+            : albums ? std::static_pointer_cast<ui::View>(searchAlbumHeaderView_)
+                     : std::static_pointer_cast<ui::View>(searchSpecialAlbumHeaderView_);
         if (!prompt) {
             // The header of an earlier answer may still lie in a reused cell.
-            if (auto old = cell->contentView()->viewWithTag(kSpecialAlbumHeaderTag)) {
+            if (auto old = cell->contentView()->viewWithTag(albums ? kAlbumHeaderTag : kSpecialAlbumHeaderTag)) {
                 old->removeFromSuperview();
             }
         }
@@ -533,6 +540,205 @@ void NQMixedSearchResultViewController::enterButtonClicked(int index) {
     NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(kSpecialSiteActionCategory, 1, "", -1, url, true);
 }
 
+// --- The albums ---
+
+void NQMixedSearchResultViewController::makeAlbumHeader() {
+    const auto& albums = searchDataModel_->album_list();
+    if (!albums || albums->empty()) {
+        searchAlbumHeaderView_.reset();
+        return;
+    }
+    NQSearchAlbumHeaderView::Albums list(albums->begin(), albums->end());
+    searchAlbumHeaderView_ = ns::make<NQSearchAlbumHeaderView>(
+        ui::Rect{0, 0, kPageWidth,
+                 static_cast<double>(NQSearchAlbumHeaderView::heightWithDataSourceIsUnfold(list, false))},
+        list);
+    searchAlbumHeaderView_->setDelegate(ns::weakSelf<NQSearchAlbumHeaderViewDelegate>(this));
+    searchAlbumHeaderView_->setSearchInitDataModel(searchInitDataModel_);
+    searchAlbumHeaderView_->setTag(kAlbumHeaderTag);
+    searchAlbumHeaderView_->reloadData();
+}
+
+std::shared_ptr<NQSearchAlbumData> NQMixedSearchResultViewController::albumAt(int index) const {
+    const auto& albums = searchDataModel_ ? searchDataModel_->album_list() : std::nullopt;
+    if (!albums || index < 0 || static_cast<std::size_t>(index) >= albums->size()) {
+        return nullptr;
+    }
+    return (*albums)[static_cast<std::size_t>(index)];
+}
+
+void NQMixedSearchResultViewController::showMoreAlbum(bool unfold) {
+    if (!searchAlbumHeaderView_) {
+        return;
+    }
+    ui::Rect frame = searchAlbumHeaderView_->frame();
+    frame.size.height = searchAlbumHeaderView_->height();
+    searchAlbumHeaderView_->setFrame(frame);
+    searchAlbumHeaderView_->reloadData();
+    tableView_->reloadData();
+    if (!unfold && !dataArray_.empty()) {
+        tableView_->scrollToRowAtIndexPath(ns::IndexPath{0, 0}, ui::TableViewScrollPosition::Top, false);
+    }
+}
+
+void NQMixedSearchResultViewController::posterImageViewClicked(const ns::IndexPath& indexPath) {
+    goToDetail(indexPath.row + 2 * indexPath.section);
+}
+
+void NQMixedSearchResultViewController::viewMoreButtonClicked(int albumIndex) {
+    goToDetail(albumIndex);
+}
+
+void NQMixedSearchResultViewController::goToDetail(int albumIndex) {
+    const auto album = albumAt(albumIndex);
+    if (!album) {
+        return;
+    }
+    if (album->src() == "1") {
+        search_pages::openAlbumDetail(album->aid().value_or(""), album->name().value_or(""));
+        return;
+    }
+    pushToWebViewWithUrlTitle(album->url().value_or(""), album->name().value_or(""));
+}
+
+void NQMixedSearchResultViewController::pushToWebViewWithUrlTitle(const std::string& url, const std::string& title) {
+    search_pages::pushWebPage(*this, url, title);
+}
+
+void NQMixedSearchResultViewController::showSearchVideoSource(int albumIndex) {
+    addLoading();
+    if (const auto album = albumAt(albumIndex)) {
+        currentSourceSelectedRow_ = albumIndex;
+        requestVideoSourceData(album);
+    }
+}
+
+void NQMixedSearchResultViewController::requestVideoSourceData(const std::shared_ptr<NQSearchAlbumData>& album) {
+    auto done = ns::guard(this, [this] { removeLoading(); });
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        URLModule::kSearchSources, {album->src().value_or(""), album->aid().value_or("")}, false, "GET", ns::Value(),
+        ns::guard(this,
+                  [this](const ns::Value& body, const OptionalText&) {
+                      removeLoading();
+                      const auto sources = NQJSONModel::modelWithJSON<NQSearchVideoSourceDataModel>(body);
+                      // The answer belongs to the album chosen last.
+                      if (const auto target = albumAt(currentSourceSelectedRow_); target && sources) {
+                          target->setIsSourceUnfold(std::string("1"));
+                          target->setSourceList(sources->src_list());
+                      }
+                      if (searchAlbumHeaderView_) {
+                          searchAlbumHeaderView_->reloadData();
+                      }
+                  }),
+        {}, done, done, [done](const std::optional<net::Error>&) mutable { done(); });
+}
+
+void NQMixedSearchResultViewController::getSourceDataSourceIndex(int albumIndex, int sourceIndex) {
+    currentSourceSelectedRow_ = albumIndex;
+    const auto album = albumAt(albumIndex);
+    if (!album || sourceIndex < 0 || static_cast<std::size_t>(sourceIndex) >= countOf(album->sourceList())) {
+        return;
+    }
+    const auto& source = (*album->sourceList())[static_cast<std::size_t>(sourceIndex)];
+    if (!source) {
+        return;
+    }
+    if (source->src() == "1") {
+        // The service's own episodes come back from the first page's stored answer; nothing is asked.
+        const auto stored = NQDataModelEngine::getLocalData(getCacheURL());
+        const auto cached = stored ? NQJSONModel::modelWithJSON<NQSearchDataModel>(*stored) : nullptr;
+        if (!cached || albumIndex >= static_cast<int>(countOf(cached->album_list()))) {
+            return;
+        }
+        const auto& original = (*cached->album_list())[static_cast<std::size_t>(albumIndex)];
+        if (!original) {
+            return;
+        }
+        album->setSrc(std::string("1"));
+        album->setSubSrc(original->subSrc());
+        album->setUrl(original->url());
+        album->setAid(original->aid());
+        album->setVideoList(original->videoList());
+        album->setVideoPlayUrls(original->videoPlayUrls());
+        album->setVidEpisode(original->vidEpisode());
+        album->setSourceSelectedIndex(std::string("0"));
+        if (searchAlbumHeaderView_) {
+            searchAlbumHeaderView_->reloadData();
+        }
+        return;
+    }
+    if (album->subSrc() != source->site()) {
+        addLoading();
+        requestOuterNetVideoListVideoIDSourceIndex(source->site().value_or(""), source->aid().value_or(""),
+                                                   sourceIndex);
+    }
+}
+
+void NQMixedSearchResultViewController::requestOuterNetVideoListVideoIDSourceIndex(const std::string& site,
+                                                                                   const std::string& videoId,
+                                                                                   int sourceIndex) {
+    auto done = ns::guard(this, [this] { removeLoading(); });
+    NQDataModelEngine::refreshTaskWithUrlModule(
+        URLModule::kSearchOuterVideos, {site, videoId}, false, "GET", ns::Value(),
+        ns::guard(this,
+                  [this, site, videoId, sourceIndex](const ns::Value& body, const OptionalText&) {
+                      removeLoading();
+                      takeOuterNetVideos(body, site, videoId, sourceIndex);
+                  }),
+        {}, done, done, [done](const std::optional<net::Error>&) mutable { done(); });
+}
+
+void NQMixedSearchResultViewController::takeOuterNetVideos(const ns::Value& body, const std::string& site,
+                                                           const std::string& videoId, int sourceIndex) {
+    const auto answer = NQJSONModel::modelWithJSON<NQSearchOuterNetVideoListDataModel>(body);
+    const auto album = albumAt(currentSourceSelectedRow_);
+    if (!album || !answer) {
+        return;
+    }
+    album->setSrc(std::string("2"));
+    album->setAid(videoId);
+    album->setSubSrc(site);
+    album->setSourceSelectedIndex(std::to_string(sourceIndex));
+    const auto& videos = answer->video_list();
+    const std::vector<std::shared_ptr<NQSearchOuterNetVideoData>> none;
+    const auto& list = videos ? *videos : none;
+    const std::string firstUrl = countOf(videos) > 0 && videos->front() ? videos->front()->url().value_or("") : "";
+    switch (ns::intValue(album->category().value_or(""))) {
+    case 2:
+    case 5: {
+        std::vector<std::shared_ptr<NQVideoPlayUrlsElemData>> urls;
+        for (const auto& video : list) {
+            auto entry = std::make_shared<NQVideoPlayUrlsElemData>();
+            entry->setUrl(video ? video->url() : std::nullopt);
+            entry->setOrder(video ? video->aorder() : std::nullopt);
+            urls.push_back(std::move(entry));
+        }
+        album->setVideoPlayUrls(std::move(urls));
+        break;
+    }
+    case 11: {
+        std::vector<std::shared_ptr<NQSearchVideoListElemData>> programmes;
+        for (const auto& video : list) {
+            auto entry = std::make_shared<NQSearchVideoListElemData>();
+            entry->setName(video ? video->name() : std::nullopt);
+            entry->setUrl(video ? video->url() : std::nullopt);
+            entry->setAorder(video ? video->aorder() : std::nullopt);
+            programmes.push_back(std::move(entry));
+        }
+        album->setVideoList(std::move(programmes));
+        break;
+    }
+    default:
+        break;
+    }
+    if (countOf(videos) > 0) {
+        album->setUrl(firstUrl);
+    }
+    if (searchAlbumHeaderView_) {
+        searchAlbumHeaderView_->reloadData();
+    }
+}
+
 // --- The stars ---
 
 void NQMixedSearchResultViewController::makeStarHeader() {
@@ -619,7 +825,7 @@ std::string NQMixedSearchResultViewController::channelTitle(int index) const {
 }
 
 int NQMixedSearchResultViewController::matrixViewNumberOfCellsInSection(NQMatrixViewEx*, int) {
-    return static_cast<int>(searchInitDataModel_ ? sizeOf(searchInitDataModel_->channel()) : 0) + 1;
+    return static_cast<int>(searchInitDataModel_ ? countOf(searchInitDataModel_->channel()) : 0) + 1;
 }
 
 std::shared_ptr<ui::TableViewCell> NQMixedSearchResultViewController::matrixViewSectionTableViewMatrixCellForIndexPath(

@@ -8,7 +8,9 @@
 // kept for the life of the page. A poster plays its video. The stars the first answer matched lie above the
 // table's rows, one panel each: a work of the service's own site opens its detail, another site's its web page,
 // and a star's more-works button or cell opens the page of all their works. The special albums of an answer lie
-// above its posters, each card opening its album's official site.
+// above its posters, each card opening its album's official site. The albums follow in a foldable header of cards:
+// a card opens its album's detail (or another site's page), plays an episode or programme, and lists and switches
+// the album's sources (modules 33 and 34); a source answer updates the album chosen last.
 //
 // Each mixed search carries the generation of the channel choice it was sent for: an answer of a channel the user
 // has left is dropped. The init data starts the first search when it arrives, or when it fails without a stored
@@ -18,6 +20,7 @@
 // references, and answers that arrive after it closed do nothing. Main thread only.
 
 #include "Player/code/AppShell/Base/CommonViewController.h"
+#include "Player/code/Search/NQSearchAlbumHeaderView.h"
 #include "Player/code/Search/NQSearchSpecialAlbumHeaderView.h"
 #include "Player/code/Search/NQSearchVideoTableCell.h"
 #include "Player/code/Search/NQStarInfoView.h"
@@ -53,7 +56,8 @@ class NQMixedSearchResultViewController : public CommonViewController,
                                           public NQSearchVideoTableCellDelegate,
                                           public NQImageViewDelegate,
                                           public NQStarInfoAndWorksViewDelegate,
-                                          public NQSearchSpecialAlbumHeaderViewDelegate {
+                                          public NQSearchSpecialAlbumHeaderViewDelegate,
+                                          public NQSearchAlbumHeaderViewDelegate {
 public:
     static constexpr int kPageSize = 30;
     static constexpr int kPostersPerRow = 5;
@@ -65,6 +69,7 @@ public:
     static constexpr int kStarWorkActionCategory = 15;
     static constexpr int kSpecialSiteActionCategory = 24;
     static constexpr int kSpecialAlbumHeaderTag = 11101;
+    static constexpr int kAlbumHeaderTag = 11102;
     static constexpr const char* kAllChannelsTitle = "全部";
     static constexpr const char* kNoDataText = "该分类下没有找到相关视频";
     static constexpr const char* kNoDataHint = "请查看其他精彩内容";
@@ -86,6 +91,8 @@ public:
     const std::shared_ptr<NQSearchSpecialAlbumHeaderView>& searchSpecialAlbumHeaderView() const {
         return searchSpecialAlbumHeaderView_;
     }
+    const std::shared_ptr<NQSearchAlbumHeaderView>& searchAlbumHeaderView() const { return searchAlbumHeaderView_; }
+    int currentSourceSelectedRow() const { return currentSourceSelectedRow_; }
     const std::shared_ptr<NQSearchRecommdPromptView>& searchRecommdPromptView() const {
         return searchRecommdPromptView_;
     }
@@ -161,6 +168,19 @@ public:
     // --- The special albums: a card's button or poster opens the album's official site ---
     void enterButtonClicked(int index) override;
 
+    // --- The albums ---
+    void showMoreAlbum(bool unfold) override;
+    void showSearchVideoSource(int albumIndex) override;
+    void posterImageViewClicked(const ns::IndexPath& indexPath) override;
+    void viewMoreButtonClicked(int albumIndex) override;
+    void getSourceDataSourceIndex(int albumIndex, int sourceIndex) override;
+    void pushToWebViewWithUrlTitle(const std::string& url, const std::string& title) override;
+    // The album's detail when it is of the service's own site, else its web page.
+    void goToDetail(int albumIndex);
+    void requestVideoSourceData(const std::shared_ptr<NQSearchAlbumData>& album);
+    void requestOuterNetVideoListVideoIDSourceIndex(const std::string& site, const std::string& videoId,
+                                                    int sourceIndex);
+
     // --- The stars' panels ---
     // A work of the service's own site opens its detail, any other its web page.
     void playVideoClicked(const std::shared_ptr<NQSearchStarWorksData>& work) override;
@@ -176,6 +196,11 @@ private:
     std::shared_ptr<ui::View> makeChannelBar();
     void makeStarHeader();
     void makeSpecialAlbumHeader();
+    void makeAlbumHeader();
+    // The album at `index` of the current answer, or null.
+    std::shared_ptr<NQSearchAlbumData> albumAt(int index) const;
+    void takeOuterNetVideos(const ns::Value& body, const std::string& site, const std::string& videoId,
+                            int sourceIndex);
     void showStarWorks(const std::shared_ptr<NQSearchStarInfoData>& star);
 
     std::string searchWords_;
@@ -193,6 +218,8 @@ private:
     std::shared_ptr<NQMatrixViewEx> categoryMatrixView_;
     std::shared_ptr<NQStarInfoHeaderView> starInfoHeaderView_;
     std::shared_ptr<NQSearchSpecialAlbumHeaderView> searchSpecialAlbumHeaderView_;
+    std::shared_ptr<NQSearchAlbumHeaderView> searchAlbumHeaderView_;
+    int currentSourceSelectedRow_ = -1;
     std::shared_ptr<NQSearchRecommdPromptView> searchRecommdPromptView_;
     modelfields::OptionalModels<NQSearchAlbumData> oldAlubmDataArray_;
     bool isNeedShowSearchRecommend_ = false;

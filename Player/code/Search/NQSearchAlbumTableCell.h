@@ -42,6 +42,7 @@ public:
     std::shared_ptr<NQSearchAlbumTableCellDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<NQSearchAlbumTableCellDelegate> delegate) { delegate_ = std::move(delegate); }
     int cellType() const { return cellType_; }
+    void setCellType(int type) { cellType_ = type; }
     const std::shared_ptr<NQImageView>& posterImageView() const { return posterImageView_; }
     const std::shared_ptr<ui::Label>& episodeNameLabel() const { return episodeNameLabel_; }
     const std::shared_ptr<ui::Label>& oneLabel() const { return oneLabel_; }

@@ -2,11 +2,15 @@
 // channel bar and its switches, the no-data footer and the recommendations when nothing is found.
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
 #include "Player/code/AppShell/Base/NQWebViewController.h"
+#include "Player/code/Detail/NQPlayCell.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/Search/NQSearchAlbumHeaderView.h"
 #include "Player/code/Search/NQSearchAlbumTableCell.h"
+#include "Player/code/Search/NQSearchEposideView.h"
 #include "Player/code/Search/NQSearchRecommdPromptView.h"
 #include "Player/code/Search/NQSearchSourceView.h"
 #include "Player/code/Search/NQSearchSpecialAlbumHeaderView.h"
+#include "Player/code/Search/NQSearchVarietyCellView.h"
 #include "Player/code/Search/NQStarInfoHeaderView.h"
 #include "Utility/DeviceManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -85,8 +89,8 @@ TEST_F(MixedResultPageTest, PagesFollowTheItemCountAndOnlyTheFirstPageIsKeptInTh
     const std::string pageOne = firstVid();
     EXPECT_EQ(storedFirstVid(), pageOne);
     EXPECT_EQ(param(logged("searchmix").back(), "pn"), "1");
-    EXPECT_EQ(page->tableViewNumberOfRowsInSection(page->tableView().get(), 0), 7)
-        << "the special albums' row and 30 posters, 5 a row";
+    EXPECT_EQ(page->tableViewNumberOfRowsInSection(page->tableView().get(), 0), 8)
+        << "the special albums' row, the albums' row and 30 posters, 5 a row";
     EXPECT_FALSE(page->tableView()->tableFooterView());
 
     page->DropDownRefreshViewLoadData();
@@ -163,7 +167,8 @@ TEST_F(MixedResultPageTest, TheSpecialAlbumsLieAboveThePostersAndOpenTheirOffici
     EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(table, {0, 0}), header->height()) << "albums follow: no gap";
     auto row = page->tableViewCellForRowAtIndexPath(table, {0, 0});
     EXPECT_EQ(header->superview(), row->contentView());
-    EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(table, {0, 1}),
+    EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(table, {0, 1}), page->searchAlbumHeaderView()->height());
+    EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(table, {0, 2}),
               NQMixedSearchResultViewController::kPosterRowHeight);
 
     auto card = std::dynamic_pointer_cast<NQSearchAlbumTableCell>(
@@ -180,6 +185,134 @@ TEST_F(MixedResultPageTest, TheSpecialAlbumsLieAboveThePostersAndOpenTheirOffici
 
     page->selectChannel(1);
     EXPECT_FALSE(page->searchSpecialAlbumHeaderView()) << "a channel switch drops it";
+}
+
+// The albums' header: folded to one row of two cards with the "展开更多" bar, unfolded to at most four rows; a card
+// of a series plays an episode and keeps it marked, a variety card lists its programmes, a poster opens the detail,
+// and the site strip lists the album's sources (module 33) and switches to another site's episodes (module 34), or
+// back to the service's own from the stored first page without a request.
+TEST_F(MixedResultPageTest, TheAlbumCardsUnfoldPlayEpisodesAndSwitchSources) {
+    open(demo::SearchRoutes::kCommonKeyword);
+    const auto& albums = page->searchDataModel()->album_list();
+    ASSERT_TRUE(albums && albums->size() > 4);
+    const int n = static_cast<int>(albums->size());
+    auto header = page->searchAlbumHeaderView();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->tag(), NQMixedSearchResultViewController::kAlbumHeaderTag);
+    EXPECT_EQ(header->height(), 309);
+    auto* grid = header->albumMatrixView().get();
+    EXPECT_EQ(header->numberOfSectionsInMatrixView(grid), 1);
+    ASSERT_TRUE(header->moreButton());
+    header->moreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(header->isUnfold());
+    EXPECT_EQ(header->moreButton()->titleForState(ui::ControlStateNormal), "收起");
+    EXPECT_EQ(header->numberOfSectionsInMatrixView(grid), std::min((n + 1) / 2, 4));
+    EXPECT_EQ(header->height(), (n + 1) / 2 * 245 + 64);
+    EXPECT_EQ(header->frame().size.height, header->height());
+    EXPECT_EQ(header->moreButton()->frame().origin.y, header->height() - 54);
+
+    // The heights and row counts of the rule, and the fact lines' names.
+    const NQSearchAlbumHeaderView::Albums one(1), three(3), eight(8);
+    EXPECT_EQ(NQSearchAlbumHeaderView::heightWithDataSourceIsUnfold(one, false), 255);
+    EXPECT_EQ(NQSearchAlbumHeaderView::heightWithDataSourceIsUnfold(three, true), 554);
+    EXPECT_EQ(NQSearchAlbumHeaderView::heightWithDataSourceIsUnfold(eight, true), 1044);
+    EXPECT_EQ(NQSearchAlbumHeaderView::joinedNames("甲 乙 丙 丁", ' '), " 甲 乙 丙");
+    EXPECT_TRUE(NQSearchAlbumHeaderView::isEmptyOrNull(std::string(" \n ")));
+
+    const auto cardOf = [&](int index) {
+        ui::TableView strip;
+        return std::dynamic_pointer_cast<NQSearchAlbumTableCell>(
+            header->matrixViewSectionTableViewMatrixCellForIndexPath(grid, &strip, {index / 2, index % 2}));
+    };
+    const auto find = [&](const std::string& category, const std::string& src) {
+        for (int i = 0; i < n; ++i) {
+            const auto& a = (*albums)[static_cast<std::size_t>(i)];
+            if (a->category() == category && a->src() == src && i < 8) {
+                return i;
+            }
+        }
+        return -1;
+    };
+
+    // A series of the service's own site: its grid plays the episode and keeps it marked.
+    const int series = find("2", "1");
+    ASSERT_GE(series, 0);
+    auto card = cardOf(series);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->cellType(), 0);
+    EXPECT_EQ(card->oneLabel()->text().rfind("年份： ", 0), 0u);
+    auto episodes = std::dynamic_pointer_cast<NQSearchEposideView>(card->eposideView());
+    ASSERT_TRUE(episodes);
+    EXPECT_LE(episodes->totalCount(), 10);
+    ui::TableView cells;
+    auto second = std::dynamic_pointer_cast<NQPlayCell>(
+        episodes->matrixViewSectionTableViewMatrixCellForIndexPath(episodes->playMatrixView().get(), &cells, {0, 1}));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->detailButton()->titleForState(ui::ControlStateNormal), "2");
+    second->detailButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_EQ(played().size(), 1u);
+    const auto& album = (*albums)[static_cast<std::size_t>(series)];
+    EXPECT_EQ(played()[0].albumId, album->aid());
+    EXPECT_EQ(played()[0].vid, (*album->vidEpisode())[1]->vid());
+    EXPECT_EQ(album->selectedIndex(), "1");
+    // The mark survives a refill of the card.
+    auto refilled = std::dynamic_pointer_cast<NQSearchEposideView>(cardOf(series)->eposideView());
+    ASSERT_TRUE(refilled);
+    auto marked = std::dynamic_pointer_cast<NQPlayCell>(
+        refilled->matrixViewSectionTableViewMatrixCellForIndexPath(refilled->playMatrixView().get(), &cells, {0, 1}));
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->detailButton()->backgroundColor(), ui::Color::rgb255(0, 160, 233));
+
+    // A poster opens the album's detail.
+    page->posterImageViewClicked({series / 2, series % 2});
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back().what, "detail");
+    EXPECT_EQ(opened.back().albumId, album->aid());
+
+    // A variety card lists its first two programmes.
+    if (const int show = find("11", "1"); show >= 0) {
+        auto list = std::dynamic_pointer_cast<NQSearchVarietyCellView>(cardOf(show)->variteycellView());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->tableViewNumberOfRowsInSection(list.get(), 0), 2);
+        EXPECT_FALSE(cardOf(show)->eposideView()) << "a reused card drops the other kind";
+    }
+
+    // Sources: the list, then another site's episodes, then back to the service's own.
+    page->showSearchVideoSource(series);
+    ASSERT_TRUE(waitFor([&] { return !logged("searchsrc").empty() && album->sourceList().has_value(); }));
+    EXPECT_EQ(param(logged("searchsrc").back(), "act"), "srclist");
+    EXPECT_EQ(album->isSourceUnfold(), "1");
+    const auto& sources = *album->sourceList();
+    const auto other = std::find_if(sources.begin(), sources.end(), [](const auto& s) { return s->src() != "1"; });
+    ASSERT_NE(other, sources.end());
+    const int otherIndex = static_cast<int>(other - sources.begin());
+    page->getSourceDataSourceIndex(series, otherIndex);
+    ASSERT_TRUE(waitFor([&] { return album->src() == "2"; }));
+    EXPECT_EQ(album->subSrc(), (*other)->site());
+    EXPECT_EQ(album->sourceSelectedIndex(), std::to_string(otherIndex));
+    ASSERT_TRUE(album->videoPlayUrls() && !album->videoPlayUrls()->empty());
+    EXPECT_EQ(album->url(), album->videoPlayUrls()->front()->url());
+    const auto outsideRequests = logged("searchsrc").size();
+    page->getSourceDataSourceIndex(series, otherIndex);
+    EXPECT_EQ(logged("searchsrc").size(), outsideRequests) << "the site it shows is not asked again";
+    // Another site's episode opens its page.
+    cardOf(series);
+    episodes = std::dynamic_pointer_cast<NQSearchEposideView>(cardOf(series)->eposideView());
+    ASSERT_TRUE(episodes);
+    episodes->playWithIndex(0);
+    auto web = std::dynamic_pointer_cast<NQWebViewController>(nav->topViewController());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->requestUrl(), album->videoPlayUrls()->front()->url());
+    nav->popViewControllerAnimated(false);
+
+    const auto own = std::find_if(sources.begin(), sources.end(), [](const auto& s) { return s->src() == "1"; });
+    ASSERT_NE(own, sources.end());
+    page->getSourceDataSourceIndex(series, static_cast<int>(own - sources.begin()));
+    EXPECT_EQ(album->src(), "1");
+    EXPECT_EQ(album->sourceSelectedIndex(), "0");
+    EXPECT_TRUE(album->vidEpisode() && !album->vidEpisode()->empty());
+    EXPECT_EQ(logged("searchsrc").size(), outsideRequests);
 }
 
 TEST_F(MixedResultPageTest, AChannelSwitchStartsAFreshSearchAndDropsTheLateAnswerOfTheChannelLeft) {

@@ -542,7 +542,7 @@ std::shared_ptr<ui::NavigationController> NQTabBarController::makeChannelNavigat
     if (e == NQNewChannelModel::kTopicChannelCode)
         return navigatorOf(tab_pages::makeSubjectPage(1));
     if (e == NQNewChannelModel::kLiveChannelCode)
-        return navigatorOf(std::make_shared<NQLiveViewController>());
+        return navigatorOf(ns::make<NQLiveViewController>());
     std::string cid;
     std::string title;
     bool album = false;

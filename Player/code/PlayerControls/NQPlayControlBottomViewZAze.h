@@ -18,14 +18,14 @@
 
 #include "Player/code/PlayerControls/NQNProgressView.h"
 #include "Player/code/PlayerControls/NQNProgressViewDelegate.h"
-#include "Player/code/PlayerControls/NQVolumeBar.h"
-#include "Player/code/PlayerControls/NQVolumeBarDelegate.h"
 #include "platform/foundation/Subscription.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/View.h"
+#include "ui/NQVolumeBar.h"
+#include "ui/NQVolumeBarDelegate.h"
 
 namespace media {
 class VolumeView;

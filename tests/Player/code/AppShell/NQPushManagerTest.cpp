@@ -259,7 +259,7 @@ TEST_F(PushTest, OnTheLivePageAToastReplacesThePrompt) {
     auto navigator =
         std::dynamic_pointer_cast<ui::NavigationController>(delegate->rootViewController()->selectedViewController());
     ASSERT_TRUE(navigator);
-    navigator->pushViewController(std::make_shared<NQLiveViewController>(), false);
+    navigator->pushViewController(ns::make<NQLiveViewController>(), false);
     harness.clock.runUntilIdle();
     receiveNewer(message("直播提醒", "1", "100"));
     EXPECT_FALSE(topAlert());

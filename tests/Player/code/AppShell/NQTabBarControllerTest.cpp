@@ -171,8 +171,8 @@ TEST_F(TabBarTest, LiveJumpOpensThePanelEntryThatHoldsTheLivePage) {
     tabBar->gotoLiveController("cctv5");
     auto live = std::dynamic_pointer_cast<NQLiveViewController>(shownPage());
     ASSERT_TRUE(live);
-    EXPECT_EQ(live->currentCode(), "cctv5");
-    EXPECT_EQ(live->enterType(), 2);
+    EXPECT_EQ(live->firstChannelCode(), "cctv5");
+    EXPECT_EQ(live->enterLiveType(), 2);
     EXPECT_EQ(tabBar->currentSelectedIndex(), 203);
     EXPECT_TRUE(tabBar->isCurrentInLiveController());
     EXPECT_EQ(tabBar->liveCode(), "");

@@ -12,12 +12,12 @@
 #include "Player/code/PlayerControls/NQNProgressView.h"
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
-#include "Player/code/PlayerControls/NQVolumeBar.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/TestDriver.h"
 #include "tests/support/TestWindow.h"
+#include "ui/NQVolumeBar.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "Player/code/PlayerControls/NQVolumeBar.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
+#include "ui/NQVolumeBar.h"
 
 TEST(VolumeTrackArtwork, TrackPicturesSpanTheWholeTrack) {
     // The bottom bar's slider size.

@@ -1,4 +1,4 @@
-#include "Player/code/PlayerControls/NQVolumeBar.h"
+#include "ui/NQVolumeBar.h"
 
 #include <cmath>
 

@@ -9,10 +9,10 @@
 
 #include <memory>
 
-#include "Player/code/PlayerControls/NQVolumeBarDelegate.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/View.h"
 #include "ui/NQRatingView.h"
+#include "ui/NQVolumeBarDelegate.h"
 
 class NQVolumeBar : public ui::View {
 public:

@@ -1,0 +1,247 @@
+// The live page against the demo's live channels: the list, the bill and its refresh on the manual clock, the
+// play through the signed dispatch into the page's own movie player, channel switches, full screen, the one retry
+// and the dead channel's failure view, with the play stages the statistics receive.
+#include "Player/code/Live/NQLiveViewController.h"
+
+#include "Player/code/Live/NQLiveCell.h"
+#include "demo/src/LiveRoutes.h"
+#include "demo/src/PosterRoutes.h"
+#include "demo/src/StatisticsCollector.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/MoviePlayerController.h"
+#include "platform/network/FakeReachability.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "service/NQDataModelEngine.h"
+#include "tests/platform/foundation/TempSandbox.h"
+#include "tests/service/ServiceTestSupport.h"
+#include "tests/support/TestWindow.h"
+#include "ui/LoadingView.h"
+#include "ui/NQDoubleTapView.h"
+#include "ui/NQMatrixViewEx.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LivePageTest : public servicetest::DemoServiceTest {
+protected:
+    void SetUp() override {
+        DemoServiceTest::SetUp();
+        demo::LiveRoutes::install(service, env->config->salt("liveStream"));
+        demo::StatisticsCollector::install(service);
+        service.addRoute(
+            "GET", "/posters/.*",
+            [tiny = demo::PosterRoutes::posterPNG("t", "", 4, 4)](const demo::Request&, demo::Response& response) {
+                response.body = tiny;
+                response.contentType = "image/png";
+            });
+        reachability->setFlags(net::ReachabilityReachable);
+        NQDataModelEngine::setErrorLogWriter([](const std::string&) {});
+        media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}});
+        finished = ns::NotificationCenter::shared()->addObserver(kMoviePlayerDidFinishNotification, nullptr,
+                                                                 [this](const ns::Notification&) { ++releases; });
+    }
+    void TearDown() override {
+        if (page) {
+            page->viewWillDisappear(false);
+        }
+        page.reset();
+        window.reset();
+        media::MoviePlayerController::setPlayerOptions({});
+        media::MoviePlayerController::waitForShutdowns(10);
+        NQDataModelEngine::setErrorLogWriter({});
+        DemoServiceTest::TearDown();
+    }
+
+    void showPage() {
+        page = ns::make<NQLiveViewController>();
+        window->addSubview(page->view());
+        page->viewWillAppear(false);
+    }
+    // The channel plays: its player's view is on the page.
+    bool waitForPlaying(const std::string& code) {
+        return waitFor([&] {
+            return page->moviePlayer() && page->moviePlayer()->view()->superview() && page->currChannel() &&
+                   page->currChannel()->code == code;
+        });
+    }
+    void choose(int row) { page->matrixViewDidSelectCellAtIndexPath(page->liveMatrixView().get(), {0, row}); }
+    // Requests of the API naming `act` (in the query or as a path segment).
+    std::size_t requestsOf(const std::string& act) const {
+        std::size_t count = 0;
+        for (const auto& request : service.requestLog()) {
+            bool named = request.path.find("/act/" + act + "/") != std::string::npos;
+            for (const auto& [key, value] : request.params) {
+                named = named || (key == "act" && value == act) || (key == "ctl" && value == act);
+            }
+            count += named;
+        }
+        return count;
+    }
+    // The play stages received for a stream, in arrival order ("ac:ry" each).
+    std::vector<std::string> stagesOf(const std::string& pid) {
+        std::vector<std::string> stages;
+        for (const auto& record : demo::StatisticsCollector::received()) {
+            if (record.flag == "pl" && record.params.count("pid") && record.params.at("pid") == pid) {
+                stages.push_back(record.params.at("ac") + ":" + record.params.at("ry"));
+            }
+        }
+        return stages;
+    }
+    bool waitForStages(const std::string& pid, std::size_t count) {
+        for (int i = 0; i < 2000 && stagesOf(pid).size() < count; ++i) {
+            ns::RunLoop::main().runUntil([] { return false; }, 0.01);
+        }
+        return stagesOf(pid).size() >= count;
+    }
+
+    ns::testing::TempSandbox sandbox;
+    std::shared_ptr<net::FakeReachability> reachability = std::make_shared<net::FakeReachability>();
+    ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
+    std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(ui::Rect(0, 0, 1024, 768));
+    std::shared_ptr<NQLiveViewController> page;
+    ns::Subscription finished;
+    int releases = 0;
+};
+
+TEST_F(LivePageTest, PlaysTheFirstChannelThenEachChosenOne) {
+    showPage();
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+    EXPECT_EQ(page->liveChannelList()->data.size(), static_cast<std::size_t>(demo::LiveRoutes::kChannelCount));
+    ASSERT_TRUE(page->liveBill());
+    EXPECT_EQ(page->playingIndex(), page->liveBill()->getCurrentPlayingIndex());
+    EXPECT_FALSE(page->resolutionButton()->isHidden());
+    EXPECT_TRUE(page->tapView()->isUserInteractionEnabled());
+    EXPECT_TRUE(page->playButton()->isEnabled());
+    EXPECT_EQ(page->playUrls().size(), 2u);
+    EXPECT_NE(page->ddUrl().find("&key="), std::string::npos);
+    ASSERT_TRUE(waitForStages("zj01", 4));
+    EXPECT_EQ(stagesOf("zj01"), (std::vector<std::string>{"init:0", "gslb:0", "cload:0", "play:0"}));
+
+    // The selected cell is the only highlighted one.
+    auto cell = std::dynamic_pointer_cast<NQLiveCell>(page->liveMatrixView()->matrixCellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->highlightImageView()->isHidden());
+
+    // Paused by the user, then another channel: it plays, the pause forgotten.
+    page->play(page->playButton().get());
+    EXPECT_TRUE(page->playButton()->isSelected());
+    const int before = releases;
+    choose(3);
+    EXPECT_EQ(releases, before + 1);
+    EXPECT_FALSE(page->moviePlayer());
+    ASSERT_TRUE(waitForPlaying("ZJTV4"));
+    EXPECT_FALSE(page->playButton()->isSelected());
+    EXPECT_EQ(page->selectedIndex(), 3);
+    // No time passed on the manual clock, so the stop sends no heartbeat, only the end.
+    ASSERT_TRUE(waitForStages("zj01", 5));
+    EXPECT_EQ(stagesOf("zj01").back(), "end:0");
+
+    // The channel chosen again changes nothing; the alternative stream plays where the main one is blank.
+    const std::size_t bills = requestsOf("liveepg");
+    choose(3);
+    EXPECT_EQ(requestsOf("liveepg"), bills);
+    choose(2);
+    ASSERT_TRUE(waitForPlaying("ZJTV3"));
+    EXPECT_NE(page->ddUrl().find("zj03-350"), std::string::npos);
+}
+
+TEST_F(LivePageTest, TheBillRefreshesEveryMinuteOutsideFullScreen) {
+    // Half a minute before the next half-hour programme.
+    const double midnight = ns::Calendar::startOfDay(ns::Date::now()).timeIntervalSince1970();
+    clock.clock().setWallTime(midnight + 5 * 3600 + 29 * 60 + 30);
+    showPage();
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+    EXPECT_EQ(page->playingIndex(), 10);
+    const std::size_t bills = requestsOf("liveepg");
+
+    clock.advance(NQLiveViewController::kBillRefreshSeconds);
+    ASSERT_TRUE(waitFor([&] { return page->playingIndex() == 11; }));
+    EXPECT_EQ(requestsOf("liveepg"), bills + 1);
+
+    // Full screen: the player fills the screen, the title names the programme, the bill rests.
+    page->resolutionAction(nullptr);
+    clock.advance(0.5);
+    EXPECT_TRUE(page->isFullScreen());
+    EXPECT_EQ(page->moviePlayer()->view()->frame(), ui::Rect(0, 0, 1024, 768));
+    EXPECT_EQ(page->bottomControlView()->alpha(), 1);
+    EXPECT_FALSE(page->billTimer());
+    EXPECT_EQ(page->lblTitle()->text(),
+              std::string(NQLiveViewController::kNowPlayingFormat) + demo::LiveRoutes::programmeName(0, 11));
+    EXPECT_FALSE(page->lblTitle()->isHidden());
+    clock.advance(3 * NQLiveViewController::kBillRefreshSeconds);
+    EXPECT_EQ(requestsOf("liveepg"), bills + 1);
+
+    page->back(nullptr);
+    clock.advance(0.5);
+    EXPECT_FALSE(page->isFullScreen());
+    EXPECT_EQ(page->moviePlayer()->view()->frame(), ui::Rect(90, 44, 844, 435));
+    EXPECT_EQ(page->lblTitle()->text(), NQLiveViewController::kTitle);
+    EXPECT_TRUE(page->billTimer());
+    clock.advance(NQLiveViewController::kBillRefreshSeconds);
+    ASSERT_TRUE(waitFor([&] { return requestsOf("liveepg") == bills + 2; }));
+}
+
+TEST_F(LivePageTest, TheDeadChannelEndsInTheFailureViewAfterBothNodes) {
+    page = ns::make<NQLiveViewController>();
+    page->setCurrentCodeEnterType(demo::LiveRoutes::kDeadChannelCode, 2);
+    window->addSubview(page->view());
+    page->viewWillAppear(false);
+    ASSERT_TRUE(waitFor([&] { return page->viewRequestFail() && !page->viewRequestFail()->isHidden(); }, 60));
+    EXPECT_EQ(page->currChannel()->code, demo::LiveRoutes::kDeadChannelCode);
+    EXPECT_FALSE(page->moviePlayer());
+    EXPECT_TRUE(page->playUrls().empty());
+    EXPECT_FALSE(page->ltloadingView() && page->ltloadingView()->superview());
+
+    // Another channel plays, and the failure view goes.
+    choose(0);
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+    EXPECT_TRUE(page->viewRequestFail()->isHidden());
+}
+
+TEST_F(LivePageTest, AnExpiredDispatchIsRetriedOnceWithFreshChannelInformation) {
+    service.setFault("/live/dispatch/zj02", demo::Fault{.status = 424, .count = 1});
+    page = ns::make<NQLiveViewController>();
+    page->setCurrentCodeEnterType("ZJTV2", 2);
+    window->addSubview(page->view());
+    page->viewWillAppear(false);
+    ASSERT_TRUE(waitForPlaying("ZJTV2"));
+    EXPECT_EQ(page->retryPlayCount(), 1);
+    EXPECT_EQ(requestsOf("channelInfo"), 2u); // the information, and again after the refusal
+    ASSERT_TRUE(waitForStages("zj02", 5));
+    EXPECT_EQ(stagesOf("zj02"), (std::vector<std::string>{"init:0", "gslb:0", "gslb:0", "cload:1", "play:1"}));
+
+    // Twice refused: the failure view.
+    page->viewWillDisappear(false);
+    service.setFault("/live/dispatch/zj02", demo::Fault{.status = 424, .count = 2});
+    page->viewWillAppear(false);
+    ASSERT_TRUE(waitFor([&] { return !page->viewRequestFail()->isHidden(); }));
+    EXPECT_FALSE(page->moviePlayer());
+}
+
+TEST_F(LivePageTest, AnUnknownCodeOpensTheFirstChannelAndNoNetworkShowsTheFailureView) {
+    page = ns::make<NQLiveViewController>();
+    page->setCurrentCodeEnterType("NOSUCH", 2);
+    window->addSubview(page->view());
+    page->viewWillAppear(false);
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+    EXPECT_EQ(page->selectedIndex(), 0);
+
+    // Leaving keeps the channel and its bill; coming back without a network shows the failure view.
+    page->viewWillDisappear(false);
+    EXPECT_FALSE(page->moviePlayer());
+    EXPECT_TRUE(page->billIsReady());
+    EXPECT_EQ(page->enterLiveType(), 1);
+    reachability->setFlags(net::FakeReachability::kNone);
+    page->viewWillAppear(false);
+    EXPECT_FALSE(page->viewRequestFail()->isHidden());
+    reachability->setFlags(net::ReachabilityReachable);
+    page->viewWillDisappear(false);
+    page->viewWillAppear(false);
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+}
+
+} // namespace

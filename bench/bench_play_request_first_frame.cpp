@@ -16,18 +16,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <mpv/client.h>
-#include <mpv/render.h>
-
 #include <algorithm>
 #include <chrono>
-#include <clocale>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +29,7 @@
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
 #include "Utility/SettingManager.h"
+#include "bench/BareMpvFirstFrame.h"
 #include "bench/BenchMedian.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"
@@ -201,114 +196,6 @@ double moviePlayerFirstFrame(const std::string& url) {
     return result;
 }
 
-// How bare libmpv starts the film: playing at once, or loaded paused and played once the file is loaded (as our
-// movie player does it).
-enum class BareStart { Playing, PausedThenPlay };
-
-// Seconds from mpv_create to the first frame of `url` rendered into memory, or a negative value.
-double bareFirstFrame(const std::string& url, BareStart how) {
-    struct Wake {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool pending = false;
-    } wake;
-    std::setlocale(LC_NUMERIC, "C");
-    auto start = Clock::now();
-    mpv_handle* mpv = mpv_create();
-    if (!mpv) {
-        return -1;
-    }
-    const char* options[][2] = {{"config", "no"},
-                                {"terminal", "no"},
-                                {"ytdl", "no"},
-                                {"load-scripts", "no"},
-                                {"osc", "no"},
-                                {"load-stats-overlay", "no"},
-                                {"load-osd-console", "no"},
-                                {"load-auto-profiles", "no"},
-                                {"input-default-bindings", "no"},
-                                {"hwdec", "no"},
-                                {"idle", "yes"},
-                                {"keep-open", "no"},
-                                {"audio-display", "no"},
-                                {"vo", "libmpv"},
-                                {"ao", "null"}};
-    for (const auto& option : options) {
-        mpv_set_option_string(mpv, option[0], option[1]);
-    }
-    mpv_set_option_string(mpv, "pause", how == BareStart::Playing ? "no" : "yes");
-    mpv_render_context* render = nullptr;
-    double result = -1;
-    const char* api = MPV_RENDER_API_TYPE_SW;
-    mpv_render_param create[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(api)},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_initialize(mpv) >= 0 && mpv_render_context_create(&render, mpv, create) >= 0) {
-        auto wakeUp = [](void* data) {
-            auto* w = static_cast<Wake*>(data);
-            {
-                std::lock_guard lock(w->mutex);
-                w->pending = true;
-            }
-            w->cv.notify_one();
-        };
-        mpv_render_context_set_update_callback(render, wakeUp, &wake);
-        mpv_set_wakeup_callback(mpv, wakeUp, &wake);
-        // The picture size comes as events: asking for it here would wait on the core, which waits for this
-        // thread to take the frame it holds.
-        mpv_observe_property(mpv, 0, "dwidth", MPV_FORMAT_INT64);
-        mpv_observe_property(mpv, 0, "dheight", MPV_FORMAT_INT64);
-        std::int64_t w = 0, h = 0;
-        const char* load[] = {"loadfile", url.c_str(), nullptr};
-        mpv_command(mpv, load);
-        std::vector<unsigned char> pixels;
-        auto deadline = Clock::now() + std::chrono::duration<double>(kCap);
-        while (Clock::now() < deadline) {
-            {
-                std::unique_lock lock(wake.mutex);
-                wake.cv.wait_until(lock, deadline, [&] { return wake.pending; });
-                wake.pending = false;
-            }
-            for (mpv_event* e = mpv_wait_event(mpv, 0); e->event_id != MPV_EVENT_NONE; e = mpv_wait_event(mpv, 0)) {
-                if (e->event_id == MPV_EVENT_FILE_LOADED && how == BareStart::PausedThenPlay) {
-                    int no = 0;
-                    mpv_set_property_async(mpv, 0, "pause", MPV_FORMAT_FLAG, &no);
-                } else if (e->event_id == MPV_EVENT_PROPERTY_CHANGE) {
-                    auto* property = static_cast<mpv_event_property*>(e->data);
-                    if (property->format == MPV_FORMAT_INT64) {
-                        (std::string(property->name) == "dwidth" ? w : h) = *static_cast<std::int64_t*>(property->data);
-                    }
-                }
-            }
-            if (!(mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)) {
-                continue;
-            }
-            int size[2] = {w > 0 ? static_cast<int>(w) : 1280, h > 0 ? static_cast<int>(h) : 720};
-            std::size_t stride = static_cast<std::size_t>(size[0]) * 4;
-            pixels.resize(stride * static_cast<std::size_t>(size[1]));
-            char format[] = "bgr0";
-            int block = 0;
-            mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                                         {MPV_RENDER_PARAM_SW_FORMAT, format},
-                                         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                         {MPV_RENDER_PARAM_SW_POINTER, pixels.data()},
-                                         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
-            if (mpv_render_context_render(render, params) >= 0) {
-                result = seconds(start, Clock::now());
-                break;
-            }
-        }
-        const char* stop[] = {"stop", nullptr};
-        mpv_command(mpv, stop);
-        mpv_set_wakeup_callback(mpv, nullptr, nullptr);
-    }
-    if (render) {
-        mpv_render_context_free(render);
-    }
-    mpv_terminate_destroy(mpv);
-    return result;
-}
-
 void BM_PlayRequestFirstFramePaired(benchmark::State& state) {
     Environment environment;
     if (!environment.ok()) {
@@ -317,8 +204,8 @@ void BM_PlayRequestFirstFramePaired(benchmark::State& state) {
     }
     // One untimed play of each first: the first load in a process pays the decoders' one-time set-up.
     Play warm = playRequest();
-    if (warm.total < 0 || bareFirstFrame(warm.address, BareStart::Playing) < 0 ||
-        bareFirstFrame(warm.address, BareStart::PausedThenPlay) < 0) {
+    if (warm.total < 0 || bench::bareFirstFrame(warm.address, bench::BareStart::Playing) < 0 ||
+        bench::bareFirstFrame(warm.address, bench::BareStart::PausedThenPlay) < 0) {
         state.SkipWithError("the warm-up play did not reach a first frame");
         return;
     }
@@ -326,8 +213,8 @@ void BM_PlayRequestFirstFramePaired(benchmark::State& state) {
     for (auto _ : state) {
         bool requestFirst = request.size() % 2 == 0;
         Play p = requestFirst ? playRequest() : Play{};
-        double playing = bareFirstFrame(warm.address, BareStart::Playing);
-        double paused = bareFirstFrame(warm.address, BareStart::PausedThenPlay);
+        double playing = bench::bareFirstFrame(warm.address, bench::BareStart::Playing);
+        double paused = bench::bareFirstFrame(warm.address, bench::BareStart::PausedThenPlay);
         double alone = moviePlayerFirstFrame(warm.address);
         if (!requestFirst) {
             p = playRequest();

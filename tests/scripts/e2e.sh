@@ -66,6 +66,17 @@ detail_actions)
     test "$(sqlite3 "$db" "select count(*) from history where data_type = '0002'")" = 1 &&
         test "$(sqlite3 "$db" "select count(*) from NQDownloadHistory where video_code = 1 and download_status = 4")" = 2
     ;;
+live_tv)
+    # Live TV: the first channel's bill arrived when it opened, when it was chosen again and at least once more
+    # from the minute's refresh; the run itself checks the plays, full screen and the dead channel's failure view.
+    fresh_home
+    rm -f e2e-live_*.png
+    err=$(QIRO_LOG=debug "$qiro" --real-clock --home "$home/data" --script "$1" 2>&1 >/dev/null)
+    status=$?
+    [ $status -eq 0 ] || { printf '%s\n' "$err" | grep -v '^\[' | tail -20; exit $status; }
+    bills=$(printf '%s\n' "$err" | grep -c 'live: the bill of ZJTV1 arrived')
+    [ "$bills" -ge 3 ] || { echo "the first channel's bill arrived $bills times"; exit 1; }
+    ;;
 downloads)
     # Both queued episodes finish: rows in state 4.
     rm -rf e2e-downloads e2e-downloads.png

@@ -11,6 +11,7 @@
 #include "Utility/NotificationNames.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/uikit/Application.h"
@@ -169,6 +170,7 @@ void NQLiveViewController::loadView() {
         box->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
         arrow = std::make_shared<ui::ImageView>(ui::Rect(12, 15, 10, 14));
         arrow->setImage(image("mp_odum_arrow.png"));
+        // Our artwork points right: the left hint is the one turned.
         if (turned) {
             arrow->setTransform(ui::AffineTransform::rotation(std::numbers::pi));
         }
@@ -177,8 +179,8 @@ void NQLiveViewController::loadView() {
         root->addSubview(box);
         return box;
     };
-    leftArrowBox_ = arrowBox(0, leftArrow_, false);
-    rightArrowBox_ = arrowBox(994, rightArrow_, true);
+    leftArrowBox_ = arrowBox(0, leftArrow_, true);
+    rightArrowBox_ = arrowBox(994, rightArrow_, false);
 
     separatorLine_ = std::make_shared<ui::View>(ui::Rect(0, stripTop + 43, 1024, 1));
     separatorLine_->setBackgroundColor(accent());
@@ -319,6 +321,9 @@ void NQLiveViewController::reloadStripsAfterBill() {
     liveMatrixView_->reloadData();
     liveMatrixView_->setSelectedRowNumber(selectedIndex_);
     liveMatrixView_->slipToCurrentSelectIndexPathWithAnimated(true);
+    // The reload rebuilt the strip from its start: bring the chosen channel back into view.
+    liveMatrixView_->scrollToMatrixCellAtIndexPath(ns::IndexPath{0, selectedIndex_}, ui::TableViewScrollPosition::Top,
+                                                   ui::TableViewScrollPosition::Middle, true);
 }
 
 void NQLiveViewController::scrollBillToPlayingIndex() {
@@ -389,6 +394,8 @@ void NQLiveViewController::requestLiveBill() {
 
 void NQLiveViewController::didLoadBill(const ns::Value& body) {
     liveBill_ = NQJSONModel::modelWithJSON<LiveBillModel>(body);
+    ns::log::debug("live: the bill of " + (currChannel_ ? currChannel_->code : std::string()) + " arrived, " +
+                   std::to_string(liveBill_ ? liveBill_->liveItemList.size() : 0) + " programmes");
     if (!billIsReady_) {
         reloadStripsAfterBill();
         retryPlayCount_ = 0;
@@ -624,14 +631,28 @@ void NQLiveViewController::back(ui::Button*) {
 }
 
 void NQLiveViewController::showTopBarFullScrren(bool fullScreen) {
-    for (const auto& item :
-         {std::static_pointer_cast<ui::View>(channelLbl()), std::static_pointer_cast<ui::View>(imageLogo()),
-          std::static_pointer_cast<ui::View>(logoBtn()), std::static_pointer_cast<ui::View>(searchBtn()),
-          std::static_pointer_cast<ui::View>(recordButton()), std::static_pointer_cast<ui::View>(moreProductBtn()),
-          std::static_pointer_cast<ui::View>(myqiroBtn())}) {
-        if (item) {
-            item->setHidden(fullScreen);
+    const std::vector<std::shared_ptr<ui::View>> items = {channelLbl(),   imageLogo(),      logoBtn(),  searchBtn(),
+                                                          recordButton(), moreProductBtn(), myqiroBtn()};
+    if (fullScreen) {
+        // Remember what the base itself keeps hidden (the recommended-apps button outside review mode), so that
+        // leaving full screen shows only what was shown.
+        if (topBarItemsShown_.empty()) {
+            for (const auto& item : items) {
+                topBarItemsShown_.push_back(item && !item->isHidden());
+            }
         }
+        for (const auto& item : items) {
+            if (item) {
+                item->setHidden(true);
+            }
+        }
+    } else if (!topBarItemsShown_.empty()) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i] && topBarItemsShown_[i]) {
+                items[i]->setHidden(false);
+            }
+        }
+        topBarItemsShown_.clear();
     }
     btnBack_->setHidden(!fullScreen);
     lblTitle_->setHidden(!fullScreen);
@@ -643,8 +664,8 @@ void NQLiveViewController::updateNavTitle() {
         lblTitle_->setText(kTitle);
         return;
     }
-    // White on the full-screen bar. With nothing on air the title names the channel alone.
-    lblTitle_->setTextColor(ui::Color::whiteColor());
+    // Body text on the light bar. With nothing on air the title names the channel alone.
+    lblTitle_->setTextColor(bodyText());
     const auto& items = liveBill_ ? liveBill_->liveItemList : LiveModelList<LiveItem>();
     const auto item = playingIndex_ >= 0 && playingIndex_ < static_cast<int>(items.size())
                           ? items[static_cast<std::size_t>(playingIndex_)]

@@ -242,6 +242,7 @@ private:
     bool isFullScreen_ = false;
     bool isMoviePlayerShowing_ = false;
     bool observingAds_ = false;
+    std::vector<bool> topBarItemsShown_; // while in full screen: which top-bar items were shown before
     std::shared_ptr<ns::Timer> billTimer_;
 
     std::shared_ptr<ui::Label> lblTitle_;

@@ -13,6 +13,7 @@
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/media/MediaNotifications.h"
@@ -563,6 +564,8 @@ void NQLiveViewController::resumePlayStageStatistics() {
 }
 
 void NQLiveViewController::onRequestDataFailed() {
+    ns::log::info("live: channel " + (currChannel_ ? currChannel_->code : std::string("(none)")) +
+                  " could not be played");
     addPlayStatisticsAndErrorAndRetryCount(kStageEnd, 4, retryPlayCount_);
     retryPlayCount_ = 0;
     removeLoading();

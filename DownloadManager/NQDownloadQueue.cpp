@@ -1,5 +1,6 @@
 // The download process's queue, network rules, life cycle and status broadcast.
 
+#include "DownloadManager/DownloadAddresses.h"
 #include "DownloadManager/GlobalInterfaceDownloads.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQDownloadProcess.h"
@@ -170,16 +171,7 @@ void NQDownloadProcess::addDownloadWithInfo(const std::shared_ptr<NQDownloadComm
         Cmd::updateByVidDownloadStatus(vid, Cmd::kStatusFailed);
         return;
     }
-    auto info = std::make_shared<MovieInfo>();
-    const auto& album = row->movieDetailModel;
-    info->setMovie_ID(album ? album->id() : std::nullopt);
-    info->setIcon(row->icon);
-    info->setIntro(album ? album->desc() : std::nullopt);
-    info->setTitle(album ? album->nameCn() : std::nullopt);
-    info->setDownload_url(row->download_url);
-    info->setSourceType(album ? ns::format("%d", album->type()) : std::string("0"));
-    info->setMmsID(row->videoModel->mid());
-    info->setV_ID(vid);
+    auto info = download_addresses::movieInfoOfRow(*row, vid);
 
     auto task = std::make_shared<NQFileDownloadManager>();
     task->setFilePath(path);

@@ -1,5 +1,6 @@
 #include "DownloadManager/NQFileDownloadManager.h"
 
+#include "DownloadManager/DownloadAddresses.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQSegmentDownloader.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -31,6 +32,8 @@
 namespace {
 
 using Cmd = NQDownloadCommand;
+using download_addresses::isFileAddress;
+using download_addresses::storePathOfAddress;
 
 std::function<void()>& audioStopper() {
     static std::function<void()> installed;
@@ -58,32 +61,6 @@ const std::string& rangeColumn(int index) {
 
 const std::string& rangeCount(const Cmd& row, int index) {
     return index == 0 ? row.download_size0 : (index == 1 ? row.download_size1 : row.download_size2);
-}
-
-// The path of the stream file in a stored file address: after the first "/" that follows the host of an
-// "http://" address, up to the first "?"; "" when the address has no such parts.
-std::string storePathOfAddress(const std::string& address) {
-    const std::string scheme = "http://";
-    const auto at = address.find(scheme);
-    if (at == std::string::npos) {
-        return "";
-    }
-    const auto slash = address.find('/', at + scheme.size());
-    if (slash == std::string::npos) {
-        return "";
-    }
-    const auto query = address.find('?', slash + 1);
-    if (query == std::string::npos) {
-        return "";
-    }
-    return address.substr(slash + 1, query - slash - 1);
-}
-
-// An http or https address from its first character: a dispatch answer that merely holds one somewhere (a
-// "file:" address with an http query) is no file address.
-bool isFileAddress(const std::string& url) {
-    static const std::regex pattern(R"(https?://([\w-]+\.)+[\w-]+(/[\w\- ./?%&=]*)?)");
-    return std::regex_search(url, pattern, std::regex_constants::match_continuous);
 }
 
 } // namespace
@@ -183,35 +160,20 @@ void NQFileDownloadManager::checkStoredCountsAgainstFile() {
 // 2. Signed stream-file request
 
 void NQFileDownloadManager::getDownloadFileData(const std::string& mmsid) {
-    if (ended_ || !NetworkReachability::connectedToNetwork()) {
+    if (ended_) {
         return;
     }
-    NQServerClock::shared()->getRoughSeverTimeStamp(ns::guard(this, [this, mmsid](const std::string& tm) {
-        if (ended_) {
-            return;
-        }
-        const std::string salt = ServiceConfiguration::shared()->salt("streamFile");
-        const std::string key = isBlankString(tm) ? std::string() : md5(mmsid + "," + tm + "," + salt);
-        // Every answer may come after the task ended (deleted or paused): it is dropped then.
-        auto unlessEnded = [this](auto fn) {
-            return ns::guard(this, [this, fn = std::move(fn)](auto&&...) {
-                if (!ended_) {
-                    fn();
-                }
-            });
-        };
-        auto failed = unlessEnded([this] { onDownloadFailed(); });
-        NQDataModelEngine::refreshTaskWithUrlModule(kStreamFileModule, {mmsid, "2", "no", key, tm}, false, "GET",
-                                                    ns::Value(),
-                                                    ns::guard(this,
-                                                              [this](const ns::Value& body, const OptionalText&) {
-                                                                  if (!ended_) {
-                                                                      onVideoFileAnswer(body);
-                                                                  }
-                                                              }),
-                                                    failed, failed, unlessEnded([this] { retryRequestVideoFile(); }),
-                                                    [failed](const std::optional<net::Error>&) mutable { failed(); });
-    }));
+    // Every answer may come after the task ended (deleted or paused): it is dropped then.
+    auto unlessEnded = [this](auto fn) {
+        return ns::guard(this, [this, fn = std::move(fn)](auto&&... args) {
+            if (!ended_) {
+                fn(args...);
+            }
+        });
+    };
+    download_addresses::requestStreamFileList(
+        mmsid, unlessEnded([this](const ns::Value& body) { onVideoFileAnswer(body); }),
+        unlessEnded([this] { onDownloadFailed(); }), unlessEnded([this] { retryRequestVideoFile(); }));
 }
 
 // 3. Stream-file answer

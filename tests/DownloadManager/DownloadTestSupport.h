@@ -119,6 +119,15 @@ protected:
         }
         return true;
     }
+    // Signed stream-file requests the service received.
+    std::size_t streamFileRequests() const {
+        std::size_t n = 0;
+        for (const auto& logged : service.requestLog()) {
+            auto ctl = logged.params.find("ctl");
+            n += ctl != logged.params.end() && ctl->second == "videofile" ? 1 : 0;
+        }
+        return n;
+    }
     std::string mediaFile(const std::string& name) const {
         return readFile(service.mediaDirectory() + "/" + name).value_or("");
     }

@@ -62,14 +62,6 @@ protected:
         std::sort(ranges.begin(), ranges.end());
         return ranges;
     }
-    std::size_t streamFileRequests() const {
-        std::size_t n = 0;
-        for (const auto& logged : service.requestLog()) {
-            auto ctl = logged.params.find("ctl");
-            n += ctl != logged.params.end() && ctl->second == "videofile" ? 1 : 0;
-        }
-        return n;
-    }
     // The task's failure record in the error log (the request engine logs failed answers there too).
     bool errorRecorded() const {
         return readFile(NQDataCenter::errorLogFilePath()).value_or("").find(R"("error_type":"4003")") !=

@@ -76,19 +76,16 @@ void NQDownloadUrlParser::requestVideoFile() {
         }
         return;
     }
-    const std::weak_ptr<NQDownloadUrlParser> weak = weak_from_this();
-    auto live = [weak](auto fn) {
-        return [weak, fn](auto&&... args) {
-            if (auto self = weak.lock(); self && !self->cancelled_) {
-                fn(*self, args...);
+    auto live = [this](auto fn) {
+        return ns::guard(this, [this, fn](auto&&... args) {
+            if (!cancelled_) {
+                fn(args...);
             }
-        };
+        });
     };
     download_addresses::requestStreamFileList(
-        movieInfo_->mmsID().value_or(""),
-        live([](NQDownloadUrlParser& self, const ns::Value& body) { self.onVideoFile(body); }),
-        live([](NQDownloadUrlParser& self) { self.parserUrlFailed(); }),
-        live([](NQDownloadUrlParser& self) { self.retryVideoFileModelRequest(); }));
+        movieInfo_->mmsID().value_or(""), live([this](const ns::Value& body) { onVideoFile(body); }),
+        live([this] { parserUrlFailed(); }), live([this] { retryVideoFileModelRequest(); }));
 }
 
 void NQDownloadUrlParser::onVideoFile(const ns::Value& body) {
@@ -139,7 +136,7 @@ void NQDownloadUrlParser::prepareParseUrl() {
         currentVideoCodeType_ = rate;
         lastDispatchUrl_ = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(
             kDispatchModule, {address, "0", SettingManager::isUserLogin() ? "n3977" : ""});
-        urlParser_->setDelegate(weak_from_this());
+        urlParser_->setDelegate(ns::weakSelf<NQUrlParserDelegate>(this));
         if (!urlParser_->parserUrl(lastDispatchUrl_)) {
             parserUrlFailed();
         }
@@ -180,11 +177,7 @@ void NQDownloadUrlParser::parserUrlFailed() {
 // The manager
 
 std::shared_ptr<NQDownloadUrlParseManager> NQDownloadUrlParseManager::sharedManager() {
-    static const std::shared_ptr<NQDownloadUrlParseManager> manager = [] {
-        std::shared_ptr<NQDownloadUrlParseManager> made(new NQDownloadUrlParseManager());
-        made->observe();
-        return made;
-    }();
+    static const std::shared_ptr<NQDownloadUrlParseManager> manager = ns::make<NQDownloadUrlParseManager>();
     return manager;
 }
 
@@ -192,14 +185,10 @@ NQDownloadUrlParseManager::~NQDownloadUrlParseManager() {
     cancelAllUrlParses();
 }
 
-void NQDownloadUrlParseManager::observe() {
-    const std::weak_ptr<NQDownloadUrlParseManager> weak = weak_from_this();
-    ns::NotificationCenter::shared()->addObserver(this, kTryAgainNotification, nullptr,
-                                                  [weak](const ns::Notification& n) {
-                                                      if (auto self = weak.lock()) {
-                                                          self->tryUrlParse(n);
-                                                      }
-                                                  });
+void NQDownloadUrlParseManager::didMake() {
+    ns::NotificationCenter::shared()->addObserver(
+        ns::weakSelf(this), kTryAgainNotification, nullptr,
+        ns::guard(this, [this](const ns::Notification& n) { tryUrlParse(n); }));
 }
 
 void NQDownloadUrlParseManager::startUrlParseWithVid(const std::string& vid) {
@@ -207,8 +196,8 @@ void NQDownloadUrlParseManager::startUrlParseWithVid(const std::string& vid) {
     if (!row) {
         return;
     }
-    auto parser = std::make_shared<NQDownloadUrlParser>();
-    parser->setDelegate(weak_from_this());
+    auto parser = ns::make<NQDownloadUrlParser>();
+    parser->setDelegate(ns::weakSelf<NQDownloadUrlParserDelegate>(this));
     cancelUrlParseWithVid(vid);
     downloadUrlParsers_[vid] = parser;
     parser->parserDownloadUrlWithMovieInfoVideoCodeType(download_addresses::movieInfoOfRow(*row, vid), row->video_code);

@@ -8,6 +8,7 @@
 //
 // Main thread only. Parsers are held by the manager; their answers reach them through weak references.
 
+#include "platform/foundation/Object.h"
 #include "service/NQUrlParserDelegate.h"
 
 #include <map>
@@ -32,7 +33,9 @@ public:
     virtual void parserConnectionFailedWithVid(const std::string& /*vid*/) {}
 };
 
-class NQDownloadUrlParser : public NQUrlParserDelegate, public std::enable_shared_from_this<NQDownloadUrlParser> {
+class NQDownloadUrlParser : public NQUrlParserDelegate,
+                            public ns::Object,
+                            public std::enable_shared_from_this<NQDownloadUrlParser> {
 public:
     // Signed requests sent again after a token-expired or expired answer, for the whole process; at the third
     // the resolution fails and the count starts again.
@@ -69,6 +72,7 @@ private:
 };
 
 class NQDownloadUrlParseManager : public NQDownloadUrlParserDelegate,
+                                  public ns::Object,
                                   public std::enable_shared_from_this<NQDownloadUrlParseManager> {
 public:
     static constexpr const char* kSuccessNotification = "KNQDownloadUrlParserSuccessNotification";
@@ -78,6 +82,7 @@ public:
     static constexpr int kErrorType = 4003;
 
     static std::shared_ptr<NQDownloadUrlParseManager> sharedManager();
+    NQDownloadUrlParseManager() = default;
     ~NQDownloadUrlParseManager() override;
 
     const std::map<std::string, std::shared_ptr<NQDownloadUrlParser>>& downloadUrlParsers() const {
@@ -99,9 +104,9 @@ public:
     void parserFailedWithMovieInfo(const std::shared_ptr<MovieInfo>& info) override;
     void parserConnectionFailedWithVid(const std::string& vid) override;
 
-private:
-    NQDownloadUrlParseManager() = default;
-    void observe();
+protected:
+    void didMake() override;
 
+private:
     std::map<std::string, std::shared_ptr<NQDownloadUrlParser>> downloadUrlParsers_;
 };

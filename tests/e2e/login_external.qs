@@ -1,7 +1,6 @@
 # Logging in with a Sina Weibo account through the demo account service's authorisation page: the page shows in
 # the login pop-up, its link leads through the service's callback, and the login closes the pop-up.
-wait-for 20 先看别的
-tap 390 498
+wait-for 20 登录看片更流畅
 wait 1
 tap 952 80
 wait-for 5 您可以使用第三方账号登录

@@ -1,7 +1,6 @@
 # Logging in from the home page's login invitation: a wrong password shows the service's refusal and keeps the
 # name, the right one logs in, closes the pop-up and leaves the home page as it was.
-wait-for 20 先看别的
-tap 390 498
+wait-for 20 登录看片更流畅
 wait 1
 tap 952 80
 wait-for 5 您可以使用第三方账号登录

@@ -1,8 +1,7 @@
 # Registering a new phone account from the login page: the chooser, the e-mail form and back, then the phone form
 # with the SMS code the demo service sends to its test numbers; the registration logs the new user in and the
 # home page is on top again.
-wait-for 20 先看别的
-tap 390 498
+wait-for 20 登录看片更流畅
 wait 1
 tap 952 80
 wait-for 5 您可以使用第三方账号登录

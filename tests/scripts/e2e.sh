@@ -119,9 +119,14 @@ qr_scan_login)
 login)
     # SCRIPT_PASSWORD SCRIPT_REGISTER SCRIPT_EXTERNAL, each from a fresh data folder: the demo account service
     # logs the refusal and the logins (a new phone user, the Sina Weibo user with its device report).
+    # The first-page card is marked as shown now, so the home page's login invitation (six seconds on screen)
+    # is the first thing to tap.
     status=0
     for script in "$@"; do
         rm -rf e2e-login-home
+        mkdir -p e2e-login-home/Library/Preferences
+        printf '{"firstPopView_LastNotice_date": {"$date": %s}}\n' "$(date +%s)" \
+            >e2e-login-home/Library/Preferences/tv.qiro.pad.json
         err=$(QIRO_LOG=info "$qiro" --real-clock --home e2e-login-home --script "$script" 2>&1 >/dev/null) || {
             echo "$script failed"
             printf '%s\n' "$err" | grep -v 'http: ' | tail -20

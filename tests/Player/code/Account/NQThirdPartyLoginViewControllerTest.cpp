@@ -4,6 +4,7 @@
 
 #include "Player/code/Account/NQThirdPartyLoginViewController.h"
 #include "Utility/SettingManager.h"
+#include "platform/network/HTTPCookieStorage.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
@@ -60,9 +61,18 @@ TEST_F(AccountPagesTest, TheCallbackIsRecognisedOnlyOnTheAccountHost) {
 
 TEST_F(AccountPagesTest, ASinaWeiboLoginThroughTheServicesPages) {
     SM::setUserCenterPassword(std::string("left-by-an-earlier-login"));
+    // A cookie of an earlier web visit, which the page must not carry into the authorisation.
+    service.addRoute("GET", "/remember", [](const demo::Request&, demo::Response& response) {
+        response.setHeader("Set-Cookie", "seen=1; Path=/");
+        response.body = "ok";
+    });
+    auto earlier = std::make_shared<ui::WebView>();
+    earlier->loadRequest({service.url("/remember")});
+    ASSERT_TRUE(waitFor([] { return !net::HTTPCookieStorage::shared()->cookieLines().empty(); }));
     auto login = openLoginPage();
     ASSERT_TRUE(login);
     tap(*login->sinaButton());
+    EXPECT_TRUE(net::HTTPCookieStorage::shared()->cookieLines().empty());
     clock.advance(1);
     auto page = top<NQThirdPartyLoginViewController>();
     ASSERT_TRUE(page);

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "Player/code/Account/NQLoginViewController.h"
+#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
@@ -19,11 +21,16 @@
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
+#include "demo/src/AccountRoutes.h"
 #include "demo/src/SeriesRoutes.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/NavigationController.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+#include "ui/NQTextField.h"
+#include "ui/NQUIButton.h"
 
 namespace {
 
@@ -258,6 +265,29 @@ TEST_F(FailuresTest, AMembersPreviewEndsWithTheFinishPrompt) {
     // Leaving closes the player.
     prompt->leaveButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_TRUE(waitForClose());
+}
+
+// The preview's "登录" opens the login page over the player; a login closes it and starts the play again.
+TEST_F(FailuresTest, ThePreviewsLoginButtonLogsInAndPlaysAgain) {
+    demo::AccountRoutes::install(service, (*config)->salt("loginSign"));
+    auto player = playingPlayer(0, 1);
+    player->viewCenterPlayControl()->loginButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    clock.advance(1.0);
+    const auto popUp = player->loginPopView();
+    ASSERT_TRUE(popUp);
+    EXPECT_TRUE(player->playInterruptFlag() & Controller::kInterruptPopUp);
+    auto login = std::dynamic_pointer_cast<NQLoginViewController>(popUp->navController()->topViewController());
+    ASSERT_TRUE(login);
+    login->textFieldUsr()->setText(demo::AccountRoutes::kMemberMobile);
+    login->textFieldPwd()->setText(demo::AccountRoutes::kMemberPassword);
+    const auto before = player->playProcess()->playProcessState();
+    login->loginAction();
+    ASSERT_TRUE(waitFor([&] { return posted(kUserLoginSuccessNotification) == 1; }));
+    clock.advance(1.0);
+    EXPECT_TRUE(SettingManager::isVipUser());
+    EXPECT_EQ(popUp->superview(), nullptr);
+    // The process ran again (this player was handed its address directly, so the new run has no album to find).
+    EXPECT_NE(player->playProcess()->playProcessState(), before);
 }
 
 } // namespace

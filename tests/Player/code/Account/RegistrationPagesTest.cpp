@@ -7,6 +7,7 @@
 #include "Player/code/Account/NQRegisterViewController.h"
 #include "Utility/SettingManager.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/ScrollView.h"
 #include "tests/Player/code/Account/AccountPagesSupport.h"
 #include "ui/NQAutocloseToastView.h"
 #include "ui/NQButtonWithCheckBox.h"
@@ -121,6 +122,12 @@ TEST_F(RegistrationPagesTest, APhoneRegistrationWithTheSMSCodeEndsLoggedIn) {
     tap(*form->codeButton());
     ASSERT_TRUE(waitFor([&] { return form->textFieldAuthCode()->isFirstResponder(); }));
     EXPECT_EQ(NQAutocloseToastView::sharedView()->lblToast()->text(), "验证码已发送");
+    // The keyboard for a field of the lower form scrolls the form up; for the number, back to the top.
+    clock.advance(0.5);
+    EXPECT_EQ(form->viewContent()->contentOffset().y, 150);
+    form->textFieldUserPhone()->becomeFirstResponder();
+    clock.advance(0.5);
+    EXPECT_EQ(form->viewContent()->contentOffset().y, 0);
     EXPECT_TRUE(accountLogSays(std::string("SMS code for ") + kNewMobile));
 
     // A second request within 15 seconds sends nothing; after them it goes through again.

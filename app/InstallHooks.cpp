@@ -20,6 +20,8 @@
 #include "Player/code/MyPage/FeedbackView.h"
 #include "Player/code/MyPage/NQScanningController.h"
 #include "Player/code/MyPage/PushCommand.h"
+#include "Player/code/MyQiro/MyQiroViewController.h"
+#include "Player/code/MyQiro/NQHistoryView.h"
 #include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
@@ -151,6 +153,10 @@ void installAppHooks() {
                                                            int scanType) -> std::shared_ptr<ui::ViewController> {
         return ns::make<NQScanningController>(std::dynamic_pointer_cast<media::ZXingDelegate>(caller), false, false,
                                               scanType);
+    };
+    ViewControllerNavManager::targets().makeMyPage = [] { return ns::make<MyQiroViewController>(); };
+    ViewControllerNavManager::targets().sharedHistoryView = []() -> std::shared_ptr<NQHistoryViewBase> {
+        return NQHistoryView::getInstance();
     };
     ViewControllerNavManager::targets().makeTopicsPage = [] {
         auto page = std::make_shared<SubjectViewController>(1, "");

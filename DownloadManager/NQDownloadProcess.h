@@ -149,6 +149,9 @@ public:
     // The alert of a cellular network in the foreground (the toolkit's alert with its id and the one button
     // "我知道了"), above this layer: the app installs it; uninstalled, nothing is shown.
     static void setCellularAlert(std::function<void()> alert);
+    // On a cellular network: in the background with downloads running, the local notification; in the
+    // foreground, when cellular use is allowed, the alert. Either download queue calls it at a network change.
+    static void noticeCellularNetwork(bool inBackground, bool downloading);
 
 protected:
     void didMake() override;

@@ -218,11 +218,18 @@ void NQDownloadProcess::reachabilityChanged() {
     } else {
         pauseDownload();
     }
-    if (!connected || NetworkReachability::currentNetType() != "3G") {
+    if (connected) {
+        noticeCellularNetwork(backgroundTask_ != ui::BackgroundTaskInvalid,
+                              Cmd::countForStatus(Cmd::kStatusDownloading) > 0);
+    }
+}
+
+void NQDownloadProcess::noticeCellularNetwork(bool inBackground, bool downloading) {
+    if (NetworkReachability::currentNetType() != "3G") {
         return;
     }
-    if (backgroundTask_ != ui::BackgroundTaskInvalid) {
-        if (Cmd::countForStatus(Cmd::kStatusDownloading) > 0) {
+    if (inBackground) {
+        if (downloading) {
             ui::LocalNotification notice;
             notice.alertBody = kCellularNotice;
             notice.alertAction = ns::Bundle::shared()->localizedString(kCellularNoticeAction);

@@ -4,23 +4,33 @@
 #include "Player/code/Live/NQLiveViewController.h"
 
 #include "Player/code/Live/NQLiveCell.h"
+#include "Utility/NetworkReachability.h"
+#include "Utility/SettingManager.h"
+#include "advertising/NQAdView.h"
+#include "advertising/NQAdvertiseManager.h"
 #include "demo/src/LiveRoutes.h"
 #include "demo/src/PosterRoutes.h"
 #include "demo/src/StatisticsCollector.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MoviePlayerController.h"
+#include "platform/media/MusicPlayerController.h"
 #include "platform/network/FakeReachability.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/Toolbar.h"
 #include "service/NQDataModelEngine.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/support/TestWindow.h"
 #include "ui/LoadingView.h"
+#include "ui/NQAlertView.h"
 #include "ui/NQDoubleTapView.h"
 #include "ui/NQMatrixViewEx.h"
+#include "ui/NQVolumeBar.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +252,118 @@ TEST_F(LivePageTest, AnUnknownCodeOpensTheFirstChannelAndNoNetworkShowsTheFailur
     page->viewWillDisappear(false);
     page->viewWillAppear(false);
     ASSERT_TRUE(waitForPlaying("ZJTV1"));
+}
+
+TEST_F(LivePageTest, TheFrontAdPlaysFirstAndTheChannelAfterIt) {
+    SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kAdvertiseConfigedKey);
+    ns::Value asked;
+    NQAdvertiseManager::setAdSource([&](int type, const ns::Value& params) {
+        asked = params;
+        return type == NQLiveViewController::kLiveFrontAdType;
+    });
+    showPage();
+    ASSERT_TRUE(waitFor([&] { return asked.isDictionary(); }));
+    EXPECT_EQ(asked.text("livecode"), "ZJTV1");
+    EXPECT_NE(asked.text("LiveUrl").find("&key="), std::string::npos);
+    EXPECT_EQ(asked.text("PlayUUID"), page->getPlayUUID());
+    EXPECT_TRUE(page->playUrls().empty()); // nothing resolved while the ad is awaited
+
+    auto manager = NQAdvertiseManager::sharedManager();
+    auto ad = std::make_shared<NQAdView>(NQLiveViewController::kLiveFrontAdType, nullptr);
+    ad->setFrame(ui::Rect(0, 0, 1024, 435));
+    manager->adDidLoadWithType(NQLiveViewController::kLiveFrontAdType, ad, 0, ns::Value());
+    ASSERT_EQ(page->adViewLiving(), ad);
+    EXPECT_EQ(ad->frame(), ui::Rect(0, 64, 1024, 435));
+    EXPECT_EQ(ad->superview(), page->view());
+    EXPECT_EQ(ad->adstatisticsExtraInfo(), (std::vector<std::string>{"ZJTV1", "-"}));
+    EXPECT_FALSE(page->lblTitle()->isHidden()); // the title alone while the ad runs
+    EXPECT_TRUE(page->btnBack()->isHidden());
+
+    manager->adDidFinishWithType(NQLiveViewController::kLiveFrontAdType);
+    EXPECT_FALSE(page->adViewLiving());
+    EXPECT_FALSE(ad->superview());
+    EXPECT_TRUE(page->lblTitle()->isHidden());
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+
+    // Without an ad platform no ad request starts, and the channel plays at once.
+    page->viewWillDisappear(false);
+    NQAdvertiseManager::setAdSource({});
+    page->viewWillAppear(false);
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+    SettingManager::saveBoolValueToUserDefaultsForKey(false, SettingManager::kAdvertiseConfigedKey);
+}
+
+TEST_F(LivePageTest, TapsAndTheVolumeControls) {
+    showPage();
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+    // A single tap in normal mode enters full screen; two in full screen hide, then show the panel and the bar.
+    page->singleTap(page->tapView().get());
+    clock.advance(0.5);
+    ASSERT_TRUE(page->isFullScreen());
+    auto app = ui::Application::shared();
+    page->singleTap(page->tapView().get());
+    EXPECT_TRUE(page->bottomControlView()->isHidden());
+    EXPECT_TRUE(page->topBar()->isHidden());
+    EXPECT_TRUE(app->isStatusBarHidden());
+    page->singleTap(page->tapView().get());
+    EXPECT_FALSE(page->bottomControlView()->isHidden());
+    EXPECT_FALSE(page->topBar()->isHidden());
+    EXPECT_FALSE(app->isStatusBarHidden());
+    page->doubleTap(page->tapView().get());
+    clock.advance(0.5);
+    EXPECT_FALSE(page->isFullScreen());
+
+    // Volume: the mute button remembers, the bar unmutes; the icon follows the level.
+    auto music = media::MusicPlayerController::applicationMusicPlayer();
+    music->setVolume(0.7);
+    page->changeVolumeButtonClicked(page->changeVolumeButton().get());
+    EXPECT_TRUE(page->changeVolumeButton()->isSelected());
+    EXPECT_EQ(music->volume(), 0);
+    page->changeVolumeButtonClicked(page->changeVolumeButton().get());
+    EXPECT_DOUBLE_EQ(music->volume(), 0.7);
+    page->changeVolumeButtonClicked(page->changeVolumeButton().get());
+    page->volumeBar()->setVolume(0.3f);
+    page->changeVolumeWithPoint(page->volumeBar().get(), {});
+    EXPECT_FALSE(page->changeVolumeButton()->isSelected());
+    EXPECT_NEAR(music->volume(), 0.3, 1e-6);
+    for (const auto& [volume, picture] : std::vector<std::pair<double, const char*>>{
+             {0.3, "mp_volume1.png"}, {0.5, "mp_volume2.png"}, {0.7, "mp_volume3.png"}}) {
+        music->setVolume(volume);
+        page->changeVolumeImage();
+        EXPECT_EQ(page->changeVolumeButton()->backgroundImageForState(ui::ControlStateNormal),
+                  ui::Image::imageNamed(picture))
+            << volume;
+    }
+}
+
+TEST_F(LivePageTest, HeartbeatsTheCellularAlertAndAResolverThatCannotStart) {
+    showPage();
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+    ASSERT_TRUE(waitForStages("zj01", 4));
+    // The play plays on the manual clock only as the clock moves: the first heartbeat after 15 counted seconds.
+    clock.advance(16);
+    ASSERT_TRUE(waitForStages("zj01", 5));
+    EXPECT_EQ(stagesOf("zj01").back(), "time:0");
+    EXPECT_EQ(page->dcTimeStageUploadTimes(), 1);
+
+    // Off Wi-Fi outside review mode: the alert once; its dismissal outside full screen leaves the mode alone.
+    reachability->setFlags(net::FakeReachability::kCellular);
+    ns::NotificationCenter::shared()->post(kNetworkReachabilityChangedNotification);
+    ASSERT_TRUE(page->alertNetwork());
+    EXPECT_EQ(page->alertNetwork()->message(), NQLiveViewController::kNetworkAlertMessage);
+    const auto alert = page->alertNetwork();
+    ns::NotificationCenter::shared()->post(kNetworkReachabilityChangedNotification);
+    EXPECT_EQ(page->alertNetwork(), alert);
+    page->alertViewDidDismissWithButtonIndex(*alert, 0);
+    EXPECT_FALSE(page->alertNetwork());
+    EXPECT_FALSE(page->isFullScreen());
+    EXPECT_TRUE(page->moviePlayer());
+
+    // No network just as the address is to be resolved: the failure view, not a loading view for good.
+    reachability->setFlags(net::FakeReachability::kNone);
+    page->parseLiveUrl();
+    EXPECT_FALSE(page->viewRequestFail()->isHidden());
+    EXPECT_FALSE(page->ltloadingView() && page->ltloadingView()->superview());
 }
 
 } // namespace

@@ -60,7 +60,9 @@ struct URLModule {
         kChangePassword = 81,    // a new password (a form)
         kConsumeRecords = 82,    // the user's orders
         kCheckTicket = 84,       // whether a login ticket is still valid
+        kVoucherCount = 86,      // the user's vouchers left
         kVoucher = 87,           // using a voucher
+        kVoucherList = 88,       // a page of the user's voucher batches
         kOrderIdAudit = 90,      // a new order number while the version is in review
         kOrderId = 91,           // a new order number, always from the test service
         kCloudHistoryPull = 94,  // the cloud play history
@@ -76,5 +78,7 @@ struct URLModule {
         kExchangeApps = 110, // the recommended apps
         kASIdentifier = 111, // the advertising identifier's report
         kServerTime = 112,   // the server time
+        kVipVideoList = 114, // the member films in blocks
+        kVipProduct = 115,   // a membership package's promotion
     };
 };

@@ -39,6 +39,8 @@ std::shared_ptr<AccountRoutes> AccountRoutes::install(DemoService& service, std:
          5000},
         {kExpiredId, "demo_expired", kExpiredEmail, kExpiredMobile, kExpiredPassword, "老会员", started - 10 * 86400,
          false, 0},
+        {kVoucherMemberId, "demo_voucher", kVoucherMemberEmail, kVoucherMemberMobile, kVoucherMemberPassword,
+         "观影达人", started + 20 * 86400, false, 0},
         // Known only through their external accounts: no login name or password of this service.
         {kWeiboUserId, "weibo_7101", "", "", "", "微博观众", 0, false, 0},
         {kQQUserId, "qq_7102", "", "", "", "QQ观众", 0, false, 0},

@@ -40,6 +40,8 @@
 //   13900139000 or member@demo.qiro  / vip12345   a senior member (uid 7001, entitled to the paid albums) whose
 //                                                 membership ends three days after the service started
 //   13700137000 or expired@demo.qiro / old12345   a member whose membership ended ten days before
+//   13500135000 or voucher@demo.qiro / ticket123  a member (uid 7003) for twenty more days, not entitled to the paid
+//                                                 albums but holding movie vouchers (the play routes count them)
 //
 // Neither passwords nor tickets are ever logged; `log` gets what a developer trying the demo needs (who logged
 // in, the SMS codes sent).
@@ -76,6 +78,10 @@ public:
     static constexpr const char* kExpiredEmail = "expired@demo.qiro";
     static constexpr const char* kExpiredPassword = "old12345";
     static constexpr const char* kExpiredId = "7004";
+    static constexpr const char* kVoucherMemberMobile = "13500135000";
+    static constexpr const char* kVoucherMemberEmail = "voucher@demo.qiro";
+    static constexpr const char* kVoucherMemberPassword = "ticket123";
+    static constexpr const char* kVoucherMemberId = "7003";
     static constexpr const char* kWeiboUserId = "7101";
     static constexpr const char* kQQUserId = "7102";
     static constexpr const char* kFixedSmsCode = "246810";

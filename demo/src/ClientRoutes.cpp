@@ -3,6 +3,7 @@
 #include "demo/src/FeedbackRoutes.h"
 #include "demo/src/LiveRoutes.h"
 #include "demo/src/LogUploadRoutes.h"
+#include "demo/src/MembershipRoutes.h"
 #include "demo/src/PumoRoutes.h"
 #include "demo/src/SearchRoutes.h"
 
@@ -20,6 +21,7 @@ std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleReso
     PumoRoutes::install(service);
     LogUploadRoutes::install(service, salts.logUpload);
     AccountRoutes::install(service, salts.loginSign, std::move(accountLog));
+    MembershipRoutes::install(service);
     return PushRoutes::install(service);
 }
 

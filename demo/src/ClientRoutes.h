@@ -2,10 +2,10 @@
 
 // Everything the client asks of the demo service, installed in the order it must be: the URL-module fixtures
 // (with the catalogue's generated answers and its posters), then the play routes, the search routes, the live TV
-// routes, the feedback and problem-report routes, the account routes, then the follow-push routes. A later route
-// answers its own requests on the shared dynamic API path before the earlier ones, which would answer them with a
-// fixture (or its absence). The standalone service and the app's in-process service both install through here, so a
-// client sees the same service either way.
+// routes, the feedback and problem-report routes, the account routes, the membership routes, then the follow-push
+// routes. A later route answers its own requests on the shared dynamic API path before the earlier ones, which would
+// answer them with a fixture (or its absence). The standalone service and the app's in-process service both install
+// through here, so a client sees the same service either way.
 //
 // Threads: install before the service starts; the routes run on its worker threads.
 

@@ -1,10 +1,14 @@
 #pragma once
 
-// The charge terms of an album as the album-pay answer gives them. Only the charge type is read so far:
-// "chargetype" 1 or 2 is a film of the monthly membership, 0 a single-purchase film; anything else (or none)
-// is neither.
+// The charge terms of an album as the album-pay answer's body gives them: the charge type ("chargetype"), the
+// single price ("chargeflatform") and the days of validity ("validDays"), each kept as the text it came as.
+// Charge type 1 or 2 is a film of the membership, 0 a film sold singly; a blank, unparsable or out-of-range
+// type (outside -1..2) is neither. Price and days are carried; nothing reads them yet.
 //
 // Thread: any; a plain value.
+
+#include <optional>
+#include <string>
 
 #include "platform/foundation/Value.h"
 
@@ -15,10 +19,19 @@ public:
     MoviePayDetail() = default;
     explicit MoviePayDetail(const ns::Value& body);
 
-    int allowMonth() const { return allowMonth_; }
-    bool isPayForMonth() const { return allowMonth_ == 1 || allowMonth_ == 2; }
-    bool isPayForSingle() const { return allowMonth_ == 0; }
+    // The stored texts, absent when the answer lacked them.
+    const std::optional<std::string>& allowMonthText() const { return allowMonth_; }
+    const std::optional<std::string>& singlePriceText() const { return singlePrice_; }
+    const std::optional<std::string>& payDateText() const { return payDate_; }
+
+    int allowMonth() const;
+    float singlePrice() const;
+    int payDate() const;
+    bool isPayForMonth() const { return allowMonth() == 1 || allowMonth() == 2; }
+    bool isPayForSingle() const { return allowMonth() == 0; }
 
 private:
-    int allowMonth_ = kUnknownChargeType;
+    std::optional<std::string> allowMonth_;
+    std::optional<std::string> singlePrice_;
+    std::optional<std::string> payDate_;
 };

@@ -1,38 +1,56 @@
 #include "Player/code/Membership/NQPopVipPreView.h"
 
-#include "platform/foundation/Log.h"
-#include "platform/uikit/Button.h"
-#include "platform/uikit/Label.h"
+#include "Player/code/Membership/NQFinishVipPreViewController.h"
+#include "ui/NQImageView.h"
 
-NQPopVipPreView::NQPopVipPreView() : NQCustomPopView(ui::Rect()) {
-    auto content = std::make_shared<ui::View>(ui::Rect(0, 0, 360, 160));
-    content->setBackgroundColor(ui::Color::whiteColor());
-    auto label = std::make_shared<ui::Label>(ui::Rect(20, 30, 320, 40));
-    label->setText(kNotAvailableText);
-    label->setTextAlignment(ui::TextAlignment::Center);
-    content->addSubview(label);
-    auto button = std::make_shared<ui::Button>(ui::Rect(130, 100, 100, 36));
-    button->setTitleForState(std::string("关闭"), ui::ControlStateNormal);
-    button->setTitleColorForState(ui::Color::rgb255(0, 160, 233), ui::ControlStateNormal);
-    button->addTarget(
-        this,
-        [this](ui::Control*, const ui::Event*) {
-            if (superview())
-                close(true);
-        },
-        ui::ControlEventTouchUpInside);
-    content->addSubview(button);
-    setViewContent(content);
+NQPopVipPreView::NQPopVipPreView() : NQPopVipPreView(ui::Rect(0, 0, kWidth, kHeight)) {}
+
+NQPopVipPreView::NQPopVipPreView(const ui::Rect& frame) : NQCustomPopViewWithNavigator(frame) {
+    if (viewBack()) {
+        viewBack()->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.3));
+    }
+    bCloseWhenClickBack = 0;
+    setContentViewController(std::make_shared<NQFinishVipPreViewController>());
 }
 
-void NQPopVipPreView::updateTrialStateAndDelegate(int trialState, std::weak_ptr<NQPopVipPreViewDelegate> d) {
-    trialState_ = trialState;
-    delegate_ = std::move(d);
-    ns::log::info("membership: buying a membership is not available here; the pop-up only closes");
+std::shared_ptr<NQFinishVipPreViewController> NQPopVipPreView::page() const {
+    return std::dynamic_pointer_cast<NQFinishVipPreViewController>(contentViewController());
 }
 
-void NQPopVipPreView::closeFinishedAction() {
-    NQCustomPopView::closeFinishedAction();
-    if (auto d = delegate_.lock())
-        d->closePopVipPreView(false);
+void NQPopVipPreView::updateTrialStateAndDelegate(int trialState, std::weak_ptr<NQFinishVipPreviewDelegate> d) {
+    if (auto p = page()) {
+        p->setTrialState(trialState);
+        p->setDelegate(std::move(d));
+    }
+}
+
+int NQPopVipPreView::trialState() const {
+    auto p = page();
+    return p ? p->trialState() : 0;
+}
+
+void NQPopVipPreView::show(bool /*animated*/) {
+    // The navigator's showing ends in show: again; that inner call is the plain pop-up's.
+    if (showingRoot_) {
+        NQCustomPopView::show(true);
+        return;
+    }
+    showingRoot_ = true;
+    showWithRootViewControllerWithAnimated(contentViewController(), true);
+    showingRoot_ = false;
+}
+
+void NQPopVipPreView::close(bool animated) {
+    auto p = page();
+    if (!p) {
+        return;
+    }
+    // The delegate may let go of the pop-up.
+    const auto keep = shared_from_this();
+    if (auto d = popVipPreViewDelegate()) {
+        d->closePopVipPreView(p->isLoginSuccess());
+    }
+    p->setIsLoginSuccess(false);
+    p->close(true);
+    NQCustomPopViewWithNavigator::close(animated);
 }

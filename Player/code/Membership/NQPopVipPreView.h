@@ -1,39 +1,46 @@
 #pragma once
-
-// NQPopVipPreView: the membership pop-up over the player. Buying a membership is not part of the app yet: the
-// pop-up says so, and its one button closes it, telling the delegate that the user did not become a member
-// (closePopVipPreView false). It never reports a purchase.
+// NQPopVipPreView: the membership pop-up, a 697 x 603 navigator pop-up over a backdrop of black at 0.3 whose
+// one page (made with it, kept for its life) is NQFinishVipPreViewController. A tap on the backdrop does not
+// close it. Closing tells popVipPreViewDelegate whether the user logged in inside it, then the page tells its
+// delegate closeViewWithNothing.
 //
-// Owns its content; the delegate is weak. Made with std::make_shared before show. Thread: main thread only.
+// Owns its page; both delegates are weak. Made with ns::make before show. Thread: main thread only.
+#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
+#include "Player/code/Membership/NQFinishVipPreview.h"
 
 #include <memory>
 
-#include "ui/NQCustomPopView.h"
+class NQFinishVipPreViewController;
 
 class NQPopVipPreViewDelegate {
 public:
     virtual ~NQPopVipPreViewDelegate() = default;
-    // becameVip: the user became a member while the pop-up was up.
-    virtual void closePopVipPreView(bool /*becameVip*/) {}
-    virtual void becomeVip() {}
+    // loggedIn: the user logged in inside the pop-up.
+    virtual void closePopVipPreView(bool /*loggedIn*/) {}
 };
 
-class NQPopVipPreView : public NQCustomPopView {
+class NQPopVipPreView : public NQCustomPopViewWithNavigator {
 public:
-    static constexpr const char* kNotAvailableText = "暂不支持在此开通会员";
+    static constexpr double kWidth = 697;
+    static constexpr double kHeight = 603;
 
     NQPopVipPreView();
+    explicit NQPopVipPreView(const ui::Rect& frame);
     std::string className() const override { return "NQPopVipPreView"; }
 
-    void setPopVipPreViewDelegate(std::weak_ptr<NQPopVipPreViewDelegate> d) { delegate_ = std::move(d); }
     std::shared_ptr<NQPopVipPreViewDelegate> popVipPreViewDelegate() const { return delegate_.lock(); }
-    // 0 to 6, as the play process derives it; the delegate also gets the hosted flow's becomeVip.
-    void updateTrialStateAndDelegate(int trialState, std::weak_ptr<NQPopVipPreViewDelegate> d);
-    int trialState() const { return trialState_; }
+    void setPopVipPreViewDelegate(std::weak_ptr<NQPopVipPreViewDelegate> d) { delegate_ = std::move(d); }
+    // 0 to 4, and the page's delegate (the player, or a page that answers none of its calls).
+    void updateTrialStateAndDelegate(int trialState, std::weak_ptr<NQFinishVipPreviewDelegate> d);
+    int trialState() const;
+    // The page, or null when the content controller is something else.
+    std::shared_ptr<NQFinishVipPreViewController> page() const;
 
-    void closeFinishedAction() override;
+    // Always animated.
+    void show(bool animated) override;
+    void close(bool animated) override;
 
 private:
     std::weak_ptr<NQPopVipPreViewDelegate> delegate_;
-    int trialState_ = 0;
+    bool showingRoot_ = false;
 };

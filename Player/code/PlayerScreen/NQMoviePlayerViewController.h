@@ -239,7 +239,7 @@ public:
     void closeVipPreviewAndPlayer() override;
     void useVoucher() override;
     void becomeVip() override;
-    void closePopVipPreView(bool becameVip) override;
+    void closePopVipPreView(bool loggedIn) override;
     void closeCustomPopViewWithNavigator() override;
     void NQLoginViewControllerDidSuccess() override;
 

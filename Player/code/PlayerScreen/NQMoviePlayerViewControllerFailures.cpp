@@ -291,7 +291,7 @@ void NQMoviePlayerViewController::interruptForPopUp() {
 void NQMoviePlayerViewController::NQPlayControlFinishVipPreView(int trialState) {
     if (trialState == 5 || trialState == 6) {
         playInterrupt(kInterruptPopUp);
-        finishVipView_ = std::make_shared<NQFinishVipPreview>(trialState);
+        finishVipView_ = ns::make<NQFinishVipPreview>(trialState);
         finishVipView_->updateVoucherCount(playerFlag_.voucherCount);
         finishVipView_->setFinishDelegate(ns::weakSelf<NQFinishVipPreviewDelegate>(this));
         finishVipView_->setBCloseWhenClickBack(false);
@@ -300,10 +300,9 @@ void NQMoviePlayerViewController::NQPlayControlFinishVipPreView(int trialState) 
         playInterrupt(kInterruptPopUp);
         if (vipPopView_)
             return;
-        auto me = ns::weakSelf<NQPopVipPreViewDelegate>(this);
         vipPopView_ = std::make_shared<NQPopVipPreView>();
-        vipPopView_->updateTrialStateAndDelegate(trialState, me);
-        vipPopView_->setPopVipPreViewDelegate(me);
+        vipPopView_->updateTrialStateAndDelegate(trialState, ns::weakSelf<NQFinishVipPreviewDelegate>(this));
+        vipPopView_->setPopVipPreViewDelegate(ns::weakSelf<NQPopVipPreViewDelegate>(this));
         vipPopView_->show(true);
     }
 }
@@ -311,10 +310,9 @@ void NQMoviePlayerViewController::NQPlayControlFinishVipPreView(int trialState) 
 void NQMoviePlayerViewController::NQPlayControlPay(int /*unused*/) {
     NQPlayControlBegin();
     interruptForPopUp();
-    auto me = ns::weakSelf<NQPopVipPreViewDelegate>(this);
     vipPopView_ = std::make_shared<NQPopVipPreView>();
-    vipPopView_->setPopVipPreViewDelegate(me);
-    vipPopView_->updateTrialStateAndDelegate(0, me);
+    vipPopView_->updateTrialStateAndDelegate(0, ns::weakSelf<NQFinishVipPreviewDelegate>(this));
+    vipPopView_->setPopVipPreViewDelegate(ns::weakSelf<NQPopVipPreViewDelegate>(this));
     vipPopView_->show(true);
 }
 
@@ -363,9 +361,11 @@ void NQMoviePlayerViewController::becomeVip() {
     NQPlayControlRetry();
 }
 
-void NQMoviePlayerViewController::closePopVipPreView(bool becameVip) {
-    if (becameVip)
+void NQMoviePlayerViewController::closePopVipPreView(bool loggedIn) {
+    // A login inside the pop-up may have made the film playable: the entitlement check runs again.
+    if (loggedIn) {
         NQPlayControlRetry();
+    }
     playResume(kInterruptPopUp);
     vipPopView_.reset();
 }

@@ -258,13 +258,20 @@ TEST_F(FailuresTest, AMembersPreviewEndsWithTheFinishPrompt) {
     clock.advance(1.0);
     auto prompt = player->finishVipView();
     ASSERT_TRUE(prompt);
-    EXPECT_EQ(prompt->voucherCount(), 3);
+    EXPECT_EQ(prompt->totalVoucherCount(), 3);
     EXPECT_EQ(player->viewCenterPlayControl()->voucherNumber(), 3);
-    EXPECT_FALSE(prompt->voucherButton()->isHidden());
+    EXPECT_EQ(prompt->useButton()->superview().get(), prompt->backgroundView().get());
+    EXPECT_FALSE(prompt->knownButton()->superview());
     EXPECT_EQ(prompt->bCloseWhenClickBack, 0);
-    // Leaving closes the player.
-    prompt->leaveButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    EXPECT_TRUE(waitForClose());
+    // A clip handed over without a film has nothing to spend a voucher on: the card stays, the play paused.
+    prompt->useButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(prompt->superview());
+    EXPECT_TRUE(player->playInterruptFlag() & Controller::kInterruptPopUp);
+    // The cross closes the card and tells nobody.
+    prompt->closeButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    clock.advance(1);
+    EXPECT_FALSE(prompt->superview());
+    EXPECT_TRUE(NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted());
 }
 
 // The preview's "登录" opens the login page over the player; a login closes it and starts the play again.

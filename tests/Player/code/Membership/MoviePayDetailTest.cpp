@@ -1,0 +1,52 @@
+// The album's charge terms as the album-pay answer's body gives them: which kind of paid film the charge type
+// makes, the texts kept as they came.
+
+#include <gtest/gtest.h>
+
+#include "Player/code/Membership/MoviePayDetail.h"
+#include "platform/foundation/JSONSerialization.h"
+
+namespace {
+
+TEST(MoviePayDetail, TheChargeTypeMakesAMembershipOrASingleSaleFilm) {
+    const struct {
+        const char* body;
+        int allowMonth;
+        bool month;
+        bool single;
+    } cases[] = {
+        {R"({"chargetype": "1"})", 1, true, false},
+        {R"({"chargetype": "2"})", 2, true, false},
+        {R"({"chargetype": 2})", 2, true, false},
+        {R"({"chargetype": "0"})", 0, false, true},
+        {R"({"chargetype": 0})", 0, false, true},
+        {R"({"chargetype": "-1"})", -1, false, false},
+        {R"({"chargetype": "3"})", -1, false, false},
+        {R"({"chargetype": ""})", -1, false, false},
+        {R"({"chargetype": " "})", -1, false, false},
+        {R"({"chargetype": "x"})", -1, false, false},
+        {R"({"chargetype": "1a"})", -1, false, false},
+        {R"({"chargetype": [1]})", -1, false, false},
+        {R"({})", -1, false, false},
+    };
+    for (const auto& c : cases) {
+        const MoviePayDetail terms(*ns::JSONSerialization::parse(c.body));
+        EXPECT_EQ(terms.allowMonth(), c.allowMonth) << c.body;
+        EXPECT_EQ(terms.isPayForMonth(), c.month) << c.body;
+        EXPECT_EQ(terms.isPayForSingle(), c.single) << c.body;
+    }
+}
+
+TEST(MoviePayDetail, PriceAndDaysAreKeptAsTheirTexts) {
+    const MoviePayDetail terms(
+        *ns::JSONSerialization::parse(R"({"chargetype": "0", "chargeflatform": "5.5", "validDays": 2})"));
+    EXPECT_EQ(terms.singlePriceText(), "5.5");
+    EXPECT_FLOAT_EQ(terms.singlePrice(), 5.5F);
+    EXPECT_EQ(terms.payDateText(), "2");
+    EXPECT_EQ(terms.payDate(), 2);
+    const MoviePayDetail none{ns::Value()};
+    EXPECT_FALSE(none.singlePriceText());
+    EXPECT_EQ(none.payDate(), 0);
+}
+
+} // namespace

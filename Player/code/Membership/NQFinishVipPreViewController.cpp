@@ -3,6 +3,7 @@
 #include "Player/code/Account/NQUserCenterEngine.h"
 #include "Player/code/Account/UserInfo.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Membership/MembershipViewParts.h"
 #include "Player/code/Membership/NQVipPurchaseView.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"
@@ -109,13 +110,7 @@ void NQFinishVipPreViewController::configureTitleIsLogin(const std::string& text
     const double barHeight = kTitleBarHeight;
     double x = 20;
     auto piece = [&](const std::string& words, const ui::Color& colour) {
-        auto label = std::make_shared<ui::Label>(ui::Rect());
-        label->setBackgroundColor(ui::Color::clearColor());
-        label->setTextAlignment(ui::TextAlignment::Left);
-        label->setFont(ui::Font::systemFont(15));
-        label->setTextColor(colour);
-        label->setText(words);
-        label->sizeToFit();
+        auto label = membership_views::fittedLabel(words, 15, colour, ui::TextAlignment::Left);
         const ui::Size size = label->frame().size;
         label->setFrame(ui::Rect(x, (barHeight - size.height) / 2, size.width, size.height));
         x += size.width;

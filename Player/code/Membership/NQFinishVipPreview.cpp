@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Player/code/Membership/MembershipViewParts.h"
+
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
@@ -14,16 +16,11 @@ namespace {
 const ui::Color kDarkText = ui::Color::rgb255(57, 57, 57);
 const ui::Color kOrange = ui::Color::rgb255(246, 135, 3);
 
-// A clear label of the size its text measures, its top-left corner at (0, y).
+// A fitted label with its top-left corner at (0, y).
 std::shared_ptr<ui::Label> fittedLabel(const std::string& text, double fontSize, const ui::Color& colour,
                                        ui::TextAlignment alignment, double y) {
-    auto label = std::make_shared<ui::Label>(ui::Rect(0, y, 0, 0));
-    label->setBackgroundColor(ui::Color::clearColor());
-    label->setFont(ui::Font::systemFont(fontSize));
-    label->setTextColor(colour);
-    label->setTextAlignment(alignment);
-    label->setText(text);
-    label->sizeToFit();
+    auto label = membership_views::fittedLabel(text, fontSize, colour, alignment);
+    label->setFrame(ui::Rect(0, y, label->frame().width(), label->frame().height()));
     return label;
 }
 

@@ -1,5 +1,8 @@
 #include "DownloadManager/NQDownloadDatabaseManager.h"
 
+#include "DownloadManager/NQDownloadProcess.h"
+#include "platform/foundation/Dispatch.h"
+
 bool NQDownloadDatabaseManager::updateWithVIDFileSize(const std::string& vid, std::int64_t fileSize) {
     return NQDownloadCommand::updateByVidFieldFieldValue(vid, "file_size", std::to_string(fileSize));
 }
@@ -22,4 +25,17 @@ NQDownloadCommand::Records NQDownloadDatabaseManager::searchAllByStatus(int stat
 
 int NQDownloadDatabaseManager::downloadingCount() {
     return NQDownloadCommand::countForStatus(NQDownloadCommand::kStatusDownloading);
+}
+
+int NQDownloadDatabaseManager::downloadDatabaseInitialize(std::function<void()> legacyImportDone) {
+    const int type = NQDownloadProcess::processDataBaseVersion(NQDownloadProcess::Store::Second);
+    updateAllUnDownloadedToPause();
+    NQDownloadProcess::updateDb(NQDownloadProcess::Store::Second);
+    ns::dispatchGlobal(ns::DispatchPriority::Default, [done = std::move(legacyImportDone)] {
+        NQDownloadProcess::updateDbV38();
+        if (done) {
+            done();
+        }
+    });
+    return type;
 }

@@ -8,6 +8,7 @@
 #include "DownloadManager/NQDownloadCommand.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class NQDownloadDatabaseManager {
@@ -21,4 +22,9 @@ public:
     static NQDownloadCommand::Records searchAllByStatus(int status);
     // The rows downloading (1).
     static int downloadingCount();
+    // The second queue's store start-up: the version check and upgrade steps, every unfinished row paused, the
+    // movie files moved and rows without their file removed, then the legacy import on a global queue
+    // (`legacyImportDone` after it). Answers the user type (0 first install, 1 upgrade, 2 same version). Nothing
+    // in the app calls it; the live download process runs its own start-up.
+    static int downloadDatabaseInitialize(std::function<void()> legacyImportDone = {});
 };

@@ -2,6 +2,7 @@
 
 #include "DownloadManager/DownloadAddresses.h"
 #include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadDatabaseManager.h"
 #include "DownloadManager/NQDownloadProcess.h"
 #include "DownloadManager/NQDownloadUrlParseManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -318,6 +319,10 @@ bool NQDownloadManager::checkDownloadCompleteOrNotWithInfo(const NQDownloadComma
     GlobalInterface::notifyDownloadViewController(ns::Value(vid));
     post(kNotifyDownload);
     return true;
+}
+
+int NQDownloadManager::processDownloadData() {
+    return NQDownloadDatabaseManager::downloadDatabaseInitialize();
 }
 
 void NQDownloadManager::startDownload(const ns::Notification& notification) {

@@ -93,6 +93,8 @@ public:
         return downloadersDictionary_;
     }
 
+    // The second store's start-up (NQDownloadDatabaseManager::downloadDatabaseInitialize); answers the user type.
+    static int processDownloadData();
     void startDownload(const ns::Notification& notification);
     void startDownloadOperationWithDownloadCommand(const Record& record);
     void readyToDownloadWithVid(const std::string& vid);

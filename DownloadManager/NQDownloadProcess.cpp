@@ -224,7 +224,7 @@ void NQDownloadProcess::processDownloadData(std::function<void()> legacyImportDo
     checkDownloadStatus();
 }
 
-int NQDownloadProcess::processDataBaseVersion() {
+int NQDownloadProcess::processDataBaseVersion(Store store) {
     const std::string folder = FileManager::appQiroProtectedPath();
     if (folder.empty()) {
         logProblem("no protected folder: the version is not checked");
@@ -245,13 +245,19 @@ int NQDownloadProcess::processDataBaseVersion() {
         return kUserTypeSameVersion;
     }
     if (isBlankString(previous)) {
+        if (store == Store::Second) {
+            SqlDBHelper::updateFor512();
+            passed("updateFor512");
+            SqlDBHelper::updateFor522();
+            passed("updateFor522");
+        }
         writeVersionFile(versionFile, current);
         return kUserTypeFirstRun;
     }
     bool clearLeftovers = false;
     const bool committed = SqlDBHelper::upgradeFromVersion(previous, [&](const SqlDBHelper::UpgradeStep& step) {
         passed(step.name);
-        if (step.run == &SqlDBHelper::updateFor522) {
+        if (store == Store::Live && step.run == &SqlDBHelper::updateFor522) {
             resetBackgroundTransferRows();
             passed("updateBackgroundTransferData");
             updateDownloadDataV522new();
@@ -347,7 +353,7 @@ void NQDownloadProcess::removeBackgroundDownloadFile() {
     }
 }
 
-void NQDownloadProcess::updateDb() {
+void NQDownloadProcess::updateDb(Store store) {
     const bool newer = DeviceManager::sysVersionCompareWith("5.0.1") >= 0;
     const std::string oldFolder = FileManager::appMovieOldPath();
     const std::string cacheFolder = FileManager::appMovieCachePath();
@@ -356,6 +362,10 @@ void NQDownloadProcess::updateDb() {
         logProblem("no movie folder: files are not checked this time");
         return;
     }
+    // The second store knows only whole movie files; the live one also counts a movie whose range files are there.
+    const auto present = [store](const std::string& path) {
+        return store == Store::Second ? isRegularFile(path) : FileManager::downloadSegmentFileExistAtPath(path);
+    };
     for (const auto& row : NQDownloadCommand::searchAll()) {
         const std::string& name = row->locale_file_path;
         const std::string vid = row->videoModel->id().value_or("");
@@ -373,8 +383,7 @@ void NQDownloadProcess::updateDb() {
             if (target.empty() || !FileManager::moveFileDest(old, target)) {
                 logProblem("cannot move " + old + " into the movie folder; it stays");
             }
-        } else if (!FileManager::downloadSegmentFileExistAtPath(cache) &&
-                   !FileManager::downloadSegmentFileExistAtPath(support) && sizeOf(row->download_size) != 0) {
+        } else if (!present(cache) && !present(support) && sizeOf(row->download_size) != 0) {
             NQDownloadCommand::deleteByVID(vid);
         }
         passed("updateDb");

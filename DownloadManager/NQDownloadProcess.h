@@ -88,8 +88,12 @@ public:
 
     // Steps 1 to 3 of the start-up; answers the user type.
     static int prepareStore();
+    // Which start-up runs the steps: the live one, or the second store's (NQDownloadDatabaseManager), whose first
+    // install runs the 5.1 and 5.2.2 steps, whose 5.2.2 step leaves the background leftovers and range counts
+    // alone, and whose file check knows no range files.
+    enum class Store { Live, Second };
     // Version check and upgrade steps; answers the user type.
-    static int processDataBaseVersion();
+    static int processDataBaseVersion(Store store = Store::Live);
     // The rows the background transfer left are reset to an empty paused download; then its stored identifiers
     // and the entries of its download folder are removed.
     static void updateBackgroundTransferData();
@@ -103,7 +107,7 @@ public:
     // Removes the resume-data files of the movie folder that belong to no paused row; with none left and no row
     // paused, empties the background transfer's download folder as above. Nothing in the app calls it.
     static void removeBackgroundDownloadErrorFile();
-    static void updateDb();
+    static void updateDb(Store store = Store::Live);
     static void updateDbV38();
 
     // Called after each step of the start-up with its name; tests stop the process there.

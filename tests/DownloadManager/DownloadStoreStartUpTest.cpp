@@ -2,6 +2,7 @@
 
 #include "DownloadManager/DownloadHistoryCommand.h"
 #include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQDownloadDatabaseManager.h"
 #include "Utility/ExtensionNSString/Version.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/SettingManager.h"
@@ -444,6 +445,54 @@ TEST_F(DownloadStoreStartUpTest, FilesMoveAndOrphanRowsGo) {
     ns::DeviceFacts::shared()->setSystemVersion("7.0");
     EXPECT_TRUE(fs::exists(cacheFolder() + "/older.mp4"));
     EXPECT_TRUE(Cmd::searchByVID("older"));
+}
+
+// The second store's start-up: a first install runs the 5.1 and 5.2.2 steps, an upgrade leaves the range counts
+// and background leftovers alone, the same version runs nothing, and a movie present only as range files does not
+// count as present.
+TEST_F(DownloadStoreStartUpTest, TheSecondStoreStartsUpItsOwnWay) {
+    const auto initialize = [] {
+        std::promise<void> imported;
+        const int type = NQDownloadDatabaseManager::downloadDatabaseInitialize([&imported] { imported.set_value(); });
+        EXPECT_EQ(imported.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        return type;
+    };
+    {
+        ns::testing::TempSandbox sandbox;
+        std::vector<std::string> steps;
+        Process::setStepObserver([&steps](std::string_view step) { steps.emplace_back(step); });
+        EXPECT_EQ(initialize(), Process::kUserTypeFirstRun);
+        EXPECT_NE(std::find(steps.begin(), steps.end(), "updateFor512"), steps.end());
+        EXPECT_NE(std::find(steps.begin(), steps.end(), "updateFor522"), steps.end());
+        EXPECT_EQ(storedVersion(), kCurrentVersion);
+        steps.clear();
+        EXPECT_EQ(initialize(), Process::kUserTypeSameVersion);
+        EXPECT_TRUE(std::find(steps.begin(), steps.end(), "updateFor522") == steps.end());
+        Process::setStepObserver({});
+
+        addRow("segments", "1", "30", "90", "seg.mp4");
+        for (int i = 0; i < 3; ++i) {
+            writeFile(supportFolder() + "/seg.mp4" + std::to_string(i), 10);
+        }
+        addRow("whole", "16", "5", "9", "whole.mp4");
+        writeFile(supportFolder() + "/whole.mp4", 5);
+        initialize();
+        EXPECT_FALSE(Cmd::searchByVID("segments")) << "range files are no movie file to the second store";
+        ASSERT_TRUE(Cmd::searchByVID("whole"));
+        EXPECT_EQ(Cmd::searchByVID("whole")->download_status, Cmd::kStatusPaused);
+        SqlDBHelper::close();
+    }
+    {
+        ns::testing::TempSandbox sandbox;
+        makeStore("5.1");
+        EXPECT_EQ(initialize(), Process::kUserTypeUpgraded);
+        EXPECT_EQ(storedVersion(), kCurrentVersion);
+        const auto background = Cmd::searchByVID("bg");
+        ASSERT_TRUE(background);
+        EXPECT_TRUE(background->download_size0.empty() || background->download_size0 == "0")
+            << "the single count is not spread over the ranges: " << background->download_size0;
+        EXPECT_TRUE(fs::exists(supportFolder() + "/bg.mp4.resumeData")) << "the background leftovers stay";
+    }
 }
 
 TEST_F(DownloadStoreStartUpTest, LegacyFinishedFilesBecomeImportedFilesUnderASafeName) {

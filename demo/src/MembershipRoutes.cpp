@@ -103,7 +103,7 @@ ns::Value package(const std::string& base, bool senior) {
 ns::Value batch(int index, std::int64_t now) {
     const bool expired = index == 0;
     const int used = index == 1 ? 20 : index % 20;
-    return ns::Value::dictionaryOf({{"ticketName", "会员赠送观影券第" + std::to_string(index + 1) + "批"},
+    return ns::Value::dictionaryOf({{"ticketName", "第" + std::to_string(index + 1) + "批观影券"},
                                     {"ticketSource", "会员赠送"},
                                     {"ticketCode", "T" + std::to_string(1000 + index)},
                                     {"pid", ""},

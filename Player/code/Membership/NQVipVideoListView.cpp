@@ -10,6 +10,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableViewCell.h"
 #include "statistics/NQDataCenter.h"
@@ -34,6 +35,7 @@ bool blankOrZero(const OptionalText& text) {
 NQVipVideoListView::NQVipVideoListView(const ui::Rect& frame) : ui::View(frame) {
     tableView_ = ns::make<NQMatrixViewEx>(ui::Rect(0, 0, frame.width(), frame.height()));
     tableView_->setBackgroundColor(ui::Color::clearColor());
+    tableView_->setClipsToBounds(true); // the next block's title row peeks in, no further
     tableView_->setAlwaysBounceVertical(false);
     tableView_->setBounces(false);
     tableView_->setShowsVerticalScrollIndicator(true);
@@ -135,6 +137,10 @@ std::shared_ptr<ui::TableViewCell> NQVipVideoListView::matrixViewSectionTableVie
     const double s = scale_;
     const double x = std::trunc((matrixView->frame().width() / kTilesPerBlock - kTileSide * s) / 2);
     auto tile = std::make_shared<NQSimpleView>(ui::Point{x, 10 * s}, textOf(entry.nameCn()), true, s);
+    if (const auto& shadow = tile->backgroundView()) {
+        // The shadow picture has the unscaled tile's size; scaled down it would cover the next tile.
+        shadow->setFrame(ui::Rect(-2, -2, tile->frame().width() + 4, tile->frame().height() + 4));
+    }
     tile->imageView()->setIsNeedClickedShadowEffect(true);
     tile->imageView()->setDelegate(ns::weakSelf<NQImageViewDelegate>(this));
     tile->imageView()->setIndexPath(ns::IndexPath{0, indexPath.row});

@@ -11,6 +11,7 @@
 #include "demo/src/MembershipRoutes.h"
 #include "demo/src/PosterRoutes.h"
 #include "platform/network/FakeReachability.h"
+#include "platform/render/Renderer.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/TestDriver.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +126,21 @@ protected:
             count += named ? 1 : 0;
         }
         return count;
+    }
+
+    // Draws the window as the user sees it; with QIRO_SNAPSHOT_DIR set, writes it there as `file`. Answers whether
+    // the pixel at (x, y) of the landscape screen is light (a card or page drawn there).
+    bool snapshot(const char* file, int x, int y) {
+        clock.advance(1); // fades end
+        window->layoutIfNeeded();
+        render::Renderer renderer;
+        renderer.setRoot(window);
+        renderer.render();
+        if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
+            renderer.snapshot(std::string(folder) + "/" + file);
+        }
+        const std::uint32_t pixel = renderer.pixelAt(x, y);
+        return (pixel & 0xffu) > 0xc0u && ((pixel >> 8) & 0xffu) > 0xc0u;
     }
 
     ns::testing::TempSandbox sandbox;

@@ -78,6 +78,7 @@ TEST_F(VoucherPageTest, BatchesLoadTwentyAPageUntilAllAreLoaded) {
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 45);
     EXPECT_FALSE(page->tableView()->isGettingNextPage());
 
+    EXPECT_TRUE(snapshot("vouchers.png", 512, 200));
     // Row 0 expired, row 1 used up, row 2 usable; the first two rows lighter than the rest.
     auto expired = cellAt(*page, 0);
     EXPECT_TRUE(expired->useButton()->isHidden());
@@ -90,7 +91,7 @@ TEST_F(VoucherPageTest, BatchesLoadTwentyAPageUntilAllAreLoaded) {
     auto usable = cellAt(*page, 2);
     EXPECT_FALSE(usable->useButton()->isHidden());
     EXPECT_TRUE(usable->expiredLabel()->isHidden());
-    EXPECT_EQ(usable->name()->text(), "会员赠送观影券第3批 (会员赠送)");
+    EXPECT_EQ(usable->name()->text(), "第3批观影券 (会员赠送)");
     EXPECT_EQ(usable->useLabel()->text(), "18");
     EXPECT_DOUBLE_EQ(usable->useButton()->frame().minX(), 557);
     EXPECT_DOUBLE_EQ(usable->totalLabel()->frame().minX(), 212);
@@ -150,6 +151,7 @@ TEST_F(VoucherPageTest, NoBatchesShowTheEmptyStateWithTheServicesLines) {
     EXPECT_DOUBLE_EQ(page->inviteButton()->frame().minY(), page->emptyImageView()->frame().maxY() + 45);
     EXPECT_FALSE(page->voucherModel()->servletInfo()->padPic().value_or("").empty());
     EXPECT_FALSE(page->isNeedRefresh());
+    EXPECT_TRUE(snapshot("vouchers-empty.png", 300, 450));
 
     // "加入会员" opens the membership pop-up, which stays when the page closes.
     page->inviteButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);

@@ -7,6 +7,7 @@
 #include "Player/code/Membership/NQFinishVipPreViewController.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
+#include "Player/code/Membership/NQVipControlButton.h"
 #include "Player/code/Membership/NQVipPurchaseView.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -93,6 +94,7 @@ TEST_F(PromptsTest, TheVoucherCardOffersAVoucherWhileSomeAreLeft) {
     EXPECT_EQ(card->useButton()->frame(), ui::Rect(140, 127, 120, 40));
     EXPECT_FALSE(card->knownButton()->superview());
 
+    EXPECT_TRUE(snapshot("vip-voucher-card.png", 512, 300));
     // "立即使用" asks the host and leaves the card up; the backdrop does nothing.
     card->useButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_EQ(host->heard, std::vector<std::string>{"useVoucher"});
@@ -110,6 +112,7 @@ TEST_F(PromptsTest, TheVoucherCardOnlyInformsWhenNoneAreLeft) {
     auto card = ns::make<NQFinishVipPreview>(6);
     card->setFinishDelegate(host);
     card->show(false);
+    EXPECT_TRUE(snapshot("vip-voucher-card-used-up.png", 512, 300));
     const auto labels = labelsOf(*card->backgroundView());
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0]->text(), "试看已结束,本月赠送的观影券已用完");
@@ -142,6 +145,13 @@ TEST_F(PromptsTest, ThePopUpsTitleFollowsTheTrialStateWhateverTheLogin) {
                 << state << loggedIn;
             EXPECT_EQ(page->loginButton() != nullptr, state <= 2) << state << loggedIn;
             EXPECT_EQ(page->btnClose()->superview().get(), page->viewTitle().get());
+            if (state == 1 && !loggedIn) {
+                EXPECT_TRUE(waitFor([&] { return page->purchaseView()->vipVideoListModel() != nullptr; }));
+                EXPECT_TRUE(snapshot("vip-popup-preview-ended.png", 512, 120));
+            } else if (state == 3 && loggedIn) {
+                EXPECT_TRUE(waitFor([&] { return page->purchaseView()->vipVideoListModel() != nullptr; }));
+                EXPECT_TRUE(snapshot("vip-popup-preview-ended-logged-in.png", 512, 120));
+            }
             // The backdrop does not close it; the page's close button does and tells both hosts.
             popUp->NQImageViewTouchEnd(popUp->viewBack().get());
             EXPECT_EQ(popUp->superview().get(), window.get());
@@ -160,6 +170,9 @@ TEST_F(PromptsTest, ThePayButtonsPopUpReadsTheStoredUser) {
     auto popUp = openPopUp(0);
     EXPECT_EQ(titleText(*popUp->page()), "观看会员影片请开通会员,开通会员每月获赠|20|张观影券.| 已是会员 |");
     ASSERT_TRUE(waitFor([&] { return popUp->page()->purchaseView()->vipVideoListModel() != nullptr; }));
+    popUp->page()->purchaseView()->seniorVipControlButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(waitFor([&] { return popUp->page()->purchaseView()->superVipPrivilegeModel() != nullptr; }));
+    EXPECT_TRUE(snapshot("vip-popup-pay-tv-package.png", 512, 120));
     popUp->close(false);
 
     // A user who is no member: the title without the login button.

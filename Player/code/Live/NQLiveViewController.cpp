@@ -777,7 +777,10 @@ void NQLiveViewController::applicationWillResignActive() {
 void NQLiveViewController::viewShowDisApperByPlayingNotification(const ns::Notification& notification) {
     isMoviePlayerShowing_ = notification.object.boolValue() || notification.object.text() == "1";
     if (isMoviePlayerShowing_) {
-        doWithViewWillDisappear();
+        // Only a page on screen has a play to end: the tab bar's unseen live page sends no records of one.
+        if (isViewActive_) {
+            doWithViewWillDisappear();
+        }
         return;
     }
     // The live page is the tab shown now when its navigator is the one the root tab bar shows.

@@ -101,8 +101,8 @@ protected:
         }
         return stages;
     }
-    bool waitForStages(const std::string& pid, std::size_t count) {
-        for (int i = 0; i < 2000 && stagesOf(pid).size() < count; ++i) {
+    bool waitForStages(const std::string& pid, std::size_t count, int looks = 2000) {
+        for (int i = 0; i < looks && stagesOf(pid).size() < count; ++i) {
             ns::RunLoop::main().runUntil([] { return false; }, 0.01);
         }
         return stagesOf(pid).size() >= count;
@@ -364,6 +364,17 @@ TEST_F(LivePageTest, HeartbeatsTheCellularAlertAndAResolverThatCannotStart) {
     page->parseLiveUrl();
     EXPECT_FALSE(page->viewRequestFail()->isHidden());
     EXPECT_FALSE(page->ltloadingView() && page->ltloadingView()->superview());
+}
+
+TEST_F(LivePageTest, AnUnseenPageEndsNoPlayWhenThePlayerScreenShows) {
+    // The tab bar makes its live page at launch; the player screen shown later finds it never shown.
+    page = ns::make<NQLiveViewController>();
+    window->addSubview(page->view());
+    clock.advance(30);
+    ns::NotificationCenter::shared()->post(kNQViewShowDisApperByPlayingNotification, nullptr, ns::Value(true));
+    EXPECT_TRUE(page->isMoviePlayerShowing());
+    EXPECT_EQ(releases, 0);
+    EXPECT_FALSE(waitForStages("", 1, 100));
 }
 
 } // namespace

@@ -306,7 +306,10 @@ Exit loadConfiguration(Options& o, std::optional<AppConfiguration>& config) {
 // The data folders, writable and held by this run alone.
 Exit prepareDataFolder(const Options& o) {
     if (!o.home.empty()) {
-        ns::Sandbox::exchangeShared(std::make_shared<ns::Sandbox>(o.home));
+        // Absolute, as the file steps require of the paths they remove (a relative folder would keep every file).
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(o.home, ec);
+        ns::Sandbox::exchangeShared(std::make_shared<ns::Sandbox>(ec ? o.home : absolute.lexically_normal().string()));
     }
     for (const auto& root : ns::Sandbox::shared()->roots()) {
         if (std::string reason; !checkDataFolder(root, &reason)) {

@@ -77,6 +77,21 @@ live_tv)
     bills=$(printf '%s\n' "$err" | grep -c 'live: the bill of ZJTV1 arrived')
     [ "$bills" -ge 3 ] || { echo "the first channel's bill arrived $bills times"; exit 1; }
     ;;
+my_page)
+    # The first film resumed where it was left (past 01:10 of 04:00), the favourite left the history table, and
+    # the cache row showed less after the clearing than before it.
+    fresh_home
+    out=$("$qiro" --real-clock --home "$home/data" --script "$1") || exit 1
+    echo "$out" | grep -q '"01:[1-5][0-9] / 04:00"' || { echo "the film did not resume past 01:10"; exit 1; }
+    sizes=$(echo "$out" | grep -o '"[0-9]*\.[0-9][0-9]M"' | tr -d '"M')
+    before=$(echo "$sizes" | head -n 1)
+    after=$(echo "$sizes" | tail -n 1)
+    awk -v b="$before" -v a="$after" 'BEGIN { exit !(b > 0 && a < b) }' ||
+        { echo "the cache showed $before M before and $after M after the clearing"; exit 1; }
+    command -v sqlite3 >/dev/null 2>&1 || exit 0
+    db=$home/data/Library/libQiroProtected/Qiro.sqlite
+    test "$(sqlite3 "$db" "select count(*) from history where data_type = '0002'")" = 0
+    ;;
 downloads)
     # Both queued episodes finish: rows in state 4.
     rm -rf e2e-downloads e2e-downloads.png

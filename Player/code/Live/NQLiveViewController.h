@@ -36,7 +36,8 @@
 
 namespace media {
 class MoviePlayerController;
-}
+struct MovieAccessLog;
+} // namespace media
 namespace ns {
 struct Notification;
 }
@@ -190,6 +191,9 @@ public:
     const std::shared_ptr<ui::Button>& playButton() const { return playButton_; }
     const std::shared_ptr<ui::Button>& changeVolumeButton() const { return changeVolumeButton_; }
     const std::shared_ptr<NQVolumeBar>& volumeBar() const { return volumeBar_; }
+    // The speed label's text: the last access event's observed bit rate in kilobytes per second, "0KB/S" without a
+    // log or an event, offline, when the event fetched nothing ahead, or at 0.1 KB/s and below.
+    static std::string speedTextOfAccessLog(const media::MovieAccessLog* log, bool connected);
     // The volume remembered before muting, shared by every live page of the process.
     static double rememberedVolume();
 

@@ -425,20 +425,23 @@ void NQLiveViewController::stopSpeedTimer() {
     speedTimer_.reset();
 }
 
-void NQLiveViewController::refreshSpeedLabel() {
+std::string NQLiveViewController::speedTextOfAccessLog(const media::MovieAccessLog* log, bool connected) {
     double speed = 0;
-    if (moviePlayer_ && NetworkReachability::connectedToNetwork()) {
-        const media::MovieAccessLog log = moviePlayer_->accessLog();
-        if (!log.events.empty() && log.events.back().segmentsDownloadedDuration > 0) {
-            speed = log.events.back().observedBitrate / 1024 / 8;
-            if (speed <= 0.1) {
-                speed = 0;
-            }
+    if (log && connected && !log->events.empty() && log->events.back().segmentsDownloadedDuration > 0) {
+        speed = log->events.back().observedBitrate / 1024 / 8;
+        if (speed <= 0.1) {
+            speed = 0;
         }
     }
     char text[32];
     std::snprintf(text, sizeof text, "%.fKB/S", speed);
-    speedLabel_->setText(text);
+    return text;
+}
+
+void NQLiveViewController::refreshSpeedLabel() {
+    const media::MovieAccessLog log = moviePlayer_ ? moviePlayer_->accessLog() : media::MovieAccessLog();
+    speedLabel_->setText(
+        speedTextOfAccessLog(moviePlayer_ ? &log : nullptr, NetworkReachability::connectedToNetwork()));
     ns::dispatchAsyncMain(ns::guard(this, [this] { refreshViewBuffer(); }));
 
     const double threshold = dcTimeStageUploadTimes_ == 0 ? 15 : dcTimeStageUploadTimes_ == 1 ? 60 : 180;

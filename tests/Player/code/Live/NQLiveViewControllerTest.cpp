@@ -377,4 +377,26 @@ TEST_F(LivePageTest, AnUnseenPageEndsNoPlayWhenThePlayerScreenShows) {
     EXPECT_FALSE(waitForStages("", 1, 100));
 }
 
+TEST(LiveSpeedTest, TheSpeedOfTheLastAccessEvent) {
+    auto log = [](double bitrate, double ahead) {
+        media::MovieAccessLog access;
+        access.events.push_back({"first", 1e6, 4, 0});
+        access.events.push_back({"last", bitrate, ahead, 0});
+        return access;
+    };
+    struct Case {
+        std::optional<media::MovieAccessLog> log;
+        bool connected;
+        const char* text;
+    } cases[] = {
+        {std::nullopt, true, "0KB/S"},    {media::MovieAccessLog(), true, "0KB/S"},
+        {log(409600, 2), true, "50KB/S"}, {log(409600, 2), false, "0KB/S"},
+        {log(409600, 0), true, "0KB/S"},  {log(819, 2), true, "0KB/S"}, // just under 0.1 KB/s
+        {log(8192, 2), true, "1KB/S"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NQLiveViewController::speedTextOfAccessLog(c.log ? &*c.log : nullptr, c.connected), c.text);
+    }
+}
+
 } // namespace

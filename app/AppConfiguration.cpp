@@ -68,6 +68,17 @@ bool isUpperAlnum20(const std::string& text) {
 }
 
 // "http(s)://host[:port]": no path, query, fragment or blank after the scheme.
+bool isHostName(const std::string& text) {
+    return !text.empty() && text.size() <= 253 && text.front() != '.' && text.front() != '-' &&
+           std::all_of(text.begin(), text.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; });
+}
+
+bool isAppId(const std::string& text) {
+    return !text.empty() && text.size() <= 12 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
 bool isHostURL(const std::string& text) {
     std::string_view rest = text;
     for (std::string_view scheme : {"http://", "https://"}) {
@@ -194,7 +205,7 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
         }
         if (unknownKeys(app,
                         {"analyticsKey", "installPingHost", "audienceMeasurementKey", "crashReportingKey",
-                         "usageAnalyticsKey", "location"},
+                         "usageAnalyticsKey", "storeHost", "storeAppId", "location"},
                         "app.", error))
             return std::nullopt;
         auto& o = config.outside;
@@ -208,6 +219,8 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
             !readKey(app, "crashReportingKey", hex(40), "40 lower-case hex digits", o.crashReportingKey, error) ||
             !readKey(app, "usageAnalyticsKey", isUpperAlnum20, "20 upper-case letters and digits", o.usageAnalyticsKey,
                      error) ||
+            !readKey(app, "storeHost", isHostName, "a host name", config.storeHost, error) ||
+            !readKey(app, "storeAppId", isAppId, "1 to 12 digits", config.storeAppId, error) ||
             !readLocation(app, config.location, error))
             return std::nullopt;
     }

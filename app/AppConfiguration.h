@@ -6,6 +6,7 @@
 //    "app": {"analyticsKey": 32 hex, "installPingHost": "https://host[:port]",
 //            "audienceMeasurementKey": 16 hex, "crashReportingKey": 40 hex,
 //            "usageAnalyticsKey": 20 upper-case letters and digits,
+//            "storeHost": a host name, "storeAppId": 1 to 12 digits,
 //            "location": {"allowed": true|false, "latitude": -90..90, "longitude": -180..180}},
 //    "sharing": {"callbackSchemes": ["wb...", ...], "sinaAppKey": 10 digits, "sinaAppSecret": 32 hex,
 //                "sinaRedirectURI", "renrenAppId": 6 digits, "renrenApiKey", "renrenSecretKey": 32 hex,
@@ -39,6 +40,9 @@ struct AppConfiguration {
     std::vector<std::string> callbackSchemes;
     ShareConfiguration sharing;                    // the values the file names; empty ones keep the demo's
     std::optional<sdk::LocationSettings> location; // set when the file has "app.location"
+    // "app.storeHost" and "app.storeAppId": the store page the my page's rating button opens (empty: the defaults).
+    std::string storeHost;
+    std::string storeAppId;
 
     // The default file when it exists, else "".
     static std::string defaultPath();

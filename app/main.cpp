@@ -15,6 +15,7 @@
 #include "DemoAppDelegate.h"
 #include "Player/code/AppShell/NQPushChannel.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
+#include "Player/code/MyQiro/MyQiroViewController.h"
 #include "WeiBo/ShareConfiguration.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "app/InstallHooks.h"
@@ -404,6 +405,12 @@ void configureOutsideServices(const std::optional<AppConfiguration>& config, con
             }
         }
         WeiboSharedEngine::sharedWeiboSharedEngine()->setCallbackSchemes(config->callbackSchemes);
+        MyQiroViewController::Settings store;
+        if (!config->storeHost.empty()) {
+            store.storeHost = config->storeHost;
+        }
+        store.appId = config->storeAppId;
+        MyQiroViewController::setSettings(store);
     }
     QiroZazeClientAppDelegate::setOutsideServices(outside);
     if (config && config->location) {

@@ -29,4 +29,6 @@ expect_error "{\"sharing\": {\"callbackSchemes\": [\"$long/\"]}}" 'sharing.callb
 expect_error "{\"service\": {\"productCode\": $deep}}" 'config.json'
 expect_error '{"service": {"productCode": "x"}}' 'service.salts.feedback is missing'
 expect_error '{"app": {"usageAnalyticsKey": "lowercase00000000020"}}' 'app.usageAnalyticsKey must be'
+expect_error '{"app": {"storeHost": "store.test/path"}}' 'app.storeHost must be'
+expect_error '{"app": {"storeAppId": "12a"}}' 'app.storeAppId must be'
 exit $failed

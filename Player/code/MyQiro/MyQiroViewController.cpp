@@ -1,6 +1,7 @@
 #include "Player/code/MyQiro/MyQiroViewController.h"
 
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Membership/NQVipPurchaseView.h"
 #include "Player/code/MyPage/FeedbackView.h"
 #include "Player/code/MyPage/NQScanningView.h"
 #include "Player/code/MyQiro/NQMasterCell.h"
@@ -292,9 +293,9 @@ std::shared_ptr<ui::View> MyQiroViewController::makeItemView(int row) {
     const ui::Rect whole(0, 0, w, h);
     switch (row) {
     case 0: {
-        const auto& make = accountViews().vipPurchaseView;
-        vipPurchaseView_ =
-            make ? make(ui::Rect((w - 780) / 2, 10, 780, h), ns::weakSelf<NQAddLoadingDelegate>(this)) : nullptr;
+        vipPurchaseView_ = ns::make<NQVipPurchaseView>(ui::Rect((w - 780) / 2, 10, 780, h));
+        vipPurchaseView_->setLoadingDelegate(ns::weakSelf<NQAddLoadingDelegate>(this));
+        vipPurchaseView_->loadViewWithType(0);
         return vipPurchaseView_;
     }
     case 1:

@@ -26,6 +26,7 @@ class ImageView;
 } // namespace ui
 class FeedbackView;
 class NQScanningView;
+class NQVipPurchaseView;
 
 class MyQiroViewController : public CommonViewController,
                              public ui::TableViewDataSource,
@@ -52,12 +53,9 @@ public:
     static const Settings& settings();
     static void setSettings(Settings settings);
 
-    // The membership view of row 0 and the user panel belong to the account and membership pages; the app
-    // installs their makers. Without them the slots stay empty.
+    // The user panel belongs to the account pages; the app installs its maker. Without it the slot stays empty.
     struct AccountViews {
         std::function<std::shared_ptr<ui::View>(const ui::Rect& frame)> userInfoView;
-        std::function<std::shared_ptr<ui::View>(const ui::Rect& frame, std::weak_ptr<NQAddLoadingDelegate> loading)>
-            vipPurchaseView;
     };
     static void installAccountViews(AccountViews views);
 
@@ -86,7 +84,7 @@ public:
     const std::shared_ptr<ui::ImageView>& slideImageView() const { return slideImageView_; }
     const std::shared_ptr<ui::Button>& ratingButton() const { return ratingButton_; }
     const std::shared_ptr<ui::View>& detailView() const { return detailView_; }
-    const std::shared_ptr<ui::View>& vipPurchaseView() const { return vipPurchaseView_; }
+    const std::shared_ptr<NQVipPurchaseView>& vipPurchaseView() const { return vipPurchaseView_; }
     const std::shared_ptr<NQFollowView>& followView() const { return followView_; }
     const std::shared_ptr<SettingView>& settingView() const { return settingView_; }
     const std::shared_ptr<NQScanningView>& scanningView() const { return scanningView_; }
@@ -123,7 +121,7 @@ private:
     std::shared_ptr<ui::Button> ratingButton_;
     std::shared_ptr<ui::Button> btnBack_;
     std::shared_ptr<ui::View> detailView_;
-    std::shared_ptr<ui::View> vipPurchaseView_;
+    std::shared_ptr<NQVipPurchaseView> vipPurchaseView_;
     std::shared_ptr<NQFollowView> followView_;
     std::shared_ptr<SettingView> settingView_;
     std::shared_ptr<NQScanningView> scanningView_;

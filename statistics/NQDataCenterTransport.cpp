@@ -53,9 +53,10 @@ struct Sender {
     NQDataCenter::UserTypeAccess userType; // main thread
 };
 
+// Never destroyed: sends still running on global threads at exit must not find it gone.
 Sender& sender() {
-    static Sender s;
-    return s;
+    static Sender* const s = new Sender;
+    return *s;
 }
 
 bool droppedWhenUnsent(int type) {

@@ -11,6 +11,7 @@
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/MovieView.h"
 #include "platform/uikit/NavigationController.h"
+#include "statistics/NQDataCenter.h"
 #include "tests/Player/code/AppShell/PlayingAppTest.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ protected:
     void SetUp() override {
         PlayingAppTest::SetUp();
         demo::SearchRoutes::install(harness.service);
+        // Nothing an earlier test left queued reaches this run's collector.
+        NQDataCenter::resetSendingForTests();
     }
 };
 
@@ -80,9 +83,20 @@ TEST_F(StatisticsRunTest, StartUpSearchAndPlaySendTheirRecordsInOrder) {
         {"op", op, {{"acode", "22"}, {"cid", "2"}, {"pid", "100001"}, {"vid", "200001"}}},
         {"pl", pl, {{"ac", "time"}, {"pt", "15"}, {"pid", "100001"}}},
     };
-    ASSERT_TRUE(harness.waitFor([&] { return StatisticsCollector::received().size() >= table.size(); }));
-    const auto received = StatisticsCollector::received();
-    ASSERT_EQ(received.size(), table.size());
+    // A stall of the film on a busy machine adds its "block" stage records: they are not part of this run's table.
+    const auto stages = [] {
+        auto all = StatisticsCollector::received();
+        std::erase_if(
+            all, [](const auto& r) { return r.flag == "pl" && r.params.count("ac") && r.params.at("ac") == "block"; });
+        return all;
+    };
+    ASSERT_TRUE(harness.waitFor([&] { return stages().size() >= table.size(); }));
+    const auto received = stages();
+    std::string sent;
+    for (const auto& r : received) {
+        sent += r.flag + " " + r.query + "\n";
+    }
+    ASSERT_EQ(received.size(), table.size()) << sent;
     const std::string session = received[0].params.at("uuid");
     const std::string play = received[4].params.at("uuid");
     EXPECT_NE(play, session);

@@ -105,6 +105,7 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::forDemoService(const
     config->accountHost_ = host;
     config->accountWebDomain_ = "demo.qiro";
     config->passwordResetSmsNumber_ = "1065 0000 0000";
+    config->customerServicePhone_ = "400 000 0000";
     config->multiScreenServerAddress_ = "127.0.0.1";
     config->productCode_ = "demo0001";
     config->salts_ = demoSalts();
@@ -159,6 +160,7 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
                                         "accountHost",
                                         "accountWebDomain",
                                         "passwordResetSmsNumber",
+                                        "customerServicePhone",
                                         "multiScreenLinkPort",
                                         "multiScreenServerAddress",
                                         "productCode",
@@ -194,7 +196,8 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
     config->setLogUploadHost(logUploadHost);
     config->setAccountHost(accountHost);
     for (auto [key, field] : {std::pair{"accountWebDomain", &config->accountWebDomain_},
-                              std::pair{"passwordResetSmsNumber", &config->passwordResetSmsNumber_}}) {
+                              std::pair{"passwordResetSmsNumber", &config->passwordResetSmsNumber_},
+                              std::pair{"customerServicePhone", &config->customerServicePhone_}}) {
         if (ns::Value text = service.value(key); text.exists()) {
             if (!text.isText() || text.text().empty()) {
                 fail(error, std::string("service.") + key + " must be a non-empty text");

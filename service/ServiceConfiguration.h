@@ -15,6 +15,7 @@
 //                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "multiScreenHost": ...,
 //                "logUploadHost": ..., "accountHost": ..., "multiScreenLinkPort": 1-65535,
 //                "multiScreenServerAddress": host, "accountWebDomain": text, "passwordResetSmsNumber": text,
+//                "customerServicePhone": text,
 //                "productCode": text,
 //                "salts": {"streamFile": .., "liveStream": .., "idfaReport": .., "scanLogin": .., "loginSign": ..,
 //                          "feedback": .., "voucher": .., "logUpload": ..}}}
@@ -85,6 +86,9 @@ public:
     const std::string& accountWebDomain() const { return accountWebDomain_; }
     void setAccountWebDomain(std::string domain) { accountWebDomain_ = std::move(domain); }
     const std::string& passwordResetSmsNumber() const { return passwordResetSmsNumber_; }
+    // The customer-service number the payment result names.
+    const std::string& customerServicePhone() const { return customerServicePhone_; }
+    void setCustomerServicePhone(std::string number) { customerServicePhone_ = std::move(number); }
     void setPasswordResetSmsNumber(std::string number) { passwordResetSmsNumber_ = std::move(number); }
     // The four bases on which request paths keep every character a URL may hold as given.
     bool isDataCollectionBase(const std::string& base) const;
@@ -110,6 +114,7 @@ private:
     std::string accountHost_;
     std::string accountWebDomain_;
     std::string passwordResetSmsNumber_;
+    std::string customerServicePhone_;
     int multiScreenLinkPort_ = 8080;
     std::string multiScreenServerAddress_;
     std::string productCode_;

@@ -2,14 +2,23 @@
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 
+#include <cstdlib>
+
 namespace {
 
-std::vector<ns::Value> results(const ns::Value& value) {
-    std::vector<ns::Value> out;
+std::string textOf(const ns::Value& value);
+
+std::optional<std::vector<std::string>> results(const ns::Value& value) {
+    std::vector<std::string> out;
     if (value.isArray()) {
-        out.assign(value.items().begin(), value.items().end());
+        for (const auto& item : value.items()) {
+            out.push_back(textOf(item));
+        }
     } else if (value.isText()) {
         const std::string& text = value.text();
+        if (isBlankString(text)) {
+            return std::nullopt;
+        }
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = text.find(',', start);
@@ -20,7 +29,9 @@ std::vector<ns::Value> results(const ns::Value& value) {
             start = comma + 1;
         }
     } else if (value.isNumber()) {
-        out.push_back(value);
+        out.push_back(value.description());
+    } else {
+        return std::nullopt;
     }
     return out;
 }
@@ -32,8 +43,9 @@ std::string textOf(const ns::Value& value) {
     return value.isNumber() ? value.description() : std::string();
 }
 
-bool merged(const ns::Value& result) {
-    return result.doubleValue() > 0;
+// Statuses count by their integer value.
+bool merged(const std::string& result) {
+    return std::atoi(result.c_str()) > 0;
 }
 
 } // namespace
@@ -43,12 +55,12 @@ NQADCombineModel::NQADCombineModel(const ns::Value& answer)
       muri_(textOf(answer.value("muri"))) {}
 
 bool NQADCombineModel::isCombineFailed() const {
-    if (isBlankString(vs_) || !merged(ns::Value(vs_))) {
+    if (isBlankString(vs_) || !merged(vs_)) {
         return true;
     }
     bool anyAd = false;
     for (const auto* list : {&ahs_, &ats_}) {
-        for (const auto& result : *list) {
+        for (const auto& result : list->value_or(std::vector<std::string>())) {
             anyAd = anyAd || merged(result);
         }
     }
@@ -56,5 +68,5 @@ bool NQADCombineModel::isCombineFailed() const {
 }
 
 bool NQADCombineModel::isAhsSuccess(std::size_t index) const {
-    return index < ahs_.size() && merged(ahs_[index]);
+    return ahs_ && index < ahs_->size() && merged((*ahs_)[index]);
 }

@@ -6,6 +6,7 @@
 //
 // Thread: any; a plain value.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,20 @@ public:
     NQADCombineModel() = default;
     explicit NQADCombineModel(const ns::Value& answer);
 
-    const std::vector<ns::Value>& ahs() const { return ahs_; }
-    const std::vector<ns::Value>& ats() const { return ats_; }
+    // None when the answer held no list (or a blank text).
+    const std::optional<std::vector<std::string>>& ahs() const { return ahs_; }
+    const std::optional<std::vector<std::string>>& ats() const { return ats_; }
     const std::string& vs() const { return vs_; }
     const std::string& muri() const { return muri_; }
 
     // YES when the stream did not merge, no ad merged, or there is no merged address.
     bool isCombineFailed() const;
+    std::size_t getAdAhsCount() const { return ahs_ ? ahs_->size() : 0; }
     bool isAhsSuccess(std::size_t index) const;
 
 private:
-    std::vector<ns::Value> ahs_;
-    std::vector<ns::Value> ats_;
+    std::optional<std::vector<std::string>> ahs_;
+    std::optional<std::vector<std::string>> ats_;
     std::string vs_;
     std::string muri_;
 };

@@ -9,6 +9,7 @@
 #include "Player/code/Account/NQUserCenterEngine.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/AppShell/BootImageCommand.h"
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
@@ -31,7 +32,9 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/TVUpdatePush.h"
 #include "WeiBo/ShareLoginHost.h"
+#include "advertising/NQAdView.h"
 #include "advertising/NQAlertSponsorAd.h"
+#include "advertising/NQMovieAdvertiseData.h"
 #include "app/PlayerKeys.h"
 #include "mediaplayer/NQMediaPlayerController.h"
 #include "platform/foundation/Strings.h"
@@ -166,6 +169,21 @@ void installAppHooks() {
 
     NetworkReachability::setOutOfServicePrompt(NQAlertView::showNoNetworkAlert);
     NQAlertView::setSponsorAds(alertSponsorAdsOfAdManager());
+    NQAdView::setHost({.playInterrupt =
+                           [](std::uint32_t bits) {
+                               if (auto player = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted()) {
+                                   player->playInterrupt(bits);
+                               }
+                           },
+                       .playResume =
+                           [](std::uint32_t bits) {
+                               if (auto player = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted()) {
+                                   player->playResume(bits);
+                               }
+                           },
+                       .enterMoviePlay = ViewControllerNavManager::enterMoviePlayWithPidWithVid,
+                       .enterLive = ViewControllerNavManager::enterLiveWithUrlWithStreanID});
+    NQMovieAdvertiseData::setBootPictureEraser([](int priority) { BootImageCommand::deleteByPriority(priority); });
 
     GlobalInterface::installDownloadTabHooks({.setBadge =
                                                   [](const std::string& badge) {

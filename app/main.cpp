@@ -18,6 +18,7 @@
 #include "Player/code/MyQiro/MyQiroViewController.h"
 #include "WeiBo/ShareConfiguration.h"
 #include "WeiBo/WeiboSharedEngine.h"
+#include "advertising/VHMAdRequest.h"
 #include "app/InstallHooks.h"
 #include "demo/src/ClientRoutes.h"
 #include "demo/src/DemoService.h"
@@ -476,6 +477,10 @@ int main(int argc, char** argv) {
     }
     ServiceConfiguration::exchangeShared(service);
     configureOutsideServices(config, demoBase);
+    if (demoService) { // the demo's ad server, its statistics collector and trackers
+        VHMDebugManager::setServers({demoBase + "/zot/", demoBase + "/zot/", demoBase + "/zot/va/",
+                                     demoBase + "/zot/va/", "http://cdn.", "admaster.com.cn"});
+    }
     installPlatform(options);
 
     // Pushes on this machine arrive through a socket in the data folder (see NQPushChannel).

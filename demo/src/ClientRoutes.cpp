@@ -1,5 +1,6 @@
 #include "demo/src/ClientRoutes.h"
 
+#include "demo/src/AdRoutes.h"
 #include "demo/src/FeedbackRoutes.h"
 #include "demo/src/LiveRoutes.h"
 #include "demo/src/LogUploadRoutes.h"
@@ -17,6 +18,7 @@ std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleReso
     PlayRoutes::install(service, salts);
     SearchRoutes::install(service);
     LiveRoutes::install(service, salts.liveStream);
+    AdRoutes::install(service);
     FeedbackRoutes::install(service, salts.feedback);
     PumoRoutes::install(service);
     LogUploadRoutes::install(service, salts.logUpload);

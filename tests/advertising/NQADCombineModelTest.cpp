@@ -29,7 +29,7 @@ TEST(NQADCombineModelTest, MergeOutcome) {
     EXPECT_FALSE(model.isAhsSuccess(3));
 }
 
-TEST(NQAdvertiseManagerTest, NoAdIsAvailableYet) {
+TEST(NQAdvertiseManagerTest, TheAlertNamingTypeHasNoView) {
     const auto manager = NQAdvertiseManager::sharedManager();
     EXPECT_EQ(manager, NQAdvertiseManager::sharedManager());
     EXPECT_FALSE(manager->requestADWithType(8, ns::Value()));

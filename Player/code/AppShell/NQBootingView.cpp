@@ -25,6 +25,7 @@
 #include "ui/NQImageView.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -106,8 +107,8 @@ void NQBootingView::didMake() {
         center->addObserver(kNQAdDidLoadNotification, nullptr,
                             ns::guard(this, [this](const ns::Notification& n) { adDidLoadNotification(n); }));
     adFinishObservation_ = center->addObserver(kNQAdDidFinishNotification, nullptr, [](const ns::Notification&) {});
-    // Asks for the booting ad; with no ad source nothing comes and the boot pictures show.
-    NQAdvertiseManager::sharedManager()->requestADWithType(kBootAdType, ns::Value());
+    // The booting ad from its cache file (the home page refreshes the file from the network for the next start).
+    NQAdvertiseManager::sharedManager()->requestLocalADWithType(kBootAdType);
 }
 
 NQBootingView::~NQBootingView() {
@@ -152,8 +153,7 @@ void NQBootingView::show(bool animated) {
         return;
     }
     if (path == Path::Ad) {
-        auto ad = std::dynamic_pointer_cast<NQAdView>(adViewBooting_);
-        counter_ = ad && ad->adData() ? ad->adData()->adDuration() : 0;
+        counter_ = adViewBooting_ && adViewBooting_->adData() ? adViewBooting_->adData()->adDuration() : 0;
     } else {
         counter_ = kBootPictureSeconds;
     }
@@ -236,7 +236,7 @@ void NQBootingView::onCloseViewTimerFun() {
 
 void NQBootingView::onBootingShowFinished(const std::string& finished) {
     if (adViewBooting_)
-        NQAdvertiseManager::sharedManager()->adDidFinishWithType(kBootAdType);
+        adViewBooting_->onAdShowFinished(std::atoi(finished.c_str()) == 1);
     ns::NotificationCenter::shared()->post(kBootingShowFinishedNotification, this, ns::Value(finished));
     bendingAngleView_->stopAnimating();
     close(true);

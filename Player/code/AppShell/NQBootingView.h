@@ -29,6 +29,8 @@ class SwipeGestureRecognizer;
 class ImageView;
 } // namespace ui
 
+class NQAdView;
+
 class NQBootingView : public NQCustomPopView, public ns::Object {
 public:
     static constexpr int kBootAdType = 10;
@@ -51,7 +53,7 @@ public:
     const std::shared_ptr<ui::View>& recognizerView() const { return recognizerView_; }
     const std::shared_ptr<ui::ImageView>& bendingAngleView() const { return bendingAngleView_; }
     const std::shared_ptr<ns::Timer>& closeTimer() const { return closeTimer_; }
-    const std::shared_ptr<ui::View>& adViewBooting() const { return adViewBooting_; }
+    const std::shared_ptr<NQAdView>& adViewBooting() const { return adViewBooting_; }
     const std::shared_ptr<ui::Button>& btnCounter() const { return btnCounter_; }
     int counter() const { return counter_; }
     void setCounter(int counter) { counter_ = counter; }
@@ -83,7 +85,7 @@ private:
     std::shared_ptr<ui::View> recognizerView_;
     std::shared_ptr<ui::ImageView> bendingAngleView_;
     std::shared_ptr<ns::Timer> closeTimer_;
-    std::shared_ptr<ui::View> adViewBooting_;
+    std::shared_ptr<NQAdView> adViewBooting_;
     std::shared_ptr<ui::Button> btnCounter_;
     std::shared_ptr<ui::SwipeGestureRecognizer> swipe_;
     int counter_ = 0;

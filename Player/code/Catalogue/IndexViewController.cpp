@@ -412,8 +412,8 @@ void IndexViewController::requestFocusAD() {
         return;
     }
     auto manager = NQAdvertiseManager::sharedManager();
-    manager->requestADWithType(kFocusAdType, ns::Value());
-    manager->requestADWithType(kBootAdType, ns::Value());
+    manager->requestADWithTypeAndParams(kFocusAdType, ns::Value());
+    manager->requestADWithTypeAndParams(kBootAdType, ns::Value());
 }
 
 void IndexViewController::updateBootImageInfo() {
@@ -796,7 +796,12 @@ std::shared_ptr<NQImageView> IndexViewController::viewForFocusPage(int page) {
     auto view = std::make_shared<NQImageView>(ui::Rect{0, 0, kPageWidth, kTopViewHeight});
     view->setBackgroundColor(ui::Color::clearColor());
     if (adViewFocus_ && page + 1 == adPosition_) {
-        return view; // the ad's picture comes with the ad views
+        // The ad view shows its picture and takes its own taps.
+        adViewFocus_->removeFromSuperview();
+        adViewFocus_->setFrame(view->bounds());
+        view->addSubview(adViewFocus_);
+        view->setUserInteractionEnabled(true);
+        return view;
     }
     const int count = indexData_ ? static_cast<int>(indexData_->focuspic().size()) : 0;
     if (count == 0) {

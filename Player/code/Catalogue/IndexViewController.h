@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+class NQAdView;
 class NQAlertView;
 class NQMatrixViewEx;
 class NQVIPExpirePromptView;
@@ -235,7 +236,7 @@ private:
     bool isViewAppear_ = false;
     bool enterbackGround_ = false;
     bool isPlayerShowing_ = false;
-    std::shared_ptr<ui::View> adViewFocus_;
+    std::shared_ptr<NQAdView> adViewFocus_;
     int adPosition_ = 0;
     std::shared_ptr<NQAlertView> networkAlert_;
 

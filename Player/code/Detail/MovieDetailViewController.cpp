@@ -709,7 +709,7 @@ void MovieDetailViewController::requestDetailAD() {
                         ns::guard(this, [this](const ns::Notification& n) { adDidLoadNotification(n); }));
     center->addObserver(ns::weakSelf(this), kNQAdDidFinishNotification, nullptr,
                         ns::guard(this, [this](const ns::Notification& n) { adDidFinishNotification(n); }));
-    NQAdvertiseManager::sharedManager()->requestADWithType(
+    NQAdvertiseManager::sharedManager()->requestADWithTypeAndParams(
         kDetailAdType,
         ns::Value::dictionaryOf({{"cid", movieDetail_->cid().value_or("")}, {"pid", movieDetail_->id().value_or("")}}));
 }
@@ -739,7 +739,7 @@ void MovieDetailViewController::adDidLoadNotification(const ns::Notification& no
         auto orDash = [](const std::string& text) { return isBlankString(text) ? std::string("-") : text; };
         const std::string cid = orDash(movieDetail_ ? movieDetail_->cid().value_or("") : "");
         const std::string id = orDash(movieDetail_ ? movieDetail_->id().value_or("") : albumId_);
-        if (auto adView = manager->getNQAdViewWithType(kDetailAdType)) {
+        if (auto adView = manager->getAdViewWithType(kDetailAdType)) {
             adView->setAdstatisticsExtraInfo({cid, id + "_-"});
         }
         manager->openAdWithType(kDetailAdType);

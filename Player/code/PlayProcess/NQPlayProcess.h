@@ -176,7 +176,7 @@ public:
     void useVoucher(const std::function<void(bool)>& block);
 
     // Ads. A front ad is asked for before an online stream; it is merged in front of the stream by the merge
-    // service or shown in its own view first. Without an ad source (NQAdvertiseManager) no ad is requested.
+    // service or shown in its own view first; the ad manager always answers with a load or an end.
     bool prepareAdFront(); // YES: the process waits for the ad
     void prepareAdPause();
     void cancelAdPause();

@@ -83,12 +83,9 @@ bool NQPlayProcess::prepareAdFront() {
     observeAdNotification(kNQAdDidLoadNotification);
     observeAdNotification(kNQAdDidFinishNotification);
     getAdPinBeginTime_ = now();
-    // A request the ad manager cannot start would leave the play waiting for an ad that never comes.
-    if (!NQAdvertiseManager::sharedManager()->requestADWithType(kFrontAdType, frontAdParams())) {
-        ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidLoadNotification);
-        ns::NotificationCenter::shared()->removeObserver(this, kNQAdDidFinishNotification);
-        return false;
-    }
+    // The front view always answers with its load or its end (a refusal, a failure or no ad ends it), never
+    // inside this call.
+    NQAdvertiseManager::sharedManager()->requestADWithTypeAndParams(kFrontAdType, frontAdParams());
     return true;
 }
 
@@ -102,7 +99,7 @@ void NQPlayProcess::adDidLoadNotification(const ns::Value& userInfo) {
         const int material = userInfo.value("adMaterialType").intValue();
         const bool merged = SettingManager::isAdvertisePinConfiged() && (material == 1 || material == 2);
         setPlayFlag(kIsAdFrontPin, merged);
-        auto view = manager->getNQAdViewWithType(kFrontAdType);
+        auto view = manager->getAdViewWithType(kFrontAdType);
         std::shared_ptr<ui::View> shown = view;
         sendToDelegate([&](NQPlayProcessDelegate& d) { d.NQPlayProcessFrontAdviewPreparedWithPinFlag(shown, merged); });
         getAdTime_ = view && view->adData() ? view->adData()->adDuration() : 0;
@@ -192,7 +189,7 @@ void NQPlayProcess::prepareAdPause() {
     }
     observeAdNotification(kNQAdDidLoadNotification);
     observeAdNotification(kNQAdDidFinishNotification);
-    NQAdvertiseManager::sharedManager()->requestADWithType(kPauseAdType, pauseAdParams());
+    NQAdvertiseManager::sharedManager()->requestADWithTypeAndParams(kPauseAdType, pauseAdParams());
 }
 
 void NQPlayProcess::cancelAdPause() {
@@ -207,7 +204,7 @@ void NQPlayProcess::openAdWithType() {
 void NQPlayProcess::getFinalPlayUrl(const std::function<void(const std::optional<ns::URL>&, int, int)>& block) {
     // Without merged ads the plain stream plays and no ad of the chain is left to show.
     const std::function<void()> fallBack = ns::guard(this, [this, block] {
-        if (auto view = NQAdvertiseManager::sharedManager()->getNQAdViewWithType(kFrontAdType)) {
+        if (auto view = NQAdvertiseManager::sharedManager()->getAdViewWithType(kFrontAdType)) {
             view->setAdData(view->adData() ? view->adData()->updateDataByAhsCombineStatus(std::nullopt) : nullptr);
         }
         playingInfo_->setAdPlayUrls(std::nullopt);
@@ -241,7 +238,7 @@ void NQPlayProcess::getFinalPlayUrl(const std::function<void(const std::optional
                       }
                       int total = 0;
                       int exceptBrand = 0;
-                      if (auto view = NQAdvertiseManager::sharedManager()->getNQAdViewWithType(kFrontAdType)) {
+                      if (auto view = NQAdvertiseManager::sharedManager()->getAdViewWithType(kFrontAdType)) {
                           if (view->adData()) {
                               view->setAdData(view->adData()->updateDataByAhsCombineStatus(model.ahs()));
                           }

@@ -50,7 +50,7 @@ void NQMoviePlayerViewController::loadPlayControlAdTopView() {
             [] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
     }
     viewAdTopPlayControl_->updateBackBtnHidden(playerStyle_ != 1);
-    auto front = viewAdFront_ ? viewAdFront_ : adManager()->getNQAdViewWithType(kFrontAdType);
+    auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
     const int material = front && front->adData() ? front->adData()->adType() : 4;
     bool muteHidden = true;
     if (material == 1 || material == 2)
@@ -66,7 +66,7 @@ void NQMoviePlayerViewController::updateAdCombineCounter() {
                       static_cast<int>(adLength - durationOfPinExceptBrandAdFront_);
     bool hidden = true;
     if (!adFrontPlayFlag_.normal) {
-        auto front = viewAdFront_ ? viewAdFront_ : adManager()->getNQAdViewWithType(kFrontAdType);
+        auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
         const double current = moviePlayer_->currentPlaybackTime();
         const double duration = moviePlayer_->duration();
         const bool brand = front && front->isAdFrontBrand();
@@ -81,7 +81,7 @@ void NQMoviePlayerViewController::updateAdCombineCounter() {
 void NQMoviePlayerViewController::startPinAds() {
     adFrontPlayFlag_.pin = true;
     loadPlayControlAdTopView();
-    auto front = viewAdFront_ ? viewAdFront_ : adManager()->getNQAdViewWithType(kFrontAdType);
+    auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
     viewAdTopPlayControl_->updateCounterHidden(front && front->isAdFrontBrand(), durationOfPinExceptBrandAdFront_);
     playStatisticsInfo_.isFrontAdExisted = 1;
     if (front && front->adData())
@@ -94,9 +94,11 @@ void NQMoviePlayerViewController::updatePinAdsOnTick() {
     if (!moviePlayer_)
         return;
     const double position = moviePlayer_->adduration() + moviePlayer_->currentPlaybackTime();
-    auto front = viewAdFront_ ? viewAdFront_ : adManager()->getNQAdViewWithType(kFrontAdType);
+    auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
     if (front && front->adData() && position >= front->adData()->totalDurationOfPreAds()) {
-        if (front->checkCurrAdCombinePlayFinished(position) && front->adData()) {
+        const auto before = front->adData();
+        // The last ad ends without a follower: nothing new to open.
+        if (front->checkCurrAdCombinePlayFinished(position) && front->adData() && front->adData() != before) {
             if (auto client = front->adData()->clientInfo())
                 client->setPlayerStatusDelegate(ns::weakSelf<VHMPlayerStatusDelegate>(this));
             adManager()->openAdWithType(kFrontAdType);
@@ -151,8 +153,9 @@ void NQMoviePlayerViewController::addPinAdPlayStatistics() {
     int played = 0;
     if (loaded > 0 && loaded < std::floor(now))
         played = static_cast<int>(now - loaded);
-    if (auto front = adManager()->getNQAdViewWithType(kFrontAdType))
+    if (auto front = adManager()->getAdViewWithType(kFrontAdType)) {
         front->onAdCombinePlayFinished(adFrontPlayFlag_.pinAdStaus, playStatisticsInfo_.readyTime, loaded, played);
+    }
 }
 
 void NQMoviePlayerViewController::adMovieFrontPauseNotification() {
@@ -163,7 +166,7 @@ void NQMoviePlayerViewController::adMovieFrontPauseNotification() {
 double NQMoviePlayerViewController::adCurrentTime() {
     if (!moviePlayer_ || !adFrontPlayFlag_.pin)
         return 0;
-    auto front = viewAdFront_ ? viewAdFront_ : adManager()->getNQAdViewWithType(kFrontAdType);
+    auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
     const int before = front && front->adData() ? front->adData()->totalDurationOfPreAds() : 0;
     return moviePlayer_->adduration() + moviePlayer_->currentPlaybackTime() - before;
 }
@@ -255,8 +258,9 @@ void NQMoviePlayerViewController::checkFrontAdOnAppear() {
 bool NQMoviePlayerViewController::handleAdTap() {
     if (adFrontPlayFlag_.pin && moviePlayer_ && moviePlayer_->isAdPlaying() &&
         !(viewCenterPlayControl_ && viewCenterPlayControl_->isLoading())) {
-        if (auto front = viewAdFront_ ? viewAdFront_ : adManager()->getNQAdViewWithType(kFrontAdType))
+        if (auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType)) {
             front->onAdClicked();
+        }
         return true;
     }
     if (adFrontPlayFlag_.normal) {

@@ -373,7 +373,7 @@ void SearchViewController::requestAD() {
                         ns::guard(this, [this](const ns::Notification& n) { adDidLoadNotification(n); }));
     center->addObserver(ns::weakSelf(this), kNQAdDidFinishNotification, nullptr,
                         ns::guard(this, [this](const ns::Notification& n) { adDidFinishNotification(n); }));
-    NQAdvertiseManager::sharedManager()->requestADWithType(kSearchAdType, ns::Value());
+    NQAdvertiseManager::sharedManager()->requestADWithTypeAndParams(kSearchAdType, ns::Value());
 }
 
 void SearchViewController::adDidLoadNotification(const ns::Notification& notification) {

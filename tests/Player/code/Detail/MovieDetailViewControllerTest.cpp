@@ -22,9 +22,8 @@
 #include "WeiBo/NQWeiboComposerView.h"
 #include "WeiBo/ShareLoginHost.h"
 #include "WeiBo/WeiboSharedEngine.h"
-#include "advertising/NQAdView.h"
+#include "advertising/NQAdViewDetailBanner.h"
 #include "advertising/NQAdvertiseManager.h"
-#include "advertising/NQMovieAdvertiseData.h"
 #include "demo/src/DemoAnswers.h"
 #include "demo/src/DetailRoutes.h"
 #include "demo/src/ModuleRoutes.h"
@@ -49,6 +48,7 @@
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+#include "service/ImageCacheManager.h"
 #include "service/MovieDetailModel.h"
 #include "service/NQApiClient.h"
 #include "service/NQDataModelEngine.h"
@@ -57,6 +57,7 @@
 #include "service/URLModule.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
+#include "tests/advertising/AdServerOnLoopback.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQImageView.h"
@@ -385,25 +386,26 @@ TEST_F(DetailPageTest, ThePlayRecordPicksTheStartPage) {
 // detail. A single video asks no banner.
 TEST_F(DetailPageTest, TheDetailBannerAndAReopenedPage) {
     SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kAdvertiseConfigedKey);
-    std::vector<std::string> asked;
-    NQAdvertiseManager::setAdSource([&](int type, const ns::Value& params) {
-        asked.push_back(std::to_string(type) + " " + params.text("cid") + " " + params.text("pid"));
-        return true;
-    });
+    adtest::AdServerOnLoopback ads;
+    ads.install(service);
+    ImageCacheManager::initCacheDirectory(); // the ad pictures' cache, as the launch makes it
+    ads.setAds(adtest::AdServerOnLoopback::kPicture, {{service.url("/posters/banner.png?w=697&h=50"), 0}});
     open("100001", "1");
-    ASSERT_EQ(asked, std::vector<std::string>{"9 2 100001"});
-    auto banner =
-        std::make_shared<NQAdView>(MovieDetailViewController::kDetailAdType,
-                                   std::make_shared<NQMovieAdvertiseData>(std::vector<NQMovieAdvertiseData::Ad>{}));
-    banner->setFrame(ui::Rect(0, 0, 697, 80));
-    NQAdvertiseManager::sharedManager()->adDidLoadWithType(MovieDetailViewController::kDetailAdType, banner, 3,
-                                                           ns::Value::emptyArray());
+    ASSERT_TRUE(waitFor([&] { return page()->viewAdBanner() != nullptr; }));
+    EXPECT_EQ(ads.requests(), 1);
+    auto banner = NQAdvertiseManager::sharedManager()->getAdViewWithType(MovieDetailViewController::kDetailAdType);
     EXPECT_EQ(page()->viewAdBanner(), banner);
     EXPECT_TRUE(banner->window());
-    EXPECT_EQ(page()->viewInfo()->frame().origin.y, 80);
+    EXPECT_EQ(page()->viewInfo()->frame().origin.y, 50);
     EXPECT_EQ(banner->adstatisticsExtraInfo(), (std::vector<std::string>{"2", "100001_-"}));
-    EXPECT_EQ(banner->openCount(), 1);
-    NQAdvertiseManager::sharedManager()->adDidFinishWithType(MovieDetailViewController::kDetailAdType);
+    EXPECT_EQ(banner->adstatisticsDict().text("cid"), "2");
+    EXPECT_EQ(banner->adstatisticsDict().text("pid"), "100001");
+    ASSERT_TRUE(waitFor([&] { return ads.hitsOf("impression:1") == 1; })); // shown once
+    auto close = std::dynamic_pointer_cast<NQAdViewDetailBanner>(banner);
+    ASSERT_TRUE(close && close->btnClose());
+    EXPECT_EQ(close->btnClose()->frame(), ui::Rect(673, 0, 24, 24));
+    close->btnClose()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(banner->adStatus(), 3);
     EXPECT_FALSE(page()->viewAdBanner());
     EXPECT_FALSE(banner->superview());
     EXPECT_EQ(page()->viewInfo()->frame().origin.y, 0);
@@ -416,7 +418,7 @@ TEST_F(DetailPageTest, TheDetailBannerAndAReopenedPage) {
     popUp->transitionToBase();
     ns::RunLoop::main().runUntil([] { return false; }, 1);
     EXPECT_EQ(page()->lblTitle()->text(), "春潮往事");
-    EXPECT_EQ(asked.size(), 3u); // taking the detail and appearing each ask it
+    ASSERT_TRUE(waitFor([&] { return ads.requests() == 3; })); // taking the detail and appearing each ask it
     auto modules = modulesAsked();
     std::sort(modules.begin(), modules.end());
     EXPECT_EQ(std::count(modules.begin(), modules.end(), 18), 0);
@@ -425,8 +427,8 @@ TEST_F(DetailPageTest, TheDetailBannerAndAReopenedPage) {
 
     ViewControllerNavManager::targets().showDetail(std::to_string(demo::DetailRoutes::kFirstTitle + 2), "3", "", "");
     ASSERT_TRUE(waitFor([&] { return page()->recommendData() != nullptr; }));
-    EXPECT_EQ(asked.size(), 3u);
-    NQAdvertiseManager::setAdSource(nullptr);
+    ns::RunLoop::main().runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(ads.requests(), 3);
 }
 
 // A list-style album joins adjacent pages as they load: holding pages 1-2, a swipe right asks page 0 and the list

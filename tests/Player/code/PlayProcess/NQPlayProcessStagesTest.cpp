@@ -17,9 +17,11 @@
 #include "platform/media/MusicPlayerController.h"
 #include "platform/network/URLConnection.h"
 #include "platform/uikit/Application.h"
+#include "service/ImageCacheManager.h"
 #include "service/NQRequestURLManager.h"
 #include "service/NQResponseCache.h"
 #include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
+#include "tests/advertising/AdServerOnLoopback.h"
 
 #include <gtest/gtest.h>
 
@@ -434,29 +436,10 @@ TEST_F(PlayProcessTest, VoucherPath) {
     EXPECT_EQ(process->playProcessState(), state);
 }
 
-// The ad source of these tests: answers each request with an ad view of the given chain, on the next turn of
-// the main loop, as a fetch would.
+// The ad server of these tests: the ads the platform answers for a front (and a pause) request.
 struct AdSupply {
-    std::vector<NQMovieAdvertiseData::Ad> chain;
-    int materialType = 1;
-    std::vector<std::string> addresses;
-    std::vector<std::pair<int, ns::Value>> requests;
-
-    void install() {
-        NQAdvertiseManager::setAdSource([this](int type, const ns::Value& params) {
-            requests.emplace_back(type, params);
-            ns::dispatchAsyncMain([this, type] {
-                ns::Value list = ns::Value::emptyArray();
-                for (const auto& address : addresses)
-                    list.append(address);
-                NQAdvertiseManager::sharedManager()->adDidLoadWithType(
-                    type, std::make_shared<NQAdView>(type, std::make_shared<NQMovieAdvertiseData>(chain)), materialType,
-                    list);
-            });
-            return true;
-        });
-    }
-    ~AdSupply() { NQAdvertiseManager::setAdSource(nullptr); }
+    adtest::AdServerOnLoopback server;
+    void front(std::vector<adtest::Ad> ads) { server.setAds(adtest::AdServerOnLoopback::kFront, std::move(ads)); }
 };
 
 class PlayProcessAdTest : public PlayProcessTest {
@@ -465,7 +448,16 @@ protected:
         PlayProcessTest::SetUp();
         SettingManager::saveStringValueToUserDefaultsForKey(ns::Value("1"), SettingManager::kAdvertiseConfigedKey);
         recorder->adsSupported = true;
-        supply.install();
+        supply.server.install(service);
+        ImageCacheManager::initCacheDirectory(); // the ad pictures' cache, as the launch makes it
+        media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    }
+    void TearDown() override {
+        for (int type : {1, 2}) {
+            NQAdvertiseManager::sharedManager()->removeAdWithType(type);
+        }
+        media::MoviePlayerController::setPlayerOptions({});
+        PlayProcessTest::TearDown();
     }
     void renewWithAds() {
         renew();
@@ -482,17 +474,12 @@ protected:
 // puts film time 0 that far into the stream.
 TEST_F(PlayProcessAdTest, MergedFrontAdShiftsFilmTime) {
     mergeSetting(true);
-    supply.chain = {{"a1", 1, false}, {"a2", 1, true}, {"a3", 5, false}};
-    supply.addresses = {service.url("/ads/one.mp4"), service.url("/ads/brand.mp4"), service.url("/ads/skip.mp4")};
+    supply.front({{service.url("/ads/one.mp4"), 1},
+                  {service.url("/ads/brand.mp4"), 1, true},
+                  {service.url("/ads/skip.mp4"), 5}});
     play(1, "100011", "210011"); // a free video of 30 minutes
     ASSERT_EQ(recorder->failures, std::vector<int>());
-    ASSERT_EQ(supply.requests.size(), 1u);
-    const ns::Value& params = supply.requests[0].second;
-    EXPECT_EQ(params.text("vid"), "210011");
-    EXPECT_EQ(params.text("pid"), "100011");
-    EXPECT_EQ(params.text("mmsid"), "m210011");
-    EXPECT_EQ(params.text("Duration"), "1800");
-    EXPECT_EQ(params.text("IsOffline"), "0");
+    ASSERT_EQ(supply.server.requests(), 1);
     EXPECT_EQ(recorder->frontAds, std::vector<bool>({true}));
     EXPECT_TRUE(process->hasPlayFlag(NQPlayProcess::kIsAdFrontPin));
     // The third ad was not merged: the chain keeps two, and their lengths go to the screen.
@@ -500,9 +487,17 @@ TEST_F(PlayProcessAdTest, MergedFrontAdShiftsFilmTime) {
     EXPECT_NE(recorder->plainUrl, recorder->readyUrl);
     EXPECT_EQ(recorder->readyPin, 2);
     EXPECT_EQ(recorder->readyPinExceptBrand, 1);
-    auto view = NQAdvertiseManager::sharedManager()->getNQAdViewWithType(1);
+    auto view = NQAdvertiseManager::sharedManager()->getAdViewWithType(1);
     ASSERT_TRUE(view && view->adData());
-    EXPECT_EQ(view->adData()->ads().size(), 2u);
+    EXPECT_TRUE(view->adData()->nextAdData());
+    EXPECT_FALSE(view->adData()->nextAdData()->nextAdData());
+    const auto client = view->adData()->clientInfo();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->vid, "210011");
+    EXPECT_EQ(client->pid, "100011");
+    EXPECT_EQ(client->mmsid, "m210011");
+    EXPECT_EQ(client->videoDuration, 1800);
+    EXPECT_EQ(client->py, "offline%3D0%26pay%3D0");
 
     // The facade made from the hand-over: the first 2 s of the merged stream are the ads, film time 0 after.
     media::MoviePlayerController::setPlayerOptions(
@@ -543,15 +538,18 @@ TEST_F(PlayProcessAdTest, MergeFallBacks) {
                  {"merged address off the web", {"http://ads.test/offweb.mp4"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        supply.chain = {{"a", 5, false}};
-        supply.addresses = c.addresses;
+        std::vector<adtest::Ad> ads;
+        for (const auto& address : c.addresses) {
+            ads.push_back({address, 5});
+        }
+        supply.front(ads);
         renewWithAds();
         play(1, "100011", "210011");
         ASSERT_EQ(recorder->failures, std::vector<int>());
         EXPECT_EQ(recorder->readyUrl, service.url("/media/clip_640x360.mp4"));
         EXPECT_EQ(recorder->readyPin, 0);
-        auto view = NQAdvertiseManager::sharedManager()->getNQAdViewWithType(1);
-        EXPECT_TRUE(!view || !view->adData()); // no ad of the chain is left to show
+        auto view = NQAdvertiseManager::sharedManager()->getAdViewWithType(1);
+        EXPECT_TRUE(!view || !view->adData() || !view->adData()->nextAdData()); // no further ad is left to show
     }
 }
 
@@ -559,17 +557,20 @@ TEST_F(PlayProcessAdTest, MergeFallBacks) {
 // A preview or a video of a minute never asks for one.
 TEST_F(PlayProcessAdTest, SeparateFrontAdsAndWhenNoneIsAsked) {
     mergeSetting(false);
-    supply.chain = {{"a1", 5, false}, {"a2", 5, false}};
+    const std::string clip = service.url("/media/clip_320x180.mp4");
+    supply.front({{clip, 5}, {clip, 5}});
+    supply.server.setAds(adtest::AdServerOnLoopback::kPause, {{clip, 5}});
     process->resetWithMovieTypeAndMovieIdAndVidAndOffset(1, "100011", "210011", 0);
     process->start();
     ASSERT_TRUE(waitFor([&] { return !recorder->frontAds.empty(); }));
     EXPECT_EQ(recorder->frontAds, std::vector<bool>({false}));
     EXPECT_EQ(recorder->readyCount, 0);
     auto manager = NQAdvertiseManager::sharedManager();
-    manager->adDidFinishWithType(1); // the first ad ended: the second starts
+    manager->getAdViewWithType(1)->onCloseByHand(); // the first ad ended: the second starts
+    ASSERT_TRUE(waitFor([&] { return recorder->frontAds.size() == 2; }));
     EXPECT_EQ(recorder->frontAds, std::vector<bool>({false, false}));
     EXPECT_EQ(recorder->readyCount, 0);
-    manager->adDidFinishWithType(1);
+    manager->getAdViewWithType(1)->onCloseByHand();
     EXPECT_EQ(recorder->frontAdFinished, 1);
     EXPECT_EQ(recorder->readyCount, 1);
     EXPECT_EQ(recorder->readyPin, 0);
@@ -578,27 +579,28 @@ TEST_F(PlayProcessAdTest, SeparateFrontAdsAndWhenNoneIsAsked) {
     // Pause ad: asked with its parameters in order, opened, and ended. (The album detail, which it needs, may
     // arrive after the hand-over: the stream does not wait for it.)
     ASSERT_TRUE(waitFor([&] { return process->movieDetail() != nullptr; }));
-    supply.requests.clear();
     process->prepareAdPause();
     ASSERT_TRUE(waitFor([&] { return recorder->pauseAdView != nullptr; }));
-    ASSERT_EQ(supply.requests.size(), 1u);
+    auto pause = manager->getAdViewWithType(2);
+    ASSERT_TRUE(pause);
     std::string keys;
-    for (const auto& [key, value] : supply.requests[0].second.entries())
+    for (const auto& [key, value] : pause->adstatisticsDict().entries()) {
         keys += key + ",";
+    }
     EXPECT_EQ(keys, "cid,pid,vid,mmsid,Duration,IsOffline,IsPay,PlayUUID,");
-    manager->adDidFinishWithType(2);
+    pause->onCloseByHand();
     EXPECT_EQ(recorder->pauseAdFinished, 1);
     EXPECT_FALSE(manager->getAdViewWithType(2));
 
     // A preview (not logged in, monthly album) and a 3-second video: no request.
-    supply.requests.clear();
+    const int asked = supply.server.requests();
     for (const char* vid : {"200011", "200001"}) {
         renewWithAds();
         play(1, vid == std::string("200011") ? "100011" : "100001", vid);
         ASSERT_EQ(recorder->failures, std::vector<int>());
         EXPECT_EQ(recorder->readyCount, 1);
     }
-    EXPECT_TRUE(supply.requests.empty());
+    EXPECT_EQ(supply.server.requests(), asked);
 }
 
 } // namespace

@@ -18,48 +18,48 @@
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdView.h"
+#include "advertising/NQAdViewMovieFront.h"
 #include "advertising/NQAdvertiseManager.h"
+#include "advertising/VHMAdDataParser.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Strings.h"
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/URLOpener.h"
+#include "service/ImageCacheManager.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+#include "tests/advertising/AdServerOnLoopback.h"
 
 namespace {
 
 using playertest::PlayerScreenTest;
 using Controller = NQMoviePlayerViewController;
 
-// The ad source of these tests: answers each request on the next turn of the main loop, as a fetch would,
-// with a view of the front chain (type 1) or of one pause picture (type 2).
+// The ad server of these tests: the front chain the platform answers, and one pause picture (ad 21).
 struct AdSupply {
-    std::vector<NQMovieAdvertiseData::Ad> front;
-    int frontMaterial = 1;
-    std::vector<std::string> addresses;
-    std::vector<int> requests;
-
-    void install() {
-        NQAdvertiseManager::setAdSource([this](int type, const ns::Value&) {
-            requests.push_back(type);
-            ns::dispatchAsyncMain([this, type] {
-                auto chain = type == 1 ? front : std::vector<NQMovieAdvertiseData::Ad>{{"pause.png", 5, false, 3}};
-                ns::Value list = ns::Value::emptyArray();
-                for (const auto& address : addresses)
-                    list.append(address);
-                auto view = std::make_shared<NQAdView>(type, std::make_shared<NQMovieAdvertiseData>(chain));
-                view->setFrame(ui::Rect(0, 0, 300, 250));
-                NQAdvertiseManager::sharedManager()->adDidLoadWithType(type, view, type == 1 ? frontMaterial : 3, list);
-            });
-            return true;
-        });
+    adtest::AdServerOnLoopback server;
+    void install(demo::DemoService& service) {
+        server.install(service);
+        server.setAds(adtest::AdServerOnLoopback::kPause,
+                      {{service.url("/posters/pause.png?w=300&h=250"), 5, false, "", "21"}});
     }
+    void front(std::vector<adtest::Ad> ads) { server.setAds(adtest::AdServerOnLoopback::kFront, std::move(ads)); }
     ~AdSupply() {
-        NQAdvertiseManager::setAdSource(nullptr);
         for (int type : {1, 2})
             NQAdvertiseManager::sharedManager()->removeAdWithType(type);
     }
 };
+
+// A front record of the ads as an answer of the platform fills it.
+std::shared_ptr<NQMovieAdvertiseData> frontRecordOf(const std::vector<adtest::Ad>& ads) {
+    const adtest::AdServerOnLoopback server;
+    VHMAdReqParams params{VHMAdSlotPreRoll, NQMovieAdvertiseData::getBasicClientInfo()};
+    auto record = std::make_shared<NQMovieAdvertiseData>();
+    record->setAdvertiseType(1);
+    record->handleAnswer(VHMAdDataParser().parseAdData(server.answerOf(ads), params, "1").items);
+    return record;
+}
 
 class PlayerAdsTest : public PlayerScreenTest {
 protected:
@@ -67,7 +67,8 @@ protected:
         PlayerScreenTest::SetUp();
         SettingManager::setFirstPlay(false);
         SettingManager::saveStringValueToUserDefaultsForKey(ns::Value("1"), SettingManager::kAdvertiseConfigedKey);
-        supply.install();
+        supply.install(service);
+        ImageCacheManager::initCacheDirectory(); // the ad pictures' cache, as the launch makes it
     }
     void TearDown() override {
         PlayerScreenTest::TearDown();
@@ -117,8 +118,8 @@ protected:
 // 0 without a seek.
 TEST_F(PlayerAdsTest, MergedFrontAdsCountDownAndTheFilmStartsAtZero) {
     merge(true);
-    supply.front = {{"a1", 1, false, 1, "http://ads.test/a1"}, {"a2", 1, true, 2, "http://ads.test/a2"}};
-    supply.addresses = {service.url("/ads/one.mp4"), service.url("/ads/brand.mp4")};
+    supply.front({{service.url("/ads/one.mp4"), 1, false, "http://ads.test/a1", "11"},
+                  {service.url("/ads/brand.mp4"), 1, true, "http://ads.test/a2", "12"}});
     auto player = play("0.4");
     ASSERT_TRUE(waitForTime(player, -2.0, -1.3));
     EXPECT_TRUE(player->adFrontPlayFlag().pin);
@@ -136,7 +137,7 @@ TEST_F(PlayerAdsTest, MergedFrontAdsCountDownAndTheFilmStartsAtZero) {
     EXPECT_TRUE(bar->backButton()->isHidden() == (player->playerStyle() != 1));
     auto front = player->viewAdFront();
     ASSERT_TRUE(front && front->adData());
-    EXPECT_EQ(front->openCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return supply.server.hitsOf("impression:11") == 1; }));
     EXPECT_EQ(front->adData()->clientInfo()->playerStatusDelegate().get(),
               static_cast<VHMPlayerStatusDelegate*>(player.get()));
     EXPECT_NEAR(player->adCurrentTime(), 2.0 + player->videoCurrentTime(), 1e-9);
@@ -146,18 +147,18 @@ TEST_F(PlayerAdsTest, MergedFrontAdsCountDownAndTheFilmStartsAtZero) {
     EXPECT_EQ(player->adFrontPlayFlag().pinAdStaus, 3);
     EXPECT_FALSE(bar->counterView()->isHidden());
     tap(player);
-    EXPECT_EQ(opener->opened, std::vector<std::string>({"http://ads.test/a1"}));
+    ASSERT_EQ(opener->opened.size(), 1u);
+    EXPECT_TRUE(ns::hasPrefix(opener->opened[0], "http://ads.test/a1")) << opener->opened[0];
 
     auto facade = player->moviePlayer();
     ASSERT_TRUE(waitForTime(player, -0.95, -0.3));
-    tick(); // the first ad ended: the brand ad is opened, and the ads are over
-    EXPECT_EQ(front->adData()->currentIndex(), 1u);
-    EXPECT_EQ(front->finishedAds(), std::vector<std::size_t>({0}));
-    EXPECT_EQ(front->openCount(), 2);
+    tick();                               // the first ad ended: the brand ad is opened, and the ads are over
+    EXPECT_TRUE(front->isAdFrontBrand()); // the brand ad is current
+    EXPECT_TRUE(waitFor([&] { return supply.server.hitsOf("complete:11") == 1; }));
+    EXPECT_TRUE(waitFor([&] { return supply.server.hitsOf("impression:12") == 1; }));
     EXPECT_FALSE(player->adFrontPlayFlag().pin);
     EXPECT_EQ(player->adFrontPlayFlag().pinAdStaus, 1);
-    ASSERT_EQ(front->combineFinishes().size(), 1u);
-    EXPECT_EQ(front->combineFinishes()[0].status, 1); // finished
+    EXPECT_EQ(front->adStatus(), 1); // finished
     EXPECT_FALSE(bar->superview());
     EXPECT_TRUE(slotted(player->viewBottomPlayControl()));
     EXPECT_TRUE(player->NQPlayControlControlHideSupported());
@@ -174,8 +175,7 @@ TEST_F(PlayerAdsTest, MergedFrontAdsCountDownAndTheFilmStartsAtZero) {
 // back once they end.
 TEST_F(PlayerAdsTest, MergedAdsEndingInHalfScreenGiveBackThePanelsButtons) {
     merge(true);
-    supply.front = {{"a1", 1, false, 1, "http://ads.test/a1"}};
-    supply.addresses = {service.url("/ads/one.mp4")};
+    supply.front({{service.url("/ads/one.mp4"), 1, false, "http://ads.test/a1"}});
     auto player = play("0.4");
     ASSERT_TRUE(waitForTime(player, -1.0, -0.5));
     ASSERT_TRUE(player->adFrontPlayFlag().pin);
@@ -197,18 +197,23 @@ TEST_F(PlayerAdsTest, MergedAdsEndingInHalfScreenGiveBackThePanelsButtons) {
 // The ad bar as merged ads start: the countdown of the seconds before a brand ad (none for a brand ad alone),
 // the mute button for video ads that are no brand ad, and not while floating.
 TEST_F(PlayerAdsTest, TheAdBarAsMergedAdsStart) {
-    using Ad = NQMovieAdvertiseData::Ad;
     const struct {
         const char* name;
-        std::vector<Ad> chain;
+        std::vector<adtest::Ad> chain;
         int material;
         bool counterHidden;
         const char* counter;
         bool muteHidden;
     } cases[] = {
-        {"video ads before a brand ad", {{"a", 1, false, 1}, {"b", 1, true, 1}}, 1, false, "1秒", false},
-        {"a brand ad alone", {{"b", 2, true, 2}}, 2, true, "0秒", true},
-        {"a picture", {{"i", 2, false, 3}}, 3, false, "2秒", true},
+        {"video ads before a brand ad",
+         {{"http://ads.test/a.mp4", 1}, {"http://ads.test/b.mp4", 1, true}},
+         1,
+         false,
+         "1秒",
+         false},
+        // A brand ad alone still counts itself (only a brand ad closing a longer chain is left out).
+        {"a brand ad alone", {{"http://ads.test/b.mp4", 2, true}}, 1, true, "2秒", true},
+        {"a picture", {{"http://ads.test/i.png", 2}}, 3, false, "2秒", true},
     };
     media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
     NQPopMoviePlayerView::sharedPopMoviePlayer();
@@ -218,9 +223,10 @@ TEST_F(PlayerAdsTest, TheAdBarAsMergedAdsStart) {
     const auto merged = ns::URL::parse(service.url("/media/clip_640x360.mp4?ads=1"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto data = std::make_shared<NQMovieAdvertiseData>(c.chain);
-        auto view = std::make_shared<NQAdView>(1, data);
-        NQAdvertiseManager::sharedManager()->adDidLoadWithType(1, view, c.material, ns::Value::emptyArray());
+        auto data = frontRecordOf(c.chain);
+        ASSERT_EQ(data->adType(), c.material);
+        auto view = std::make_shared<NQAdViewMovieFront>(ui::Rect(0, 0, 300, 250));
+        view->setAdData(data);
         player->NQPlayProcessFrontAdviewPreparedWithPinFlag(view, true);
         ASSERT_TRUE(
             player
@@ -232,7 +238,6 @@ TEST_F(PlayerAdsTest, TheAdBarAsMergedAdsStart) {
         EXPECT_EQ(bar->counterView()->isHidden(), c.counterHidden);
         EXPECT_EQ(bar->counterLabel()->text(), c.counter);
         EXPECT_EQ(bar->muteButton()->isHidden(), c.muteHidden);
-        EXPECT_EQ(view->openCount(), 1);
         player->updateFloating(true);
         player->loadPlayControlAdTopView();
         EXPECT_TRUE(bar->muteButton()->isHidden());
@@ -247,8 +252,7 @@ TEST_F(PlayerAdsTest, TheAdBarAsMergedAdsStart) {
 // Then a user pause brings the pause ad over the picture's centre, and play takes it away.
 TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsComeWithPauses) {
     merge(false);
-    supply.front = {{"s1.png", 5, false, 3, "http://ads.test/s1"}};
-    supply.frontMaterial = 3;
+    supply.front({{service.url("/posters/s1.png?w=64&h=36"), 5, false, "http://ads.test/s1", "11"}});
     auto player = play("0.25");
     ASSERT_TRUE(waitFor([&] { return player->adFrontPlayFlag().normal; }));
     auto front = player->viewAdFront();
@@ -263,13 +267,14 @@ TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsCom
     EXPECT_TRUE(player->viewAdTopPlayControl()->muteButton()->isHidden()); // a picture has no sound
     EXPECT_TRUE(player->viewAdTopPlayControl()->counterView()->isHidden());
     tap(player);
-    EXPECT_EQ(opener->opened, std::vector<std::string>({"http://ads.test/s1"}));
+    ASSERT_EQ(opener->opened.size(), 1u);
+    EXPECT_TRUE(ns::hasPrefix(opener->opened[0], "http://ads.test/s1")) << opener->opened[0];
     player->playInterrupt(4);
     EXPECT_TRUE(front->isAdPaused());
     player->playResume(4);
     EXPECT_FALSE(front->isAdPaused());
 
-    NQAdvertiseManager::sharedManager()->adDidFinishWithType(1);
+    front->onCloseByHand();
     EXPECT_FALSE(player->adFrontPlayFlag().normal);
     EXPECT_FALSE(front->superview());
     ASSERT_TRUE(waitFor([&] {
@@ -295,7 +300,7 @@ TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsCom
         player->viewPlayerContainer()->convertRectToView(player->viewPlayerContainer()->bounds(), player->view().get());
     EXPECT_EQ(pause->center(),
               (ui::Point{picture.origin.x + picture.size.width / 2, picture.origin.y + picture.size.height / 2}));
-    EXPECT_EQ(pause->openCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return supply.server.hitsOf("impression:21") == 1; }));
     // In half screen it sits 10 points below the smaller picture's centre.
     player->NQPlayControlSwitchPlayerStyle(0);
     clock.advance(0.5);
@@ -310,14 +315,14 @@ TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsCom
     EXPECT_FALSE(pause->superview());
 
     // Without a user pause a pause ad is refused.
-    auto late = std::make_shared<NQAdView>(2, nullptr);
+    auto late = std::make_shared<NQAdView>(ui::Rect(0, 0, 300, 250));
     EXPECT_EQ(player->NQPlayProcessPauseAdviewPrepared(late), false);
     EXPECT_FALSE(late->superview());
 
     // A pause ad handed over from another thread is shown by the main thread while that thread waits.
     player->NQPlayControlPause();
     ASSERT_TRUE(waitFor([&] { return player->viewAdPause() != nullptr; }));
-    auto other = std::make_shared<NQAdView>(2, nullptr);
+    auto other = std::make_shared<NQAdView>(ui::Rect(0, 0, 300, 250));
     std::optional<bool> answer;
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -338,9 +343,7 @@ TEST_F(PlayerAdsTest, AMemberReturningSeesNoMoreOfTheFrontAd) {
         SCOPED_TRACE(merged ? "merged" : "separate");
         SettingManager::setUserCenterUserInfo(ns::Value());
         merge(merged);
-        supply.front = {{"m1", 2, false, merged ? 1 : 3}};
-        supply.frontMaterial = merged ? 1 : 3;
-        supply.addresses = {service.url("/ads/one.mp4")};
+        supply.front({{merged ? service.url("/ads/one.mp4") : service.url("/posters/m1.png?w=64&h=36"), 2}});
         auto player = play("0.25");
         ASSERT_TRUE(
             waitFor([&] { return merged ? player->moviePlayer() != nullptr : player->adFrontPlayFlag().normal; }));

@@ -5,15 +5,15 @@
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
 #include "Player/code/Search/SearchPageRecords.h"
 #include "Utility/SettingManager.h"
-#include "advertising/NQAdView.h"
 #include "advertising/NQAdvertiseManager.h"
-#include "advertising/NQMovieAdvertiseData.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/sdk/SpeechRecognizer.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
+#include "service/ImageCacheManager.h"
 #include "tests/Player/code/Search/SearchPageTest.h"
+#include "tests/advertising/AdServerOnLoopback.h"
 #include "ui/NQDoubleTapView.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
@@ -209,47 +209,36 @@ TEST_F(SearchViewControllerTest, VoiceInputAppendsWhatWasHeardOrSaysThereIsNoRec
 }
 
 TEST_F(SearchViewControllerTest, TheSearchAdLiesUnderTheTopBarUntilItsShowingEndsOrThePageGoes) {
-    std::vector<int> asked;
-    NQAdvertiseManager::setAdSource([&](int type, const ns::Value&) {
-        asked.push_back(type);
-        return true;
-    });
+    adtest::AdServerOnLoopback ads;
+    ads.install(service);
+    ImageCacheManager::initCacheDirectory();                         // the ad pictures' cache, as the launch makes it
+    ads.setAds("", {{service.url("/posters/ad.png?w=64&h=32"), 5}}); // the search slot asks with no "ct"
     auto manager = NQAdvertiseManager::sharedManager();
-    auto load = [&](int type) {
-        auto view = std::make_shared<NQAdView>(
-            type,
-            std::make_shared<NQMovieAdvertiseData>(std::vector<NQMovieAdvertiseData::Ad>{{"a.png", 5, false, 3}}));
-        view->setFrame(ui::Rect{30, 300, 1024, 90});
-        manager->adDidLoadWithType(type, view, 3, ns::Value::emptyArray());
-        return view;
-    };
+    manager->removeAdWithType(SearchViewController::kSearchAdType);
     open();
     page->requestAD();
-    EXPECT_TRUE(asked.empty()) << "ads are not configured";
+    EXPECT_FALSE(manager->getAdViewWithType(SearchViewController::kSearchAdType)) << "ads are not configured";
     SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kAdvertiseConfigedKey);
     page->requestAD();
-    EXPECT_EQ(asked, std::vector<int>{SearchViewController::kSearchAdType});
-    load(9);
-    EXPECT_FALSE(page->adViewSearch()) << "another type's ad";
-    auto ad = load(SearchViewController::kSearchAdType);
-    ASSERT_EQ(page->adViewSearch(), ad);
+    ASSERT_TRUE(waitFor([&] { return page->adViewSearch() != nullptr; }));
+    auto ad = manager->getAdViewWithType(SearchViewController::kSearchAdType);
+    EXPECT_EQ(page->adViewSearch(), ad);
     EXPECT_EQ(ad->superview(), page->view());
-    EXPECT_EQ(ad->frame(), (ui::Rect{0, 44, 1024, 90}));
-    manager->adDidFinishWithType(SearchViewController::kSearchAdType);
+    EXPECT_EQ(ad->frame(), (ui::Rect{0, 44, 1024, 654}));
+    ad->onCloseByHand();
     EXPECT_FALSE(page->adViewSearch());
     EXPECT_FALSE(ad->superview());
 
-    ad = load(SearchViewController::kSearchAdType);
+    page->requestAD(); // the manager announces the view it holds again, without asking the server
     ASSERT_EQ(page->adViewSearch(), ad);
+    EXPECT_EQ(ads.requests(), 1);
+    EXPECT_EQ(ad->adData()->adDuration(), 5);
     page->viewWillDisappear(false);
     EXPECT_FALSE(page->adViewSearch());
     EXPECT_FALSE(ad->superview());
-    load(SearchViewController::kSearchAdType);
+    manager->requestADWithTypeAndParams(SearchViewController::kSearchAdType, ns::Value());
     EXPECT_FALSE(page->adViewSearch()) << "the page no longer listens once it went";
-    NQAdvertiseManager::setAdSource(nullptr);
-    for (int type : {9, SearchViewController::kSearchAdType}) {
-        manager->removeAdWithType(type);
-    }
+    manager->removeAdWithType(SearchViewController::kSearchAdType);
 }
 
 TEST_F(SearchViewControllerTest, WithoutNetworkThePageSaysSoAndCloses) {

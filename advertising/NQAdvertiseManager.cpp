@@ -140,6 +140,12 @@ bool NQAdvertiseManager::requestADWithTypeAndParams(int type, const ns::Value& p
     return false;
 }
 
+bool NQAdvertiseManager::requestADWithType(int type, const ns::Value& params) {
+    const bool existingSearch = type == 11 && adViewSearch_;
+    requestADWithTypeAndParams(type, params);
+    return existingSearch || (type != 3 && type != 8 && getAdViewWithType(type) != nullptr);
+}
+
 bool NQAdvertiseManager::requestLocalADWithType(int type) {
     if (type == 3 || type == 8 || !slot(type)) {
         return false;

@@ -35,10 +35,12 @@ public:
     // A new view of the type asks the network (the old view of the type is removed first; a search view that
     // exists is announced again instead). Always NO: the answer comes as a notification.
     bool requestADWithTypeAndParams(int type, const ns::Value& params);
-    bool requestADWithType(int type, const ns::Value& params) { return requestADWithTypeAndParams(type, params); }
+    // The same request, answering whether a view was made and asked: its load or its end then always follows.
+    bool requestADWithType(int type, const ns::Value& params);
     // A new view of the type filled from the type's ad cache file; the view's answer (NO without a file).
     bool requestLocalADWithType(int type);
     std::shared_ptr<NQAdView> getAdViewWithType(int type) const; // none for 3 and outside 1-11
+    std::shared_ptr<NQAdView> getNQAdViewWithType(int type) const { return getAdViewWithType(type); }
     // Takes the view out of its superview, releases its ad and empties the slot.
     void removeAdWithType(int type);
     void removeAdPopView(); // the search view's web pop-up closes

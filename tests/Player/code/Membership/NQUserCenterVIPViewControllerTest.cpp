@@ -2,9 +2,13 @@
 // and no request whatever the network.
 
 #include "Player/code/Membership/NQUserCenterVIPViewController.h"
+#include "Player/code/Membership/NQVipPurchaseView.h"
+#include "Player/code/Membership/NQVipPurchaseViewController.h"
 
 #include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
+#include "Utility/NetworkReachability.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/TestDriver.h"
 #include "tests/Player/code/Membership/MembershipTestSupport.h"
 #include "ui/NQUI7SgementedControl.h"
 
@@ -58,6 +62,29 @@ TEST_F(MembershipTest, TheMembershipPageListsEachLevelsPrivilegesWithoutAsking) 
     popUp->showWithRootViewControllerWithAnimated(senior, false);
     EXPECT_EQ(senior->vipView()->privilegeView()->titleLabel()->text(), "高级VIP会员特权");
     EXPECT_TRUE(service.requestLog().empty());
+}
+
+// The two pop-ups no page opens: the membership page drawn at 0.85 on the tab asked for, and the privileges'
+// introduction, which needs no network and says once when there is none.
+TEST_F(MembershipTest, TheUnopenedMembershipPopUps) {
+    auto popUp = std::make_shared<NQCustomPopViewWithNavigator>(ui::Rect(0, 0, 697, 603));
+    auto purchase = ns::make<NQVipPurchaseViewController>(1);
+    popUp->showWithRootViewControllerWithAnimated(purchase, false);
+    EXPECT_EQ(purchase->lblTitle()->text(), "开通会员服务");
+    ASSERT_TRUE(purchase->vipPurchaseView());
+    EXPECT_DOUBLE_EQ(purchase->vipPurchaseView()->interfaceScale(), 0.85);
+    EXPECT_EQ(purchase->vipPurchaseView()->frame().size.width, 677);
+
+    reachability->setFlags(0);
+    int prompts = 0;
+    NetworkReachability::setOutOfServicePrompt([&prompts](bool) { ++prompts; });
+    auto list = ns::make<NQVIPServiceListViewController>();
+    popUp->showWithRootViewControllerWithAnimated(list, false);
+    NetworkReachability::setOutOfServicePrompt({});
+    EXPECT_EQ(prompts, 1) << "the no-network prompt, once";
+    const std::string tree = ui::TestDriver::dumpTree(*list->view());
+    EXPECT_NE(tree.find("会员特权简介"), std::string::npos);
+    EXPECT_NE(tree.find("3、会员频道中标识VIP的内容全部为当下实时热播的最新电影、电视剧；"), std::string::npos) << tree;
 }
 
 } // namespace

@@ -22,6 +22,8 @@ inline constexpr const char* kNQMovieDetailShowNotification = "NQMovieDetailShow
 inline constexpr const char* kNQMovieDetailCloseNotification = "NQMovieDetailCloseNotification";
 // A login finished.
 inline constexpr const char* kUserLoginSuccessNotification = "kUserLoginSuccessNotification";
+// The user logged out.
+inline constexpr const char* kLogoutNotification = "kLogoutNotification";
 // The cloud play record changed (play process); pages showing it ask it again.
 inline constexpr const char* kRefreshCloudRecordNotification = "NQRefreshCloudRecordNotification";
 // A favourite or follow was added or removed (the detail page, the player); lists of them read the table again.

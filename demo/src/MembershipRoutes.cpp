@@ -159,6 +159,13 @@ void answerVoucherList(const std::string& base, const Request& request, Response
     answerFlat(response, answer);
 }
 
+void answerVoucherCount(const Request& request, Response& response) {
+    const std::string user = requestField(request, "uname");
+    const std::string size = user == "demo_member" ? "12" : user == "demo_voucher" ? "3" : "0";
+    answerFlat(response,
+               ns::Value::dictionaryOf({{"code", "0"}, {"values", ns::Value::dictionaryOf({{"size", size}})}}));
+}
+
 } // namespace
 
 void MembershipRoutes::install(DemoService& service) {
@@ -173,6 +180,8 @@ void MembershipRoutes::install(DemoService& service) {
                              answerEnvelope(response, videoList(base));
                          } else if (mod == "minfo" && ctl == "vipproduct") {
                              answerEnvelope(response, package(base, requestField(request, "svip") == "9"));
+                         } else if (mod == "passport" && act == "queryServlet") {
+                             answerVoucherCount(request, response);
                          } else if (mod == "passport" && act == "queryServletList") {
                              answerVoucherList(base, request, response);
                          } else {

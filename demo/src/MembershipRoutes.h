@@ -9,6 +9,8 @@
 //   <api> mod=minfo ctl=vipproduct act=index up=1 svip=1|9 the promotion of the mobile (1) or TV (9) package
 //   (envelope),
 //                                                          its tablet picture drawn by the poster routes
+//   <api> mod=passport act=queryServlet uname            the vouchers left: 12 for demo_member, 3 for demo_voucher,
+//                                                          else 0 ({"values": {"size"}})
 //   <api> mod=passport act=queryServletList userId page size  the user's voucher batches, a page at a time (flat:
 //                                                          "code", "values" {"ticketShows", "totalSize"},
 //                                                          "ServletInfo" {"content", "padPic"})

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,8 @@ const char* kUsage =
     "  --script FILE     run without a window, reading the script from FILE ('-': stdin)\n"
     "  --real-clock      let scripted waits pass in real time (default: a manual clock)\n"
     "  --demo-page       the toolkit's demo page instead of the app (tests of the hosts)\n"
+    "  --demo-media-rate N  send each media file of the built-in demo service at most N bytes\n"
+    "                    per second on each connection (downloads long enough to interrupt)\n"
     "  --scale N         draw the stage at N times its size (default: fit the window; a\n"
     "                    scale the display cannot hold falls back to fitting)\n"
     "  --verbose         log everything (as QIRO_LOG=debug; QIRO_LOG takes error, warning,\n"
@@ -222,6 +225,7 @@ struct Options {
     std::string home;
     std::string network;
     double scale = 0;
+    std::uint64_t demoMediaRate = 0; // bytes per second of each demo media answer; 0: no cap
 };
 
 // A step of the start either goes on (nullopt) or ends the program with its status.
@@ -273,6 +277,17 @@ Exit parseOptions(int argc, char** argv, Options& o) {
             if (text.empty() || !end || *end || !(o.scale >= 0.25 && o.scale <= 8)) {
                 return usageError("--scale needs a number from 0.25 to 8");
             }
+        } else if (arg == "--demo-media-rate") {
+            std::string text;
+            char* end = nullptr;
+            double rate = 0;
+            if (value(text)) {
+                rate = std::strtod(text.c_str(), &end);
+            }
+            if (text.empty() || !end || *end || !(rate >= 1 && rate <= 1e12)) {
+                return usageError("--demo-media-rate needs a number of bytes per second from 1");
+            }
+            o.demoMediaRate = static_cast<std::uint64_t>(rate);
         } else if (arg == "--verbose") {
             ns::log::setThreshold(ns::log::Level::Debug);
         } else if (arg == "--network") {
@@ -338,6 +353,20 @@ Exit prepareDataFolder(const Options& o) {
     return std::nullopt;
 }
 
+// Every media file of the demo (the clips and films its streams and downloads fetch) at that rate per connection,
+// downloads under a host name of their own: their slow transfers then hold none of the connections the app may open at
+// once to the service's host, as with a content network.
+void capDemoMediaRate(demo::DemoService& service, std::uint64_t bytesPerSecond) {
+    service.setMediaHost("media.localhost"); // a loopback name of its own, dotted as download addresses are
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(service.mediaDirectory(), error)) {
+        if (entry.is_regular_file(error)) {
+            service.setFault("/media/" + entry.path().filename().string(),
+                             demo::Fault{.bytesPerSecond = bytesPerSecond});
+        }
+    }
+}
+
 // Without servers of its own the app talks to the demo service, started here on a loopback port.
 Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoService, std::unique_ptr<demo::TvPeer>& tv) {
     demoService = std::make_unique<demo::DemoService>();
@@ -359,6 +388,9 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         return 1;
     }
     ns::log::info("the demo service answers at " + demoService->baseURL());
+    if (o.demoMediaRate > 0) {
+        capDemoMediaRate(*demoService, o.demoMediaRate);
+    }
     if (!tv->start()) {
         ns::log::warning("the demo television cannot listen on 127.0.0.1; pushes to a TV will fail");
     }

@@ -51,13 +51,15 @@ void answerSignedClip(const std::string& baseURL, const std::string& salt, const
         response.setJSON(envelopeOf("5", "{}"));
         return;
     }
+    // A download's files (tss "no") are dispatched to the media host.
+    const std::string download = requestField(request, "tss") == "no" ? "&dl=1" : "";
     ns::Value infos = ns::Value::emptyDictionary();
     for (const char* stream : {"mp4_350", "mp4_1000", "mp4_1300"}) {
         ns::Value file = ns::Value::dictionaryOf({{"filesize", "1"}, {"storePath", std::string("/demo/") + stream}});
         int n = 0;
         for (const char* slot : {"mainUrl", "backUrl0", "backUrl1", "backUrl2"})
             file.set(slot, baseURL + "/play/dispatch/ok?file=" + ns::escapeUnreserved(mediaFile) +
-                               "&st=" + std::to_string(now) + "&n=" + std::to_string(n++));
+                               "&st=" + std::to_string(now) + "&n=" + std::to_string(n++) + download);
         infos.set(stream, file);
     }
     const ns::Value body = ns::Value::dictionaryOf({{"videofile", ns::Value::dictionaryOf({{"infos", infos}})}});

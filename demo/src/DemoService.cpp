@@ -345,6 +345,7 @@ struct DemoService::Impl {
     std::vector<std::shared_ptr<const Route>> routes; // newest last, searched newest first
     std::map<std::string, Fault> faults;
     uint64_t rateLimit = 0;
+    std::string mediaHost; // under mutex
     std::deque<LogEntry> log;
     uint64_t nextLogId = 1;
 
@@ -846,6 +847,20 @@ std::string DemoService::baseURL() const {
 
 std::string DemoService::url(std::string_view path) const {
     return baseURL() + std::string(path);
+}
+
+std::string DemoService::mediaBaseURL() const {
+    std::string host;
+    {
+        std::lock_guard lock(impl_->mutex);
+        host = impl_->mediaHost;
+    }
+    return host.empty() ? baseURL() : "http://" + host + ":" + std::to_string(impl_->port.load());
+}
+
+void DemoService::setMediaHost(std::string host) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->mediaHost = std::move(host);
 }
 
 bool DemoService::addRoute(std::string method, std::string pattern, Handler handler) {

@@ -68,6 +68,10 @@ public:
     int port() const;                             // 0 when not running
     std::string baseURL() const;                  // "http://127.0.0.1:<port>"
     std::string url(std::string_view path) const; // baseURL() + path
+    // The address the play dispatch names downloads' media files under: baseURL() unless another name of this
+    // machine was set ("media.localhost"), which a client counts as a host of its own, as a content network's.
+    std::string mediaBaseURL() const;
+    void setMediaHost(std::string host); // "" = 127.0.0.1
 
     // `pattern` is a regular expression (ECMAScript) matched against the whole path; its groups become
     // Request::captures. Method "*" matches every method. False, and nothing added, for a bad pattern.

@@ -281,6 +281,10 @@ ns::Value videoBody(const std::string& base, const DemoVideo& video) {
          {"picAll", video.pictures ? pictures(base, "v" + s(video.vid)) : ns::Value::emptyDictionary()},
          {"brList", ns::Value::arrayOf({"mp4_350", "mp4_1000", "mp4_1300"})},
          {"pid", s(video.pid)}});
+    if (video.streams == Streams::Film) { // a film of the movie channel; a stand-alone video's detail is its own
+        body.set("cid", "1");             // body, so it also says there is no country restriction
+        body.set("disableType", "1");
+    }
     if (video.vid == "209147") { // fields of types they cannot have
         body.set("mid", ns::Value::dictionaryOf({{"id", "m209147"}}));
         body.set("duration", ns::Value::arrayOf({"3"}));
@@ -326,16 +330,17 @@ ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
     return body;
 }
 
-// One stream file: four URLs of the given dispatch behaviours ("" gives a blank URL).
+// One stream file: four URLs of the given dispatch behaviours ("" gives a blank URL); a download's name the media
+// host's address (DemoService::mediaBaseURL) through "dl=1".
 ns::Value streamFile(const std::string& base, const std::string& file, std::int64_t signedAt,
-                     const std::array<std::string_view, 4>& behaviours) {
+                     const std::array<std::string_view, 4>& behaviours, bool download = false) {
     static constexpr std::array<std::string_view, 4> kKeys = {"mainUrl", "backUrl0", "backUrl1", "backUrl2"};
     ns::Value item = ns::Value::dictionaryOf({{"filesize", "1"}, {"storePath", "/demo/" + file}});
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         std::string url;
         if (!behaviours[i].empty())
             url = base + "/play/dispatch/" + s(behaviours[i]) + "?file=" + ns::escapeUnreserved(file) +
-                  "&st=" + std::to_string(signedAt) + "&n=" + std::to_string(i);
+                  "&st=" + std::to_string(signedAt) + "&n=" + std::to_string(i) + (download ? "&dl=1" : "");
         item.set(s(kKeys[i]), url);
     }
     return item;
@@ -391,7 +396,7 @@ ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int6
         infos.set("mp4_1300", streamFile(base, file(3), now, all));
         return infos;
     }
-    infos.set("mp4_350", streamFile(base, file(1), now, all));
+    infos.set("mp4_350", streamFile(base, file(1), now, all, wholeFiles));
     if (video.streams == Streams::HostileUrls) {
         ns::Value item = streamFile(base, file(2), now, {"ok", "ok", "ok", "ok"});
         const std::string relative =
@@ -407,8 +412,8 @@ ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int6
     else if (video.streams == Streams::Loop)
         infos.set("mp4_1000", streamFile(base, file(2), now, {"loop", "ok", "ok", "ok"}));
     else
-        infos.set("mp4_1000", streamFile(base, file(2), now, all));
-    infos.set("mp4_1300", streamFile(base, file(3), now, all));
+        infos.set("mp4_1000", streamFile(base, file(2), now, all, wholeFiles));
+    infos.set("mp4_1300", streamFile(base, file(3), now, all, wholeFiles));
     return infos;
 }
 
@@ -475,7 +480,7 @@ void answerStreamFiles(const std::string& base, const PlayRoutes::Salts& salts,
     answerEnvelope(response, "1", ns::Value::dictionaryOf({{"videofile", file}}));
 }
 
-void answerDispatch(const std::string& base, const Request& request, Response& response) {
+void answerDispatch(const std::string& base, const std::string& mediaBase, const Request& request, Response& response) {
     const std::string behaviour = request.captures.at(0);
     const std::string file = request.param("file");
     const std::int64_t signedAt = std::atoll(request.param("st").c_str());
@@ -500,7 +505,9 @@ void answerDispatch(const std::string& base, const Request& request, Response& r
         response.status = 302;
         response.setHeader("Location", self);
     } else if (behaviour == "ok" && !file.empty() && file.find("..") == std::string::npos) {
-        response.setJSON(ns::JSONSerialization::write(ns::Value::dictionaryOf({{"location", base + "/media/" + file}}))
+        // A download's file comes from the media host (dl=1); a stream from the service itself.
+        const std::string& from = request.param("dl") == "1" ? mediaBase : base;
+        response.setJSON(ns::JSONSerialization::write(ns::Value::dictionaryOf({{"location", from + "/media/" + file}}))
                              .value_or(""));
     } else {
         answerRefusal(response, 404, "no such stream");
@@ -653,7 +660,7 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
         answerMerge(owner->baseURL(), request, response);
     });
     service.addRoute("GET", "/play/dispatch/([a-z]+)", [owner](const Request& request, Response& response) {
-        answerDispatch(owner->baseURL(), request, response);
+        answerDispatch(owner->baseURL(), owner->mediaBaseURL(), request, response);
     });
     service.addRoute("GET", "/play/live/([A-Za-z0-9-]+)", [owner, salts](const Request& request, Response& response) {
         answerLive(owner->baseURL(), salts, request, response);

@@ -83,6 +83,7 @@ ns::Value albumBody(const std::string& base) {
                                     {"jump", "0"},
                                     {"pay", "0"},
                                     {"download", "1"},
+                                    {"disableType", "1"}, // no country restriction: its episodes download
                                     {"style", "1"}});
 }
 

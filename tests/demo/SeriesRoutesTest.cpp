@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo/src/DemoService.h"
+#include "demo/src/PlayRoutes.h"
 #include "demo/src/SeriesRoutes.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -91,6 +92,42 @@ TEST_F(SeriesRoutesTest, StreamFilesAreSignedAndPointAtTheSeriesClip) {
         const std::string url = body.value("videofile").value("infos").value(stream).value("mainUrl").text();
         EXPECT_NE(url.find("/play/dispatch/ok?file=series_320x180.mp4"), std::string::npos) << stream;
     }
+}
+
+// A download's stream files (tss "no") dispatch to the media host once one is set, as to a content network; a
+// stream that plays always comes from the service itself.
+TEST(SeriesMediaHostTest, DownloadsDispatchToTheMediaHost) {
+    demo::DemoService service;
+    demo::PlayRoutes::install(service, {kSalt, "", "", "", "", ""});
+    ASSERT_TRUE(service.start());
+    httplib::Client client("127.0.0.1", service.port());
+    client.set_read_timeout(10, 0);
+    auto location = [&](bool download) {
+        const std::string mmsid = "s400002";
+        const std::string tm = std::to_string(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+        auto files = client.Get("/android/dynamic.php?mod=minfo&ctl=videofile&act=index&mmsid=" + mmsid + "&tm=" + tm +
+                                "&key=" + ns::md5Hex(mmsid + "," + tm + "," + kSalt) + (download ? "&tss=no" : ""));
+        EXPECT_TRUE(files);
+        const std::string dispatch = ns::JSONSerialization::parse(files ? files->body : "")
+                                         .value_or(ns::Value())
+                                         .value("body")
+                                         .value("videofile")
+                                         .value("infos")
+                                         .value("mp4_1000")
+                                         .value("mainUrl")
+                                         .text();
+        auto answer = client.Get(dispatch.substr(service.baseURL().size()));
+        EXPECT_TRUE(answer);
+        return ns::JSONSerialization::parse(answer ? answer->body : "").value_or(ns::Value()).value("location").text();
+    };
+    const std::string media = "/media/series_320x180.mp4";
+    EXPECT_EQ(location(true), service.url(media));
+    service.setMediaHost("media.localhost");
+    EXPECT_EQ(service.mediaBaseURL(), "http://media.localhost:" + std::to_string(service.port()));
+    EXPECT_EQ(location(true), service.mediaBaseURL() + media);
+    EXPECT_EQ(location(false), service.url(media));
 }
 
 } // namespace

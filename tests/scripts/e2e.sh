@@ -101,6 +101,28 @@ downloads)
     done=$(sqlite3 "$db" "select count(*) from NQDownloadHistory where video_code = 1 and download_status = 4")
     [ "$done" = 2 ] || { echo "finished downloads: $done of 2"; sqlite3 "$db" "select * from NQDownloadHistory"; exit 1; }
     ;;
+download_centre)
+    # With the demo's media at 20 kB/s per connection: the folder showed two running and one waiting (two at a
+    # time), and at the end the film and episodes 2 and 3 are finished rows whose files are the demo's media byte
+    # for byte, while episode 1 was deleted with its file.
+    rm -rf e2e-download-centre e2e-download_centre_*.png
+    out=$("$qiro" --real-clock --home e2e-download-centre --demo-media-rate 20000 --script "$1") || exit 1
+    running=$(printf '%s\n' "$out" | grep -c '"正在下载\.\.\.')
+    waiting=$(printf '%s\n' "$out" | grep -c '"等待下载\.\.\.')
+    [ "$running" = 2 ] && [ "$waiting" = 1 ] || { echo "folder: $running running, $waiting waiting"; exit 1; }
+    command -v sqlite3 >/dev/null 2>&1 || exit 0
+    db=e2e-download-centre/Library/libQiroProtected/Qiro.sqlite
+    movies="e2e-download-centre/Library/Application Support/cacheMovie"
+    media="$(dirname "$qiro")/../demo/media"
+    [ -z "$(sqlite3 "$db" "select v_id from NQDownloadHistory where v_id = '400001'")" ] || { echo "episode 1 kept"; exit 1; }
+    [ "$(ls "$movies" | grep -c '^s400001_')" = 0 ] || { echo "episode 1's file kept"; exit 1; }
+    for row in 200020:film_160x90.mp4 400002:series_320x180.mp4 400003:series_320x180.mp4; do
+        vid=${row%%:*}
+        file=$(sqlite3 "$db" "select locale_file_path from NQDownloadHistory where v_id = '$vid' and download_status = 4")
+        [ -n "$file" ] || { echo "$vid not finished"; sqlite3 "$db" "select * from NQDownloadHistory"; exit 1; }
+        cmp "$movies/$file" "$media/${row#*:}" || exit 1
+    done
+    ;;
 push_to_tv)
     # SCRIPT LOGIN_TOOL: the pushes reach the demo television, which logs the vid and the position.
     rm -rf e2e-tv-home e2e-tv_devices.png e2e-tv_pushed.png e2e-tv_streams.png

@@ -1,6 +1,7 @@
 #include "Player/code/MyQiro/MyQiroViewController.h"
 
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Membership/NQUserInfoView.h"
 #include "Player/code/Membership/NQVipPurchaseView.h"
 #include "Player/code/MyPage/FeedbackView.h"
 #include "Player/code/MyPage/NQScanningView.h"
@@ -32,11 +33,6 @@ MyQiroViewController::Settings& storedSettings() {
     return settings;
 }
 
-MyQiroViewController::AccountViews& accountViews() {
-    static MyQiroViewController::AccountViews views;
-    return views;
-}
-
 bool systemSevenOrLater() {
     return std::strtod(ui::Device::currentDevice()->systemVersion().c_str(), nullptr) >= 7;
 }
@@ -51,10 +47,6 @@ const MyQiroViewController::Settings& MyQiroViewController::settings() {
 
 void MyQiroViewController::setSettings(Settings settings) {
     storedSettings() = std::move(settings);
-}
-
-void MyQiroViewController::installAccountViews(AccountViews views) {
-    accountViews() = std::move(views);
 }
 
 MyQiroViewController::MyQiroViewController() {
@@ -146,13 +138,7 @@ void MyQiroViewController::loadView() {
     masterView_->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
     view()->addSubview(masterView_);
 
-    const auto& makeUserPanel = accountViews().userInfoView;
-    const ui::Rect panel(0, 0, 181, kUserPanelHeight);
-    userInfoView_ = makeUserPanel ? makeUserPanel(panel) : nullptr;
-    if (!userInfoView_) {
-        userInfoView_ = std::make_shared<ui::View>(panel);
-        userInfoView_->setBackgroundColor(ui::Color::clearColor());
-    }
+    userInfoView_ = ns::make<NQUserInfoView>(ui::Rect(0, 0, 181, kUserPanelHeight));
     masterView_->addSubview(userInfoView_);
 
     slideImageView_ = std::make_shared<ui::ImageView>(ui::Rect(0, kUserPanelHeight, 180.5, kRowHeight));

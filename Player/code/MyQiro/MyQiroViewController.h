@@ -7,7 +7,6 @@
 //
 // Made with ns::make (observers and delegates are set up once owned). Main thread only.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@ class ImageView;
 } // namespace ui
 class FeedbackView;
 class NQScanningView;
+class NQUserInfoView;
 class NQVipPurchaseView;
 
 class MyQiroViewController : public CommonViewController,
@@ -53,12 +53,6 @@ public:
     static const Settings& settings();
     static void setSettings(Settings settings);
 
-    // The user panel belongs to the account pages; the app installs its maker. Without it the slot stays empty.
-    struct AccountViews {
-        std::function<std::shared_ptr<ui::View>(const ui::Rect& frame)> userInfoView;
-    };
-    static void installAccountViews(AccountViews views);
-
     MyQiroViewController();
     ~MyQiroViewController() override;
     std::string className() const override { return "MyQiroViewController"; }
@@ -79,7 +73,7 @@ public:
     void ratingAction();
 
     const std::shared_ptr<ui::View>& masterView() const { return masterView_; }
-    const std::shared_ptr<ui::View>& userInfoView() const { return userInfoView_; }
+    const std::shared_ptr<NQUserInfoView>& userInfoView() const { return userInfoView_; }
     const std::shared_ptr<ui::TableView>& masterTableView() const { return masterTableView_; }
     const std::shared_ptr<ui::ImageView>& slideImageView() const { return slideImageView_; }
     const std::shared_ptr<ui::Button>& ratingButton() const { return ratingButton_; }
@@ -115,7 +109,7 @@ private:
     std::shared_ptr<ui::View> makeItemView(int row);
 
     std::shared_ptr<ui::View> masterView_;
-    std::shared_ptr<ui::View> userInfoView_;
+    std::shared_ptr<NQUserInfoView> userInfoView_;
     std::shared_ptr<ui::TableView> masterTableView_;
     std::shared_ptr<ui::ImageView> slideImageView_;
     std::shared_ptr<ui::Button> ratingButton_;

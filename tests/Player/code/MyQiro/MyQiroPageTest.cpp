@@ -1,6 +1,7 @@
 // The my page, its settings and favourites items, on a temporary sandbox with real files and a real database.
 
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Membership/NQUserInfoView.h"
 #include "Player/code/Membership/NQVipPurchaseView.h"
 #include "Player/code/MyQiro/MyQiroViewController.h"
 #include "Player/code/MyQiro/NQFollowView.h"
@@ -170,6 +171,8 @@ TEST_F(MyQiroTest, PageRowsMarkerAndJump) {
     EXPECT_EQ(page->masterSelectedIndex(), 0);
     EXPECT_EQ(page->slideImageView()->frame().origin.y, 282);
     EXPECT_EQ(page->title(), "我的悦映");
+    ASSERT_TRUE(page->userInfoView());
+    EXPECT_EQ(page->userInfoView()->frame().size.height, 282);
     ASSERT_TRUE(page->vipPurchaseView());
     EXPECT_EQ(page->vipPurchaseView()->frame().size.width, 780);
     page->setMasterSelectedIndex(3);

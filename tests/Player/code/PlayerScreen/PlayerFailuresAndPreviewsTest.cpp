@@ -28,6 +28,7 @@
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/NavigationController.h"
+#include "service/MovieDetailModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
@@ -295,6 +296,43 @@ TEST_F(FailuresTest, ThePreviewsLoginButtonLogsInAndPlaysAgain) {
     EXPECT_EQ(popUp->superview(), nullptr);
     // The process ran again (this player was handed its address directly, so the new run has no album to find).
     EXPECT_NE(player->playProcess()->playProcessState(), before);
+}
+
+// A member holding vouchers plays the single-sale film: its preview ends on the voucher card, a voucher spent
+// there makes the film the member's and it plays again, whole.
+TEST_F(FailuresTest, AVoucherSpentOnTheCardPlaysTheFilmWhole) {
+    SettingManager::setUserCenterUserInfo(ns::Value::dictionaryOf({{"uid", demo::PlayRoutes::kVoucherUser},
+                                                                   {"username", "demo_voucher"},
+                                                                   {"nickname", ""},
+                                                                   {"picture", ""},
+                                                                   {"email", ""},
+                                                                   {"isvip", "1"}}));
+    SettingManager::setVideoTrialPlayTime(1);
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}, {"speed", "1"}});
+    auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
+    container->refreshPopMoviePlayerWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(1, "100012", "200012", 0,
+                                                                                              "", 7);
+    NQPopMoviePlayerView::show();
+    auto player = container->popMoivePlayer();
+    ASSERT_TRUE(waitFor([&] { return player->moviePlayer() && player->moviePlayer()->currentPlaybackTime() >= 1.0; }));
+    EXPECT_EQ(player->playProcess()->playTrialState(), 5);
+    clock.advance(1.0);
+    auto card = player->finishVipView();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->totalVoucherCount(), 3);
+    EXPECT_TRUE(player->playInterruptFlag() & Controller::kInterruptPopUp);
+
+    // The voucher names the film's album, which the process may still be fetching.
+    ASSERT_TRUE(waitFor([&] { return player->playProcess()->movieDetail() != nullptr; }));
+    EXPECT_EQ(player->playProcess()->movieDetail()->getAlbumId(), "100012");
+    card->useButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(waitFor([&] { return !(player->playInterruptFlag() & Controller::kInterruptPopUp); }));
+    clock.advance(1.0);
+    EXPECT_FALSE(card->superview());
+    ASSERT_TRUE(waitFor([&] {
+        return player->playProcess()->playTrialState() == 0 && player->moviePlayer() &&
+               player->moviePlayer()->playbackState() == 1;
+    }));
 }
 
 } // namespace

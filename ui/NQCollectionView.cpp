@@ -158,3 +158,23 @@ std::shared_ptr<ui::TableViewCell> NQCollectionView::tableViewCellForRowAtIndexP
     }
     return row;
 }
+
+// --- Scrolling ---
+
+void NQCollectionView::scrollViewDidScroll(ui::ScrollView* scrollView) {
+    if (auto delegate = scrollDelegate()) {
+        delegate->scrollViewDidScroll(scrollView);
+    }
+}
+
+void NQCollectionView::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) {
+    if (auto delegate = scrollDelegate()) {
+        delegate->scrollViewDidEndDraggingWillDecelerate(scrollView, decelerate);
+    }
+}
+
+void NQCollectionView::scrollViewDidEndDecelerating(ui::ScrollView* scrollView) {
+    if (auto delegate = scrollDelegate()) {
+        delegate->scrollViewDidEndDecelerating(scrollView);
+    }
+}

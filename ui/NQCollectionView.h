@@ -7,8 +7,9 @@
 // views: a reused item view is refilled through the data source's update message rather than made again
 // (and keeps the frame it was made with), and places a shorter row does not need are hidden, not removed.
 //
-// Ownership: the data source, delegate and scroll delegate are held weakly (the view sends the delegates
-// nothing). Thread: main thread only; data-source calls run inside the table's loading, layout and scrolling.
+// Ownership: the data source, delegate and scroll delegate are held weakly (the collection delegate is sent
+// nothing; the scroll delegate hears the scrolling, the drag's end and the deceleration's end). Thread: main thread
+// only; data-source calls run inside the table's loading, layout and scrolling.
 
 #include <memory>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     double tableViewHeightForHeaderInSection(ui::TableView* tableView, int section) override;
     std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView* tableView, int section) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns::IndexPath indexPath) override;
+    // --- Scrolling, passed to the scroll delegate ---
+    void scrollViewDidScroll(ui::ScrollView* scrollView) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool decelerate) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView* scrollView) override;
 
 protected:
     void didMake() override;

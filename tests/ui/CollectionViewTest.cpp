@@ -270,4 +270,24 @@ TEST_F(CollectionViewTest, SectionsOfDifferentColumnCounts) {
     EXPECT_EQ(view->contentOffset().y, 2 * 120 - 200);
 }
 
+// The scroll delegate hears the grid's scrolling and the end of its deceleration, as a page refreshing its cells
+// once a fling stops needs.
+TEST_F(CollectionViewTest, TheScrollDelegateHearsTheScrollingEnd) {
+    struct Scroll : ui::ScrollViewDelegate {
+        void scrollViewDidScroll(ui::ScrollView*) override { ++scrolled; }
+        void scrollViewDidEndDecelerating(ui::ScrollView*) override { ++stopped; }
+        int scrolled = 0;
+        int stopped = 0;
+    };
+    auto scroll = std::make_shared<Scroll>();
+    view->setScrollDelegate(scroll);
+    grid->sections[0] = {3, 60};
+    load();
+    driver.drag({200, 600}, {200, 300}, 10, 2000);
+    driver.wait(5);
+    EXPECT_GT(scroll->scrolled, 0);
+    EXPECT_EQ(scroll->stopped, 1);
+    EXPECT_EQ(grid->delegateCalls, 0);
+}
+
 } // namespace

@@ -153,6 +153,8 @@ void DownloadViewController::buildGrids() {
         grid->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
         grid->setCollectionDataSource(ns::weakSelf<NQCollectionViewDataSource>(this));
         grid->setCollectionDelegate(ns::weakSelf<NQCollectionViewDelegate>(this));
+        // Through the collection delegate's base: the menus' table delegate is a scroll delegate too.
+        grid->setScrollDelegate(std::weak_ptr<ui::ScrollViewDelegate>(ns::weakSelf<NQCollectionViewDelegate>(this)));
         grid->setFlagNoDataTips(true);
         grid->setTipsNoData(tip);
         return grid;
@@ -405,6 +407,12 @@ void DownloadViewController::refreshDownloadData(const NQDownloadCommand::Record
     }
     if (shown) {
         refreshTable();
+    }
+}
+
+void DownloadViewController::scrollViewDidEndDecelerating(ui::ScrollView* scrollView) {
+    if (scrollView == downloadMatrixView_.get() || scrollView == downloadSubMatrixView_.get()) {
+        refresh();
     }
 }
 

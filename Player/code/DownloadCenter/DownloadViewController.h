@@ -160,6 +160,9 @@ public:
     double collectionCellHeightHeightForRowAtSectionIndexPath(NQCollectionView* collectionView, int section,
                                                               ns::IndexPath indexPath) override;
 
+    // --- Grid scrolling: a deceleration's end refreshes the running rows ---
+    void scrollViewDidEndDecelerating(ui::ScrollView* scrollView) override;
+
     // --- Menus (the settings and edit tables) ---
     int tableViewNumberOfRowsInSection(ui::TableView* tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView* tableView,

@@ -241,6 +241,16 @@ TEST_F(DownloadViewControllerTest, TimerRunsWhileDownloadsRunAndEveryTenSecondsF
     EXPECT_FALSE(page->refreshTimer());
 }
 
+TEST_F(DownloadViewControllerTest, TheEndOfAFlingRefreshesTheRunningRows) {
+    page->cellSelectAction(1);
+    harness.clock.advance(0.5);
+    ASSERT_TRUE(Cmd::updateByVidDownloadSize("s1", "900"));
+    page->scrollViewDidEndDecelerating(page->setTableView()->tableView().get()); // a menu: nothing
+    EXPECT_EQ(page->cellAt(0)->stateLabel()->text(), "正在下载...45.30%");
+    page->scrollViewDidEndDecelerating(page->downloadSubMatrixView().get());
+    EXPECT_EQ(page->cellAt(0)->stateLabel()->text(), "正在下载...90.00%");
+}
+
 TEST_F(DownloadViewControllerTest, TouchesPauseAndResumeByTheRowsStatus) {
     page->cellSelectAction(1);
     harness.clock.advance(0.5);

@@ -131,6 +131,33 @@ TEST_F(DownloadViewControllerTest, AFolderOpensIntoItsGridAndClosesWithBack) {
     EXPECT_TRUE(page->backButton()->isHidden());
 }
 
+// The folder's tiles start on the folder's place, fly 6 % past their own in 0.2 s and settle in another 0.2 s.
+TEST_F(DownloadViewControllerTest, OpeningAFolderFliesItsTilesOutFromTheFolder) {
+    for (int i = 3; i <= 12; ++i) {
+        queue("series", "s" + std::to_string(i), "2", Cmd::kStatusFinished, 1000, 1000);
+    }
+    page->updateData();
+    page->cellSelectAction(1);
+    auto tile = [&](int i) {
+        return std::dynamic_pointer_cast<NQDownloadMatrixCell>(
+            page->downloadSubMatrixView()->collectionCellForRowAtSectionIndexPath(0, {i / 5, i % 5}));
+    };
+    ASSERT_TRUE(tile(11));
+    const double pitch = page->downloadSubMatrixView()->frame().size.width / 5;
+    // Tile 11 (row 2, column 1) against the folder at row 0, column 1: 2 rows below it.
+    const auto out = tile(11)->transform();
+    EXPECT_NEAR(out.tx, 0, 1e-6);
+    EXPECT_NEAR(out.ty, 2 * pitch * 0.06, 1e-6);
+    EXPECT_TRUE(page->downloadMatrixView()->collectionCellForRowAtSectionIndexPath(0, {0, 1})->isHidden());
+    harness.clock.advance(0.25);
+    EXPECT_NEAR(tile(11)->transform().ty, 0, 1e-6);
+    EXPECT_TRUE(page->isInAnimation());
+    harness.clock.advance(0.25);
+    EXPECT_FALSE(page->isInAnimation());
+    EXPECT_FALSE(page->downloadMatrixView()->collectionCellForRowAtSectionIndexPath(0, {0, 1})->isHidden());
+    EXPECT_EQ(page->lists().folder().records.size(), 12u);
+}
+
 TEST_F(DownloadViewControllerTest, ACheckBoxDeletesWhatItsTileNamedWithFilesAndRows) {
     page->editMenuSelected(2); // "删除"
     EXPECT_EQ(page->screenMode(), 1);

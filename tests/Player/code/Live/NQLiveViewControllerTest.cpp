@@ -22,7 +22,9 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Toolbar.h"
+#include "service/ImageCacheManager.h"
 #include "service/NQDataModelEngine.h"
+#include "tests/advertising/AdServerOnLoopback.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/support/TestWindow.h"
@@ -256,40 +258,40 @@ TEST_F(LivePageTest, AnUnknownCodeOpensTheFirstChannelAndNoNetworkShowsTheFailur
 
 TEST_F(LivePageTest, TheFrontAdPlaysFirstAndTheChannelAfterIt) {
     SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kAdvertiseConfigedKey);
-    ns::Value asked;
-    NQAdvertiseManager::setAdSource([&](int type, const ns::Value& params) {
-        asked = params;
-        return type == NQLiveViewController::kLiveFrontAdType;
-    });
+    adtest::AdServerOnLoopback ads;
+    ads.install(service);
+    ImageCacheManager::initCacheDirectory(); // the ad pictures' cache, as the launch makes it
+    demo::PosterRoutes::install(service);
+    ads.setAds(adtest::AdServerOnLoopback::kFront, {{service.url("/posters/ad.png?w=64&h=32"), 5}});
     showPage();
-    ASSERT_TRUE(waitFor([&] { return asked.isDictionary(); }));
-    EXPECT_EQ(asked.text("livecode"), "ZJTV1");
-    EXPECT_NE(asked.text("LiveUrl").find("&key="), std::string::npos);
-    EXPECT_EQ(asked.text("PlayUUID"), page->getPlayUUID());
-    EXPECT_TRUE(page->playUrls().empty()); // nothing resolved while the ad is awaited
-
+    ASSERT_TRUE(waitFor([&] { return page->adViewLiving() != nullptr; }));
+    EXPECT_TRUE(page->playUrls().empty()); // nothing resolved while the ad runs
     auto manager = NQAdvertiseManager::sharedManager();
-    auto ad = std::make_shared<NQAdView>(NQLiveViewController::kLiveFrontAdType, nullptr);
-    ad->setFrame(ui::Rect(0, 0, 1024, 435));
-    manager->adDidLoadWithType(NQLiveViewController::kLiveFrontAdType, ad, 0, ns::Value());
+    auto ad = manager->getAdViewWithType(NQLiveViewController::kLiveFrontAdType);
     ASSERT_EQ(page->adViewLiving(), ad);
-    EXPECT_EQ(ad->frame(), ui::Rect(0, 64, 1024, 435));
+    const auto client = ad->adData()->clientInfo();
+    ASSERT_TRUE(client);
+    EXPECT_NE(client->streamURL.find("&key="), std::string::npos);
+    EXPECT_EQ(client->userPlayVideoId, page->getPlayUUID());
+    EXPECT_EQ(ad->adstatisticsDict().text("livecode"), "ZJTV1");
+    EXPECT_EQ(ad->frame(), ui::Rect(0, 64, 1024, 654));
     EXPECT_EQ(ad->superview(), page->view());
     EXPECT_EQ(ad->adstatisticsExtraInfo(), (std::vector<std::string>{"ZJTV1", "-"}));
     EXPECT_FALSE(page->lblTitle()->isHidden()); // the title alone while the ad runs
     EXPECT_TRUE(page->btnBack()->isHidden());
 
-    manager->adDidFinishWithType(NQLiveViewController::kLiveFrontAdType);
+    ad->onCloseByHand();
     EXPECT_FALSE(page->adViewLiving());
     EXPECT_FALSE(ad->superview());
     EXPECT_TRUE(page->lblTitle()->isHidden());
     ASSERT_TRUE(waitForPlaying("ZJTV1"));
 
-    // Without an ad platform no ad request starts, and the channel plays at once.
+    // An ad server that answers no ad ends the ad at once, and the channel plays.
     page->viewWillDisappear(false);
-    NQAdvertiseManager::setAdSource({});
+    ads.setAds(adtest::AdServerOnLoopback::kFront, {});
     page->viewWillAppear(false);
     ASSERT_TRUE(waitForPlaying("ZJTV1"));
+    EXPECT_FALSE(page->adViewLiving());
     SettingManager::saveBoolValueToUserDefaultsForKey(false, SettingManager::kAdvertiseConfigedKey);
 }
 

@@ -8,6 +8,7 @@
 #include "demo/src/DemoService.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,48 +32,53 @@ public:
     ~AdServerOnLoopback() { VHMDebugManager::setServers({}); }
 
     void install(demo::DemoService& service) {
-        base_ = service.baseURL();
-        service.addRoute("GET", "/adtest/s", [this](const demo::Request& request, demo::Response& response) {
-            std::lock_guard lock(mutex_);
-            ++requests_;
-            const auto it = answers_.find(request.param("ct"));
-            response.setJSON(answerOf(it == answers_.end() ? std::vector<Ad>() : it->second));
+        state_->base = service.baseURL();
+        // The routes hold the state, not this object: a tracker that comes in after the test's server is gone
+        // still finds what it locks.
+        service.addRoute("GET", "/adtest/s", [state = state_](const demo::Request& request, demo::Response& response) {
+            std::lock_guard lock(state->mutex);
+            ++state->requests;
+            const auto it = state->answers.find(request.param("ct"));
+            response.setJSON(answerOf(state->base, it == state->answers.end() ? std::vector<Ad>() : it->second));
         });
-        service.addRoute("GET", "/adtest/t.*", [this](const demo::Request& request, demo::Response& response) {
-            std::lock_guard lock(mutex_);
-            hits_.push_back(request.param("ev") + ":" + request.param("ad"));
-            response.status = 200;
-        });
+        service.addRoute("GET", "/adtest/t.*",
+                         [state = state_](const demo::Request& request, demo::Response& response) {
+                             std::lock_guard lock(state->mutex);
+                             state->hits.push_back(request.param("ev") + ":" + request.param("ad"));
+                             response.status = 200;
+                         });
+        const std::string& base = state_->base;
         VHMDebugManager::setServers(
-            {base_ + "/adtest/", base_ + "/adtest/", base_ + "/adtest/va/", base_ + "/adtest/va/", "http://cdn."});
+            {base + "/adtest/", base + "/adtest/", base + "/adtest/va/", base + "/adtest/va/", "http://cdn."});
     }
 
     void setAds(const std::string& ct, std::vector<Ad> ads) {
-        std::lock_guard lock(mutex_);
-        answers_[ct] = std::move(ads);
+        std::lock_guard lock(state_->mutex);
+        state_->answers[ct] = std::move(ads);
     }
     int requests() const {
-        std::lock_guard lock(mutex_);
-        return requests_;
+        std::lock_guard lock(state_->mutex);
+        return state_->requests;
     }
     // How often an ad's impression came in ("impression:<id>").
     int hitsOf(const std::string& hit) const {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(state_->mutex);
         int n = 0;
-        for (const auto& h : hits_) {
+        for (const auto& h : state_->hits) {
             n += h == hit ? 1 : 0;
         }
         return n;
     }
 
     // The platform's answer for the ads, ids 1, 2, ... unless an ad names its own.
-    std::string answerOf(const std::vector<Ad>& ads) const {
+    std::string answerOf(const std::vector<Ad>& ads) const { return answerOf(state_->base, ads); }
+    static std::string answerOf(const std::string& base, const std::vector<Ad>& ads) {
         std::string list;
         int n = 0;
         for (const Ad& ad : ads) {
             ++n;
             const std::string id = ad.id.empty() ? std::to_string(n) : ad.id;
-            const std::string tracker = base_ + "/adtest/t?ad=" + id + "&ev=";
+            const std::string tracker = base + "/adtest/t?ad=" + id + "&ev=";
             std::string params = "{\\\"index\\\":" + std::to_string(n) + ",\\\"url\\\":\\\"" + ad.address +
                                  "\\\",\\\"video_url\\\":\\\"" + ad.address + "\\\"" +
                                  (ad.click.empty() ? "" : ",\\\"openType\\\":\\\"Browser\\\"") + "}";
@@ -91,11 +97,14 @@ public:
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::string base_;
-    std::map<std::string, std::vector<Ad>> answers_; // mutex_
-    std::vector<std::string> hits_;                  // mutex_
-    int requests_ = 0;                               // mutex_
+    struct State {
+        std::mutex mutex;
+        std::string base;
+        std::map<std::string, std::vector<Ad>> answers; // mutex
+        std::vector<std::string> hits;                  // mutex
+        int requests = 0;                               // mutex
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace adtest

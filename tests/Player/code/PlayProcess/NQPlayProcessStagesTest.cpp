@@ -399,7 +399,10 @@ TEST_F(PlayProcessTest, VoucherPath) {
     service.clearRequestLog();
     process->useVoucher([&](bool ok) { answer = ok; });
     EXPECT_FALSE(answer);
-    EXPECT_EQ(service.requestCount(), 0u);
+    // No voucher request (the play's own late requests, ads and statistics, may still come in).
+    for (const auto& logged : service.requestLog()) {
+        EXPECT_EQ(logged.params.count("sign"), 0u) << logged.path;
+    }
 
     logIn(demo::PlayRoutes::kVoucherUser, true);
     renew();

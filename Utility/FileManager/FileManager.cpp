@@ -195,6 +195,11 @@ std::int64_t FileManager::getFileSizeWithDir(const std::string& path) {
         const std::string child = path + "/" + entry;
         bool isDirectory = false;
         if (files()->fileExists(child, &isDirectory) && isDirectory) {
+            std::error_code ec;
+            // A link to a folder is not descended: it may lead back up the tree.
+            if (fs::is_symlink(child, ec)) {
+                continue;
+            }
             total += getFileSizeWithDir(child);
         } else {
             total += getFileSizeWithPath(child);

@@ -71,6 +71,9 @@ void PopoverController::presentPopoverFromRectInViewPermittedArrowDirectionsAnim
     container_ = std::make_shared<PopoverContainer>();
     container_->setBackgroundColor(Color::whiteColor());
     container_->layer()->setCornerRadius(6);
+    // A hairline keeps a white menu apart from a light page behind it.
+    container_->layer()->setBorderWidth(0.5);
+    container_->layer()->setBorderColor(Color(0.75, 0.75, 0.75, 1));
     container_->setClipsToBounds(true);
     backdrop_->addSubview(container_);
     anchor_ = backdrop_->convertRectFromView(view->convertRectToView(rect, nullptr), nullptr);
@@ -87,7 +90,9 @@ void PopoverController::place() {
         return;
     Size s = contentSize_;
     Rect b = backdrop_->bounds();
-    double x = std::clamp(anchor_.midX() - s.width / 2, 0.0, std::max(0.0, b.size.width - s.width));
+    // Keep clear of the screen's edges where the content fits, so its rounded corners show.
+    const double margin = b.size.width - s.width >= 2 * kEdgeMargin ? kEdgeMargin : 0.0;
+    double x = std::clamp(anchor_.midX() - s.width / 2, margin, std::max(margin, b.size.width - s.width - margin));
     double y;
     bool below = (arrows_ & PopoverArrowDirectionUp) != 0 || arrows_ == 0;
     if (below && anchor_.origin.y + anchor_.size.height + kArrowHeight + s.height <= b.size.height)

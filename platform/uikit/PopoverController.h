@@ -34,6 +34,7 @@ enum PopoverArrowDirection : unsigned {
 class PopoverController : public std::enable_shared_from_this<PopoverController> {
 public:
     static constexpr double kArrowHeight = 13;
+    static constexpr double kEdgeMargin = 10;
 
     explicit PopoverController(std::shared_ptr<ViewController> content);
     ~PopoverController();

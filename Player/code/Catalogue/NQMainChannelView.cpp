@@ -4,6 +4,7 @@
 
 #include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
+#include "Player/code/Membership/NQVipVideoListView.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
@@ -134,19 +135,9 @@ void NQMainChannelView::requestChannelDataCompletionHandler(const std::string& c
 
 // --- Opening ---
 
+// The focus strip speaks the same item kinds as the membership page's lists.
 int NQMainChannelView::convertNewAtToOldAt(int at) {
-    switch (at) {
-    case 2:
-        return 2;
-    case 3:
-        return 6;
-    case 4:
-        return 3;
-    case 5:
-        return 5;
-    default:
-        return 1;
-    }
+    return NQVipVideoListView::convertNewAtToOldAt(at);
 }
 
 void NQMainChannelView::dealSelect(const std::shared_ptr<FocusPicModel>& item) {

@@ -127,6 +127,10 @@ TEST_F(FileManagerTest, SizesAndCacheClearing) {
     EXPECT_EQ(FileManager::getFileSizeWithPath(pics + "/a"), 10);
     EXPECT_EQ(FileManager::getFileSizeWithPath(pics + "/missing"), 0);
     EXPECT_EQ(FileManager::getFileSizeWithDir(pics), 15);
+    // A link back up the tree is not followed (it would never end).
+    fs::create_directory_symlink(pics, pics + "/sub/loop");
+    EXPECT_EQ(FileManager::getFileSizeWithDir(pics), 15);
+    fs::remove(pics + "/sub/loop");
     EXPECT_EQ(FileManager::getFileSizeWithDir(pics + "/missing"), 0);
     EXPECT_EQ(FileManager::getSizeAllFileInFolder(pics), 10);
     EXPECT_EQ(FileManager::getLocalCacheSize(), 15);

@@ -149,6 +149,12 @@ TEST_F(AlertViewTest, PopoverDismissesOnTapOutsideOnly) {
     EXPECT_TRUE(popover->tapOutside());
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_EQ(log->log, (std::vector<std::string>{"popover dismissed"}));
+    // Anchored at the screen's right edge, the box stays clear of it.
+    popover->presentPopoverFromRectInViewPermittedArrowDirectionsAnimated({906, 64, 100, 34}, anchorView,
+                                                                          ui::PopoverArrowDirectionUp, true);
+    box = popover->containerView()->frame();
+    EXPECT_DOUBLE_EQ(box.origin.x + box.size.width, 1024 - ui::PopoverController::kEdgeMargin);
+    popover->dismissPopoverAnimated(false);
 }
 
 } // namespace

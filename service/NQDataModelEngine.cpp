@@ -1,4 +1,5 @@
 #include "service/NQDataModelEngine.h"
+#include "service/NQDataModelEngineTesting.h"
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
@@ -25,7 +26,14 @@ NQDataModelEngine::Handler& answerObserver() {
     return observer;
 }
 
-void notifyAnswerObserver() {
+std::function<void(int)>& moduleAnswerObserver() {
+    static std::function<void(int)> observer;
+    return observer;
+}
+
+void notifyAnswerObserver(int urlModule) {
+    if (auto& observer = moduleAnswerObserver())
+        observer(urlModule);
     if (auto& observer = answerObserver())
         observer();
 }
@@ -183,11 +191,11 @@ void NQDataModelEngine::refreshTaskWithUrlModule(int urlModule, const DynamicVal
         urlModule, values, httpMethod, parameters,
         [=](const ns::Value& answer) {
             dispatchAnswer(answer, key, needCache, deliveredBody, completion, nochange, empty, tokenExpired, error);
-            notifyAnswerObserver();
+            notifyAnswerObserver(urlModule);
         },
-        [error](const std::optional<net::Error>& e) {
+        [error, urlModule](const std::optional<net::Error>& e) {
             fail(error, e);
-            notifyAnswerObserver();
+            notifyAnswerObserver(urlModule);
         });
 }
 
@@ -330,4 +338,8 @@ void NQDataModelEngine::setErrorLogWriter(ErrorLogWriter writer) {
 
 void NQDataModelEngine::setAnswerObserverForTesting(Handler observer) {
     answerObserver() = std::move(observer);
+}
+
+void NQDataModelEngineTesting::setModuleAnswerObserver(std::function<void(int urlModule)> observer) {
+    moduleAnswerObserver() = std::move(observer);
 }

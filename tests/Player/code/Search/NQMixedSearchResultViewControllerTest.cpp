@@ -32,6 +32,7 @@ namespace {
 
 class MixedResultPageTest : public searchtest::SearchPageTest {
 protected:
+    static constexpr int kSearchMixModule = 29;
     void TearDown() override {
         page.reset();
         SearchPageTest::TearDown();
@@ -40,9 +41,10 @@ protected:
         page = ns::make<NQMixedSearchResultViewController>();
         page->setSearchWords(keyword);
         page->setSearchCID("-1");
+        // Counted from before the page opens: a fast answer may be handled before its request is seen logged.
+        const int before = answersOf[kSearchMixModule];
         show(page);
-        ASSERT_TRUE(waitFor([&] { return !logged("searchmix").empty(); }));
-        waitForAnswers();
+        waitForModuleAnswer(kSearchMixModule, before);
     }
     std::vector<std::string> categories() const {
         std::vector<std::string> out;

@@ -5,11 +5,13 @@
 #include "Utility/SqlDBHelper.h"
 #include "demo/src/SearchRoutes.h"
 #include "platform/uikit/NavigationController.h"
+#include "service/NQDataModelEngineTesting.h"
 #include "tests/Player/code/Catalogue/CataloguePageTest.h"
 #include "tests/ui/PopUpHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,12 +22,14 @@ protected:
     void SetUp() override {
         CataloguePageTest::SetUp();
         demo::SearchRoutes::install(service);
+        NQDataModelEngineTesting::setModuleAnswerObserver([this](int urlModule) { ++answersOf[urlModule]; });
     }
     void TearDown() override {
         nav.reset();
         h.window->setRootViewController(nullptr);
         ns::RunLoop::main().runUntilIdle();
         SqlDBHelper::close();
+        NQDataModelEngineTesting::setModuleAnswerObserver({});
         CataloguePageTest::TearDown();
     }
     // Shows `page` as the root of a navigator in the window.
@@ -35,6 +39,11 @@ protected:
         ns::RunLoop::main().runUntilIdle();
     }
     // Waits (real time, capped) until the engine has handled `count` more fresh answers.
+    // Waits until the engine has handled an answer of `urlModule` beyond the `before` it had.
+    void waitForModuleAnswer(int urlModule, int before) {
+        ASSERT_TRUE(waitFor([&] { return answersOf[urlModule] > before; }));
+        ns::RunLoop::main().runUntilIdle();
+    }
     void waitForAnswers(int count = 1) {
         const int before = answered;
         ASSERT_TRUE(waitFor([&] { return answered >= before + count; }));
@@ -69,6 +78,7 @@ protected:
 
     PopUpHarness h;
     std::shared_ptr<ui::NavigationController> nav;
+    std::map<int, int> answersOf; // answers handled, by URL module
 };
 
 } // namespace searchtest

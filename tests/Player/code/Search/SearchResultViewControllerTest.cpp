@@ -17,6 +17,7 @@ namespace {
 
 class StarWorksPageTest : public searchtest::SearchPageTest {
 protected:
+    static constexpr int kSearchStarModule = 30;
     void TearDown() override {
         page.reset();
         SearchPageTest::TearDown();
@@ -30,9 +31,9 @@ protected:
     }
     void open(const std::string& name) {
         page = ns::make<SearchResultViewController>(star(name));
+        const int before = answersOf[kSearchStarModule];
         show(page);
-        ASSERT_TRUE(waitFor([&] { return !logged("searchstar").empty(); }));
-        waitForAnswers();
+        waitForModuleAnswer(kSearchStarModule, before);
     }
     // The index of the first tab whose category lists albums (1) or videos (2).
     int tab(const char* dataType) const {

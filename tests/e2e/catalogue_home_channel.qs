@@ -7,8 +7,7 @@ wait 4
 wait-for 20 先看别的
 wait 1
 tap 390 498
-wait 1
-expect-text 热播推荐
+wait-for 10 热播推荐
 expect-text 直播
 expect-text 春潮往事
 snapshot e2e-catalogue_home.png
@@ -17,12 +16,10 @@ wait 1
 drag 512 250 512 650 0.5
 wait 1
 tap 182 480
-wait 2
-expect-text 孤城传奇
+wait-for 10 孤城传奇
 wait 6
 tap 150 738
-wait 4
-expect-text 频道首页
+wait-for 15 频道首页
 expect-text 分类检索
 expect-text 最新上线
 expect-text 更多

@@ -21,6 +21,7 @@
 #include "WeiBo/WeiboSharedEngine.h"
 #include "advertising/VHMAdRequest.h"
 #include "app/InstallHooks.h"
+#include "demo/src/BootRoutes.h"
 #include "demo/src/ClientRoutes.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/PushSender.h"
@@ -64,6 +65,8 @@ const char* kUsage =
     "  --demo-page       the toolkit's demo page instead of the app (tests of the hosts)\n"
     "  --demo-media-rate N  send each media file of the built-in demo service at most N bytes\n"
     "                    per second on each connection (downloads long enough to interrupt)\n"
+    "  --demo-preview-seconds N  the built-in demo service's previews of paid films last N\n"
+    "                    seconds (default: 360; scripted runs reach a preview's end sooner)\n"
     "  --scale N         draw the stage at N times its size (default: fit the window; a\n"
     "                    scale the display cannot hold falls back to fitting)\n"
     "  --verbose         log everything (as QIRO_LOG=debug; QIRO_LOG takes error, warning,\n"
@@ -226,6 +229,7 @@ struct Options {
     std::string network;
     double scale = 0;
     std::uint64_t demoMediaRate = 0; // bytes per second of each demo media answer; 0: no cap
+    int demoPreviewSeconds = 0;      // the demo's preview length; 0: its fixture's
 };
 
 // A step of the start either goes on (nullopt) or ends the program with its status.
@@ -288,6 +292,17 @@ Exit parseOptions(int argc, char** argv, Options& o) {
                 return usageError("--demo-media-rate needs a number of bytes per second from 1");
             }
             o.demoMediaRate = static_cast<std::uint64_t>(rate);
+        } else if (arg == "--demo-preview-seconds") {
+            std::string text;
+            char* end = nullptr;
+            long seconds = 0;
+            if (value(text)) {
+                seconds = std::strtol(text.c_str(), &end, 10);
+            }
+            if (text.empty() || !end || *end || seconds < 1 || seconds > 86400) {
+                return usageError("--demo-preview-seconds needs a whole number of seconds from 1 to 86400");
+            }
+            o.demoPreviewSeconds = static_cast<int>(seconds);
         } else if (arg == "--verbose") {
             ns::log::setThreshold(ns::log::Level::Debug);
         } else if (arg == "--network") {
@@ -382,6 +397,9 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher"),
          demoConfig->salt("feedback"), demoConfig->salt("logUpload"), demoConfig->salt("loginSign")},
         [](const std::string& line) { ns::log::info("demo accounts: " + line); });
+    if (o.demoPreviewSeconds > 0) {
+        demo::BootRoutes::installPreviewLength(*demoService, o.demoPreviewSeconds);
+    }
     demo::installPushSender(*demoService, NQPushChannel::defaultSocketPath());
     if (!startDemoServiceOnItsPort(*demoService)) {
         ns::log::error("cannot start the demo service on 127.0.0.1");

@@ -1,5 +1,6 @@
 #include "demo/src/BootRoutes.h"
 
+#include "demo/src/DemoAnswers.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 
@@ -180,6 +181,30 @@ void BootRoutes::install(DemoService& service) {
     service.addRoute("GET", R"(/boot/text/([^/]+)\.png)", [](const Request&, Response& response) {
         answerPicture(response, "开机画面暂不可用", "image/png");
     });
+}
+
+void BootRoutes::installPreviewLength(DemoService& service, int seconds) {
+    const DemoService* owner = &service; // the routes live and die with the service
+    service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
+                     [owner, seconds](const Request& request, Response& response) {
+                         if (requestField(request, "mod") != "minfo" || requestField(request, "ctl") != "apistatus" ||
+                             requestField(request, "act") != "index" || !request.hasParam("osversion")) {
+                             response.passOn = true;
+                             return;
+                         }
+                         answerModuleRequest(
+                             *owner, [](const std::string&) { return 58; }, request, response);
+                         auto answer = ns::JSONSerialization::parse(response.body);
+                         if (!answer || response.status != 200) {
+                             return;
+                         }
+                         ns::Value body = answer->value("body");
+                         ns::Value freetime = body.value("freetime");
+                         freetime.set("time", std::to_string(seconds));
+                         body.set("freetime", freetime);
+                         response.setJSON(envelope(answer->value("header").text("status"),
+                                                   ns::JSONSerialization::write(body).value_or("{}")));
+                     });
 }
 
 struct LaunchAnswersRoute {

@@ -39,6 +39,10 @@ public:
     // "config-unknown-rates", "audit-yes", "audit-number", "audit-no", "upgrade-none", "upgrade-offer",
     // "upgrade-force", "upgrade-no-url", "alerts-table"; "{}" for another name.
     static std::string variantBody(const std::string& name);
+    // Over the client routes: the app configuration's answer (58, not the upgrade check that shares its endpoint)
+    // names a preview of `seconds` instead of its fixture's, so a scripted run reaches a preview's end quickly;
+    // every other request passes on.
+    static void installPreviewLength(DemoService& service, int seconds);
 };
 
 class LaunchAnswers {

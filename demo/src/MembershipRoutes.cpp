@@ -3,6 +3,7 @@
 #include "demo/src/DemoAnswers.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 #include <algorithm>
@@ -32,7 +33,8 @@ void answerFlat(Response& response, const ns::Value& answer) {
 }
 
 std::string poster(const std::string& base, const std::string& name, const std::string& title, int w, int h) {
-    return base + "/posters/" + name + ".png?title=" + title + "&w=" + std::to_string(w) + "&h=" + std::to_string(h);
+    return base + "/posters/" + name + ".png?title=" + ns::escapeUnreserved(title) + "&w=" + std::to_string(w) +
+           "&h=" + std::to_string(h);
 }
 
 ns::Value film(const std::string& base, const std::string& at, const std::string& pid, const std::string& vid,

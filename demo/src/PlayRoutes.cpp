@@ -47,7 +47,8 @@
 //   305121 has no pictures (the player refreshes its detail after the hand-over).
 // Paid albums (each with one paid video 2000NN of album 1000NN and a free one 2100NN): 100011 of the monthly
 //   membership (charge type 1), 100012 a single-purchase film (charge type 0); the charge terms of 100013 (video
-//   200013) fail (500).
+//   200013) fail (500). The paid videos stream the film's media (kFilmSeconds), so a preview ends part-way and the
+//   film plays on after it.
 // Album 100019 claims 2147483647 episodes and sends its one video (209137) as page 2147483647.
 // Entitlement (getService), by user id: kEntitledUser may watch every paid album; kVoucherUser has 3 movie
 //   vouchers; kFailingUser's check fails (500); any other logged-in user none. A voucher spent (updTicketServlet,
@@ -163,11 +164,11 @@ constexpr std::array<DemoVideo, 42> kVideos = {{
     {"209004", "0", Streams::Mp4, true, true, true},
     {"209008", "0", Streams::Mp4, true, false},
     {"209018", "100009", Streams::Mp4, true, true, false, true},
-    {"200011", "100011", Streams::Mp4, true, true, false, true, 1800},
+    {"200011", "100011", Streams::Mp4, true, true, false, true, PlayRoutes::kFilmSeconds},
     {"210011", "100011", Streams::Mp4, true, true, false, false, 1800},
-    {"200012", "100012", Streams::Mp4, true, true, false, true, 1800},
+    {"200012", "100012", Streams::Mp4, true, true, false, true, PlayRoutes::kFilmSeconds},
     {"210012", "100012", Streams::Mp4, true, true, false, false, 1800},
-    {"200013", "100013", Streams::Mp4, true, true, false, true, 1800},
+    {"200013", "100013", Streams::Mp4, true, true, false, true, PlayRoutes::kFilmSeconds},
 }};
 
 // The demo videos with the long album's episodes after them (made once; the ids live as long as the process).
@@ -349,7 +350,7 @@ ns::Value streamFile(const std::string& base, const std::string& file, std::int6
 // `wholeFiles`: the download's request (tss "no"), answered with the mp4 files of every video, which take ranges.
 ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int64_t now, bool wholeFiles) {
     const bool hls = video.streams == Streams::Hls && !wholeFiles;
-    const bool film = video.streams == Streams::Film;
+    const bool film = video.streams == Streams::Film || video.pay;
     auto file = [hls, film](int rate) -> std::string {
         if (film) {
             return PlayRoutes::kFilmMedia;

@@ -8,7 +8,9 @@
 #include <set>
 #include <string>
 
+#include "demo/src/BootRoutes.h"
 #include "demo/src/ClientRoutes.h"
+#include "platform/foundation/JSONSerialization.h"
 
 namespace {
 
@@ -44,6 +46,30 @@ TEST(ClientRoutesTest, EachRequestReachesTheRouteThatOwnsIt) {
     }
     EXPECT_EQ(push->albums("tablet"), std::set<std::string>{"100001"});
     EXPECT_TRUE(push->pushesOn("tablet"));
+}
+
+// A shortened preview changes the configuration's preview length alone: the upgrade check on the same endpoint and
+// the routes installed before it answer as they did.
+TEST(ClientRoutesTest, AShortenedPreviewNamesItsLengthInTheConfigurationOnly) {
+    demo::DemoService service;
+    demo::installClientRoutes(service, [](const std::string&) { return 58; },
+                              {"stream-salt", "live-salt", "voucher-word"});
+    demo::BootRoutes::installPreviewLength(service, 7);
+    ASSERT_TRUE(service.start());
+    httplib::Client client("127.0.0.1", service.port());
+    client.set_read_timeout(10, 0);
+    const auto freetime = [&](const char* path) {
+        auto res = client.Get(path);
+        EXPECT_TRUE(res && res->status == 200);
+        auto json = ns::JSONSerialization::parse(res ? res->body : "");
+        EXPECT_TRUE(json && json->value("header").text("status") == "1");
+        return json ? json->value("body").value("freetime").text("time") : "";
+    };
+    EXPECT_EQ(freetime("/android/dynamic.php?mod=minfo&ctl=apistatus&act=index&osversion=12&devid=d"), "7");
+    EXPECT_EQ(freetime("/android/dynamic.php?mod=minfo&ctl=apistatus&act=index"), "360");
+    auto play = client.Get("/android/dynamic.php?mod=mob&ctl=timeexpirestamp");
+    ASSERT_TRUE(play);
+    EXPECT_NE(play->body.find("expiretime"), std::string::npos);
 }
 
 } // namespace

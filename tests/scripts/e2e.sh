@@ -20,6 +20,12 @@ has_identify() {
     command -v identify >/dev/null 2>&1
 }
 
+# The seconds of the player's time labels in a run's dumps, in order, one a line.
+film_seconds() {
+    printf '%s\n' "$1" | grep -o '"[0-9][0-9]:[0-9][0-9] / [0-9:]*"' | tr -d '"' |
+        awk -F'[: ]' '{ print $1 * 60 + $2 }'
+}
+
 case $check in
 expect_missing_fails)
     # A failed expectation ends the run with status 1.
@@ -207,6 +213,22 @@ search)
     # On the star's works page the blue bar has moved from the hot albums to the category chosen.
     test "$(pixel e2e-search_star_category.png 130 101)" = 'srgba(0,160,233,1)' || exit 1
     test "$(pixel e2e-search_star_category.png 50 101)" != 'srgba(0,160,233,1)'
+    ;;
+vip_preview)
+    # SCRIPT_VOUCHER SCRIPT_MEMBER, each from a fresh data folder with 3-second previews. The voucher's film stood
+    # at the preview's end on the card and, once the voucher was spent, never went back before it and moved on;
+    # the member's film played past the preview.
+    rm -f e2e-vip_prompt_state_*.png
+    fresh_home
+    out=$("$qiro" --real-clock --home "$home/voucher" --demo-preview-seconds 3 --script "$1") || exit 1
+    times=$(film_seconds "$out")
+    [ "$(printf '%s\n' "$times" | head -n 1)" = 3 ] || { echo "the card showed the film at:" $times; exit 1; }
+    printf '%s\n' "$times" | awk 'NR > 1 && $1 < 3 { bad = 1 } END { exit bad || $1 < 5 }' ||
+        { echo "after the voucher the film stood at:" $times; exit 1; }
+    out=$("$qiro" --real-clock --home "$home/member" --demo-preview-seconds 3 --script "$2") || exit 1
+    times=$(film_seconds "$out")
+    [ -n "$times" ] && [ "$(printf '%s\n' "$times" | tail -n 1)" -ge 5 ] ||
+        { echo "the member's film stood at:" $times; exit 1; }
     ;;
 *)
     echo "e2e.sh: no check named $check"

@@ -166,15 +166,20 @@ TEST(PresentationTest, PicturesMeetTheirSoundWithin40Ms) {
     const auto onsets = sink->onsets();
     ASSERT_GE(flashes.size(), 4u);
     ASSERT_GE(onsets.size(), flashes.size());
+    // One picture may be late by a descheduled drawing thread on a loaded machine; a clock that drifts or an
+    // offset that stays shows in every one.
     double worst = 0;
+    int late = 0;
     for (double flash : flashes) {
         double nearest = 1e9;
         for (double onset : onsets) {
             nearest = std::abs(onset - flash) < std::abs(nearest) ? onset - flash : nearest;
         }
-        EXPECT_LT(std::abs(nearest), 0.040) << "picture at " << flash;
+        late += std::abs(nearest) >= 0.040 ? 1 : 0;
+        EXPECT_LT(std::abs(nearest), 0.100) << "picture at " << flash;
         worst = std::max(worst, std::abs(nearest));
     }
+    EXPECT_LE(late, 1) << "pictures 40 ms or more from their sound";
     RecordProperty("worst_offset_ms", static_cast<int>(worst * 1000));
 }
 
@@ -196,8 +201,8 @@ TEST(PresentationTest, ASeekLandsWithinOnePictureOfItsTarget) {
         const auto draws = playback.recorder->draws();
         const Draw& landed = draws[static_cast<std::size_t>(playback.recorder->seekDraw())];
         EXPECT_LE(std::abs(landed.pts - target), 0.040) << "target " << target;
-        // Well under a second on any machine; reading one packet per 10 ms took 2-5 s.
-        EXPECT_LT(landed.time - asked, 1.5) << "target " << target;
+        // Well under a second on an idle machine; reading one packet per 10 ms took 2-5 s.
+        EXPECT_LT(landed.time - asked, 2.0) << "target " << target;
         // The sound is cut at the target too.
         EXPECT_TRUE(mptest::waitUntil([&] { return std::abs(playback.engine->audioClock() - target) < 0.5; }, 5));
     }

@@ -113,6 +113,7 @@ TEST_F(PromptsTest, TheVoucherCardOnlyInformsWhenNoneAreLeft) {
     card->setFinishDelegate(host);
     card->show(false);
     EXPECT_TRUE(snapshot("vip-voucher-card-used-up.png", 512, 300));
+    EXPECT_TRUE(snapshot("vip-prompt-state-6.png", 512, 300));
     const auto labels = labelsOf(*card->backgroundView());
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0]->text(), "试看已结束,本月赠送的观影券已用完");
@@ -151,6 +152,10 @@ TEST_F(PromptsTest, ThePopUpsTitleFollowsTheTrialStateWhateverTheLogin) {
             } else if (state == 3 && loggedIn) {
                 EXPECT_TRUE(waitFor([&] { return page->purchaseView()->vipVideoListModel() != nullptr; }));
                 EXPECT_TRUE(snapshot("vip-popup-preview-ended-logged-in.png", 512, 120));
+                EXPECT_TRUE(snapshot("vip-prompt-state-3.png", 512, 120));
+            } else if (state == 4 && loggedIn) {
+                EXPECT_TRUE(waitFor([&] { return page->purchaseView()->vipVideoListModel() != nullptr; }));
+                EXPECT_TRUE(snapshot("vip-prompt-state-4.png", 512, 120));
             }
             // The backdrop does not close it; the page's close button does and tells both hosts.
             popUp->NQImageViewTouchEnd(popUp->viewBack().get());
@@ -170,6 +175,7 @@ TEST_F(PromptsTest, ThePayButtonsPopUpReadsTheStoredUser) {
     auto popUp = openPopUp(0);
     EXPECT_EQ(titleText(*popUp->page()), "观看会员影片请开通会员,开通会员每月获赠|20|张观影券.| 已是会员 |");
     ASSERT_TRUE(waitFor([&] { return popUp->page()->purchaseView()->vipVideoListModel() != nullptr; }));
+    EXPECT_TRUE(snapshot("vip-prompt-state-0.png", 512, 120));
     popUp->page()->purchaseView()->seniorVipControlButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_TRUE(waitFor([&] { return popUp->page()->purchaseView()->superVipPrivilegeModel() != nullptr; }));
     EXPECT_TRUE(snapshot("vip-popup-pay-tv-package.png", 512, 120));

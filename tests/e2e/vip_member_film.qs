@@ -27,6 +27,6 @@ tap 400 246
 type vip12345
 key return
 wait-for 10 登录成功
-wait 6
+wait 9
 expect-no-text 试看
 dump

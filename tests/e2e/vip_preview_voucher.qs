@@ -42,6 +42,6 @@ wait 1
 dump
 wait 1
 dump
-wait 2
+wait 5
 expect-no-text 试看已结束
 dump

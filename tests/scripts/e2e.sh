@@ -20,9 +20,9 @@ has_identify() {
     command -v identify >/dev/null 2>&1
 }
 
-# The seconds of the player's time labels in a run's dumps, in order, one a line.
+# The seconds of the 20-minute film's time labels in a run's dumps (not a front ad's), in order, one a line.
 film_seconds() {
-    printf '%s\n' "$1" | grep -o '"[0-9][0-9]:[0-9][0-9] / [0-9:]*"' | tr -d '"' |
+    printf '%s\n' "$1" | grep -o '"[0-9][0-9]:[0-9][0-9] / 20:00"' | tr -d '"' |
         awk -F'[: ]' '{ print $1 * 60 + $2 }'
 }
 

@@ -17,6 +17,8 @@
 #include "ui/NQAlertView.h"
 #include "ui/NQToastView.h"
 
+#include "Player/code/AppShell/NQFirstPagePopView.h"
+
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -66,6 +68,14 @@ protected:
         delegate = harness.launch();
         // The root tab bar installs its own live entry at launch; record it instead.
         targets.gotoLiveController = [this](const std::string& code) { opened.push_back("live " + code); };
+        harness.clock.runUntilIdle();
+        // The first run's recommendation card comes with the home page's answers, in real time; left to come
+        // during a test, it would lie over the prompts and take their taps.
+        ASSERT_TRUE(harness.waitFor([] {
+            auto card = NQFirstPagePopView::shardedFirstPageViewIfExisted();
+            return card && card->window();
+        }));
+        NQFirstPagePopView::shardedFirstPageViewIfExisted()->close(false);
         harness.clock.runUntilIdle();
         opened.clear();
     }

@@ -69,16 +69,17 @@ struct URLModule {
         kCloudHistorySubmit = 96,
         kCloudHistoryUpload = 97,
         kCloudHistoryDelete = 98,
-        kCloudRecord = 100,  // the cloud play records of videos
-        kScanLogin = 104,    // a QR-code login
-        kShakeShare = 105,   // shake: share what plays
-        kShakeReceive = 106, // shake: receive what was shared
-        kRelated = 108,      // a video's recommendations
-        kSharePlayUrl = 109, // the share play-page templates
-        kExchangeApps = 110, // the recommended apps
-        kASIdentifier = 111, // the advertising identifier's report
-        kServerTime = 112,   // the server time
-        kVipVideoList = 114, // the member films in blocks
-        kVipProduct = 115,   // a membership package's promotion
+        kCloudRecord = 100,   // the cloud play records of videos
+        kAdParseConfig = 102, // where the fields of an ad answer are found
+        kScanLogin = 104,     // a QR-code login
+        kShakeShare = 105,    // shake: share what plays
+        kShakeReceive = 106,  // shake: receive what was shared
+        kRelated = 108,       // a video's recommendations
+        kSharePlayUrl = 109,  // the share play-page templates
+        kExchangeApps = 110,  // the recommended apps
+        kASIdentifier = 111,  // the advertising identifier's report
+        kServerTime = 112,    // the server time
+        kVipVideoList = 114,  // the member films in blocks
+        kVipProduct = 115,    // a membership package's promotion
     };
 };

@@ -32,6 +32,7 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/TVUpdatePush.h"
 #include "WeiBo/ShareLoginHost.h"
+#include "advertising/NQAdSequenceViewController.h"
 #include "advertising/NQAdView.h"
 #include "advertising/NQAlertSponsorAd.h"
 #include "advertising/NQMovieAdvertiseData.h"
@@ -184,6 +185,7 @@ void installAppHooks() {
                        .enterMoviePlay = ViewControllerNavManager::enterMoviePlayWithPidWithVid,
                        .enterLive = ViewControllerNavManager::enterLiveWithUrlWithStreanID});
     NQMovieAdvertiseData::setBootPictureEraser([](int priority) { BootImageCommand::deleteByPriority(priority); });
+    NQAdSequenceViewController::setTabBarHider(ViewControllerNavManager::hideTabBar);
 
     GlobalInterface::installDownloadTabHooks({.setBadge =
                                                   [](const std::string& badge) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Bare libmpv's first frame, the yardstick of the first-frame benchmarks: mpv made with the core options of our
-// movie player, the address loaded, the first frame rendered by the software render API into memory.
+// movie player, the address loaded, the first frame rendered by the software render API into memory at the video's
+// own size, never waiting for its display time.
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -20,8 +22,10 @@ namespace bench {
 // movie player does it).
 enum class BareStart { Playing, PausedThenPlay };
 
-// Seconds from mpv_create to the first frame of `url` rendered into memory, or a negative value.
-inline double bareFirstFrame(const std::string& url, BareStart how, double cap = 30) {
+// Seconds from mpv_create to the first frame of `url` rendered into memory, or a negative value. `extra` options
+// come after the core ones (to tell how much an option of our player accounts for).
+inline double bareFirstFrame(const std::string& url, BareStart how, double cap = 30,
+                             const std::vector<std::pair<std::string, std::string>>& extra = {}) {
     struct Wake {
         std::mutex mutex;
         std::condition_variable cv;
@@ -52,6 +56,9 @@ inline double bareFirstFrame(const std::string& url, BareStart how, double cap =
     for (const auto& option : options) {
         mpv_set_option_string(mpv, option[0], option[1]);
     }
+    for (const auto& [name, value] : extra) {
+        mpv_set_option_string(mpv, name.c_str(), value.c_str());
+    }
     mpv_set_option_string(mpv, "pause", how == BareStart::Playing ? "no" : "yes");
     mpv_render_context* render = nullptr;
     double result = -1;
@@ -73,7 +80,9 @@ inline double bareFirstFrame(const std::string& url, BareStart how, double cap =
         // thread to take the frame it holds.
         mpv_observe_property(mpv, 0, "dwidth", MPV_FORMAT_INT64);
         mpv_observe_property(mpv, 0, "dheight", MPV_FORMAT_INT64);
-        std::int64_t w = 0, h = 0;
+        mpv_observe_property(mpv, 0, "width", MPV_FORMAT_INT64);
+        mpv_observe_property(mpv, 0, "height", MPV_FORMAT_INT64);
+        std::int64_t w = 0, h = 0, containerW = 0, containerH = 0;
         const char* load[] = {"loadfile", url.c_str(), nullptr};
         mpv_command(mpv, load);
         std::vector<unsigned char> pixels;
@@ -90,15 +99,27 @@ inline double bareFirstFrame(const std::string& url, BareStart how, double cap =
                     mpv_set_property_async(mpv, 0, "pause", MPV_FORMAT_FLAG, &no);
                 } else if (e->event_id == MPV_EVENT_PROPERTY_CHANGE) {
                     auto* property = static_cast<mpv_event_property*>(e->data);
-                    if (property->format == MPV_FORMAT_INT64) {
-                        (std::string(property->name) == "dwidth" ? w : h) = *static_cast<std::int64_t*>(property->data);
+                    if (property->format == MPV_FORMAT_INT64 && property->data) {
+                        const std::string name = property->name;
+                        const auto value = *static_cast<std::int64_t*>(property->data);
+                        (name == "dwidth"    ? w
+                         : name == "dheight" ? h
+                         : name == "width"   ? containerW
+                                             : containerH) = value;
                     }
                 }
             }
             if (!(mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)) {
                 continue;
             }
-            int size[2] = {w > 0 ? static_cast<int>(w) : 1280, h > 0 ? static_cast<int>(h) : 720};
+            // The video's own size: its display size, else the container's until mpv tells (no scaling either way).
+            const bool display = w > 0 && h > 0;
+            int size[2] = {static_cast<int>(display          ? w
+                                            : containerW > 0 ? containerW
+                                                             : 1280),
+                           static_cast<int>(display          ? h
+                                            : containerH > 0 ? containerH
+                                                             : 720)};
             std::size_t stride = static_cast<std::size_t>(size[0]) * 4;
             pixels.resize(stride * static_cast<std::size_t>(size[1]));
             char format[] = "bgr0";

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/media/MediaNotifications.h"
@@ -157,6 +158,9 @@ void MoviePlayerController::load(bool paused) {
         core_->commandAsync({"loadfile", contentURL_, "replace"});
     } else {
         core_->commandAsync({"loadfile", contentURL_, "replace", options});
+    }
+    if (ns::log::enabled(ns::log::Level::Debug)) {
+        ns::log::debug("movie: load " + contentURL_.substr(0, contentURL_.find_first_of("?#")));
     }
     ++loadsIssued_;
     loadActive_ = true;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
@@ -50,6 +51,9 @@ void MovieView::setScalingMode(MovieScalingMode mode) {
 }
 
 void MovieView::setVideoFrame(std::shared_ptr<ui::Image> frame) {
+    if (!frame_ && frame) {
+        ns::log::debug("movie: first frame shown"); // --verbose: how long a play took to show itself
+    }
     frame_ = std::move(frame);
     ++frameCount_;
     setNeedsDisplay();

@@ -163,7 +163,13 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
                       // Every source through FFmpeg's demuxers: mpv's own playlist reader would expand a playlist
                       // file into entries of its own (opening other local files) and leave the load without an
                       // end the player hears. HLS is FFmpeg's, which keeps a local playlist to local media.
-                      {"demuxer", "lavf"}};
+                      {"demuxer", "lavf"},
+                      // The software renderer converts each frame at the video's own size: swscale's fast path
+                      // does it in a third of zimg's time on one thread, and zimg's slices on other threads
+                      // wait for processors on a busy machine, several times slower.
+                      {"sws-allow-zimg", "no"},
+                      {"sws-scaler", "fast-bilinear"},
+                      {"sws-fast", "yes"}};
     all.insert(all.end(), options.begin(), options.end());
     bool wantsRender = false;
     for (const auto& [name, value] : all) {

@@ -216,14 +216,7 @@ void NQLoginViewController::openThirdParty(int loginType, int position) {
 
 void NQLoginViewController::loginSuccessed(const ns::Value& answer) {
     const auto keep = weak_from_this().lock();
-    const ns::Value bean = answer.value("bean");
-    SettingManager::setUserCenterUserInfo(bean);
-    SettingManager::setUserCenterUserName(safeString(bean.value("nickname")));
-    // No password belongs to this login: one left by an earlier password login would be sent with this name.
-    SettingManager::setUserCenterPassword(std::nullopt);
-    SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kThirdPartyLoginKey);
-    SettingManager::setUserCenterTVToken(safeString(answer.value("sso_tk")));
-    ns::UserDefaults::shared()->synchronize();
+    NQThirdPartyLoginViewController::storeLogin(answer);
     removeLoading();
     showTip(kLoginSuccessTip);
     if (auto nav = navigationController(); nav && nav->topViewController().get() != this) {

@@ -8,6 +8,7 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -81,6 +82,16 @@ void NQThirdPartyLoginViewController::loadView() {
     view()->addSubview(webView_);
     indicatorView_->setCenter(webView_->center());
     view()->addSubview(indicatorView_);
+}
+
+void NQThirdPartyLoginViewController::storeLogin(const ns::Value& answer) {
+    const ns::Value bean = answer.value("bean");
+    SettingManager::setUserCenterUserInfo(bean);
+    SettingManager::setUserCenterUserName(safeString(bean.value("nickname")));
+    SettingManager::setUserCenterPassword(std::nullopt);
+    SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kThirdPartyLoginKey);
+    SettingManager::setUserCenterTVToken(safeString(answer.value("sso_tk")));
+    ns::UserDefaults::shared()->synchronize();
 }
 
 void NQThirdPartyLoginViewController::show() {

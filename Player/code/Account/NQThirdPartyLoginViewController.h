@@ -45,6 +45,10 @@ public:
 
     // The authorisation page's address for a login type ("" for an unknown type).
     static std::string authorisationUrl(int loginType);
+    // Stores the login of a callback page's dictionary as the login state: the user record, its nickname as the
+    // login name, the token, the external-login flag, and no password (one of an earlier password login would
+    // be sent with this name at the next automatic login).
+    static void storeLogin(const ns::Value& answer);
     // Whether `url` is the account service's callback page: the configured scheme, host and port, and a path
     // ending in one of the two callback names, with a query.
     static bool isCallbackUrl(const std::string& url);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 class Label;
@@ -21,6 +22,11 @@ public:
 
     // The columns at y 0 with height h in a cell of width w.
     void layoutColumns(double w, double h);
+    // Five columns sized by the cell's width c: with e the whole part of (c - 90) / 5, widths e, 3e/4, 6e/4,
+    // 3e/4 and e (quarters rounded down) from x 10, each h high.
+    void layoutEvenColumns(double c, double h);
+    // The columns' texts, first to fifth.
+    void setTexts(const std::vector<std::string>& texts);
 
     const std::shared_ptr<ui::Label>& firstLabel() const { return firstLabel_; }
     const std::shared_ptr<ui::Label>& secondLabel() const { return secondLabel_; }

@@ -17,6 +17,7 @@
 #include "Player/code/Catalogue/SubjectViewController.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/DownloadCenter/DownloadViewController.h"
+#include "Player/code/Membership/NQUserCenterView.h"
 #include "Player/code/MyPage/BulletinView.h"
 #include "Player/code/MyPage/FeedbackView.h"
 #include "Player/code/MyPage/NQScanningController.h"
@@ -113,6 +114,11 @@ void installAccountHooks() {
     NQPushToTvProcess::setUserInfoRefresher([](std::function<void()> done) {
         NQUserCenterEngine::userCenterEngine()->getUserInfoWithFinishBlock(
             [done = std::move(done)](const std::shared_ptr<UserInfo>&) { done(); });
+    });
+    NQUserCenterView::setMyPageShownTest([] {
+        const auto delegate = QiroZazeClientAppDelegate::shared();
+        const auto bar = delegate ? delegate->rootViewController() : nullptr;
+        return bar && bar->isTabbarSelectedOfClass<MyQiroViewController>();
     });
 }
 

@@ -274,6 +274,18 @@ TEST_F(UserCentreTest, WithoutOrdersTheRecordsSayNoneAndWithoutNetworkTheStripRe
     EXPECT_TRUE(panel->orderTableView()->isHidden());
 }
 
+TEST_F(UserCentreTest, RecordsAnsweredAfterTheUserLeftTheSectionShowNothingOverTheAccount) {
+    logIn(demo::AccountRoutes::kMemberMobile, demo::AccountRoutes::kMemberPassword);
+    auto panel = hosted();
+    ASSERT_TRUE(waitFor([&] { return panel->userInfo() != nullptr; }));
+    panel->setCategorySelectedIndex(NQUserCenterView::kRecords);
+    panel->setCategorySelectedIndex(NQUserCenterView::kAccount);
+    ASSERT_TRUE(waitFor([&] { return panel->consumeData() != nullptr && panel->userInfoView()->isHidden() == false; }));
+    EXPECT_TRUE(panel->orderTableView()->isHidden());
+    EXPECT_TRUE(panel->tipLabel()->isHidden());
+    EXPECT_EQ(host->open, 0);
+}
+
 TEST_F(UserCentreTest, EditsAreCheckedLocallyAndAChangedNumberIsSentAndShown) {
     logIn(demo::AccountRoutes::kPlainUserMobile, demo::AccountRoutes::kPlainUserPassword);
     auto panel = hosted();

@@ -373,6 +373,14 @@ bool NQMovieAdvertiseData::isBrandAd() const {
     return adItem_ && adItem_->azType == VHMAdSlotCuePoint;
 }
 
+bool NQMovieAdvertiseData::isSkipAllowed() const {
+    if (!adItem_ || isBlankString(adItem_->AdParameters)) {
+        return false;
+    }
+    const auto params = ns::JSONSerialization::parse(adItem_->AdParameters, true);
+    return params && params->isDictionary() && textParam(*params, "skipType") == "1";
+}
+
 std::string NQMovieAdvertiseData::getFinalAdClickUrl() {
     if (auto click = VHMZotTrackingURLUtil::getClickThroughURL(adItem_); click && !isBlankString(*click)) {
         adClickUrl_ = *click;

@@ -66,6 +66,8 @@ public:
     std::string getFinalAdClickUrl();
     // YES when the item is a brand ad (slot type 4).
     bool isBrandAd() const;
+    // YES when the ad's parameters let the user skip it ("skipType" 1).
+    bool isSkipAllowed() const;
 
     // --- Reports to the ad platform ---
     void adStatusMonitor(int kind) { adStatusMonitorWithDescription(kind, std::nullopt); }

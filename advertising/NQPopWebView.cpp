@@ -56,11 +56,6 @@ void NQPopWebView::build() {
     webView_->setOpaque(false);
     webView_->setDelegate(ns::weakSelf<ui::WebViewDelegate>(this));
     content->addSubview(webView_);
-    // Other schemes would hand the ad's target to whatever handles them: the page stays blank instead.
-    if (isOpenableAddress(url_)) {
-        webView_->loadRequest({url_});
-    }
-
     indicatorView_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
     indicatorView_->setCenter(ui::Point{w / 2, h / 2});
     indicatorView_->setHidden(true);
@@ -73,6 +68,12 @@ void NQPopWebView::build() {
                          ns::guard(this, [this](ui::Control*, const ui::Event*) { btnCloseClicked(); }),
                          ui::ControlEventTouchUpInside);
     content->addSubview(btnClose_);
+
+    // Last: the load's start shows the indicator at once. Other schemes would hand the ad's target to whatever
+    // handles them: the page stays blank instead.
+    if (isOpenableAddress(url_)) {
+        webView_->loadRequest({url_});
+    }
 }
 
 void NQPopWebView::show(bool animated) {

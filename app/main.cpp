@@ -21,6 +21,7 @@
 #include "WeiBo/WeiboSharedEngine.h"
 #include "advertising/VHMAdRequest.h"
 #include "app/InstallHooks.h"
+#include "demo/src/AdRoutes.h"
 #include "demo/src/BootRoutes.h"
 #include "demo/src/ClientRoutes.h"
 #include "demo/src/DemoService.h"
@@ -67,6 +68,8 @@ const char* kUsage =
     "                    per second on each connection (downloads long enough to interrupt)\n"
     "  --demo-preview-seconds N  the built-in demo service's previews of paid films last N\n"
     "                    seconds (default: 360; scripted runs reach a preview's end sooner)\n"
+    "  --demo-no-ads     the built-in demo service's ad server answers with no ads (scripted runs\n"
+    "                    that are not about ads)\n"
     "  --scale N         draw the stage at N times its size (default: fit the window; a\n"
     "                    scale the display cannot hold falls back to fitting)\n"
     "  --verbose         log everything (as QIRO_LOG=debug; QIRO_LOG takes error, warning,\n"
@@ -230,6 +233,7 @@ struct Options {
     double scale = 0;
     std::uint64_t demoMediaRate = 0; // bytes per second of each demo media answer; 0: no cap
     int demoPreviewSeconds = 0;      // the demo's preview length; 0: its fixture's
+    bool demoNoAds = false;
 };
 
 // A step of the start either goes on (nullopt) or ends the program with its status.
@@ -303,6 +307,8 @@ Exit parseOptions(int argc, char** argv, Options& o) {
                 return usageError("--demo-preview-seconds needs a whole number of seconds from 1 to 86400");
             }
             o.demoPreviewSeconds = static_cast<int>(seconds);
+        } else if (arg == "--demo-no-ads") {
+            o.demoNoAds = true;
         } else if (arg == "--verbose") {
             ns::log::setThreshold(ns::log::Level::Debug);
         } else if (arg == "--network") {
@@ -408,6 +414,9 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
     ns::log::info("the demo service answers at " + demoService->baseURL());
     if (o.demoMediaRate > 0) {
         capDemoMediaRate(*demoService, o.demoMediaRate);
+    }
+    if (o.demoNoAds) {
+        demo::AdRoutes::answerNoAds(*demoService);
     }
     if (!tv->start()) {
         ns::log::warning("the demo television cannot listen on 127.0.0.1; pushes to a TV will fail");

@@ -102,6 +102,10 @@ void AdRoutes::install(DemoService& service) {
     });
 }
 
+void AdRoutes::answerNoAds(DemoService& service) {
+    service.addFixtureRoute("GET", "/zot/s", "ad/none.json");
+}
+
 std::vector<AdRoutes::Hit> AdRoutes::requests() {
     const auto state = LastInstalled<State>::get();
     if (!state) {

@@ -9,7 +9,8 @@
 //   GET /zot/t...                              a tracker hit: recorded with its query, empty 200 answer
 //   GET /zot/va/                               an ad statistics record: recorded with its query, empty 200
 //
-// The answers are the fixtures ad/<name>.json with "{{base}}" standing for the service's address.
+// The answers are the fixtures ad/<name>.json with "{{base}}" standing for the service's address. The front answer
+// lets its first ad be skipped ("skipType" 1).
 //
 // Threads: any; the handlers run on the service's worker threads.
 
@@ -29,6 +30,8 @@ public:
     };
 
     static void install(DemoService& service);
+    // From now on every slot of the service's ad server gets the answer with no ads.
+    static void answerNoAds(DemoService& service);
     // What the service whose routes were installed last received, oldest first.
     static std::vector<Hit> requests();
     static std::vector<Hit> trackerHits();

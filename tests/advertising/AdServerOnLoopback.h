@@ -21,6 +21,7 @@ struct Ad {
     bool brand = false;
     std::string click; // "" for none; opens in the browser
     std::string id = "";
+    bool skip = false; // the user may skip it
 };
 
 class AdServerOnLoopback {
@@ -81,7 +82,8 @@ public:
             const std::string tracker = base + "/adtest/t?ad=" + id + "&ev=";
             std::string params = "{\\\"index\\\":" + std::to_string(n) + ",\\\"url\\\":\\\"" + ad.address +
                                  "\\\",\\\"video_url\\\":\\\"" + ad.address + "\\\"" +
-                                 (ad.click.empty() ? "" : ",\\\"openType\\\":\\\"Browser\\\"") + "}";
+                                 (ad.click.empty() ? "" : ",\\\"openType\\\":\\\"Browser\\\"") +
+                                 (ad.skip ? ",\\\"skipType\\\":1" : "") + "}";
             list += std::string(list.empty() ? "" : ",") + "{\"id\": " + id + ", \"order_id\": \"9" + id +
                     "\", \"order_item_id\": \"19" + id + "\", \"cuepoint_type\": " + (ad.brand ? "3" : "1") +
                     ", \"InLine\": {\"Impression\": [{\"cdata\": \"" + tracker + "impression\"}], " +

@@ -62,7 +62,8 @@ TEST_F(VHMAdServer, PreRollAnswerWithItsClipAndCuePoint) {
     EXPECT_EQ(front.duration, 3);
     EXPECT_EQ(front.mediaFileType, 1);
     EXPECT_EQ(front.clickShowType, VHMClickWebView);
-    EXPECT_EQ(front.extraInfo->zot, "251"); // the tablet's channel-2 slot
+    EXPECT_NE(front.AdParameters.find("\"skipType\":1"), std::string::npos); // the user may skip it
+    EXPECT_EQ(front.extraInfo->zot, "251");                                  // the tablet's channel-2 slot
     EXPECT_EQ(front.extraInfo->adData->impressionArr.size(), 1u);
     EXPECT_EQ(front.extraInfo->adData->trackingEvents.size(), 4u);
     EXPECT_EQ(front.extraInfo->adData->completeTrackingEvents.size(), 1u);
@@ -107,6 +108,17 @@ TEST_F(VHMAdServer, EverySlotTypeOfTheAppGetsItsAnswer) {
             const auto media = fetch(item->mediaFileURL);
             EXPECT_EQ(media.response ? media.response->statusCode() : 0, 200) << item->mediaFileURL;
         }
+    }
+}
+
+// Runs that are not about ads turn the demo's ads off: every slot then answers with none.
+TEST_F(VHMAdServer, NoAdsWhenTurnedOff) {
+    demo::AdRoutes::answerNoAds(service);
+    for (int azType : {VHMAdSlotPreRoll, VHMAdSlotPause, VHMAdSlotFocus, VHMAdSlotBanner, VHMAdSlotSplash}) {
+        const VHMAdParseResult result =
+            request(azType, azType == VHMAdSlotPreRoll || azType == VHMAdSlotPause ? "200001" : "");
+        ASSERT_TRUE(result.ok()) << azType << ": " << result.error;
+        EXPECT_TRUE(result.items.empty()) << azType;
     }
 }
 

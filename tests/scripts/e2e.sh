@@ -60,13 +60,13 @@ escape_player)
 detail_popup)
     # A home poster that opens a detail, through its related album, download view and play, and back.
     rm -rf e2e-detail-home e2e-detail_*.png
-    "$qiro" --real-clock --home e2e-detail-home --script "$1"
+    "$qiro" --real-clock --demo-no-ads --home e2e-detail-home --script "$1"
     ;;
 detail_actions)
     # The detail's actions: the favourite row is in the history table, the two episodes queued in the lowest
     # definition (code 1) have finished downloading by the end of the run.
     rm -rf e2e-detail-actions e2e-detail_actions_*.png
-    "$qiro" --real-clock --home e2e-detail-actions --script "$1" || exit 1
+    "$qiro" --real-clock --demo-no-ads --home e2e-detail-actions --script "$1" || exit 1
     command -v sqlite3 >/dev/null 2>&1 || exit 0
     db=e2e-detail-actions/Library/libQiroProtected/Qiro.sqlite
     test "$(sqlite3 "$db" "select count(*) from history where data_type = '0002'")" = 1 &&
@@ -87,7 +87,7 @@ my_page)
     # The first film resumed where it was left (past 01:10 of 04:00), the favourite left the history table, and
     # the cache row showed less after the clearing than before it.
     fresh_home
-    out=$("$qiro" --real-clock --home "$home/data" --script "$1") || exit 1
+    out=$("$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$1") || exit 1
     echo "$out" | grep -q '"01:[1-5][0-9] / 04:00"' || { echo "the film did not resume past 01:10"; exit 1; }
     sizes=$(echo "$out" | grep -o '"[0-9]*\.[0-9][0-9]M"' | tr -d '"M')
     before=$(echo "$sizes" | head -n 1)
@@ -101,7 +101,7 @@ my_page)
 downloads)
     # Both queued episodes finish: rows in state 4.
     rm -rf e2e-downloads e2e-downloads.png
-    "$qiro" --real-clock --home e2e-downloads --script "$1" || exit 1
+    "$qiro" --real-clock --demo-no-ads --home e2e-downloads --script "$1" || exit 1
     command -v sqlite3 >/dev/null 2>&1 || exit 0
     db=e2e-downloads/Library/libQiroProtected/Qiro.sqlite
     done=$(sqlite3 "$db" "select count(*) from NQDownloadHistory where video_code = 1 and download_status = 4")

@@ -5,7 +5,7 @@
 qiro=$1
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
-"$qiro" --real-clock --home "$dir/data" --script "$2" >"$dir/dump" || exit 1
+"$qiro" --real-clock --demo-no-ads --home "$dir/data" --script "$2" >"$dir/dump" || exit 1
 times=$(grep -oE '[0-9]{2}:[0-9]{2} / [0-9]{2}:[0-9]{2}' "$dir/dump" | awk '{ split($1, t, ":"); print t[1] * 60 + t[2] }' |
     tr '\n' ' ')
 echo "time labels: $times"

@@ -38,6 +38,9 @@ public:
     virtual void NQPlayControlRefreshLout(const ui::Rect& /*rect*/) {}
     virtual void NQPlayControlScreenLocked(bool /*locked*/) {}
     virtual void NQPlayControlExit() {}
+    // The ad bars: skip the front ad; back from a player that has no container.
+    virtual void NQPlayControlSkipAd() {}
+    virtual void NQPlayControlBackClicked() {}
     virtual void NQPlayControlRetry() {}
     virtual void NQPlayControlPlayNextEpisode() {}
 

@@ -2,16 +2,24 @@
 
 #include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayerBackStep.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/MediaNotifications.h"
 #include "platform/media/MusicPlayerController.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
-#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "ui/NQButtonEx.h"
 
 namespace {
 
-constexpr double kCounterWidth = 96;
-constexpr double kButtonSize = 44;
+constexpr double kBackSize = 44;
+constexpr double kMuteSize = 34;
+constexpr double kCounterSize = 57;
+constexpr double kMuteLeft = 77 + 6 + kMuteSize; // from the right edge
+
+std::shared_ptr<media::MusicPlayerController> music() {
+    return media::MusicPlayerController::applicationMusicPlayer();
+}
 
 } // namespace
 
@@ -26,30 +34,29 @@ NQPlayControlFSAdTopView::NQPlayControlFSAdTopView(const ui::Rect& frame) : ui::
     setBackgroundColor(ui::Color::clearColor());
     setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
 
-    backButton_ = std::make_shared<ui::Button>(ui::Rect(0, 0, kButtonSize, kButtonSize));
-    backButton_->setImageForState(ui::Image::imageNamed("md_title_back.png"), ui::ControlStateNormal);
-    backButton_->setImageForState(ui::Image::imageNamed("md_title_back_click.png"), ui::ControlStateHighlighted);
-    addSubview(backButton_);
+    btnBack_ = NQButtonEx::
+        NQButtonExWithFrameAndTextAndNormalImageStrAndHighlightedImageStrAndSelectedImageStrAndDisabledImageStr(
+            ui::Rect(0, 0, kBackSize, kBackSize), "", "toolbar_back_normal.png", "toolbar_back_selected.png",
+            "toolbar_back_selected.png", "toolbar_back_normal.png");
+    btnBack_->setAutoresizingMask(ui::ViewAutoresizingFlexibleRightMargin | ui::ViewAutoresizingFlexibleTopMargin |
+                                  ui::ViewAutoresizingFlexibleBottomMargin);
+    addSubview(btnBack_);
 
-    counterView_ = std::make_shared<ui::View>(ui::Rect(width - kCounterWidth - 10, 7, kCounterWidth, 30));
-    counterView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin);
-    auto background = std::make_shared<ui::ImageView>(ui::Image::imageNamed("mp_advertise_counter_bg.png"));
-    background->setFrame(ui::Rect(0, 0, kCounterWidth, 30));
-    counterView_->addSubview(background);
-    counterLabel_ = std::make_shared<ui::Label>(ui::Rect(0, 0, kCounterWidth, 30));
-    counterLabel_->setBackgroundColor(ui::Color::clearColor());
-    counterLabel_->setTextColor(ui::Color::whiteColor());
-    counterLabel_->setFont(ui::Font::systemFont(15));
-    counterLabel_->setTextAlignment(ui::TextAlignment::Center);
-    counterView_->addSubview(counterLabel_);
-    counterView_->setHidden(true);
-    addSubview(counterView_);
+    // Left of the counter, which would otherwise cover it.
+    btnMute_ = std::make_shared<ui::Button>(ui::Rect(width - kMuteLeft, 10, kMuteSize, kMuteSize));
+    btnMute_->setBackgroundColor(ui::Color::blackColor().colorWithAlphaComponent(0.5));
+    btnMute_->setImageForState(ui::Image::imageNamed("mp_ad_voice.png"), ui::ControlStateNormal);
+    btnMute_->setImageForState(ui::Image::imageNamed("mp_ad_mute.png"), ui::ControlStateSelected);
+    btnMute_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleTopMargin |
+                                  ui::ViewAutoresizingFlexibleBottomMargin);
+    btnMute_->setHidden(true);
+    addSubview(btnMute_);
+}
 
-    muteButton_ = std::make_shared<ui::Button>(
-        ui::Rect(width - kCounterWidth - 10 - kButtonSize - 6, 0, kButtonSize, kButtonSize));
-    muteButton_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin);
-    addSubview(muteButton_);
-    showMuteState();
+NQPlayControlFSAdTopView::~NQPlayControlFSAdTopView() {
+    if (volumeObservation_) {
+        music()->endGeneratingPlaybackNotifications();
+    }
 }
 
 void NQPlayControlFSAdTopView::wire() {
@@ -57,52 +64,110 @@ void NQPlayControlFSAdTopView::wire() {
         std::static_pointer_cast<NQPlayControlFSAdTopView>(shared_from_this());
     auto act = [weak](void (NQPlayControlFSAdTopView::*method)()) {
         return [weak, method](ui::Control*, const ui::Event*) {
-            if (auto bar = weak.lock())
+            if (auto bar = weak.lock()) {
                 ((*bar).*method)();
+            }
         };
     };
-    backButton_->addTarget(this, act(&NQPlayControlFSAdTopView::backButtonClicked), ui::ControlEventTouchUpInside);
-    muteButton_->addTarget(this, act(&NQPlayControlFSAdTopView::muteButtonClicked), ui::ControlEventTouchUpInside);
+    btnBack_->addTarget(this, act(&NQPlayControlFSAdTopView::backButtonClicked), ui::ControlEventTouchUpInside);
+    btnMute_->addTarget(this, act(&NQPlayControlFSAdTopView::muteButtonClicked), ui::ControlEventTouchDown);
+
+    // The mute button follows the volume, the hardware keys' changes included, from now on.
+    music()->beginGeneratingPlaybackNotifications();
+    volumeObservation_ = ns::NotificationCenter::shared()->addObserver(
+        media::MusicPlayerControllerVolumeDidChangeNotification, nullptr, [weak](const ns::Notification&) {
+            if (auto bar = weak.lock()) {
+                bar->volumeDidChange(music()->volume());
+            }
+        });
+    ns::NotificationCenter::shared()->post(media::MusicPlayerControllerVolumeDidChangeNotification, nullptr);
 }
 
+// The back button always shows and the mute button only for an ad with sound: the player screen says which.
 void NQPlayControlFSAdTopView::updateBackBtnHidden(bool hidden) {
-    backButton_->setHidden(hidden);
+    btnBack_->setHidden(hidden);
 }
 
 void NQPlayControlFSAdTopView::updateMuteBtnHidden(bool hidden) {
-    muteButton_->setHidden(hidden);
+    btnMute_->setHidden(hidden);
 }
 
 void NQPlayControlFSAdTopView::updateCounterHidden(bool hidden, int seconds) {
-    counterView_->setHidden(hidden);
-    counterLabel_->setText(std::to_string(seconds < 0 ? 0 : seconds) + "秒");
+    updateCounterHidden(hidden);
+    updateAdCounter(seconds);
+}
+
+void NQPlayControlFSAdTopView::updateCounterHidden(bool hidden) {
+    if (!hidden) {
+        prepareCounter();
+    }
+    if (btnCounter_) {
+        btnCounter_->setHidden(hidden);
+    }
+}
+
+void NQPlayControlFSAdTopView::updateAdCounter(int seconds) {
+    prepareCounter();
+    if (seconds <= 0) {
+        btnCounter_->setHidden(true);
+    }
+    const bool floating = floating_ && floating_();
+    btnCounter_->setTitleForState(floating ? "广告" + std::to_string(seconds) + "秒" : std::to_string(seconds),
+                                  ui::ControlStateNormal);
+}
+
+void NQPlayControlFSAdTopView::prepareCounter() {
+    const double width = frame().size.width;
+    if (!btnCounter_) {
+        btnCounter_ = std::make_shared<ui::Button>(ui::Rect(width - 77, 8, kCounterSize, kCounterSize));
+        btnCounter_->setBackgroundImageForState(ui::Image::imageNamed("mp_advertise_counter_bg.png"),
+                                                ui::ControlStateNormal);
+        btnCounter_->titleLabel()->setFont(ui::Font::systemFont(18));
+        btnCounter_->setTitleColorForState(ui::Color::rgb255(159, 7, 7), ui::ControlStateNormal);
+        btnCounter_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin);
+        btnCounter_->setHidden(true);
+        addSubview(btnCounter_);
+    }
+    btnCounter_->setFrame(ui::Rect(width - 77, 8, kCounterSize, kCounterSize));
 }
 
 void NQPlayControlFSAdTopView::backButtonClicked() {
-    playerBackFromFullScreen(initialStyle_, playControlDelegate(), true);
+    const std::optional<int> initial = initialStyle_ ? initialStyle_() : std::nullopt;
+    if (!initial) {
+        if (auto d = playControlDelegate()) {
+            d->NQPlayControlBackClicked();
+        }
+        return;
+    }
+    playerBackFromFullScreen([style = *initial] { return style; }, playControlDelegate(), false);
 }
 
 void NQPlayControlFSAdTopView::muteButtonClicked() {
-    auto music = media::MusicPlayerController::applicationMusicPlayer();
-    if (muted_) {
-        restoreVolume();
-        return;
+    auto player = music();
+    if (!btnMute_->isSelected()) {
+        volume_ = player->volume();
     }
-    volumeBeforeMute_ = music->volume();
-    muted_ = true;
-    music->setVolume(0);
-    showMuteState();
+    btnMute_->setSelected(!btnMute_->isSelected());
+    player->setVolume(btnMute_->isSelected() ? 0 : volume_);
 }
 
 void NQPlayControlFSAdTopView::restoreVolume() {
-    if (!muted_)
-        return;
-    muted_ = false;
-    media::MusicPlayerController::applicationMusicPlayer()->setVolume(volumeBeforeMute_);
-    showMuteState();
+    auto player = music();
+    if (btnMute_->isSelected() && player->volume() <= 0) {
+        // The ads are over: the sound comes back, the button is left for the next ad.
+        restoring_ = true;
+        player->setVolume(volume_);
+        restoring_ = false;
+    }
 }
 
-void NQPlayControlFSAdTopView::showMuteState() {
-    muteButton_->setImageForState(ui::Image::imageNamed(muted_ ? "mp_volume0.png" : "mp_volume3.png"),
-                                  ui::ControlStateNormal);
+void NQPlayControlFSAdTopView::volumeDidChange(double volume) {
+    if (restoring_) {
+        return;
+    }
+    btnMute_->setSelected(volume <= 0);
+}
+
+bool NQPlayControlFSAdTopView::isMuted() const {
+    return btnMute_->isSelected();
 }

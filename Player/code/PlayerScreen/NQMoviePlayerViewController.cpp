@@ -12,6 +12,7 @@
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
+#include "Player/code/PlayerControls/NQPlayControlFSAdBottomView.h"
 #include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
 #include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
@@ -266,6 +267,7 @@ void NQMoviePlayerViewController::reset() {
     viewHSBottomPlayControl_.reset();
     viewCenterPlayControl_.reset();
     viewAdTopPlayControl_.reset();
+    viewAdBottomPlayControl_.reset();
     viewTopPlayControl_.reset();
     viewBehindPlayControl_.reset();
     forgetEpisodePane();
@@ -297,8 +299,13 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::NQPlayControlViewViewForL
     }
     if (slot == kSlotBottom) {
         makeControlViews();
-        if (isFrontAdOn() || hasPlayerFlag(kIsPauseVia3G))
+        if (isFrontAdOn()) {
+            loadPlayControlAdBottomView();
+            return viewAdBottomPlayControl_;
+        }
+        if (hasPlayerFlag(kIsPauseVia3G)) {
             return nullptr;
+        }
         if (playerStyle_ != 0)
             return viewBottomPlayControl_;
         return viewHSBottomPlayControl_;

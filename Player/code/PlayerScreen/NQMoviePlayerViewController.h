@@ -53,6 +53,7 @@ class NQPlayControlCenterView;
 class NQPlayControlHSBottomView;
 class NQMoviePlayerManager;
 class NQAdView;
+class NQPlayControlFSAdBottomView;
 class NQPlayControlFSAdTopView;
 class NQPlayControlView;
 class NQPlayLoadingView;
@@ -245,6 +246,9 @@ public:
 
     // --- Ads in the player ---
     void loadPlayControlAdTopView();
+    // The skip bar, its button shown when the current front ad may be skipped.
+    void loadPlayControlAdBottomView();
+    void NQPlayControlSkipAd() override;
     void updateAdCombineCounter();
     void addPinAdPlayStatistics();
     void adMovieFrontPauseNotification();
@@ -258,6 +262,9 @@ public:
     const std::shared_ptr<NQAdView>& viewAdFront() const { return viewAdFront_; }
     const std::shared_ptr<NQAdView>& viewAdPause() const { return viewAdPause_; }
     const std::shared_ptr<NQPlayControlFSAdTopView>& viewAdTopPlayControl() const { return viewAdTopPlayControl_; }
+    const std::shared_ptr<NQPlayControlFSAdBottomView>& viewAdBottomPlayControl() const {
+        return viewAdBottomPlayControl_;
+    }
 
     // --- Interruptions, background and audio ---
     void applicationWillResignActive();
@@ -458,6 +465,8 @@ private:
     void updatePinAdsOnTick();
     bool handleAdTap();
     void checkFrontAdOnAppear();
+    // Ends the front ad at once (merged ads give way to the plain stream) with the merged ads' status.
+    void dropFrontAd(int pinStatus);
     void showPauseAd(const std::shared_ptr<NQAdView>& view);
     void startFilmAfterAds(bool afterMergedAds);
     // Interruptions: the steps of the first bit set and the last bit cleared; the observers of the constructor.
@@ -531,6 +540,7 @@ private:
     std::shared_ptr<NQAdView> viewAdFront_;
     std::shared_ptr<NQAdView> viewAdPause_;
     std::shared_ptr<NQPlayControlFSAdTopView> viewAdTopPlayControl_;
+    std::shared_ptr<NQPlayControlFSAdBottomView> viewAdBottomPlayControl_;
     ns::Subscription adFrontPauseObserver_;
     std::vector<ns::Subscription> interruptionObservers_;
     ns::Subscription proximityObserver_;

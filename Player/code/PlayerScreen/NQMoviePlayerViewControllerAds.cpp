@@ -9,6 +9,7 @@
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
+#include "Player/code/PlayerControls/NQPlayControlFSAdBottomView.h"
 #include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
@@ -46,8 +47,16 @@ void NQMoviePlayerViewController::loadPlayControlAdTopView() {
         viewAdTopPlayControl_ = NQPlayControlFSAdTopView::create(
             ui::Rect(0, 0, playerscreen::screenH(), NQPlayControlFSAdTopView::kBarHeight));
         viewAdTopPlayControl_->setPlayControlDelegate(ns::weakSelf<NQPlayControlDelegate>(this));
-        viewAdTopPlayControl_->setInitialPlayerStyleLookup(
-            [] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
+        viewAdTopPlayControl_->setInitialPlayerStyleLookup([]() -> std::optional<int> {
+            if (!NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted()) {
+                return std::nullopt;
+            }
+            return NQPopMoviePlayerView::getInitialPlayerStyle();
+        });
+        viewAdTopPlayControl_->setFloatingLookup([] {
+            auto container = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted();
+            return container && container->isFloating();
+        });
     }
     viewAdTopPlayControl_->updateBackBtnHidden(playerStyle_ != 1);
     auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
@@ -58,7 +67,32 @@ void NQMoviePlayerViewController::loadPlayControlAdTopView() {
     viewAdTopPlayControl_->updateMuteBtnHidden(muteHidden);
 }
 
+void NQMoviePlayerViewController::loadPlayControlAdBottomView() {
+    if (!viewAdBottomPlayControl_) {
+        viewAdBottomPlayControl_ = NQPlayControlFSAdBottomView::create(
+            ui::Rect(0, 0, playerscreen::screenH(), NQPlayControlFSAdBottomView::kBarHeight));
+        viewAdBottomPlayControl_->setPlayControlDelegate(ns::weakSelf<NQPlayControlDelegate>(this));
+    }
+    auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
+    const bool allowed = front && front->adData() && front->adData()->isSkipAllowed();
+    viewAdBottomPlayControl_->updateSkipAdBtnHidden(!allowed || isFloating_);
+}
+
+void NQMoviePlayerViewController::NQPlayControlSkipAd() {
+    if (!isFrontAdOn()) {
+        return;
+    }
+    auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
+    if (!front || !front->adData() || !front->adData()->isSkipAllowed()) {
+        return;
+    }
+    dropFrontAd(3);
+}
+
 void NQMoviePlayerViewController::updateAdCombineCounter() {
+    if (viewAdBottomPlayControl_ && isFrontAdOn()) {
+        loadPlayControlAdBottomView(); // the chain's next ad may not be skipped
+    }
     if (!moviePlayer_ || !viewAdTopPlayControl_)
         return;
     const double adLength = moviePlayer_->adduration();
@@ -240,10 +274,14 @@ void NQMoviePlayerViewController::checkFrontAdOnAppear() {
             adManager()->playADWithType(kFrontAdType);
         return;
     }
+    dropFrontAd(2);
+}
+
+void NQMoviePlayerViewController::dropFrontAd(int pinStatus) {
     if (adFrontPlayFlag_.pin) {
         // The merged stream goes; the process hands over the plain one.
         adFrontPlayFlag_.pin = false;
-        adFrontPlayFlag_.pinAdStaus = 2;
+        adFrontPlayFlag_.pinAdStaus = pinStatus;
         adFrontPauseObserver_.reset();
         stopPlayTimers();
         releaseFacade();

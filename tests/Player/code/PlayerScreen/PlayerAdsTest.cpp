@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -12,6 +17,7 @@
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
+#include "Player/code/PlayerControls/NQPlayControlFSAdBottomView.h"
 #include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
 #include "Player/code/PlayerControls/NQPlayerToolBar.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
@@ -30,6 +36,7 @@
 #include "service/ImageCacheManager.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "tests/advertising/AdServerOnLoopback.h"
+#include "ui/NQButtonEx.h"
 
 namespace {
 
@@ -46,8 +53,9 @@ struct AdSupply {
     }
     void front(std::vector<adtest::Ad> ads) { server.setAds(adtest::AdServerOnLoopback::kFront, std::move(ads)); }
     ~AdSupply() {
-        for (int type : {1, 2})
+        for (int type : {1, 2}) {
             NQAdvertiseManager::sharedManager()->removeAdWithType(type);
+        }
     }
 };
 
@@ -131,9 +139,10 @@ TEST_F(PlayerAdsTest, MergedFrontAdsCountDownAndTheFilmStartsAtZero) {
     EXPECT_FALSE(slotted(player->viewBottomPlayControl()));
     EXPECT_FALSE(slotted(player->viewCenterPlayControl()));
     EXPECT_FALSE(player->NQPlayControlControlHideSupported()); // the ad bar stays up
-    EXPECT_FALSE(bar->counterView()->isHidden());
-    EXPECT_EQ(bar->counterLabel()->text(), "1秒"); // the ads before the brand ad
-    EXPECT_FALSE(bar->muteButton()->isHidden());   // a video ad that is no brand ad
+    ASSERT_TRUE(bar->counterButton());
+    EXPECT_FALSE(bar->counterButton()->isHidden());
+    EXPECT_EQ(bar->counterButton()->currentTitle(), "1"); // the ads before the brand ad
+    EXPECT_FALSE(bar->muteButton()->isHidden());          // a video ad that is no brand ad
     EXPECT_TRUE(bar->backButton()->isHidden() == (player->playerStyle() != 1));
     auto front = player->viewAdFront();
     ASSERT_TRUE(front && front->adData());
@@ -145,7 +154,7 @@ TEST_F(PlayerAdsTest, MergedFrontAdsCountDownAndTheFilmStartsAtZero) {
     tick(); // inside the first ad
     EXPECT_TRUE(player->adFrontPlayFlag().pin);
     EXPECT_EQ(player->adFrontPlayFlag().pinAdStaus, 3);
-    EXPECT_FALSE(bar->counterView()->isHidden());
+    EXPECT_FALSE(bar->counterButton()->isHidden());
     tap(player);
     ASSERT_EQ(opener->opened.size(), 1u);
     EXPECT_TRUE(ns::hasPrefix(opener->opened[0], "http://ads.test/a1")) << opener->opened[0];
@@ -209,11 +218,11 @@ TEST_F(PlayerAdsTest, TheAdBarAsMergedAdsStart) {
          {{"http://ads.test/a.mp4", 1}, {"http://ads.test/b.mp4", 1, true}},
          1,
          false,
-         "1秒",
+         "1",
          false},
         // A brand ad alone still counts itself (only a brand ad closing a longer chain is left out).
-        {"a brand ad alone", {{"http://ads.test/b.mp4", 2, true}}, 1, true, "2秒", true},
-        {"a picture", {{"http://ads.test/i.png", 2}}, 3, false, "2秒", true},
+        {"a brand ad alone", {{"http://ads.test/b.mp4", 2, true}}, 1, true, "2", true},
+        {"a picture", {{"http://ads.test/i.png", 2}}, 3, false, "2", true},
     };
     media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
     NQPopMoviePlayerView::sharedPopMoviePlayer();
@@ -235,8 +244,9 @@ TEST_F(PlayerAdsTest, TheAdBarAsMergedAdsStart) {
                     false));
         auto bar = player->viewAdTopPlayControl();
         ASSERT_TRUE(bar);
-        EXPECT_EQ(bar->counterView()->isHidden(), c.counterHidden);
-        EXPECT_EQ(bar->counterLabel()->text(), c.counter);
+        ASSERT_TRUE(bar->counterButton());
+        EXPECT_EQ(bar->counterButton()->isHidden(), c.counterHidden);
+        EXPECT_EQ(bar->counterButton()->currentTitle(), c.counter);
         EXPECT_EQ(bar->muteButton()->isHidden(), c.muteHidden);
         player->updateFloating(true);
         player->loadPlayControlAdTopView();
@@ -265,7 +275,8 @@ TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsCom
     EXPECT_FALSE(slotted(player->viewBottomPlayControl()));
     EXPECT_FALSE(slotted(player->viewCenterPlayControl()));
     EXPECT_TRUE(player->viewAdTopPlayControl()->muteButton()->isHidden()); // a picture has no sound
-    EXPECT_TRUE(player->viewAdTopPlayControl()->counterView()->isHidden());
+    const auto counter = player->viewAdTopPlayControl()->counterButton();
+    EXPECT_TRUE(!counter || counter->isHidden()); // the ad view counts itself
     tap(player);
     ASSERT_EQ(opener->opened.size(), 1u);
     EXPECT_TRUE(ns::hasPrefix(opener->opened[0], "http://ads.test/s1")) << opener->opened[0];
@@ -364,6 +375,97 @@ TEST_F(PlayerAdsTest, AMemberReturningSeesNoMoreOfTheFrontAd) {
         ns::RunLoop::main().runUntilIdle();
     }
     SettingManager::setUserCenterUserInfo(ns::Value());
+}
+
+// The skip bar lies under a front ad; its button shows for an ad whose answer lets it be skipped, and a touch
+// ends the whole chain at once: the film plays without the next ad. An ad that may not be skipped hides it
+// and ignores the command.
+TEST_F(PlayerAdsTest, ASkippableFrontAdEndsWithTheSkipButton) {
+    merge(false);
+    for (bool skippable : {false, true}) {
+        SCOPED_TRACE(skippable ? "skippable" : "not skippable");
+        supply.front({{service.url("/posters/k1.png?w=64&h=36"), 5, false, "", "31", skippable},
+                      {service.url("/ads/two.mp4"), 5, false, "", "32"}});
+        auto player = play("0.25");
+        ASSERT_TRUE(waitFor([&] { return player->adFrontPlayFlag().normal; }));
+        auto bar = player->viewAdBottomPlayControl();
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(player->viewPlayControl()->viewBottom(), bar);
+        EXPECT_EQ(bar->skipButton()->isHidden(), !skippable);
+        bar->skipButton()->sendActionsForControlEvents(ui::ControlEventTouchDown);
+        if (!skippable) {
+            EXPECT_TRUE(player->adFrontPlayFlag().normal);
+            NQPopMoviePlayerView::dismiss(false);
+            ns::RunLoop::main().runUntilIdle();
+            continue;
+        }
+        EXPECT_FALSE(player->adFrontPlayFlag().normal);
+        ASSERT_TRUE(waitFor([&] { return player->moviePlayer() != nullptr; }));
+        EXPECT_FALSE(player->adFrontPlayFlag().normal); // the second ad never came
+        EXPECT_TRUE(slotted(player->viewBottomPlayControl()));
+        EXPECT_FALSE(bar->superview());
+        EXPECT_EQ(supply.server.hitsOf("impression:32"), 0);
+    }
+}
+
+// A logged-in member's play asks the ad server for nothing and starts with the film.
+TEST_F(PlayerAdsTest, AMemberSeesNoAds) {
+    merge(false);
+    supply.front({{service.url("/posters/v1.png?w=64&h=36"), 5}});
+    SettingManager::setUserCenterUserInfo(ns::Value::dictionaryOf({{"uid", "7"}, {"isvip", "1"}}));
+    auto player = play("0.25");
+    ASSERT_TRUE(
+        waitFor([&] { return player->moviePlayer() && player->playStatisticsInfo().resourceLoadFinishTime > 0; }));
+    EXPECT_FALSE(player->viewAdFront());
+    EXPECT_EQ(player->playStatisticsInfo().isFrontAdExisted, 0);
+    EXPECT_EQ(player->moviePlayer()->adduration(), 0);
+    EXPECT_EQ(supply.server.requests(), 0);
+    SettingManager::setUserCenterUserInfo(ns::Value());
+}
+
+// An ad server that takes the connection and never answers holds the film back by the ad request's 10 s
+// time-out at most, and one that refuses it not at all: the film's first frame comes within that time of the
+// play's start on the loop's clock.
+TEST_F(PlayerAdsTest, ADeadAdServerDelaysTheFilmByTheTimeOutAtMost) {
+    constexpr double kTimeOut = 10;
+    merge(false);
+    for (bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "silent" : "refusing");
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        if (listening) {
+            ASSERT_EQ(::listen(fd, 8), 0); // the kernel takes the connection; nobody reads it
+        } else {
+            ::close(fd);
+        }
+        const std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/zot/";
+        VHMDebugManager::setServers({dead, dead, dead + "va/", dead + "va/", "http://cdn."});
+
+        const double start = ns::clock().now();
+        auto player = play("0.25");
+        auto framed = [&] { return player->moviePlayer() && player->playStatisticsInfo().resourceLoadFinishTime > 0; };
+        // The loop's clock moves a second at a time while the film is awaited; a refusal needs no time at all.
+        for (int second = 0; listening && second <= kTimeOut + 2 && !framed(); ++second) {
+            waitFor(framed, 1.0);
+            if (!framed()) {
+                tick();
+            }
+        }
+        ASSERT_TRUE(waitFor(framed));
+        EXPECT_FALSE(player->adFrontPlayFlag().normal);
+        EXPECT_LE(player->playStatisticsInfo().resourceLoadFinishTime - start, listening ? kTimeOut + 1 : 0);
+        NQPopMoviePlayerView::dismiss(false);
+        ns::RunLoop::main().runUntilIdle();
+        if (listening) {
+            ::close(fd);
+        }
+    }
 }
 
 } // namespace

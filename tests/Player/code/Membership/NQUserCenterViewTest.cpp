@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Player/code/Account/NQRegisterViewController.h"
+#include "Player/code/Account/NQThirdPartyLoginViewController.h"
 #include "Player/code/Account/UserInfo.h"
 #include "Player/code/AppShell/Base/NQAlertMsgManager.h"
 #include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
@@ -89,7 +91,7 @@ protected:
         return std::dynamic_pointer_cast<NQUserCenterOrderCell>(
             panel.tableViewCellForRowAtIndexPath(panel.orderTableView().get(), {0, index}));
     }
-    void press(NQUIButton& button) { button.sendActionsForControlEvents(ui::ControlEventTouchUpInside); }
+    void press(ui::Button& button) { button.sendActionsForControlEvents(ui::ControlEventTouchUpInside); }
     // The account section's fields exist once its tables drew their rows.
     void drawTables(NQUserCenterView& panel) {
         for (const auto& table : {panel.bindTableView(), panel.editTableView()}) {
@@ -284,6 +286,49 @@ TEST_F(UserCentreTest, RecordsAnsweredAfterTheUserLeftTheSectionShowNothingOverT
     EXPECT_TRUE(panel->orderTableView()->isHidden());
     EXPECT_TRUE(panel->tipLabel()->isHidden());
     EXPECT_EQ(host->open, 0);
+}
+
+TEST_F(UserCentreTest, RegistrationAndTheExternalAccountsOpenTheirPagesAndTheirLoginOpensTheAccount) {
+    auto panel = hosted();
+    press(*panel->registerButton());
+    ASSERT_TRUE(panel->loginView());
+    EXPECT_TRUE(std::dynamic_pointer_cast<NQRegisterViewController>(
+        panel->loginView()->navController()->viewControllers().front()));
+    panel->loginView()->close(false);
+    press(*panel->sinaWeiboButton());
+    ASSERT_TRUE(panel->thirdpartyLoginNavView());
+    auto weibo = std::dynamic_pointer_cast<NQThirdPartyLoginViewController>(
+        panel->thirdpartyLoginNavView()->navController()->viewControllers().front());
+    ASSERT_TRUE(weibo);
+    EXPECT_EQ(weibo->loginType(), NQThirdPartyLoginViewController::kSinaWeibo);
+
+    // The callback page's answer: the member's record and a token the service issued. A password of an
+    // earlier login is dropped.
+    logIn(demo::AccountRoutes::kMemberMobile, demo::AccountRoutes::kMemberPassword);
+    const ns::Value answer = ns::Value::dictionaryOf({{"status", "1"},
+                                                      {"bean", SettingManager::userCenterUserInfo()},
+                                                      {"sso_tk", SettingManager::userCenterTVToken()}});
+    ASSERT_TRUE(SettingManager::userCenterPassword().has_value());
+    panel->loginSuccessed(answer);
+    EXPECT_FALSE(SettingManager::userCenterPassword().has_value());
+    EXPECT_TRUE(panel->unloginView()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return !panel->userInfoView()->isHidden(); }));
+    EXPECT_EQ(panel->userNameLabel()->text(), "悦映达人");
+}
+
+TEST_F(UserCentreTest, TheKeyboardShortensTheAccountSectionWhileAnEditedFieldHasIt) {
+    logIn(demo::AccountRoutes::kPlainUserMobile, demo::AccountRoutes::kPlainUserPassword);
+    auto panel = hosted();
+    ASSERT_TRUE(waitFor([&] { return panel->userInfo() != nullptr; }));
+    drawTables(*panel);
+    press(*panel->editButton());
+    ASSERT_TRUE(panel->editingPwdConfirm()->becomeFirstResponder());
+    // 669 - 81 - (352 - 55): the keyboard's landscape height less the bottom bar it covers anyway.
+    clock.advance(1);
+    EXPECT_DOUBLE_EQ(panel->userInfoView()->frame().height(), 291);
+    EXPECT_EQ(panel->currentEditingUserInfo(), 3);
+    panel->editingPwdConfirm()->resignFirstResponder();
+    EXPECT_DOUBLE_EQ(panel->userInfoView()->frame().height(), 669 - 81);
 }
 
 TEST_F(UserCentreTest, EditsAreCheckedLocallyAndAChangedNumberIsSentAndShown) {

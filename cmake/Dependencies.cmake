@@ -13,7 +13,8 @@ find_package(LibXml2 REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample libswscale libavdevice)
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample libswscale)
+pkg_check_modules(AVDEVICE REQUIRED IMPORTED_TARGET libavdevice)
 pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES2 REQUIRED IMPORTED_TARGET glesv2)
@@ -21,3 +22,25 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+# qiro_soname(OUT LIBRARY): the name the loader opens LIBRARY by (its DT_SONAME).
+function(qiro_soname out library)
+    execute_process(COMMAND "${CMAKE_OBJDUMP}" -p "${library}" OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+    if(failed OR NOT dump MATCHES "SONAME +([^ \n]+)")
+        message(FATAL_ERROR "cannot read the soname of ${library}")
+    endif()
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# libmpv and libavdevice (with libavfilter) bring about seventy libraries of their own that nothing on screen at
+# start needs: the media layer opens them at their first call (platform/media/DeferredLibraries.cpp), so only
+# their headers are used here.
+list(FILTER MPV_LINK_LIBRARIES INCLUDE REGEX "libmpv[.]so")
+list(FILTER AVDEVICE_LINK_LIBRARIES INCLUDE REGEX "libavdevice[.]so")
+qiro_soname(QIRO_MPV_SONAME "${MPV_LINK_LIBRARIES}")
+qiro_soname(QIRO_AVDEVICE_SONAME "${AVDEVICE_LINK_LIBRARIES}")
+add_library(qiro_deferred_library_headers INTERFACE)
+target_include_directories(qiro_deferred_library_headers INTERFACE ${MPV_INCLUDE_DIRS} ${AVDEVICE_INCLUDE_DIRS})
+target_compile_definitions(qiro_deferred_library_headers INTERFACE QIRO_MPV_SONAME="${QIRO_MPV_SONAME}"
+    QIRO_AVDEVICE_SONAME="${QIRO_AVDEVICE_SONAME}")
+target_link_libraries(qiro_deferred_library_headers INTERFACE ${CMAKE_DL_LIBS})

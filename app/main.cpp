@@ -31,6 +31,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
+#include "platform/media/DeferredLibraries.h"
 #include "platform/media/LibraryLogs.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/network/ImageDownloader.h"
@@ -116,6 +117,7 @@ int runHeadless(const std::string& scriptPath, bool realClock, bool demoPage) {
     auto app = ui::Application::shared();
     app->setDelegate(makeDelegate(demoPage));
     host.launch();
+    media::preloadPlayerLibrary();
     int status = host.runScript(*script, std::cout, std::cerr, name);
     host.terminate();
     std::cout.flush();
@@ -149,7 +151,11 @@ int runWindow(bool demoPage, double scale) {
     }
     auto app = ui::Application::shared();
     app->setDelegate(makeDelegate(demoPage));
-    launcher.launch();
+    // The first frame shows the tab bar as the launch laid it out; the home page's answers and pictures follow
+    // under the window's loop rather than before anything is on screen.
+    launcher.launch({}, false);
+    window.present(true);
+    media::preloadPlayerLibrary();
     int status = window.run();
     launcher.terminate();
     return status;

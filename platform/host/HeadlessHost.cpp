@@ -30,9 +30,11 @@ HeadlessHost::~HeadlessHost() {
         ns::RunLoop::main().setClock(previous_);
 }
 
-bool HeadlessHost::launch(const ns::Value& options) {
+bool HeadlessHost::launch(const ns::Value& options, bool settle) {
     bool answer = ui::Application::shared()->launch(options);
-    elapse(0);
+    if (settle) {
+        elapse(0);
+    }
     return answer;
 }
 

@@ -37,8 +37,9 @@ public:
 
     ClockMode clockMode() const { return mode_; }
 
-    // Launches the shared application (did finish launching, did become active) and settles the loop.
-    bool launch(const ns::Value& options = {});
+    // Launches the shared application (did finish launching, did become active) and, with settle, runs the loop
+    // until nothing is ready (the work the launch posted, and whatever answers arrive meanwhile).
+    bool launch(const ns::Value& options = {}, bool settle = true);
     // Will resign active, did enter background, will terminate; the loop settles.
     void terminate();
 

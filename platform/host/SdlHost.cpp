@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/foundation/Bundle.h"
@@ -39,6 +40,7 @@ struct SdlHost::Impl {
     double forcedScale = 0;         // --scale; 0 fits the stage to the window
     StageFit stage;                 // where the stage sits in the drawable, for drawing and for input
     bool wholeUpload = true;        // the texture holds nothing yet, or may have lost what it held
+    bool presented = false;         // a frame reached the window
 
     ~Impl() {
         if (texture)
@@ -312,6 +314,10 @@ struct SdlHost::Impl {
         SDL_RenderClear(sdlRenderer);
         SDL_RenderCopy(sdlRenderer, texture, nullptr, &dest);
         SDL_RenderPresent(sdlRenderer);
+        if (!presented) {
+            presented = true;
+            ns::log::info("the first frame is on screen"); // the start's end, as the cold-start benchmark times it
+        }
         return true;
     }
 };
@@ -368,6 +374,22 @@ void setIcon(SDL_Window* window) {
     cairo_surface_destroy(image);
 }
 
+// Without a GPU render node, GL is Mesa's processor rasteriser, whose start alone held the first frame back a
+// quarter of a second; SDL's software renderer does the same work (upload, scale, present) without it. A render
+// driver the user names is left to SDL.
+bool drawsOnTheProcessor() {
+    if (const char* driver = std::getenv("SDL_RENDER_DRIVER"); driver && *driver) {
+        return false;
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().starts_with("renderD")) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // 2, 1.5, 0.25: a scale as the user typed it.
 std::string shortNumber(double value) {
     char text[32];
@@ -420,7 +442,12 @@ bool SdlHost::open(std::string* error) {
     }
     setIcon(impl_->window);
     SDL_ShowWindow(impl_->window);
-    impl_->sdlRenderer = SDL_CreateRenderer(impl_->window, -1, 0);
+    if (drawsOnTheProcessor()) {
+        // The window's own frame buffer: SDL would otherwise put a GL texture behind the software renderer too.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        impl_->sdlRenderer = SDL_CreateRenderer(impl_->window, -1, 0);
+    }
     if (!impl_->sdlRenderer)
         impl_->sdlRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
     if (impl_->sdlRenderer)

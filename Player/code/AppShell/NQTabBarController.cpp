@@ -180,9 +180,9 @@ void NQTabBarController::viewWillAppear(bool animated) {
 
 void NQTabBarController::viewDidAppear(bool animated) {
     ui::TabBarController::viewDidAppear(animated);
-    // The panel is never left open when the root view comes on screen.
-    if (moreContainer_) {
-        moreContainer_->show(false);
+    // The panel is never left open when the root view comes on screen. A closed one is left alone: showing it
+    // only to fade it out flashed it over the first frames of every launch.
+    if (moreContainer_ && moreContainer_->superview()) {
         moreContainer_->close(true);
     }
 }

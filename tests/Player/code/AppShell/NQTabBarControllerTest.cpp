@@ -204,6 +204,20 @@ TEST_F(TabBarTest, ChannelJumpsFindTheirButtonOrChangeNothing) {
     EXPECT_EQ(shownTitle(), "汽车");
 }
 
+TEST_F(TabBarTest, TheRootViewComingOnScreenClosesAnOpenPanelAndNeverShowsAClosedOne) {
+    rebuildWith(nullptr); // the 18 defaults: a panel exists
+    harness.clock.advance(1);
+    ASSERT_FALSE(tabBar->moreContainer()->superview());
+    tabBar->viewDidAppear(false);
+    EXPECT_FALSE(tabBar->moreContainer()->superview()); // not even while a fade would run
+
+    tabBar->buttonAction(bar(110).get());
+    ASSERT_TRUE(tabBar->moreContainer()->superview());
+    tabBar->viewDidAppear(false);
+    harness.clock.advance(1);
+    EXPECT_FALSE(tabBar->moreContainer()->superview());
+}
+
 TEST_F(TabBarTest, HidingTheBarMovesItBelowThePage) {
     QiroZazeClientAppDelegate::hideTabBar(true);
     EXPECT_EQ(tabBar->tabBackground()->alpha(), 0);

@@ -214,6 +214,15 @@ search)
     test "$(pixel e2e-search_star_category.png 130 101)" = 'srgba(0,160,233,1)' || exit 1
     test "$(pixel e2e-search_star_category.png 50 101)" != 'srgba(0,160,233,1)'
     ;;
+ads)
+    # The front ad with its skip bar, the pause ad, the detail's banner and the live front ad, each in its dump.
+    fresh_home
+    out=$("$qiro" --real-clock --home "$home/data" --script "$1") || exit 1
+    for view in 'NQAdViewMovieFront' 'NQPlayControlFSAdBottomView' 'NQAdViewMoviePause' 'NQAdViewDetailBanner' \
+        'NQAdViewLivingFront'; do
+        printf '%s\n' "$out" | grep -q "$view" || { echo "no $view in the dumps"; exit 1; }
+    done
+    ;;
 vip_preview)
     # SCRIPT_VOUCHER SCRIPT_MEMBER, each from a fresh data folder with 3-second previews. The voucher's film stood
     # at the preview's end on the card and, once the voucher was spent, never went back before it and moved on;

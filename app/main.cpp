@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +118,8 @@ int runHeadless(const std::string& scriptPath, bool realClock, bool demoPage) {
     auto app = ui::Application::shared();
     app->setDelegate(makeDelegate(demoPage));
     host.launch();
-    media::preloadPlayerLibrary();
+    // The script's first snapshot is the first frame here; the player's library waits until it is drawn.
+    media::preloadPlayerLibrary(std::chrono::seconds(1));
     int status = host.runScript(*script, std::cout, std::cerr, name);
     host.terminate();
     std::cout.flush();

@@ -53,8 +53,11 @@ template <typename R> R unavailable() {
 
 } // namespace
 
-void preloadPlayerLibrary() {
-    std::thread([] { mpvLibrary(); }).detach();
+void preloadPlayerLibrary(std::chrono::milliseconds delay) {
+    std::thread([delay] {
+        std::this_thread::sleep_for(delay);
+        mpvLibrary();
+    }).detach();
 }
 
 } // namespace media

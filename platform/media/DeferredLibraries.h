@@ -8,10 +8,13 @@
 //
 // Threads: any; the library is opened once.
 
+#include <chrono>
+
 namespace media {
 
-// Opens the player's library on a thread of its own, so the first play does not wait for it. Call once the
-// first frame is up.
-void preloadPlayerLibrary();
+// Opens the player's library on a thread of its own after the delay, so the first play does not wait for it.
+// Call once the first frame is up (or, with a delay, when it is about to be drawn): loading it takes the
+// loader's lock and a core.
+void preloadPlayerLibrary(std::chrono::milliseconds delay = {});
 
 } // namespace media

@@ -56,6 +56,10 @@ void NQMoviePlayerManager::setSoftwarePlayerMaker(SoftwarePlayerMaker maker) {
     softwarePlayerMaker() = std::move(maker);
 }
 
+void NQMoviePlayerManager::prepareForPlay() {
+    media::MoviePlayerController::prepareCore();
+}
+
 std::shared_ptr<NQMoviePlayerManager> NQMoviePlayerManager::create(const std::string& contentURL, int mediaSourceType,
                                                                    int movieSourceType, double adDuration) {
     if (mediaSourceType != kPlayerTypeSystem && mediaSourceType != kPlayerTypeSoftware) {

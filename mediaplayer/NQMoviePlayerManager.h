@@ -72,6 +72,9 @@ public:
     // available and creation answers null. Main thread.
     using SoftwarePlayerMaker = std::function<std::shared_ptr<SoftwarePlayer>(const std::string& filePath)>;
     static void setSoftwarePlayerMaker(SoftwarePlayerMaker maker);
+    // A play is being resolved: the system player's engine is made meanwhile, off the main thread, for the
+    // facade that will play it. Main thread.
+    static void prepareForPlay();
 
     // initWithContentURL:andMediaSourceType:andMPMovieSourceType:andAdDuration:. mediaSourceType is the player
     // type (0 system, 1 software); movieSourceType the system player's source type (1 file, 2 stream); a

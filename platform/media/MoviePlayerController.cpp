@@ -4,13 +4,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/MediaNotifications.h"
 #include "platform/media/MpvHandle.h"
 #include "platform/media/MusicPlayerController.h"
@@ -31,6 +35,58 @@ std::mutex& optionsMutex() {
 detail::MpvOptions& optionsSlot() {
     static detail::MpvOptions options;
     return options;
+}
+
+// A core made ahead of its player (prepareCore), with the options it was made with. Main thread only.
+struct SpareCore {
+    struct Made {
+        std::shared_ptr<MpvHandle> core;
+        std::string error;
+    };
+    detail::MpvOptions options;
+    std::shared_future<Made> made;
+    std::shared_ptr<ns::Timer> expiry;
+};
+
+std::optional<SpareCore>& spareSlot() {
+    static auto* slot = new std::optional<SpareCore>; // never destroyed: a core is not shut down at exit
+    return *slot;
+}
+
+// Takes the prepared core out of its slot and shuts it down.
+void dropSpareCore() {
+    auto& slot = spareSlot();
+    if (!slot) {
+        return;
+    }
+    if (slot->expiry) {
+        slot->expiry->invalidate();
+    }
+    auto made = std::move(slot->made);
+    slot.reset();
+    MpvHandle::retire(made.get().core);
+}
+
+// The prepared core when it was made with `options` (waiting for the rest of its making), else null; the slot is
+// empty afterwards either way.
+std::optional<SpareCore::Made> takeSpareCore(const detail::MpvOptions& options) {
+    auto& slot = spareSlot();
+    if (!slot) {
+        return std::nullopt;
+    }
+    if (slot->options != options) {
+        dropSpareCore();
+        return std::nullopt;
+    }
+    if (slot->expiry) {
+        slot->expiry->invalidate();
+    }
+    auto made = slot->made.get();
+    slot.reset();
+    if (!made.core) {
+        return std::nullopt;
+    }
+    return made;
 }
 
 std::string number(double v) {
@@ -80,7 +136,28 @@ std::vector<std::pair<std::string, std::string>> MoviePlayerController::playerOp
 }
 
 bool MoviePlayerController::waitForShutdowns(double realCap) {
+    if (ns::RunLoop::isMainThread()) {
+        dropSpareCore();
+    }
     return MpvHandle::waitForRetired(realCap);
+}
+
+void MoviePlayerController::prepareCore() {
+    auto& slot = spareSlot();
+    if (slot) {
+        return;
+    }
+    auto options = playerOptions();
+    std::packaged_task<SpareCore::Made()> make([options] {
+        SpareCore::Made made;
+        made.core = MpvHandle::create(options, nullptr, nullptr, &made.error);
+        return made;
+    });
+    slot.emplace();
+    slot->options = std::move(options);
+    slot->made = make.get_future().share();
+    std::thread(std::move(make)).detach();
+    slot->expiry = ns::Timer::scheduled(kSpareCoreLife, false, [] { dropSpareCore(); });
 }
 
 bool MoviePlayerController::ensureCore() {
@@ -89,17 +166,27 @@ bool MoviePlayerController::ensureCore() {
     }
     auto options = playerOptions();
     auto music = MusicPlayerController::applicationMusicPlayer();
-    options.insert(options.begin(), {"volume", number(music->volume() * 100)});
-    if (repeatMode_ == MovieRepeatMode::One) {
-        options.emplace_back("loop-file", "inf");
-    }
     std::function<void(const std::vector<MpvEvent>&)> handle =
         ns::guard(this, [this](const std::vector<MpvEvent>& batch) { handleEvents(batch); });
     auto events = [handle](std::vector<MpvEvent> batch) {
         ns::dispatchAsyncMain([handle, batch = std::move(batch)] { handle(batch); });
     };
     std::string error;
-    core_ = MpvHandle::create(options, std::move(events), view_->frameReceiver(), &error);
+    if (auto spare = takeSpareCore(options)) {
+        core_ = std::move(spare->core);
+        error = std::move(spare->error);
+        core_->attach(std::move(events), view_->frameReceiver());
+        core_->setPropertyAsync("volume", number(music->volume() * 100));
+        if (repeatMode_ == MovieRepeatMode::One) {
+            core_->setPropertyAsync("loop-file", "inf");
+        }
+    } else {
+        options.insert(options.begin(), {"volume", number(music->volume() * 100)});
+        if (repeatMode_ == MovieRepeatMode::One) {
+            options.emplace_back("loop-file", "inf");
+        }
+        core_ = MpvHandle::create(options, std::move(events), view_->frameReceiver(), &error);
+    }
     if (!core_) {
         lastError_ = error.empty() ? "mpv could not be made" : error;
         return false;

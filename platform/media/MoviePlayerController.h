@@ -86,8 +86,15 @@ public:
     // {"vo", "null"}, {"ao", "null"}, {"untimed", "yes"}...). The default output is the view's software renderer.
     static void setPlayerOptions(std::vector<std::pair<std::string, std::string>> options);
     static std::vector<std::pair<std::string, std::string>> playerOptions();
-    // Blocks until the mpv cores of destroyed players are shut down, at most realCap seconds (tests, exit).
+    // Blocks until the mpv cores of destroyed players (and a prepared core not taken) are shut down, at most
+    // realCap seconds (tests, exit).
     static bool waitForShutdowns(double realCap);
+    // Starts making a core for the next player on a thread of its own, while the caller resolves what to play:
+    // making one holds the main thread some 15 ms otherwise. The next player to load takes it (waiting for the
+    // rest of its making) when it was made with the options then in force; one not taken within kSpareCoreLife
+    // seconds of the loop's clock is shut down. A second call while one is prepared changes nothing.
+    static void prepareCore();
+    static constexpr double kSpareCoreLife = 10;
 
     // --- Set-up ---
     const std::string& contentURL() const { return contentURL_; }

@@ -125,11 +125,13 @@ MpvEvent convert(const mpv_event& e) {
 
 std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSink events, FrameSink frames,
                                              std::string* error) {
-    // mpv refuses to start under a locale whose numbers use a decimal comma.
-    std::setlocale(LC_NUMERIC, "C");
+    // mpv refuses to start under a locale whose numbers use a decimal comma. Set once: setlocale is no call for
+    // a core made on another thread while the main thread formats numbers.
+    if (const char* numeric = std::setlocale(LC_NUMERIC, nullptr); !numeric || std::strcmp(numeric, "C") != 0) {
+        std::setlocale(LC_NUMERIC, "C");
+    }
     std::shared_ptr<MpvHandle> self(new MpvHandle);
-    self->events_ = std::move(events);
-    self->frames_ = std::move(frames);
+    self->attach(std::move(events), std::move(frames));
     self->mpv_ = mpv_create();
     if (!self->mpv_) {
         if (error) {
@@ -253,6 +255,14 @@ MpvHandle::~MpvHandle() {
     }
 }
 
+void MpvHandle::attach(EventSink events, FrameSink frames) {
+    auto e = events ? std::make_shared<const EventSink>(std::move(events)) : nullptr;
+    auto f = frames ? std::make_shared<const FrameSink>(std::move(frames)) : nullptr;
+    std::lock_guard lock(mutex_);
+    events_ = std::move(e);
+    frames_ = std::move(f);
+}
+
 void MpvHandle::onWakeup(void* self) {
     auto* h = static_cast<MpvHandle*>(self);
     {
@@ -356,13 +366,15 @@ void MpvHandle::eventLoop() {
                 renderWake_.notify_one();
             }
         }
-        bool draining = false;
+        std::shared_ptr<const EventSink> sink;
         {
             std::lock_guard lock(mutex_);
-            draining = draining_;
+            if (!draining_) {
+                sink = events_;
+            }
         }
-        if (!batch.empty() && events_ && !draining) {
-            events_(std::move(batch));
+        if (!batch.empty() && sink) {
+            (*sink)(std::move(batch));
         }
     }
 }
@@ -438,9 +450,16 @@ void MpvHandle::renderLoop() {
                 row[x * 4 + 3] = 0xff;
             }
         }
-        auto image = ui::Image::fromARGB32(width, height, static_cast<int>(stride), pixels);
-        if (image && frames_) {
-            frames_(std::move(image));
+        std::shared_ptr<const FrameSink> sink;
+        {
+            std::lock_guard lock(mutex_);
+            sink = frames_;
+        }
+        if (!sink) {
+            continue;
+        }
+        if (auto image = ui::Image::fromARGB32(width, height, static_cast<int>(stride), pixels)) {
+            (*sink)(std::move(image));
         }
     }
 }

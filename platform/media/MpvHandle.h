@@ -54,9 +54,12 @@ public:
     using FrameSink = std::function<void(std::shared_ptr<ui::Image>)>;
 
     // Null (and *error set) when mpv cannot be made. `options` are applied after the defaults; a `vo` of
-    // "libmpv" gets the software renderer and its thread.
+    // "libmpv" gets the software renderer and its thread. Any thread (a core made ahead of its player comes from
+    // a thread of its own, with empty sinks).
     static std::shared_ptr<MpvHandle> create(const MpvOptions& options, EventSink events, FrameSink frames,
                                              std::string* error);
+    // Gives the handle its sinks (events and frames before then are dropped); any thread.
+    void attach(EventSink events, FrameSink frames);
     ~MpvHandle();
     MpvHandle(const MpvHandle&) = delete;
     MpvHandle& operator=(const MpvHandle&) = delete;
@@ -78,10 +81,10 @@ private:
     static void onWakeup(void* self);
     static void onRenderUpdate(void* self);
 
-    mpv_handle* mpv_ = nullptr;            // set in create; freed in the destructor
-    mpv_render_context* render_ = nullptr; // render thread (and the destructor after it stopped)
-    EventSink events_;                     // event thread
-    FrameSink frames_;                     // render thread
+    mpv_handle* mpv_ = nullptr;               // set in create; freed in the destructor
+    mpv_render_context* render_ = nullptr;    // render thread (and the destructor after it stopped)
+    std::shared_ptr<const EventSink> events_; // mutex_
+    std::shared_ptr<const FrameSink> frames_; // mutex_
 
     std::mutex mutex_;
     std::condition_variable eventWake_;  // with mutex_

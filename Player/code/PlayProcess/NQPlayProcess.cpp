@@ -6,6 +6,7 @@
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/FileManager/FileManager.h"
 #include "advertising/NQAdvertiseManager.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -213,6 +214,7 @@ void NQPlayProcess::start() {
     getAdTime_ = 0;
     getAdPinTime_ = 0;
     dispatchReSigned_ = false;
+    NQMoviePlayerManager::prepareForPlay(); // the player's engine is made while the address is resolved
     performAction(kActionRoute);
 }
 

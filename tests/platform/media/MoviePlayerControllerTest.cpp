@@ -124,6 +124,19 @@ protected:
     }
 
     static bool waitFor(const std::function<bool()>& pred) { return ns::RunLoop::main().runUntil(pred, kCap); }
+    // Whether a 3-second clip played past 2 s comes round to its first second.
+    static bool loopsBackToTheStart(const MoviePlayerController& player) {
+        double highest = 0;
+        bool wrapped = false;
+        return waitFor([&] {
+            double t = player.currentPlaybackTime();
+            if (!std::isnan(t)) {
+                wrapped |= highest > 2.0 && t < 1.0;
+                highest = std::max(highest, t);
+            }
+            return wrapped;
+        });
+    }
     static std::string localFile(const std::string& name) {
         return demo::DemoService::defaultMediaDirectory() + "/" + name;
     }
@@ -226,16 +239,7 @@ TEST_F(MoviePlayerTest, AutoplaysRepeatsAndSwitchesMovies) {
     player->setRepeatMode(media::MovieRepeatMode::One);
     Recorder rec(player.get());
     player->prepareToPlay();
-    double highest = 0;
-    bool wrapped = false;
-    ASSERT_TRUE(waitFor([&] {
-        double t = player->currentPlaybackTime();
-        if (!std::isnan(t)) {
-            wrapped |= highest > 2.0 && t < 1.0;
-            highest = std::max(highest, t);
-        }
-        return wrapped;
-    }));
+    ASSERT_TRUE(loopsBackToTheStart(*player));
     EXPECT_EQ(rec.states().front(), MoviePlaybackState::Playing);
     EXPECT_EQ(player->playbackState(), MoviePlaybackState::Playing);
     EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 0);
@@ -249,6 +253,29 @@ TEST_F(MoviePlayerTest, AutoplaysRepeatsAndSwitchesMovies) {
     EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 1);
     EXPECT_EQ(rec.finishReason(), 0);
     EXPECT_EQ(player->naturalSize().width, 640);
+}
+
+// A core made ahead of its player serves the next load with the player's own settings (repeat mode one loops it,
+// events and the finish reach the player), and one made under options no longer in force is not used: the player
+// then renders into its view as the current options say.
+TEST_F(MoviePlayerTest, PreparedCoreServesTheNextLoadUnderTheCurrentOptions) {
+    MoviePlayerController::prepareCore();
+    auto looping = std::make_shared<MoviePlayerController>(localFile("clip_320x180.mp4"));
+    looping->setRepeatMode(media::MovieRepeatMode::One);
+    Recorder rec(looping.get());
+    looping->play();
+    ASSERT_TRUE(loopsBackToTheStart(*looping));
+    looping->stop();
+    EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 1);
+    EXPECT_EQ(rec.finishReason(), 0);
+
+    MoviePlayerController::prepareCore(); // without video output
+    MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
+    auto rendering = std::make_shared<MoviePlayerController>(localFile("clip_640x360.mp4"));
+    rendering->setShouldAutoplay(false);
+    rendering->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] { return rendering->view()->frameCount() > 0; }));
+    EXPECT_EQ(rendering->view()->currentVideoFrame()->pixelWidth(), 640);
 }
 
 TEST_F(MoviePlayerTest, InitialPlaybackTimeStartsTheNextLoadThere) {

@@ -125,6 +125,7 @@ struct CurlTransport::Impl {
 
         // Network thread only.
         bool added = false;
+        bool holdsBackgroundSlot = false; // a background request counted in backgroundRunning
         int pendingStatus = 0;
         HTTPHeaders pendingHeaders;
         bool responseDelivered = false;
@@ -184,12 +185,18 @@ struct CurlTransport::Impl {
     bool stopping = false;             // mutex
     TaskId nextId = 1;                 // mutex
     std::map<TaskId, TaskPtr> running; // network thread only: tasks added to the multi handle
+    // Network thread only: background requests waiting for a slot of their host, in order, and the slots taken.
+    std::deque<TaskPtr> waitingBackground;
+    std::map<std::string, int> backgroundRunning;
     // Set when the transport was let go on its own thread: the thread finishes the shutdown and frees this.
     bool ownedByThread = false;
 
     void loop();
     void shutdown();
     void addTask(const TaskPtr& task);
+    // Adds a task now, or queues a background one whose host has no background slot free.
+    void admit(const TaskPtr& task);
+    void admitWaiting();
     void removeTask(TaskId id);
     void completeTask(const TaskPtr& task, CURLcode result);
     void failTask(const TaskPtr& task, Error error);
@@ -244,6 +251,7 @@ void CurlTransport::Impl::shutdown() {
     for (auto& [id, task] : running)
         curl_multi_remove_handle(multi, task->easy);
     running.clear();
+    waitingBackground.clear();
     tasks.clear();
     toAdd.clear();
     curl_multi_cleanup(multi);
@@ -310,7 +318,7 @@ void CurlTransport::Impl::loop() {
         for (TaskId id : removes)
             removeTask(id);
         for (auto& task : adds)
-            addTask(task);
+            admit(task);
 
         int stillRunning = 0;
         curl_multi_perform(multi, &stillRunning);
@@ -330,6 +338,7 @@ void CurlTransport::Impl::loop() {
             }
         }
         checkTimeouts();
+        admitWaiting();
 
         int waitMs = running.empty() ? 60'000 : kTimeoutCheckMs;
         long curlWait = -1;
@@ -366,11 +375,51 @@ void CurlTransport::Impl::addTask(const TaskPtr& task) {
     running[task->id] = task;
 }
 
+namespace {
+// Scheme, host and port: what the multi handle counts connections by.
+std::string hostOf(const std::string& url) {
+    const auto authority = url.find("://");
+    return authority == std::string::npos ? url : url.substr(0, url.find_first_of("/?#", authority + 3));
+}
+} // namespace
+
+void CurlTransport::Impl::admit(const TaskPtr& task) {
+    if (task->request.networkServiceType() != URLRequest::NetworkServiceTypeBackground || task->isCancelled()) {
+        addTask(task);
+        return;
+    }
+    int& taken = backgroundRunning[hostOf(task->request.url())];
+    if (taken >= kMaxBackgroundPerHost) {
+        waitingBackground.push_back(task);
+        return;
+    }
+    addTask(task);
+    if (task->added) {
+        ++taken;
+        task->holdsBackgroundSlot = true;
+    }
+}
+
+void CurlTransport::Impl::admitWaiting() {
+    std::deque<TaskPtr> waiting;
+    waiting.swap(waitingBackground);
+    for (auto& task : waiting) {
+        admit(task); // in order: one that still finds no slot queues again behind those before it
+    }
+}
+
 void CurlTransport::Impl::removeTask(TaskId id) {
     auto it = running.find(id);
     if (it != running.end()) {
         curl_multi_remove_handle(multi, it->second->easy);
         it->second->added = false;
+        if (it->second->holdsBackgroundSlot) {
+            it->second->holdsBackgroundSlot = false;
+            const std::string host = hostOf(it->second->request.url());
+            if (--backgroundRunning[host] <= 0) {
+                backgroundRunning.erase(host);
+            }
+        }
         running.erase(it);
     }
     std::lock_guard lock(mutex);

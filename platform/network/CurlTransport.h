@@ -16,6 +16,9 @@ class CurlTransport final : public Transport {
 public:
     // Connections open at once to one host; further requests to it wait in order for one to be free.
     static constexpr long kMaxConnectionsPerHost = 6;
+    // Background requests (pictures) running at once to one host: the rest wait in order, in the transport, so
+    // a request the user waits for always finds a connection of its host free or soon free.
+    static constexpr int kMaxBackgroundPerHost = 4;
 
     CurlTransport();
     ~CurlTransport() override; // cancels what runs (no handler is called) and joins the thread

@@ -213,6 +213,7 @@ void ImageDownloader::startDownload(const std::string& url) {
     h.finish = [finish] { finish(std::nullopt); };
     h.fail = [finish](const Error& e) { finish(e); };
     URLRequest request(url, URLRequest::UseProtocolCachePolicy, 60);
+    request.setNetworkServiceType(URLRequest::NetworkServiceTypeBackground); // a page's pictures never hold up a play
     fetch.task = fetch.transport->start(request, std::move(h));
 }
 

@@ -18,6 +18,9 @@ struct BodyPiece {
 class URLRequest {
 public:
     enum CachePolicy { UseProtocolCachePolicy = 0, ReloadIgnoringLocalCacheData = 1 };
+    // Background: a load that fills in (a picture), never what the user waits for; the transport lets such
+    // requests hold only part of a host's connections.
+    enum NetworkServiceType { NetworkServiceTypeDefault = 0, NetworkServiceTypeBackground = 3 };
 
     URLRequest() = default;
     explicit URLRequest(std::string url, CachePolicy policy = UseProtocolCachePolicy, double timeout = 60)
@@ -54,6 +57,8 @@ public:
     // Seconds without progress before the request fails with ErrorTimedOut.
     double timeoutInterval() const { return timeoutInterval_; }
     void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
+    NetworkServiceType networkServiceType() const { return serviceType_; }
+    void setNetworkServiceType(NetworkServiceType type) { serviceType_ = type; }
 
 private:
     std::string url_;
@@ -63,6 +68,7 @@ private:
     std::vector<BodyPiece> stream_;
     CachePolicy cachePolicy_ = UseProtocolCachePolicy;
     double timeoutInterval_ = 60;
+    NetworkServiceType serviceType_ = NetworkServiceTypeDefault;
 };
 
 } // namespace net

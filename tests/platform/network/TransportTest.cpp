@@ -262,15 +262,23 @@ TEST_F(TransportTest, TheLastReferenceMayGoInAHandler) {
 
 namespace {
 
-TEST_F(TransportTest, OneHostGetsAFewConnectionsAtOnceAndTheRestWait) {
+// How many answers of a route were being made at once, at most (the route's handler calls hold).
+struct Overlap {
     std::atomic<int> open{0};
     std::atomic<int> most{0};
-    service.addRoute("GET", "/slow", [&](const demo::Request&, demo::Response& response) {
+    void hold(int milliseconds) {
         const int now = ++open;
         for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         --open;
+    }
+};
+
+TEST_F(TransportTest, OneHostGetsAFewConnectionsAtOnceAndTheRestWait) {
+    Overlap overlap;
+    service.addRoute("GET", "/slow", [&](const demo::Request&, demo::Response& response) {
+        overlap.hold(150);
         response.body = "ok";
     });
     std::vector<std::unique_ptr<Recorder>> recorders;
@@ -283,8 +291,39 @@ TEST_F(TransportTest, OneHostGetsAFewConnectionsAtOnceAndTheRestWait) {
     for (const auto& r : recorders) {
         EXPECT_EQ(r->body, "ok");
     }
-    EXPECT_LE(most.load(), CurlTransport::kMaxConnectionsPerHost);
-    EXPECT_GE(most.load(), 2);
+    EXPECT_LE(overlap.most.load(), CurlTransport::kMaxConnectionsPerHost);
+    EXPECT_GE(overlap.most.load(), 2);
+}
+
+// Pictures take only part of a host's connections: a request the user waits for, started behind a page's worth of
+// them, is answered while most of them still wait.
+TEST_F(TransportTest, BackgroundRequestsLeaveConnectionsForOthers) {
+    Overlap overlap;
+    std::atomic<int> answered{0};
+    service.addRoute("GET", "/picture", [&](const demo::Request&, demo::Response& response) {
+        overlap.hold(200);
+        ++answered;
+        response.body = "picture";
+    });
+    std::vector<std::unique_ptr<Recorder>> pictures;
+    for (int i = 0; i < 16; ++i) {
+        pictures.push_back(std::make_unique<Recorder>());
+        URLRequest picture = request("/picture");
+        picture.setNetworkServiceType(URLRequest::NetworkServiceTypeBackground);
+        transport.start(picture, pictures.back()->handlers());
+    }
+    Recorder play;
+    transport.start(request("/bytes/100"), play.handlers());
+    ASSERT_TRUE(waitFor([&] { return play.done.load(); }));
+    EXPECT_EQ(play.body.size(), 100u);
+    EXPECT_LE(answered.load(), 8);
+    ASSERT_TRUE(waitFor(
+        [&] { return std::all_of(pictures.begin(), pictures.end(), [](const auto& r) { return r->done.load(); }); }));
+    for (const auto& r : pictures) {
+        EXPECT_EQ(r->body, "picture");
+    }
+    EXPECT_LE(overlap.most.load(), CurlTransport::kMaxBackgroundPerHost);
+    EXPECT_GE(overlap.most.load(), 2);
 }
 
 } // namespace

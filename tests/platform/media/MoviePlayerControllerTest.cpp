@@ -594,8 +594,18 @@ TEST_F(MoviePlayerTest, AnHlsSegmentThatStallsFailsAfterTheTimeout) {
         auto bytes = std::make_shared<std::string>();
         std::ifstream in(localFile("hls_1300/segment" + std::to_string(i) + ".ts"), std::ios::binary);
         bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        ASSERT_GT(bytes->size(), 64u * 1024);
         const bool stalls = i == 1;
+        if (stalls) {
+            // The encoder's output size varies with its thread count, and a segment under one 64 KiB slice would
+            // arrive whole: null packets in front (which demuxers skip) make sure the slice ends inside the
+            // segment's pictures.
+            std::string nulls;
+            for (int k = 0; k < 200; ++k) {
+                nulls += std::string{'\x47', '\x1f', '\xff', '\x10'} + std::string(184, '\xff');
+            }
+            bytes->insert(0, nulls);
+            ASSERT_GT(bytes->size(), 64u * 1024);
+        }
         service_.addRoute("GET", "/stall/segment" + std::to_string(i) + ".ts",
                           [bytes, stalls, released](const demo::Request&, demo::Response& response) {
                               response.contentType = "video/mp2t";

@@ -28,9 +28,10 @@
 #include "tests/ui/PopUpHarness.h"
 #include "ui/LoadingView.h"
 
+#include "tests/support/Snapshot.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,16 +61,6 @@ int charNumberOfLink() {
 void dismissAlerts() {
     for (const auto& alert : ui::AlertView::visibleAlerts()) {
         alert->dismissWithClickedButtonIndexAnimated(0, false);
-    }
-}
-
-// Draws the window as the landscape screen shows it.
-void shoot(const std::shared_ptr<ui::Window>& window, const char* name) {
-    render::Renderer renderer;
-    renderer.setRoot(window);
-    renderer.render();
-    if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
-        renderer.snapshot(std::string(folder) + "/" + name);
     }
 }
 
@@ -242,7 +233,7 @@ TEST_F(ComposerTest, AsDrawn) {
     view->show();
     view->setshareIconImage("md_share_sina.png");
     view->setAppendText("我正在看#繁花# http://www.example.com/ptv/vplay/v1.html 下载猛戳http://example.com ");
-    shoot(app.window, "share-composer.png");
+    testsupport::snapshotWindow(app.window, "share-composer.png");
 }
 
 // --- The community login dialog ---
@@ -354,7 +345,7 @@ TEST_F(PumoLoginViewTest, AsDrawnWithTheKeyboardGoneAfterATap) {
     EXPECT_EQ(dialog->contentScrollView()->contentSize().height, dialog->cacelBtn()->frame().maxY() + 50);
     dialog->setFrame(ui::Rect(164, 234, PumoLoginView::kWidth, PumoLoginView::kHeight));
     app.root->view()->addSubview(dialog);
-    shoot(app.window, "share-pumo-login.png");
+    testsupport::snapshotWindow(app.window, "share-pumo-login.png");
     dialog->removeFromSuperview();
 }
 

@@ -17,6 +17,8 @@
 #include "platform/uikit/ImageSequenceView.h"
 #include "tests/ui/PopUpHarness.h"
 
+#include "tests/support/Snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,15 +28,6 @@ namespace {
 
 std::string shown(const ui::ImageView& view) {
     return view.image() ? view.image()->name() : "(none)";
-}
-
-void shoot(const std::shared_ptr<ui::Window>& window, const char* name) {
-    render::Renderer renderer;
-    renderer.setRoot(window);
-    renderer.render();
-    if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
-        renderer.snapshot(std::string(folder) + "/" + name);
-    }
 }
 
 class NQAdShowcaseTest : public ::testing::Test {
@@ -99,7 +92,7 @@ TEST_F(NQAdShowcaseTest, TwoFingerSwipesTurnThePagesAndCloseTheShowcasePastEithe
     EXPECT_TRUE(showcase->autdioPlayer()->isPlaying());
     EXPECT_EQ(showcase->autdioPlayer()->numberOfLoops(), -1);
     EXPECT_EQ(pageXs(), (std::vector<double>{0, 1024, 2048, 3072}));
-    shoot(app.window, "ad-showcase-1-turn.png");
+    testsupport::snapshotWindow(app.window, "ad-showcase-1-turn.png");
 
     const std::vector<double> rows[] = {
         {-1024, 0, 1024, 2048},
@@ -157,7 +150,7 @@ TEST_F(NQAdShowcaseTest, PartsDraggedOntoTheCarChangeItsPictureAndSlideBack) {
     const auto colours = showcase->colorView();
     ASSERT_EQ(colours->frame().origin.x, 0);
     EXPECT_EQ(shown(*colours->adImageView()), "adcar_color1");
-    shoot(app.window, "ad-showcase-2-colours.png");
+    testsupport::snapshotWindow(app.window, "ad-showcase-2-colours.png");
 
     struct Case {
         const char* what;
@@ -212,7 +205,7 @@ TEST_F(NQAdShowcaseTest, PartsDraggedOntoTheCarChangeItsPictureAndSlideBack) {
     drag(interior->partAt(1)->center(), {500, 420});
     EXPECT_EQ(shown(*interior->adImageView()), "adcar_inner2");
     EXPECT_EQ(shown(*colours->adImageView()), "adcar_color8"); // the other page keeps its car
-    shoot(app.window, "ad-showcase-3-interior.png");
+    testsupport::snapshotWindow(app.window, "ad-showcase-3-interior.png");
 }
 
 TEST_F(NQAdShowcaseTest, TheLastPageFollowsTheFingersHeight) {
@@ -231,7 +224,7 @@ TEST_F(NQAdShowcaseTest, TheLastPageFollowsTheFingersHeight) {
         drag({512, 10}, {512, c.y});
         EXPECT_EQ(shown(*wheel), c.picture) << c.y;
     }
-    shoot(app.window, "ad-showcase-4-wheel.png");
+    testsupport::snapshotWindow(app.window, "ad-showcase-4-wheel.png");
     // Beyond the view's edges the first and the last picture stay.
     EXPECT_EQ(NQAdRotateView::pictureNumberAt(-20), 1);
     EXPECT_EQ(NQAdRotateView::pictureNumberAt(900), 15);

@@ -65,6 +65,8 @@
 #include "ui/NQTableView.h"
 #include "ui/NQUIButton.h"
 
+#include "tests/support/Snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,12 +129,7 @@ protected:
 
     static bool waitFor(const std::function<bool()>& pred) { return ns::RunLoop::main().runUntil(pred, kIoCap); }
     // Draws the window and, when QIRO_SNAPSHOT_DIR names a folder, keeps the picture there.
-    static void snapshot(render::Renderer& renderer, const char* name) {
-        renderer.render();
-        if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
-            renderer.snapshot(std::string(folder) + "/" + name);
-        }
-    }
+    static void snapshot(render::Renderer& renderer, const char* name) { testsupport::renderAndKeep(renderer, name); }
     const std::shared_ptr<MovieDetailViewController>& page() const { return popUp->page(); }
 
     // Opens the pop-up as the jump dispatcher does and waits until its episodes and related videos arrived.

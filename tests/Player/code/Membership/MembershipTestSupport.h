@@ -21,6 +21,8 @@
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
 
+#include "tests/support/Snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -135,10 +137,7 @@ protected:
         window->layoutIfNeeded();
         render::Renderer renderer;
         renderer.setRoot(window);
-        renderer.render();
-        if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
-            renderer.snapshot(std::string(folder) + "/" + file);
-        }
+        testsupport::renderAndKeep(renderer, file);
         const std::uint32_t pixel = renderer.pixelAt(x, y);
         return (pixel & 0xffu) > 0xc0u && ((pixel >> 8) & 0xffu) > 0xc0u;
     }

@@ -11,10 +11,11 @@
 #include "ui/NQSimpleView.h"
 #include "ui/NQUIButton.h"
 
+#include "tests/support/Snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -64,10 +65,7 @@ protected:
         window->layoutIfNeeded();
         render::Renderer renderer;
         renderer.setRoot(window);
-        renderer.render();
-        if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
-            renderer.snapshot(std::string(folder) + "/" + file);
-        }
+        testsupport::renderAndKeep(renderer, file);
         // The card's name is drawn in dark text on the card.
         bool dark = false;
         for (int x = 185; x < 300 && !dark; ++x) {

@@ -540,68 +540,150 @@ std::shared_ptr<Image> Image::cropped(const Rect& rect) const {
                       pixels() + static_cast<std::ptrdiff_t>(y0) * stride() + x0 * 4, scale_);
 }
 
-std::shared_ptr<Image> Image::gaussianBlur(double radius) const {
-    auto out = fromARGB32(width_, height_, stride(), pixels(), scale_);
-    if (!out || radius <= 0) {
-        return out;
+namespace {
+
+// The blur's loops are worth the vectoriser's time (the whole screen, six passes) whatever the build's level.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("O3")
+#endif
+
+// Rounded division of a box's sum by its width as a multiply and a shift: exact while the sums stay under 2^16
+// (the divisor is then under 2^9), which the radii in use keep to; wider boxes divide.
+struct BoxDivider {
+    std::uint32_t n;
+    std::uint32_t inverse;
+    bool exact;
+    explicit BoxDivider(std::uint32_t width)
+        : n(width), inverse(static_cast<std::uint32_t>(((std::uint64_t{1} << 32) + width - 1) / width)),
+          exact(width > 1 && 255u * width + width / 2 < 65536u) {}
+    std::uint8_t fast(std::uint32_t sum) const {
+        return static_cast<std::uint8_t>((std::uint64_t{sum + n / 2} * inverse) >> 32);
     }
-    // Three box passes each way approximate a Gaussian whose standard deviation is the radius.
-    double sigma = radius;
-    int box = std::max(1, static_cast<int>(std::lround(std::sqrt(12 * sigma * sigma / 3 + 1))));
-    int r = box / 2;
-    cairo_surface_flush(out->surface_);
-    std::uint8_t* data = cairo_image_surface_get_data(out->surface_);
-    int st = cairo_image_surface_get_stride(out->surface_);
-    int w = width_, h = height_;
-    std::vector<std::uint32_t> line(static_cast<std::size_t>(std::max(w, h)));
-    // A running sum per channel: each step adds the sample entering the window and drops the one leaving it,
-    // so a pass costs the same whatever the box (edges repeat their last sample).
-    const int n = 2 * r + 1;
-    auto pass = [&](std::uint32_t* base, int count, int step) {
-        for (int i = 0; i < count; ++i) {
-            line[static_cast<std::size_t>(i)] = base[static_cast<std::ptrdiff_t>(i) * step];
+    std::uint8_t slow(std::uint32_t sum) const { return static_cast<std::uint8_t>((sum + n / 2) / n); }
+};
+
+// One box pass along a row, four 8-bit channels a pixel; edges repeat their last sample. A running sum per
+// channel: each step adds the sample entering the window and drops the one leaving it.
+template <bool Exact> void boxAcross(const std::uint8_t* s, std::uint8_t* d, int w, int r, const BoxDivider& div) {
+    std::uint32_t sum[4] = {0, 0, 0, 0};
+    for (int k = -r; k <= r; ++k) {
+        const std::uint8_t* p = s + std::clamp(k, 0, w - 1) * 4;
+        for (int c = 0; c < 4; ++c) {
+            sum[c] += p[c];
         }
-        auto at = [&](int k) { return line[static_cast<std::size_t>(std::clamp(k, 0, count - 1))]; };
-        std::uint32_t sum[4] = {0, 0, 0, 0};
-        for (int k = -r; k <= r; ++k) {
-            const std::uint32_t p = at(k);
-            for (int c = 0; c < 4; ++c) {
-                sum[c] += (p >> (c * 8)) & 0xff;
-            }
+    }
+    for (int x = 0; x < w; ++x) {
+        const std::uint8_t* entering = s + std::min(x + r + 1, w - 1) * 4;
+        const std::uint8_t* leaving = s + std::max(x - r, 0) * 4;
+        for (int c = 0; c < 4; ++c) {
+            d[x * 4 + c] = Exact ? div.fast(sum[c]) : div.slow(sum[c]);
+            sum[c] += static_cast<std::uint32_t>(entering[c]) - leaving[c];
         }
-        for (int i = 0; i < count; ++i) {
-            std::uint32_t v = 0;
-            for (int c = 0; c < 4; ++c) {
-                v |= ((sum[c] + static_cast<std::uint32_t>(n) / 2) / static_cast<std::uint32_t>(n)) << (c * 8);
-            }
-            base[static_cast<std::ptrdiff_t>(i) * step] = v;
-            const std::uint32_t entering = at(i + r + 1);
-            const std::uint32_t leaving = at(i - r);
-            for (int c = 0; c < 4; ++c) {
-                sum[c] += ((entering >> (c * 8)) & 0xff) - ((leaving >> (c * 8)) & 0xff);
-            }
-        }
+    }
+}
+
+// One round: a box pass across every row, then one down the columns. The down pass keeps a row of sums and
+// takes the rows passed across from a ring of the 2r + 2 it needs, so the round reads and writes the picture
+// once and needs no second picture (fresh memory is costly to touch). src may be dst: a row is passed across
+// before the row written over it.
+template <bool Exact>
+void boxRound(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int stride, int r, const BoxDivider& div) {
+    const std::size_t count = static_cast<std::size_t>(w) * 4;
+    const int slots = std::min(2 * r + 2, h);
+    std::vector<std::uint8_t> ring(count * static_cast<std::size_t>(slots + 2));
+    std::uint8_t* first = ring.data() + count * static_cast<std::size_t>(slots);
+    std::uint8_t* last = first + count;
+    auto across = [&](int y, std::uint8_t* out) {
+        boxAcross<Exact>(src + static_cast<std::ptrdiff_t>(y) * stride, out, w, r, div);
     };
-    for (int round = 0; round < 3; ++round) {
-        for (int y = 0; y < h; ++y) {
-            pass(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * st), w, 1);
+    auto passed = [&](int y) -> const std::uint8_t* {
+        if (y < 0) {
+            return first;
         }
-        for (int x = 0; x < w; ++x) {
-            pass(reinterpret_cast<std::uint32_t*>(data) + x, h, st / 4);
+        if (y > h - 1) {
+            return last;
+        }
+        return ring.data() + count * static_cast<std::size_t>(y % slots);
+    };
+    across(0, first);
+    across(h - 1, last);
+    for (int y = 0; y <= std::min(r, h - 1); ++y) {
+        across(y, ring.data() + count * static_cast<std::size_t>(y % slots));
+    }
+    std::vector<std::uint32_t> sum(count, 0);
+    for (int k = -r; k <= r; ++k) {
+        const std::uint8_t* p = passed(k);
+        for (std::size_t i = 0; i < count; ++i) {
+            sum[i] += p[i];
         }
     }
-    cairo_surface_mark_dirty(out->surface_);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * stride;
+        for (std::size_t i = 0; i < count; ++i) {
+            d[i] = Exact ? div.fast(sum[i]) : div.slow(sum[i]);
+        }
+        const int e = y + r + 1;
+        if (e <= h - 1) {
+            across(e, ring.data() + count * static_cast<std::size_t>(e % slots));
+        }
+        const std::uint8_t* entering = passed(e);
+        const std::uint8_t* leaving = passed(y - r);
+        for (std::size_t i = 0; i < count; ++i) {
+            sum[i] += static_cast<std::uint32_t>(entering[i]) - leaving[i];
+        }
+    }
+}
+
+template <bool Exact>
+void boxBlur(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int stride, int r, const BoxDivider& div) {
+    for (int round = 0; round < 3; ++round) {
+        boxRound<Exact>(round == 0 ? src : dst, dst, w, h, stride, r, div);
+    }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+} // namespace
+
+std::shared_ptr<Image> Image::gaussianBlur(double radius) const {
+    // Three box passes each way approximate a Gaussian whose standard deviation is the radius.
+    const int box = std::max(1, static_cast<int>(std::lround(std::sqrt(12 * radius * radius / 3 + 1))));
+    const int r = box / 2;
+    cairo_surface_t* s = radius > 0 && r > 0 ? newSurface(width_, height_) : nullptr;
+    if (!s || cairo_image_surface_get_stride(s) != stride()) {
+        if (s) {
+            cairo_surface_destroy(s);
+        }
+        return radius > 0 && r > 0 ? nullptr : fromARGB32(width_, height_, stride(), pixels(), scale_);
+    }
+    auto out = std::shared_ptr<Image>(new Image(s, scale_));
+    cairo_surface_flush(surface_);
+    const BoxDivider div(static_cast<std::uint32_t>(2 * r + 1));
+    std::uint8_t* data = cairo_image_surface_get_data(s);
+    if (div.exact) {
+        boxBlur<true>(pixels(), data, width_, height_, stride(), r, div);
+    } else {
+        boxBlur<false>(pixels(), data, width_, height_, stride(), r, div);
+    }
+    cairo_surface_mark_dirty(s);
     return out;
 }
 
 std::vector<std::uint8_t> Image::pngData() const {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * height_ * 4);
     for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
-            std::uint32_t p = pixelAt(x, y);
-            std::uint32_t a = p >> 24;
-            std::uint8_t* dst = rgba.data() + (static_cast<std::size_t>(y) * width_ + x) * 4;
-            auto un = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels() + static_cast<std::ptrdiff_t>(y) * stride());
+        std::uint8_t* dst = rgba.data() + static_cast<std::size_t>(y) * width_ * 4;
+        for (int x = 0; x < width_; ++x, dst += 4) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t a = p >> 24;
+            // Most of a screen is opaque: its colours need no division.
+            auto un = [a](std::uint32_t c) {
+                return a == 255 ? c : a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a);
+            };
             dst[0] = static_cast<std::uint8_t>(un((p >> 16) & 0xff));
             dst[1] = static_cast<std::uint8_t>(un((p >> 8) & 0xff));
             dst[2] = static_cast<std::uint8_t>(un(p & 0xff));

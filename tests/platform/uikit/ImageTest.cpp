@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -398,37 +399,41 @@ std::vector<std::uint32_t> boxBlurReference(std::vector<std::uint32_t> px, int w
 }
 
 TEST(ImageTest, BlurEqualsThreeBoxPassesEachWay) {
-    const int w = 37, h = 23;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w * h * 4));
-    std::uint32_t seed = 5;
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        seed = seed * 1664525u + 1013904223u;
-        const std::uint8_t a = static_cast<std::uint8_t>(seed >> 24);
-        for (int c = 0; c < 3; ++c) {
-            bytes[i + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((seed >> (c * 8)) % (a + 1u));
+    // Wider and taller than the box, a single column and a single row.
+    for (const auto& [w, h] : {std::pair{37, 23}, std::pair{1, 9}, std::pair{9, 1}}) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w * h * 4));
+        std::uint32_t seed = 5;
+        for (std::size_t i = 0; i < bytes.size(); i += 4) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint8_t a = static_cast<std::uint8_t>(seed >> 24);
+            for (int c = 0; c < 3; ++c) {
+                bytes[i + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((seed >> (c * 8)) % (a + 1u));
+            }
+            bytes[i + 3] = a;
         }
-        bytes[i + 3] = a;
-    }
-    const auto picture = Image::fromARGB32(w, h, w * 4, bytes.data(), 1);
-    ASSERT_TRUE(picture);
-    std::vector<std::uint32_t> original;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            original.push_back(picture->pixelAt(x, y));
-        }
-    }
-    for (const double radius : {1.0, 3.0, 8.0, 30.0}) {
-        SCOPED_TRACE(radius);
-        const int box = std::max(1, static_cast<int>(std::lround(std::sqrt(12 * radius * radius / 3 + 1))));
-        const auto expected = boxBlurReference(original, w, h, box / 2);
-        const auto blurred = picture->gaussianBlur(radius);
-        std::vector<std::uint32_t> got;
+        const auto picture = Image::fromARGB32(w, h, w * 4, bytes.data(), 1);
+        ASSERT_TRUE(picture);
+        std::vector<std::uint32_t> original;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                got.push_back(blurred->pixelAt(x, y));
+                original.push_back(picture->pixelAt(x, y));
             }
         }
-        EXPECT_TRUE(got == expected);
+        for (const double radius : {0.1, 1.0, 3.0, 8.0, 30.0, 200.0}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " radius " << radius);
+            const int box = std::max(1, static_cast<int>(std::lround(std::sqrt(12 * radius * radius / 3 + 1))));
+            const auto expected = boxBlurReference(original, w, h, box / 2);
+            const auto blurred = picture->gaussianBlur(radius);
+            ASSERT_TRUE(blurred);
+            EXPECT_EQ(blurred->size(), picture->size());
+            std::vector<std::uint32_t> got;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    got.push_back(blurred->pixelAt(x, y));
+                }
+            }
+            EXPECT_TRUE(got == expected);
+        }
     }
 }
 

@@ -509,7 +509,7 @@ int main(int argc, char** argv) {
     if (Exit exit = parseOptions(argc, argv, options)) {
         return *exit;
     }
-    // The libraries' own messages (ALSA, FFmpeg, SDL) go through the app's log from here on.
+    // The libraries' own messages (ALSA, SDL) go through the app's log from here on; FFmpeg's from its first call.
     media::routeLibraryLogs();
     std::optional<AppConfiguration> config;
     if (Exit exit = loadConfiguration(options, config)) {

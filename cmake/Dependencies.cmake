@@ -32,15 +32,26 @@ function(qiro_soname out library)
     set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
-# libmpv and libavdevice (with libavfilter) bring about seventy libraries of their own that nothing on screen at
-# start needs: the media layer opens them at their first call (platform/media/DeferredLibraries.cpp), so only
-# their headers are used here.
+# FFmpeg's libraries (with the codecs and protocols they pull in), libavdevice (with libavfilter) and libmpv bring
+# well over a hundred libraries of their own that nothing on screen at start needs: the media layer opens each at
+# its first call (platform/media/DeferredLibraries.cpp, DeferredFFmpeg.cpp), so only their headers are used here.
 list(FILTER MPV_LINK_LIBRARIES INCLUDE REGEX "libmpv[.]so")
 list(FILTER AVDEVICE_LINK_LIBRARIES INCLUDE REGEX "libavdevice[.]so")
 qiro_soname(QIRO_MPV_SONAME "${MPV_LINK_LIBRARIES}")
 qiro_soname(QIRO_AVDEVICE_SONAME "${AVDEVICE_LINK_LIBRARIES}")
+set(ffmpeg_sonames "")
+foreach(library IN ITEMS avutil avcodec avformat swscale swresample)
+    set(found "${LIBAV_LINK_LIBRARIES}")
+    list(FILTER found INCLUDE REGEX "lib${library}[.]so")
+    string(TOUPPER "${library}" upper)
+    qiro_soname(soname "${found}")
+    list(APPEND ffmpeg_sonames QIRO_${upper}_SONAME="${soname}")
+endforeach()
+# FFmpeg's headers, for the code that calls it through those functions.
+add_library(qiro_ffmpeg_headers INTERFACE)
+target_include_directories(qiro_ffmpeg_headers INTERFACE ${LIBAV_INCLUDE_DIRS} ${AVDEVICE_INCLUDE_DIRS})
 add_library(qiro_deferred_library_headers INTERFACE)
-target_include_directories(qiro_deferred_library_headers INTERFACE ${MPV_INCLUDE_DIRS} ${AVDEVICE_INCLUDE_DIRS})
+target_include_directories(qiro_deferred_library_headers INTERFACE ${MPV_INCLUDE_DIRS})
 target_compile_definitions(qiro_deferred_library_headers INTERFACE QIRO_MPV_SONAME="${QIRO_MPV_SONAME}"
-    QIRO_AVDEVICE_SONAME="${QIRO_AVDEVICE_SONAME}")
-target_link_libraries(qiro_deferred_library_headers INTERFACE ${CMAKE_DL_LIBS})
+    QIRO_AVDEVICE_SONAME="${QIRO_AVDEVICE_SONAME}" ${ffmpeg_sonames})
+target_link_libraries(qiro_deferred_library_headers INTERFACE qiro_ffmpeg_headers ${CMAKE_DL_LIBS})

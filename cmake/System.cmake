@@ -141,7 +141,7 @@ foreach(folder IN LISTS QIRO_LAYERS)
     qiro_library(qiro_${name} ${folder} DEPS ${dep_libs} EXCLUDE ${inner})
     list(APPEND QIRO_SYSTEM_LIBS qiro_${name})
 endforeach()
-target_link_libraries(qiro_mediaplayer PUBLIC PkgConfig::LIBAV) # the software player decodes with FFmpeg
+target_link_libraries(qiro_mediaplayer PUBLIC qiro_ffmpeg_headers) # the software player decodes with FFmpeg
 
 # Everything the app is made of, for the executable, the end-to-end runs and the benchmarks.
 add_library(qiro_system INTERFACE)

@@ -2,9 +2,6 @@
 
 #include <dlfcn.h>
 
-extern "C" {
-#include <libavdevice/avdevice.h>
-}
 #include <mpv/client.h>
 #include <mpv/render.h>
 #include <mpv/stream_cb.h>
@@ -17,10 +14,8 @@ extern "C" {
 
 namespace media {
 
-namespace {
-
-// QIRO_MPV_SONAME and QIRO_AVDEVICE_SONAME: the names the build found, so the library opened is the one the
-// headers describe.
+// The sonames (QIRO_MPV_SONAME and the others) are the names the build found, so the library opened is the one
+// the headers describe.
 void* openLibrary(const char* soname) {
     void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -30,17 +25,19 @@ void* openLibrary(const char* soname) {
     return handle;
 }
 
+void* librarySymbol(void* library, const char* name) {
+    void* address = library ? dlsym(library, name) : nullptr;
+    if (library && !address) {
+        ns::log::error(std::string(name) + " is missing from its library");
+    }
+    return address;
+}
+
+namespace {
+
 void* mpvLibrary() {
     static void* const handle = openLibrary(QIRO_MPV_SONAME);
     return handle;
-}
-
-void* symbol(void* library, const char* name) {
-    void* address = library ? dlsym(library, name) : nullptr;
-    if (library && !address) {
-        ns::log::error(std::string("the player's library has no ") + name);
-    }
-    return address;
 }
 
 template <typename R> R unavailable() {
@@ -65,7 +62,7 @@ void preloadPlayerLibrary(std::chrono::milliseconds delay) {
 // Each function resolves its address once, at its first call.
 #define QIRO_FORWARD(R, name, params, args)                                                                            \
     extern "C" R name params {                                                                                         \
-        static const auto address = reinterpret_cast<R(*) params>(media::symbol(media::mpvLibrary(), #name));          \
+        static const auto address = reinterpret_cast<R(*) params>(media::librarySymbol(media::mpvLibrary(), #name));   \
         if (!address) {                                                                                                \
             return media::unavailable<R>();                                                                            \
         }                                                                                                              \
@@ -74,7 +71,7 @@ void preloadPlayerLibrary(std::chrono::milliseconds delay) {
 
 extern "C" const char* mpv_error_string(int error) {
     static const auto address =
-        reinterpret_cast<const char* (*)(int)>(media::symbol(media::mpvLibrary(), "mpv_error_string"));
+        reinterpret_cast<const char* (*)(int)>(media::librarySymbol(media::mpvLibrary(), "mpv_error_string"));
     return address ? address(error) : "the player's library is not available";
 }
 
@@ -149,11 +146,3 @@ QIRO_FORWARD(int, mpv_stream_cb_add_ro,
              (ctx, protocol, user_data, open_fn))
 
 #undef QIRO_FORWARD
-
-extern "C" void avdevice_register_all() {
-    static void* const library = media::openLibrary(QIRO_AVDEVICE_SONAME);
-    static const auto address = reinterpret_cast<void (*)()>(media::symbol(library, "avdevice_register_all"));
-    if (address) {
-        address();
-    }
-}

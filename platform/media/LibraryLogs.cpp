@@ -86,7 +86,6 @@ bool startsWith(std::string_view text, std::string_view head) {
 
 void routeLibraryLogs() {
     snd_lib_error_set_handler(&alsaMessage);
-    routeFFmpegLog();
     SDL_LogSetOutputFunction(&sdlMessage, nullptr);
     if (ns::log::enabled(ns::log::Level::Debug)) {
         SDL_LogSetAllPriority(SDL_LOG_PRIORITY_DEBUG);

@@ -10,11 +10,12 @@
 
 namespace media {
 
-// Installs the ALSA, FFmpeg and SDL routes. Call once at start, before the first player or audio device; SDL's
+// Installs the ALSA and SDL routes. Call once at start, before the first player or audio device; SDL's
 // priorities follow the log's threshold at the time of the call.
 void routeLibraryLogs();
-// FFmpeg's route alone: libmpv puts its own av_log callback in place when its first player starts (and that one
-// writes to stderr once the player is gone), so each player start takes it back.
+// FFmpeg's route. FFmpeg's libraries open at their first call, and libavutil puts this route in place as it opens
+// (platform/media/DeferredFFmpeg.cpp). libmpv puts its own av_log callback in place when its first player starts
+// (and that one writes to stderr once the player is gone), so each player start takes it back.
 void routeFFmpegLog();
 
 // One message of libmpv's log (its module prefix, level name and text) into ns::log. Its audio outputs' failures

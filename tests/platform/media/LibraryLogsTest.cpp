@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,18 @@ TEST_F(LibraryLogsTest, TheDefaultLevelKeepsOnlyTheLibrariesErrors) {
     media::logMpvMessage("ao/pulse", "error", "Init failed\n");
     EXPECT_TRUE(lines.empty()) << lines.front().second;
     EXPECT_STREQ(media::mpvLogLevel(), "error");
+}
+
+// FFmpeg's library opens at its first call, and its first message already goes through the app's log: run in a
+// process of its own, where nothing has called FFmpeg before.
+TEST_F(LibraryLogsTest, FFmpegsFirstMessageGoesThroughTheAppsLog) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            av_log(nullptr, AV_LOG_ERROR, "the first words of %s\n", "libavutil");
+            std::_Exit(logged(ns::log::Level::Error, "ffmpeg: the first words of libavutil") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include <jpeglib.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -221,13 +222,171 @@ cairo_surface_t* renderSVG(std::span<const std::uint8_t> bytes, double scale) {
     return s;
 }
 
+// --- the artwork kept by the build ---
+//
+// Cairo's premultiplied pixels as they are, each row as runs: a flat drawing's rows are a few long runs of one
+// colour, which come back at the speed of a fill (inflating a PNG of the same pixels costs more than rendering
+// the drawing). Little-endian throughout:
+//   "QIROART1", width, height (u32), scale (f64), payload size, CRC-32 of the payload (u32), payload.
+// The payload is each row in turn as tokens: a u32 count (1 to the row's remaining pixels) whose top bit set
+// says one pixel value follows for all of them, clear says count pixel values follow; the pixels are ARGB u32s.
+
+constexpr char kArtworkMagic[8] = {'Q', 'I', 'R', 'O', 'A', 'R', 'T', '1'};
+constexpr std::size_t kArtworkHeader = 32;
+constexpr std::uint32_t kRun = 0x80000000u;
+
+std::uint32_t loadLE(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+void appendLE(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                   static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+void appendPixels(std::vector<std::uint8_t>& out, const std::uint32_t* pixels, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
+        out.insert(out.end(), bytes, bytes + count * 4);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            appendLE(out, pixels[i]);
+        }
+    }
+}
+
+std::vector<std::uint8_t> encodeArtwork(const std::uint8_t* data, int w, int h, int stride, double scale) {
+    std::vector<std::uint8_t> payload;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        int literal = 0; // start of the pixels not yet written
+        int x = 0;
+        auto flushLiteral = [&](int upTo) {
+            if (upTo > literal) {
+                appendLE(payload, static_cast<std::uint32_t>(upTo - literal));
+                appendPixels(payload, row + literal, static_cast<std::size_t>(upTo - literal));
+            }
+        };
+        while (x < w) {
+            int run = 1;
+            while (x + run < w && row[x + run] == row[x]) {
+                ++run;
+            }
+            // Two equal pixels cost as much as a run as among the literals.
+            if (run >= 3) {
+                flushLiteral(x);
+                appendLE(payload, kRun | static_cast<std::uint32_t>(run));
+                appendLE(payload, row[x]);
+                literal = x + run;
+            }
+            x += run;
+        }
+        flushLiteral(w);
+    }
+    std::vector<std::uint8_t> out(kArtworkMagic, kArtworkMagic + sizeof kArtworkMagic);
+    appendLE(out, static_cast<std::uint32_t>(w));
+    appendLE(out, static_cast<std::uint32_t>(h));
+    const auto bits = std::bit_cast<std::uint64_t>(scale);
+    appendLE(out, static_cast<std::uint32_t>(bits));
+    appendLE(out, static_cast<std::uint32_t>(bits >> 32));
+    appendLE(out, static_cast<std::uint32_t>(payload.size()));
+    appendLE(out, static_cast<std::uint32_t>(crc32(0, payload.data(), static_cast<uInt>(payload.size()))));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+// A long run is copied from its own start in doubling steps: memcpy's speed, where a loop storing one pixel at a
+// time is several times slower.
+void fillRun(std::uint32_t* out, std::uint32_t count, std::uint32_t value) {
+    if (count < 16) {
+        std::fill_n(out, count, value);
+        return;
+    }
+    std::fill_n(out, 8, value);
+    for (std::uint32_t done = 8; done < count;) {
+        const std::uint32_t n = std::min(done, count - done);
+        std::memcpy(out + done, out, std::size_t{n} * 4);
+        done += n;
+    }
+}
+
+// Null unless the bytes are exactly one whole picture in the form above: header, sizes, checksum, and every
+// row's tokens adding up to its width with nothing left over.
+cairo_surface_t* decodeArtwork(std::span<const std::uint8_t> bytes, double* scale) {
+    if (bytes.size() < kArtworkHeader || std::memcmp(bytes.data(), kArtworkMagic, sizeof kArtworkMagic) != 0) {
+        return nullptr;
+    }
+    const std::uint8_t* header = bytes.data();
+    const std::uint32_t w = loadLE(header + 8);
+    const std::uint32_t h = loadLE(header + 12);
+    const double found =
+        std::bit_cast<double>(std::uint64_t{loadLE(header + 16)} | std::uint64_t{loadLE(header + 20)} << 32);
+    const std::uint32_t size = loadLE(header + 24);
+    const std::span<const std::uint8_t> payload = bytes.subspan(kArtworkHeader);
+    if (!withinBudget(w, h) || !(found > 0 && found <= 16) || size != payload.size() ||
+        loadLE(header + 28) != crc32(0, payload.data(), static_cast<uInt>(payload.size()))) {
+        return nullptr;
+    }
+    cairo_surface_t* s = newSurface(static_cast<int>(w), static_cast<int>(h));
+    if (!s) {
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    std::uint8_t* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const std::uint8_t* p = payload.data();
+    const std::uint8_t* end = p + payload.size();
+    for (std::uint32_t y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (std::uint32_t x = 0; x < w;) {
+            if (end - p < 4) {
+                cairo_surface_destroy(s);
+                return nullptr;
+            }
+            const std::uint32_t token = loadLE(p);
+            const std::uint32_t count = token & ~kRun;
+            const std::size_t following = token & kRun ? 4 : std::size_t{count} * 4;
+            p += 4;
+            if (count == 0 || count > w - x || static_cast<std::size_t>(end - p) < following) {
+                cairo_surface_destroy(s);
+                return nullptr;
+            }
+            if (token & kRun) {
+                fillRun(row + x, count, loadLE(p));
+            } else if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(row + x, p, following);
+            } else {
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    row[x + i] = loadLE(p + i * 4);
+                }
+            }
+            p += following;
+            x += count;
+        }
+    }
+    if (p != end) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_mark_dirty(s);
+    *scale = found;
+    return s;
+}
+
 bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return false;
     }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(out.data()), size);
+    return in.gcount() == size;
 }
 
 // --- imageNamed's cache and size table ---
@@ -276,6 +435,31 @@ bool safeName(const std::string& name) {
            name[0] != '/';
 }
 
+// The drawing's picture as the build rendered it, when there is one no older than the drawing: an edited drawing
+// is rendered afresh until the next build. A damaged file is passed over and the drawing rendered.
+std::shared_ptr<Image> storedArtwork(const std::string& name, const std::string& svg) {
+    const std::string folder = Image::artworkFolder();
+    if (folder.empty()) {
+        return nullptr;
+    }
+    const std::string path = folder + "/" + name + ".art";
+    std::error_code ec;
+    const auto stored = fs::last_write_time(path, ec);
+    if (ec) {
+        return nullptr;
+    }
+    const auto drawn = fs::last_write_time(svg, ec);
+    if (ec || stored < drawn) {
+        return nullptr;
+    }
+    auto image = Image::imageWithArtworkFile(path);
+    if (!image || image->scale() != Image::kArtworkScale) {
+        ns::log::debug("stored artwork " + path + " is unreadable: the drawing is rendered instead");
+        return nullptr;
+    }
+    return image;
+}
+
 } // namespace
 
 Image::Image(cairo_surface_t* surface, double scale) : surface_(surface), scale_(scale > 0 ? scale : 1.0) {
@@ -287,12 +471,36 @@ Image::~Image() {
     cairo_surface_destroy(surface_);
 }
 
-std::string Image::imagesFolder() {
+namespace {
+
+std::string resourcesFolder() {
     if (const char* env = std::getenv("QIRO_RESOURCES"); env && *env) {
-        return std::string(env) + "/images";
+        return env;
     }
-    const std::string& res = ns::Bundle::shared()->resourcePath();
+    return ns::Bundle::shared()->resourcePath();
+}
+
+} // namespace
+
+std::string Image::imagesFolder() {
+    const std::string res = resourcesFolder();
     return res.empty() ? std::string() : res + "/images";
+}
+
+std::string Image::artworkFolder() {
+    if (const char* env = std::getenv("QIRO_ARTWORK")) {
+        return env;
+    }
+    std::error_code ec;
+    if (const std::string res = resourcesFolder(); !res.empty() && fs::is_directory(res + "/artwork", ec)) {
+        return res + "/artwork";
+    }
+#ifdef QIRO_BUILD_ARTWORK
+    if (fs::is_directory(QIRO_BUILD_ARTWORK, ec)) {
+        return QIRO_BUILD_ARTWORK;
+    }
+#endif
+    return {};
 }
 
 void Image::reloadSizeTable() {
@@ -347,7 +555,10 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
             std::string path = folder + "/" + plain + ".svg";
             std::error_code ec;
             if (fs::is_regular_file(path, ec)) {
-                image = imageWithSVGFile(path, kArtworkScale);
+                image = storedArtwork(plain, path);
+                if (!image) {
+                    image = imageWithSVGFile(path, kArtworkScale);
+                }
             }
         }
     }
@@ -392,6 +603,40 @@ std::shared_ptr<Image> Image::imageWithSVGFile(const std::string& path, double s
         return nullptr;
     }
     return std::shared_ptr<Image>(new Image(s, scale));
+}
+
+std::shared_ptr<Image> Image::imageWithArtworkFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFile(path, bytes)) {
+        return nullptr;
+    }
+    double scale = 0;
+    cairo_surface_t* s = decodeArtwork(std::span<const std::uint8_t>(bytes), &scale);
+    return s ? std::shared_ptr<Image>(new Image(s, scale)) : nullptr;
+}
+
+std::vector<std::uint8_t> Image::artworkData() const {
+    cairo_surface_flush(surface_);
+    return encodeArtwork(pixels(), width_, height_, stride(), scale_);
+}
+
+bool Image::writeArtwork(const std::string& path) const {
+    auto bytes = artworkData();
+    if (bytes.empty()) {
+        return false;
+    }
+    // Complete or absent under its name, never half written; a build tree needs no fsync.
+    const fs::path target(path);
+    const fs::path part = target.parent_path() / ("." + target.filename().string() + ".part");
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    std::error_code ec;
+    if (out.fail() || (fs::rename(part, target, ec), ec)) {
+        fs::remove(part, ec);
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<Image> Image::imageWithData(std::span<const std::uint8_t> bytes, double scale) {

@@ -21,9 +21,11 @@ namespace ui {
 class Image {
 public:
     // Artwork from the resources' images folder: "name", "name.png" or "name.jpg"; "name@2x.png" is preferred
-    // (scale 2), then "name.svg" (our own drawings, rendered once at kArtworkScale). A name without artwork
-    // answers a neutral placeholder whose size (points) comes from resources/images/sizes (a debug log line says
-    // so); an unknown name gets a 1 x 1 placeholder. Never null for a non-empty name; cached by name.
+    // (scale 2), then "name.svg" (our own drawings at kArtworkScale: the picture rendered at build time,
+    // <artworkFolder>/name.art, when it is no older than the drawing, else the drawing rendered now). A name
+    // without artwork answers a neutral placeholder whose size (points) comes from resources/images/sizes (a
+    // debug log line says so); an unknown name gets a 1 x 1 placeholder. Never null for a non-empty name; cached
+    // by name.
     static std::shared_ptr<Image> imageNamed(const std::string& name);
     // The screen's scale, at which drawn artwork is rendered.
     static constexpr double kArtworkScale = 2.0;
@@ -50,6 +52,15 @@ public:
 
     // Where imageNamed looks: $QIRO_RESOURCES/images, else the bundle's resources. Empty: not found.
     static std::string imagesFolder();
+    // Where the drawings rendered at build time are kept: $QIRO_ARTWORK when set (empty: none), else the
+    // resources' "artwork" folder when there is one (an installed app), else the build tree's. Empty: none.
+    static std::string artworkFolder();
+    // A drawing as the build keeps it: the premultiplied pixels as they are, bit for bit, rows as runs of one
+    // colour and literal pixels (quick to read back for flat drawings), with the size, scale and a checksum.
+    std::vector<std::uint8_t> artworkData() const;
+    bool writeArtwork(const std::string& path) const;
+    // Null when missing, truncated, damaged or not written by writeArtwork.
+    static std::shared_ptr<Image> imageWithArtworkFile(const std::string& path);
     // The placeholder size table, "name width height" per line; cleared names are reloaded on next use.
     static void reloadSizeTable();
 

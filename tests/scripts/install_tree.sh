@@ -1,8 +1,8 @@
 #!/bin/sh
-# The install tree: `cmake --install` into a fresh prefix puts the executable, its resources, the desktop entry,
-# the icon, the AppStream metadata and the demo service's media and fixtures where they are looked for, and the
-# installed qiro runs from there with the installed resources (no QIRO_RESOURCES). Validators run where they are
-# installed.
+# The install tree: `cmake --install` into a fresh prefix puts the executable, its resources (with the artwork the
+# build rendered), the desktop entry, the icon, the AppStream metadata and the demo service's media and fixtures
+# where they are looked for, and the installed qiro runs from there with the installed resources (no
+# QIRO_RESOURCES). Validators run where they are installed.
 # usage: install_tree.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
@@ -13,7 +13,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 id=tv.qiro.pad
 for f in bin/qiro share/qiro/fonts.conf share/qiro/qiro-icon.png share/applications/$id.desktop \
          share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
-         share/qiro/demo/media/clip_320x180.mp4 share/qiro/demo/media/hls/index.m3u8 share/qiro/demo/fixtures; do
+         share/qiro/demo/media/clip_320x180.mp4 share/qiro/demo/media/hls/index.m3u8 share/qiro/demo/fixtures \
+         share/qiro/artwork/home_normal.art; do
     test -e "$prefix/$f" || { echo "missing $f"; exit 1; }
 done
 test -x "$prefix/bin/qiro"

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -16,6 +18,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/uikit/Image.h"
+#include "tests/support/TempFolder.h"
 
 using namespace ui;
 namespace fs = std::filesystem;
@@ -80,6 +83,35 @@ bool samePixels(const Image& a, const Image& b) {
 
 std::uint32_t opaque(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return 0xff000000u | r << 16 | g << 8 | b;
+}
+
+// Sets an environment variable (null: unsets it) for one scope and clears imageNamed's cache both ways.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            previous_ = old;
+        }
+        set(value);
+    }
+    ~ScopedVariable() { set(previous_ ? previous_->c_str() : nullptr); }
+    void set(const char* value) {
+        if (value) {
+            setenv(name_, value, 1);
+        } else {
+            unsetenv(name_);
+        }
+        Image::reloadSizeTable();
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace
@@ -277,4 +309,129 @@ TEST(ArtworkTest, BrokenOrHugeDrawingsAreRefusedAndBoxesSaySoInTheLog) {
     EXPECT_TRUE(logged(ns::log::Level::Warning, "broken.svg"));
     EXPECT_TRUE(logged(ns::log::Level::Debug, "\"boxed\" has no artwork"));
     EXPECT_TRUE(logged(ns::log::Level::Info, "\"boxed_normal\" has no artwork and no entry"));
+}
+
+// The pictures the build keeps give back the rendered pixels bit for bit: translucent edges (premultiplied
+// values a round trip through straight alpha would change), a translucent fill, a full-screen drawing.
+TEST(ArtworkTest, StoredPicturesGiveBackTheRenderedPixels) {
+    testsupport::TempFolder stored;
+    ASSERT_FALSE(stored.path().empty());
+    struct Case {
+        const char* name;
+        int minimumWidth; // pixels
+        bool translucent; // has pixels neither clear nor opaque
+    } cases[] = {
+        {"mp_play", 100, true},
+        {"mp_advertise_counter_bg", 20, true},
+        {"adcar_inner1", 2048, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rendered = Image::imageWithSVGFile(Image::imagesFolder() + "/" + c.name + ".svg");
+        ASSERT_TRUE(rendered);
+        EXPECT_GE(rendered->pixelWidth(), c.minimumWidth);
+        int translucent = 0;
+        for (int y = 0; y < rendered->pixelHeight(); ++y) {
+            for (int x = 0; x < rendered->pixelWidth(); ++x) {
+                const std::uint32_t a = rendered->pixelAt(x, y) >> 24;
+                translucent += a > 0 && a < 255;
+            }
+        }
+        EXPECT_EQ(translucent > 0, c.translucent);
+        const std::string path = stored / (std::string(c.name) + ".art");
+        ASSERT_TRUE(rendered->writeArtwork(path));
+        auto back = Image::imageWithArtworkFile(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->scale(), Image::kArtworkScale);
+        EXPECT_EQ(back->size(), rendered->size());
+        EXPECT_TRUE(samePixels(*back, *rendered));
+        // What the build rendered for the app, when this build has rendered it.
+        const fs::path built = fs::path(Image::artworkFolder()) / (std::string(c.name) + ".art");
+        if (!Image::artworkFolder().empty() && fs::exists(built)) {
+            auto kept = Image::imageWithArtworkFile(built.string());
+            ASSERT_TRUE(kept);
+            EXPECT_TRUE(samePixels(*kept, *rendered));
+        }
+    }
+}
+
+// imageNamed takes the stored picture of a drawing only while it is no older than the drawing and reads whole; an
+// edited drawing, a damaged file, a PNG of another kind or no folder at all render the drawing.
+TEST(ArtworkTest, ImageNamedTakesAStoredPictureNoOlderThanItsDrawing) {
+    testsupport::TempFolder root;
+    ASSERT_FALSE(root.path().empty());
+    const fs::path images = fs::path(root.path()) / "images";
+    const fs::path artwork = fs::path(root.path()) / "artwork";
+    fs::create_directories(images);
+    fs::create_directories(artwork);
+    const fs::path drawing = images / "mp_play.svg";
+    fs::copy_file(fs::path(Image::imagesFolder()) / "mp_play.svg", drawing);
+    const fs::path picture = artwork / "mp_play.art";
+
+    auto rendered = Image::imageWithSVGFile(drawing.string());
+    ASSERT_TRUE(rendered);
+    // The stored picture differs from the drawing in one pixel, so the test sees which one answered.
+    std::vector<std::uint8_t> pixels(rendered->pixels(),
+                                     rendered->pixels() + static_cast<std::size_t>(rendered->stride()) *
+                                                              static_cast<std::size_t>(rendered->pixelHeight()));
+    reinterpret_cast<std::uint32_t*>(pixels.data())[0] = 0xff123456u;
+    auto marked = Image::fromARGB32(rendered->pixelWidth(), rendered->pixelHeight(), rendered->stride(), pixels.data(),
+                                    Image::kArtworkScale);
+    const auto good = marked->artworkData();
+    ASSERT_FALSE(good.empty());
+    std::vector<std::uint8_t> flipped = good;
+    flipped.back() ^= 0x40; // a pixel value: only the checksum tells
+
+    ScopedVariable resources("QIRO_RESOURCES", root.path().c_str());
+    ScopedVariable stored("QIRO_ARTWORK", artwork.c_str());
+    std::vector<std::string> debug;
+    const auto threshold = ns::log::threshold();
+    ns::log::setThreshold(ns::log::Level::Debug);
+    ns::log::setSink([&debug](ns::log::Level level, const std::string& text) {
+        if (level == ns::log::Level::Debug) {
+            debug.push_back(text);
+        }
+    });
+
+    const auto now = fs::file_time_type::clock::now();
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::chrono::seconds drawnAfter; // the drawing's time minus the picture's
+        const char* folder;              // QIRO_ARTWORK
+        bool fromStore;
+        bool logged;
+    } cases[] = {
+        {"fresh", good, std::chrono::seconds(-5), artwork.c_str(), true, false},
+        {"same time", good, std::chrono::seconds(0), artwork.c_str(), true, false},
+        {"drawing edited since", good, std::chrono::seconds(5), artwork.c_str(), false, false},
+        {"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2), std::chrono::seconds(-5),
+         artwork.c_str(), false, true},
+        {"a byte changed", flipped, std::chrono::seconds(-5), artwork.c_str(), false, true},
+        {"empty", {}, std::chrono::seconds(-5), artwork.c_str(), false, true},
+        {"a PNG", marked->pngData(), std::chrono::seconds(-5), artwork.c_str(), false, true},
+        {"no folder", good, std::chrono::seconds(-5), "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(picture, c.bytes);
+        fs::last_write_time(picture, now);
+        fs::last_write_time(drawing, now + c.drawnAfter);
+        stored.set(c.folder);
+        debug.clear();
+        auto image = Image::imageNamed("mp_play.png");
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(image->isPlaceholder());
+        EXPECT_EQ(image->name(), "mp_play");
+        EXPECT_EQ(image->scale(), Image::kArtworkScale);
+        EXPECT_EQ(image->size(), rendered->size());
+        EXPECT_TRUE(samePixels(*image, c.fromStore ? *marked : *rendered));
+        EXPECT_EQ(!debug.empty() && debug.back().find("mp_play.art") != std::string::npos, c.logged);
+    }
+    ns::log::setSink(nullptr);
+    ns::log::setThreshold(threshold);
+
+    // Unset, the resources' own folder (an installed app's) comes first.
+    stored.set(nullptr);
+    EXPECT_EQ(Image::artworkFolder(), artwork.string());
 }

@@ -2,7 +2,9 @@
 // same environment: the pinned fonts and resources, headless SDL, C numerics, leak checks (and, in the
 // ThreadSanitizer build, race reports) with the system libraries' own suppressed, and a data folder of its own (XDG
 // data, config and cache homes in a fresh temporary folder, removed at exit), so no test reads or writes the user's
-// ~/.local/share/qiro.
+// ~/.local/share/qiro. Pictures of drawings come from the artwork this build rendered (build/<preset>/artwork,
+// compiled in), as for the app run from its build tree: the same pixels as rendering them, read faster;
+// QIRO_ARTWORK= (empty) renders them instead.
 
 #include <cstdlib>
 #include <filesystem>

@@ -9,10 +9,11 @@
 namespace ui {
 
 namespace {
-// Handles cancelled before their (failed) answer was delivered.
+// Handles cancelled before their (failed) answer was delivered. Never destroyed: views held by other statics
+// cancel their loads as those statics go at exit, in no order relative to this one.
 std::set<RemoteImageSource::Handle>& cancelledHandles() {
-    static std::set<RemoteImageSource::Handle> handles;
-    return handles;
+    static auto* const handles = new std::set<RemoteImageSource::Handle>;
+    return *handles;
 }
 } // namespace
 

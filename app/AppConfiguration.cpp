@@ -273,8 +273,9 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
             {"downloadSite", &ShareConfiguration::downloadSite, address, "an http(s) address"},
         };
         for (const auto& [key, value] : sharing.items()) {
-            const bool known = key == "callbackSchemes" || std::any_of(entries.begin(), entries.end(),
-                                                                       [&](const Entry& e) { return key == e.key; });
+            const bool known =
+                key == "callbackSchemes" ||
+                std::any_of(entries.begin(), entries.end(), [&key = key](const Entry& e) { return key == e.key; });
             if (!known) {
                 fail(error, "unknown key sharing." + key);
                 return std::nullopt;

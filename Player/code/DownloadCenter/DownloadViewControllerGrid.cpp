@@ -470,7 +470,9 @@ void DownloadViewController::closeFolder() {
     downloadSubMatrixView_->setHidden(false);
     setMaskAlpha(0);
     setBackHidden(false, 1);
-    const auto [folder, folderCell] = folderPlace();
+    const auto place = folderPlace(); // copies, not bindings: the lambdas below capture them
+    const ui::Rect folder = place.first;
+    const auto folderCell = place.second;
     backButton_->setUserInteractionEnabled(true);
     deleteButton_->markUnSelected(std::string(kEditTitle));
     const auto cells = visibleFolderCells();
@@ -612,7 +614,9 @@ void DownloadViewController::scalePiece(ui::PinchGestureRecognizer& pinch) {
 
 void DownloadViewController::scaleFinished(bool close) {
     const auto cells = visibleFolderCells();
-    const auto [folder, folderCell] = folderPlace();
+    const auto place = folderPlace(); // copies, not bindings: the lambdas below capture them
+    const ui::Rect folder = place.first;
+    const auto folderCell = place.second;
     if (close) {
         animateEaseOut(
             kCloseDuration,

@@ -125,7 +125,7 @@ void NQUserInfoView::didMake() {
     };
     for (const auto& [button, action] : actions) {
         button->addTarget(
-            ns::weakSelf(this), [this, action](ui::Control*, const ui::Event*) { (this->*action)(); },
+            ns::weakSelf(this), [this, action = action](ui::Control*, const ui::Event*) { (this->*action)(); },
             ui::ControlEventTouchUpInside);
     }
     ns::NotificationCenter::shared()->addObserver(ns::weakSelf(this), kUserLoginSuccessNotification, nullptr,

@@ -75,7 +75,7 @@ BulletinView::BulletinView(const ui::Rect& frame) : ui::View(frame) {
     contentScrollView_->setBackgroundColor(ui::Color::clearColor());
     contentScrollView_->setScrollEnabled(true);
     contentScrollView_->setAlwaysBounceVertical(true);
-    contentScrollView_->setContentSize(ui::Size(w, h));
+    contentScrollView_->setContentSize(ui::Size{w, h});
     addSubview(contentScrollView_);
     aboutView_ = std::make_shared<ui::View>(ui::Rect(40, 35, w - 80, h - 70));
     aboutView_->setBackgroundColor(ui::Color::clearColor());

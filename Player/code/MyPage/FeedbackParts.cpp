@@ -83,7 +83,7 @@ R_FeedbackTableViewCell::R_FeedbackTableViewCell(std::string reuseIdentifier)
 }
 
 ui::Size R_FeedbackTableViewCell::stringCGSizeFontWidth(const std::string& text, const ui::Font& font, double width) {
-    return ui::TextMeasurer::shared()->sizeOfText(text, font, ui::Size(width, 1e6), ui::LineBreakMode::WordWrap);
+    return ui::TextMeasurer::shared()->sizeOfText(text, font, ui::Size{width, 1e6}, ui::LineBreakMode::WordWrap);
 }
 
 void R_FeedbackTableViewCell::layoutSubviews() {

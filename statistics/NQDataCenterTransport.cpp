@@ -262,8 +262,12 @@ void enqueue(Pending record) {
     const auto client = NQApiClient::sharedDataCenterKVClient();
     {
         std::lock_guard lock(sender().mutex);
-        if (sender().running && sender().client.lock() != client) {
-            forgetOldHost(sender());
+        if (sender().client.lock() != client) {
+            if (sender().running) {
+                forgetOldHost(sender());
+            } else {
+                sender().pausedUntil = 0; // the old host's pause: the new one has not failed
+            }
         }
         if (sender().queue.size() < NQDataCenter::kQueueLimit) {
             if (!record.cachedName.empty()) {

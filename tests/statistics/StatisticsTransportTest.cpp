@@ -173,6 +173,26 @@ TEST_F(StatisticsTransportTest, RecordsWaitWhileTheHostIsDownAndArriveOnceWhenIt
     EXPECT_EQ(StatisticsCollector::received().size(), 10u);
 }
 
+// The pause after a failed send is the failing host's: once another host replaces it, records go out at once.
+TEST_F(StatisticsTransportTest, AFailedHostsPauseDoesNotHoldTheHostReplacingIt) {
+    NQDataCenter::login();
+    ASSERT_TRUE(received(2));
+    service.stop();
+    NQDataCenter::addQueryDataWithSid("s1", 1, 2, "305001", "星河", 1, "ok");
+    ASSERT_TRUE(cached(1));
+    settle();
+
+    demo::DemoService next;
+    StatisticsCollector::install(next);
+    ASSERT_TRUE(next.start());
+    config.emplace(ServiceConfiguration::forDemoService(next.baseURL()));
+    NQApiClient::resetSharedClients();
+    NQDataCenter::addQueryDataWithSid("s2", 1, 2, "305001", "星河", 1, "ok"); // the clock has not moved
+    ASSERT_TRUE(received(1));                                                 // the new host's collector
+    EXPECT_EQ(flags(), std::vector<std::string>{"qy"});
+    settle();
+}
+
 TEST_F(StatisticsTransportTest, OfflineOperationAndOldActionRecordsAreDroppedTheRestWait) {
     SettingManager::saveStringValueToUserDefaultsForKey(ns::Value("dev_1"), SettingManager::kVirtualLoginUUIDKey);
     reachability->setFlags(net::FakeReachability::kNone);

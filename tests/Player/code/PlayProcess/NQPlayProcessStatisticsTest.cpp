@@ -51,6 +51,8 @@ TEST_F(PlayProcessStatisticsTest, RecordsOfOnePlayArriveInOrderWithTheirTimes) {
     ASSERT_TRUE(waitFor([&] { return process->movieDetail() != nullptr; }));
     process->addPlayStatisticsAndErrorAndRetryCount(3, 0, 0);
     process->addPlayBufferTimeStatistics();
+    // Nothing may be out while the clock jumps two minutes: a record's request would time out on it.
+    ASSERT_TRUE(collected(5));
     playSeconds(10);
     process->pausePlayStageStatistics();
     clock.advance(120);

@@ -17,6 +17,14 @@ using accounttest::kLoginSalt;
 using demo::AccountRoutes;
 using SM = SettingManager;
 
+// The account service's requests: a login also sends its statistics record, to the collector's own paths.
+constexpr std::string_view kAccountPath = "/android/dynamic.php";
+std::vector<demo::LoggedRequest> accountRequests(const demo::DemoService& service) {
+    auto log = service.requestLog();
+    std::erase_if(log, [](const demo::LoggedRequest& logged) { return logged.path != kAccountPath; });
+    return log;
+}
+
 // Sends every answer of act `act` on the dynamic API path as `body` (status `status`), the others on.
 void answerAct(demo::DemoService& service, const std::string& act, std::string body, int status = 200) {
     service.addRoute("*", "/android/dynamic\\.php",
@@ -95,7 +103,7 @@ TEST_F(AccountTest, TheLoginFormCarriesTheSignedFields) {
               "869281612db7086c6b3721fde7110c29");
     logIn(AccountRoutes::kPlainUserMobile, AccountRoutes::kPlainUserPassword);
     ASSERT_EQ(recorder->logins, 1);
-    const auto log = service.requestLog();
+    const auto log = accountRequests(service);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "POST");
     auto param = [&](const std::string& key) {
@@ -153,7 +161,7 @@ TEST_F(AccountTest, FailedLoginsLeaveTheStoredLoginAsItWas) {
         EXPECT_EQ(SM::userCenterPassword(), AccountRoutes::kPlainUserPassword);
         EXPECT_EQ(SM::userCenterTVToken(), token);
         // The service received the texts exactly as typed.
-        const auto log = service.requestLog(); // a refused form never reached the routes
+        const auto log = accountRequests(service); // a refused form never reached the routes
         ASSERT_EQ(log.size(), c.message == "登录失败" ? 0u : 1u);
         if (!log.empty()) {
             EXPECT_EQ(log[0].params.find("loginname")->second, c.name);
@@ -221,22 +229,22 @@ TEST_F(AccountTest, AutomaticLogin) {
     SM::setUserCenterUserName(std::string(AccountRoutes::kPlainUserEmail));
     engine->autoLogin();
     ns::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(service.requestCount(), 0u);
+    EXPECT_EQ(service.requestCount(kAccountPath), 0u);
 
     // A stored pair without a token logs in at once, without the ticket check.
     SM::setUserCenterPassword(std::string(AccountRoutes::kPlainUserPassword));
     engine->autoLogin();
     ASSERT_TRUE(waitForAnswers(1));
     EXPECT_EQ(recorder->logins, 1);
-    ASSERT_EQ(service.requestCount(), 1u);
-    EXPECT_EQ(service.requestLog()[0].params.find("act")->second, "newLogin");
+    ASSERT_EQ(service.requestCount(kAccountPath), 1u);
+    EXPECT_EQ(accountRequests(service)[0].params.find("act")->second, "newLogin");
 
     // A ticket the service no longer takes ends the login; no login follows.
     accounts->expireTickets();
     engine->autoLogin();
     ASSERT_TRUE(waitFor([&] { return !SM::isUserLogin(); }));
     ns::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(service.requestCount(), 2u);
+    EXPECT_EQ(service.requestCount(kAccountPath), 2u);
     EXPECT_EQ(SM::userCenterPassword(), std::nullopt);
 
     // The ticket check failing (no answer) logs in again with the stored pair.

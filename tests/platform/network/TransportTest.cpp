@@ -69,6 +69,10 @@ struct Recorder {
     }
 };
 
+bool allDone(const std::vector<std::unique_ptr<Recorder>>& recorders) {
+    return std::all_of(recorders.begin(), recorders.end(), [](const auto& r) { return r->done.load(); });
+}
+
 class TransportTest : public testsupport::LoopbackTest {
 protected:
     URLRequest request(const std::string& path, double timeout = 60) {
@@ -286,8 +290,7 @@ TEST_F(TransportTest, OneHostGetsAFewConnectionsAtOnceAndTheRestWait) {
         recorders.push_back(std::make_unique<Recorder>());
         transport.start(request("/slow"), recorders.back()->handlers());
     }
-    ASSERT_TRUE(waitFor(
-        [&] { return std::all_of(recorders.begin(), recorders.end(), [](const auto& r) { return r->done.load(); }); }));
+    ASSERT_TRUE(waitFor([&] { return allDone(recorders); }));
     for (const auto& r : recorders) {
         EXPECT_EQ(r->body, "ok");
     }
@@ -317,8 +320,7 @@ TEST_F(TransportTest, BackgroundRequestsLeaveConnectionsForOthers) {
     ASSERT_TRUE(waitFor([&] { return play.done.load(); }));
     EXPECT_EQ(play.body.size(), 100u);
     EXPECT_LE(answered.load(), 8);
-    ASSERT_TRUE(waitFor(
-        [&] { return std::all_of(pictures.begin(), pictures.end(), [](const auto& r) { return r->done.load(); }); }));
+    ASSERT_TRUE(waitFor([&] { return allDone(pictures); }));
     for (const auto& r : pictures) {
         EXPECT_EQ(r->body, "picture");
     }

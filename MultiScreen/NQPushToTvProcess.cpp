@@ -1,7 +1,7 @@
 #include "MultiScreen/NQPushToTvProcess.h"
 
 #include "MultiScreen/NQMutiScreenView.h"
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Utility/Additions/DictionaryAdditions.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/ObjectEmpty.h"

@@ -17,7 +17,7 @@
 #include "DemoAppDelegate.h"
 #include "Player/code/AppShell/NQPushChannel.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
-#include "Player/code/MyQiro/MyQiroViewController.h"
+#include "Player/code/MyPage/MyQiroViewController.h"
 #include "WeiBo/ShareConfiguration.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "advertising/VHMAdRequest.h"

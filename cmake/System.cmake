@@ -7,7 +7,7 @@ set(QIRO_LAYERS_FILE "${CMAKE_SOURCE_DIR}/LAYERS.md")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QIRO_LAYERS_FILE}")
 
 # qiro_layer_name(OUT FOLDER): the name a layer's targets take: the top folder (Utility), the subsystem of
-# Player/code (PlayProcess), the inner folders joined by '_' (AppShell_Base).
+# Player/code (PlayProcess), the inner folders joined by '_' (PageBase).
 function(qiro_layer_name out folder)
     string(REGEX REPLACE "^Player/code/" "" name "${folder}")
     string(REPLACE "/" "_" name "${name}")

@@ -1,6 +1,6 @@
 #include "Utility/HistoryCommand.h"
 
-#include "Player/code/MyPage/PushCommand.h"
+#include "Player/code/MyPage/Services/PushCommand.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"

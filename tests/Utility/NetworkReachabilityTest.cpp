@@ -1,6 +1,6 @@
 #include "Utility/NetworkReachability.h"
 
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/UserDefaults.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
 

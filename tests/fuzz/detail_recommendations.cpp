@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Player/code/Detail/RecommendModel.h"
+#include "Player/code/Detail/Cells/RecommendModel.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQDataModel.h"
 

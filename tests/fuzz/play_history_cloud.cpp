@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "Player/code/PlayProcess/NQCloudRecordModel.h"
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/PlayProcess/History/NQCloudRecordModel.h"
+#include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Utility/SqlDBHelper.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/sqlite/Database.h"

@@ -18,8 +18,8 @@ platform:                    # stand-ins
 Utility: platform            # foundation
 service: Utility             # requests
 ui: Utility                  # views
-Player/code/AppShell/Base: service ui   # base pages
-Player/code/AppShell: Player/code/AppShell/Base   # top
+Player/code/PageBase: service ui   # base pages
+Player/code/AppShell: Player/code/PageBase   # top
 {extra}
 ```
 """
@@ -45,8 +45,8 @@ class CheckLayersTest(unittest.TestCase):
         self.write("Utility/Strings.h", '#pragma once\n#include "platform/foundation/Value.h"\n#include <string>\n')
         self.write("service/Engine.h", '#pragma once\n#include "Utility/Strings.h"\n')
         self.write("ui/Alert.h", '#pragma once\n#include "Utility/Strings.h"\n')
-        self.write("Player/code/AppShell/Base/Page.h", '#pragma once\n#include "service/Engine.h"\n#include "ui/Alert.h"\n')
-        self.write("Player/code/AppShell/Delegate.cpp", '#include "Player/code/AppShell/Base/Page.h"\n'
+        self.write("Player/code/PageBase/Page.h", '#pragma once\n#include "service/Engine.h"\n#include "ui/Alert.h"\n')
+        self.write("Player/code/AppShell/Delegate.cpp", '#include "Player/code/PageBase/Page.h"\n'
                    '#include "qiro/Generated.h"\n')
 
     def run_check(self):
@@ -65,8 +65,8 @@ class CheckLayersTest(unittest.TestCase):
              'Utility/Settings.cpp:2: includes "service/Engine.h" of service, but Utility builds only on platform'),
             ("ui/Table.cpp", '  #  include "service/Engine.h"\n', "ui/Table.cpp:1: includes"),
             # A subfolder that is a layer of its own is not part of the outer one.
-            ("Player/code/AppShell/Base/Nav.cpp", '#include "Player/code/AppShell/Delegate.cpp"\n',
-             "of Player/code/AppShell, but Player/code/AppShell/Base builds only on"),
+            ("Player/code/PageBase/Nav.cpp", '#include "Player/code/AppShell/Delegate.cpp"\n',
+             "of Player/code/AppShell, but Player/code/PageBase builds only on"),
             # Relative to the including file.
             ("ui/sub/Cell.h", '#include "../../service/Engine.h"\n', "ui/sub/Cell.h:1: includes"),
         ]
@@ -109,16 +109,16 @@ class CheckLayersTest(unittest.TestCase):
     def test_lines_must_name_exactly_what_the_includes_use(self):
         cases = [
             # (line replacing the top one, what the message must say)
-            ("Player/code/AppShell: Player/code/AppShell/Base service   # top",
+            ("Player/code/AppShell: Player/code/PageBase service   # top",
              "Player/code/AppShell builds on service, but no file of Player/code/AppShell includes one of service"),
-            ("Player/code/AppShell: Player/code/AppShell/Base ui   # top",
+            ("Player/code/AppShell: Player/code/PageBase ui   # top",
              "Player/code/AppShell builds on ui, but no file"),
         ]
         for line, expected in cases:
             with self.subTest(line=line):
                 self.tree()
                 layers = LAYERS.format(extra="").replace(
-                    "Player/code/AppShell: Player/code/AppShell/Base   # top", line)
+                    "Player/code/AppShell: Player/code/PageBase   # top", line)
                 self.write("LAYERS.md", layers)
                 status, err = self.run_check()
                 self.assertEqual(status, 1)
@@ -128,29 +128,29 @@ class CheckLayersTest(unittest.TestCase):
         self.tree()
         self.write("Player/code/AppShell/Menu.cpp", '#include "ui/Alert.h"\n')
         self.write("LAYERS.md", LAYERS.format(extra="").replace(
-            "Player/code/AppShell: Player/code/AppShell/Base   # top",
-            "Player/code/AppShell: ui Player/code/AppShell/Base   # top"))
+            "Player/code/AppShell: Player/code/PageBase   # top",
+            "Player/code/AppShell: ui Player/code/PageBase   # top"))
         status, err = self.run_check()
         self.assertEqual(status, 1)
-        self.assertIn("Player/code/AppShell names ui, which it reaches through Player/code/AppShell/Base already", err)
+        self.assertIn("Player/code/AppShell names ui, which it reaches through Player/code/PageBase already", err)
         # An exception is no use of the layer it reaches.
         os.remove(os.path.join(self.root, "Player/code/AppShell/Menu.cpp"))
         self.tree("allow Utility/Settings.cpp -> ui/Alert.h   # not moved yet")
         self.write("LAYERS.md", LAYERS.format(extra="allow Utility/Settings.cpp -> ui/Alert.h   # not moved yet")
-                   .replace("Player/code/AppShell/Base: service ui", "Player/code/AppShell/Base: service"))
+                   .replace("Player/code/PageBase: service ui", "Player/code/PageBase: service"))
         self.write("Utility/Settings.cpp", '#include "ui/Alert.h"\n')
-        self.write("Player/code/AppShell/Base/Page.h", '#pragma once\n#include "service/Engine.h"\n')
+        self.write("Player/code/PageBase/Page.h", '#pragma once\n#include "service/Engine.h"\n')
         self.assertEqual(self.run_check(), (0, ""))
 
     def test_suggest_prints_the_lines_the_includes_make(self):
         self.tree()
-        self.write("Player/code/AppShell/Base/Page.h", '#pragma once\n#include "ui/Alert.h"\n')
+        self.write("Player/code/PageBase/Page.h", '#pragma once\n#include "ui/Alert.h"\n')
         self.write("Player/code/AppShell/Menu.cpp", '#include "service/Engine.h"\n')
         result = subprocess.run([sys.executable, SCRIPT, "--suggest", self.root], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.splitlines(), [
-            "LAYERS.md:8: Player/code/AppShell/Base: ui",
-            "LAYERS.md:9: Player/code/AppShell: service Player/code/AppShell/Base",
+            "LAYERS.md:8: Player/code/PageBase: ui",
+            "LAYERS.md:9: Player/code/AppShell: service Player/code/PageBase",
         ])
 
     def test_subsystem_folder_without_a_line_fails(self):

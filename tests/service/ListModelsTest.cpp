@@ -1,4 +1,4 @@
-#include "Player/code/Detail/RecommendItem.h"
+#include "Player/code/Detail/Cells/RecommendItem.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQChannelListModel.h"

@@ -1,7 +1,7 @@
 // A start-up, a search and a play of the whole app against the demo service, and the statistics records the
 // collector received, in order, compared key by key with a table.
 
-#include "Player/code/AppShell/Base/SubCommonViewController.h"
+#include "Player/code/PageBase/SubCommonViewController.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Player/code/Search/SearchViewController.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "tests/ui/PopUpHarness.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Player/code/Detail/RecommendItem.h"
+#include "Player/code/Detail/Cells/RecommendItem.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAlertSponsorAd.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Player/code/Account/NQUserCenterEngineDelegate.h"
-#include "Player/code/AppShell/Base/CommonPopViewController.h"
+#include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/TableView.h"

@@ -3,7 +3,7 @@
 #include "Player/code/Account/AccountFormParts.h"
 #include "Player/code/Account/NQResetPasswordViewController.h"
 #include "Player/code/Account/NQUserCenterEngine.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
 #include "Utility/ExtensionNSString/UserCenter.h"

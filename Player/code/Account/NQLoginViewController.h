@@ -14,7 +14,7 @@
 #include "Player/code/Account/AccountFormPage.h"
 #include "Player/code/Account/NQRegisterViewController.h"
 #include "Player/code/Account/NQThirdPartyLoginViewController.h"
-#include "Player/code/AppShell/Base/NQLoginViewControllerDelegate.h"
+#include "Player/code/PageBase/NQLoginViewControllerDelegate.h"
 
 class NQButtonWithCheckBox;
 class NQTableViewWithShadow;

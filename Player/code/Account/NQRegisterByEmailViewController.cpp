@@ -3,7 +3,7 @@
 #include "Player/code/Account/AccountFormParts.h"
 #include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/Account/NQUserCenterEngine.h"
-#include "Player/code/AppShell/Base/NQPopWebViewController.h"
+#include "Player/code/PageBase/NQPopWebViewController.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/UserCenter.h"
 #include "Utility/NetworkReachability.h"

@@ -1,7 +1,7 @@
 #include "Player/code/Account/NQResetPasswordViewController.h"
 
 #include "Player/code/Account/AccountFormParts.h"
-#include "Player/code/AppShell/Base/NQPopWebViewController.h"
+#include "Player/code/PageBase/NQPopWebViewController.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "Player/code/AppShell/Base/CommonPopViewController.h"
+#include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 

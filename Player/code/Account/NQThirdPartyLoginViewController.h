@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "Player/code/AppShell/Base/CommonPopViewController.h"
+#include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/WebView.h"

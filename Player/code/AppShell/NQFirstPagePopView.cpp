@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/PopinfoModel.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ViewAdditions/ImageExtensions.h"
 #include "platform/foundation/Object.h"

@@ -1,9 +1,9 @@
 #include "Player/code/AppShell/NQPushManager.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Player/code/Live/NQLiveViewController.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/SettingManager.h"

@@ -1,7 +1,6 @@
 #include "Player/code/AppShell/NQTabBarController.h"
 
 #include "DownloadManager/NQDownloadProcess.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 #include "Player/code/AppShell/NQFirstPagePopView.h"
@@ -11,6 +10,7 @@
 #include "Player/code/Catalogue/NQNewChannelModel.h"
 #include "Player/code/DownloadCenter/DownloadViewController.h"
 #include "Player/code/Live/NQLiveViewController.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"

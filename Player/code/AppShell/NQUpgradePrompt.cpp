@@ -1,7 +1,7 @@
 #include "Player/code/AppShell/NQUpgradePrompt.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
 #include "platform/foundation/Notification.h"

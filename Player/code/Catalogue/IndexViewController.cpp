@@ -1,10 +1,10 @@
 #include "Player/code/Catalogue/IndexViewController.h"
 
-#include "Player/code/AppShell/Base/NQHistoryViewBase.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/CataloguePages.h"
 #include "Player/code/Catalogue/NQIndexMatrixCell.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
+#include "Player/code/PageBase/NQHistoryViewBase.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"

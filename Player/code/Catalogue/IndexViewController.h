@@ -13,10 +13,10 @@
 // Ownership: owns its views, the carousel and the answer on screen; its tables, matrices, carousel and pull
 // header hold it weakly as their delegate. Requests and notifications reach it through weak guards.
 // Thread: main thread only.
-#include "Player/code/AppShell/Base/SubCommonViewController.h"
 #include "Player/code/Catalogue/IndexModel.h"
 #include "Player/code/Catalogue/ScrollFocusImageViewDelegate.h"
 #include "Player/code/Membership/NQVIPExpirePromptView.h"
+#include "Player/code/PageBase/SubCommonViewController.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/Object.h"

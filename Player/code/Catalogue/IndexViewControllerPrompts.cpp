@@ -1,9 +1,9 @@
 // The home page's prompts: the membership-expiry banner (or the login invitation), the first-page pop-up and
 // the end of the boot screen.
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/IndexViewController.h"
 #include "Player/code/Membership/NQVIPExpirePromptView.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Date.h"

@@ -1,7 +1,7 @@
 #include "Player/code/Catalogue/NQExchangeAppViewController.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/NQRecommendAppCell.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/ViewAdditions/SubView.h"

@@ -9,8 +9,8 @@
 //
 // Ownership: owns its views; the grid, strip and pictures hold it weakly. Request callbacks and timer ticks reach
 // it through weak guards. Thread: main thread only.
-#include "Player/code/AppShell/Base/CommonViewController.h"
 #include "Player/code/Catalogue/NQRecommentAppModel.h"
+#include "Player/code/PageBase/CommonViewController.h"
 #include "ui/NQDropDownRefreshViewDelegate.h"
 #include "ui/NQImageViewDelegate.h"
 #include "ui/NQMatrixViewExDataSource.h"

@@ -2,9 +2,9 @@
 
 #include "Player/code/Catalogue/CataloguePages.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
 #include "Player/code/Membership/NQVipVideoListView.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,9 +1,9 @@
 #include "Player/code/Catalogue/NQNewChannelViewController.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/CataloguePages.h"
 #include "Player/code/Catalogue/NQMainChannelView.h"
 #include "Player/code/Catalogue/NQSubchannelView.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -10,9 +10,9 @@
 // Ownership: owns both views, the segment and the open no-network alert; both views and the segment hold it
 // weakly. Thread: main thread only; request callbacks may arrive after the page left the screen and still switch
 // the views.
-#include "Player/code/AppShell/Base/SubCommonViewController.h"
 #include "Player/code/Catalogue/NQMainChannelViewDelegate.h"
 #include "Player/code/Catalogue/NQSubchannelViewDelegate.h"
+#include "Player/code/PageBase/SubCommonViewController.h"
 #include "platform/uikit/AlertView.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "Player/code/Catalogue/CataloguePages.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/NQChannelTypeView.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/Dispatch.h"

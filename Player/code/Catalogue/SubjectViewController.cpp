@@ -1,7 +1,7 @@
 #include "Player/code/Catalogue/SubjectViewController.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/NQSubjectMatrixCell.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/ViewAdditions/SubView.h"

@@ -7,8 +7,8 @@
 //
 // Ownership: owns its views; its tables, grid and picture hold it weakly (shared_from_this). Request callbacks
 // reach it through weak guards; it cancels its module's requests when destroyed. Thread: main thread only.
-#include "Player/code/AppShell/Base/SubCommonViewController.h"
 #include "Player/code/Catalogue/SubjectChartModels.h"
+#include "Player/code/PageBase/SubCommonViewController.h"
 #include "platform/uikit/TableView.h"
 #include "service/URLModule.h"
 #include "ui/NQImageViewDelegate.h"

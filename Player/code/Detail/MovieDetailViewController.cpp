@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/Detail/Cells/RecommendModel.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
-#include "Player/code/Detail/RecommendModel.h"
-#include "Player/code/PlayProcess/NQCloudRecordModel.h"
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
+#include "Player/code/PlayProcess/History/NQCloudRecordModel.h"
+#include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"

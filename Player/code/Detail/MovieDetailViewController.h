@@ -23,8 +23,8 @@
 #include <optional>
 #include <string>
 
-#include "Player/code/AppShell/Base/CommonPopViewController.h"
 #include "Player/code/Detail/NQMovieDownloadButton.h"
+#include "Player/code/PageBase/CommonPopViewController.h"
 #include "WeiBo/WeiBoComposerViewDelegate.h"
 #include "WeiBo/WeiBoSharedDelegate.h"
 #include "platform/foundation/Object.h"

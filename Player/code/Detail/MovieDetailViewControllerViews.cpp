@@ -10,11 +10,11 @@
 #include <numbers>
 
 #include "DownloadManager/NQDownloadCommand.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
-#include "Player/code/Detail/NQEpisodeCellColors.h"
+#include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
+#include "Player/code/Detail/Cells/RecommendModel.h"
 #include "Player/code/Detail/NQMovieDownloadButton.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
-#include "Player/code/Detail/RecommendModel.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/AlertTexts.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"

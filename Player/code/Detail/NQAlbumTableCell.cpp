@@ -1,6 +1,6 @@
 #include "Player/code/Detail/NQAlbumTableCell.h"
 
-#include "Player/code/Detail/NQEpisodeCellColors.h"
+#include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "Player/code/Detail/NQMovieDownloadButton.h"
 
 using namespace nq_episode_cell;

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "Player/code/Detail/NQEpisodeCellColors.h"
+#include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "Player/code/Detail/NQMovieDownloadButton.h"
 
 using namespace nq_episode_cell;

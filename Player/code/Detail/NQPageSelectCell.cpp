@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "Player/code/Detail/NQEpisodeCellColors.h"
+#include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"

@@ -1,7 +1,7 @@
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Detail/MovieDetailViewController.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/ScrollView.h"
 #include "ui/NQAutocloseToastView.h"

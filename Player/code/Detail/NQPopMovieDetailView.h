@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
+#include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Utility/NotificationNames.h"
 
 class MovieDetailModel;

@@ -6,7 +6,7 @@
 #include "DownloadManager/NQItunesMovieProcess.h"
 #include "Player/code/DownloadCenter/NQDiskCapacityPercentView.h"
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"

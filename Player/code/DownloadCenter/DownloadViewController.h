@@ -11,8 +11,8 @@
 //
 // Ownership: owns its views, menus, timer and lists; grids, menus, alerts and observers hold it weakly. It
 // observes the download notifications only while shown. Thread: main thread only.
-#include "Player/code/AppShell/Base/SubCommonViewController.h"
 #include "Player/code/DownloadCenter/DownloadCenterLists.h"
+#include "Player/code/PageBase/SubCommonViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/TableView.h"

@@ -7,7 +7,7 @@
 #include "Player/code/DownloadCenter/DownloadCellFilling.h"
 #include "Player/code/DownloadCenter/DownloadViewController.h"
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
-#include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/GlobalInterface.h"
 #include "Utility/NotificationNames.h"
@@ -280,17 +280,13 @@ void DownloadViewController::switchDownloadState(int index) {
 }
 
 void DownloadViewController::playMovieWithDownloadInfo(const NQDownloadCommand& record) {
-    NQPopMoviePlayerView::sharedPopMoviePlayer()->refreshPopMoviePlayerWithDownloadedVidAndTitleAndPlayFrom(
-        vidOf(record), titleOf(record), kPlayFromDownload);
-    NQPopMoviePlayerView::show();
+    ViewControllerNavManager::enterDownloadedPlay(vidOf(record), titleOf(record), kPlayFromDownload);
 }
 
 void DownloadViewController::playImportedFile(const std::string& path) {
     const auto process = NQItunesMovieProcess::sharedItunesMovieProcess();
     if (process->isSupportedBySystemPlayer(path) || process->isSupportedByCurrentDevice(path)) {
-        NQPopMoviePlayerView::sharedPopMoviePlayer()->refreshPopMoviePlayerWithiTunesFilePathAndTitleAndPlayFrom(
-            path, "", kPlayFromImported);
-        NQPopMoviePlayerView::show();
+        ViewControllerNavManager::enterImportedFilePlay(path, "", kPlayFromImported);
         return;
     }
     if (auto alert = NQAlertView::alertWithIdentifier(kUnplayableAlertId, {}, std::string("关闭"), {})) {

@@ -2,10 +2,10 @@
 // cells, full screen, taps and the life cycle. The play pipeline is in NQLiveViewControllerPlayer.cpp.
 #include "Player/code/Live/NQLiveViewController.h"
 
-#include "Player/code/AppShell/Base/NQHistoryViewBase.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Live/NQLiveBillCell.h"
 #include "Player/code/Live/NQLiveCell.h"
+#include "Player/code/PageBase/NQHistoryViewBase.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/ObjectEmpty.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"

@@ -19,8 +19,8 @@
 // notifications while a player exists.
 //
 // Thread: main thread only; every callback (requests, resolver, timers, notifications) arrives there.
-#include "Player/code/AppShell/Base/SubCommonViewController.h"
 #include "Player/code/Live/LiveModels.h"
+#include "Player/code/PageBase/SubCommonViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/AlertView.h"

@@ -2,10 +2,10 @@
 
 #include "Player/code/Account/NQUserCenterEngine.h"
 #include "Player/code/Account/UserInfo.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Membership/MembershipViewParts.h"
 #include "Player/code/Membership/MyVoucherTableCell.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
 #include "Utility/NetworkReachability.h"

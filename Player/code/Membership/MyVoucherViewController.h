@@ -10,9 +10,9 @@
 //
 // Holds the delegate weakly; every answer holds the page weakly. Thread: main thread only.
 #include "Player/code/Account/NQUserCenterEngineDelegate.h"
-#include "Player/code/AppShell/Base/CommonPopViewController.h"
 #include "Player/code/Membership/MovieVoucherRecords.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
+#include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQDropDownRefreshViewDelegate.h"
 

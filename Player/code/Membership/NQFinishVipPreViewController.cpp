@@ -2,9 +2,9 @@
 
 #include "Player/code/Account/NQUserCenterEngine.h"
 #include "Player/code/Account/UserInfo.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Membership/MembershipViewParts.h"
 #include "Player/code/Membership/NQVipPurchaseView.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"

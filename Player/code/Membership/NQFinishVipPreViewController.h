@@ -10,9 +10,9 @@
 //
 // Holds the delegate weakly; owns the membership page and its engine. Thread: main thread only.
 #include "Player/code/Account/NQUserCenterEngineDelegate.h"
-#include "Player/code/AppShell/Base/CommonPopViewController.h"
-#include "Player/code/AppShell/Base/NQLoginViewControllerDelegate.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
+#include "Player/code/PageBase/CommonPopViewController.h"
+#include "Player/code/PageBase/NQLoginViewControllerDelegate.h"
 #include "ui/NQAddLoadingDelegate.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "Player/code/Membership/NQPayOrderResultViewController.h"
 
 #include "Player/code/Account/AccountFormParts.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Membership/NQPayOrderViewController.h"
 #include "Player/code/Membership/NQUserCenterVIPViewController.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"

@@ -9,7 +9,7 @@
 // Made with ns::make. Main thread only: engine answers and the poll's timer arrive there.
 
 #include "Player/code/Account/NQUserCenterEngineDelegate.h"
-#include "Player/code/AppShell/Base/CommonPopViewController.h"
+#include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/TableView.h"

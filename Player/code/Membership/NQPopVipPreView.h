@@ -5,8 +5,8 @@
 // delegate closeViewWithNothing.
 //
 // Owns its page; both delegates are weak. Made with ns::make before show. Thread: main thread only.
-#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
+#include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 
 #include <memory>
 

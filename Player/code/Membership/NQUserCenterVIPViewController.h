@@ -7,7 +7,7 @@
 // Views made with ns::make (the segmented control and the list reach them through weak references). Main thread
 // only; the loading delegate is held weakly.
 
-#include "Player/code/AppShell/Base/CommonPopViewController.h"
+#include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQAddLoadingDelegate.h"

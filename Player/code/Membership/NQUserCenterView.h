@@ -15,7 +15,7 @@
 #include "Player/code/Account/NQRegisterViewController.h"
 #include "Player/code/Account/NQThirdPartyLoginViewController.h"
 #include "Player/code/Account/NQUserCenterEngineDelegate.h"
-#include "Player/code/AppShell/Base/NQLoginViewControllerDelegate.h"
+#include "Player/code/PageBase/NQLoginViewControllerDelegate.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/AlertView.h"

@@ -11,8 +11,8 @@
 // Owns its pop-up and engine; observes the login notice while it lives. Made with ns::make. Thread: main thread.
 #include "Player/code/Account/NQRegisterViewController.h"
 #include "Player/code/Account/NQUserCenterEngineDelegate.h"
-#include "Player/code/AppShell/Base/NQLoginViewControllerDelegate.h"
 #include "Player/code/Membership/MyVoucherViewController.h"
+#include "Player/code/PageBase/NQLoginViewControllerDelegate.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Subscription.h"
 #include "platform/uikit/AlertView.h"

@@ -4,7 +4,7 @@
 // paging); a failed request keeps the last list, an answer that does not map empties it.
 //
 // Every answer holds the page weakly. Thread: main thread only.
-#include "Player/code/AppShell/Base/CommonPopViewController.h"
+#include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/uikit/TableView.h"
 #include "service/UCConsumeModel.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numbers>
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Membership/NQVipControlButton.h"
 #include "Player/code/Membership/NQVipPrivilegeCell.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/uikit/AffineTransform.h"

@@ -6,7 +6,7 @@
 //
 // Made with ns::make. Main thread only.
 
-#include "Player/code/AppShell/Base/CommonPopViewController.h"
+#include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/foundation/Object.h"
 #include "ui/NQAddLoadingDelegate.h"
 

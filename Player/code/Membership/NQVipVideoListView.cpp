@@ -4,7 +4,7 @@
 #include <numbers>
 #include <set>
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/uikit/AffineTransform.h"
 #include "platform/uikit/Button.h"

@@ -3,7 +3,7 @@
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 
 #include "Player/code/Account/NQUserCenterEngine.h"
-#include "Player/code/Membership/MoviePayDetail.h"
+#include "Player/code/Membership/Models/MoviePayDetail.h"
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/FileManager/FileManager.h"

@@ -3,7 +3,7 @@
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/GlobalInterface.h"
 #include "Utility/SettingManager.h"

@@ -1,6 +1,6 @@
 #include "Player/code/PlayerControls/NQEpisodeArrayDataSource.h"
 
-#include "Player/code/Detail/NQEpisodeMatrixCell.h"
+#include "Player/code/Detail/Cells/NQEpisodeMatrixCell.h"
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
 #include "platform/uikit/CellFactory.h"
 #include "platform/uikit/TableView.h"

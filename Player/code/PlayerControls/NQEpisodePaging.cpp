@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Player/code/Detail/NQEpisodeCellColors.h"
+#include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "service/VideoListModel.h"

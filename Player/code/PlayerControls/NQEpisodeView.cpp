@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
-#include "Player/code/Detail/NQEpisodeMatrixCell.h"
+#include "Player/code/Detail/Cells/NQEpisodeMatrixCell.h"
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Label.h"

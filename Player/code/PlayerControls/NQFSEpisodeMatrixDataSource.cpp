@@ -1,7 +1,7 @@
 #include "Player/code/PlayerControls/NQFSEpisodeMatrixDataSource.h"
 
-#include "Player/code/Detail/NQFSEpisodeCell.h"
-#include "Player/code/Detail/NQFSEpisodeMatrixCell.h"
+#include "Player/code/Detail/Cells/NQFSEpisodeCell.h"
+#include "Player/code/Detail/Cells/NQFSEpisodeMatrixCell.h"
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
 #include "ui/NQMatrixView.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <numbers>
 
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
 #include "Player/code/PlayerControls/NQFSEpisodeDataSource.h"
 #include "Player/code/PlayerControls/NQFSEpisodeRegionCell.h"
 #include "Player/code/PlayerControls/NQFSEpisodeRegionItem.h"
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Utility/ViewAdditions/SubView.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Image.h"

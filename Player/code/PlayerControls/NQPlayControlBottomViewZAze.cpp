@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/SettingManager.h"
 #include "platform/media/MusicPlayerController.h"

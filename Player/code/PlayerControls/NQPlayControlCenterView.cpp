@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Image.h"

@@ -1,6 +1,6 @@
 #include "Player/code/PlayerControls/NQPlayControlFSAdBottomView.h"
 
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"

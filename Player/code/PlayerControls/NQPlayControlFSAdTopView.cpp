@@ -1,6 +1,6 @@
 #include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
 
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayerBackStep.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MediaNotifications.h"

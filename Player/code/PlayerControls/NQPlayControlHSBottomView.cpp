@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"

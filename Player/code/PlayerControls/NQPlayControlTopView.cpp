@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayerBackStep.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/HistoryCommand.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/TextMeasurer.h"
 

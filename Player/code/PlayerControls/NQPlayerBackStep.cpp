@@ -1,7 +1,7 @@
 #include "Player/code/PlayerControls/NQPlayerBackStep.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 
 void playerBackFromFullScreen(const std::function<int()>& initialStyle,
                               const std::shared_ptr<NQPlayControlDelegate>& delegate, bool animatedClose) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/SettingManager.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Player/code/Detail/RecommendItem.h"
+#include "Player/code/Detail/Cells/RecommendItem.h"
 #include "ui/NQMatrixViewDataSource.h"
 
 class NQNewMatrixCell;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"

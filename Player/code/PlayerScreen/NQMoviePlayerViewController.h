@@ -24,12 +24,12 @@
 #include <utility>
 #include <vector>
 
-#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigatorDelegate.h"
-#include "Player/code/AppShell/Base/NQLoginViewControllerDelegate.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
+#include "Player/code/PageBase/NQCustomPopViewWithNavigatorDelegate.h"
+#include "Player/code/PageBase/NQLoginViewControllerDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
 #include "Utility/NotificationNames.h"
 #include "advertising/VHMClientInfo.h"

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "Player/code/Account/NQLoginViewController.h"
-#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
+#include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/Object.h"

@@ -1,6 +1,6 @@
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "Utility/NetworkReachability.h"
@@ -254,6 +254,14 @@ void NQPopMoviePlayerView::installNavigationEntries() {
                                   const std::string& title, int playFrom) {
         sharedPopMoviePlayer()->refreshPopMoviePlayerWithLivingUrlAndStreamCodeAndTmAndTitleAndPlayFrom(
             url, streamCode, tm, title, playFrom);
+        show();
+    };
+    targets.playDownloaded = [](const std::string& vid, const std::string& title, int playFrom) {
+        sharedPopMoviePlayer()->refreshPopMoviePlayerWithDownloadedVidAndTitleAndPlayFrom(vid, title, playFrom);
+        show();
+    };
+    targets.playImportedFile = [](const std::string& path, const std::string& title, int playFrom) {
+        sharedPopMoviePlayer()->refreshPopMoviePlayerWithiTunesFilePathAndTitleAndPlayFrom(path, title, playFrom);
         show();
     };
     targets.closePlayer = [](bool animated) {

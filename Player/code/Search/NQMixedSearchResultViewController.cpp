@@ -1,7 +1,7 @@
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
+#include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Player/code/Search/NQSearchRecommdPromptView.h"
 #include "Player/code/Search/NQSearchSpecialAlbumHeaderView.h"
 #include "Player/code/Search/NQStarInfoHeaderView.h"

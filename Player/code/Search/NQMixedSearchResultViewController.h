@@ -19,7 +19,7 @@
 // Made with ns::make; requests, the table, the channel bar and the posters reach it through guards and weak
 // references, and answers that arrive after it closed do nothing. Main thread only.
 
-#include "Player/code/AppShell/Base/CommonViewController.h"
+#include "Player/code/PageBase/CommonViewController.h"
 #include "Player/code/Search/NQSearchAlbumHeaderView.h"
 #include "Player/code/Search/NQSearchSpecialAlbumHeaderView.h"
 #include "Player/code/Search/NQSearchVideoTableCell.h"

@@ -1,7 +1,7 @@
 #include "Player/code/Search/NQSearchEposideView.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
-#include "Player/code/Detail/NQPlayCell.h"
+#include "Player/code/Detail/Cells/NQPlayCell.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"

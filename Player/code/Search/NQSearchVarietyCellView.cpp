@@ -1,6 +1,6 @@
 #include "Player/code/Search/NQSearchVarietyCellView.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/Search/SearchResultViewController.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Font.h"

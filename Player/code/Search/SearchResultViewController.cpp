@@ -1,7 +1,7 @@
 #include "Player/code/Search/SearchResultViewController.h"
 
-#include "Player/code/AppShell/Base/NQWebViewController.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PageBase/NQWebViewController.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/Strings.h"

@@ -9,7 +9,7 @@
 // the page closed, are dropped. Made with ns::make; requests, the strip, the grid and the paged source reach it
 // through guards and weak references. Main thread only.
 
-#include "Player/code/AppShell/Base/CommonViewController.h"
+#include "Player/code/PageBase/CommonViewController.h"
 #include "Player/code/Search/SearchResultRecords.h"
 #include "platform/foundation/Object.h"
 #include "ui/NQDataAdapterDelegate.h"

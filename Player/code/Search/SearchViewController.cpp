@@ -1,6 +1,6 @@
 #include "Player/code/Search/SearchViewController.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
 #include "Player/code/Search/SearchPageRecords.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"

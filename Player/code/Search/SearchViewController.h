@@ -14,7 +14,7 @@
 // Made with ns::make; its requests, observers, lists, alerts and the recogniser reach it through guards and weak
 // references and stop with it. Main thread only.
 
-#include "Player/code/AppShell/Base/CommonViewController.h"
+#include "Player/code/PageBase/CommonViewController.h"
 #include "Player/code/Search/SearchHistoryCommand.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/Object.h"

@@ -1,6 +1,6 @@
 #include "Utility/FileManager/FileManager.h"
 
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"

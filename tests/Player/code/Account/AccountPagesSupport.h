@@ -5,10 +5,10 @@
 // keyboard does and read the alert on top.
 
 #include "Player/code/Account/NQLoginViewController.h"
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
-#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
-#include "Player/code/AppShell/Base/SubCommonViewController.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
+#include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
+#include "Player/code/PageBase/SubCommonViewController.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/AlertTexts.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"

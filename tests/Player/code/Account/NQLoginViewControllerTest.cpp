@@ -3,7 +3,7 @@
 // password help pages it can push.
 
 #include "Player/code/Account/NQResetPasswordViewController.h"
-#include "Player/code/AppShell/Base/NQPopWebViewController.h"
+#include "Player/code/PageBase/NQPopWebViewController.h"
 #include "Utility/SettingManager.h"
 #include "platform/uikit/Label.h"
 #include "tests/Player/code/Account/AccountPagesSupport.h"

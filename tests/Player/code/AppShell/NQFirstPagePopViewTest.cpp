@@ -1,6 +1,6 @@
 #include "Player/code/AppShell/NQFirstPagePopView.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Catalogue/PopinfoModel.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"

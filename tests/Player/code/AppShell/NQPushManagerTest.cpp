@@ -1,7 +1,7 @@
 #include "Player/code/AppShell/NQPushManager.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQPushChannel.h"
 #include "Player/code/Live/NQLiveViewController.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/PushSender.h"

@@ -3,8 +3,8 @@
 
 #include "Player/code/AppShell/NQShakeShare.h"
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQShakeWindow.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/NotificationNames.h"

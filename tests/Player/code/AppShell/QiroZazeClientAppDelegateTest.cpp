@@ -1,6 +1,6 @@
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/AppShell/NQBootingView.h"
 #include "Player/code/AppShell/NQShakeWindow.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "WeiBo/WeiboSharedEngine.h"

@@ -2,8 +2,8 @@
 // The set-up the catalogue pages' tests share: the demo service on loopback with tiny pictures (so image
 // downloads never hold the pages' own requests up), the alert texts, a network that is up until a test takes it
 // down, the engine's answer count, and jump targets that record what the pages open.
-#include "Player/code/AppShell/Base/NQAlertMsgManager.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/AlertTexts.h"
 #include "demo/src/CatalogueRoutes.h"
 #include "demo/src/PosterRoutes.h"

@@ -1,4 +1,4 @@
-#include "Player/code/Detail/RecommendModel.h"
+#include "Player/code/Detail/Cells/RecommendModel.h"
 #include "platform/foundation/JSONSerialization.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // headless window for the pop-ups, jump targets that record what the views open, and a login through the account
 // engine.
 #include "Player/code/Account/NQUserCenterEngine.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/AccountRoutes.h"
 #include "demo/src/MembershipRoutes.h"

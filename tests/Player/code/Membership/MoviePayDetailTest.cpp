@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Player/code/Membership/MoviePayDetail.h"
+#include "Player/code/Membership/Models/MoviePayDetail.h"
 #include "platform/foundation/JSONSerialization.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 #include "Player/code/Membership/MyVoucherTableCell.h"
 #include "Player/code/Membership/MyVoucherViewController.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
+#include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"

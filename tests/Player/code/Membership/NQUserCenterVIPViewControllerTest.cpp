@@ -5,7 +5,7 @@
 #include "Player/code/Membership/NQVipPurchaseView.h"
 #include "Player/code/Membership/NQVipPurchaseViewController.h"
 
-#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
+#include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TestDriver.h"

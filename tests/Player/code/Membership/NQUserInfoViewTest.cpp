@@ -6,10 +6,10 @@
 
 #include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/Account/NQRegisterViewController.h"
-#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 #include "Player/code/Membership/MyVoucherViewController.h"
 #include "Player/code/Membership/NQUserInfoView.h"
 #include "Player/code/Membership/NQUserOrderRecordViewController.h"
+#include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/AlertView.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
 #include "Player/code/Membership/NQUserCenterOrderCell.h"
 #include "Player/code/Membership/NQUserOrderRecordViewController.h"
+#include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "tests/Player/code/Membership/MembershipTestSupport.h"

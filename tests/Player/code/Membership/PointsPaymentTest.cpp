@@ -5,7 +5,7 @@
 #include "Player/code/Membership/NQPayOrderViewController.h"
 #include "Player/code/Membership/NQUserCenterVIPViewController.h"
 
-#include "Player/code/AppShell/Base/NQCustomPopViewWithNavigator.h"
+#include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "demo/src/AccountRoutes.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"

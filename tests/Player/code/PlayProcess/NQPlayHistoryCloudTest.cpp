@@ -1,7 +1,7 @@
 // The cloud play record against the demo service's cloud routes, on a real play-history database.
 
-#include "Player/code/PlayProcess/NQCloudRecordModel.h"
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/PlayProcess/History/NQCloudRecordModel.h"
+#include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/CloudRoutes.h"
 #include "platform/foundation/FileManager.h"

@@ -1,6 +1,6 @@
 // Saving the play position from the player (locally and into the cloud record) and queueing downloads.
 
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/CloudRoutes.h"

@@ -1,7 +1,7 @@
 // Restarts and switches of the play process against the demo service: code-rate and episode switches, the
 // restart at the history position, and the recovery after a player error.
 
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Utility/SettingManager.h"
 #include "service/VideoFileModel.h"
 #include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"

@@ -2,7 +2,7 @@
 // the local play history, episode pages of 60 and the next episode, skipping, a finished download, entitlement
 // with previews and vouchers, and front and pause ads with the merge service.
 
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/SettingManager.h"

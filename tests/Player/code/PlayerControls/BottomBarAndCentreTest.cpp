@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"

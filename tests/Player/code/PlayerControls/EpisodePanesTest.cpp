@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "DownloadManager/NQDownloadCommand.h"
-#include "Player/code/Detail/NQEpisodeMatrixCell.h"
-#include "Player/code/Detail/NQFSEpisodeCell.h"
-#include "Player/code/Detail/NQFSEpisodeMatrixCell.h"
+#include "Player/code/Detail/Cells/NQEpisodeMatrixCell.h"
+#include "Player/code/Detail/Cells/NQFSEpisodeCell.h"
+#include "Player/code/Detail/Cells/NQFSEpisodeMatrixCell.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQEpisodeArrayDataSource.h"
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
 #include "Player/code/PlayerControls/NQEpisodeView.h"
@@ -21,7 +22,6 @@
 #include "Player/code/PlayerControls/NQFSEpisodeRegionItem.h"
 #include "Player/code/PlayerControls/NQFSEpisodeView.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/ScopedOverride.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayerControls/NQPlayControlFSAdBottomView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopedOverride.h"

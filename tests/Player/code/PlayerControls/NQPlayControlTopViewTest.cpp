@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "DownloadManager/NQDownloadCommand.h"
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/MovieInfo.h"

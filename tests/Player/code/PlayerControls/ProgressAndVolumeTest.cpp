@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQNProgressView.h"
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"

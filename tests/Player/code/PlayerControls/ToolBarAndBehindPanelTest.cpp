@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
-#include "Player/code/Detail/RecommendModel.h"
+#include "Player/code/Detail/Cells/RecommendModel.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayerControls/NQEpisodeArrayDataSource.h"
 #include "Player/code/PlayerControls/NQEpisodeView.h"
 #include "Player/code/PlayerControls/NQIntroView.h"
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayerToolBar.h"
 #include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
 #include "Player/code/PlayerControls/NQRelatedMatrixDataSource.h"

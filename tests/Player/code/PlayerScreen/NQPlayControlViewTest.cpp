@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Player/code/PlayerControls/NQPlayControlDelegate.h"
+#include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"

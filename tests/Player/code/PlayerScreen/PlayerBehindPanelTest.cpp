@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Player/code/Detail/RecommendModel.h"
+#include "Player/code/Detail/Cells/RecommendModel.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerControls/NQEpisodeArrayDataSource.h"
 #include "Player/code/PlayerControls/NQEpisodeView.h"

@@ -5,7 +5,7 @@
 
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 
-#include "Player/code/Detail/NQFSEpisodeMatrixCell.h"
+#include "Player/code/Detail/Cells/NQFSEpisodeMatrixCell.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerControls/NQFSEpisodeDataSource.h"
 #include "Player/code/PlayerControls/NQFSEpisodeRegionCell.h"

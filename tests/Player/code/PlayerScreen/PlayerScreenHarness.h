@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "Player/code/AppShell/Base/ViewControllerNavManager.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"

@@ -1,9 +1,9 @@
 // The mixed result page against the demo service: the first page and its cache file, paging by item count, the
 // channel bar and its switches, the no-data footer and the recommendations when nothing is found.
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
-#include "Player/code/AppShell/Base/NQWebViewController.h"
-#include "Player/code/Detail/NQPlayCell.h"
-#include "Player/code/PlayProcess/NQPlayHistoryCommand.h"
+#include "Player/code/Detail/Cells/NQPlayCell.h"
+#include "Player/code/PageBase/NQWebViewController.h"
+#include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Player/code/Search/NQSearchAlbumHeaderView.h"
 #include "Player/code/Search/NQSearchAlbumTableCell.h"
 #include "Player/code/Search/NQSearchEposideView.h"

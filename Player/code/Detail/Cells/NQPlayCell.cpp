@@ -1,0 +1,21 @@
+#include "Player/code/Detail/Cells/NQPlayCell.h"
+
+#include <numbers>
+
+#include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
+#include "ui/NQUIButton.h"
+
+using namespace nq_episode_cell;
+
+NQPlayCell::NQPlayCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setBackgroundColor(ui::Color::clearColor());
+    setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
+    detailButton_ = std::make_shared<NQUIButton>(ui::Rect(0, 0, 82, 46));
+    detailButton_->setTitleColorForState(darkGrey, ui::ControlStateNormal);
+    outline(*detailButton_, lineGrey);
+    contentView()->addSubview(detailButton_);
+}
+
+NQPlayCell::~NQPlayCell() = default;

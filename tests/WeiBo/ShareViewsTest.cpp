@@ -233,7 +233,17 @@ TEST_F(ComposerTest, AsDrawn) {
     view->show();
     view->setshareIconImage("md_share_sina.png");
     view->setAppendText("我正在看#繁花# http://www.example.com/ptv/vplay/v1.html 下载猛戳http://example.com ");
-    testsupport::snapshotWindow(app.window, "share-composer.png");
+    const auto drawn = testsupport::snapshotWindow(app.window, "share-composer.png");
+    const auto screen = app.root->view().get();
+    const auto inkOf = [&](const std::shared_ptr<ui::View>& part) {
+        return testsupport::inkWithin(*drawn, part->convertRectToView(part->bounds(), screen));
+    };
+    // The share text, the counter, the platform's icon and both buttons are drawn, not left as plain boxes.
+    EXPECT_GT(inkOf(view->contentTextView()), 0.02) << "the share text";
+    EXPECT_GT(inkOf(view->txtCountLabel()), 0.02) << "the counter";
+    EXPECT_GT(inkOf(view->shareIcon()), 0.05) << "the platform's icon";
+    EXPECT_GT(inkOf(view->cancelBtn()), 0.02) << "cancel";
+    EXPECT_GT(inkOf(view->sendBtn()), 0.02) << "send";
 }
 
 // --- The community login dialog ---
@@ -345,7 +355,15 @@ TEST_F(PumoLoginViewTest, AsDrawnWithTheKeyboardGoneAfterATap) {
     EXPECT_EQ(dialog->contentScrollView()->contentSize().height, dialog->cacelBtn()->frame().maxY() + 50);
     dialog->setFrame(ui::Rect(164, 234, PumoLoginView::kWidth, PumoLoginView::kHeight));
     app.root->view()->addSubview(dialog);
-    testsupport::snapshotWindow(app.window, "share-pumo-login.png");
+    const auto drawn = testsupport::snapshotWindow(app.window, "share-pumo-login.png");
+    const auto screen = app.root->view().get();
+    const auto inkOf = [&](const std::shared_ptr<ui::View>& part) {
+        return testsupport::inkWithin(*drawn, part->convertRectToView(part->bounds(), screen));
+    };
+    // The entries show what was typed (the password as dots) and the cancel button its title.
+    EXPECT_GT(inkOf(dialog->userTextField()), 0.02) << "the account";
+    EXPECT_GT(inkOf(dialog->passwordTextField()), 0.01) << "the password's dots";
+    EXPECT_GT(inkOf(dialog->cacelBtn()), 0.02) << "cancel";
     dialog->removeFromSuperview();
 }
 

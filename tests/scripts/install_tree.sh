@@ -18,6 +18,11 @@ for f in bin/qiro share/qiro/fonts.conf share/qiro/qiro-icon.png share/applicati
     test -e "$prefix/$f" || { echo "missing $f"; exit 1; }
 done
 test -x "$prefix/bin/qiro"
+# Stripped, with its debug information apart and linked.
+test -s "$prefix/bin/.debug/qiro.debug" || { echo "missing bin/.debug/qiro.debug"; exit 1; }
+if readelf -S "$prefix/bin/qiro" | grep -q '\.debug_info'; then echo "bin/qiro is not stripped"; exit 1; fi
+readelf -S "$prefix/bin/qiro" | grep -q '\.gnu_debuglink' || { echo "bin/qiro has no debug link"; exit 1; }
+readelf -S "$prefix/bin/.debug/qiro.debug" | grep -q '\.debug_info' || { echo "qiro.debug holds no debug info"; exit 1; }
 grep -q '^Exec=qiro$' "$prefix/share/applications/$id.desktop"
 grep -q "^Icon=$id\$" "$prefix/share/applications/$id.desktop"
 if command -v desktop-file-validate >/dev/null 2>&1; then

@@ -304,17 +304,33 @@ void DownloadViewController::checkDownloadStatus() {
 
 // --- State ---
 
-void DownloadViewController::switchToDeleteScreenMode(bool on) {
-    if (on && (screenMode_ == 0 || screenMode_ == 2 || screenMode_ == 4)) {
-        ++screenMode_;
-    } else if (!on && (screenMode_ == 1 || screenMode_ == 3 || screenMode_ == 5)) {
-        --screenMode_;
+namespace {
+DownloadScreenMode withDeleting(DownloadScreenMode mode, bool deleting) {
+    using M = DownloadScreenMode;
+    switch (mode) {
+    case M::Downloads:
+    case M::DownloadsDeleting:
+        return deleting ? M::DownloadsDeleting : M::Downloads;
+    case M::Folder:
+    case M::FolderDeleting:
+        return deleting ? M::FolderDeleting : M::Folder;
+    case M::Imported:
+    case M::ImportedDeleting:
+        return deleting ? M::ImportedDeleting : M::Imported;
     }
+    return mode;
+}
+} // namespace
+
+void DownloadViewController::switchToDeleteScreenMode(bool on) {
+    screenMode_ = withDeleting(screenMode_, on);
 }
 
 void DownloadViewController::segmentAction() {
     const bool deleting = isDeleteMode();
-    screenMode_ = (deleting ? 1 : 0) + (segCategory_->selectedSegmentIndex() == 1 ? 4 : 0);
+    screenMode_ = withDeleting(segCategory_->selectedSegmentIndex() == 1 ? DownloadScreenMode::Imported
+                                                                         : DownloadScreenMode::Downloads,
+                               deleting);
     ns::RunLoop::main().post(ns::guard(this, [this] { updateData(); }));
     if (isItunesMode()) {
         startRefreshTimer();

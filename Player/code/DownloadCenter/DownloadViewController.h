@@ -41,6 +41,9 @@ class NQDownloadMatrixCell;
 class NQUI7SgementedControl;
 class NQUIButton;
 
+// What the page shows (the downloads, one album's folder, the imported files), each with its delete mode.
+enum class DownloadScreenMode { Downloads, DownloadsDeleting, Folder, FolderDeleting, Imported, ImportedDeleting };
+
 class DownloadViewController : public SubCommonViewController,
                                public ns::Object,
                                public NQCollectionViewDataSource,
@@ -71,11 +74,18 @@ public:
     std::string className() const override { return "DownloadViewController"; }
 
     // --- State ---
-    int screenMode() const { return screenMode_; }
-    bool isDeleteMode() const { return screenMode_ == 1 || screenMode_ == 3 || screenMode_ == 5; }
-    bool isSubFolderMode() const { return screenMode_ == 2 || screenMode_ == 3; }
-    bool isItunesMode() const { return screenMode_ == 4 || screenMode_ == 5; }
-    // YES turns 0, 2, 4 into 1, 3, 5; NO the other way; other values stay.
+    DownloadScreenMode screenMode() const { return screenMode_; }
+    bool isDeleteMode() const {
+        return screenMode_ == DownloadScreenMode::DownloadsDeleting ||
+               screenMode_ == DownloadScreenMode::FolderDeleting || screenMode_ == DownloadScreenMode::ImportedDeleting;
+    }
+    bool isSubFolderMode() const {
+        return screenMode_ == DownloadScreenMode::Folder || screenMode_ == DownloadScreenMode::FolderDeleting;
+    }
+    bool isItunesMode() const {
+        return screenMode_ == DownloadScreenMode::Imported || screenMode_ == DownloadScreenMode::ImportedDeleting;
+    }
+    // Turns the delete mode of what the page shows on or off.
     void switchToDeleteScreenMode(bool on);
     bool hasDownloadingItems() const { return hasDownloadingItems_; }
     bool isInAnimation() const { return isInAnimation_; }
@@ -202,7 +212,7 @@ private:
     void endFolderClosing();
     static bool belowSystem7();
 
-    int screenMode_ = 0;
+    DownloadScreenMode screenMode_ = DownloadScreenMode::Downloads;
     bool hasDownloadingItems_ = false;
     bool isInAnimation_ = false;
     std::string currentMovieId_;

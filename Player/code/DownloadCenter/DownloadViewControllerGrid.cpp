@@ -142,7 +142,8 @@ void DownloadViewController::fillCell(NQDownloadMatrixCell& cell, NQCollectionVi
     std::optional<bool> played;
     bool deleting = false;
     if (grid == downloadMatrixView_.get()) {
-        deleting = screenMode_ == 1 || screenMode_ == 5;
+        deleting =
+            screenMode_ == DownloadScreenMode::DownloadsDeleting || screenMode_ == DownloadScreenMode::ImportedDeleting;
         if (isItunesMode()) {
             if (i < lists_.imported().size()) {
                 download_center::fillImportedFileCell(cell, lists_.imported()[i]);
@@ -153,7 +154,7 @@ void DownloadViewController::fillCell(NQDownloadMatrixCell& cell, NQCollectionVi
             played = lists_.mainPlayed(i);
         }
     } else if (grid == downloadSubMatrixView_.get()) {
-        deleting = screenMode_ == 3;
+        deleting = screenMode_ == DownloadScreenMode::FolderDeleting;
         if (i < lists_.folder().records.size() && lists_.folder().records[i]) {
             fillRecord(*lists_.folder().records[i], false);
             played = lists_.folderPlayed(i);
@@ -185,15 +186,15 @@ void DownloadViewController::cellSelectAction(int index) {
         }
         return;
     }
-    if (screenMode_ == 2) {
+    if (screenMode_ == DownloadScreenMode::Folder) {
         if (i < lists_.folder().records.size()) {
             actOnRecord(lists_.folder().records[i], cell);
         }
-    } else if (screenMode_ == 4) {
+    } else if (screenMode_ == DownloadScreenMode::Imported) {
         if (i < lists_.imported().size()) {
             playImportedFile(lists_.imported()[i]);
         }
-    } else if (screenMode_ == 0 && i < lists_.main().entries.size()) {
+    } else if (screenMode_ == DownloadScreenMode::Downloads && i < lists_.main().entries.size()) {
         const auto& entry = lists_.main().entries[i];
         if (!entry.isFold) {
             actOnRecord(entry.downloadInfo, cell);
@@ -204,7 +205,7 @@ void DownloadViewController::cellSelectAction(int index) {
         }
         currentMovieId_ = albumIdOf(*entry.downloadInfo);
         lists_.rebuildFolder(currentMovieId_);
-        screenMode_ = 2;
+        screenMode_ = DownloadScreenMode::Folder;
         openFolderAnimation(index);
     }
 }
@@ -240,7 +241,7 @@ void DownloadViewController::switchDownloadState(int index) {
     }
     const auto i = static_cast<std::size_t>(index);
     std::shared_ptr<NQDownloadCommand> held;
-    if (screenMode_ >= 2) {
+    if (screenMode_ != DownloadScreenMode::Downloads && screenMode_ != DownloadScreenMode::DownloadsDeleting) {
         if (i < lists_.folder().records.size()) {
             held = lists_.folder().records[i];
         }
@@ -502,10 +503,10 @@ void DownloadViewController::closeFolder() {
         }));
 }
 
-// The folder is closed: the main grid shows in mode 0 and the timer runs again.
+// The folder is closed: the main grid shows the downloads and the timer runs again.
 void DownloadViewController::endFolderClosing() {
     isInAnimation_ = false;
-    screenMode_ = 0;
+    screenMode_ = DownloadScreenMode::Downloads;
     lists_.closeFolder();
     startRefreshTimer();
     deleteButton_->setHidden(false);

@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(DownloadViewControllerTest, MainGridFoldsTheSeriesAndFillsTilesByStatus) {
-    EXPECT_EQ(page->screenMode(), 0);
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::Downloads);
     ASSERT_EQ(mainIds(), (std::vector<std::string>{"f1", "series"}));
     EXPECT_EQ(page->downloadMatrixView()->numberOfRowsInSection(0), 1);
     const auto film = page->cellAt(0);
@@ -107,7 +107,7 @@ TEST_F(DownloadViewControllerTest, MainGridFoldsTheSeriesAndFillsTilesByStatus) 
 
 TEST_F(DownloadViewControllerTest, AFolderOpensIntoItsGridAndClosesWithBack) {
     page->cellSelectAction(1);
-    EXPECT_EQ(page->screenMode(), 2);
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::Folder);
     EXPECT_EQ(page->currentMovieId(), "series");
     EXPECT_TRUE(page->isInAnimation());
     harness.clock.advance(0.5);
@@ -121,10 +121,10 @@ TEST_F(DownloadViewControllerTest, AFolderOpensIntoItsGridAndClosesWithBack) {
 
     // Closing from delete mode inside the folder leaves delete mode.
     page->editMenuSelected(2);
-    EXPECT_EQ(page->screenMode(), 3);
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::FolderDeleting);
     page->buttonClick(DownloadViewController::kBackTag);
     harness.clock.advance(0.5);
-    EXPECT_EQ(page->screenMode(), 0);
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::Downloads);
     EXPECT_TRUE(page->lists().folder().records.empty());
     EXPECT_FALSE(page->downloadMatrixView()->isHidden());
     EXPECT_TRUE(page->downloadSubMatrixView()->isHidden());
@@ -160,7 +160,7 @@ TEST_F(DownloadViewControllerTest, OpeningAFolderFliesItsTilesOutFromTheFolder) 
 
 TEST_F(DownloadViewControllerTest, ACheckBoxDeletesWhatItsTileNamedWithFilesAndRows) {
     page->editMenuSelected(2); // "删除"
-    EXPECT_EQ(page->screenMode(), 1);
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::DownloadsDeleting);
     EXPECT_EQ(page->deleteButton()->titleForState(ui::ControlStateNormal), std::string("完成"));
     ASSERT_TRUE(page->cellAt(1));
     EXPECT_FALSE(page->cellAt(1)->checkBox()->isHidden());
@@ -185,7 +185,7 @@ TEST_F(DownloadViewControllerTest, ACheckBoxDeletesWhatItsTileNamedWithFilesAndR
     EXPECT_TRUE(Cmd::searchByVID("f1"));
     EXPECT_TRUE(movieFileExists("f1"));
     EXPECT_EQ(mainIds(), (std::vector<std::string>{"f1", "o1"}));
-    EXPECT_EQ(page->screenMode(), 1);
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::DownloadsDeleting);
 
     page->switchCheckState(0);
     harness.clock.advance(0.6);
@@ -195,7 +195,7 @@ TEST_F(DownloadViewControllerTest, ACheckBoxDeletesWhatItsTileNamedWithFilesAndR
     harness.clock.advance(0.6);
     // The list is empty: delete mode ends and the edit button hides.
     EXPECT_TRUE(mainIds().empty());
-    EXPECT_EQ(page->screenMode(), 0);
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::Downloads);
     EXPECT_TRUE(page->deleteButton()->isHidden());
 }
 
@@ -253,11 +253,11 @@ TEST_F(DownloadViewControllerTest, TimerRunsWhileDownloadsRunAndEveryTenSecondsF
     page->editMenuSelected(2);
     page->segCategory()->setSelectedSegmentIndex(1);
     page->segmentAction();
-    EXPECT_EQ(page->screenMode(), 5);
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::ImportedDeleting);
     ASSERT_TRUE(page->refreshTimer());
     EXPECT_DOUBLE_EQ(page->refreshTimer()->timeInterval(), 10);
     harness.clock.runUntilIdle();
-    EXPECT_EQ(page->screenMode(), 4); // no imported file: delete mode ends, the guide shows
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::Imported); // no imported file: delete mode ends, the guide shows
     EXPECT_FALSE(page->viewItunesGuide()->isHidden());
     std::ofstream(FileManager::appDocumentPath() + "/copied.mp4") << "x";
     harness.clock.advance(10.1);
@@ -304,19 +304,19 @@ TEST_F(DownloadViewControllerTest, BelowSystemSevenAPinchClosesTheFolderAndALong
     ASSERT_TRUE(old->panGesture());
     old->cellSelectAction(1);
     harness.clock.advance(0.5);
-    EXPECT_EQ(old->screenMode(), 2);
+    EXPECT_EQ(old->screenMode(), DownloadScreenMode::Folder);
     old->scaleFinished(false); // released at 0.8 or more: stays open
     harness.clock.advance(0.3);
-    EXPECT_EQ(old->screenMode(), 2);
+    EXPECT_EQ(old->screenMode(), DownloadScreenMode::Folder);
     EXPECT_FALSE(old->isInAnimation());
     old->scaleFinished(true);
     harness.clock.advance(0.5);
-    EXPECT_EQ(old->screenMode(), 0);
+    EXPECT_EQ(old->screenMode(), DownloadScreenMode::Downloads);
     EXPECT_TRUE(old->downloadSubMatrixView()->isHidden());
 
     ui::LongPressGestureRecognizer press;
     old->longPressGestureRecognizerStateChanged(press); // not began: nothing
-    EXPECT_EQ(old->screenMode(), 0);
+    EXPECT_EQ(old->screenMode(), DownloadScreenMode::Downloads);
     old->viewWillDisappear(false);
 }
 

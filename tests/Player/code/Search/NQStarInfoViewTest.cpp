@@ -53,7 +53,7 @@ struct Taps : NQStarInfoAndWorksViewDelegate {
 class StarViewsTest : public ::testing::Test {
 protected:
     // Draws the view at the top of the screen, on the grey of the result page.
-    void draw(const std::shared_ptr<ui::View>& view, const char* file) {
+    std::unique_ptr<render::Renderer> draw(const std::shared_ptr<ui::View>& view, const char* file) {
         // The landscape screen inside the portrait-native window, as the app runs.
         auto window = std::make_shared<ui::View>(ui::Rect{0, 0, 768, 1024});
         auto screen = std::make_shared<ui::View>(ui::Rect{0, 0, 1024, 768});
@@ -63,20 +63,20 @@ protected:
         window->addSubview(screen);
         screen->addSubview(view);
         window->layoutIfNeeded();
-        render::Renderer renderer;
-        renderer.setRoot(window);
-        testsupport::renderAndKeep(renderer, file);
-        // The card's name is drawn in dark text on the card.
-        bool dark = false;
-        for (int x = 185; x < 300 && !dark; ++x) {
-            for (int y = 20; y < 38 && !dark; ++y) {
-                dark = (renderer.pixelAt(x, y) & 0xffu) < 0x80u;
-            }
-        }
-        EXPECT_TRUE(dark) << file;
+        auto renderer = std::make_unique<render::Renderer>();
+        renderer->setRoot(window);
+        testsupport::renderAndKeep(*renderer, file);
+        window_ = window; // the renderer holds it weakly
+        screen_ = screen;
+        return renderer;
+    }
+    // The share of a part's rectangle of the drawn screen that is ink (text, a picture) rather than plain box.
+    double inkOf(const render::Renderer& drawn, const std::shared_ptr<ui::View>& part) const {
+        return testsupport::inkWithin(drawn, part->convertRectToView(part->bounds(), screen_.get()));
     }
 
     ns::testing::TempSandbox sandbox;
+    std::shared_ptr<ui::View> window_, screen_;
 };
 
 TEST_F(StarViewsTest, TheCardShowsTheStarAndOffersMoreWorksOnlyWhenThereAreSome) {
@@ -180,9 +180,19 @@ TEST_F(StarViewsTest, TheMoreWorksCellReusedForAWorkLosesItsFrameAndLabel) {
 }
 
 TEST_F(StarViewsTest, BothCardsAreDrawnWithTheirChineseTexts) {
-    draw(ns::make<NQStarInfoView>(ui::Rect{0, 0, 385, 245}, star(2)), "star-card.png");
+    auto card = ns::make<NQStarInfoView>(ui::Rect{0, 0, 385, 245}, star(2));
+    auto drawn = draw(card, "star-card.png");
+    for (const auto& line : {card->nameLabel(), card->descriptionLabel(), card->birthdayLabel()}) {
+        EXPECT_GT(inkOf(*drawn, line), 0.02) << line->text();
+    }
+    EXPECT_GT(inkOf(*drawn, card->moreWorksButton()), 0.02) << "the more-works button's title";
+
     auto taps = std::make_shared<Taps>();
-    draw(ns::make<NQStarInfoAndWorksView>(ui::Rect{0, 0, 1024, 245}, star(8), taps), "star-works.png");
+    auto works = ns::make<NQStarInfoAndWorksView>(ui::Rect{0, 0, 1024, 245}, star(8), taps);
+    drawn = draw(works, "star-works.png");
+    const auto strip = works->worksMatrixView();
+    ASSERT_TRUE(strip);
+    EXPECT_GT(inkOf(*drawn, strip), 0.05) << "the works' pictures and titles";
 }
 
 } // namespace

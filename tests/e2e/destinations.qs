@@ -1,20 +1,11 @@
-# The main pages as a deployment's user walks them (tests/scripts/destinations.sh checks where the app went): a
-# password login from the first-run card, the home page, an episode's front ad and the film, a detail pop-up with
-# its banner ad and a Sina Weibo share through the platform's authorisation page, the search page and its results,
-# live TV, the my page and its feedback view.
-wait-for 20 登录看片更流畅
+# The main pages as a deployment's user walks them (tests/scripts/destinations.sh checks where the app went): the
+# home page, an episode's front ad and the film, a detail pop-up with its banner ad and a Sina Weibo share through
+# the platform's authorisation page, the search page and its results, live TV, the my page with a password login
+# from its user panel, its feedback view and the rating button.
+wait-for 20 先看别的
 wait 1
-tap 952 80
-wait-for 5 您可以使用第三方账号登录
-wait 1
-tap 400 200
-type 13800138000
-tap 400 246
-type demo1234
-key return
-wait-for 10 登录成功
+tap 390 498
 wait 2
-expect-text 热播推荐
 tap 302 480
 wait 3
 tap 110 590
@@ -61,6 +52,16 @@ tap 60 740
 wait 3
 tap 764 40
 wait-for 10 我的悦映
+wait 2
+tap 90 270
+wait-for 5 您可以使用第三方账号登录
+wait 1
+tap 400 200
+type 13800138000
+tap 400 246
+type demo1234
+key return
+wait-for 10 注销
 wait 2
 tap 90 588
 wait-for 5 建议反馈

@@ -78,10 +78,6 @@ cat >"$dir/config.json" <<JSON
              "sinaHost": "$platforms/sina", "tencentHost": "$platforms/qq", "renrenHost": "$platforms/renren"}}
 JSON
 
-# The first-page card counts as shown today, so the home page's login invitation comes first (as in e2e.sh's login).
-mkdir -p "$dir/data/Library/Preferences"
-printf '{"firstPopView_LastNotice_date": {"$date": %s}}\n' "$(date +%s)" >"$dir/data/Library/Preferences/tv.qiro.pad.json"
-
 # A browser the ad clicks or the rating could start stays out of it: the opener is a stand-in that opens nothing.
 mkdir "$dir/bin"
 printf '#!/bin/sh\nexit 0\n' >"$dir/bin/xdg-open"

@@ -158,16 +158,19 @@ bool isAddressHead(const std::string& text) {
 }
 
 bool readAds(const json& root, AppConfiguration::Ads& ads, std::string* error) {
-    if (!root.contains("ads"))
+    if (!root.contains("ads")) {
         return true;
+    }
     const json& section = root.at("ads");
-    if (!section.is_object())
+    if (!section.is_object()) {
         return fail(error, "\"ads\" must be an object");
+    }
     if (unknownKeys(section,
                     {"server", "testingServer", "statisticsServer", "statisticsTestingServer", "cdnPrefix",
                      "measurementDomain", "checkTable"},
-                    "ads.", error))
+                    "ads.", error)) {
         return false;
+    }
     constexpr const char* base = "\"http(s)://host[:port]/path/\"";
     struct Entry {
         const char* key;
@@ -184,26 +187,31 @@ bool readAds(const json& root, AppConfiguration::Ads& ads, std::string* error) {
         {"measurementDomain", &AppConfiguration::Ads::measurementDomain, isHostName, "a host name"},
     };
     for (const auto& entry : entries) {
-        if (!section.contains(entry.key))
+        if (!section.contains(entry.key)) {
             continue;
+        }
         const json& v = section.at(entry.key);
-        if (!v.is_string() || !entry.valid(v.get<std::string>()))
+        if (!v.is_string() || !entry.valid(v.get<std::string>())) {
             return fail(error, std::string("ads.") + entry.key + " must be " + entry.form);
+        }
         ads.*entry.field = v.get<std::string>();
     }
-    if (!section.contains("checkTable"))
+    if (!section.contains("checkTable")) {
         return true;
+    }
     const json& table = section.at("checkTable");
     std::array<std::uint16_t, 256> values{};
     bool ok = table.is_array() && table.size() == values.size();
     for (std::size_t i = 0; ok && i < values.size(); ++i) {
         const json& v = table.at(i);
         ok = v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= 65535;
-        if (ok)
+        if (ok) {
             values[i] = static_cast<std::uint16_t>(v.get<long long>());
+        }
     }
-    if (!ok)
+    if (!ok) {
         return fail(error, "ads.checkTable must be a list of 256 whole numbers from 0 to 65535");
+    }
     ads.checkTable = values;
     return true;
 }
@@ -216,15 +224,17 @@ VHMAdServers AppConfiguration::Ads::over(VHMAdServers servers) const {
           std::pair{&statisticsServer, &servers.statisticsServer},
           std::pair{&statisticsTestingServer, &servers.statisticsTestingServer},
           std::pair{&cdnPrefix, &servers.cdnPrefix}, std::pair{&measurementDomain, &servers.adMasterDomain}}) {
-        if (*from)
+        if (*from) {
             *to = **from;
+        }
     }
     return servers;
 }
 
 bool AppConfiguration::hasEveryAdKey(std::string* error) const {
-    if (!hasService)
+    if (!hasService) {
         return true;
+    }
     const std::pair<const char*, bool> keys[] = {{"server", ads.server.has_value()},
                                                  {"testingServer", ads.testingServer.has_value()},
                                                  {"statisticsServer", ads.statisticsServer.has_value()},
@@ -233,9 +243,10 @@ bool AppConfiguration::hasEveryAdKey(std::string* error) const {
                                                  {"measurementDomain", ads.measurementDomain.has_value()},
                                                  {"checkTable", ads.checkTable.has_value()}};
     for (const auto& [key, given] : keys) {
-        if (!given)
+        if (!given) {
             return fail(error, std::string("ads.") + key +
                                    " is missing: a configuration with \"service\" names the ad platform too");
+        }
     }
     return true;
 }
@@ -292,14 +303,16 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
         fail(error, "the configuration must be a JSON object");
         return std::nullopt;
     }
-    if (unknownKeys(root, {"service", "app", "sharing", "ads"}, "", error))
+    if (unknownKeys(root, {"service", "app", "sharing", "ads"}, "", error)) {
         return std::nullopt;
+    }
 
     AppConfiguration config;
     config.hasService = root.contains("service");
     config.serviceJSON = text;
-    if (!readAds(root, config.ads, error))
+    if (!readAds(root, config.ads, error)) {
         return std::nullopt;
+    }
     if (root.contains("app")) {
         const json& app = root.at("app");
         if (!app.is_object()) {

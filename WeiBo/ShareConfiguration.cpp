@@ -22,6 +22,9 @@ std::shared_ptr<ShareConfiguration> ShareConfiguration::forDemoService(const std
         config->pumoStorePage = serviceBaseURL + "/pumo/app";
         config->appStorePage = serviceBaseURL + "/app";
         config->downloadSite = serviceBaseURL + "/download";
+        config->sinaHost = serviceBaseURL + "/sina";
+        config->tencentHost = serviceBaseURL + "/qq";
+        config->renrenHost = serviceBaseURL + "/renren";
     }
     return config;
 }

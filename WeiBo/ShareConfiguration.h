@@ -29,8 +29,12 @@ struct ShareConfiguration {
     std::string pumoStorePage; // the community app's store page
     std::string appStorePage;  // the app's download page, named in the composer's download-link text
     std::string downloadSite;  // the download site named by "下载猛戳%@ "
+    // Where the platforms' web APIs answer ("http(s)://host[:port][/path]"); "" for a platform not reached.
+    std::string sinaHost;
+    std::string tencentHost;
+    std::string renrenHost;
 
-    // Dummy keys; the community at `serviceBaseURL` ("http://127.0.0.1:PORT").
+    // Dummy keys; the community and the platforms the demo plays at `serviceBaseURL` ("http://127.0.0.1:PORT").
     static std::shared_ptr<ShareConfiguration> forDemoService(const std::string& serviceBaseURL);
     // The installed configuration (the demo's dummies with no host until the app installs its own).
     static std::shared_ptr<ShareConfiguration> shared();

@@ -148,6 +148,20 @@ bool WeiboSharedEngine::SharePlatformWithWeiXinRegisterApp() {
     return NQWeixinShareManager::getNQWXshareManager()->NQweixinRegisterApp();
 }
 
+bool WeiboSharedEngine::isAvailable(int shareType) {
+    switch (shareType) {
+    case 0:
+        return sdk::WeiboClient::isAvailable();
+    case 2:
+    case 3:
+        return sdk::QQClient::isAvailable();
+    case 4:
+        return sdk::RenrenClient::isAvailable();
+    default:
+        return true; // WeChat says itself whether it is there; the community is the service's own
+    }
+}
+
 // --- Open URLs and activation ---
 
 bool WeiboSharedEngine::isRegisteredCallbackURL(const std::string& url) const {
@@ -324,6 +338,10 @@ void WeiboSharedEngine::enterNqContentSharePlatformByShareTypeResultDelegate(
         return;
     }
     ensurePlatforms();
+    if (!isAvailable(shareType)) {
+        reportLoginFail(shareType, WeiBoSharedDelegate::kLoginExpired, getTitleByShareType(shareType) + kNotAvailable);
+        return;
+    }
     switch (shareType) {
     case 0:
         if (sinaWBOAuth_) {
@@ -402,6 +420,10 @@ void WeiboSharedEngine::sendContentInfoToSharePlatformByShareTypeContentInfoAndP
                                                                                        const std::string& playUrl) {
     shareContent_ = text;
     ensurePlatforms();
+    if (!isAvailable(shareType)) {
+        reportSendFail(shareType, getTitleByShareType(shareType) + kNotAvailable);
+        return;
+    }
     switch (shareType) {
     case 0:
         sinaSend(text);
@@ -709,6 +731,20 @@ void WeiboSharedEngine::onResp(int errCode, const std::string& errStr) {
     } else {
         reportSendSuccess(1);
     }
+}
+
+// --- The platforms' login pages ---
+
+void WeiboSharedEngine::sinaweiboLoginView(sdk::WeiboClient& /*client*/, const std::shared_ptr<ui::View>& view) {
+    showLoginView(view);
+}
+
+void WeiboSharedEngine::tencentLoginView(const std::shared_ptr<ui::View>& view) {
+    showLoginView(view);
+}
+
+void WeiboSharedEngine::rennLoginView(const std::shared_ptr<ui::View>& view) {
+    showLoginView(view);
 }
 
 // --- Community answers ---

@@ -1,9 +1,11 @@
 #pragma once
 // The sharing engine: logins to and shares on the social platforms, by share type: 0 Sina Weibo, 1 WeChat,
 // 2 Tencent Weibo, 3 QQ zone, 4 Renren, 5 the service's community (Pumo). Types 2 and 3 share one Tencent login.
-// The platforms are reached through their clients (platform/sdk stand-ins here) and the community through
-// PumoEngine. Login records live in the secure store: the Sina record under "KSinaWeiBoOAuthData" (token, expiry,
-// user id), the Tencent one under three keys, the community's in PumoEngine's keys; Renren keeps its own.
+// The platforms are reached through their clients (platform/sdk: each platform's web API at the host the
+// configuration names) and the community through PumoEngine. A platform without a host is not available: picking
+// it fails its login with "<title>暂不可用" (fail type 1, whose text the pages show), and nothing is sent to it. Login
+// records live in the secure store: the Sina record under "KSinaWeiBoOAuthData" (token, expiry, user id), the Tencent
+// one under three keys, the community's in PumoEngine's keys; Renren keeps its own.
 //
 // Every result goes to the result delegate (held weakly, replaced by each login and logout call) and is dropped
 // when there is none. Results come on the main loop after the platform answered; a send to Sina without a valid
@@ -50,6 +52,7 @@ public:
     static constexpr int kShareTypeCount = 6;
     static constexpr const char* kWeiXinNotInstalled = "您目前没有安装微信,请先安装后进行分享";
     static constexpr const char* kWeiXinTooOld = "您目前安装的微信版本不支持分享功能，请先升级微信后进行分享";
+    static constexpr const char* kNotAvailable = "暂不可用"; // after the platform's title
     static constexpr const char* kLogOutNotification = "NQNotifiShareContentPlatformLogOut";
     static constexpr const char* kSinaRecordKey = "KSinaWeiBoOAuthData";
     static constexpr const char* kTencentTokenKey = "KTencentWeiBoOAuthLoginToken";
@@ -152,6 +155,9 @@ public:
     void rennServiceRequestSuccessWithResponse(const ns::Value& response) override;
     void rennServiceRequestFailWithError(const std::string& error) override;
     void onResp(int errCode, const std::string& errStr) override;
+    void sinaweiboLoginView(sdk::WeiboClient& client, const std::shared_ptr<ui::View>& view) override;
+    void tencentLoginView(const std::shared_ptr<ui::View>& view) override;
+    void rennLoginView(const std::shared_ptr<ui::View>& view) override;
     void PumoDidLogin() override;
     void PumoDidNotLogin(bool cancelled) override;
     void PumoDidLogout() override;
@@ -161,6 +167,8 @@ public:
 
 private:
     void ensurePlatforms();
+    // Whether the platform of a share type can be reached; when not, tells the result delegate so at a login.
+    static bool isAvailable(int shareType);
     template <class F> void report(F&& fn);
     void reportLoginSucc(int shareType, const std::string& content);
     void reportLoginFail(int shareType, int failType, const std::string& message);

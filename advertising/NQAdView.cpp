@@ -20,6 +20,7 @@
 #include "platform/uikit/Screen.h"
 #include "service/ImageCacheManager.h"
 #include "statistics/NQDataCenter.h"
+#include "ui/NQBrowserOpener.h"
 #include "ui/NQDoubleTapView.h"
 
 #include <algorithm>
@@ -625,10 +626,12 @@ void NQAdView::onAdClicked() {
     }
     switch (action) {
     case 1:
-        // Only web addresses leave the app; the application's opener refuses the rest.
-        if (!NQPopWebView::isOpenableAddress(target) || !ui::Application::shared()->openURL(target)) {
+        // Only web addresses leave the app. The click counts even when no browser could take it (the user is
+        // told so): the ad was clicked.
+        if (!NQPopWebView::isOpenableAddress(target)) {
             return;
         }
+        nq_browser::open(target);
         break;
     case 2: {
         if (!NQPopWebView::isOpenableAddress(target)) {

@@ -137,7 +137,119 @@ bool readLocation(const json& app, std::optional<sdk::LocationSettings>& out, st
     return true;
 }
 
+// "http(s)://host[:port]/path/": an ad platform base, to which the request paths are appended.
+bool isBaseURL(const std::string& text) {
+    std::string_view rest = text;
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (rest.substr(0, scheme.size()) == scheme) {
+            rest.remove_prefix(scheme.size());
+            return !rest.empty() && rest.front() != '/' && rest.back() == '/' &&
+                   std::none_of(rest.begin(), rest.end(), [](char c) {
+                       return c == '?' || c == '#' || std::isspace(static_cast<unsigned char>(c)) != 0;
+                   });
+        }
+    }
+    return false;
+}
+
+// The head of media addresses: a scheme and at least a character of the host.
+bool isAddressHead(const std::string& text) {
+    return (text.rfind("http://", 0) == 0 && text.size() > 7) || (text.rfind("https://", 0) == 0 && text.size() > 8);
+}
+
+bool readAds(const json& root, AppConfiguration::Ads& ads, std::string* error) {
+    if (!root.contains("ads")) {
+        return true;
+    }
+    const json& section = root.at("ads");
+    if (!section.is_object()) {
+        return fail(error, "\"ads\" must be an object");
+    }
+    if (unknownKeys(section,
+                    {"server", "testingServer", "statisticsServer", "statisticsTestingServer", "cdnPrefix",
+                     "measurementDomain", "checkTable"},
+                    "ads.", error)) {
+        return false;
+    }
+    constexpr const char* base = "\"http(s)://host[:port]/path/\"";
+    struct Entry {
+        const char* key;
+        std::optional<std::string> AppConfiguration::Ads::*field;
+        bool (*valid)(const std::string&);
+        const char* form;
+    };
+    const Entry entries[] = {
+        {"server", &AppConfiguration::Ads::server, isBaseURL, base},
+        {"testingServer", &AppConfiguration::Ads::testingServer, isBaseURL, base},
+        {"statisticsServer", &AppConfiguration::Ads::statisticsServer, isBaseURL, base},
+        {"statisticsTestingServer", &AppConfiguration::Ads::statisticsTestingServer, isBaseURL, base},
+        {"cdnPrefix", &AppConfiguration::Ads::cdnPrefix, isAddressHead, "the head of an http(s) address"},
+        {"measurementDomain", &AppConfiguration::Ads::measurementDomain, isHostName, "a host name"},
+    };
+    for (const auto& entry : entries) {
+        if (!section.contains(entry.key)) {
+            continue;
+        }
+        const json& v = section.at(entry.key);
+        if (!v.is_string() || !entry.valid(v.get<std::string>())) {
+            return fail(error, std::string("ads.") + entry.key + " must be " + entry.form);
+        }
+        ads.*entry.field = v.get<std::string>();
+    }
+    if (!section.contains("checkTable")) {
+        return true;
+    }
+    const json& table = section.at("checkTable");
+    std::array<std::uint16_t, 256> values{};
+    bool ok = table.is_array() && table.size() == values.size();
+    for (std::size_t i = 0; ok && i < values.size(); ++i) {
+        const json& v = table.at(i);
+        ok = v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= 65535;
+        if (ok) {
+            values[i] = static_cast<std::uint16_t>(v.get<long long>());
+        }
+    }
+    if (!ok) {
+        return fail(error, "ads.checkTable must be a list of 256 whole numbers from 0 to 65535");
+    }
+    ads.checkTable = values;
+    return true;
+}
+
 } // namespace
+
+VHMAdServers AppConfiguration::Ads::over(VHMAdServers servers) const {
+    for (auto [from, to] :
+         {std::pair{&server, &servers.zotServer}, std::pair{&testingServer, &servers.zotTestingServer},
+          std::pair{&statisticsServer, &servers.statisticsServer},
+          std::pair{&statisticsTestingServer, &servers.statisticsTestingServer},
+          std::pair{&cdnPrefix, &servers.cdnPrefix}, std::pair{&measurementDomain, &servers.adMasterDomain}}) {
+        if (*from) {
+            *to = **from;
+        }
+    }
+    return servers;
+}
+
+bool AppConfiguration::hasEveryAdKey(std::string* error) const {
+    if (!hasService) {
+        return true;
+    }
+    const std::pair<const char*, bool> keys[] = {{"server", ads.server.has_value()},
+                                                 {"testingServer", ads.testingServer.has_value()},
+                                                 {"statisticsServer", ads.statisticsServer.has_value()},
+                                                 {"statisticsTestingServer", ads.statisticsTestingServer.has_value()},
+                                                 {"cdnPrefix", ads.cdnPrefix.has_value()},
+                                                 {"measurementDomain", ads.measurementDomain.has_value()},
+                                                 {"checkTable", ads.checkTable.has_value()}};
+    for (const auto& [key, given] : keys) {
+        if (!given) {
+            return fail(error, std::string("ads.") + key +
+                                   " is missing: a configuration with \"service\" names the ad platform too");
+        }
+    }
+    return true;
+}
 
 std::string AppConfiguration::defaultPath() {
     std::string base;
@@ -191,12 +303,16 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
         fail(error, "the configuration must be a JSON object");
         return std::nullopt;
     }
-    if (unknownKeys(root, {"service", "app", "sharing"}, "", error))
+    if (unknownKeys(root, {"service", "app", "sharing", "ads"}, "", error)) {
         return std::nullopt;
+    }
 
     AppConfiguration config;
     config.hasService = root.contains("service");
     config.serviceJSON = text;
+    if (!readAds(root, config.ads, error)) {
+        return std::nullopt;
+    }
     if (root.contains("app")) {
         const json& app = root.at("app");
         if (!app.is_object()) {
@@ -243,6 +359,8 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
         const auto address = [](const std::string& text) {
             return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
         };
+        // A platform's web API root: the request paths follow it.
+        const auto webRoot = [](const std::string& text) { return isBaseURL(text + "/") && !text.ends_with("/"); };
         struct Entry {
             const char* key;
             std::string ShareConfiguration::*field;
@@ -271,6 +389,9 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
             {"pumoStorePage", &ShareConfiguration::pumoStorePage, address, "an http(s) address"},
             {"appStorePage", &ShareConfiguration::appStorePage, address, "an http(s) address"},
             {"downloadSite", &ShareConfiguration::downloadSite, address, "an http(s) address"},
+            {"sinaHost", &ShareConfiguration::sinaHost, webRoot, "\"http(s)://host[:port][/path]\""},
+            {"tencentHost", &ShareConfiguration::tencentHost, webRoot, "\"http(s)://host[:port][/path]\""},
+            {"renrenHost", &ShareConfiguration::renrenHost, webRoot, "\"http(s)://host[:port][/path]\""},
         };
         for (const auto& [key, value] : sharing.items()) {
             const bool known =

@@ -12,20 +12,28 @@
 //                "sinaRedirectURI", "renrenAppId": 6 digits, "renrenApiKey", "renrenSecretKey": 32 hex,
 //                "qqAppIdPad", "qqAppIdPhone": 9 digits, "tencentRedirectURI", "weixinAppId": "wx" + 16 hex,
 //                "pumoAppKey", "pumoAppSecret": 32 hex, "pumoApiBase" (ending in "index.php?r="),
-//                "pumoTokenURL", "pumoStorePage", "appStorePage", "downloadSite": http(s) addresses}}
+//                "pumoTokenURL", "pumoStorePage", "appStorePage", "downloadSite": http(s) addresses,
+//                "sinaHost", "tencentHost", "renrenHost": "http(s)://host[:port][/path]", the platforms' web APIs},
+//    "ads": {"server", "testingServer", "statisticsServer", "statisticsTestingServer": "http(s)://host[:port]/path/",
+//            "cdnPrefix": the head of the media addresses that get the CDN parameters ("http(s)://..."),
+//            "measurementDomain": a host name, "checkTable": [256 whole numbers from 0 to 65535]}}
 //
 // Every section is optional. Without "service" the demo service runs in-process and every host points at it;
 // the app's keys then default to dummies of the right form and the install ping goes to the demo service. A
 // syntax error names its line and column; an unknown key, or a value of the wrong form, is an error. This
 // machine has no location service: "location" stands for the user's permission and a fixed position (the two
-// coordinates come together or not at all); without it location stays off.
+// coordinates come together or not at all); without it location stays off. With "service", "ads" gives every one
+// of its keys: the ad platform is a destination like the service's hosts, and its check table a shared secret.
 //
 // Threads: any; plain values.
 
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "WeiBo/ShareConfiguration.h"
+#include "advertising/VHMAdRequest.h"
 #include "platform/sdk/LocationManager.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +51,14 @@ struct AppConfiguration {
     // "app.storeHost" and "app.storeAppId": the store page the my page's rating button opens (empty: the defaults).
     std::string storeHost;
     std::string storeAppId;
+    // "ads": the ad platform's hosts over the given ones (the demo's), and its check table when given.
+    struct Ads {
+        std::optional<std::string> server, testingServer, statisticsServer, statisticsTestingServer, cdnPrefix,
+            measurementDomain;
+        std::optional<std::array<std::uint16_t, 256>> checkTable; // VHMZotTrackingVerifyUtil::Table
+        VHMAdServers over(VHMAdServers servers) const;
+    };
+    Ads ads;
 
     // The default file when it exists, else "".
     static std::string defaultPath();
@@ -51,6 +67,9 @@ struct AppConfiguration {
     static std::optional<AppConfiguration> loadFromText(const std::string& text, std::string* error);
     // The demo's values: dummy keys, install pings to the demo service.
     static AppConfiguration forDemoService(const std::string& serviceBaseURL);
+
+    // With "service", whether "ads" names every key; false, with `error` set to one line, when one is missing.
+    bool hasEveryAdKey(std::string* error) const;
 
     // The service's configuration: the file's servers, or every host at `demoServiceBaseURL`.
     std::shared_ptr<ServiceConfiguration> makeServiceConfiguration(const std::string& demoServiceBaseURL,

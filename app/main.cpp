@@ -21,12 +21,14 @@
 #include "WeiBo/ShareConfiguration.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "advertising/VHMAdRequest.h"
+#include "advertising/VHMAdTracking.h"
 #include "app/InstallHooks.h"
 #include "demo/src/AdRoutes.h"
 #include "demo/src/BootRoutes.h"
 #include "demo/src/ClientRoutes.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/PushSender.h"
+#include "demo/src/SocialRoutes.h"
 #include "demo/src/TvPeer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -40,6 +42,7 @@
 #include "platform/network/SystemReachability.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/WebViewLoader.h"
+#include "platform/sdk/SocialWeb.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/RemoteImageSource.h"
 #include "qiro/BundleInfo.h"
@@ -410,7 +413,11 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         *demoService, [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); },
         {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher"),
          demoConfig->salt("feedback"), demoConfig->salt("logUpload"), demoConfig->salt("loginSign")},
-        [](const std::string& line) { ns::log::info("demo accounts: " + line); });
+        [](const std::string& line) { ns::log::info("demo accounts: " + line); },
+        ns::Sandbox::shared()->library() + "/demo-login-tickets.json"); // "下次自动登录" survives a restart
+    // The social platforms the shares go to: what they receive shows with QIRO_LOG=info.
+    demo::SocialRoutes::install(*demoService,
+                                [](const std::string& line) { ns::log::info("demo platforms: " + line); });
     if (o.demoPreviewSeconds > 0) {
         demo::BootRoutes::installPreviewLength(*demoService, o.demoPreviewSeconds);
     }
@@ -443,20 +450,27 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
 void configureOutsideServices(const std::optional<AppConfiguration>& config, const std::string& demoBase) {
     auto sharing = ShareConfiguration::forDemoService(demoBase);
     if (config) {
-        for (auto field :
-             {&ShareConfiguration::sinaAppKey, &ShareConfiguration::sinaAppSecret, &ShareConfiguration::sinaRedirectURI,
-              &ShareConfiguration::renrenAppId, &ShareConfiguration::renrenApiKey, &ShareConfiguration::renrenSecretKey,
-              &ShareConfiguration::qqAppIdPad, &ShareConfiguration::qqAppIdPhone,
-              &ShareConfiguration::tencentRedirectURI, &ShareConfiguration::weixinAppId,
-              &ShareConfiguration::pumoAppKey, &ShareConfiguration::pumoAppSecret, &ShareConfiguration::pumoApiBase,
-              &ShareConfiguration::pumoTokenURL, &ShareConfiguration::pumoStorePage, &ShareConfiguration::appStorePage,
-              &ShareConfiguration::downloadSite}) {
+        for (auto field : {&ShareConfiguration::sinaAppKey,         &ShareConfiguration::sinaAppSecret,
+                           &ShareConfiguration::sinaRedirectURI,    &ShareConfiguration::renrenAppId,
+                           &ShareConfiguration::renrenApiKey,       &ShareConfiguration::renrenSecretKey,
+                           &ShareConfiguration::qqAppIdPad,         &ShareConfiguration::qqAppIdPhone,
+                           &ShareConfiguration::tencentRedirectURI, &ShareConfiguration::weixinAppId,
+                           &ShareConfiguration::pumoAppKey,         &ShareConfiguration::pumoAppSecret,
+                           &ShareConfiguration::pumoApiBase,        &ShareConfiguration::pumoTokenURL,
+                           &ShareConfiguration::pumoStorePage,      &ShareConfiguration::appStorePage,
+                           &ShareConfiguration::downloadSite,       &ShareConfiguration::sinaHost,
+                           &ShareConfiguration::tencentHost,        &ShareConfiguration::renrenHost}) {
             if (!(config->sharing.*field).empty()) {
                 (*sharing).*field = config->sharing.*field;
             }
         }
     }
     ShareConfiguration::exchangeShared(sharing);
+    auto hosts = std::make_shared<sdk::SocialHosts>();
+    hosts->sina = sharing->sinaHost;
+    hosts->tencent = sharing->tencentHost;
+    hosts->renren = sharing->renrenHost;
+    sdk::SocialHosts::exchangeShared(hosts);
     auto outside = AppConfiguration::forDemoService(demoBase).outside;
     if (config && config->hasService) {
         outside = {};
@@ -486,6 +500,23 @@ void configureOutsideServices(const std::optional<AppConfiguration>& config, con
         location->servicesEnabled = config->location->servicesEnabled;
         location->position = config->location->position;
     }
+}
+
+// The ad platform's hosts and check table: the demo's ad server, statistics collector and trackers, under what the
+// configuration names (with "service" it names them all).
+void configureAdPlatform(const std::optional<AppConfiguration>& config, const std::string& demoBase) {
+    VHMAdServers servers;
+    if (!demoBase.empty()) {
+        servers = {demoBase + "/zot/",    demoBase + "/zot/", demoBase + "/zot/va/",
+                   demoBase + "/zot/va/", "http://cdn.",      "admaster.com.cn"};
+    }
+    if (config) {
+        servers = config->ads.over(servers);
+        if (config->ads.checkTable) {
+            VHMZotTrackingVerifyUtil::setCheckTable(*config->ads.checkTable);
+        }
+    }
+    VHMDebugManager::setServers(servers);
 }
 
 // The platform's network, pictures, web pages and cookies, then the app's hooks.
@@ -535,7 +566,7 @@ int main(int argc, char** argv) {
     const std::string demoBase = demoService ? demoService->baseURL() : std::string();
     std::string error;
     auto service = (config ? *config : AppConfiguration()).makeServiceConfiguration(demoBase, &error);
-    if (!service) {
+    if (!service || (config && !config->hasEveryAdKey(&error))) {
         ns::log::error(options.configPath + ": " + error);
         return 2;
     }
@@ -544,10 +575,7 @@ int main(int argc, char** argv) {
     }
     ServiceConfiguration::exchangeShared(service);
     configureOutsideServices(config, demoBase);
-    if (demoService) { // the demo's ad server, its statistics collector and trackers
-        VHMDebugManager::setServers({demoBase + "/zot/", demoBase + "/zot/", demoBase + "/zot/va/",
-                                     demoBase + "/zot/va/", "http://cdn.", "admaster.com.cn"});
-    }
+    configureAdPlatform(config, demoBase);
     installPlatform(options);
 
     // Pushes on this machine arrive through a socket in the data folder (see NQPushChannel).

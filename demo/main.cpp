@@ -3,6 +3,7 @@
 #include "demo/src/ClientRoutes.h"
 #include "demo/src/CommandLine.h"
 #include "demo/src/DemoService.h"
+#include "demo/src/SocialRoutes.h"
 #include "demo/src/TvPeer.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
                                   std::printf("demo accounts: %s\n", line.c_str());
                                   std::fflush(stdout);
                               });
+    // The social platforms print what they are sent.
+    demo::SocialRoutes::install(service, [](const std::string& line) {
+        std::printf("demo platforms: %s\n", line.c_str());
+        std::fflush(stdout);
+    });
     // The demo television prints what it is asked to play or download.
     demo::TvPeer tv(options.fixturesDirectory, [](const std::string& line) {
         std::printf("demo TV: %s\n", line.c_str());

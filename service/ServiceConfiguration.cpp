@@ -253,6 +253,13 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
             return nullptr;
         }
     }
+    // The login and payment pages name them to the user: a deployment never shows the demo's.
+    for (const char* key : {"accountWebDomain", "passwordResetSmsNumber", "customerServicePhone"}) {
+        if (!service.hasKey(key)) {
+            fail(error, std::string("service.") + key + " is missing: the login and payment pages show it");
+            return nullptr;
+        }
+    }
     return config;
 }
 

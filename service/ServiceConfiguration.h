@@ -9,7 +9,8 @@
 // salts: a file with "service" gives every one of them (a missing or unknown salt name is an error). The salts
 // kept in the repository are dummies for the demo service and tests.
 //
-// File form (every key optional but the salts; an unknown key of "service" is an error):
+// File form (every key optional but the salts, accountWebDomain, passwordResetSmsNumber and customerServicePhone,
+// which the pages show; an unknown key of "service" is an error):
 //   {"service": {"staticBases": [7 base URLs], "dynamicBases": [7 base URLs], "testBase": URL,
 //                "recommendationReplacementBase": URL, "dataCollectionHost": "https://host[:port]",
 //                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "multiScreenHost": ...,

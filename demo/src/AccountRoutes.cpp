@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace demo {
 
@@ -75,6 +78,53 @@ std::shared_ptr<AccountRoutes> AccountRoutes::install(DemoService& service, std:
                                     "我们将向该邮箱发送重设密码的链接。</p></body></html>";
     });
     return routes;
+}
+
+void AccountRoutes::keepTicketsIn(std::string path) {
+    std::lock_guard lock(mutex_);
+    ticketFile_ = std::move(path);
+    std::ifstream in(ticketFile_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto stored = ns::JSONSerialization::parse(text.str());
+    if (!stored || !stored->isDictionary()) {
+        return; // none yet, or a damaged file: the logins start again
+    }
+    const std::int64_t at = now();
+    for (const auto& [token, ticket] : stored->entries()) {
+        const std::string uid = ticket.text("uid");
+        const std::int64_t expires = ticket.value("expires").integerValue();
+        if (!token.empty() && users_.contains(uid) && expires > at) {
+            tickets_[token] = {uid, expires};
+        }
+    }
+}
+
+void AccountRoutes::issueTicket(const std::string& token, const std::string& uid) {
+    tickets_[token] = {uid, now() + ticketLifetime_};
+    if (ticketFile_.empty()) {
+        return;
+    }
+    ns::Value all = ns::Value::emptyDictionary();
+    for (const auto& [key, ticket] : tickets_) {
+        all.set(key, ns::Value::dictionaryOf({{"uid", ticket.uid}, {"expires", ticket.expires}}));
+    }
+    // Written beside, then renamed over: a crash never leaves half a file, and only the user reads the tickets.
+    const std::string part = ticketFile_ + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << ns::JSONSerialization::write(all).value_or("{}");
+        if (!out.flush()) {
+            say("cannot keep the login tickets in " + ticketFile_);
+            return;
+        }
+    }
+    std::error_code error;
+    std::filesystem::permissions(part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+    std::filesystem::rename(part, ticketFile_, error);
+    if (error) {
+        say("cannot keep the login tickets in " + ticketFile_ + " (" + error.message() + ")");
+    }
 }
 
 void AccountRoutes::setTicketLifetime(std::int64_t seconds) {
@@ -227,7 +277,7 @@ void AccountRoutes::answerLogin(const Request& request, Response& response) {
         return;
     }
     const std::string token = ns::md5Hex(ns::newUUIDString() + user->uid);
-    tickets_[token] = {user->uid, now() + ticketLifetime_};
+    issueTicket(token, user->uid);
     say("user " + user->uid + " logged in");
     ns::Value record = bean(*user);
     record.set("tv_token", token);
@@ -542,7 +592,7 @@ void AccountRoutes::answerCallback(const Request& request, Response& response) {
     const User& user = users_.at(it->second);
     authorisationCodes_.erase(it);
     const std::string token = ns::md5Hex(ns::newUUIDString() + user.uid);
-    tickets_[token] = {user.uid, now() + ticketLifetime_};
+    issueTicket(token, user.uid);
     say("user " + user.uid + " logged in through an external account");
     answer(response, ns::Value::dictionaryOf({{"status", "1"}, {"bean", bean(user)}, {"sso_tk", token}}));
 }

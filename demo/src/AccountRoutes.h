@@ -113,6 +113,9 @@ public:
     static std::shared_ptr<AccountRoutes> install(DemoService& service, std::string loginSalt, Log log = {},
                                                   std::string pathPattern = "/android/dynamic\\.php");
 
+    // Keeps the login tickets in the file `path` (user-only access): the valid ones of known users found there
+    // are taken now, and the file is written whole after every ticket issued, so a restarted service knows them.
+    void keepTicketsIn(std::string path);
     // Tests: tickets issued from now on live this long (seconds; 0 or less: already expired at issue).
     void setTicketLifetime(std::int64_t seconds);
     // Tests: every ticket issued so far is expired.
@@ -149,6 +152,7 @@ private:
     const User* userOfTicket(const std::string& token, bool* known) const; // mutex_ held
     User* userByLoginName(const std::string& name);                        // mutex_ held
     ns::Value bean(const User& user) const;
+    void issueTicket(const std::string& token, const std::string& uid); // mutex_ held
     void say(const std::string& line) const;
 
     const DemoService* owner_ = nullptr; // the routes live and die with the service
@@ -158,6 +162,7 @@ private:
     std::map<std::string, User> users_;                     // by uid; mutex_
     std::map<std::string, Ticket> tickets_;                 // by token; mutex_
     std::int64_t ticketLifetime_ = kDefaultTicketLifetime;  // mutex_
+    std::string ticketFile_;                                // "": kept in memory only; mutex_
     std::map<std::string, std::string> smsCodes_;           // by mobile; mutex_
     std::vector<Order> orders_;                             // oldest first; mutex_
     std::map<std::string, std::string> authorisationCodes_; // one-time code -> uid; mutex_

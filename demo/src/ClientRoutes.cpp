@@ -13,7 +13,8 @@
 namespace demo {
 
 std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleResolver resolver,
-                                                const PlayRoutes::Salts& salts, AccountRoutes::Log accountLog) {
+                                                const PlayRoutes::Salts& salts, AccountRoutes::Log accountLog,
+                                                const std::string& ticketFile) {
     addModuleRoutes(service, std::move(resolver));
     PlayRoutes::install(service, salts);
     SearchRoutes::install(service);
@@ -22,7 +23,10 @@ std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleReso
     FeedbackRoutes::install(service, salts.feedback);
     PumoRoutes::install(service);
     LogUploadRoutes::install(service, salts.logUpload);
-    AccountRoutes::install(service, salts.loginSign, std::move(accountLog));
+    auto accounts = AccountRoutes::install(service, salts.loginSign, std::move(accountLog));
+    if (!ticketFile.empty()) {
+        accounts->keepTicketsIn(ticketFile);
+    }
     MembershipRoutes::install(service);
     return PushRoutes::install(service);
 }

@@ -20,8 +20,10 @@
 namespace demo {
 
 // The follow-push registry installed (the tests read it).
-// `accountLog` hears what the account routes tell a developer (logins, the SMS codes sent).
+// `accountLog` hears what the account routes tell a developer (logins, the SMS codes sent); `ticketFile`, when
+// given, keeps the login tickets across restarts (AccountRoutes::keepTicketsIn).
 std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleResolver resolver,
-                                                const PlayRoutes::Salts& salts, AccountRoutes::Log accountLog = {});
+                                                const PlayRoutes::Salts& salts, AccountRoutes::Log accountLog = {},
+                                                const std::string& ticketFile = {});
 
 } // namespace demo

@@ -1,8 +1,11 @@
 #pragma once
 
 // sdk::RenrenClient: the Renren client, used through class operations as its SDK is: set up with the app id, API
-// key, secret key and scope, it logs in and out (keeping its login itself) and shares a URL with a comment. The
-// stand-in answers as SocialStandIns scripts, on the main loop.
+// key, secret key and scope, it logs in and out (keeping its login itself) and shares a URL with a comment. It
+// speaks the platform's web API at the configured host (SocialHosts::renren): the authorisation page (handed to
+// the delegate for its login slot) redirects with the token in its fragment, and a share is a form post to
+// "v2/share/url/put" with the token, succeeding only when the platform answers 200 with a "response". While a
+// SocialStandIns fake is installed, it answers as that scripts instead. Answers come on the main loop.
 //
 // Thread: main thread.
 
@@ -10,6 +13,10 @@
 
 #include <memory>
 #include <string>
+
+namespace ui {
+class View;
+}
 
 namespace sdk {
 
@@ -23,6 +30,8 @@ public:
     virtual void rennLoginAccessTokenInvalidOrExpired(const std::string& /*error*/) {}
     virtual void rennServiceRequestSuccessWithResponse(const ns::Value& /*response*/) {}
     virtual void rennServiceRequestFailWithError(const std::string& /*error*/) {}
+    // The authorisation page of a login, for the delegate's login slot.
+    virtual void rennLoginView(const std::shared_ptr<ui::View>& /*view*/) {}
 };
 
 class RenrenClient {
@@ -34,6 +43,8 @@ public:
     };
 
     RenrenClient() = delete;
+    // A host is configured (or a fake installed): a login can be tried.
+    static bool isAvailable();
     static void initWithAppIdApiKeySecretKey(const std::string& appId, const std::string& apiKey,
                                              const std::string& secretKey);
     static void setScope(const std::string& scope);

@@ -6,7 +6,7 @@
 namespace sdk {
 
 std::shared_ptr<SocialStandIns> SocialStandIns::shared() {
-    return ns::sharedInstance<SocialStandIns>().get();
+    return ns::sharedInstance<SocialStandIns>().get([] { return std::shared_ptr<SocialStandIns>(); });
 }
 
 std::shared_ptr<SocialStandIns> SocialStandIns::exchangeShared(std::shared_ptr<SocialStandIns> replacement) {

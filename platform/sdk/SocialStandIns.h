@@ -1,9 +1,10 @@
 #pragma once
 
-// What the social platforms' stand-ins answer and what they were asked to send. No outside host is contacted:
-// a login ends as scripted (with the configured identity when it succeeds), a post is logged (its method and the
-// names of its fields, never their values) and recorded, and answered as scripted. The demo default is success
-// everywhere, WeChat not installed. Tests script failures, cancels and a lost network, and read what was sent.
+// The recording fake of the social platforms, for tests: while one is installed the platforms' clients speak to it
+// instead of the platforms' web APIs (SocialWeb.h). No host is contacted: a login ends as scripted (with the
+// configured identity when it succeeds), a post is logged (its method and the names of its fields, never their
+// values) and recorded, and answered as scripted. Tests script failures, cancels and a lost network, and read
+// what was sent. None is installed in the app: WeChat, which has no web API, is then not installed.
 //
 // Thread: main thread (the stand-ins answer on the main loop, never inside the call).
 
@@ -25,6 +26,7 @@ public:
         ns::Value params;     // the fields as sent
     };
 
+    // The installed fake; null when none is.
     static std::shared_ptr<SocialStandIns> shared();
     static std::shared_ptr<SocialStandIns> exchangeShared(std::shared_ptr<SocialStandIns> replacement);
 

@@ -29,7 +29,8 @@ bool WeChatApi::registerApp(const std::string& appId) {
 }
 
 bool WeChatApi::isWXAppInstalled() {
-    return SocialStandIns::shared()->weixinInstalled;
+    const auto script = SocialStandIns::shared();
+    return script && script->weixinInstalled;
 }
 
 bool WeChatApi::isWXAppSupportApi() {

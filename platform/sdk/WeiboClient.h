@@ -2,9 +2,13 @@
 
 // sdk::WeiboClient: the Sina Weibo client as the sharing engine uses it: a session (token, expiry, user id) that
 // logs in and out, and requests to the microblog API ("statuses/update.json", "statuses/upload.json",
-// "statuses/upload_url_text.json") answered to a request delegate with the request's address. The stand-in
-// answers as SocialStandIns scripts, on the main loop; it takes call-back URLs of its own scheme ("wb" and the
-// app key) only.
+// "statuses/upload_url_text.json") answered to a request delegate with the request's address. It speaks the
+// platform's web API at the configured host (SocialHosts::sina): the login is the platform's authorisation page
+// (handed to the delegate for its login slot) whose redirect carries a code, exchanged for the token at
+// "oauth2/access_token"; requests are form posts to "2/<method>" with the token. A request succeeds only when the
+// platform answers 200 with JSON that names no error. While a SocialStandIns fake is installed, it answers as
+// that scripts instead. It takes call-back URLs of its own scheme ("wb" and the app key) only. Answers come on the
+// main loop.
 //
 // Made with ns::make. Thread: main thread.
 
@@ -14,8 +18,14 @@
 #include <memory>
 #include <string>
 
+namespace ui {
+class View;
+}
+
 namespace sdk {
 
+class SocialStandIns;
+class SocialWebLogin;
 class WeiboClient;
 
 class WeiboClientDelegate {
@@ -26,6 +36,8 @@ public:
     virtual void sinaweiboLogInDidCancel(WeiboClient& /*client*/) {}
     virtual void sinaweiboLogInDidFailWithError(WeiboClient& /*client*/, const std::string& /*error*/) {}
     virtual void sinaweiboAccessTokenInvalidOrExpired(WeiboClient& /*client*/, const std::string& /*error*/) {}
+    // The authorisation page of a login, for the delegate's login slot.
+    virtual void sinaweiboLoginView(WeiboClient& /*client*/, const std::shared_ptr<ui::View>& /*view*/) {}
 };
 
 class WeiboRequestDelegate {
@@ -41,6 +53,9 @@ public:
 
     WeiboClient(std::string appKey, std::string appSecret, std::string redirectURI,
                 std::weak_ptr<WeiboClientDelegate> delegate);
+
+    // A host is configured (or a fake installed): a login can be tried.
+    static bool isAvailable();
 
     void logIn();
     void logOut();
@@ -63,6 +78,11 @@ public:
     void applicationDidBecomeActive() {}
 
 private:
+    void logInAsScripted(const SocialStandIns& script);
+    void loggedIn(const std::string& host, const std::string& code);
+    void tellLoginFailed(const std::string& error);
+
+    std::shared_ptr<SocialWebLogin> login_; // the authorisation in progress
     std::string appKey_;
     std::string appSecret_;
     std::string redirectURI_;

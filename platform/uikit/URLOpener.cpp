@@ -1,8 +1,10 @@
 #include "platform/uikit/URLOpener.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/SharedInstance.h"
 
 #include <cerrno>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -27,8 +29,10 @@ bool URLOpener::openURL(const std::string& url) {
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    if (const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ); error != 0) {
+        ns::log::warning("cannot run " + program + " to open an address (" + std::strerror(error) + ")");
         return false;
+    }
     // The child is reaped off the main thread so a slow opener never blocks the interface.
     std::thread([pid, handler = exitHandler_] {
         int status = 0;

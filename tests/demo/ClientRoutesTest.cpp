@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "demo/src/BootRoutes.h"
 #include "demo/src/ClientRoutes.h"
+#include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 
 namespace {
@@ -70,6 +75,63 @@ TEST(ClientRoutesTest, AShortenedPreviewNamesItsLengthInTheConfigurationOnly) {
     auto play = client.Get("/android/dynamic.php?mod=mob&ctl=timeexpirestamp");
     ASSERT_TRUE(play);
     EXPECT_NE(play->body.find("expiretime"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The login tickets kept in a file: a service started again on the same file still knows a ticket issued before
+// its restart (the built-in demo's "下次自动登录"), and a damaged file only loses the tickets.
+TEST(ClientRoutesTest, LoginTicketsKeptInAFileOutliveARestart) {
+    const std::string folder = testing::TempDir() + "qiro-tickets-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/tickets.json";
+    const auto started = [&](demo::DemoService& service) {
+        demo::installClientRoutes(
+            service, [](const std::string&) { return 0; }, {"s", "l", "v", "f", "u", "login"}, {}, file);
+        return service.start();
+    };
+    const auto checkTicket = [](demo::DemoService& service, const std::string& token) {
+        httplib::Client client("127.0.0.1", service.port());
+        auto res = client.Get("/android/dynamic.php?mod=passport&ctl=index&act=clientCheckTicket&tk=" + token);
+        return res ? res->body : std::string("(no answer)");
+    };
+    std::string token;
+    {
+        demo::DemoService service;
+        ASSERT_TRUE(started(service));
+        const std::string name = demo::AccountRoutes::kPlainUserEmail;
+        const std::string password = demo::AccountRoutes::kPlainUserPassword;
+        httplib::Client client("127.0.0.1", service.port());
+        auto res = client.Post("/android/dynamic.php?mod=passport&ctl=index&act=newLogin",
+                               httplib::Params{{"loginname", name},
+                                               {"password", password},
+                                               {"devid", "tablet"},
+                                               {"version", "1"},
+                                               {"sign", ns::md5Hex("1" + name + password + "tablet" + "login")}});
+        ASSERT_TRUE(res);
+        const auto answer = ns::JSONSerialization::parse(res->body);
+        ASSERT_TRUE(answer) << res->body;
+        token = answer->value("bean").text("tv_token");
+        ASSERT_FALSE(token.empty()) << res->body;
+        EXPECT_EQ(checkTicket(service, token), "{\"status\":1}");
+    }
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    {
+        demo::DemoService service;
+        ASSERT_TRUE(started(service));
+        EXPECT_EQ(checkTicket(service, token), "{\"status\":1}");
+        EXPECT_EQ(checkTicket(service, "not-issued"), "{\"status\":0}");
+    }
+    std::ofstream(file) << "{\"" << token << "\": ";
+    {
+        demo::DemoService service;
+        ASSERT_TRUE(started(service));
+        EXPECT_EQ(checkTicket(service, token), "{\"status\":0}");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

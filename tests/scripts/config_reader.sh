@@ -31,4 +31,22 @@ expect_error '{"service": {"productCode": "x"}}' 'service.salts.feedback is miss
 expect_error '{"app": {"usageAnalyticsKey": "lowercase00000000020"}}' 'app.usageAnalyticsKey must be'
 expect_error '{"app": {"storeHost": "store.test/path"}}' 'app.storeHost must be'
 expect_error '{"app": {"storeAppId": "12a"}}' 'app.storeAppId must be'
+# A deployment names the ad platform and the texts its pages show; nothing falls back to the demo's.
+salts='"salts": {"streamFile": "A", "liveStream": "b", "idfaReport": "c", "scanLogin": "d", "loginSign": "e",
+    "feedback": "f", "voucher": "g", "logUpload": "h"}'
+texts='"accountWebDomain": "www.test", "passwordResetSmsNumber": "1", "customerServicePhone": "2"'
+expect_error "{\"service\": {$salts}}" 'service.accountWebDomain is missing'
+expect_error "{\"service\": {$salts, $texts}}" 'ads.server is missing'
+expect_error "{\"service\": {$salts, $texts}, \"ads\": {\"server\": \"http://a.test/zot/\",
+    \"testingServer\": \"http://a.test/zot/\", \"statisticsServer\": \"http://a.test/va/\",
+    \"statisticsTestingServer\": \"http://a.test/va/\", \"cdnPrefix\": \"http://cdn.\",
+    \"measurementDomain\": \"m.test\"}}" 'ads.checkTable is missing'
+expect_error '{"ads": {"server": "http://a.test/zot"}}' 'ads.server must be'
+expect_error '{"ads": {"statisticsServer": "ftp://a.test/va/"}}' 'ads.statisticsServer must be'
+expect_error '{"ads": {"measurementDomain": "m.test/x"}}' 'ads.measurementDomain must be'
+expect_error '{"ads": {"checkTable": [1, 2, 3]}}' 'ads.checkTable must be a list of 256'
+expect_error "{\"ads\": {\"checkTable\": [$(seq -s, 65281 65536)]}}" 'ads.checkTable must be a list of 256'
+expect_error '{"ads": {"zotServer": "http://a.test/zot/"}}' 'unknown key ads.zotServer'
+expect_error '{"sharing": {"sinaHost": "http://weibo.test/"}}' 'sharing.sinaHost must be'
+expect_error '{"sharing": {"renrenHost": "renren.test"}}' 'sharing.renrenHost must be'
 exit $failed

@@ -52,6 +52,7 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
                     "multiScreenServerAddress": "devices.example",
                     "logUploadHost": "https://logs.example/",
                     "accountHost": "https://passport.example/", "accountWebDomain": "www.example",
+                    "passwordResetSmsNumber": "1065 1234 5678", "customerServicePhone": "400 123 4567",
                     "productCode": "real-code",
                     "salts": {"streamFile": "Abcdefghij1234", "liveStream": "a", "idfaReport": "b",
                               "scanLogin": "c", "loginSign": "d", "feedback": "e", "voucher": "f",
@@ -76,7 +77,8 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
     EXPECT_EQ(config->logUploadBase(), "https://logs.example/");
     EXPECT_EQ(config->accountHost(), "https://passport.example");
     EXPECT_EQ(config->accountWebDomain(), "www.example");
-    EXPECT_EQ(config->passwordResetSmsNumber(), "1065 0000 0000") << "the demo's number where none is given";
+    EXPECT_EQ(config->passwordResetSmsNumber(), "1065 1234 5678");
+    EXPECT_EQ(config->customerServicePhone(), "400 123 4567");
 
     auto none = ServiceConfiguration::loadFromJSONText("{}", kDemo);
     ASSERT_TRUE(none);
@@ -111,6 +113,15 @@ TEST(ServiceConfigurationTest, BadFilesAreRefusedWithAReason) {
          "service.salts.voucher is missing"},
         {R"({"service": {"salts": {"streamfile": "A"}}})", "unknown key service.salts.streamfile"},
         {R"({"service": {"salts": {"voucher": ""}}})", "salts.voucher must be a non-empty text"},
+        // the texts the login and payment pages show: never the demo's in a deployment
+        {R"({"service": {"salts": {"streamFile": "A", "liveStream": "b", "idfaReport": "c", "scanLogin": "d",
+                                   "loginSign": "e", "feedback": "f", "voucher": "g", "logUpload": "h"},
+                         "passwordResetSmsNumber": "1", "customerServicePhone": "2"}})",
+         "service.accountWebDomain is missing"},
+        {R"({"service": {"salts": {"streamFile": "A", "liveStream": "b", "idfaReport": "c", "scanLogin": "d",
+                                   "loginSign": "e", "feedback": "f", "voucher": "g", "logUpload": "h"},
+                         "accountWebDomain": "w", "passwordResetSmsNumber": "1"}})",
+         "service.customerServicePhone is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

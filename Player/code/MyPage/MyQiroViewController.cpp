@@ -21,6 +21,7 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Toolbar.h"
 #include "ui/LoadingView.h"
+#include "ui/NQBrowserOpener.h"
 
 #include <cstdlib>
 #include <optional>
@@ -219,7 +220,7 @@ std::string MyQiroViewController::ratingUrl(bool sevenOrLater) {
 }
 
 void MyQiroViewController::ratingAction() {
-    ui::Application::sharedApplication()->openURL(ratingUrl(systemSevenOrLater()));
+    nq_browser::open(ratingUrl(systemSevenOrLater()));
 }
 
 // --- Choosing an item ---

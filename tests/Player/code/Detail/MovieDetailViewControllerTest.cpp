@@ -36,6 +36,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/network/FakeReachability.h"
 #include "platform/render/Renderer.h"
+#include "platform/sdk/SocialStandIns.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
@@ -1197,6 +1198,8 @@ public:
 };
 
 TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
+    // The platforms' recording fake: its logins and posts succeed.
+    ns::ScopedOverride<sdk::SocialStandIns> platforms{std::make_shared<sdk::SocialStandIns>()};
     const auto engine = std::make_shared<ShareEngineDouble>();
     const auto previous = WeiboSharedEngine::exchangeShared(engine);
     struct Restore {
@@ -1250,7 +1253,7 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
     reachability->setFlags(net::FakeReachability::kWifi);
     EXPECT_EQ(MovieDetailViewController::composerText(3, "看#剧#", "http://p/1"), "看#剧#");
     EXPECT_EQ(MovieDetailViewController::composerText(0, "看#剧#", "http://p/1"), "看#剧# http://p/1");
-    // Sina Weibo: the login (the stand-in's succeeds) opens the composer on the share-login view with the share
+    // Sina Weibo: the login (the fake's succeeds) opens the composer on the share-login view with the share
     // text and the play address; its send hands the engine the content, and the sent share closes it.
     page()->matrixViewDidSelectCellAtIndexPath(grid.get(), {0, 1});
     EXPECT_EQ(engine->logins, std::vector<int>{0});

@@ -36,6 +36,8 @@
 #include "service/ImageCacheManager.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "tests/advertising/AdServerOnLoopback.h"
+#include "ui/NQAutocloseToastView.h"
+#include "ui/NQBrowserOpener.h"
 #include "ui/NQButtonEx.h"
 
 namespace {
@@ -349,6 +351,22 @@ TEST_F(PlayerAdsTest, ASeparateFrontAdPlaysInItsOwnViewThenTheFilmAndPauseAdsCom
 
 // A member coming back to the player (its view shown again) never sees the rest of a front ad: a separate ad
 // view goes and the film is handed over; merged ads give way to the plain stream.
+// A click on a browser ad where no browser can be opened (no desktop opener): the user is told, and the click
+// still reaches the ad platform's click tracker.
+TEST_F(PlayerAdsTest, ABrowserAdClickCountsWhenNoBrowserCanBeOpened) {
+    merge(false);
+    supply.front({{service.url("/posters/s1.png?w=64&h=36"), 5, false, "http://ads.test/s1", "11"}});
+    opener->answer = false;
+    const auto notices = NQAutocloseToastView::sharedView()->showCounter();
+    auto player = play("0.25");
+    ASSERT_TRUE(waitFor([&] { return player->adFrontPlayFlag().normal && player->viewAdFront(); }));
+    tap(player);
+    ASSERT_EQ(opener->opened.size(), 1u);
+    EXPECT_EQ(NQAutocloseToastView::sharedView()->showCounter(), notices + 1);
+    EXPECT_EQ(NQAutocloseToastView::sharedView()->lblToast()->text(), nq_browser::kNoBrowser);
+    EXPECT_TRUE(waitFor([&] { return supply.server.hitsOf("click:11") == 1; }));
+}
+
 TEST_F(PlayerAdsTest, AMemberReturningSeesNoMoreOfTheFrontAd) {
     for (bool merged : {false, true}) {
         SCOPED_TRACE(merged ? "merged" : "separate");

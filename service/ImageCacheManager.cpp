@@ -82,6 +82,19 @@ void clearFolder(int type, const std::string& folder) {
     }
 }
 
+// A view asked for a new picture no longer takes what an earlier request of it brings (a reused cell would show
+// the picture of the title it showed before).
+void releaseView(const std::shared_ptr<ui::ImageView>& view) {
+    if (!view) {
+        return;
+    }
+    for (const auto& downloader : downloaders()) {
+        if (downloader->imageView() == view) {
+            downloader->releaseImageView();
+        }
+    }
+}
+
 } // namespace
 
 void ImageCacheManager::initCacheDirectory(std::function<void()> cleaned) {
@@ -117,6 +130,7 @@ std::string ImageCacheManager::cacheFileNameForUrl(const std::string& url) {
 }
 
 void ImageCacheManager::setImageViewWithType(const Request& request, int type) {
+    releaseView(request.imageView);
     if (isBlankString(request.urlString))
         return;
     const std::string path = cacheFilePath(request.urlString, type);
@@ -154,6 +168,7 @@ void ImageCacheManager::setImageViewWithUrlStringWithIndicatorWithFlagNotifyWith
 void ImageCacheManager::setImageViewWithUrlStringWithDefaultStringWithType(const std::shared_ptr<ui::ImageView>& view,
                                                                            const std::string& url,
                                                                            const std::string& imageName, int type) {
+    releaseView(view);
     if (view)
         view->setImage(ui::Image::imageNamed(imageName));
     if (isBlankString(url) || !ns::RegularExpression::isMatchedBy(url, kHttpAddressPattern))

@@ -86,6 +86,13 @@ void ImageDownloader::finish(const std::string& body, const std::shared_ptr<ui::
         ImageCacheManager::postImageDidLoadNotificationAndImageTypeAndLoadResult(imageURLString_, imgType_, stored);
 }
 
+void ImageDownloader::releaseImageView() {
+    if (indicator_) {
+        removeIndicator();
+    }
+    imageView_.reset();
+}
+
 void ImageDownloader::removeIndicator() {
     if (!imageView_)
         return;

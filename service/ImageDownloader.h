@@ -57,6 +57,9 @@ public:
     // A new start replaces (and cancels) the previous transfer and queue.
     void startDownload();
     void cancelDownload();
+    // The view has been asked for another picture: the transfer goes on for the cache file and the notification,
+    // but the view is no longer written (its spinner goes now).
+    void releaseImageView();
 
 private:
     void finish(const std::string& body, const std::shared_ptr<ui::Image>& picture);

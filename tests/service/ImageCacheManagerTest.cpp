@@ -303,4 +303,54 @@ TEST_F(ImageCacheManagerTest, CancelledDownloadsLeaveTheListAndAnnounceNothing) 
     EXPECT_FALSE(view->image());
 }
 
+// A view (a reused cell) asked for another picture while an earlier one was still on its way keeps the picture
+// it asks for now: one already in the cache, one downloaded after the earlier one, or the placeholder of a title
+// without a picture. The late picture still reaches its cache file and its listeners.
+TEST_F(ImageCacheManagerTest, APictureArrivingLateNeverReplacesTheOneTheViewAsksForNow) {
+    const std::string cached = service.url("/posters/cached.png?w=30&h=40");
+    ASSERT_TRUE(ImageCacheManager::setImageDataForUrlStringWithType(demo::PosterRoutes::posterPNG("cached", "", 30, 40),
+                                                                    cached, 1));
+    const std::string later = service.url("/posters/later.png?w=50&h=60");
+    struct Case {
+        const char* what;
+        std::function<void(const std::shared_ptr<ui::ImageView>&)> askAgain;
+        double height; // of the picture the view ends with
+    };
+    const Case cases[] = {
+        {"a cached picture",
+         [&](const auto& view) { ImageCacheManager::setImageViewWithUrlStringWithIndicator(view, cached, true); }, 40},
+        {"a picture downloaded meanwhile",
+         [&](const auto& view) {
+             ImageCacheManager::setImageViewWithUrlStringWithIndicator(view, later, true);
+             ASSERT_TRUE(waitFor([&] { return view->image() != nullptr; }));
+         },
+         60},
+        {"no picture",
+         [](const auto& view) {
+             ImageCacheManager::setImageViewWithUrlStringWithDefaultString(view, "", "default_load.png");
+         },
+         -1},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The first request's answer waits until the second one has been served.
+        const std::string slow = service.url("/posters/slow" + std::to_string(++round) + ".png?w=10&h=10");
+        service.setFault("/posters/slow" + std::to_string(round) + ".png", demo::Fault{.delay = 0.3});
+        auto view = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 200, 280});
+        ImageCacheManager::setImageViewWithUrlStringWithIndicatorWithFlagNotifyWithType(view, slow, true, true, 1);
+        c.askAgain(view);
+        ASSERT_TRUE(waitForNote(slow));
+        EXPECT_EQ(notes[slow].back().result, "1");
+        EXPECT_TRUE(ImageCacheManager::isExistFileFromUrlString(slow));
+        ASSERT_TRUE(view->image());
+        if (c.height > 0) {
+            EXPECT_EQ(view->image()->size().height, c.height);
+        } else {
+            EXPECT_EQ(view->image()->name(), "default_load");
+        }
+        EXPECT_FALSE(view->viewWithTag(ImageDownloader::kIndicatorTag)) << "no spinner is left behind";
+    }
+}
+
 } // namespace

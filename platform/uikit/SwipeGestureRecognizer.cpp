@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/uikit/Event.h"
+#include "platform/uikit/View.h"
 
 namespace ui {
 
@@ -15,7 +16,7 @@ void SwipeGestureRecognizer::touchesBegan(const TouchSet&, const Event& event) {
     {
         // Measure from where all the required fingers are down (the centroid jumps as fingers land).
         started_ = true;
-        start_ = centroidInWindow();
+        start_ = centroid();
         startTime_ = event.timestamp();
     }
 }
@@ -28,7 +29,7 @@ void SwipeGestureRecognizer::touchesMoved(const TouchSet&, const Event& event) {
         setState(State::Failed);
         return;
     }
-    const Point c = centroidInWindow();
+    const Point c = centroid();
     const double dx = c.x - start_.x;
     const double dy = c.y - start_.y;
     const bool right =
@@ -50,6 +51,11 @@ void SwipeGestureRecognizer::touchesEnded(const TouchSet&, const Event&) {
 
 void SwipeGestureRecognizer::reset() {
     started_ = false;
+}
+
+Point SwipeGestureRecognizer::centroid() const {
+    const auto attached = view();
+    return inViewAxes_ && attached ? locationInView(attached.get()) : centroidInWindow();
 }
 
 } // namespace ui

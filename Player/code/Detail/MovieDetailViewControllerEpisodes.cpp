@@ -141,6 +141,25 @@ int MovieDetailViewController::lastPlayedIndex(bool askNetwork) const {
 // ---------------------------------------------------------------------------------------------------------------
 // Building the areas
 
+namespace {
+
+// The grid's rows are strips that scroll sideways: their pans begin under the same finger as a page swipe, which
+// still has to see it through.
+class AlongsideStrips : public ui::GestureRecognizerDelegate {
+public:
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer*,
+                                                                             ui::GestureRecognizer*) override {
+        return true;
+    }
+};
+
+const std::shared_ptr<ui::GestureRecognizerDelegate>& alongsideStrips() {
+    static const std::shared_ptr<ui::GestureRecognizerDelegate> delegate = std::make_shared<AlongsideStrips>();
+    return delegate;
+}
+
+} // namespace
+
 std::shared_ptr<NQMatrixView> MovieDetailViewController::makeMatrixView(const ui::Rect& frame, bool swipes) {
     auto matrix = ns::make<NQMatrixView>(frame);
     matrix->setBackgroundColor(ui::Color::clearColor());
@@ -154,6 +173,9 @@ std::shared_ptr<NQMatrixView> MovieDetailViewController::makeMatrixView(const ui
             auto swipe = std::make_shared<ui::SwipeGestureRecognizer>(
                 ns::guard(this, [this](ui::GestureRecognizer& recognizer) { recognizerFingerSwipe(recognizer); }));
             swipe->setDirection(direction);
+            // Left and right as the user sees the grid, not the portrait window's.
+            swipe->setMeasuresInViewAxes(true);
+            swipe->setDelegate(alongsideStrips());
             matrix->addGestureRecognizer(swipe);
         }
     }

@@ -801,6 +801,36 @@ namespace {
 // mode, one button at a time; its delete mark deletes the row and drains the bar back to "can be downloaded";
 // a tap ends the delete mode, and a tap on an episode that can be downloaded queues it, with "notifyDownload"
 // once the fly-in has ended and no second download meanwhile.
+// A finger swiped sideways across the play grid or the download grid turns the page (the grid's rows are strips
+// that scroll sideways under the finger): leftwards to the next page, rightwards back.
+TEST_F(DetailPageTest, ASwipeAcrossEitherGridTurnsItsPage) {
+    open("100005", "1");
+    clock.advance(1); // the pop-up's entrance
+    ui::TestDriver driver(window);
+    const auto swipeAcross = [&](const std::shared_ptr<NQMatrixView>& grid, bool leftwards) {
+        ASSERT_TRUE(grid && grid->window());
+        const ui::Rect b = grid->bounds();
+        const double y = b.origin.y + 20; // on the first row
+        const double from = b.origin.x + b.size.width * (leftwards ? 0.8 : 0.2);
+        const double to = b.origin.x + b.size.width * (leftwards ? 0.2 : 0.8);
+        driver.drag(*grid, {from, y}, {to, y}, 6, 2000);
+        ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    };
+    swipeAcross(page()->playMatrixView(), true);
+    EXPECT_EQ(lastField(21, "b"), "2");
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{1, 1}));
+    EXPECT_EQ(episodeIds().front(), "305061");
+    swipeAcross(page()->playMatrixView(), false);
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{0, 1}));
+
+    page()->transitionFromFlipViewToFlipView(page()->shownFlipView(), page()->flipViewDownload());
+    clock.advance(1);
+    swipeAcross(page()->downloadMatrixView(), true);
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{1, 1}));
+    swipeAcross(page()->downloadMatrixView(), false);
+    EXPECT_EQ(page()->currentPageRange(), (ns::Range{0, 1}));
+}
+
 TEST_F(DetailPageTest, TheDownloadViewByTouch) {
     VideoModel::setDownloadRecordLookup([](const std::string& vid) {
         auto record = NQDownloadCommand::searchByVID(vid);

@@ -21,12 +21,15 @@
 #include "service/URLModule.h"
 #include "ui/NQDropDownRefreshTableView.h"
 
+#include <algorithm>
+
 namespace {
 
 using membership_views::fittedLabel;
 
 constexpr const char* kCellIdentifier = "VoucherCell";
 const ui::Color kGreyText = ui::Color::rgb255(161, 161, 161);
+constexpr double kInviteButtonFootMargin = 20;
 
 } // namespace
 
@@ -199,11 +202,16 @@ void MyVoucherViewController::showErrorView(bool show) {
         }
         emptyImageView_->setFrame(
             ui::Rect((contentWidth - 520) / 2, severInfoArray_.back()->frame().maxY() + 60, 520, 140));
-        inviteButton_->setFrame(ui::Rect((viewWidth - 277) / 2, emptyImageView_->frame().maxY() + 45, 277, 48));
+        bottom = emptyImageView_->frame().maxY();
     } else {
         emptyImageView_->setFrame(ui::Rect((contentWidth - 520) / 2, bottom + 60, 520, 140));
-        inviteButton_->setFrame(ui::Rect((viewWidth - 277) / 2, bottom + 45, 277, 48));
     }
+    // The empty state reaches the foot of the page, and the button stays inside it: a button below its holder's
+    // bounds is drawn but never touched.
+    const double holderHeight = viewContent()->frame().height() - kTitleBarHeight;
+    errorView_->setFrame(ui::Rect(0, kTitleBarHeight, contentWidth, holderHeight));
+    const double buttonTop = std::min(bottom + 45, holderHeight - 48 - kInviteButtonFootMargin);
+    inviteButton_->setFrame(ui::Rect((viewWidth - 277) / 2, buttonTop, 277, 48));
     errorView_->addSubview(emptyImageView_);
     if (!isMember()) {
         errorView_->addSubview(inviteButton_);

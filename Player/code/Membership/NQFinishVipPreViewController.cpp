@@ -156,6 +156,8 @@ void NQFinishVipPreViewController::getUserInfo() {
 void NQFinishVipPreViewController::NQUserCenterEngineDidGetUserInfoWithUserInfo(NQUserCenterEngine& /*engine*/,
                                                                                 std::shared_ptr<UserInfo> info) {
     userInfo_ = std::move(info);
+    // The record came (or not): the wait is over whatever it says.
+    removeLoading();
     reloadView();
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Escape.h"
 #include "ui/NQCustomPopView.h"
 
 class NQUIButton;
@@ -26,7 +27,7 @@ public:
     virtual void becomeVip() {}
 };
 
-class NQFinishVipPreview : public NQCustomPopView, public ns::Object {
+class NQFinishVipPreview : public NQCustomPopView, public ns::Object, public ui::Escapable {
 public:
     static constexpr double kCardWidth = 400;
     static constexpr double kCardHeight = 200;
@@ -48,6 +49,11 @@ public:
     void show(bool animated) override;
     // The action of the three buttons, by their tags.
     void action(ui::Button* sender);
+    // Escape is the close button.
+    bool accessibilityPerformEscape() override {
+        action(closeButton_.get());
+        return true;
+    }
     // Rebuilds the card's texts and button for the trial state; clearSubViews empties it.
     void refreshView();
     void clearSubViews();

@@ -243,8 +243,10 @@ void NQPayOrderViewController::stopRequestResultTimer() {
 }
 
 void NQPayOrderViewController::requestResultAction() {
-    // A tick without network asks nothing and counts nothing; the next one tries again.
+    // A tick without network asks nothing and counts as a failed answer: closing, locked while the poll runs,
+    // comes back after the poll's limit even when the network never does.
     if (!NetworkReachability::connectedToNetwork()) {
+        takePollAnswer(false);
         return;
     }
     addLoading(kPayingLoading);
@@ -252,6 +254,10 @@ void NQPayOrderViewController::requestResultAction() {
 }
 
 void NQPayOrderViewController::NQUserCenterEngineDidPayOrderResultIsSuccess(NQUserCenterEngine&, bool success) {
+    takePollAnswer(success);
+}
+
+void NQPayOrderViewController::takePollAnswer(bool success) {
     if (!isPolling()) {
         return; // an answer after the result was settled
     }

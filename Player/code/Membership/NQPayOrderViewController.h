@@ -94,6 +94,8 @@ protected:
     void didMake() override;
 
 private:
+    // One answer of the result poll (or a tick that could not ask).
+    void takePollAnswer(bool success);
     void noNetwork();
     void askBalance(bool forPay);
 

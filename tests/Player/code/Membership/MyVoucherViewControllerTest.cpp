@@ -148,13 +148,17 @@ TEST_F(VoucherPageTest, NoBatchesShowTheEmptyStateWithTheServicesLines) {
     EXPECT_DOUBLE_EQ(page->emptyImageView()->frame().minY(), page->severInfoArray()[2]->frame().maxY() + 60);
     EXPECT_DOUBLE_EQ(page->emptyImageView()->frame().width(), 520);
     ASSERT_EQ(page->inviteButton()->superview().get(), page->errorView().get());
-    EXPECT_DOUBLE_EQ(page->inviteButton()->frame().minY(), page->emptyImageView()->frame().maxY() + 45);
+    // 45 points below the picture where its holder has the room, never below the holder's foot.
+    EXPECT_LE(page->inviteButton()->frame().minY(), page->emptyImageView()->frame().maxY() + 45);
+    EXPECT_GT(page->inviteButton()->frame().minY(), page->emptyImageView()->frame().maxY());
+    EXPECT_LE(page->inviteButton()->frame().maxY(), page->errorView()->bounds().maxY());
+    EXPECT_LE(page->errorView()->frame().maxY(), page->viewContent()->bounds().maxY());
     EXPECT_FALSE(page->voucherModel()->servletInfo()->padPic().value_or("").empty());
     EXPECT_FALSE(page->isNeedRefresh());
     EXPECT_TRUE(snapshot("vouchers-empty.png", 300, 450));
 
-    // "加入会员" opens the membership pop-up, which stays when the page closes.
-    page->inviteButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    // "加入会员", tapped, opens the membership pop-up, which stays when the page closes.
+    driver.tap(*page->inviteButton());
     EXPECT_EQ(host->closes, 1);
     std::shared_ptr<NQPopVipPreView> membership;
     for (const auto& view : window->subviews()) {

@@ -123,6 +123,28 @@ TEST_F(PointsPaymentTest, AResultThatNeverComesIsAFailureAndAnExpiredOrderAsksNo
     EXPECT_FALSE(closed->payButton()->isEnabled());
 }
 
+// The network goes while the result is polled: each tick counts as a failed answer, so after the poll's limit
+// closing comes back and the result page tells the failure.
+TEST_F(PointsPaymentTest, WithoutANetworkThePollStillEndsAndClosingComesBack) {
+    logIn(AccountRoutes::kMemberMobile, AccountRoutes::kMemberPassword);
+    auto page = open(order(30));
+    ASSERT_TRUE(waitFor([&] { return page->payButton()->isEnabled(); }));
+    driver.tap(*page->payButton());
+    ASSERT_TRUE(waitFor([&] { return page->isPolling(); }));
+    EXPECT_FALSE(page->btnBack()->isEnabled());
+    reachability->setFlags(net::FakeReachability::kNone);
+    service.clearRequestLog();
+    for (int tick = 0; tick < NQPayOrderViewController::kMaxPolls; ++tick) {
+        clock.advance(NQPayOrderViewController::kPollSeconds);
+    }
+    ASSERT_TRUE(waitFor([&] { return result() != nullptr; }));
+    EXPECT_EQ(result()->lblTitle()->text(), "支付失败");
+    EXPECT_FALSE(page->isPolling());
+    EXPECT_TRUE(page->btnBack()->isEnabled());
+    EXPECT_TRUE(page->btnClose()->isEnabled());
+    EXPECT_TRUE(service.requestLog().empty()) << "nothing is asked without a network";
+}
+
 // The payment centre's two ways, and a paid film's play button.
 TEST_F(PointsPaymentTest, ThePaymentCentreLeadsToThePointsPageOrTheMembershipPage) {
     popUp = std::make_shared<NQCustomPopViewWithNavigator>(ui::Rect(0, 0, 697, 603));

@@ -252,4 +252,23 @@ TEST_F(PromptsTest, AUserRecordThatCannotBeHadIsAskedForOnce) {
     EXPECT_TRUE(host->heard.empty());
 }
 
+// A stored record that does not map is asked for again; a non-member's record from the service ends the wait:
+// the title for a logged-in user, and no loading view left behind.
+TEST_F(PromptsTest, ARefreshedRecordOfANonMemberEndsTheLoading) {
+    logIn(demo::AccountRoutes::kPlainUserMobile, demo::AccountRoutes::kPlainUserPassword);
+    SettingManager::setUserCenterUserInfo(
+        ns::Value::dictionaryOf({{"uid", demo::AccountRoutes::kPlainUserId}, {"isvip", ns::Value::arrayOf({1})}}));
+    const std::size_t asked = requestsWith("act=getUserByTk");
+    auto popUp = openPopUp(0);
+    auto page = popUp->page();
+    ASSERT_TRUE(page->ltloadingView());
+    EXPECT_TRUE(page->ltloadingView()->superview());
+    ASSERT_TRUE(waitFor([&] { return !titleText(*page).empty(); }));
+    EXPECT_EQ(requestsWith("act=getUserByTk"), asked + 1);
+    EXPECT_EQ(titleText(*page), "观看会员影片请开通会员,开通会员每月获赠|20|张观影券.|");
+    clock.advance(1);
+    EXPECT_FALSE(page->ltloadingView()->superview());
+    EXPECT_TRUE(host->heard.empty());
+}
+
 } // namespace

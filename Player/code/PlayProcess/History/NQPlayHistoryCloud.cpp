@@ -24,6 +24,13 @@ bool cloudUsable() {
     return ::NetworkReachability::connectedToNetwork() && SettingManager::isUserLogin();
 }
 
+// A "token expired" answer ends the login it was sent with; a user who logged in since keeps the new login.
+void endLoginIfStill(const std::string& token) {
+    if (SettingManager::userCenterTVToken() == token) {
+        SettingManager::resetUserInfo();
+    }
+}
+
 void call(const NQPlayHistoryCommand::FinishBlock& finish) {
     if (finish)
         finish();
@@ -71,15 +78,15 @@ void uploadRound(NQPlayHistoryCommand::FinishBlock finish, int roundsLeft) {
         return;
     }
     const std::string uid = SettingManager::alreadyLoginUserID();
+    const std::string token = SettingManager::userCenterTVToken();
     ns::Value records = ns::Value::emptyArray();
     for (const auto& row : rows)
         records.append(uploadRecord(*row, uid));
-    const ns::Value form = ns::Value::dictionaryOf({{"uid", uid},
-                                                    {"sso_tk", SettingManager::userCenterTVToken()},
-                                                    {"data", ns::JSONSerialization::write(records).value_or("[]")}});
+    const ns::Value form = ns::Value::dictionaryOf(
+        {{"uid", uid}, {"sso_tk", token}, {"data", ns::JSONSerialization::write(records).value_or("[]")}});
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kCloudHistoryUpload, {}, "POST", form,
-        [finish, rows, roundsLeft](const ns::Value& answer) {
+        [finish, rows, roundsLeft, token](const ns::Value& answer) {
             switch (statusOf(answer)) {
             case NQHeaderModel::kStatusSuccess: {
                 // Only the rows as sent: a row rewritten while the request was out keeps its newer position.
@@ -96,7 +103,7 @@ void uploadRound(NQPlayHistoryCommand::FinishBlock finish, int roundsLeft) {
                 return;
             }
             case NQHeaderModel::kStatusTokenExpired:
-                SettingManager::resetUserInfo();
+                endLoginIfStill(token);
                 call(finish);
                 return;
             default:
@@ -110,16 +117,18 @@ void postOnMain(const char* name, ns::Value object = {}) {
     ns::NotificationCenter::shared()->post(name, nullptr, std::move(object));
 }
 
-// Sends one delete of the cloud record and handles its answer; `clearing` tells the notification's object.
-void sendDelete(const NQDataModelEngine::DynamicValues& values, bool clearing) {
+// Sends one delete of the cloud record with the login's token and handles its answer; `clearing` tells the
+// notification's object.
+void sendDelete(const NQDataModelEngine::DynamicValues& values, const std::string& token, bool clearing) {
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kCloudHistoryDelete, values, "GET", ns::Value(),
-        [clearing](const ns::Value& answer) {
+        [clearing, token](const ns::Value& answer) {
             const int status = statusOf(answer);
-            if (status == NQHeaderModel::kStatusTokenExpired)
-                SettingManager::resetUserInfo();
-            else if (status == NQHeaderModel::kStatusSuccess)
+            if (status == NQHeaderModel::kStatusTokenExpired) {
+                endLoginIfStill(token);
+            } else if (status == NQHeaderModel::kStatusSuccess) {
                 postOnMain(NQPlayHistoryCommand::kDelCloudRecordNotification, ns::Value(clearing ? "2" : "1"));
+            }
         },
         [](const std::optional<net::Error>&) {});
 }
@@ -164,10 +173,8 @@ void NQPlayHistoryCommand::updateDBWithCloudWithFinishBlock(FinishBlock finish) 
         },
         [finish] { call(finish); }, [finish] { call(finish); },
         [finish, token] {
-            // A logout may have started this merge; a user who logged in since keeps the new login.
-            if (SettingManager::userCenterTVToken() == token) {
-                SettingManager::resetUserInfo();
-            }
+            // A logout may have started this merge.
+            endLoginIfStill(token);
             call(finish);
         },
         [finish](const std::optional<net::Error>&) { call(finish); });
@@ -189,19 +196,21 @@ void NQPlayHistoryCommand::submitToCloudWithMovieIDWithDeleteFlag(const std::str
     auto row = searchByMovieID(movieId);
     if (!row)
         return;
+    const std::string token = SettingManager::userCenterTVToken();
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kCloudHistorySubmit,
         {text(row->cid), movieId, text(row->vid), "", SettingManager::alreadyLoginUserID(), "3",
-         std::to_string(row->offset), SettingManager::userCenterTVToken()},
+         std::to_string(row->offset), token},
         "GET", ns::Value(),
-        [row, deleteFlag](const ns::Value& answer) {
+        [row, deleteFlag, token](const ns::Value& answer) {
             const int status = statusOf(answer);
             // A refused or expired submission keeps the position; a row rewritten meanwhile stays too.
             if (deleteFlag && status == NQHeaderModel::kStatusSuccess)
                 deleteIfUnchanged(*row);
             postOnMain(kRefreshCloudRecordNotification);
-            if (status == NQHeaderModel::kStatusTokenExpired)
-                SettingManager::resetUserInfo();
+            if (status == NQHeaderModel::kStatusTokenExpired) {
+                endLoginIfStill(token);
+            }
         },
         [](const std::optional<net::Error>&) {});
 }
@@ -219,22 +228,23 @@ void NQPlayHistoryCommand::deleteFromCloud(const std::vector<std::shared_ptr<NQC
             list += ",";
         ++count;
     }
-    sendDelete({"", "", SettingManager::alreadyLoginUserID(), "0", "(" + list + ")", std::to_string(count),
-                SettingManager::userCenterTVToken()},
-               false);
+    const std::string token = SettingManager::userCenterTVToken();
+    sendDelete({"", "", SettingManager::alreadyLoginUserID(), "0", "(" + list + ")", std::to_string(count), token},
+               token, false);
 }
 
 void NQPlayHistoryCommand::deleteFromCloudWithPidAndVid(const std::string& pid, const std::string& vid) {
     if (!cloudUsable() || (isBlankString(pid) && isBlankString(vid)))
         return;
-    sendDelete({pid, vid, SettingManager::alreadyLoginUserID(), "0", "", "1", SettingManager::userCenterTVToken()},
-               false);
+    const std::string token = SettingManager::userCenterTVToken();
+    sendDelete({pid, vid, SettingManager::alreadyLoginUserID(), "0", "", "1", token}, token, false);
 }
 
 void NQPlayHistoryCommand::cleanFromCloud() {
     if (!cloudUsable())
         return;
-    sendDelete({"", "", SettingManager::alreadyLoginUserID(), "1", "", "", SettingManager::userCenterTVToken()}, true);
+    const std::string token = SettingManager::userCenterTVToken();
+    sendDelete({"", "", SettingManager::alreadyLoginUserID(), "1", "", "", token}, token, true);
 }
 
 std::shared_ptr<NQPlayHistoryCommand>

@@ -4,9 +4,12 @@
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/CloudRoutes.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/network/Transport.h"
 #include "service/NQDataModelEngine.h"
 #include "statistics/NQDataCenter.h"
 #include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
@@ -301,6 +304,69 @@ TEST_F(PlayHistoryCloudTest, ErrorLogNeverShowsTheToken) {
     const std::string log(bytes->begin(), bytes->end());
     EXPECT_NE(log.find("sso_tk"), std::string::npos);
     EXPECT_EQ(log.find("TOKEN-SECRET"), std::string::npos) << log;
+}
+
+// The real transport, marking on the main loop each answer whose completion the loop already holds (the marks
+// come after the deliveries queued by the same answer).
+class MarkingTransport : public net::Transport {
+public:
+    explicit MarkingTransport(std::shared_ptr<net::Transport> inner) : inner_(std::move(inner)) {}
+    TaskId start(const net::URLRequest& request, Handlers handlers) override {
+        auto mark = [count = answered] { ns::dispatchAsyncMain([count] { ++*count; }); };
+        handlers.finish = [finish = std::move(handlers.finish), mark] {
+            if (finish) {
+                finish();
+            }
+            mark();
+        };
+        handlers.fail = [fail = std::move(handlers.fail), mark](const net::Error& error) {
+            if (fail) {
+                fail(error);
+            }
+            mark();
+        };
+        return inner_->start(request, std::move(handlers));
+    }
+    void cancel(TaskId task) override { inner_->cancel(task); }
+
+    std::shared_ptr<int> answered = std::make_shared<int>(0); // main thread only
+private:
+    std::shared_ptr<net::Transport> inner_;
+};
+
+// A "token expired" answer ends only the login it was sent with: a user who logged in while the upload, the single
+// submission or a delete was out stays logged in; without a new login each of them ends the login.
+TEST_F(PlayHistoryCloudTest, AStaleExpiredAnswerLeavesALaterLoginAlone) {
+    auto transport = std::make_shared<MarkingTransport>(net::Transport::shared());
+    ns::ScopedOverride<net::Transport> scope{transport};
+    const struct {
+        const char* what;
+        std::function<void()> send;
+    } calls[] = {
+        {"upload", [] { NQPlayHistoryCommand::submitToCloudByRecentWithFinishBlock({}); }},
+        {"single submission", [] { NQPlayHistoryCommand::submitToCloudWithMovieIDWithDeleteFlag("m0", true); }},
+        {"delete", [] { NQPlayHistoryCommand::deleteFromCloudWithPidAndVid("m0", "vm0"); }},
+        {"clear", [] { NQPlayHistoryCommand::cleanFromCloud(); }},
+    };
+    writeRows(1);
+    for (const auto& call : calls) {
+        for (const bool loginSince : {true, false}) {
+            SCOPED_TRACE(std::string(call.what) + (loginSince ? ", logged in since" : ""));
+            logIn(demo::CloudRoutes::kExpiredUser);
+            const int before = *transport->answered;
+            call.send();
+            if (loginSince) {
+                SettingManager::setUserCenterUserInfo(ns::Value::dictionaryOf({{"uid", "42"}}));
+                SettingManager::setUserCenterTVToken(std::string("NEW-TOKEN"));
+            }
+            ASSERT_TRUE(waitFor([&] { return *transport->answered > before; }));
+            EXPECT_EQ(SettingManager::isUserLogin(), loginSince);
+            if (loginSince) {
+                EXPECT_EQ(SettingManager::userCenterTVToken(), "NEW-TOKEN");
+            }
+        }
+    }
+    EXPECT_EQ(NQPlayHistoryCommand::countOfHistory(), 1);
 }
 
 } // namespace

@@ -873,8 +873,11 @@ void NQMixedSearchResultViewController::selectChannel(int index) {
     }
     oldAlubmDataArray_.reset();
     isNeedShowSearchRecommend_ = false;
+    // Nothing of the channel left stays on the list: its headers' taps would read the cleared answer.
     searchSpecialAlbumHeaderView_.reset();
+    searchAlbumHeaderView_.reset();
     searchRecommdPromptView_.reset();
+    tableView_->reloadData();
     tableView_->setContentOffset({0, 0}); // the new channel's list starts at its top
     addLoading();
     const auto& channels = searchInitDataModel_ ? searchInitDataModel_->channel() : std::nullopt;

@@ -75,9 +75,10 @@ void NQSearchAlbumHeaderView::didMake() {
 }
 
 int NQSearchAlbumHeaderView::heightWithDataSourceIsUnfold(const Albums& albums, bool unfold) {
+    // As many rows as the grid shows: one folded, at most four unfolded.
     const int n = static_cast<int>(albums.size());
-    const int shown = unfold || n <= 2 ? n : 2;
-    return (shown + 1) / 2 * static_cast<int>(kCardHeight) + (n > 2 ? 64 : 10);
+    const int rows = std::min((n + 1) / 2, unfold ? kUnfoldedRows : kFoldedRows);
+    return rows * static_cast<int>(kCardHeight) + (n > 2 ? 64 : 10);
 }
 
 void NQSearchAlbumHeaderView::reloadData() {

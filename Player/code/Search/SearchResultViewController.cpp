@@ -280,9 +280,22 @@ void SearchResultViewController::requestStarWorks() {
         {}, failed, failed, [failed](const std::optional<net::Error>&) mutable { failed(); });
 }
 
+namespace {
+
+// Albums (1) and single videos (2) are the lists this client can ask for.
+bool knownDataType(int dataType) {
+    return dataType == 1 || dataType == 2;
+}
+
+int dataTypeOf(const std::shared_ptr<NQSearchStarWorksCategory>& category) {
+    return category ? ns::intValue(category->dataType().value_or("")) : 0;
+}
+
+} // namespace
+
 void SearchResultViewController::getPageDataPageSize(int pageIndex, int /*pageSize*/) {
-    const int dataType = currentCategory_ ? ns::intValue(currentCategory_->dataType().value_or("")) : 0;
-    if (dataType == 1 || dataType == 2) {
+    const int dataType = dataTypeOf(currentCategory_);
+    if (knownDataType(dataType)) {
         requestPage(dataType == 1 ? URLModule::kSearchStarAlbums : URLModule::kSearchStarVideos, pageIndex);
         return;
     }
@@ -351,8 +364,9 @@ void SearchResultViewController::lastPageLoaded() {
 void SearchResultViewController::checkNoData() {
     bool noData = false;
     if (currentCategory_) {
+        // A list of a kind this client cannot ask for shows nothing, whatever its count says.
         const std::string count = currentCategory_->count().value_or("");
-        noData = count.empty() || ns::intValue(count) == 0;
+        noData = count.empty() || ns::intValue(count) == 0 || !knownDataType(dataTypeOf(currentCategory_));
     } else {
         noData = staticDataSource_->getData().empty();
     }
@@ -409,11 +423,18 @@ void SearchResultViewController::chooseTab(const ns::Value& entry) {
     dataView_->setColumnCount(album ? kAlbumColumns : kVideoColumns);
     useDynamicAdapter(dataType);
     checkNoData();
-    dynamicDataSource_->beginGetNextPageData();
+    if (!knownDataType(dataType)) {
+        // Nothing to wait for: the no-data view shows, without the loading footer.
+        removeLoading();
+        dataView_->setContentInset({});
+        footerLoadingView_->setHidden(true);
+        return;
+    }
     ui::EdgeInsets inset;
     inset.bottom = 50;
     dataView_->setContentInset(inset);
     footerLoadingView_->setHidden(false);
+    dynamicDataSource_->beginGetNextPageData();
 }
 
 void SearchResultViewController::senderCmdDataArg(ui::View* sender, int /*cmd*/, const ns::Value& data,

@@ -209,7 +209,7 @@ TEST_F(MixedResultPageTest, TheAlbumCardsUnfoldPlayEpisodesAndSwitchSources) {
     EXPECT_TRUE(header->isUnfold());
     EXPECT_EQ(header->moreButton()->titleForState(ui::ControlStateNormal), "收起");
     EXPECT_EQ(header->numberOfSectionsInMatrixView(grid), std::min((n + 1) / 2, 4));
-    EXPECT_EQ(header->height(), (n + 1) / 2 * 245 + 64);
+    EXPECT_EQ(header->height(), std::min((n + 1) / 2, 4) * 245 + 64);
     EXPECT_EQ(header->frame().size.height, header->height());
     EXPECT_EQ(header->moreButton()->frame().origin.y, header->height() - 54);
 
@@ -218,6 +218,9 @@ TEST_F(MixedResultPageTest, TheAlbumCardsUnfoldPlayEpisodesAndSwitchSources) {
     EXPECT_EQ(NQSearchAlbumHeaderView::heightWithDataSourceIsUnfold(one, false), 255);
     EXPECT_EQ(NQSearchAlbumHeaderView::heightWithDataSourceIsUnfold(three, true), 554);
     EXPECT_EQ(NQSearchAlbumHeaderView::heightWithDataSourceIsUnfold(eight, true), 1044);
+    const NQSearchAlbumHeaderView::Albums ten(10);
+    EXPECT_EQ(NQSearchAlbumHeaderView::heightWithDataSourceIsUnfold(ten, true), 1044) << "four rows, as the grid shows";
+    EXPECT_EQ(NQSearchAlbumHeaderView::heightWithDataSourceIsUnfold(ten, false), 309);
     EXPECT_EQ(NQSearchAlbumHeaderView::joinedNames("甲 乙 丙 丁", ' '), " 甲 乙 丙");
     EXPECT_TRUE(NQSearchAlbumHeaderView::isEmptyOrNull(std::string(" \n ")));
 
@@ -361,6 +364,47 @@ TEST_F(MixedResultPageTest, AChannelSwitchStartsAFreshSearchAndDropsTheLateAnswe
     const std::size_t before = logged("searchmix").size();
     page->selectChannel(drama);
     EXPECT_EQ(logged("searchmix").size(), before) << "the chosen channel again does nothing";
+}
+
+// A channel tapped in the bar drops the album cards of the channel left at once; when the channel's answer fails,
+// none of them stays on the list (their taps would read the cleared answer).
+TEST_F(MixedResultPageTest, AChannelSwitchDropsTheAlbumCardsOfTheChannelLeftAlsoWhenItFails) {
+    service.addRoute("*", R"(/android/dynamic\.php)", [](const demo::Request& request, demo::Response& response) {
+        if (request.param("ctl") != "searchmix" || request.param("cg") != "2") {
+            response.passOn = true;
+            return;
+        }
+        response.setJSON(R"({"header":{"status":"3","markid":""},"body":{}})");
+    });
+    open(demo::SearchRoutes::kCommonKeyword);
+    ASSERT_TRUE(page->searchAlbumHeaderView());
+    const auto headerRow = [&] {
+        for (int row = 0; row < page->tableViewNumberOfRowsInSection(page->tableView().get(), 0); ++row) {
+            auto cell = page->tableView()->cellForRowAtIndexPath({0, row});
+            if (cell && cell->viewWithTag(NQMixedSearchResultViewController::kAlbumHeaderTag)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(headerRow());
+    std::shared_ptr<ui::Button> drama;
+    for (const auto& cell : page->categoryMatrixView()->visibleMatrixCells()) {
+        auto category = std::dynamic_pointer_cast<NQCategoryCell>(cell);
+        if (category && category->contentButton()->titleForState(ui::ControlStateNormal) == "电视剧") {
+            drama = category->contentButton();
+        }
+    }
+    ASSERT_TRUE(drama);
+    const int before = answersOf[kSearchMixModule];
+    h.driver.tap(*drama);
+    EXPECT_GT(page->nCurSelectedIdx(), 0);
+    EXPECT_FALSE(page->searchAlbumHeaderView()) << "dropped with the switch";
+    EXPECT_FALSE(headerRow());
+    waitForModuleAnswer(kSearchMixModule, before);
+    EXPECT_FALSE(page->searchDataModel());
+    EXPECT_FALSE(page->searchAlbumHeaderView());
+    EXPECT_FALSE(headerRow()) << "no dead album cards after the failed answer";
 }
 
 TEST_F(MixedResultPageTest, NothingFoundShowsTheRecommendationsOnceAndAgainFromTheKeptAnswer) {

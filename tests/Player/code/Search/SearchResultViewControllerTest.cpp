@@ -118,6 +118,40 @@ TEST_F(StarWorksPageTest, NothingToShowGivesTheNoDataViewAndAnEmptyCategoryIsSti
     EXPECT_TRUE(showsNoData()) << "an answer does not change the test";
 }
 
+// A category of a kind of list this client cannot ask for (a "dataType" it does not know), tapped: nothing is
+// asked, the no-data view shows and the loading footer stays hidden.
+TEST_F(StarWorksPageTest, ACategoryOfAnUnknownKindShowsTheNoDataViewWithoutTheLoadingFooter) {
+    service.addRoute("*", R"(/android/dynamic\.php)", [this](const demo::Request& request, demo::Response& response) {
+        if (request.param("ctl") != "searchstar") {
+            response.passOn = true;
+            return;
+        }
+        auto body =
+            ns::JSONSerialization::parse(demo::SearchRoutes::starWorksBody(service.baseURL(), request.param("sr")))
+                .value_or(ns::Value());
+        ns::Value categories = body.value("category_count_list");
+        categories.append(ns::Value::dictionaryOf(
+            {{"category", "99"}, {"category_name", "直播"}, {"count", "5"}, {"dataType", "7"}}));
+        body.set("category_count_list", categories);
+        response.setJSON(R"({"header":{"status":"1","markid":""},"body":)" +
+                         ns::JSONSerialization::write(body).value_or("{}") + "}");
+    });
+    open(demo::SearchRoutes::kStarKeyword);
+    ASSERT_TRUE(page->starWorksDataModel());
+    const int unknown = tab("7");
+    ASSERT_GT(unknown, 0);
+    service.clearRequestLog();
+    h.driver.tap(*page->categoryView(),
+                 {NQFlickTabView::kListInset + 80.0 * unknown + 40, NQFlickTabView::kCellHeight / 2});
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(page->currentCategory());
+    EXPECT_EQ(page->currentCategory()->dataType(), "7");
+    EXPECT_TRUE(showsNoData());
+    EXPECT_TRUE(page->footerLoadingView()->isHidden());
+    EXPECT_TRUE(logged("searchalbum").empty());
+    EXPECT_TRUE(logged("searchvideo").empty());
+}
+
 TEST_F(StarWorksPageTest, APosterOpensItsDetailItsWebPageOrPlays) {
     open(demo::SearchRoutes::kStarKeyword);
     auto* grid = page->dataView().get();

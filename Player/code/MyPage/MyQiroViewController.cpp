@@ -211,15 +211,17 @@ void MyQiroViewController::backToNav() {
 }
 
 std::string MyQiroViewController::ratingUrl(bool sevenOrLater) {
+    // The store's own scheme has no program here: its web page, which the desktop's browser opens.
     const Settings& s = settings();
     if (sevenOrLater) {
-        return "itms-apps://" + s.storeHost + "/app/id" + s.appId;
+        return "https://" + s.storeHost + "/app/id" + s.appId;
     }
-    return "itms-apps://" + s.storeHost +
+    return "https://" + s.storeHost +
            "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=" + s.appId;
 }
 
 void MyQiroViewController::ratingAction() {
+    // Without a browser the shared notice says so.
     nq_browser::open(ratingUrl(systemSevenOrLater()));
 }
 

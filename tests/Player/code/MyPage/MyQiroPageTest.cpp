@@ -20,8 +20,13 @@
 #include "platform/network/FakeReachability.h"
 #include "platform/network/ImageDownloader.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Switch.h"
+#include "platform/uikit/URLOpener.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/ui/PopUpHarness.h"
+#include "ui/NQAutocloseToastView.h"
+#include "ui/NQBrowserOpener.h"
 #include "ui/NQUIButton.h"
 
 #include <gtest/gtest.h>
@@ -203,10 +208,38 @@ TEST_F(MyQiroTest, PageRowsMarkerAndJump) {
 
 TEST_F(MyQiroTest, RatingAddressFollowsTheSystemVersion) {
     MyQiroViewController::setSettings({"store.test", "123"});
-    EXPECT_EQ(MyQiroViewController::ratingUrl(true), "itms-apps://store.test/app/id123");
+    EXPECT_EQ(MyQiroViewController::ratingUrl(true), "https://store.test/app/id123");
     EXPECT_EQ(MyQiroViewController::ratingUrl(false),
-              "itms-apps://store.test/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=123");
+              "https://store.test/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=123");
     MyQiroViewController::setSettings({});
+}
+
+// "给我们评分", tapped, hands the store's web page to the desktop's opener; without an opener that starts, the page
+// says so.
+TEST(MyQiroRating, TheRatingButtonOpensTheStorePageOrSaysItCannot) {
+    ns::testing::TempSandbox sandbox;
+    PopUpHarness h;
+    auto opener = std::make_shared<ui::RecordingURLOpener>();
+    ns::ScopedOverride<ui::URLOpener> openerScope{opener};
+    MyQiroViewController::setSettings({"store.test", "123"});
+    auto page = ns::make<MyQiroViewController>();
+    h.window->setRootViewController(std::make_shared<ui::NavigationController>(page));
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(page->ratingButton()->window());
+    h.driver.tap(*page->ratingButton());
+    ASSERT_EQ(opener->opened.size(), 1u);
+    EXPECT_EQ(opener->opened[0].rfind("https://store.test/", 0), 0u) << opener->opened[0];
+    auto toast = NQAutocloseToastView::sharedView();
+
+    opener->answer = false;
+    h.driver.tap(*page->ratingButton());
+    EXPECT_EQ(opener->opened.size(), 2u);
+    ASSERT_TRUE(toast->window());
+    EXPECT_FALSE(toast->isHidden());
+    EXPECT_EQ(toast->lblToast()->text(), nq_browser::kNoBrowser);
+    toast->close(false);
+    MyQiroViewController::setSettings({});
+    h.window->setRootViewController(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 //
 // Thread: main thread. Holds its delegate weakly; its owner (the ad view) holds it until it makes a new one.
 
+#include "platform/uikit/Escape.h"
 #include "platform/uikit/WebView.h"
 #include "ui/NQCustomPopView.h"
 
@@ -28,7 +29,7 @@ public:
 // Posted by the close button; nothing observes it.
 inline constexpr const char* kNQMoviePauseAdvertiseCloseNotification = "NQMoviePauseAdvertiseCloseNotification";
 
-class NQPopWebView : public NQCustomPopView, public ui::WebViewDelegate {
+class NQPopWebView : public NQCustomPopView, public ui::WebViewDelegate, public ui::Escapable {
 public:
     // Use create(): the web view's delegate needs the pop-up's weak reference.
     NQPopWebView(const ui::Rect& frame, std::string url);
@@ -40,6 +41,11 @@ public:
     void show(bool animated) override;
     void close(bool animated) override;
     void btnCloseClicked();
+    // Escape is the close button.
+    bool accessibilityPerformEscape() override {
+        btnCloseClicked();
+        return true;
+    }
 
     void webViewDidStartLoad(ui::WebView& view) override;
     void webViewDidFinishLoad(ui::WebView& view) override;

@@ -5,7 +5,6 @@
 
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
-#include "Player/code/PlayerControls/NQPlayerBackStep.h"
 #include "Player/code/PlayerControls/NQPlayerToolBar.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
@@ -85,19 +84,5 @@ bool playerKey(ui::Key key) {
 } // namespace
 
 void installPlayerKeys() {
-    host::setBackHandler([] {
-        const auto container = coveringPlayer();
-        if (!container) {
-            return false;
-        }
-        const auto delegate = container->playControlDelegate();
-        const auto controller = std::dynamic_pointer_cast<NQMoviePlayerViewController>(delegate);
-        if (controller && controller->playerStyle() == 1) {
-            playerBackFromFullScreen([] { return NQPopMoviePlayerView::getInitialPlayerStyle(); }, delegate, true);
-        } else {
-            container->playerToolBarActionSelected(1, false); // the half-screen tool bar's back
-        }
-        return true;
-    });
     host::setKeyHandler(playerKey);
 }

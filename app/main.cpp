@@ -83,11 +83,13 @@ const char* kUsage =
     "  --help            print this help and exit\n"
     "\n"
     "script commands (landscape coordinates, 1024 x 768):\n"
-    "  tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | type TEXT | key NAME | wait SECONDS\n"
-    "  snapshot FILE.png|FILE.jpg | dump | expect-text TEXT | expect-no-text TEXT\n"
-    "  wait-for SECONDS TEXT\n"
+    "  tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | drag2 X1 Y1 X2 Y2 [SECONDS] | type TEXT\n"
+    "  key NAME | wait SECONDS | snapshot FILE.png|FILE.jpg | dump | expect-text TEXT\n"
+    "  expect-no-text TEXT | wait-for SECONDS TEXT\n"
     "  shake | rotate 3|4 | background | foreground | network wifi|cellular|none\n"
-    "  (key escape that no text editor takes goes back, as Escape does in the window)\n"
+    "  (drag2 drags two fingers side by side, as a right-button drag does in the window)\n"
+    "  (key escape that no text editor takes closes the topmost pop-up or goes back, as\n"
+    "  Escape does in the window)\n"
     "  (with --real-clock the loop runs while a command runs or waits, not while a line is read)\n";
 
 std::shared_ptr<ui::ApplicationDelegate> makeDelegate(bool demoPage) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/Object.h"
+#include "platform/uikit/Escape.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQCustomActionSheetDelegate.h"
 #include "ui/NQCustomPopView.h"
@@ -22,6 +23,7 @@ class Label;
 }
 
 class NQCustomActionSheet : public NQCustomPopView,
+                            public ui::Escapable,
                             public ns::Object,
                             public ui::TableViewDataSource,
                             public ui::TableViewDelegate {
@@ -49,6 +51,8 @@ public:
 
     // Kept for callers of the shared pop-up interface; there is nothing to do.
     static void resetViewTransform() {}
+    // Modal: Escape leaves the choice to its actions (the delegate closes it).
+    bool accessibilityPerformEscape() override { return true; }
 
     // --- The list's questions ---
     int numberOfSectionsInTableView(ui::TableView* tableView) override;

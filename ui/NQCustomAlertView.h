@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/Object.h"
+#include "platform/uikit/Escape.h"
 #include "ui/NQCustomAlertViewDelegate.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQMatrixView.h"
@@ -23,6 +24,7 @@ class Label;
 }
 
 class NQCustomAlertView : public NQCustomPopView,
+                          public ui::Escapable,
                           public ns::Object,
                           public NQMatrixViewDataSource,
                           public NQMatrixViewDelegate {
@@ -49,6 +51,8 @@ public:
     // Kept for callers of the shared pop-up interface; there is nothing to do.
     static void closeAll() {}
     static void resetViewTransform() {}
+    // Modal: Escape leaves the choice to its actions (the delegate closes it).
+    bool accessibilityPerformEscape() override { return true; }
 
     // --- The action row's questions ---
     int numberOfSectionsInMatrixView(NQMatrixView* matrixView) override;

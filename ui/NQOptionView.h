@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/uikit/Escape.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQOptionViewDelegate.h"
 
@@ -17,7 +18,7 @@ class ImageView;
 class Label;
 } // namespace ui
 
-class NQOptionView : public NQCustomPopView {
+class NQOptionView : public NQCustomPopView, public ui::Escapable {
 public:
     static constexpr double kWidth = 700;
     static constexpr double kHeight = 539;
@@ -42,6 +43,10 @@ public:
     // Nothing at all without a key window.
     void showOptionView();
     void closeOptionView();
+    bool accessibilityPerformEscape() override {
+        closeOptionView();
+        return true;
+    }
     // Centres the panel on the key window and turns it: 1 upright, 2 upside down, 3 a quarter turn clockwise,
     // 4 three quarters; other values keep the transform. The bounds become 700 x 539.
     void willAnimateRotationToInterfaceOrientation(int orientation);

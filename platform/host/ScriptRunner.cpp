@@ -23,7 +23,6 @@ namespace {
 constexpr double kTapHold = 0.05;
 constexpr double kStep = 1.0 / 60;
 constexpr double kDefaultDrag = 0.3;
-constexpr double kFingerGap = 40;     // between the two fingers of drag2
 constexpr double kLongestWait = 3600; // a script's waits and drags: beyond this, a typing slip rather than a wish
 constexpr double kTurn = 0.4;         // the application's rotation
 
@@ -91,9 +90,7 @@ void ScriptRunner::twoFingers(int phase, double x, double y) {
     if (!window) {
         return;
     }
-    const auto p = static_cast<ui::TouchPhase>(phase);
-    ui::dispatchTouches(window, {{0, p, window->pointFromPresentation({x - kFingerGap / 2, y})},
-                                 {1, p, window->pointFromPresentation({x + kFingerGap / 2, y})}});
+    twoFingerTouch(window, static_cast<ui::TouchPhase>(phase), {x, y});
 }
 
 int ScriptRunner::run(std::istream& script, const std::string& name) {

@@ -35,6 +35,7 @@ struct SdlHost::Impl {
     render::Renderer renderer;
     bool open = false;
     bool mouseDown = false;
+    bool twoFingersDown = false; // a right-button drag: two fingers side by side
     bool closed = false;
     const ui::View* root = nullptr; // identity of the tree given to the renderer
     double forcedScale = 0;         // --scale; 0 fits the stage to the window
@@ -91,17 +92,32 @@ struct SdlHost::Impl {
 
     static constexpr double kWheelStep = 40;
 
-    // F11: the window covers the screen (the stage fitted into it) or returns to its size.
+    // F11: the window covers the screen (the stage fitted into it) or returns to its size and place.
     void toggleFullScreen() {
         if (!window) {
             return;
         }
         const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (!full) {
+            SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+            SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        }
         if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             ns::log::warning(std::string("the window cannot go full screen: ") + SDL_GetError());
+        } else if (full && windowed.w > 0 && windowed.h > 0) {
+            // Without a window manager nothing gives the window its size back: it would keep the screen's,
+            // the stage fitted to a drawable the screen no longer shows.
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            if (w != windowed.w || h != windowed.h) {
+                SDL_SetWindowSize(window, windowed.w, windowed.h);
+                SDL_SetWindowPosition(window, windowed.x, windowed.y);
+            }
         }
         wholeUpload = true;
     }
+
+    SDL_Rect windowed{}; // the window's place before F11 took it over the screen
 
     static void marked(const std::string& text) {
         auto* r = ui::Responder::currentFirstResponder();
@@ -120,20 +136,39 @@ struct SdlHost::Impl {
                 app->terminate();
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+            if (e.button.which == SDL_TOUCH_MOUSEID || mouseDown || twoFingersDown) {
                 break;
-            mouseDown = true;
-            touch(ui::TouchPhase::Began, 0, e.button.x, e.button.y);
+            }
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                mouseDown = true;
+                touch(ui::TouchPhase::Began, 0, e.button.x, e.button.y);
+            } else if (e.button.button == SDL_BUTTON_RIGHT) {
+                // A mouse has one pointer: the right button stands for the two-finger gestures (push to TV).
+                twoFingersDown = true;
+                twoFingerTouch(keyWindow(), ui::TouchPhase::Began, stagePoint(e.button.x, e.button.y));
+            }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
+            if (e.motion.which == SDL_TOUCH_MOUSEID) {
+                break;
+            }
+            if (mouseDown) {
                 touch(ui::TouchPhase::Moved, 0, e.motion.x, e.motion.y);
+            } else if (twoFingersDown) {
+                twoFingerTouch(keyWindow(), ui::TouchPhase::Moved, stagePoint(e.motion.x, e.motion.y));
+            }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (!mouseDown || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+            if (e.button.which == SDL_TOUCH_MOUSEID) {
                 break;
-            mouseDown = false;
-            touch(ui::TouchPhase::Ended, 0, e.button.x, e.button.y);
+            }
+            if (mouseDown && e.button.button == SDL_BUTTON_LEFT) {
+                mouseDown = false;
+                touch(ui::TouchPhase::Ended, 0, e.button.x, e.button.y);
+            } else if (twoFingersDown && e.button.button == SDL_BUTTON_RIGHT) {
+                twoFingersDown = false;
+                twoFingerTouch(keyWindow(), ui::TouchPhase::Ended, stagePoint(e.button.x, e.button.y));
+            }
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -233,6 +268,7 @@ struct SdlHost::Impl {
                 if (auto w = keyWindow())
                     ui::cancelAllTouches(w);
                 mouseDown = false;
+                twoFingersDown = false;
                 app->resignActive();
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -514,11 +550,11 @@ bool push(SDL_Event& e) {
 }
 } // namespace
 
-bool SdlHost::pushMouseButton(int x, int y, bool down, int clicks) {
+bool SdlHost::pushMouseButton(int x, int y, bool down, int clicks, bool right) {
     SDL_WarpMouseInWindow(nullptr, x, y);
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
+    e.button.button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = static_cast<Uint8>(clicks);
     e.button.x = x;

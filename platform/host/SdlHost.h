@@ -3,7 +3,8 @@
 // host::SdlHost: the app in a resizable SDL2 window showing the 1024 x 768 stage scaled to fit with its aspect
 // kept (sharp at whole scales; setScale forces one). The renderer's ARGB32 surface is uploaded to a streaming
 // ARGB8888 texture (same layout) and presented when the tree changed. Mouse and touch become touches (window
-// points mapped onto the stage, then into the portrait window), the wheel scrolls the nearest scroll view
+// points mapped onto the stage, then into the portrait window; a right-button drag is two fingers side by side,
+// the two-finger swipes a mouse cannot make otherwise), the wheel scrolls the nearest scroll view
 // along its axis (WindowInput), text input and keys go to the first responder (IME composition as marked text),
 // Escape nobody used is the back of the topmost navigation stack, space and the arrows no editor takes go to the
 // app's key handler, F11 toggles full screen, Ctrl+Q and close quit; focus, minimise and close become life-cycle
@@ -55,7 +56,7 @@ public:
 
     // Tests: put events on SDL's queue as the video driver would (landscape window points); pumpEvents
     // handles them.
-    static bool pushMouseButton(int x, int y, bool down, int clicks = 1);
+    static bool pushMouseButton(int x, int y, bool down, int clicks = 1, bool right = false);
     static bool pushMouseMotion(int x, int y);
     static bool pushWheel(int x, int y, int dy, int dx = 0);
     static bool pushText(const std::string& text);

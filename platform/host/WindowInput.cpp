@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/render/Renderer.h"
+#include "platform/uikit/Escape.h"
+#include "platform/uikit/Event.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Window.h"
@@ -60,18 +62,28 @@ bool shown(const ui::View& view) {
     return !view.isHidden() && view.alpha() >= 0.01;
 }
 
-// Depth first from the top of the drawing order: the innermost, topmost navigation stack that can go back.
-ui::NavigationController* backStack(const ui::View& view) {
-    if (!shown(view))
-        return nullptr;
-    const auto& children = view.subviews();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* found = backStack(**it))
-            return found;
+// Depth first from the top of the drawing order: a modal view that takes the escape itself (before anything it
+// holds), else the innermost, topmost navigation stack that can go back.
+bool escape(ui::View& view) {
+    if (!shown(view)) {
+        return false;
+    }
+    const auto keep = view.shared_from_this();
+    if (auto* modal = dynamic_cast<ui::Escapable*>(&view); modal && modal->accessibilityPerformEscape()) {
+        return true;
+    }
+    const auto children = view.subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (escape(**it)) {
+            return true;
+        }
+    }
     auto* navigation = dynamic_cast<ui::NavigationController*>(view.nextResponder());
-    if (navigation && navigation->view().get() == &view && navigation->viewControllers().size() > 1)
-        return navigation;
-    return nullptr;
+    if (navigation && navigation->view().get() == &view && navigation->viewControllers().size() > 1) {
+        navigation->popViewControllerAnimated(true);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -85,27 +97,16 @@ bool scrollWheel(const std::shared_ptr<ui::Window>& window, ui::Point at, ui::Po
     return x || y;
 }
 
-namespace {
-std::function<bool()>& backHandler() {
-    static std::function<bool()> handler;
-    return handler;
-}
-} // namespace
-
-void setBackHandler(std::function<bool()> handler) {
-    backHandler() = std::move(handler);
+void twoFingerTouch(const std::shared_ptr<ui::Window>& window, ui::TouchPhase phase, ui::Point at) {
+    if (!window) {
+        return;
+    }
+    ui::dispatchTouches(window, {{0, phase, window->pointFromPresentation({at.x - kFingerGap / 2, at.y})},
+                                 {1, phase, window->pointFromPresentation({at.x + kFingerGap / 2, at.y})}});
 }
 
 bool goBack(const std::shared_ptr<ui::Window>& window) {
-    if (!window)
-        return false;
-    if (const auto& handler = backHandler(); handler && handler())
-        return true;
-    auto* navigation = backStack(*window);
-    if (!navigation)
-        return false;
-    navigation->popViewControllerAnimated(true);
-    return true;
+    return window && escape(*window);
 }
 
 namespace {

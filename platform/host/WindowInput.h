@@ -10,6 +10,7 @@
 
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/KeyInput.h"
+#include "platform/uikit/Touch.h"
 
 namespace ui {
 class Window;
@@ -23,12 +24,15 @@ namespace host {
 // answers whether anything scrolled.
 bool scrollWheel(const std::shared_ptr<ui::Window>& window, ui::Point at, ui::Point delta);
 
-// The platform's back: the back handler when it takes it, else the topmost visible navigation stack with a page
-// to go back to pops it. Answers whether anything went back.
+// The platform's back, from the top of the drawing order: the topmost visible modal view that takes the escape
+// (a pop-up, an alert, a sheet or a pop-over: ui::Escapable) dismisses itself, else the
+// topmost visible navigation stack with a page to go back to pops it. Answers whether anything went back.
 bool goBack(const std::shared_ptr<ui::Window>& window);
-// A layer of the app over every page (the player) answers whether it went back itself; the stacks beneath it are
-// then left alone. The app installs it at launch; none by default (an empty function removes it).
-void setBackHandler(std::function<bool()> handler);
+
+// Two fingers side by side (kFingerGap points apart across the screen) centred on `at` (presentation points), in
+// one event: how a mouse (a right-button drag) or a script (drag2) makes a two-finger gesture.
+inline constexpr double kFingerGap = 40;
+void twoFingerTouch(const std::shared_ptr<ui::Window>& window, ui::TouchPhase phase, ui::Point at);
 
 // A key pressed in the window: to the first responder when it takes it; an editor owns every other key too but
 // Escape, which goes back when unused; with no editor the key handler gets it. Answers whether anything took it.

@@ -5,6 +5,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Escape.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ModalChoices.h"
 #include "platform/uikit/TestDriver.h"
@@ -20,7 +21,7 @@ std::vector<std::shared_ptr<ActionSheet>>& shownSheets() {
 }
 
 // The backdrop: a tap on it (outside the sheet) cancels.
-class SheetBackdrop : public View {
+class SheetBackdrop : public View, public Escapable {
 public:
     std::function<void()> onTap;
     void touchesEnded(const TouchSet& touches, const Event*) override {
@@ -30,6 +31,13 @@ public:
             return;
         if (onTap)
             onTap();
+    }
+    // Escape is a tap outside the sheet.
+    bool accessibilityPerformEscape() override {
+        if (onTap) {
+            onTap();
+        }
+        return true;
     }
 };
 } // namespace

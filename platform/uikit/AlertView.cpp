@@ -1,4 +1,5 @@
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/Escape.h"
 
 #include <algorithm>
 
@@ -23,11 +24,35 @@ constexpr double kButtonHeight = 44;
 constexpr double kPadding = 16;
 } // namespace
 
+namespace {
+
+// The dimmed layer under an alert. Escape presses the alert's cancel button; an alert without one stays.
+class AlertBackdrop : public View, public Escapable {
+public:
+    bool accessibilityPerformEscape() override {
+        for (const auto& view : subviews()) {
+            auto alert = std::dynamic_pointer_cast<AlertView>(view);
+            if (!alert || !alert->isVisible() || alert->cancelButtonIndex() < 0) {
+                continue;
+            }
+            const int cancel = alert->cancelButtonIndex();
+            if (auto d = alert->delegate()) {
+                d->alertViewClickedButtonAtIndex(*alert, cancel);
+            }
+            alert->dismissWithClickedButtonIndexAnimated(cancel, true);
+            break;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 std::shared_ptr<View> makeOverlayInKeyWindow() {
     auto window = Window::keyWindow();
     if (!window)
         return nullptr;
-    auto overlay = std::make_shared<View>();
+    auto overlay = std::make_shared<AlertBackdrop>();
     window->placeFullScreen(*overlay);
     overlay->setBackgroundColor(Color::colorWithWhiteAlpha(0, 0.4));
     overlay->setOpaque(false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/uikit/Escape.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Touch.h"
@@ -10,12 +11,19 @@
 
 namespace ui {
 
-class PopoverBackdrop : public View {
+class PopoverBackdrop : public View, public Escapable {
 public:
     std::weak_ptr<PopoverController> owner;
     void touchesEnded(const TouchSet&, const Event*) override {
         if (auto o = owner.lock())
             o->backdropTapped();
+    }
+    // Escape is a tap outside the box.
+    bool accessibilityPerformEscape() override {
+        if (auto o = owner.lock()) {
+            o->backdropTapped();
+        }
+        return true;
     }
 };
 

@@ -57,6 +57,10 @@ escape_player)
     fresh_home
     "$qiro" --real-clock --home "$home/data" --script "$1"
     ;;
+escape_popups)
+    fresh_home
+    "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$1"
+    ;;
 detail_popup)
     # A home poster that opens a detail, through its related album, download view and play, and back.
     rm -rf e2e-detail-home e2e-detail_*.png

@@ -5,6 +5,7 @@
 // the recommendation exist only while shown. Touches on the dimmed background do nothing.
 //
 // Thread: main thread; the slides and fades finish on the main run loop (the manual clock in tests).
+#include "platform/uikit/Escape.h"
 #include "ui/NQCustomPopView.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ class ImageView;
 class Label;
 } // namespace ui
 
-class NQFirstPagePopView : public NQCustomPopView {
+class NQFirstPagePopView : public NQCustomPopView, public ui::Escapable {
 public:
     static constexpr double kCardWidth = 564;
     static constexpr double kCardHeight = 560;
@@ -40,6 +41,11 @@ public:
     void show(bool animated) override;
     void close(bool animated) override;
     void buttonClick(int tag);
+    // Escape is the cancel button.
+    bool accessibilityPerformEscape() override {
+        buttonClick(kCancelTag);
+        return true;
+    }
     void gotoPlayMovie();
     void showSelfFinishedAction();
     void closeSelfAction();

@@ -20,6 +20,7 @@
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/Escape.h"
 #include "platform/uikit/TableView.h"
 
 namespace ui {
@@ -32,6 +33,7 @@ class NQTableView;
 class NQUIButton;
 
 class NQHistoryView : public NQHistoryViewBase,
+                      public ui::Escapable,
                       public ui::TableViewDataSource,
                       public ui::TableViewDelegate,
                       public ui::AlertViewDelegate,
@@ -73,6 +75,10 @@ public:
     void refresh(bool animated);
     void show(bool animated) override;
     void close(bool animated) override;
+    bool accessibilityPerformEscape() override {
+        close(true);
+        return true;
+    }
     void requestCloudHistoryData();
     void delCloudRecordResult(const std::string& object);
     void turnEditMode();

@@ -72,6 +72,38 @@ void NQCustomPopViewWithNavigator::close(bool animated) {
     NQCustomPopView::close(animated);
 }
 
+namespace {
+
+// On screen as the user sees it: in a window, neither it nor a view above it hidden.
+bool pressable(const std::shared_ptr<ui::Button>& button) {
+    if (!button || !button->window() || !button->isEnabled()) {
+        return false;
+    }
+    for (const ui::View* view = button.get(); view; view = view->superview().get()) {
+        if (view->isHidden()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool NQCustomPopViewWithNavigator::accessibilityPerformEscape() {
+    const auto keep = weak_from_this().lock();
+    auto page = std::dynamic_pointer_cast<CommonPopViewController>(navController_->topViewController());
+    if (!page) {
+        close(true);
+        return true;
+    }
+    if (navController_->viewControllers().size() > 1 && pressable(page->btnBack())) {
+        page->btnBack()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    } else if (pressable(page->btnClose())) {
+        page->btnClose()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    }
+    return true;
+}
+
 void NQCustomPopViewWithNavigator::commonPopViewControllerBtnCloseAction(CommonPopViewController* /*page*/,
                                                                          ui::Button* /*button*/) {
     close(true);

@@ -12,10 +12,12 @@
 
 #include "Player/code/PageBase/CommonPopViewControllerDelegate.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigatorDelegate.h"
+#include "platform/uikit/Escape.h"
 #include "platform/uikit/NavigationController.h"
 #include "ui/NQCustomPopView.h"
 
 class NQCustomPopViewWithNavigator : public NQCustomPopView,
+                                     public ui::Escapable,
                                      public ui::NavigationControllerDelegate,
                                      public CommonPopViewControllerDelegate {
 public:
@@ -33,6 +35,9 @@ public:
     // The stack becomes exactly this root (pages pushed in an earlier showing are dropped), then show:.
     void showWithRootViewControllerWithAnimated(const std::shared_ptr<ui::ViewController>& controller, bool animated);
     void close(bool animated) override;
+    // Escape presses the shown page's back button (a page behind it) or its close button, as a tap would: a page
+    // that switched closing off keeps the pop-up open.
+    bool accessibilityPerformEscape() override;
 
     void commonPopViewControllerBtnCloseAction(CommonPopViewController* page, ui::Button* button) override;
     void commonPopViewControllerEnableClose(CommonPopViewController* page, bool enable) override;

@@ -1,6 +1,7 @@
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 
 #include "Player/code/PageBase/ViewControllerNavManager.h"
+#include "Player/code/PlayerControls/NQPlayerBackStep.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "Utility/NetworkReachability.h"
@@ -387,6 +388,21 @@ void NQPopMoviePlayerView::playInterrupt(std::uint32_t bits) {
 void NQPopMoviePlayerView::playResume(std::uint32_t bits) {
     if (popMoivePlayer_)
         popMoivePlayer_->playResume(bits);
+}
+
+bool NQPopMoviePlayerView::accessibilityPerformEscape() {
+    if (isFloating_) {
+        return false;
+    }
+    const auto keep = weak_from_this().lock();
+    const auto delegate = playControlDelegate();
+    const auto controller = std::dynamic_pointer_cast<NQMoviePlayerViewController>(delegate);
+    if (controller && controller->playerStyle() == 1) {
+        playerBackFromFullScreen([] { return getInitialPlayerStyle(); }, delegate, true);
+    } else {
+        playerToolBarActionSelected(1, false);
+    }
+    return true;
 }
 
 void NQPopMoviePlayerView::playerToolBarActionSelected(int action, bool /*selected*/) {

@@ -22,6 +22,7 @@
 #include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/Subscription.h"
+#include "platform/uikit/Escape.h"
 #include "ui/NQCustomPopView.h"
 
 namespace ui {
@@ -36,7 +37,7 @@ class NQPlayControlDelegate;
 
 inline constexpr const char* kNQPopMoviePlayerDismissNotification = "NQPopMoviePlayerDismissNotification";
 
-class NQPopMoviePlayerView : public NQCustomPopView, public NQPlayerToolBarDelegate {
+class NQPopMoviePlayerView : public NQCustomPopView, public NQPlayerToolBarDelegate, public ui::Escapable {
 public:
     // Use sharedPopMoviePlayer(); public for make_shared.
     NQPopMoviePlayerView();
@@ -93,6 +94,9 @@ public:
 
     // Tool bar: only action 1 (back) closes the player, without the dismiss notification.
     void playerToolBarActionSelected(int action, bool selected) override;
+    // Escape takes the back button's step (full screen: the top bar's back; half screen: the tool bar's). The
+    // floating window covers little: Escape then belongs to the page under it.
+    bool accessibilityPerformEscape() override;
 
     // Drag of the half-screen player towards the floating window: the zoom gesture's current event, or one
     // event given by its state (1 began, 2 changed, 3 ended; others are ignored) and the touch in the interface

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Log.h"
@@ -12,6 +14,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextField.h"
+#include "platform/uikit/Touch.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
@@ -115,6 +118,63 @@ TEST_F(SdlHostTest, PlayerKeysFullScreenAndQuit) {
     host::SdlHost::pushKey(kQ, kCtrl);
     EXPECT_FALSE(host.pumpEvents());
     host::setKeyHandler(nullptr);
+}
+
+// Records the fingers of each touch phase it receives.
+class FingerCounter : public ui::View {
+public:
+    using View::View;
+    void touchesBegan(const ui::TouchSet& touches, const ui::Event*) override { began += int(touches.count()); }
+    void touchesMoved(const ui::TouchSet& touches, const ui::Event*) override {
+        for (const auto& touch : touches) {
+            lastX.push_back(touch->locationInView(nullptr).x);
+        }
+    }
+    void touchesEnded(const ui::TouchSet& touches, const ui::Event*) override { ended += int(touches.count()); }
+    int began = 0;
+    int ended = 0;
+    std::vector<double> lastX;
+};
+
+// A mouse has one pointer: a right-button drag is two fingers side by side moving together (the player's
+// two-finger swipes); the left button stays one finger.
+TEST_F(SdlHostTest, ARightButtonDragIsTwoFingers) {
+    auto pad = std::make_shared<FingerCounter>(ui::Rect{0, 0, 1024, 768});
+    pad->setMultipleTouchEnabled(true);
+    window->rootViewController()->view()->addSubview(pad);
+    ASSERT_TRUE(host::SdlHost::pushMouseButton(500, 500, true, 1, true));
+    for (int step = 1; step <= 4; ++step) {
+        ASSERT_TRUE(host::SdlHost::pushMouseMotion(500, 500 - 40 * step));
+    }
+    ASSERT_TRUE(host::SdlHost::pushMouseButton(500, 340, false, 1, true));
+    host.pumpEvents();
+    EXPECT_EQ(pad->began, 2);
+    EXPECT_EQ(pad->ended, 2);
+    EXPECT_EQ(pad->lastX.size(), 8u);
+    ASSERT_TRUE(host::SdlHost::pushMouseButton(300, 300, true));
+    ASSERT_TRUE(host::SdlHost::pushMouseButton(300, 300, false));
+    host.pumpEvents();
+    EXPECT_EQ(pad->began, 3);
+    EXPECT_EQ(pad->ended, 3);
+}
+
+// F11 twice gives the window its size back and the stage shows whole at scale 1 again, also where no window
+// manager restores the window (Xvfb alone).
+TEST_F(SdlHostTest, F11TwiceGivesTheWindowItsSizeBack) {
+    ASSERT_TRUE(host.present(true));
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(host.readBack(shown)) << "the stage at scale 1 in the window as opened";
+    for (int press = 0; press < 2; ++press) {
+        host::SdlHost::pushKey(kF11);
+        for (int round = 0; round < 20; ++round) { // the display's answers come as events
+            host.pumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        host.present(true);
+    }
+    EXPECT_FALSE(host.isFullScreen());
+    EXPECT_EQ(host.stage().scale, 1);
+    EXPECT_TRUE(host.readBack(shown)) << "the stage whole, not fitted to the screen's size";
 }
 
 TEST_F(SdlHostTest, PresentsTheRenderersPixelsAndOnlyWhenChanged) {

@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/ManualClock.h"
+#include "platform/uikit/ActionSheet.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Escape.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/PopoverController.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
@@ -111,29 +119,104 @@ TEST(GoBackTest, PopsTheTopmostStackWithAPageBehindTheShownOne) {
     window.reset();
 }
 
-TEST(GoBackTest, TheBackHandlerGoesFirstAndTheStacksBeneathOnlyWhenItDeclines) {
-    ns::ManualClockScope clock;
+// A window whose page has a page behind it.
+std::pair<std::shared_ptr<NavigationController>, std::shared_ptr<Window>> twoPagesInAWindow() {
     auto navigation = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     navigation->pushViewController(std::make_shared<ViewController>(), false);
     auto window = std::make_shared<Window>();
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
+    return {navigation, window};
+}
+
+// A modal view that takes the escape over the page.
+class Modal : public ui::View, public ui::Escapable {
+public:
+    bool accessibilityPerformEscape() override {
+        ++asked;
+        if (takes) {
+            removeFromSuperview();
+        }
+        return takes;
+    }
     bool takes = true;
     int asked = 0;
-    host::setBackHandler([&] {
-        ++asked;
-        return takes;
-    });
+};
+
+TEST(GoBackTest, TheTopmostModalViewGoesFirstAndTheStacksBeneathOnlyWhenItDeclines) {
+    ns::ManualClockScope clock;
+    auto [navigation, window] = twoPagesInAWindow();
+    // Two modal views over the page: the upper one first, and only it.
+    auto lower = std::make_shared<Modal>();
+    auto upper = std::make_shared<Modal>();
+    window->addSubview(lower);
+    window->addSubview(upper);
     EXPECT_TRUE(host::goBack(window));
+    EXPECT_EQ(upper->asked, 1);
+    EXPECT_EQ(lower->asked, 0);
+    EXPECT_FALSE(upper->superview());
     clock.clock().advance(1);
-    EXPECT_EQ(navigation->viewControllers().size(), 2u); // beneath the layer that went back: untouched
-    takes = false;
+    EXPECT_EQ(navigation->viewControllers().size(), 2u); // beneath the view that went back: untouched
+    // A hidden one is skipped; one that declines lets the stack beneath go back.
+    lower->setHidden(true);
+    window->addSubview(upper);
+    upper->takes = false;
     EXPECT_TRUE(host::goBack(window));
     clock.clock().advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
-    EXPECT_EQ(asked, 2);
-    host::setBackHandler({});
+    EXPECT_EQ(upper->asked, 2);
+    EXPECT_EQ(lower->asked, 0);
     EXPECT_FALSE(host::goBack(window));
+    window.reset();
+}
+
+// The platform's modal views over a page with a page behind it: Escape presses an alert's cancel button (one
+// without stays, being modal), taps outside a pop-over and an action sheet; the page only goes back after them.
+TEST(GoBackTest, AlertsSheetsAndPopOversGoFirst) {
+    ns::ManualClockScope clock;
+    auto [navigation, window] = twoPagesInAWindow();
+    struct Heard : AlertViewDelegate, PopoverControllerDelegate, ActionSheetDelegate {
+        void alertViewClickedButtonAtIndex(AlertView&, int index) override {
+            events.push_back("alert " + std::to_string(index));
+        }
+        void popoverControllerDidDismissPopover(PopoverController&) override { events.push_back("popover"); }
+        void actionSheetClickedButtonAtIndex(ActionSheet&, int index) override {
+            events.push_back("sheet " + std::to_string(index));
+        }
+        std::vector<std::string> events;
+    };
+    auto heard = std::make_shared<Heard>();
+
+    auto modal = std::make_shared<AlertView>("", "no cancel", heard, std::nullopt, std::vector<std::string>{"好"});
+    modal->show();
+    EXPECT_TRUE(host::goBack(window));
+    EXPECT_TRUE(modal->isVisible()) << "an alert without a cancel button stays";
+    modal->dismissWithClickedButtonIndexAnimated(0, false);
+
+    auto alert = std::make_shared<AlertView>("", "message", heard, std::string("取消"), std::vector<std::string>{"好"});
+    alert->show();
+    EXPECT_TRUE(host::goBack(window));
+    EXPECT_FALSE(alert->isVisible());
+
+    auto popover = std::make_shared<PopoverController>(std::make_shared<ViewController>());
+    popover->setDelegate(heard);
+    popover->presentPopoverFromRectInViewPermittedArrowDirectionsAnimated({100, 100, 10, 10}, navigation->view(),
+                                                                          PopoverArrowDirectionAny, false);
+    ASSERT_TRUE(popover->isPopoverVisible());
+    EXPECT_TRUE(host::goBack(window));
+    EXPECT_FALSE(popover->isPopoverVisible());
+
+    auto sheet =
+        std::make_shared<ActionSheet>("", heard, std::string("取消"), std::nullopt, std::vector<std::string>{"一"});
+    sheet->showInView(navigation->view());
+    EXPECT_TRUE(host::goBack(window));
+    clock.clock().advance(1);
+    EXPECT_EQ(heard->events,
+              (std::vector<std::string>{"alert 0", "popover", "sheet " + std::to_string(sheet->cancelButtonIndex())}));
+    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the page stays while a modal view takes Escape";
+    EXPECT_TRUE(host::goBack(window));
+    clock.clock().advance(1);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
     window.reset();
 }
 

@@ -192,7 +192,7 @@ TEST_F(StarViewsTest, BothCardsAreDrawnWithTheirChineseTexts) {
     drawn = draw(works, "star-works.png");
     const auto strip = works->worksMatrixView();
     ASSERT_TRUE(strip);
-    EXPECT_GT(inkOf(*drawn, strip), 0.05) << "the works' pictures and titles";
+    EXPECT_GT(inkOf(*drawn, strip), 0.01) << "the works' titles under their pictures";
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // NQCustomActionSheet: a pop-up with a title and a vertical list of actions, 43 points a row on a dark rounded
 // panel 270 wide, that can grow after it is made (devices that turn up while it is prepared). A tap on the
 // backdrop does nothing, and a tapped action does not close the sheet: it is reported to the delegate, which
-// closes it.
+// closes it. A sheet taller than the screen keeps its title and its last action (the sheets end with "取消") on
+// screen: the other actions scroll between them.
 //
 // Must be owned by a shared_ptr (make_shared) before show:. Holds its delegate weakly.
 // Thread: main thread only; the delegate is called inside the touch dispatch.
@@ -19,8 +20,9 @@
 #include "ui/NQCustomPopView.h"
 
 namespace ui {
+class Button;
 class Label;
-}
+} // namespace ui
 
 class NQCustomActionSheet : public NQCustomPopView,
                             public ui::Escapable,
@@ -31,6 +33,7 @@ public:
     static constexpr double kWidth = 270;
     static constexpr double kTitleHeight = 33;
     static constexpr double kRowHeight = 43;
+    static constexpr double kScreenMargin = 20; // above and below the tallest sheet
 
     // A blank title shows as an empty title bar.
     NQCustomActionSheet(std::weak_ptr<NQCustomActionSheetDelegate> delegate, const std::string& title,
@@ -41,6 +44,8 @@ public:
 
     const std::shared_ptr<ui::Label>& lblTiltle() const { return lblTiltle_; }
     const std::shared_ptr<ui::TableView>& tblAction() const { return tblAction_; }
+    // The last action below the scrolling list of a sheet taller than the screen; null while the sheet fits.
+    const std::shared_ptr<ui::Button>& pinnedLastAction() const { return pinnedLastAction_; }
     const std::vector<std::string>& arrayActionTitles() const { return arrayActionTitles_; }
 
     // Appends an action and grows the sheet; answers the new action's index. Add before show:, which centres
@@ -67,9 +72,13 @@ protected:
 
 private:
     void fitContent();
+    // Puts the last action under the list, or takes it back into the list.
+    void pinLastAction(bool pinned, double y);
+    void reportAction(int index);
 
     std::weak_ptr<NQCustomActionSheetDelegate> delegate_;
     std::shared_ptr<ui::Label> lblTiltle_;
     std::shared_ptr<ui::TableView> tblAction_;
+    std::shared_ptr<ui::Button> pinnedLastAction_;
     std::vector<std::string> arrayActionTitles_;
 };

@@ -105,6 +105,10 @@ ns::Value albumBody(const std::string& base, int seed) {
                                               {"download", "1"},
                                               {"disableType", "1"},
                                               {"style", seed % 2 == 0 ? "1" : "2"}});
+    if (seed == DetailRoutes::kUpdatingSeed) {
+        body.set("isEnd", "0");
+        body.set("episode", std::to_string(DetailRoutes::episodesOf(seed) + DetailRoutes::kEpisodesToCome));
+    }
     introduce(body, seed);
     return body;
 }

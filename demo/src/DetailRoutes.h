@@ -32,6 +32,11 @@ public:
     static constexpr int kLongListSeed = 999;
     static constexpr int kLongListEpisodes = 150;
 
+    // The series still updating (album 300109, 孤城天涯 in the home page's 电视剧 row): its episodes so far, more
+    // to come, so that it can be followed (追剧).
+    static constexpr int kUpdatingSeed = 109;
+    static constexpr int kEpisodesToCome = 9;
+
     // The number of episodes of the title of a seed.
     static int episodesOf(int seed) { return seed == kLongListSeed ? kLongListEpisodes : 20 + seed % 30; }
 

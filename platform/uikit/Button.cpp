@@ -34,7 +34,9 @@ Button::Button(const Rect& frame, ButtonType type)
     titleLabel_->setFont(Font::systemFont(15));
     titleLabel_->setTextAlignment(TextAlignment::Center);
     titleLabel_->setHidden(true);
-    imageView_->setContentMode(ContentMode::Center);
+    // The picture's frame is never larger than the content rect; one larger than the button shrinks into it,
+    // its proportions kept, and a smaller one shows at its own size.
+    imageView_->setContentMode(ContentMode::ScaleAspectFit);
     imageView_->setHidden(true);
     setOpaque(false);
 }

@@ -9,10 +9,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/network/FakeReachability.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "service/MovieDetailModel.h"
 #include "service/ServiceConfiguration.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/support/TempFolder.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQCustomActionSheet.h"
 #include "ui/NQCustomAlertView.h"
@@ -20,6 +22,8 @@
 #include "ui/NQToastView.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -139,6 +143,56 @@ TEST_F(NQPushToTvProcessTest, APlayPushReachesTheChosenTelevisionAtThePosition) 
     EXPECT_TRUE(finished(kPlay));
     EXPECT_EQ(toast(), "");
     EXPECT_EQ(process->playBackTime(), 83000);
+}
+
+// An account with 400 televisions: the sheet stays on the screen with its title and "取消", the televisions
+// scroll between them, and a tap on "取消" ends the push.
+TEST_F(NQPushToTvProcessTest, ASheetOfFourHundredTelevisionsKeepsItsTitleAndCancelOnScreen) {
+    testsupport::TempFolder fixtures;
+    {
+        std::ofstream file(fixtures / "multiscreen_devices.json");
+        file << R"({"default": [], "users": {"crowd": [)";
+        for (int i = 0; i < 400; ++i) {
+            file << (i ? "," : "") << R"({"type": "1", "id": "tv-)" << i << R"(", "name": "电视)" << i
+                 << R"(", "hardDrives": "1", "brandCode": "qiro", "seriesCode": "demo"})";
+        }
+        file << "]}}";
+    }
+    demo::TvPeer crowd{fixtures.path(), nullptr};
+    ASSERT_TRUE(crowd.start());
+    auto config = ServiceConfiguration::forDemoService(service.baseURL());
+    config->setMultiScreenLinkPort(crowd.port());
+    ServiceConfiguration::exchangeShared(config);
+    SettingManager::setUserCenterUserInfo(member("crowd", 2));
+
+    start(kPlay);
+    ASSERT_TRUE(waitForSheet(NQPushToTvProcess::kDeviceSheetTag));
+    h.clock.advance(1); // shown
+    auto sheet = process->shownSheet();
+    ASSERT_EQ(sheet->arrayActionTitles().size(), 401u);
+    const auto onScreen = [&](const ui::View& view) {
+        const ui::Rect b = view.bounds();
+        for (const ui::Point corner : {ui::Point{b.minX(), b.minY()}, ui::Point{b.maxX(), b.maxY()}}) {
+            const ui::Point p = h.window->pointToPresentation(view.convertPointToView(corner, h.window.get()));
+            if (p.x < -1e-6 || p.y < -1e-6 || p.x > 1024 + 1e-6 || p.y > 768 + 1e-6) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(onScreen(*sheet->viewContent()));
+    EXPECT_TRUE(onScreen(*sheet->lblTiltle()));
+    const auto cancel = sheet->pinnedLastAction();
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->currentTitle(), "取消");
+    EXPECT_TRUE(onScreen(*cancel));
+    EXPECT_TRUE(sheet->tblAction()->isScrollEnabled());
+    EXPECT_EQ(sheet->tableViewNumberOfRowsInSection(sheet->tblAction().get(), 0), 400);
+
+    h.driver.tap(*cancel);
+    EXPECT_TRUE(finished(kPlay));
+    EXPECT_EQ(toast(), "");
+    EXPECT_TRUE(crowd.log().empty());
 }
 
 TEST_F(NQPushToTvProcessTest, ADownloadPushSendsTheChosenStreamToATelevisionWithStorage) {

@@ -232,7 +232,8 @@ void NQUserCenterEngine::checkMovieAvailableWithFinishBlock(const std::string& a
         block(3, -1);
         return;
     }
-    if (!SettingManager::isUserLogin()) {
+    // Either blank is nobody logged in: the request would name no user.
+    if (isBlankString(SettingManager::alreadyLoginUserName()) || !SettingManager::isUserLogin()) {
         block(1, -1);
         return;
     }

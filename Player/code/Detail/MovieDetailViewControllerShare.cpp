@@ -5,6 +5,7 @@
 
 #include <array>
 #include <numbers>
+#include <optional>
 
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Utility/AlertTexts.h"
@@ -12,6 +13,7 @@
 #include "WeiBo/NQCommonMethod.h"
 #include "WeiBo/NQShareCell.h"
 #include "WeiBo/NQWeiboComposerView.h"
+#include "WeiBo/ShareConfiguration.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
@@ -64,20 +66,26 @@ bool isLinked(int shareType) {
     return engine && engine->getStatusByShareType(shareType) != 0;
 }
 
-const char* composerIconOf(int shareType) {
+// The composer's title (on the page's title bar) and icon by platform; WeChat keeps both as they are.
+struct ComposerLook {
+    const char* title;
+    const char* icon;
+};
+
+std::optional<ComposerLook> composerLookOf(int shareType) {
     switch (shareType) {
     case 0:
-        return "md_share_sina.png";
+        return ComposerLook{"新浪分享", "md_share_sina.png"};
     case 2:
-        return "md_share_tencent.png";
+        return ComposerLook{"腾讯微博分享", "md_share_tencent.png"};
     case 3:
-        return "md_share_qzone.png";
+        return ComposerLook{"QQ空间分享", "md_share_qzone.png"};
     case 4:
-        return "md_share_renren.png";
+        return ComposerLook{"人人分享", "md_share_renren.png"};
     case 5:
-        return "md_share_pumo.png";
+        return ComposerLook{"蒲墨分享", "md_share_pumo.png"};
     default:
-        return nullptr; // WeChat keeps the composer's own
+        return std::nullopt;
     }
 }
 
@@ -221,8 +229,9 @@ void MovieDetailViewController::weiBoSharePlatformLoginSuccShareContent(int shar
     }
     composerView_->setShareType(shareType);
     composerView_->setAppendText(composerText(shareType, shareJujiDetailInfo_, shareUrl_));
-    if (const char* icon = composerIconOf(shareType)) {
-        composerView_->setshareIconImage(icon);
+    if (const auto look = composerLookOf(shareType)) {
+        lblTitle()->setText(look->title);
+        composerView_->setshareIconImage(look->icon);
     }
     if (movieDetail_) {
         composerView_->setMovieIds(movieDetail_->cid().value_or(""), movieDetail_->getAlbumId(), "");
@@ -235,8 +244,11 @@ void MovieDetailViewController::weiBoSharePlatformLoginSuccShareContent(int shar
 }
 
 std::string MovieDetailViewController::composerText(int shareType, const std::string& text, const std::string& url) {
-    // QQ zone takes the text alone; the others the text and the play address.
-    return shareType == NQWeiboComposerView::kQQZoneShareType ? text : text + " " + url;
+    // QQ zone takes the text alone; the others the text, the play address and where to download the app.
+    if (shareType == NQWeiboComposerView::kQQZoneShareType) {
+        return text;
+    }
+    return text + " " + url + "下载猛戳" + ShareConfiguration::shared()->downloadSite + " ";
 }
 
 void MovieDetailViewController::weiBoSharePlatformLoginFailLoginFailTypeErrorMsg(int /*shareType*/, int failType,

@@ -24,6 +24,9 @@ constexpr double kWideFrame = 700;
 constexpr double kButtonWidth = 350;
 constexpr double kButtonHeight = 56;
 constexpr double kContentHeight = 552;
+constexpr double kListTop = 140;
+constexpr double kListHeight = 230;
+constexpr double kPrivilegeStripGap = 30; // from the privileges' title to their strip
 constexpr double kPrivilegeCardWidth = 150;
 constexpr double kPrivilegeCardHeight = 112;
 
@@ -64,11 +67,11 @@ NQVipPurchaseView::NQVipPurchaseView(const ui::Rect& frame)
     promotionView_->setBackgroundColor(ui::Color::clearColor());
     scrollView_->addSubview(promotionView_);
 
-    vipVideoListView_ = ns::make<NQVipVideoListView>(ui::Rect(-4 * s, 140 * s, w + 6 * s, 230 * s));
+    vipVideoListView_ = ns::make<NQVipVideoListView>(ui::Rect(-4 * s, kListTop * s, w + 6 * s, kListHeight * s));
     vipVideoListView_->setScale(s);
     scrollView_->addSubview(vipVideoListView_);
 
-    vipPrivilegeTitleLabel_ = std::make_shared<ui::Label>(ui::Rect(0, 370 * s, w, 16 * s));
+    vipPrivilegeTitleLabel_ = std::make_shared<ui::Label>(ui::Rect(0, (kListTop + kListHeight) * s, w, 16 * s));
     vipPrivilegeTitleLabel_->setBackgroundColor(ui::Color::clearColor());
     vipPrivilegeTitleLabel_->setFont(ui::Font::boldSystemFont(15 * s));
     vipPrivilegeTitleLabel_->setTextColor(ui::Color::rgb255(0, 160, 233));
@@ -77,7 +80,8 @@ NQVipPurchaseView::NQVipPurchaseView(const ui::Rect& frame)
     // A table turned a quarter turn: its rows run from left to right.
     vipPrivilegeListView_ = std::make_shared<ui::TableView>(ui::Rect(0, 0, kPrivilegeCardHeight * s, w));
     vipPrivilegeListView_->setTransform(ui::AffineTransform::rotation(-std::numbers::pi / 2));
-    vipPrivilegeListView_->setFrame(ui::Rect(0, 400 * s, w, kPrivilegeCardHeight * s));
+    vipPrivilegeListView_->setFrame(
+        ui::Rect(0, (kListTop + kListHeight + kPrivilegeStripGap) * s, w, kPrivilegeCardHeight * s));
     vipPrivilegeListView_->setBackgroundColor(ui::Color::clearColor());
     vipPrivilegeListView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     vipPrivilegeListView_->setShowsVerticalScrollIndicator(false);
@@ -190,9 +194,29 @@ void NQVipPurchaseView::requestVipPrivilegeInfo(bool senior) {
 void NQVipPurchaseView::reloadVipVideoListViewWithRequest(bool request) {
     if (vipVideoListModel_ && vipVideoListModel_->blockCount() > 0) {
         vipVideoListView_->resetViewWithVipVideoListModel(vipVideoListModel_);
+        fitVideoList();
     } else if (request) {
         requestVipVideoList();
     }
+}
+
+void NQVipPurchaseView::fitVideoList() {
+    // Each block shows whole: a list held to its first height let the next block's title run under the
+    // privileges' title.
+    const double s = interfaceScale_;
+    const double list = std::max(kListHeight * s, vipVideoListView_->blocksHeight());
+    ui::Rect frame = vipVideoListView_->frame();
+    frame.size.height = list;
+    vipVideoListView_->setFrame(frame);
+    const double titleY = kListTop * s + list;
+    ui::Rect title = vipPrivilegeTitleLabel_->frame();
+    title.origin.y = titleY;
+    vipPrivilegeTitleLabel_->setFrame(title);
+    ui::Rect strip = vipPrivilegeListView_->frame();
+    strip.origin.y = titleY + kPrivilegeStripGap * s;
+    vipPrivilegeListView_->setFrame(strip);
+    scrollView_->setContentSize(
+        ui::Size{scrollView_->contentSize().width, kContentHeight * s + list - kListHeight * s});
 }
 
 void NQVipPurchaseView::requestVipVideoList() {

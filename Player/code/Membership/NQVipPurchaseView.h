@@ -91,6 +91,8 @@ private:
     void requestVipPrivilegeInfo(bool senior);
     void reloadVipVideoListViewWithRequest(bool request);
     void requestVipVideoList();
+    // Gives the list the height of its blocks and moves the privileges below it.
+    void fitVideoList();
     void reloadVipPrivilegeListView();
     void showRequestFailView();
     void hideRequestFailView();

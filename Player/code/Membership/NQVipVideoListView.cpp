@@ -35,7 +35,9 @@ bool blankOrZero(const OptionalText& text) {
 NQVipVideoListView::NQVipVideoListView(const ui::Rect& frame) : ui::View(frame) {
     tableView_ = ns::make<NQMatrixViewEx>(ui::Rect(0, 0, frame.width(), frame.height()));
     tableView_->setBackgroundColor(ui::Color::clearColor());
-    tableView_->setClipsToBounds(true); // the next block's title row peeks in, no further
+    tableView_->setClipsToBounds(true);
+    // The page gives the list the height of its blocks.
+    tableView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     tableView_->setAlwaysBounceVertical(false);
     tableView_->setBounces(false);
     tableView_->setShowsVerticalScrollIndicator(true);
@@ -52,6 +54,10 @@ void NQVipVideoListView::didMake() {
 void NQVipVideoListView::resetViewWithVipVideoListModel(std::shared_ptr<NQVipVideoListModel> model) {
     model_ = std::move(model);
     tableView_->reloadData();
+}
+
+double NQVipVideoListView::blocksHeight() const {
+    return (model_ ? model_->blockCount() : 0) * (kHeaderHeight + kRowHeight) * scale_;
 }
 
 std::shared_ptr<NQVipVideoListBlock> NQVipVideoListView::blockAt(int section) const {

@@ -49,6 +49,8 @@ public:
     const std::shared_ptr<NQMatrixViewEx>& tableView() const { return tableView_; }
 
     void resetViewWithVipVideoListModel(std::shared_ptr<NQVipVideoListModel> model);
+    // The height the blocks take, each its title row and its row of tiles; 0 without a model.
+    double blocksHeight() const;
     // The title row of the block `sender` is tagged with.
     void enterChannel(ui::View* sender);
     void dealSelect(const NQVipVideoListContent& entry);

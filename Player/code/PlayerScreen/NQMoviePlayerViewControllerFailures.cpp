@@ -291,6 +291,10 @@ void NQMoviePlayerViewController::interruptForPopUp() {
 void NQMoviePlayerViewController::NQPlayControlFinishVipPreView(int trialState) {
     if (trialState == 5 || trialState == 6) {
         playInterrupt(kInterruptPopUp);
+        // One card at most: a second preview end while one is open keeps it.
+        if (finishVipView_ && finishVipView_->superview()) {
+            return;
+        }
         finishVipView_ = ns::make<NQFinishVipPreview>(trialState);
         finishVipView_->updateVoucherCount(playerFlag_.voucherCount);
         finishVipView_->setFinishDelegate(ns::weakSelf<NQFinishVipPreviewDelegate>(this));

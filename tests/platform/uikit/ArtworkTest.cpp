@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -197,42 +200,181 @@ TEST(ArtworkTest, PicturesKeepTheSizesTheScreensLayOutAndShowTheirState) {
     EXPECT_EQ(muted->pixelAt(36, 24), opaque(230, 0, 18));
 }
 
-// Every picture a screen names by a literal has a drawing or a box of its size: a name with neither draws nothing
-// (a card without its background, texts over whatever lies beneath).
+// The picture names one source file hands the loader: the texts inside an imageNamed(...) call (a choice between
+// two included), the texts given to a name that a call passes alone (`badge = "vip_icon_senior"`, `kLogo =
+// "qirologo"`), and every "*.png" or "*.jpg" text wherever it goes (a helper that loads it later). A name with
+// "%d" is a numbered series; fragments a screen completes ("md_", "_normal") are left out.
+std::set<std::string> pictureNamesIn(const std::string& text) {
+    static const std::regex pictureFile(R"re([A-Za-z0-9_@%-]+\.(png|jpg))re");
+    static const std::regex pictureName(R"re([A-Za-z0-9_@%.-]+)re");
+    // The string literals of a piece of code, escapes kept as written.
+    auto literalsIn = [](std::string_view part, std::set<std::string>& into) {
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            if (part[i] == '\'' && i + 2 < part.size()) {
+                i += part[i + 1] == '\\' ? 3 : 2; // a character literal, '"' among them
+            } else if (part[i] == '"') {
+                std::size_t end = i + 1;
+                while (end < part.size() && part[end] != '"' && part[end] != '\n') {
+                    end += part[end] == '\\' ? 2 : 1;
+                }
+                into.insert(std::string(part.substr(i + 1, end - i - 1)));
+                i = end;
+            }
+        }
+    };
+    auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    // The argument text of the call opening at `from`, up to its closing parenthesis.
+    auto argumentAt = [&text](std::size_t from) {
+        int depth = 1;
+        std::size_t i = from;
+        for (; i < text.size() && depth > 0; ++i) {
+            if (text[i] == '(') {
+                ++depth;
+            } else if (text[i] == ')') {
+                --depth;
+            } else if (text[i] == '"') {
+                for (++i; i < text.size() && text[i] != '"'; ++i) {
+                    i += text[i] == '\\' ? 1 : 0;
+                }
+            }
+        }
+        return text.substr(from, i - from - (depth == 0 ? 1 : 0));
+    };
+    // What the file gives `name`: the text after each `name =`, `name{` or `name(` up to the statement's end.
+    auto assignmentsOf = [&](const std::string& name, std::set<std::string>& into) {
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+            const std::size_t after = at + name.size();
+            if ((at > 0 && isWordChar(text[at - 1])) || (after < text.size() && isWordChar(text[after]))) {
+                continue;
+            }
+            const std::size_t next = text.find_first_not_of(" \t\n", after);
+            if (next == std::string::npos || std::string_view("={(").find(text[next]) == std::string_view::npos) {
+                continue;
+            }
+            const std::size_t end = text.find(';', next);
+            literalsIn(std::string_view(text).substr(next, end == std::string::npos ? end : end - next), into);
+        }
+    };
+    std::set<std::string> found;
+    static const std::string call = "imageNamed(";
+    for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+        const std::string argument = argumentAt(at + call.size());
+        std::set<std::string> inside;
+        literalsIn(argument, inside);
+        const std::size_t first = argument.find_first_not_of(" \t\n");
+        const std::size_t last = argument.find_last_not_of(" \t\n");
+        if (inside.empty() && first != std::string::npos) {
+            const std::string name = argument.substr(first, last - first + 1);
+            if (std::all_of(name.begin(), name.end(), isWordChar) &&
+                !std::isdigit(static_cast<unsigned char>(name[0]))) {
+                assignmentsOf(name, inside);
+            }
+        }
+        found.insert(inside.begin(), inside.end());
+    }
+    std::set<std::string> all;
+    literalsIn(text, all);
+    for (const auto& t : all) {
+        if (std::regex_match(t, pictureFile)) {
+            found.insert(t);
+        }
+    }
+    std::set<std::string> names;
+    for (std::string name : found) {
+        if (!std::regex_match(name, pictureName)) {
+            continue;
+        }
+        for (const char* suffix : {".png", ".jpg", "@2x"}) {
+            if (name.ends_with(suffix)) {
+                name.resize(name.size() - std::strlen(suffix));
+            }
+        }
+        // Pieces a screen joins into a name: a prefix ("md_"), a state ("_normal"), an extension.
+        if (!name.empty() && !name.ends_with("_") && !name.starts_with("_")) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+// The names of `names` that have neither a drawing in `folder` nor a box in its size table; a numbered series
+// needs one drawing or box at least.
+std::set<std::string> withoutPicture(const std::set<std::string>& names, const fs::path& folder) {
+    const auto boxes = listedBoxes(folder / "sizes");
+    std::set<std::string> pictures = boxes;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".svg") {
+            pictures.insert(entry.path().stem().string());
+        }
+    }
+    std::set<std::string> missing;
+    for (const auto& name : names) {
+        if (name.find('%') == std::string::npos) {
+            if (pictures.count(name) == 0) {
+                missing.insert(name);
+            }
+            continue;
+        }
+        const std::regex series(std::regex_replace(name, std::regex("%[0-9]*d"), "[0-9]+"));
+        if (std::none_of(pictures.begin(), pictures.end(),
+                         [&series](const std::string& p) { return std::regex_match(p, series); })) {
+            missing.insert(name);
+        }
+    }
+    return missing;
+}
+
+// Every picture a screen names has a drawing or a box of its size: a name with neither draws a 1 x 1 grey dot
+// (a card without its background, a badge without its caption's room).
 TEST(ArtworkTest, EveryPictureTheScreensNameHasADrawingOrABox) {
     const fs::path folder = Image::imagesFolder();
     ASSERT_FALSE(folder.empty());
-    const auto boxes = listedBoxes(folder / "sizes");
-    static const std::regex named(R"re(imageNamed\("([^"%]+)"\))re");
-    std::set<std::string> missing;
-    int names = 0;
+    std::set<std::string> names;
     for (const char* layer : {"Utility", "service", "ui", "Player", "mediaplayer", "advertising", "statistics", "WeiBo",
                               "MultiScreen", "app"}) {
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(QIRO_TEST_SOURCE_DIR) / layer)) {
             const auto ext = entry.path().extension();
-            if (ext != ".cpp" && ext != ".h") {
-                continue;
-            }
-            const std::string text = readText(entry.path());
-            for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
-                std::string name = (*m)[1].str();
-                for (const char* suffix : {".png", ".jpg", "@2x"}) {
-                    if (name.size() > std::strlen(suffix) && name.ends_with(suffix)) {
-                        name.resize(name.size() - std::strlen(suffix));
-                    }
-                }
-                if (name.ends_with("_")) {
-                    continue; // a prefix the screen completes with a number
-                }
-                ++names;
-                if (!fs::exists(folder / (name + ".svg")) && boxes.count(name) == 0) {
-                    missing.insert(name);
-                }
+            if (ext == ".cpp" || ext == ".h") {
+                const auto found = pictureNamesIn(readText(entry.path()));
+                names.insert(found.begin(), found.end());
             }
         }
     }
-    EXPECT_GT(names, 50);
+    EXPECT_GT(names.size(), 200u);
+    const auto missing = withoutPicture(names, folder);
     EXPECT_TRUE(missing.empty()) << "no drawing and no box: " << *missing.begin();
+}
+
+// The scan finds the names however the code hands them over, and misses none of them.
+TEST(ArtworkTest, TheNameScanFollowsNamesIntoTheLoader) {
+    const std::string source = R"cpp(
+        constexpr const char* kLogo = "logo_plain";
+        void f(bool member, int i) {
+            std::string badge = "badge_normal";
+            if (member) {
+                badge = "badge_senior";
+            }
+            view->setImage(ui::Image::imageNamed(badge));
+            other->setImage(ui::Image::imageNamed(member ? "choice_on.png" : "choice_off"));
+            logo->setImage(ui::Image::imageNamed(kLogo));
+            button = rowButton(frame, "helper_background.png");
+            icon->setImage(ui::Image::imageNamed(ns::format("step_%d.png", i + 1)));
+            tab->setImage(ui::Image::imageNamed(prefix + "_selected"));
+            log("a \"quoted\" text, not a picture");
+        }
+    )cpp";
+    const std::set<std::string> expected = {"badge_normal", "badge_senior",      "choice_on", "choice_off",
+                                            "logo_plain",   "helper_background", "step_%d"};
+    EXPECT_EQ(pictureNamesIn(source), expected);
+
+    testsupport::TempFolder images;
+    ASSERT_FALSE(images.path().empty());
+    const fs::path folder = images.path();
+    for (const char* drawn : {"badge_normal", "choice_on", "logo_plain", "step_2"}) {
+        std::ofstream(folder / (std::string(drawn) + ".svg")) << "<svg/>";
+    }
+    std::ofstream(folder / "sizes") << "# boxes\nhelper_background 105 42\n";
+    EXPECT_EQ(withoutPicture(expected, folder), (std::set<std::string>{"badge_senior", "choice_off"}));
 }
 
 // The boot screen's countdown (title red 159/7/7 over its counter picture on the screen's dark grey) reads at

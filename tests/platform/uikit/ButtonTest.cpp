@@ -120,6 +120,30 @@ TEST_F(ButtonTest, TitleOnlyAndImageOnly) {
     EXPECT_TRUE(iconOnly->titleLabel()->isHidden());
 }
 
+// A picture larger than its button is drawn inside the button, shrunk with its proportions kept; one that fits
+// shows at its own size, centred.
+TEST_F(ButtonTest, APictureLargerThanTheButtonIsDrawnInsideIt) {
+    const struct {
+        Size button;
+        Size picture;
+        Rect drawn; // in the button's coordinates
+    } cases[] = {
+        {{36, 28}, {40, 40}, {4, 0, 28, 28}}, // a site icon in its strip's button
+        {{100, 40}, {200, 10}, {0, 17.5, 100, 5}},
+        {{36, 28}, {20, 20}, {8, 4, 20, 20}},
+        {{36, 28}, {36, 28}, {0, 0, 36, 28}},
+    };
+    for (const auto& c : cases) {
+        auto button = std::make_shared<Button>(Rect({0, 0}, c.button));
+        button->setImageForState(box(c.picture.width, c.picture.height), ControlStateNormal);
+        const auto view = button->imageView();
+        const Rect inView = rectForContentMode(view->contentMode(), view->bounds(), c.picture);
+        const Rect drawn(view->frame().origin.x + inView.origin.x, view->frame().origin.y + inView.origin.y,
+                         inView.size.width, inView.size.height);
+        EXPECT_EQ(drawn, c.drawn) << c.picture.width << " x " << c.picture.height;
+    }
+}
+
 TEST_F(ButtonTest, TapsHighlightThenSendTouchUpInside) {
     auto window = std::make_shared<Window>(Rect(0, 0, 768, 1024));
     auto button = std::make_shared<Button>(Rect(100, 100, 80, 40));

@@ -54,3 +54,8 @@ float MoviePayDetail::singlePrice() const {
 int MoviePayDetail::payDate() const {
     return static_cast<int>(NQJSONModel::integerOfText(payDate_));
 }
+
+bool MovieCanPlayDetail::readJSON(Reader& reader) {
+    return reader.text("status", status_, false) && reader.text("ticketSize", ticketSize_, false) &&
+           reader.text("isUserBought", isUserBought_, false);
+}

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "service/NQJSONModel.h"
 
 class MoviePayDetail {
 public:
@@ -34,4 +35,19 @@ private:
     std::optional<std::string> allowMonth_;
     std::optional<std::string> singlePrice_;
     std::optional<std::string> payDate_;
+};
+
+// A film's playing right as the service states it: "status", "ticketSize" (the user's vouchers) and
+// "isUserBought", all three required texts (NQJSONModel's rules). Nothing asks for it yet.
+class MovieCanPlayDetail : public NQJSONModel {
+public:
+    const OptionalText& status() const { return status_; }
+    const OptionalText& ticketSize() const { return ticketSize_; }
+    const OptionalText& isUserBought() const { return isUserBought_; }
+
+protected:
+    bool readJSON(Reader& reader) override;
+
+private:
+    OptionalText status_, ticketSize_, isUserBought_;
 };

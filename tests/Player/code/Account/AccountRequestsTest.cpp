@@ -366,6 +366,23 @@ TEST_F(AccountRequestsTest, LoggedOutAnswersComeAtOnce) {
     EXPECT_EQ(service.requestCount(), 0u);
 }
 
+// A stored record without a user name or without a user id is nobody logged in: the entitlement check answers
+// "not logged in" at once and asks nothing.
+TEST_F(AccountRequestsTest, TheEntitlementCheckNeedsBothTheNameAndTheId) {
+    const std::pair<const char*, const char*> records[] = {{"7", ""}, {"7", " "}, {"", "demo"}, {"", ""}};
+    for (const auto& [uid, name] : records) {
+        SM::setUserCenterUserInfo(ns::Value::dictionaryOf({{"uid", uid}, {"username", name}}));
+        int state = -9, vouchers = -9;
+        engine->checkMovieAvailableWithFinishBlock("900001", [&](int s, int v) {
+            state = s;
+            vouchers = v;
+        });
+        EXPECT_EQ(std::make_pair(state, vouchers), std::make_pair(1, -1))
+            << "uid \"" << uid << "\" name \"" << name << "\"";
+    }
+    EXPECT_EQ(service.requestCount(), 0u);
+}
+
 TEST_F(AccountRequestsTest, PointsOrderFromNumberToPayment) {
     logInAs(AccountRoutes::kMemberMobile, AccountRoutes::kMemberPassword);
     EXPECT_EQ(ask([](NQUserCenterEngine& e) { e.getLeftQiPoint(); }), "points: 5000");

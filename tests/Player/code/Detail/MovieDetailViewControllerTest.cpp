@@ -19,7 +19,9 @@
 #include "Utility/HistoryCommand.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
+#include "Utility/TVUpdatePush.h"
 #include "WeiBo/NQWeiboComposerView.h"
+#include "WeiBo/ShareConfiguration.h"
 #include "WeiBo/ShareLoginHost.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "advertising/NQAdViewDetailBanner.h"
@@ -41,6 +43,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PopoverController.h"
 #include "platform/uikit/ScrollView.h"
@@ -1016,6 +1019,33 @@ TEST_F(DetailPageTest, AFavouriteSurvivesACloseDuringItsWorker) {
     EXPECT_EQ(changes, 2);
 }
 
+// The demo's series still updating is followed (追剧) rather than kept: its button shows the follow picture and a
+// tap on it stores a follow.
+TEST_F(DetailPageTest, TheDemoSeriesStillUpdatingIsFollowed) {
+    reachability->setFlags(net::FakeReachability::kWifi); // a follow needs the network
+    auto registered = std::make_shared<std::vector<std::string>>();
+    TVUpdatePush::Operations pushes;
+    pushes.add = [registered](const std::string& album) {
+        registered->push_back(album);
+        return true;
+    };
+    TVUpdatePush::install(pushes);
+    ViewControllerNavManager::targets().showDetail("300109", "1", "", "");
+    ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
+    ASSERT_TRUE(page()->movieDetail());
+    EXPECT_TRUE(page()->movieDetail()->isTVUpdating());
+    ASSERT_TRUE(page()->favButton());
+    EXPECT_EQ(page()->favButton()->imageForState(ui::ControlStateNormal)->name(), "md_follow_normal");
+    ui::TestDriver driver(window);
+    driver.tap(*page()->favButton());
+    ASSERT_TRUE(waitFor([&] { return !page()->isFavouring(); }));
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(HistoryCommand::searchByMovieIdAndDataType("300109", HistoryCommand::kFollow));
+    EXPECT_EQ(*registered, std::vector<std::string>{"300109"}) << "its update push is asked for";
+    EXPECT_TRUE(page()->favButton()->isSelected());
+    TVUpdatePush::install({});
+}
+
 } // namespace
 
 namespace {
@@ -1281,8 +1311,23 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
     }
 
     reachability->setFlags(net::FakeReachability::kWifi);
-    EXPECT_EQ(MovieDetailViewController::composerText(3, "看#剧#", "http://p/1"), "看#剧#");
-    EXPECT_EQ(MovieDetailViewController::composerText(0, "看#剧#", "http://p/1"), "看#剧# http://p/1");
+    {
+        // The start text: the share text and the play address, then where to download the app, but for QQ zone.
+        auto settings = ShareConfiguration::forDemoService("");
+        settings->downloadSite = "http://d.example/app";
+        ns::ScopedOverride<ShareConfiguration> site(settings);
+        const std::pair<int, const char*> texts[] = {
+            {0, "看#剧# http://p/1下载猛戳http://d.example/app "},
+            {1, "看#剧# http://p/1下载猛戳http://d.example/app "},
+            {2, "看#剧# http://p/1下载猛戳http://d.example/app "},
+            {3, "看#剧#"},
+            {4, "看#剧# http://p/1下载猛戳http://d.example/app "},
+            {5, "看#剧# http://p/1下载猛戳http://d.example/app "},
+        };
+        for (const auto& [type, text] : texts) {
+            EXPECT_EQ(MovieDetailViewController::composerText(type, "看#剧#", "http://p/1"), text) << type;
+        }
+    }
     // Sina Weibo: the login (the fake's succeeds) opens the composer on the share-login view with the share
     // text and the play address; its send hands the engine the content, and the sent share closes it.
     page()->matrixViewDidSelectCellAtIndexPath(grid.get(), {0, 1});
@@ -1291,7 +1336,9 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
     EXPECT_EQ(page()->lblTitle()->text(), "新浪网");
     ASSERT_TRUE(waitFor(
         [&] { return page()->composerView() && page()->composerView()->superview() == page()->flipViewShareLogin(); }));
-    EXPECT_EQ(page()->composerView()->appendText(), page()->shareJujiDetailInfo() + " " + page()->shareUrl());
+    EXPECT_EQ(page()->composerView()->appendText(), page()->shareJujiDetailInfo() + " " + page()->shareUrl() +
+                                                        "下载猛戳" + ShareConfiguration::shared()->downloadSite + " ");
+    EXPECT_EQ(page()->lblTitle()->text(), "新浪分享") << "the composer's title by platform";
     page()->sendMessage(0);
     EXPECT_EQ(engine->shareContent(), page()->composerView()->getShareContentText());
     ASSERT_TRUE(waitFor([&] { return !page()->composerView()->superview(); })) << "a sent share closes the composer";
@@ -1300,6 +1347,17 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
     EXPECT_EQ(engine->pumoParam().value("desc").text(), page()->composerView()->getShareContentText());
     clock.advance(1);
     EXPECT_EQ(page()->shownFlipView(), page()->flipViewShare()) << "the closed composer flips back to the share view";
+    // Each platform's login opens the composer under its own title; WeChat's leaves the title as it was.
+    const std::pair<int, const char*> titles[] = {
+        {2, "腾讯微博分享"}, {3, "QQ空间分享"}, {4, "人人分享"}, {5, "蒲墨分享"}, {1, nullptr}};
+    for (const auto& [type, title] : titles) {
+        const std::string before = page()->lblTitle()->text();
+        page()->weiBoSharePlatformLoginSuccShareContent(type, "");
+        EXPECT_EQ(page()->lblTitle()->text(), title ? std::string(title) : before) << type;
+        EXPECT_EQ(page()->composerView()->appendText().find("下载猛戳") != std::string::npos, type != 3) << type;
+        page()->composerView()->close();
+        clock.advance(1);
+    }
     page()->transitionToBase();
     EXPECT_EQ(page()->shownFlipView(), page()->flipViewBaseInfo());
     popUp->close(false);

@@ -117,6 +117,26 @@ TEST_F(PurchaseViewTest, TheNarrowPageScalesItsListAndItsStrip) {
     EXPECT_NEAR(view->tableViewHeightForRowAtIndexPath(view->vipPrivilegeListView().get(), {0, 0}), 131.4, 1e-9);
 }
 
+// Every block of the list shows whole, its title row and its tiles, above the privileges' title: held to its first
+// 230 points, the list let the second block's title run under "会员移动版套餐特权".
+TEST_F(PurchaseViewTest, EveryBlockShowsWholeAboveThePrivileges) {
+    for (const double width : {780.0, 657.0}) {
+        SCOPED_TRACE(width);
+        auto view = loadedView(width);
+        const double s = view->interfaceScale();
+        const auto list = view->vipVideoListView();
+        ASSERT_EQ(list->tableView()->numberOfSections(), 3);
+        const double blocks = 3 * (22 + 198) * s;
+        EXPECT_NEAR(list->frame().height(), blocks, 1e-9);
+        EXPECT_NEAR(list->tableView()->frame().height(), blocks, 1e-9);
+        const ui::Rect title = view->vipPrivilegeTitleLabel()->frame();
+        EXPECT_GE(title.minY(), list->frame().maxY() - 1e-9);
+        const ui::Rect strip = view->vipPrivilegeListView()->frame();
+        EXPECT_NEAR(strip.minY(), title.minY() + 30 * s, 1e-9);
+        EXPECT_NEAR(view->scrollView()->contentSize().height, strip.maxY() + 40 * s, 1e-9);
+    }
+}
+
 TEST_F(PurchaseViewTest, WithoutNetworkTheReloadViewReplacesThePage) {
     reachability->setFlags(net::FakeReachability::kNone);
     auto view = ns::make<NQVipPurchaseView>(ui::Rect(0, 0, 780, 500));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -264,6 +265,16 @@ TEST_F(FailuresTest, AMembersPreviewEndsWithTheFinishPrompt) {
     EXPECT_EQ(prompt->useButton()->superview().get(), prompt->backgroundView().get());
     EXPECT_FALSE(prompt->knownButton()->superview());
     EXPECT_EQ(prompt->bCloseWhenClickBack, 0);
+    // The end of the preview told again while the card is open leaves that card the only one.
+    player->NQPlayControlFinishVipPreView(5);
+    EXPECT_EQ(player->finishVipView(), prompt);
+    const auto cards = [&prompt] {
+        const auto& siblings = prompt->superview()->subviews();
+        return std::count_if(siblings.begin(), siblings.end(), [](const std::shared_ptr<ui::View>& view) {
+            return dynamic_cast<NQFinishVipPreview*>(view.get()) != nullptr;
+        });
+    };
+    EXPECT_EQ(cards(), 1);
     // A clip handed over without a film has nothing to spend a voucher on: the card stays, the play paused.
     prompt->useButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_TRUE(prompt->superview());

@@ -49,4 +49,30 @@ TEST(MoviePayDetail, PriceAndDaysAreKeptAsTheirTexts) {
     EXPECT_EQ(none.payDate(), 0);
 }
 
+// The playing-right record takes its three texts (a number as its text) and refuses an answer missing one.
+TEST(MovieCanPlayDetail, TakesItsThreeTextsAndRefusesAnAnswerWithoutOne) {
+    const struct {
+        const char* body;
+        bool made;
+    } cases[] = {
+        {R"({"status": "1", "ticketSize": "3", "isUserBought": "0"})", true},
+        {R"({"status": 2, "ticketSize": 0, "isUserBought": "1"})", true},
+        {R"({"status": "1", "ticketSize": "3"})", false},
+        {R"({"status": "1", "isUserBought": "0"})", false},
+        {R"({"ticketSize": "3", "isUserBought": "0"})", false},
+        {R"({"status": null, "ticketSize": "3", "isUserBought": "0"})", false},
+        {R"({"status": ["1"], "ticketSize": "3", "isUserBought": "0"})", false},
+    };
+    for (const auto& c : cases) {
+        const auto record = NQJSONModel::modelWithJSON<MovieCanPlayDetail>(*ns::JSONSerialization::parse(c.body));
+        EXPECT_EQ(record != nullptr, c.made) << c.body;
+    }
+    const auto record = NQJSONModel::modelWithJSON<MovieCanPlayDetail>(
+        *ns::JSONSerialization::parse(R"({"status": 2, "ticketSize": "3", "isUserBought": "0"})"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->status(), "2");
+    EXPECT_EQ(record->ticketSize(), "3");
+    EXPECT_EQ(record->isUserBought(), "0");
+}
+
 } // namespace

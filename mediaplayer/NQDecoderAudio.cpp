@@ -108,8 +108,23 @@ std::uint64_t NQDecoderAudio::playedBytes() const {
 
 void NQDecoderAudio::forgetPlayingTimes() {
     mDropChunks = true;
+    std::lock_guard lock(mOutputLock);
     std::lock_guard clock(mClockLock);
+    ++mSeeks;
     mBufferTimes.clear();
+    // The buffers the output still holds (up to three, half a second or more) would play before the sound from
+    // the target, and the pictures, timed by that sound, would wait for them. They come back through the callback
+    // for refilling.
+    if (started_ && audioQueue_) {
+        audioQueue_->reset();
+        mHandedBytes = audioQueue_->playedBytes();
+    }
+}
+
+bool NQDecoderAudio::hasPlayedAllHanded() const {
+    const std::uint64_t played = playedBytes();
+    std::lock_guard clock(mClockLock);
+    return played >= mHandedBytes;
 }
 
 bool NQDecoderAudio::hasPlayedOut() const {
@@ -275,58 +290,77 @@ int NQDecoderAudio::enqueueBuffer(media::AudioQueueBuffer* buffer) {
     auto* out = static_cast<std::uint8_t*>(buffer->audioData);
     const double bytesPerSecond = 2.0 * audio_tgt_channels * audio_tgt_freq;
     double startTime = -1;
-    while (buffer->packetDescriptionCount < buffer->packetDescriptionCapacity) {
-        if (mbFinish) {
-            nqMediaLog("decode audio stop, audio finish");
-            return 0;
+    std::uint64_t seeks = mSeeks.load();
+    // Sound from before a seek asked while this buffer filled is not played: the fill starts again.
+    auto restartedBySeek = [&] {
+        if (seeks == mSeeks.load()) {
+            return false;
         }
-        std::size_t n = decode1();
-        if (n == 0) {
-            nqMediaLog("decode data size , <= 0, %ld, %ld", static_cast<long>(buffer->packetDescriptionCount),
-                       static_cast<long>(buffer->packetDescriptionCapacity));
+        seeks = mSeeks.load();
+        buffer->audioDataByteSize = 0;
+        buffer->packetDescriptionCount = 0;
+        startTime = -1;
+        return true;
+    };
+    bool filled = false;
+    int result = 0;
+    while (!filled) {
+        while (buffer->packetDescriptionCount < buffer->packetDescriptionCapacity) {
+            if (mbFinish) {
+                nqMediaLog("decode audio stop, audio finish");
+                return 0;
+            }
+            std::size_t n = decode1();
+            if (restartedBySeek()) {
+                continue;
+            }
+            if (n == 0) {
+                nqMediaLog("decode data size , <= 0, %ld, %ld", static_cast<long>(buffer->packetDescriptionCount),
+                           static_cast<long>(buffer->packetDescriptionCapacity));
+                break;
+            }
+            const std::size_t room = buffer->audioDataBytesCapacity - buffer->audioDataByteSize;
+            if (room < n && buffer->audioDataByteSize > 0) {
+                break; // the chunk opens the next buffer whole
+            }
+            const std::size_t take = std::min(n, room);
+            Chunk& chunk = mChunks.front();
+            if (buffer->audioDataByteSize == 0 && chunk.pts > 0 && bytesPerSecond > 0) {
+                startTime = chunk.pts + static_cast<double>(chunk.offset) / bytesPerSecond;
+            }
+            std::memcpy(out + buffer->audioDataByteSize, chunk.bytes.data() + chunk.offset, take);
+            auto& description = buffer->packetDescriptions[buffer->packetDescriptionCount];
+            description.startOffset = buffer->audioDataByteSize;
+            description.variableFramesInPacket = audioStreamBasicDesc_.framesPerPacket;
+            description.dataByteSize = static_cast<std::uint32_t>(take);
+            buffer->audioDataByteSize += static_cast<std::uint32_t>(take);
+            buffer->packetDescriptionCount += 1;
+            chunk.offset += take;
+            if (chunk.offset >= chunk.bytes.size()) {
+                mChunks.pop_front();
+            }
+        }
+        if (buffer->packetDescriptionCount == 0) {
             break;
         }
-        const std::size_t room = buffer->audioDataBytesCapacity - buffer->audioDataByteSize;
-        if (room < n && buffer->audioDataByteSize > 0) {
-            break; // the chunk opens the next buffer whole
-        }
-        const std::size_t take = std::min(n, room);
-        Chunk& chunk = mChunks.front();
-        if (buffer->audioDataByteSize == 0 && chunk.pts > 0 && bytesPerSecond > 0) {
-            startTime = chunk.pts + static_cast<double>(chunk.offset) / bytesPerSecond;
-        }
-        std::memcpy(out + buffer->audioDataByteSize, chunk.bytes.data() + chunk.offset, take);
-        auto& description = buffer->packetDescriptions[buffer->packetDescriptionCount];
-        description.startOffset = buffer->audioDataByteSize;
-        description.variableFramesInPacket = audioStreamBasicDesc_.framesPerPacket;
-        description.dataByteSize = static_cast<std::uint32_t>(take);
-        buffer->audioDataByteSize += static_cast<std::uint32_t>(take);
-        buffer->packetDescriptionCount += 1;
-        chunk.offset += take;
-        if (chunk.offset >= chunk.bytes.size()) {
-            mChunks.pop_front();
-        }
-    }
-    int result = 0;
-    if (buffer->packetDescriptionCount > 0) {
-        {
-            // Noted before the output can start playing it.
-            std::lock_guard clock(mClockLock);
+        // Noted before the output can start playing it; handed over unless a seek came meanwhile (a seek's reset
+        // of the output waits for this lock).
+        std::lock_guard clock(mClockLock);
+        if (!restartedBySeek()) {
+            filled = true;
             mBufferTimes.emplace_back(mHandedBytes, startTime);
             mHandedBytes += buffer->audioDataByteSize;
-        }
-        result = audioQueue_->enqueueBuffer(buffer);
-        if (result != media::kAudioQueueNoErr) {
-            nqMediaLog("Could not enqueue buffer.");
-            std::lock_guard clock(mClockLock);
-            if (!mBufferTimes.empty()) {
+            result = audioQueue_->enqueueBuffer(buffer);
+            if (result != media::kAudioQueueNoErr) {
+                nqMediaLog("Could not enqueue buffer.");
                 mBufferTimes.pop_back();
+                mHandedBytes -= buffer->audioDataByteSize;
+            } else {
+                mBufferQueued[index] = true;
             }
-            mHandedBytes -= buffer->audioDataByteSize;
-        } else {
-            mBufferQueued[index] = true;
         }
-    } else {
+    }
+    if (!filled) {
         nqMediaLog("stop audio queue");
         audioQueue_->stop(false);
         finished_ = true;

@@ -63,14 +63,16 @@ public:
 
     int state() const { return state_.load(); }
     bool isOutputFinished() const { return finished_.load(); }
+    // The output has played all the sound handed to it (it runs dry until more comes).
+    bool hasPlayedAllHanded() const;
     // The output ran out of sound and has played everything it was given.
     bool hasPlayedOut() const;
     // Bytes the output has played (tests, progress).
     std::uint64_t playedBytes() const;
     // Presentation time in seconds of the sound the output plays now; -1 before the output has any timed sound.
     double playingTime() const;
-    // After a seek: the sound still with the output is from before it, so its times no longer count (the
-    // playing time is unknown until sound decoded after the seek is handed over).
+    // After a seek: the sound still with the output is from before it, so it goes, and its times with it (the
+    // playing time is unknown until sound decoded after the seek is handed over). A fill under way starts again.
     void forgetPlayingTimes();
     int targetChannels() const { return audio_tgt_channels; }
     int targetRate() const { return audio_tgt_freq; }
@@ -110,6 +112,7 @@ private:
     AVPacket* packet_ = nullptr;
     std::deque<Chunk> mChunks;
     std::atomic<bool> mDropChunks{false}; // a seek asks for the pending chunks to go
+    std::atomic<std::uint64_t> mSeeks{0}; // seeks so far (changed under mClockLock): a fill from before one is stale
     bool mEndOfStream = false;            // the END marker was taken
     bool mDrained = false;                // the codec gave its last frames after the END marker
     std::array<bool, 3> mBufferQueued{};

@@ -101,15 +101,7 @@ std::shared_ptr<NQMediaPlayer> NQMediaPlayer::sharedMediaPlayer() {
     return gInstance;
 }
 
-NQMediaPlayer::NQMediaPlayer() : mPictureQueue(std::make_shared<NQPictureQueue>()) {
-    static std::once_flag logLevel;
-    std::call_once(logLevel, [] {
-        nqMediaLog("initialize, Register all formats and codecs");
-        if (!nqMediaLogEnabled()) {
-            av_log_set_level(AV_LOG_QUIET);
-        }
-    });
-}
+NQMediaPlayer::NQMediaPlayer() : mPictureQueue(std::make_shared<NQPictureQueue>()) {}
 
 NQMediaPlayer::~NQMediaPlayer() {
     mbCancel = 1;
@@ -1129,7 +1121,11 @@ void NQMediaPlayer::Render() {
         // the video is behind and at most twice its interval when ahead. Far-apart clocks (10 s or more) are not
         // corrected. The clock follows the stream that plays: while no sound plays (none in the file, sound that
         // does not decode, sound that has ended) each picture waits its own interval.
-        const double sound = audio && !mbNoAudio && !audio->isOutputFinished() ? audio->playingTime() : -1;
+        // Sound that ended before the pictures (a film's sound is often shorter) is over once the file is read, no
+        // sound packet is left and the output has played what it was given; its clock stands still from then on.
+        const bool soundOver = !audio || mbNoAudio || audio->isOutputFinished() ||
+                               (mbEndOfFile && audio->packets() == 0 && audio->hasPlayedAllHanded());
+        const double sound = soundOver ? -1 : audio->playingTime();
         if (sound >= 0) {
             const double diff = picture.pts - sound;
             if (std::fabs(diff) < 10) {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the demo service's media into the folder given: one 3-second test clip (H.264 + AAC) in three
-# definitions and an HLS variant of the middle one, the series' 4-minute clip and a 20-minute film. Small and fast on purpose: tests wait for it at build time.
+# definitions and an HLS variant of the middle one, the series' 4-minute clip, a 20-minute film and
+# a 30-minute episode. Small and fast on purpose: tests wait for it at build time.
 set -eu
 out="$1"
 mkdir -p "$out/hls"
@@ -20,6 +21,10 @@ ff -f lavfi -i "testsrc=size=320x180:rate=5:duration=240" -f lavfi -i "sine=freq
 ff -f lavfi -i "testsrc=size=160x90:rate=4:duration=1200" -f lavfi -i "sine=frequency=330:sample_rate=8000:duration=1200" \
    -c:v libx264 -preset ultrafast -crf 40 -pix_fmt yuv420p -g 40 -c:a aac -b:a 12k -ac 1 -shortest \
    -movflags +faststart "$out/film_160x90.mp4"
+# The 30-minute episodes of the long demo album (2 frames a second), so their detail's length is the media's.
+ff -f lavfi -i "testsrc=size=160x90:rate=2:duration=1800" -f lavfi -i "sine=frequency=392:sample_rate=8000:duration=1800" \
+   -c:v libx264 -preset ultrafast -crf 40 -pix_fmt yuv420p -g 20 -c:a aac -b:a 12k -ac 1 -shortest \
+   -movflags +faststart "$out/episode_160x90.mp4"
 rm -f "$out"/hls/*
 ff -i "$out/clip_640x360.mp4" -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod \
    -hls_segment_filename "$out/hls/segment%d.ts" "$out/hls/index.m3u8"

@@ -43,12 +43,15 @@
 //   album 100009 (charge type 3: neither kind, so never playable).
 // A film long enough to be resumed: video 200020 (type 3, no album), 20 minutes of kFilmMedia in every definition.
 // Episode pages: album 100005 has 121 episodes of 30 minutes (videos 305001 to 305121, episode n is 305000 + n;
-//   intro ends at 90 s, outro starts at 1700 s), served in pages of 60 (pages 1-3 on the wire). Its episode
-//   305121 has no pictures (the player refreshes its detail after the hand-over).
+//   intro ends at 90 s, outro starts at 1700 s; they stream kEpisodeMedia, as long as they say), served in pages of
+//   60 (pages 1-3 on the wire). Its episode 305121 has no pictures (the player refreshes its detail after the
+//   hand-over).
+// Album kWrongLengthAlbum (100006) says its kWrongLengthEpisodes episodes (videos 306001 on) last 30 minutes with
+//   the intro ending at 90 s, but streams the 3-second clip: a service whose details are wrong.
 // Paid albums (each with one paid video 2000NN of album 1000NN and a free one 2100NN): 100011 of the monthly
 //   membership (charge type 1), 100012 a single-purchase film (charge type 0); the charge terms of 100013 (video
-//   200013) fail (500). The paid videos stream the film's media (kFilmSeconds), so a preview ends part-way and the
-//   film plays on after it.
+//   200013) fail (500). The paid videos and the free ones stream the film's media (kFilmSeconds), so a preview ends
+//   part-way and the film plays on after it.
 // Album 100019 claims 2147483647 episodes and sends its one video (209137) as page 2147483647.
 // Entitlement (getService), by user id: kEntitledUser may watch every paid album; kVoucherUser has 3 movie
 //   vouchers; kFailingUser's check fails (500); any other logged-in user none. A voucher spent (updTicketServlet,
@@ -115,11 +118,12 @@ constexpr int kPageSize = 60;
 constexpr std::string_view kLongAlbum = "100005";
 constexpr std::string_view kHugeAlbum = "100019";
 
-constexpr std::array<DemoAlbum, 10> kAlbums = {{{"100001", "春潮往事"},
+constexpr std::array<DemoAlbum, 11> kAlbums = {{{"100001", "春潮往事"},
                                                 {"100002", "孤城传奇"},
                                                 {"100003", "烟火之歌"},
                                                 {"100004", "青衫密码"},
                                                 {"100005", "长河岁月", false, "", "1"},
+                                                {PlayRoutes::kWrongLengthAlbum, "时长不符", false, "", "1"},
                                                 {"100009", "付费影院", true, "3"},
                                                 {"100011", "会员剧场", true, "1"},
                                                 {"100012", "单点影院", true, "0"},
@@ -165,27 +169,33 @@ constexpr std::array<DemoVideo, 42> kVideos = {{
     {"209008", "0", Streams::Mp4, true, false},
     {"209018", "100009", Streams::Mp4, true, true, false, true},
     {"200011", "100011", Streams::Mp4, true, true, false, true, PlayRoutes::kFilmSeconds},
-    {"210011", "100011", Streams::Mp4, true, true, false, false, 1800},
+    {"210011", "100011", Streams::Mp4, true, true, false, false, PlayRoutes::kFilmSeconds},
     {"200012", "100012", Streams::Mp4, true, true, false, true, PlayRoutes::kFilmSeconds},
-    {"210012", "100012", Streams::Mp4, true, true, false, false, 1800},
+    {"210012", "100012", Streams::Mp4, true, true, false, false, PlayRoutes::kFilmSeconds},
     {"200013", "100013", Streams::Mp4, true, true, false, true, PlayRoutes::kFilmSeconds},
 }};
 
-// The demo videos with the long album's episodes after them (made once; the ids live as long as the process).
+// The demo videos with the episodes of the long album and of the wrong-length one after them (made once; the ids
+// live as long as the process).
 const std::vector<DemoVideo>& allVideos() {
     static const std::vector<DemoVideo> videos = [] {
         static std::deque<std::string> ids;
         std::vector<DemoVideo> out(kVideos.begin(), kVideos.end());
-        for (int episode = 1; episode <= kLongAlbumEpisodes; ++episode) {
-            ids.push_back(std::to_string(305000 + episode));
-            DemoVideo video{ids.back(), kLongAlbum, Streams::Mp4};
-            video.duration = 1800;
-            video.episode = episode;
-            video.btime = 90;
-            video.etime = 1700;
-            video.pictures = episode != kLongAlbumEpisodes;
-            out.push_back(video);
-        }
+        auto add = [&out](std::string_view pid, Streams streams, int first, int count) {
+            for (int episode = 1; episode <= count; ++episode) {
+                ids.push_back(std::to_string(first + episode - 1));
+                DemoVideo video{ids.back(), pid, streams};
+                video.duration = PlayRoutes::kEpisodeSeconds;
+                video.episode = episode;
+                video.btime = 90;
+                video.etime = 1700;
+                video.pictures = pid != kLongAlbum || episode != kLongAlbumEpisodes;
+                out.push_back(video);
+            }
+        };
+        add(kLongAlbum, Streams::Mp4, 305001, kLongAlbumEpisodes);
+        add(PlayRoutes::kWrongLengthAlbum, Streams::Mp4, PlayRoutes::kWrongLengthFirstVideo,
+            PlayRoutes::kWrongLengthEpisodes);
         return out;
     }();
     return videos;
@@ -350,10 +360,15 @@ ns::Value streamFile(const std::string& base, const std::string& file, std::int6
 // `wholeFiles`: the download's request (tss "no"), answered with the mp4 files of every video, which take ranges.
 ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int64_t now, bool wholeFiles) {
     const bool hls = video.streams == Streams::Hls && !wholeFiles;
-    const bool film = video.streams == Streams::Film || video.pay;
-    auto file = [hls, film](int rate) -> std::string {
+    // The media as long as the detail says (the wrong-length album's details are wrong on purpose).
+    const bool film = video.duration == PlayRoutes::kFilmSeconds;
+    const bool episode = video.duration == PlayRoutes::kEpisodeSeconds && video.pid != PlayRoutes::kWrongLengthAlbum;
+    auto file = [hls, film, episode](int rate) -> std::string {
         if (film) {
             return PlayRoutes::kFilmMedia;
+        }
+        if (episode) {
+            return PlayRoutes::kEpisodeMedia;
         }
         static constexpr std::array<std::string_view, 3> kMp4 = {"clip_320x180.mp4", "clip_640x360.mp4",
                                                                  "clip_1280x720.mp4"};

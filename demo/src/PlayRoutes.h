@@ -68,6 +68,13 @@ public:
     static constexpr const char* kFilmName = "长夜航程";
     static constexpr const char* kFilmMedia = "film_160x90.mp4";
     static constexpr int kFilmSeconds = 1200;
+    // The long album's episodes (100005) stream this media of this length.
+    static constexpr const char* kEpisodeMedia = "episode_160x90.mp4";
+    static constexpr int kEpisodeSeconds = 1800;
+    // A series whose details say 30-minute episodes that stream the 3-second clip.
+    static constexpr const char* kWrongLengthAlbum = "100006";
+    static constexpr int kWrongLengthFirstVideo = 306001;
+    static constexpr int kWrongLengthEpisodes = 6;
 
     // Adds the routes to `service`, the cloud play record's (CloudRoutes) and the
     // statistics collector (StatisticsCollector) with them. The salts are those of the

@@ -1,6 +1,7 @@
 #include "demo/src/SearchRoutes.h"
 
 #include "demo/src/CatalogueRoutes.h"
+#include "demo/src/DetailRoutes.h"
 #include "demo/src/ModuleRoutes.h"
 #include "demo/src/RelatedRoutes.h"
 #include "demo/src/SeriesRoutes.h"
@@ -50,7 +51,7 @@ struct Title {
     std::string director;
     int year = 2013;
     bool pay = false;
-    int firstVideo = 0; // the play routes' video of episode n: firstVideo + (n - 1) * videoStep; 0: made-up ids
+    int firstVideo = 0; // the video of episode n: firstVideo + (n - 1) * videoStep
     int videoStep = 1;
 };
 
@@ -103,9 +104,10 @@ std::vector<Title> makeIndex() {
         t.pay = number >= 9;
         t.episodes = number <= 4 ? 3 : number == 5 ? 121 : 1;
         t.site = "1";
-        // The playable albums' episodes n are videos 2(n-1)0000k.
-        t.firstVideo = number <= 4 ? 200000 + number : 0;
-        t.videoStep = 10000;
+        // The playable albums' episodes n are videos 2(n-1)0000k, the long album's 305000 + n; each paid album has
+        // one paid video (the one of 100009 is 209018).
+        t.firstVideo = number <= 4 ? 200000 + number : number == 5 ? 305001 : number == 9 ? 209018 : 200000 + number;
+        t.videoStep = number <= 4 ? 10000 : 1;
         for (const auto& star : t.stars)
             if (std::find(castPool.begin(), castPool.end(), star) == castPool.end())
                 castPool.push_back(star);
@@ -140,6 +142,8 @@ std::vector<Title> makeIndex() {
         t.director = castPool[static_cast<std::size_t>(seed * 5 + 1) % castPool.size()];
         t.year = 2000 + seed % 14;
         t.pay = seed % 17 == 0;
+        // Its episodes are those the detail routes play.
+        t.firstVideo = DetailRoutes::kFirstEpisode + seed * 1000 + 1;
         index.push_back(std::move(t));
     }
     return index;
@@ -220,9 +224,7 @@ std::string episodeName(const Title& t, int n) {
 }
 
 std::string videoId(const Title& t, int n) {
-    if (t.firstVideo)
-        return std::to_string(t.firstVideo + (n - 1) * t.videoStep);
-    return t.aid + (n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n);
+    return std::to_string(t.firstVideo + (n - 1) * t.videoStep);
 }
 
 std::string outsideId(const std::string& site, const Title& t) {

@@ -14,8 +14,9 @@ namespace media {
 // priorities follow the log's threshold at the time of the call.
 void routeLibraryLogs();
 // FFmpeg's route. FFmpeg's libraries open at their first call, and libavutil puts this route in place as it opens
-// (platform/media/DeferredFFmpeg.cpp). libmpv puts its own av_log callback in place when its first player starts
-// (and that one writes to stderr once the player is gone), so each player start takes it back.
+// (platform/media/DeferredFFmpeg.cpp). libmpv puts its own av_log callback in place as each core is made and
+// FFmpeg's default one (which writes every line to stderr) as each core is destroyed, so the making and the
+// destruction of a core take it back.
 void routeFFmpegLog();
 
 // One message of libmpv's log (its module prefix, level name and text) into ns::log. Its audio outputs' failures

@@ -221,7 +221,7 @@ void MoviePlayerController::setRepeatMode(MovieRepeatMode mode) {
     }
 }
 
-void MoviePlayerController::load(bool paused) {
+void MoviePlayerController::load(bool paused, bool fromTheStart) {
     auto self = weak_from_this().lock(); // notifications below may drop the caller's reference
     if (!ensureCore()) {
         loadActive_ = true;
@@ -235,7 +235,7 @@ void MoviePlayerController::load(bool paused) {
     // A start at 0 is where a load begins anyway; asked for, mpv seeks there once loaded (a second request to
     // a streaming server before the first frame).
     std::string options;
-    if (initialPlaybackTime_ > 0) {
+    if (initialPlaybackTime_ > 0 && !fromTheStart) {
         options = "start=" + number(initialPlaybackTime_);
     }
     if (isLocalAddress()) {
@@ -252,8 +252,11 @@ void MoviePlayerController::load(bool paused) {
     ++loadsIssued_;
     loadActive_ = true;
     fileLoaded_ = false;
+    fromTheStart_ = fromTheStart;
+    seekedThisLoad_ = false;
     finishPosted_ = false;
     accessLog_.events.push_back(MovieAccessLogEvent{contentURL_});
+    updateStallTimer(true); // a stream's opening waits for data as a stall does
 }
 
 void MoviePlayerController::prepareToPlay() {
@@ -330,6 +333,7 @@ void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
     core_->commandAsync({"seek", number(seconds), "absolute"}, ++seekSerial_);
     seekQueued_ = false;
     seeking_ = true;
+    seekedThisLoad_ = true;
     seekTarget_ = seconds;
     lastPosition_ = seconds;
     setPlaybackState(seconds >= from ? MoviePlaybackState::SeekingForward : MoviePlaybackState::SeekingBackward);
@@ -417,6 +421,7 @@ void MoviePlayerController::handleEvents(const std::vector<MpvEvent>& events) {
         case MpvEvent::Kind::FileLoaded:
             if (loadIsCurrent()) {
                 fileLoaded_ = true;
+                updateStallTimer(false);
                 setLoadState(MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
                 if (wantsPlaying_ && playbackState_ != MoviePlaybackState::Playing) {
                     setPlaybackState(MoviePlaybackState::Playing);
@@ -455,8 +460,18 @@ void MoviePlayerController::endSeek() {
                                    : MoviePlaybackState::Paused);
 }
 
+bool MoviePlayerController::waitsForData() const {
+    if (!loadActive_) {
+        return false;
+    }
+    if (!fileLoaded_) {
+        return !isLocal(); // a stream opening: its playlist or first data has not come yet
+    }
+    return stalled_ && wantsPlaying_;
+}
+
 void MoviePlayerController::updateStallTimer(bool restart) {
-    bool runs = stalled_ && wantsPlaying_ && loadActive_;
+    bool runs = waitsForData();
     if (!runs || restart) {
         if (stallTimer_) {
             stallTimer_->invalidate();
@@ -470,10 +485,12 @@ void MoviePlayerController::updateStallTimer(bool restart) {
 
 void MoviePlayerController::stallTimedOut() {
     stallTimer_.reset();
-    if (!loadIsCurrent() || !stalled_ || !wantsPlaying_) {
+    if (!loadIsCurrent() || !waitsForData()) {
         return;
     }
-    // mpv would wait for the read (and ask for the data again) without end: the stream has failed.
+    // mpv would wait for the read (and ask for the data again) without end: the stream has failed. While opening,
+    // mpv's own network time-out would allow each request of a playlist's a minute.
+    const bool opening = !fileLoaded_;
     core_->commandAsync({"stop"});
     loadActive_ = false;
     fileLoaded_ = false;
@@ -482,12 +499,23 @@ void MoviePlayerController::stallTimedOut() {
     stalled_ = false;
     position_ = lastPosition_;
     setPlaybackState(MoviePlaybackState::Stopped);
-    finish(MovieFinishReason::PlaybackError, MPV_ERROR_LOADING_FAILED, "the stream stalled: no data for 15 s");
+    finish(MovieFinishReason::PlaybackError, MPV_ERROR_LOADING_FAILED,
+           opening ? "the stream did not open: no data for 15 s" : "the stream stalled: no data for 15 s");
 }
 
 void MoviePlayerController::handleEnd(int reason, int error) {
     // Ends of replaced or stopped loads are ours already; only the current load's end or error counts.
     if (!loadIsCurrent() || (reason != MPV_END_FILE_REASON_EOF && reason != MPV_END_FILE_REASON_ERROR)) {
+        return;
+    }
+    // Started at or past the end (mpv shows the last picture, or none, and ends): the movie plays from its start.
+    // Without a seek, a load that played from where it started ends at or after that point.
+    const bool pastTheEnd = std::isnan(lastPosition_) || lastPosition_ < initialPlaybackTime_ ||
+                            (duration_ > 0 && initialPlaybackTime_ >= duration_);
+    if (reason == MPV_END_FILE_REASON_EOF && fileLoaded_ && initialPlaybackTime_ > 0 && !fromTheStart_ &&
+        !seekedThisLoad_ && pastTheEnd) {
+        loadActive_ = false;
+        load(!wantsPlaying_, true);
         return;
     }
     loadActive_ = false;

@@ -127,7 +127,8 @@ public:
     // NaN until a position exists; setting seeks (absolute) once the movie is loaded, and is lost before.
     double currentPlaybackTime() const;
     void setCurrentPlaybackTime(double seconds);
-    // Where the next load starts (mpv's start option); -1 (or any negative) starts at the beginning.
+    // Where the next load starts (mpv's start option); -1 (or any negative) starts at the beginning, and so does a
+    // time at or past the movie's end (a resume point of a longer movie).
     double initialPlaybackTime() const { return initialPlaybackTime_; }
     void setInitialPlaybackTime(double seconds) { initialPlaybackTime_ = seconds < 0 ? -1 : seconds; }
     double duration() const { return duration_; }
@@ -139,8 +140,9 @@ public:
     MovieAccessLog accessLog() const { return accessLog_; }
     MovieErrorLog errorLog() const { return errorLog_; }
 
-    // A stream that stays stalled this long while it should play, receiving nothing, has failed: the player
-    // stops it and finishes with an error (the service's requests time out after as long).
+    // A stream that stays stalled this long while it should play, receiving nothing, has failed, and so has one
+    // whose opening (its playlist, its first data) takes this long: the player stops it and finishes with an error
+    // (the service's requests time out after as long).
     static constexpr double kStallTimeout = 15;
 
     // Why mpv could not be made (empty when it could); the player then finishes with an error at play.
@@ -148,14 +150,17 @@ public:
 
 private:
     bool ensureCore();
-    void load(bool paused);
+    // fromTheStart: at 0 whatever the initial playback time (a start past the movie's end).
+    void load(bool paused, bool fromTheStart = false);
     bool loadIsCurrent() const { return loadActive_ && startsSeen_ == loadsIssued_; }
     void handleEvents(const std::vector<detail::MpvEvent>& events);
     void handleProperty(const detail::MpvEvent& e);
     void handleEnd(int reason, int error);
     void endSeek();
-    // Runs the stall time-out while the load is stalled and wanted playing, from the last data received.
+    // Runs the stall time-out while the load waits for data (waitsForData), from the last data received.
     void updateStallTimer(bool restart);
+    // A stream's load is opening, or it is stalled and wanted playing.
+    bool waitsForData() const;
     void stallTimedOut();
     void setPlaybackState(MoviePlaybackState state);
     void setLoadState(unsigned state);
@@ -169,7 +174,7 @@ private:
     std::shared_ptr<MovieView> view_;
     std::shared_ptr<detail::MpvHandle> core_;
     ns::Subscription volumeSubscription_;
-    std::shared_ptr<ns::Timer> stallTimer_; // runs while stalled and wanted playing
+    std::shared_ptr<ns::Timer> stallTimer_; // runs while the load waits for data
 
     std::string contentURL_;
     MovieSourceType sourceType_ = MovieSourceType::Unknown;
@@ -185,6 +190,8 @@ private:
     std::uint64_t startsSeen_ = 0;
     bool loadActive_ = false;   // a load was issued and has not ended or been stopped
     bool fileLoaded_ = false;   // mpv opened it
+    bool fromTheStart_ = false; // the current load ignores the initial playback time
+    bool seekedThisLoad_ = false;
     bool finishPosted_ = false; // did-finish posted for the current load
     bool wantsPlaying_ = false; // play() rather than pause() was the last wish
     bool stalled_ = false;

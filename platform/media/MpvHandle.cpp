@@ -133,6 +133,9 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
     std::shared_ptr<MpvHandle> self(new MpvHandle);
     self->attach(std::move(events), std::move(frames));
     self->mpv_ = mpv_create();
+    // libmpv puts its own FFmpeg log callback in place as a core is made (and FFmpeg's own back as one goes,
+    // below): FFmpeg's lines go through the app's log instead.
+    routeFFmpegLog();
     if (!self->mpv_) {
         if (error) {
             *error = "mpv_create failed";
@@ -192,9 +195,7 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
         self->mpv_ = nullptr;
         return nullptr;
     }
-    // Its messages come as events into the app's log (its terminal output is off); FFmpeg's go there directly,
-    // not through the callback the first player's start put in place.
-    routeFFmpegLog();
+    // Its messages come as events into the app's log (its terminal output is off).
     mpv_request_log_messages(self->mpv_, mpvLogLevel());
     for (const auto& o : kObserved) {
         mpv_observe_property(self->mpv_, 0, o.name, o.format);
@@ -252,6 +253,9 @@ MpvHandle::~MpvHandle() {
     if (mpv_) {
         mpv_terminate_destroy(mpv_);
         mpv_ = nullptr;
+        // libmpv puts FFmpeg's own callback back as a core goes, which writes every line of the cores still
+        // playing (and of the software player) to stderr, at every level.
+        routeFFmpegLog();
     }
 }
 

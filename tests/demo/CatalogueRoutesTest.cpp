@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -134,6 +135,57 @@ TEST_F(CatalogueRoutesTest, ALongFilmAndASeriesLongEnoughToResume) {
     const double episodeSeconds = std::stod(episodes.at(0).text("duration"));
     EXPECT_GE(episodeSeconds, 180);
     EXPECT_NEAR(mediaSeconds(demo::SeriesRoutes::kSeriesMedia), episodeSeconds, 1.0);
+}
+
+// Every playable demo video streams media as long as its detail says, in each definition; the wrong-length album
+// alone says 30 minutes of a 3-second clip, a service's fault kept for the player's tests.
+TEST_F(CatalogueRoutesTest, DetailsSayTheLengthTheirStreamsHave) {
+    const std::string tm = std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    const std::string prefix = service.baseURL();
+    std::map<std::string, double> probed; // media file -> seconds
+    // Seconds of the media a stream file's main address dispatches to.
+    auto streamedSeconds = [&](const ns::Value& file) {
+        std::string address = file.text("mainUrl");
+        if (address.rfind(prefix, 0) != 0) {
+            return -1.0;
+        }
+        auto res = client->Get(address.substr(prefix.size()));
+        if (!res || res->status != 200) {
+            return -1.0;
+        }
+        const std::string location = ns::JSONSerialization::parse(res->body).value_or(ns::Value()).text("location");
+        const std::string media = prefix + "/media/";
+        if (location.rfind(media, 0) != 0) {
+            return -1.0;
+        }
+        const std::string name = location.substr(media.size());
+        if (!probed.count(name)) {
+            probed[name] = mediaSeconds(name);
+        }
+        return probed[name];
+    };
+    const std::string wrong = std::to_string(demo::PlayRoutes::kWrongLengthFirstVideo);
+    for (const std::string vid : {"200001", "200002", "220004", demo::PlayRoutes::kFilmVideo, "200011", "210011",
+                                  "210012", "305001", "305121", wrong.c_str()}) {
+        SCOPED_TRACE(vid);
+        const double declared = std::stod(video(vid).text("duration"));
+        const std::string mmsid = "m" + vid;
+        const ns::Value infos = body("/android/dynamic.php?mod=minfo&ctl=videofile&act=index&mmsid=" + mmsid +
+                                     "&tm=" + tm + "&key=" + ns::md5Hex(mmsid + "," + tm + ",stream-salt"))
+                                    .value("videofile")
+                                    .value("infos");
+        ASSERT_TRUE(infos.isDictionary());
+        for (const char* rate : {"mp4_350", "mp4_1000", "mp4_1300"}) {
+            const double streamed = streamedSeconds(infos.value(rate));
+            if (vid == wrong) {
+                EXPECT_NEAR(streamed, 3, 0.5) << rate;
+                EXPECT_EQ(declared, 1800);
+            } else {
+                EXPECT_NEAR(streamed, declared, 1.0) << rate;
+            }
+        }
+    }
 }
 
 TEST_F(CatalogueRoutesTest, LiveItemsDispatchOnceSigned) {

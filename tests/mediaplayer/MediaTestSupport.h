@@ -160,6 +160,19 @@ inline const std::string& mediaDir() {
                 "-t 6 -map 0:v -map 1:a" +
                 x264 + "-c:a aac -b:a 128k -f mp4 " + quoted(out));
         });
+        // 200 pictures (8 s) in H.264 and in HEVC with stereo AAC, whose sound ends 0.76 s before the pictures.
+        for (const char* codec : {"h264", "hevc"}) {
+            const std::string video =
+                std::string(codec) == "h264"
+                    ? x264
+                    : " -c:v libx265 -preset ultrafast -pix_fmt yuv420p -x265-params log-level=error ";
+            make(std::string(codec) + "-aac-200.mp4", [&](const std::string& out) {
+                return run(
+                    ff + pattern("160x120", 0) +
+                    "-f lavfi -i sine=frequency=440:sample_rate=44100 -ac 2 -frames:v 200 -t 8 -map 0:v -map 1:a" +
+                    video + "-c:a aac -b:a 64k -movflags +faststart -f mp4 " + quoted(out));
+            });
+        }
         // The first 60 % of av.mp4, and av.mp4 with 4 KiB of noise in its middle.
         auto source = (folder / "av.mp4").string();
         auto bytes = [&] {

@@ -183,6 +183,37 @@ TEST(PresentationTest, PicturesMeetTheirSoundWithin40Ms) {
     RecordProperty("worst_offset_ms", static_cast<int>(worst * 1000));
 }
 
+// After a seek the film plays on at the real rate to its end, also past the end of its sound (0.76 s shorter in
+// these files): the pictures used to wait on the ended sound's clock, twice their interval each, and ended 0.5-0.7 s
+// late.
+TEST(PresentationTest, AfterASeekTheFilmPlaysOnAtTheRealRate) {
+    for (const char* name : {"h264-aac-200.mp4", "hevc-aac-200.mp4"}) {
+        SCOPED_TRACE(name);
+        Playback playback(mptest::media(name));
+        ASSERT_TRUE(playback.start());
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 25; }));
+        const auto before = playback.recorder->draws().size();
+        ASSERT_EQ(playback.engine->seekTo(4000), 0);
+        ASSERT_TRUE(mptest::waitUntil([&] {
+            return playback.recorder->seekDraw() >= static_cast<int>(before) &&
+                   playback.recorder->draws().size() > static_cast<std::size_t>(playback.recorder->seekDraw());
+        }));
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }, 30));
+        const auto draws = playback.recorder->draws();
+        const Draw& landed = draws[static_cast<std::size_t>(playback.recorder->seekDraw())];
+        // The picture a second after the target, a second after the landing.
+        const auto second = std::find_if(
+            draws.begin(), draws.end(), [&](const Draw& d) { return d.time > landed.time && d.pts >= landed.pts + 1; });
+        ASSERT_NE(second, draws.end());
+        EXPECT_GT(second->time - landed.time, 0.8);
+        EXPECT_LT(second->time - landed.time, 1.4);
+        // The last picture as much later as film lay between them.
+        EXPECT_NEAR(draws.back().time - landed.time, draws.back().pts - landed.pts, 0.3);
+        RecordProperty(std::string(name).substr(0, 4) + "_first_second_ms",
+                       static_cast<int>((second->time - landed.time) * 1000));
+    }
+}
+
 // A seek lands on the picture at its target, and soon: the pictures between the key picture and the target are
 // decoded as fast as they can be (the whole file has one key picture). A seek backwards, with the sound from
 // after the target still in the output, lands all the same.

@@ -768,7 +768,6 @@ void NQMoviePlayerViewController::createFacade(const std::string& url, int media
 void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
     if (!moviePlayer_)
         return;
-    seekingPastUnplayable_ = false;
     failedStream_.reset();
     playProcess_->addPlayStatisticsAndErrorAndRetryCount(3, 0, 0);
     playProcess_->addPlayBufferTimeStatistics();
@@ -848,6 +847,10 @@ void NQMoviePlayerViewController::onTimerProgress() {
     const double duration = moviePlayer_->duration();
     if (!isFinite(current) || !isFinite(duration))
         return;
+    // A second played: whatever failed before this play, this one started.
+    if (current - startPosition_ >= 1) {
+        seekingPastUnplayable_ = false;
+    }
     if (duration > 0 && adFrontPlayFlag_.pin)
         updatePinAdsOnTick();
     playProcess_->onPlayProgressTimer();
@@ -905,7 +908,12 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
         reached = t - E > -(kEndReachedDistance + 1);
     else
         reached = std::labs(d - t) < kEndReachedDistance;
-    // A stream that never told a length (it could not be opened) has not played out, whatever its end says.
+    // Both back-ends report a stream cut short as an error, so an end without one is the stream's own end, however
+    // far from it the position last read (a start past a shorter stream's end reads none). A stream that never
+    // told a length (it could not be opened) has not played out, whatever its end says.
+    if (!error) {
+        reached = true;
+    }
     if (d <= 0)
         reached = false;
 
@@ -920,6 +928,7 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
         playProcess_->retryOnPlayBackDidFinishWithError();
         return;
     }
+    seekingPastUnplayable_ = false;
     addPlayStatisticsWithErrorCodeAndStatus(0, 0);
     releaseMoviePlayer();
     hideTopBarControls();
@@ -1150,6 +1159,7 @@ void NQMoviePlayerViewController::NQPlayControlSelectEpisodeWithPlayerStyle(cons
         const std::string playing = playProcess_->playingInfo()->vid().value_or("");
         const std::string id = video->id().value_or("");
         if (id != playing && video->isPlaySupported()) {
+            seekingPastUnplayable_ = false; // the user's choice, not a skip past a failure
             addPlayStatisticsWithErrorCodeAndStatus(0, 0);
             releaseMoviePlayer();
             hideTopBarControls();

@@ -224,7 +224,8 @@ public:
     // One error alert at a time: while one is open further ones are dropped.
     void showPlayErrorAlert(const std::string& message);
     // After the streams of an episode are used up: the next episode, unless the host of the stream that failed
-    // refuses it (404, a server error) or cannot be reached, which the next episode would meet too.
+    // refuses it (404, a server error) or cannot be reached, which the next episode would meet too, or the episode
+    // is itself one that was moved on to past a failure and has not played.
     void moveOnUnlessTheStreamHostFailed();
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
     void refreshViewBuffer();
@@ -491,8 +492,8 @@ private:
     int durationOfPinExceptBrandAdFront_ = 0;
     int offsetBeforeInterrupt_ = -1;
     int currentBuffLen_ = 0;
-    // Set while the next episode is sought because this one cannot be played: running out of episodes then is a
-    // failure to tell the user, not the end of the series.
+    // Set while the next episode is sought because this one cannot be played, until a play gets a second in or ends:
+    // running out of episodes then, or failing again, is a failure to tell the user, not the end of the series.
     bool seekingPastUnplayable_ = false;
     // The stream whose playback last failed, until its addresses are used up: its host tells whether the next
     // episode would fail the same way.

@@ -124,6 +124,14 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
 }
 
 void NQMoviePlayerViewController::moveOnUnlessTheStreamHostFailed() {
+    // The episode before this one was skipped for the same failure and nothing played since: the next would fail
+    // alike, and so on through the series.
+    if (seekingPastUnplayable_) {
+        seekingPastUnplayable_ = false;
+        failedStream_.reset();
+        showPlayErrorAlert("播放失败, 请稍后重试");
+        return;
+    }
     auto moveOn = [this] {
         seekingPastUnplayable_ = true;
         playProcess_->startWithNextWithFailureBlock(nullptr);

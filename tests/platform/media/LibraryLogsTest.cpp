@@ -18,6 +18,7 @@ extern "C" {
 
 #include "platform/foundation/Log.h"
 #include "platform/media/LibraryLogs.h"
+#include "platform/media/MoviePlayerController.h"
 
 namespace {
 
@@ -90,6 +91,27 @@ TEST_F(LibraryLogsTest, TheDefaultLevelKeepsOnlyTheLibrariesErrors) {
     media::logMpvMessage("ao/pulse", "error", "Init failed\n");
     EXPECT_TRUE(lines.empty()) << lines.front().second;
     EXPECT_STREQ(media::mpvLogLevel(), "error");
+}
+
+// libmpv puts its own FFmpeg callback in place as a core is made and FFmpeg's default one (every line to stderr) as
+// it goes: after a player has come and gone, FFmpeg's lines still go through the app's log, at their level.
+TEST_F(LibraryLogsTest, FFmpegsLinesGoThroughTheAppsLogAfterAPlayerHasGone) {
+    ns::log::setThreshold(ns::log::Level::Warning);
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}});
+    {
+        auto player = std::make_shared<media::MoviePlayerController>("/nonexistent/movie.mp4");
+        player->prepareToPlay();
+    }
+    ASSERT_TRUE(media::MoviePlayerController::waitForShutdowns(20));
+    media::MoviePlayerController::setPlayerOptions({});
+    lines.clear();
+    testing::internal::CaptureStderr();
+    av_log(nullptr, AV_LOG_INFO, "Opening 'segment1.ts' for reading\n");
+    av_log(nullptr, AV_LOG_WARNING, "No accelerated colorspace conversion found\n");
+    av_log(nullptr, AV_LOG_ERROR, "segment %d failed\n", 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(logged(ns::log::Level::Error, "ffmpeg: segment 2 failed"));
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 // FFmpeg's library opens at its first call, and its first message already goes through the app's log: run in a

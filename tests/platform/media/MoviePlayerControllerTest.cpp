@@ -296,6 +296,29 @@ TEST_F(MoviePlayerTest, InitialPlaybackTimeStartsTheNextLoadThere) {
     EXPECT_NEAR(player->currentPlaybackTime(), 0.0, 0.05);
 }
 
+// A start at or past the movie's end (a resume point of a longer movie) plays it from its start; it is not an end.
+TEST_F(MoviePlayerTest, AStartPastTheEndPlaysFromTheStart) {
+    for (double start : {3.5, 90.0}) {
+        SCOPED_TRACE(start);
+        MoviePlayerController::setPlayerOptions(fastOptions({{"untimed", "no"}}));
+        auto player = std::make_shared<MoviePlayerController>(localFile("clip_320x180.mp4"));
+        Recorder rec(player.get());
+        player->setInitialPlaybackTime(start);
+        player->play();
+        double lowest = 1e9;
+        ASSERT_TRUE(waitFor([&] {
+            const double t = player->currentPlaybackTime();
+            lowest = std::isnan(t) ? lowest : std::min(lowest, t);
+            return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0;
+        }));
+        EXPECT_LT(lowest, 1.0);
+        EXPECT_EQ(rec.finishReason(), static_cast<int>(media::MovieFinishReason::PlaybackEnded));
+        EXPECT_NEAR(player->currentPlaybackTime(), 3.0, 0.2);
+        ns::RunLoop::main().runUntil([] { return false; }, 0.3);
+        EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 1);
+    }
+}
+
 // Stop finishes once with reason 0; the core's own end of the stopped load does not finish it again.
 TEST_F(MoviePlayerTest, StopFinishesOnce) {
     auto player = std::make_shared<MoviePlayerController>(service_.url("/media/clip_640x360.mp4"));
@@ -639,6 +662,30 @@ TEST_F(MoviePlayerTest, AnHlsSegmentThatStallsFailsAfterTheTimeout) {
     EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
     ASSERT_EQ(player->errorLog().events.size(), 1u);
     EXPECT_GT(player->currentPlaybackTime(), 0.5) << "it stands where it stalled";
+}
+
+// An HLS stream whose playlist, or whose first segment, never answers fails after the stall's time-out as well:
+// mpv alone would wait a minute for each request.
+TEST_F(MoviePlayerTest, AStreamThatNeverOpensFailsAfterTheStallTimeout) {
+    for (const char* silent : {"/media/hls/index.m3u8", "/media/hls/segment0.ts"}) {
+        SCOPED_TRACE(silent);
+        service_.clearFaults();
+        service_.setFault(silent, demo::Fault{.delay = kCap * 3});
+        service_.clearRequestLog();
+        auto player = std::make_shared<MoviePlayerController>(service_.url("/media/hls/index.m3u8"));
+        Recorder rec(player.get());
+        player->prepareToPlay(); // as the app loads: paused until the player is ready
+        ASSERT_TRUE(waitFor([&] { return service_.requestCount(silent) > 0; }));
+        auto finished = [&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; };
+        clock_.advance(MoviePlayerController::kStallTimeout - 1);
+        EXPECT_FALSE(ns::RunLoop::main().runUntil(finished, 0.5));
+        clock_.advance(1.5);
+        ASSERT_TRUE(waitFor(finished));
+        EXPECT_EQ(rec.finishReason(), static_cast<int>(media::MovieFinishReason::PlaybackError));
+        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+        EXPECT_EQ(rec.count(media::MoviePlayerLoadStateDidChangeNotification), 0);
+    }
+    service_.clearFaults();
 }
 
 TEST_F(MoviePlayerTest, NothingIsPostedAfterDestruction) {

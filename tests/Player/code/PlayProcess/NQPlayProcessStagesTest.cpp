@@ -480,13 +480,14 @@ TEST_F(PlayProcessAdTest, MergedFrontAdShiftsFilmTime) {
     supply.front({{service.url("/ads/one.mp4"), 1},
                   {service.url("/ads/brand.mp4"), 1, true},
                   {service.url("/ads/skip.mp4"), 5}});
-    play(1, "100011", "210011"); // a free video of 30 minutes
+    play(1, "100011", "210011"); // a free video of 20 minutes
     ASSERT_EQ(recorder->failures, std::vector<int>());
     ASSERT_EQ(supply.server.requests(), 1);
     EXPECT_EQ(recorder->frontAds, std::vector<bool>({true}));
     EXPECT_TRUE(process->hasPlayFlag(NQPlayProcess::kIsAdFrontPin));
     // The third ad was not merged: the chain keeps two, and their lengths go to the screen.
-    EXPECT_TRUE(ns::hasSuffix(recorder->readyUrl, "/media/clip_640x360.mp4?ads=2")) << recorder->readyUrl;
+    EXPECT_TRUE(ns::hasSuffix(recorder->readyUrl, std::string("/media/") + demo::PlayRoutes::kFilmMedia + "?ads=2"))
+        << recorder->readyUrl;
     EXPECT_NE(recorder->plainUrl, recorder->readyUrl);
     EXPECT_EQ(recorder->readyPin, 2);
     EXPECT_EQ(recorder->readyPinExceptBrand, 1);
@@ -499,7 +500,7 @@ TEST_F(PlayProcessAdTest, MergedFrontAdShiftsFilmTime) {
     EXPECT_EQ(client->vid, "210011");
     EXPECT_EQ(client->pid, "100011");
     EXPECT_EQ(client->mmsid, "m210011");
-    EXPECT_EQ(client->videoDuration, 1800);
+    EXPECT_EQ(client->videoDuration, demo::PlayRoutes::kFilmSeconds);
     EXPECT_EQ(client->py, "offline%3D0%26pay%3D0");
 
     // The facade made from the hand-over: the first 2 s of the merged stream are the ads, film time 0 after.
@@ -549,7 +550,7 @@ TEST_F(PlayProcessAdTest, MergeFallBacks) {
         renewWithAds();
         play(1, "100011", "210011");
         ASSERT_EQ(recorder->failures, std::vector<int>());
-        EXPECT_EQ(recorder->readyUrl, service.url("/media/clip_640x360.mp4"));
+        EXPECT_EQ(recorder->readyUrl, service.url(std::string("/media/") + demo::PlayRoutes::kFilmMedia));
         EXPECT_EQ(recorder->readyPin, 0);
         auto view = NQAdvertiseManager::sharedManager()->getAdViewWithType(1);
         EXPECT_TRUE(!view || !view->adData() || !view->adData()->nextAdData()); // no further ad is left to show

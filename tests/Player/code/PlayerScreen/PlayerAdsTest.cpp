@@ -88,8 +88,8 @@ protected:
         SettingManager::saveStringValueToUserDefaultsForKey(ns::Value(on ? "1" : "0"),
                                                             SettingManager::kAdvertisePinConfigedKey);
     }
-    // The free 30-minute video of the members' album, opened as a poster opens it; slow playback leaves time
-    // between the checks (the demo's media is 3 s long).
+    // The free 20-minute video of the members' album, opened as a poster opens it; slow playback leaves time
+    // between the checks.
     std::shared_ptr<Controller> play(const char* speed) {
         media::MoviePlayerController::setPlayerOptions(
             {{"vo", "null"}, {"ao", "null"}, {"aid", "no"}, {"speed", speed}});

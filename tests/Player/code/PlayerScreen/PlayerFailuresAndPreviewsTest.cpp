@@ -183,6 +183,58 @@ TEST_F(FailuresTest, AStreamItsHostRefusesStopsAtTheFirstEpisode) {
     service.clearFaults();
 }
 
+// A series whose detail says 30-minute episodes of a 3-second clip, where every start lies past the clip's end
+// (the intro's end, 90 s): each episode plays from its start to its end and the next one follows, each loaded
+// once; none is retried or skipped.
+TEST_F(FailuresTest, EpisodesShorterThanTheirDetailPlayFromTheStartIntoTheNext) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPlayHistoryCommand::clean();
+    const std::size_t before = ui::AlertView::visibleAlerts().size();
+    service.clearRequestLog();
+    auto player = openPlayer();
+    ASSERT_TRUE(player);
+    const std::string first = std::to_string(demo::PlayRoutes::kWrongLengthFirstVideo);
+    const std::string third = std::to_string(demo::PlayRoutes::kWrongLengthFirstVideo + 2);
+    player->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(1, demo::PlayRoutes::kWrongLengthAlbum,
+                                                                             first, 0, "时长不符", 7);
+    double lowest = 1e9;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto facade = player->moviePlayer();
+            const double t = facade ? facade->currentPlaybackTime() : NAN;
+            if (player->playProcess()->playingInfo()->vid() == first && std::isfinite(t))
+                lowest = std::min(lowest, t);
+            return player->playProcess()->playingInfo()->vid() == third;
+        },
+        3 * playertest::kIoCap));
+    EXPECT_LT(lowest, 1.0) << "the first episode played from its start";
+    EXPECT_LE(service.requestCount("/play/dispatch/ok"), 3u) << "each episode was loaded once";
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), before);
+}
+
+// Episodes whose streams never open (the media host answers with something that is no media) are skipped past
+// once: the next one failing alike stops the player there with the failure alert, instead of walking the series.
+TEST_F(FailuresTest, ARunOfFailedStartsStopsAtTheSecondEpisode) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPlayHistoryCommand::clean();
+    for (const char* clip : {"/media/clip_320x180.mp4", "/media/clip_640x360.mp4", "/media/clip_1280x720.mp4"}) {
+        service.setFault(clip, demo::Fault{.malformedJSON = true});
+    }
+    const std::size_t before = ui::AlertView::visibleAlerts().size();
+    auto player = openPlayer();
+    ASSERT_TRUE(player);
+    const std::string first = std::to_string(demo::PlayRoutes::kWrongLengthFirstVideo);
+    player->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(1, demo::PlayRoutes::kWrongLengthAlbum,
+                                                                             first, 0, "时长不符", 7);
+    ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }, 3 * playertest::kIoCap));
+    EXPECT_EQ(topAlertText(), "播放失败, 请稍后重试");
+    EXPECT_EQ(player->playProcess()->playingInfo()->vid(),
+              std::to_string(demo::PlayRoutes::kWrongLengthFirstVideo + 1));
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+    EXPECT_TRUE(waitForClose());
+    service.clearFaults();
+}
+
 TEST_F(FailuresTest, AStalledPictureShowsTheSpinnerFromItsSecondTick) {
     // At a hundredth of the speed the picture stays within its first whole second for the whole test.
     auto player = playingPlayer(1, 0, -1, "0.01");

@@ -908,12 +908,7 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
         reached = t - E > -(kEndReachedDistance + 1);
     else
         reached = std::labs(d - t) < kEndReachedDistance;
-    // Both back-ends report a stream cut short as an error, so an end without one is the stream's own end, however
-    // far from it the position last read (a start past a shorter stream's end reads none). A stream that never
-    // told a length (it could not be opened) has not played out, whatever its end says.
-    if (!error) {
-        reached = true;
-    }
+    // A stream that never told a length (it could not be opened) has not played out, whatever its end says.
     if (d <= 0)
         reached = false;
 

@@ -177,8 +177,8 @@ TEST_F(PlayerAdsTest, MergedFrontAdsCountDownAndTheFilmStartsAtZero) {
     // Film time 0 follows in the same stream: nothing sought, nothing rebuilt.
     ASSERT_TRUE(waitForTime(player, 0.0, 0.5));
     EXPECT_EQ(player->moviePlayer(), facade);
-    EXPECT_NEAR(facade->duration(), 1.0, 0.15); // the film alone
-    tap(player);                                // the film: no ad opens
+    EXPECT_NEAR(facade->duration(), demo::PlayRoutes::kFilmSeconds - 2.0, 0.15); // the film alone
+    tap(player);                                                                 // the film: no ad opens
     EXPECT_EQ(opener->opened.size(), 1u);
 }
 

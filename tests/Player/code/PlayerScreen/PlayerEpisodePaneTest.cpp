@@ -14,6 +14,7 @@
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/SeriesRoutes.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TestDriver.h"
@@ -127,6 +128,8 @@ TEST_F(EpisodePaneTest, ScrollingTheOpenListKeepsItOpenAsTapsDo) {
     ASSERT_TRUE(player);
     ASSERT_TRUE(waitFor([&] { return player->dsFSEpisode() && player->dsFSEpisode()->videoList(); }));
     ASSERT_TRUE(waitFor([&] { return player->playProcess()->movieDetail() != nullptr; }));
+    // Playing before the clock moves on: a stream still opening after 15 s of it has failed.
+    ASSERT_TRUE(waitFor([&] { return player->moviePlayer() && player->moviePlayer()->duration() > 0; }));
     ns::RunLoop::main().runUntilIdle();
     auto pane = player->viewFSEpiosde();
     pane->btnPlay()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);

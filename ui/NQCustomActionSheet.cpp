@@ -92,7 +92,7 @@ std::shared_ptr<ui::TableViewCell> NQCustomActionSheet::tableViewCellForRowAtInd
 }
 
 void NQCustomActionSheet::tableViewDidSelectRowAtIndexPath(ui::TableView* /*tableView*/, ns::IndexPath indexPath) {
-    auto self = weak_from_this().lock(); // the delegate may close and let go of us
+    const auto keep = weak_from_this().lock(); // the delegate may close and let go of us
     if (auto dg = delegate()) {
         dg->customActionSheetActionAtIndex(this, indexPath.row);
     }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/foundation/Object.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQOptionViewDelegate.h"
 
@@ -17,7 +18,7 @@ class ImageView;
 class Label;
 } // namespace ui
 
-class NQOptionView : public NQCustomPopView {
+class NQOptionView : public NQCustomPopView, public ns::Object {
 public:
     static constexpr double kWidth = 700;
     static constexpr double kHeight = 539;
@@ -52,6 +53,9 @@ public:
 
     // The base would stretch a pop-up over the window when the device turns; the panel keeps its size instead.
     void setViewTransform() override;
+
+protected:
+    void didMake() override;
 
 private:
     std::shared_ptr<ui::ImageView> backgroundImage_;

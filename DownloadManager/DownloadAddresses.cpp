@@ -10,17 +10,14 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQServerClock.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 #include "service/VideoModel.h"
 
 #include <regex>
 
 namespace download_addresses {
 
-namespace {
-
-constexpr int kStreamFileModule = 23;
-
-} // namespace
+namespace {} // namespace
 
 std::string storePathOfAddress(const std::string& address) {
     const std::string scheme = "http://";
@@ -68,7 +65,7 @@ void requestStreamFileList(const std::string& mmsid, std::function<void(const ns
         const std::string salt = ServiceConfiguration::shared()->salt("streamFile");
         const std::string key = isBlankString(tm) ? std::string() : md5(mmsid + "," + tm + "," + salt);
         NQDataModelEngine::refreshTaskWithUrlModule(
-            kStreamFileModule, {mmsid, "2", "no", key, tm}, false, "GET", ns::Value(),
+            URLModule::kStreamFile, {mmsid, "2", "no", key, tm}, false, "GET", ns::Value(),
             [body](const ns::Value& answer, const OptionalText&) { body(answer); }, failed, failed, expired,
             [failed](const std::optional<net::Error>&) { failed(); });
     });

@@ -9,6 +9,7 @@
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/GlobalInterface.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
@@ -28,8 +29,6 @@
 namespace {
 
 using Cmd = NQDownloadCommand;
-constexpr const char* kNotifyDownload = "notifyDownload";
-constexpr const char* kCheckStatus = "NQCheckDownloadStatusNotification";
 
 std::string vidOf(const Cmd& record) {
     return record.videoModel ? record.videoModel->id().value_or("") : "";
@@ -261,11 +260,11 @@ void NQDownloadManager::didMake() {
     on(ui::ApplicationDidEnterBackgroundNotification, [this](const ns::Notification&) { didEnterBackground(); });
     on(ui::ApplicationDidBecomeActiveNotification, [this](const ns::Notification&) { didBecomeActive(); });
     on(ui::ApplicationWillTerminateNotification, [this](const ns::Notification&) { willTerminate(); });
-    on(kNotifyDownload, [this](const ns::Notification& n) { startDownload(n); });
+    on(kNotifyDownloadNotification, [this](const ns::Notification& n) { startDownload(n); });
     on(NQDownloadUrlParseManager::kSuccessNotification,
        [this](const ns::Notification& n) { readyToDownloadWithVid(n.object.text()); });
     on(NQDownloadUrlParseManager::kNotifyNextTask, [this](const ns::Notification& n) { notifyNextTask(n); });
-    on(kCheckStatus, [this](const ns::Notification&) { checkDownloadStatus(); });
+    on(kCheckDownloadStatusNotification, [this](const ns::Notification&) { checkDownloadStatus(); });
     on(kNetworkReachabilityChangedNotification, [this](const ns::Notification&) { reachabilityChanged(); });
     on(kPauseAllNotification, [this](const ns::Notification&) { pauseAllDownloads(); });
     on(kResumeAllNotification, [this](const ns::Notification&) { resumeAllDownloads(); });
@@ -282,18 +281,18 @@ void NQDownloadManager::removeDownloadWithVid(const std::string& vid) {
     post(kRemovePrefix + vid, vid);
     removeDownloadWithDownloadInfo(Cmd::searchByVID(vid));
     GlobalInterface::updateDownloadBadgeValue();
-    post(kCheckStatus);
-    post(kNotifyDownload);
+    post(kCheckDownloadStatusNotification);
+    post(kNotifyDownloadNotification);
 }
 
 void NQDownloadManager::pauseDownloadWithVid(const std::string& vid) {
     if (isBlankString(vid)) {
         return;
     }
-    post(kPausePrefix + vid, vid);
+    post(kPauseDownloadNotificationPrefix + vid, vid);
     Cmd::updateByVidDownloadStatus(vid, Cmd::kStatusPaused);
-    post(kCheckStatus);
-    post(kNotifyDownload);
+    post(kCheckDownloadStatusNotification);
+    post(kNotifyDownloadNotification);
 }
 
 void NQDownloadManager::removeDownloadWithDownloadInfo(const Record& record) {
@@ -317,7 +316,7 @@ bool NQDownloadManager::checkDownloadCompleteOrNotWithInfo(const NQDownloadComma
     }
     Cmd::updateByVidDownloadStatus(vid, Cmd::kStatusFinished);
     GlobalInterface::notifyDownloadViewController(ns::Value(vid));
-    post(kNotifyDownload);
+    post(kNotifyDownloadNotification);
     return true;
 }
 
@@ -360,7 +359,7 @@ void NQDownloadManager::startDownload(const ns::Notification& notification) {
         waitingVideos_ = std::move(now);
     }
     GlobalInterface::updateDownloadBadgeValue();
-    post(kCheckStatus);
+    post(kCheckDownloadStatusNotification);
 }
 
 void NQDownloadManager::toWaiting(const NQDownloadCommand& record) {
@@ -386,7 +385,7 @@ void NQDownloadManager::startDownloadOperationWithDownloadCommand(const Record& 
     } else {
         readyToDownloadWithVid(vid);
     }
-    post(kCheckStatus);
+    post(kCheckDownloadStatusNotification);
 }
 
 void NQDownloadManager::readyToDownloadWithVid(const std::string& vid) {
@@ -410,8 +409,8 @@ void NQDownloadManager::notifyNextTask(const ns::Notification& notification) {
     pauseDownloadOperationWithVid(vid);
     forgetVideo(vid);
     GlobalInterface::updateDownloadBadgeValue();
-    post(kCheckStatus);
-    post(kNotifyDownload);
+    post(kCheckDownloadStatusNotification);
+    post(kNotifyDownloadNotification);
 }
 
 void NQDownloadManager::pauseDownloadOperationWithVid(const std::string& vid) {
@@ -434,7 +433,7 @@ void NQDownloadManager::observeVideo(const std::string& vid) {
     auto center = ns::NotificationCenter::shared();
     auto& tokens = videoObservations_[vid];
     tokens.clear();
-    for (const char* prefix : {kRemovePrefix, kPausePrefix}) {
+    for (const char* prefix : {kRemovePrefix, kPauseDownloadNotificationPrefix}) {
         // The row itself is changed by the class operation that posted the name.
         tokens.push_back(
             center->addObserver(prefix + vid, nullptr, ns::guard(this, [this, vid](const ns::Notification&) {
@@ -460,7 +459,7 @@ void NQDownloadManager::pauseAllDownloads() {
     for (const auto& record : downloadingVideos_) {
         forgetVideo(vidOf(*record));
     }
-    post(kCheckStatus);
+    post(kCheckDownloadStatusNotification);
 }
 
 void NQDownloadManager::resumeAllDownloads() {
@@ -471,7 +470,7 @@ void NQDownloadManager::resumeAllDownloads() {
     if (!downloadingVideos_.empty()) {
         resumeAllCurrentDownloads();
     } else {
-        post(kNotifyDownload);
+        post(kNotifyDownloadNotification);
     }
 }
 
@@ -487,7 +486,7 @@ void NQDownloadManager::resumeAllCurrentDownloads() {
             Cmd::updateByVidDownloadStatus(vidOf(*record), Cmd::kStatusWaiting);
         }
     }
-    post(kNotifyDownload);
+    post(kNotifyDownloadNotification);
 }
 
 void NQDownloadManager::removeAllDownloads() {
@@ -506,7 +505,7 @@ void NQDownloadManager::removeAllDownloads() {
         removeDownloadWithDownloadInfo(record);
     }
     GlobalInterface::updateDownloadBadgeValue();
-    post(kCheckStatus);
+    post(kCheckDownloadStatusNotification);
 }
 
 void NQDownloadManager::reachabilityChanged() {
@@ -537,7 +536,7 @@ void NQDownloadManager::endBackgroundTask() {
 }
 
 void NQDownloadManager::didBecomeActive() {
-    post(kCheckStatus);
+    post(kCheckDownloadStatusNotification);
 }
 
 void NQDownloadManager::willTerminate() {

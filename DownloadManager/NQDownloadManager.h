@@ -76,7 +76,6 @@ public:
     static constexpr const char* kResumeAllNotification = "kNQDownloadManagerResumeAllDownloadsNotification";
     static constexpr const char* kRemoveAllNotification = "kNQDownloadManagerRemoveAllDownloadsNotification";
     static constexpr const char* kRemovePrefix = "removeDownload";
-    static constexpr const char* kPausePrefix = "pauseDownload";
 
     NQDownloadManager();
     ~NQDownloadManager() override;

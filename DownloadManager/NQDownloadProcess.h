@@ -61,8 +61,6 @@ struct Notification;
 
 class NQDownloadProcess : public ns::Object, public std::enable_shared_from_this<NQDownloadProcess> {
 public:
-    static constexpr const char* kNotifyDownload = "notifyDownload";
-    static constexpr const char* kCheckDownloadStatusNotification = "NQCheckDownloadStatusNotification";
     static constexpr const char* kHasDownloadingItemsNotification = "NQHasDownloadingItemsNotification";
     static constexpr const char* kHasNoDownloadingItemsNotification = "NQHasNoDownloadingItemsNotification";
     static constexpr const char* kCellularNotice = "悦映视频：网络不是wifi环境，正在下载视频，可能会消耗较大的流量";

@@ -10,6 +10,7 @@
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
@@ -70,7 +71,7 @@ void NQDownloadProcess::didMake() {
     const auto owner = ns::weakSelf(this);
     center->addObserver(owner, kNetworkReachabilityChangedNotification, nullptr,
                         ns::guard(this, [this](const ns::Notification&) { reachabilityChanged(); }));
-    center->addObserver(owner, kNotifyDownload, nullptr,
+    center->addObserver(owner, kNotifyDownloadNotification, nullptr,
                         ns::guard(this, [this](const ns::Notification& n) { startDownload(n.object); }));
     center->addObserver(owner, kCheckDownloadStatusNotification, nullptr,
                         ns::guard(this, [this](const ns::Notification&) { checkDownloadStatus(); }));
@@ -275,10 +276,10 @@ void NQDownloadProcess::resumeDownload() {
     };
     const auto downloading = std::exchange(downloadingArray_, {});
     requeue(downloading);
-    ns::NotificationCenter::shared()->post(kNotifyDownload);
+    ns::NotificationCenter::shared()->post(kNotifyDownloadNotification);
     const auto waiting = std::exchange(waitingArray_, {});
     requeue(waiting);
-    ns::NotificationCenter::shared()->post(kNotifyDownload);
+    ns::NotificationCenter::shared()->post(kNotifyDownloadNotification);
 }
 
 // 7. Status broadcast
@@ -337,7 +338,7 @@ void NQDownloadProcess::downloadTerminate() {
 
 void NQDownloadProcess::restartDownload() {
     for (const auto& vid : Cmd::searchAllForAttributeColumnColumnValue("v_id", "download_status", "32")) {
-        ns::NotificationCenter::shared()->post(kNotifyDownload, nullptr, ns::Value(vid));
+        ns::NotificationCenter::shared()->post(kNotifyDownloadNotification, nullptr, ns::Value(vid));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
@@ -14,6 +15,7 @@
 #include "service/NQRequestURLManager.h"
 #include "service/NQServerClock.h"
 #include "service/NQUrlParser.h"
+#include "service/URLModule.h"
 #include "service/VideoFileModel.h"
 #include "service/VideoModel.h"
 #include "statistics/NQDataCenter.h"
@@ -21,7 +23,6 @@
 namespace {
 
 using Cmd = NQDownloadCommand;
-constexpr int kDispatchModule = 24;
 
 int& retries() {
     static int count = 0;
@@ -135,7 +136,7 @@ void NQDownloadUrlParser::prepareParseUrl() {
         }
         currentVideoCodeType_ = rate;
         lastDispatchUrl_ = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(
-            kDispatchModule, {address, "0", SettingManager::isUserLogin() ? "n3977" : ""});
+            URLModule::kDispatch, {address, "0", SettingManager::isUserLogin() ? "n3977" : ""});
         urlParser_->setDelegate(ns::weakSelf<NQUrlParserDelegate>(this));
         if (!urlParser_->parserUrl(lastDispatchUrl_)) {
             parserUrlFailed();
@@ -236,7 +237,7 @@ bool NQDownloadUrlParseManager::checkDownloadCompleteOrNotWithInfo(const NQDownl
         return false;
     }
     Cmd::updateByVidDownloadStatus(vid, Cmd::kStatusFinished);
-    ns::NotificationCenter::shared()->post("notifyDownload");
+    ns::NotificationCenter::shared()->post(kNotifyDownloadNotification);
     return true;
 }
 

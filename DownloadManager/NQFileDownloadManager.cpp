@@ -9,6 +9,7 @@
 #include "Utility/GlobalInterface.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
@@ -22,6 +23,7 @@
 #include "service/NQServerClock.h"
 #include "service/NQUrlParser.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 #include "service/VideoFileModel.h"
 #include "statistics/NQDataCenter.h"
 
@@ -125,7 +127,7 @@ void NQFileDownloadManager::observeRow() {
     auto center = ns::NotificationCenter::shared();
     center->addObserver(ns::weakSelf(this), kDeleteDownloadPrefix + vid(), nullptr,
                         ns::guard(this, [this](const ns::Notification&) { deleteConnection(); }));
-    center->addObserver(ns::weakSelf(this), kPauseDownloadPrefix + vid(), nullptr,
+    center->addObserver(ns::weakSelf(this), kPauseDownloadNotificationPrefix + vid(), nullptr,
                         ns::guard(this, [this](const ns::Notification& n) { pauseConnection(n); }));
 }
 
@@ -239,7 +241,7 @@ void NQFileDownloadManager::prepareParseUrl() {
         codeRate_ = rate;
         Cmd::updateByVidCodeRate(vid(), rate);
         lastDispatchUrl_ = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(
-            kDispatchModule, {address, "0", SettingManager::isUserLogin() ? "n3977" : ""});
+            URLModule::kDispatch, {address, "0", SettingManager::isUserLogin() ? "n3977" : ""});
         urlParser_->setDelegate(weak_from_this());
         if (!urlParser_->parserUrl(lastDispatchUrl_)) {
             if (!NetworkReachability::connectedToNetwork()) {
@@ -502,7 +504,7 @@ void NQFileDownloadManager::stopReceiveWithStatus(const std::string& /*reason*/)
 void NQFileDownloadManager::notifyNextTask() {
     GlobalInterface::notifyDownloadViewController(ns::Value(vid()));
     finishDownload();
-    ns::NotificationCenter::shared()->post(kNotifyDownload);
+    ns::NotificationCenter::shared()->post(kNotifyDownloadNotification);
 }
 
 void NQFileDownloadManager::finishDownload() {
@@ -593,7 +595,7 @@ void NQFileDownloadManager::pauseConnection(const ns::Notification& notification
 
 void NQFileDownloadManager::pauseDownloadWithVidShouldNotifyNextTask(const std::string& vid, bool notifyNext) {
     Cmd::updateByVidDownloadStatus(vid, Cmd::kStatusPaused);
-    ns::NotificationCenter::shared()->post(kPauseDownloadPrefix + vid, nullptr, ns::Value(notifyNext));
+    ns::NotificationCenter::shared()->post(kPauseDownloadNotificationPrefix + vid, nullptr, ns::Value(notifyNext));
     ns::NotificationCenter::shared()->post(kCheckDownloadStatusNotification);
 }
 

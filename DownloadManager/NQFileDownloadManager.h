@@ -47,8 +47,6 @@ class NQFileDownloadManager : public NQUrlParserDelegate,
                               public net::URLConnectionDelegate,
                               public std::enable_shared_from_this<NQFileDownloadManager> {
 public:
-    static constexpr int kStreamFileModule = 23;
-    static constexpr int kDispatchModule = 24;
     static constexpr double kProbeTimeoutSeconds = 120;
     static constexpr int kMaxTransferRetries = 2;
     static constexpr int kMaxFruitlessRounds = 3;
@@ -57,9 +55,6 @@ public:
     static constexpr int kErrorAction = 1002;
     static constexpr int kErrorType = 4003;
 
-    static constexpr const char* kNotifyDownload = "notifyDownload";
-    static constexpr const char* kCheckDownloadStatusNotification = "NQCheckDownloadStatusNotification";
-    static constexpr const char* kPauseDownloadPrefix = "pauseDownload";
     static constexpr const char* kDeleteDownloadPrefix = "deleteDownload";
     static constexpr const char* kFinishedPrefix = "downloadFinishedNotification";
 

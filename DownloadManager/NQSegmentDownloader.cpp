@@ -9,6 +9,7 @@
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/network/NetworkTransferQueue.h"
 
@@ -234,27 +235,23 @@ void NQSegmentDownloader::report(std::int64_t count, int status) {
     if (status == NQSegmentDownloaderDelegate::kStatusWritten) {
         latestReported_ = count;
     }
-    auto self = std::static_pointer_cast<NQSegmentDownloader>(shared_from_this());
-    ns::dispatchAsyncMain([weak = std::weak_ptr<NQSegmentDownloader>(self), live = live_, count, status] {
-        auto segment = weak.lock();
-        if (!segment || !live->load()) {
+    ns::dispatchAsyncMain(ns::guard(this, [this, live = live_, count, status] {
+        if (!live->load()) {
             return;
         }
-        if (auto delegate = segment->delegate_.lock()) {
-            delegate->segmentDownloaderDownloadedSizeWithStatus(segment.get(), count, status);
+        if (auto delegate = delegate_.lock()) {
+            delegate->segmentDownloaderDownloadedSizeWithStatus(this, count, status);
         }
-    });
+    }));
 }
 
 void NQSegmentDownloader::reportContentLength(std::int64_t length) {
-    auto self = std::static_pointer_cast<NQSegmentDownloader>(shared_from_this());
-    ns::dispatchAsyncMain([weak = std::weak_ptr<NQSegmentDownloader>(self), live = live_, length] {
-        auto segment = weak.lock();
-        if (!segment || !live->load()) {
+    ns::dispatchAsyncMain(ns::guard(this, [this, live = live_, length] {
+        if (!live->load()) {
             return;
         }
-        if (auto delegate = segment->delegate_.lock()) {
-            delegate->segmentDownloaderContentLength(segment.get(), length);
+        if (auto delegate = delegate_.lock()) {
+            delegate->segmentDownloaderContentLength(this, length);
         }
-    });
+    }));
 }

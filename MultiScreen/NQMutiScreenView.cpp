@@ -201,8 +201,8 @@ void NQMutiScreenView::loadDeviceList() {
         closeButton->setImageForState(ui::Image::imageNamed("multiScrren_deviceList_clostBtn_sel"),
                                       ui::ControlStateHighlighted);
         closeButton->setShowsTouchWhenHighlighted(true);
-        closeButton->addTarget(ns::weakSelf(this), ns::guard(this, [this](ui::Control*, const ui::Event*) { close(); }),
-                               ui::ControlEventTouchUpInside);
+        closeButton->addTarget(
+            ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { close(); }, ui::ControlEventTouchUpInside);
         deviceListView_->addSubview(closeButton);
         deviceListTable_ = std::make_shared<ui::TableView>(ui::Rect(0, 36, 320, 216 - 36), ui::TableViewStyle::Plain);
         deviceListTable_->setBackgroundColor(ui::Color::rgb255(24, 24, 24));

@@ -492,9 +492,9 @@ std::shared_ptr<ui::View> NQPushToTvProcess::viewForNoDeviceAlertContent() {
     button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
     button->titleLabel()->setFont(ui::Font::fontWithName("Heiti SC", 14));
     button->setBorderColorWithRedWithColorGreenWithColorBlue(255, 255, 255);
-    button->addTarget(ns::weakSelf(this),
-                      ns::guard(this, [this](ui::Control*, const ui::Event*) { btnSwitchUserClicked(); }),
-                      ui::ControlEventTouchUpInside);
+    button->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { btnSwitchUserClicked(); },
+        ui::ControlEventTouchUpInside);
     content->addSubview(button);
     return content;
 }

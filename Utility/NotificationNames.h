@@ -28,6 +28,14 @@ inline constexpr const char* kLogoutNotification = "kLogoutNotification";
 inline constexpr const char* kRefreshCloudRecordNotification = "NQRefreshCloudRecordNotification";
 // A favourite or follow was added or removed (the detail page, the player); lists of them read the table again.
 inline constexpr const char* kFavNotifyChanged = "favNotifyChanged";
+// Downloads: start the next waiting row (object: a video id to start that one, or none).
+inline constexpr const char* kNotifyDownloadNotification = "notifyDownload";
+// Downloads: tell whether anything is downloading (the download process answers with its own two names).
+inline constexpr const char* kCheckDownloadStatusNotification = "NQCheckDownloadStatusNotification";
+// Downloads: pause one video's task; the name is this prefix followed by the vid.
+inline constexpr const char* kPauseDownloadNotificationPrefix = "pauseDownload";
+// The settings' push switch was turned on (the my page); the app delegate registers for pushes.
+inline constexpr const char* kOpenPushNotification = "OpenPush";
 // One download finished or was resumed while the download tab is shown (downloads, play process); object: the
 // vid. The download centre refreshes that video's tiles.
 inline constexpr const char* kDownloadSingleFinishNotification = "downloadSingleFinishForDownloadViewController";

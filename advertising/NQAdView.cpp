@@ -413,7 +413,7 @@ void NQAdView::onAdShowFinishedWithMonitorFlag(bool reachEnd, bool report) {
     }
     clickCount_ = 0;
     ended_ = true;
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     if (auto d = adDelegate()) {
         d->adViewDidFinishedAdTypeIsReachEnd(this, adType(), reachEnd);
     }
@@ -823,7 +823,7 @@ void NQAdView::addCloseButton(std::shared_ptr<ui::Button>& button, const ui::Rec
     button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame(frame);
     button->setBackgroundImageForState(ui::Image::imageNamed(image), ui::ControlStateNormal);
-    button->addTarget(ns::weakSelf(this), ns::guard(this, [this](ui::Control*, const ui::Event*) { onCloseByHand(); }),
-                      ui::ControlEventTouchUpInside);
+    button->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { onCloseByHand(); }, ui::ControlEventTouchUpInside);
     addSubview(button);
 }

@@ -220,7 +220,7 @@ void NQMovieAdvertiseData::parseAllData() {
     for (NQMovieAdvertiseData* record = this; record; record = record->nextAdData_.get()) {
         chain.push_back(record);
     }
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     for (NQMovieAdvertiseData* record : chain) {
         record->parseAdData(record->adItem_);
     }

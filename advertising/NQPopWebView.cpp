@@ -64,9 +64,9 @@ void NQPopWebView::build() {
     btnClose_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     btnClose_->setFrame(ui::Rect(w - 51, 0, 51, 28));
     btnClose_->setBackgroundImageForState(ui::Image::imageNamed("mp_popweb_close.png"), ui::ControlStateNormal);
-    btnClose_->addTarget(ns::weakSelf(this),
-                         ns::guard(this, [this](ui::Control*, const ui::Event*) { btnCloseClicked(); }),
-                         ui::ControlEventTouchUpInside);
+    btnClose_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { btnCloseClicked(); },
+        ui::ControlEventTouchUpInside);
     content->addSubview(btnClose_);
 
     // Last: the load's start shows the indicator at once. Other schemes would hand the ad's target to whatever

@@ -3,6 +3,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ViewController.h"
@@ -82,7 +83,8 @@ public:
         button->setTitleForState("点我", ControlStateNormal);
         button->setTitleColorForState(Color::lightGrayColor(), ControlStateHighlighted);
         button->addTarget(
-            this, [this](Control*, const Event*) { status_->setText("已点击 " + std::to_string(++taps_) + " 次"); },
+            ns::weakSelf(this),
+            [this](Control*, const Event*) { status_->setText("已点击 " + std::to_string(++taps_) + " 次"); },
             ControlEventTouchUpInside);
         view()->addSubview(button);
 
@@ -90,7 +92,7 @@ public:
         matrixButton->setBackgroundColor(Color::rgb255(57, 57, 57));
         matrixButton->setTitleForState("海报矩阵", ControlStateNormal);
         matrixButton->addTarget(
-            this, [this](Control*, const Event*) { showMatrix(); }, ControlEventTouchUpInside);
+            ns::weakSelf(this), [this](Control*, const Event*) { showMatrix(); }, ControlEventTouchUpInside);
         view()->addSubview(matrixButton);
     }
 

@@ -41,8 +41,11 @@ struct URLModule {
         kConfiguration = 58,     // the app configuration: its answer sets the test switch, so never to the test host
         kDeviceReport = 59,      // the push device report
         kAudit = 60,             // the audit switch
+        kAbout = 61,             // the about page's bulletin
         kAlertMessage = 62,      // the server's alert texts
+        kFeedback = 63,          // a feedback message (a form)
         kUpgrade = 64,           // the upgrade check
+        kVideoError = 65,        // a play error's statistics record (a form)
         kThirdPartyLogin = 66,   // this device logged in through an external account
         kLogin = 67,             // the password login (a signed form)
         kRegister = 68,          // a new user (a form)

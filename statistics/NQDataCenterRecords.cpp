@@ -1,5 +1,6 @@
 // The statistics records: one builder per event, each key in the order the collector's tables give it.
 
+#include "service/URLModule.h"
 #include "statistics/NQDataCenter.h"
 #include "statistics/NQDataCenterInternal.h"
 
@@ -26,8 +27,6 @@ namespace {
 
 using RawData = NQDataCenter::RawData;
 using Keys = std::vector<std::string>;
-
-constexpr int kVideoErrorModule = 65;
 
 std::string format(const char* pattern, double value) {
     char buffer[64];
@@ -516,9 +515,10 @@ void NQDataCenter::addErrorDataTitleVideoTypeOriginalUrlDdUrlActionError_type(
         {"device_model", ns::Value(escaped(device ? device->model() : ""))},
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kVideoErrorModule, {}, "POST", form, [](const ns::Value&) {}, [](const std::optional<net::Error>&) {});
-    writeToErrorLogFile("url:" + NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(kVideoErrorModule, {}) +
-                        " params:" + ns::JSONSerialization::write(form).value_or("{}"));
+        URLModule::kVideoError, {}, "POST", form, [](const ns::Value&) {}, [](const std::optional<net::Error>&) {});
+    writeToErrorLogFile(
+        "url:" + NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kVideoError, {}) +
+        " params:" + ns::JSONSerialization::write(form).value_or("{}"));
 }
 
 std::string NQDataCenter::getActionCodeByActionCategory(int category) {

@@ -195,7 +195,7 @@ void FlickTabView::buttonClicked(ui::Control* button) {
 }
 
 void FlickTabView::tellDelegate(int index) {
-    auto self = weak_from_this().lock(); // the delegate may let go of this view
+    const auto keep = weak_from_this().lock(); // the delegate may let go of this view
     if (auto dg = delegate()) {
         dg->scrollTabViewDidSelectedTabAtIndex(this, index);
     }

@@ -23,6 +23,7 @@ NQCollectionView::NQCollectionView(const ui::Rect& frame) : NQTableView(frame) {
 }
 
 void NQCollectionView::didMake() {
+    NQTableView::didMake();
     nq_table::serveTable(*this, this);
 }
 

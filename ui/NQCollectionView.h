@@ -19,10 +19,7 @@
 #include "ui/NQCollectionViewDelegate.h"
 #include "ui/NQTableView.h"
 
-class NQCollectionView : public NQTableView,
-                         public ns::Object,
-                         public ui::TableViewDataSource,
-                         public ui::TableViewDelegate {
+class NQCollectionView : public NQTableView, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr int kItemTagBase = 1000;
     static constexpr const char* kRowIdentifier = "collectionRowTableCell";

@@ -160,7 +160,7 @@ bool NQColumnView::touchesShouldBegin(const ui::TouchSet& touches, const ui::Eve
 }
 
 void NQColumnView::touchesBegan(const ui::TouchSet& touches, const ui::Event* event) {
-    const auto keepAlive = weak_from_this().lock(); // the delegate may let the view go while it is told
+    const auto keep = weak_from_this().lock(); // the delegate may let the view go while it is told
     const auto touch = touches.anyObject();
     const auto touched = touch ? touch->view() : nullptr;
     touchesShouldBegin(touches, event, touched.get());

@@ -139,7 +139,7 @@ void NQCustomActionSheet::tableViewDidSelectRowAtIndexPath(ui::TableView* /*tabl
 }
 
 void NQCustomActionSheet::reportAction(int index) {
-    auto self = weak_from_this().lock(); // the delegate may close and let go of us
+    const auto keep = weak_from_this().lock(); // the delegate may close and let go of us
     if (auto dg = delegate()) {
         dg->customActionSheetActionAtIndex(this, index);
     }

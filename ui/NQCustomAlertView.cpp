@@ -122,7 +122,7 @@ std::shared_ptr<ui::TableViewCell> NQCustomAlertView::matrixViewSectionTableView
 }
 
 void NQCustomAlertView::matrixViewDidSelectCellAtIndexPath(NQMatrixView* /*matrixView*/, ns::IndexPath indexPath) {
-    auto self = weak_from_this().lock(); // the delegate may close and let go of us
+    const auto keep = weak_from_this().lock(); // the delegate may close and let go of us
     if (auto dg = delegate()) {
         dg->customAlertViewActionAtIndex(this, indexPath.row);
     }

@@ -24,7 +24,7 @@ void NQDoubleTapView::schedule(const char* action, void (NQDoubleTapView::*repor
 }
 
 void NQDoubleTapView::touchesEnded(const ui::TouchSet& touches, const ui::Event* /*event*/) {
-    const auto keepAlive = weak_from_this().lock(); // the delegate may let the view go while it is told
+    const auto keep = weak_from_this().lock(); // the delegate may let the view go while it is told
     if (auto d = delegateTapView())
         d->clickTap(this);
     const auto touch = touches.anyObject();

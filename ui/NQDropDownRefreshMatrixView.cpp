@@ -62,7 +62,7 @@ void NQDropDownRefreshMatrixView::dealLoadNexPage(ui::ScrollView* scrollView) {
     if (!dg || !dg->isNeedRefresh() || isGettingNextPage_) {
         return;
     }
-    auto self = weak_from_this().lock(); // the delegate may let go of this view
+    const auto keep = weak_from_this().lock(); // the delegate may let go of this view
     dg->DropDownRefreshViewLoadData();
     isGettingNextPage_ = true;
 }

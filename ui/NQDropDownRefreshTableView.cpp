@@ -46,7 +46,7 @@ void NQDropDownRefreshTableView::dealLoadNexPage(ui::ScrollView* scrollView) {
     if (!dg || !dg->isNeedRefresh() || isGettingNextPage_) {
         return;
     }
-    auto self = weak_from_this().lock(); // the delegate may let go of this view
+    const auto keep = weak_from_this().lock(); // the delegate may let go of this view
     isGettingNextPage_ = true;
     dg->DropDownRefreshViewLoadData();
 }

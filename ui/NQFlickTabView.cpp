@@ -97,7 +97,7 @@ void NQFlickTabView::senderCmdDataArg(ui::View* /*sender*/, int cmd, const ns::V
     if (!model) {
         return;
     }
-    auto self = weak_from_this().lock(); // the delegate may let go of this view
+    const auto keep = weak_from_this().lock(); // the delegate may let go of this view
     scrollToIndex(arg.intValue(), true);
     if (auto dg = delegate_.lock()) {
         dg->senderCmdDataArg(this, cmd, model->data(), arg);

@@ -170,7 +170,7 @@ void NQMatrixView::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ns
         return;
     }
     // The delegate may let go of this view, or reload it and pool the strip.
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     auto keepStrip = strip->shared_from_this();
     const int section = strip->horizontalRowNumber();
     const int row = indexPath.row;

@@ -27,6 +27,7 @@ NQMatrixViewEx::NQMatrixViewEx(const ui::Rect& frame) : NQTableView(frame) {
 }
 
 void NQMatrixViewEx::didMake() {
+    NQTableView::didMake();
     nq_table::serveTable(*this, this);
 }
 
@@ -227,7 +228,7 @@ void NQMatrixViewEx::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, 
     if (!strip) {
         return;
     }
-    auto self = weak_from_this().lock(); // the delegate may let go of this view
+    const auto keep = weak_from_this().lock(); // the delegate may let go of this view
     const int section = strip->horizontalRowNumber();
     const int row = indexPath.row;
     nq_matrix::moveSelection(*this, section, row, selectedColumnNumber_, selectedRowNumber_);
@@ -240,7 +241,7 @@ void NQMatrixViewEx::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, 
 // --- Scrolling of any table ---
 
 void NQMatrixViewEx::scrollViewDidScroll(ui::ScrollView* scrollView) {
-    auto self = weak_from_this().lock(); // the delegates may let go of this view
+    const auto keep = weak_from_this().lock(); // the delegates may let go of this view
     nq_matrix::reportScroll(*this, scrollView);
     slipToCurrentSelectIndexPathWithAnimated(false);
 }

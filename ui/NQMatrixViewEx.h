@@ -27,7 +27,6 @@
 #include "ui/NQTableView.h"
 
 class NQMatrixViewEx : public NQTableView,
-                       public ns::Object,
                        public ui::TableViewDataSource,
                        public ui::TableViewDelegate,
                        public NQMatrixViewBase<NQMatrixViewEx, NQMatrixViewExDataSource, NQMatrixViewExDelegate> {

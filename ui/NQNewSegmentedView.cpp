@@ -1,6 +1,7 @@
 #include "ui/NQNewSegmentedView.h"
 
 #include "Utility/ViewAdditions/SubView.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Control.h"
 #include "ui/NQButtonWithBadge.h"
 #include "ui/NQNewSegmentedViewDataSource.h"
@@ -41,9 +42,8 @@ void NQNewSegmentedView::reloadData() {
     const double h = contentView_->frame().size.height;
     for (int i = 0; i < count; ++i) {
         auto button = std::make_shared<NQButtonWithBadge>(ui::Rect(i * w, 0, w, h));
-        // The view owns its buttons, so a raw capture of this cannot outlive it.
         button->addTarget(
-            this,
+            ns::weakSelf(this),
             [this](ui::Control* sender, const ui::Event*) { buttonClicked(static_cast<NQButtonWithBadge*>(sender)); },
             ui::ControlEventTouchUpInside);
         button->setDicNormalImg(source->newSegmentedViewImageNormalAtIndex(this, i));
@@ -88,7 +88,7 @@ void NQNewSegmentedView::buttonClicked(NQButtonWithBadge* button) {
         }
     }
     button->markSelected();
-    const auto keepAlive = weak_from_this().lock(); // the delegate may let the row go while it is told
+    const auto keep = weak_from_this().lock(); // the delegate may let the row go while it is told
     if (auto d = delegate()) {
         d->newSegmentedViewDidSelectedTabAtIndex(this, index);
     }

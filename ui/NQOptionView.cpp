@@ -43,9 +43,6 @@ NQOptionView::NQOptionView() : NQCustomPopView(ui::Rect(0, 0, kWidth, kHeight)) 
     closeButton_->setBackgroundImageForState(closeImage, ui::ControlStateSelected);
     closeButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
     closeButton_->titleLabel()->setFont(ui::Font::systemFont(27));
-    // The button lives no longer than the panel unless a caller keeps it; the target is removed on destruction.
-    closeButton_->addTarget(
-        this, [this](ui::Control*, const ui::Event*) { closeOptionView(); }, ui::ControlEventTouchUpInside);
     addSubview(closeButton_);
 
     separetorlineView_ = std::make_shared<ui::ImageView>(ui::Rect(10, 50, 680, 3));
@@ -55,6 +52,12 @@ NQOptionView::NQOptionView() : NQCustomPopView(ui::Rect(0, 0, kWidth, kHeight)) 
     content_ = std::make_shared<ui::View>(ui::Rect(20, 63, 660, 466));
     content_->setBackgroundColor(ui::Color::clearColor());
     addSubview(content_);
+}
+
+void NQOptionView::didMake() {
+    closeButton_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { closeOptionView(); },
+        ui::ControlEventTouchUpInside);
 }
 
 NQOptionView::~NQOptionView() {
@@ -87,7 +90,7 @@ void NQOptionView::showOptionView() {
 }
 
 void NQOptionView::closeOptionView() {
-    const auto keepAlive = shared_from_this();
+    const auto keep = weak_from_this().lock();
     const auto super = superview();
     const auto back = rootControllerView(keyWindow());
     ui::View::animate(kFadeDuration, 0, ui::ViewAnimationOptionCurveEaseIn, [this, super, back] {

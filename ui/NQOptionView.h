@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Escape.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQOptionViewDelegate.h"
@@ -18,7 +19,7 @@ class ImageView;
 class Label;
 } // namespace ui
 
-class NQOptionView : public NQCustomPopView, public ui::Escapable {
+class NQOptionView : public NQCustomPopView, public ui::Escapable, public ns::Object {
 public:
     static constexpr double kWidth = 700;
     static constexpr double kHeight = 539;
@@ -57,6 +58,9 @@ public:
 
     // The base would stretch a pop-up over the window when the device turns; the panel keeps its size instead.
     void setViewTransform() override;
+
+protected:
+    void didMake() override;
 
 private:
     std::shared_ptr<ui::ImageView> backgroundImage_;

@@ -1,6 +1,7 @@
 #include "ui/NQSegmentedView.h"
 
 #include "Utility/ViewAdditions/SubView.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -40,9 +41,8 @@ void NQSegmentedView::insertSegmentWithTitleAtIndex(const std::string& title, in
             }
             button->titleLabel()->setFont(ui::Font::systemFont(size.value_or(18)));
         }
-        // The buttons live inside this view, so the raw capture cannot outlive it.
         button->addTarget(
-            this,
+            ns::weakSelf(this),
             [this](ui::Control* sender, const ui::Event*) { selectedSegmentChanged(static_cast<ui::Button*>(sender)); },
             ui::ControlEventTouchDown);
         segments_.insert(segments_.begin() + index, button);
@@ -166,7 +166,7 @@ void NQSegmentedView::selectedSegmentChanged(ui::Button* button) {
         break;
     }
     selectedSegment_ = index;
-    const auto keepAlive = weak_from_this().lock(); // the delegate may let the control go while it is told
+    const auto keep = weak_from_this().lock(); // the delegate may let the control go while it is told
     auto d = delegate();
     if (d) {
         d->segmentValueChange(index);
@@ -179,7 +179,7 @@ void NQSegmentedView::setSelectedSegmentIndex(int index) {
     if (index < 0 || index >= count()) {
         return;
     }
-    const auto keepAlive = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     selectedSegment_ = index;
     selectedSegmentChanged(segments_[index].get());
     lastSelectedSegment_ = index;

@@ -176,7 +176,7 @@ void NQTabScrollView::slideToTabAtIndex(int index) {
     if (index == currentSelectedTab_ || index < 0 || index >= tabNumber_) {
         return;
     }
-    auto self = weak_from_this().lock(); // the delegate may let go of this view
+    const auto keep = weak_from_this().lock(); // the delegate may let go of this view
     currentSelectedTab_ = index;
     const double T = tabHeight_;
     const double w = tabWidth_;
@@ -250,7 +250,7 @@ void NQTabScrollView::scrollViewDidScroll(ui::ScrollView* scrollView) {
     if (index == currentSelectedTab_ || index < 0 || index >= tabNumber_) {
         return;
     }
-    auto self = weak_from_this().lock(); // the delegate may let go of this view
+    const auto keep = weak_from_this().lock(); // the delegate may let go of this view
     currentSelectedTab_ = index;
     reloadData();
     if (auto dg = tabSrollViewDelegate()) {

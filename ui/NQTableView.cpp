@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "Utility/AlertTexts.h"
 #include "Utility/SettingManager.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
@@ -55,11 +57,23 @@ void NQTableView::setFlagBackToTop(bool flag) {
     btnBackToTop_->setBackgroundImageForState(ui::Image::imageNamed("md_to_top.png"), ui::ControlStateNormal);
     btnBackToTop_->setBackgroundImageForState(ui::Image::imageNamed("md_to_top_click.png"),
                                               ui::ControlStateHighlighted);
-    // The button is our subview, so `this` outlives its actions.
-    btnBackToTop_->addTarget(
-        this, [this](ui::Control*, const ui::Event*) { btnBackToTopAction(); }, ui::ControlEventTouchDown);
     btnBackToTop_->setHidden(true);
     addSubview(btnBackToTop_);
+    if (!weak_from_this().expired()) { // one made in a constructor is wired in didMake()
+        wireBackToTop();
+    }
+}
+
+void NQTableView::didMake() {
+    if (btnBackToTop_) {
+        wireBackToTop();
+    }
+}
+
+void NQTableView::wireBackToTop() {
+    btnBackToTop_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { btnBackToTopAction(); },
+        ui::ControlEventTouchDown);
 }
 
 void NQTableView::btnBackToTopAction() {
@@ -209,7 +223,7 @@ void NQTableView::buildRequestFailView() {
     auto label = std::make_shared<ui::Label>(ui::Rect(55, 0, 160, 50));
     label->setBackgroundColor(ui::Color::clearColor());
     label->setFont(ui::Font::systemFont(20));
-    label->setText("获取数据失败，请");
+    label->setText(AlertTexts::kLoadFailedText);
     label->setTextAlignment(ui::TextAlignment::Left);
     label->setTextColor(grey(166));
     viewRequestFail_->addSubview(label);
@@ -217,11 +231,11 @@ void NQTableView::buildRequestFailView() {
     if (!reloadBtn_) {
         // The red last words of the sentence.
         reloadBtn_ = std::make_shared<ui::Button>(ui::Rect(213, 0, 100, 50));
-        reloadBtn_->setTitleForState("重新加载", ui::ControlStateNormal);
+        reloadBtn_->setTitleForState(AlertTexts::kReloadText, ui::ControlStateNormal);
         reloadBtn_->setTitleColorForState(ui::Color::rgb255(230, 0, 18), ui::ControlStateNormal);
         reloadBtn_->titleLabel()->setFont(ui::Font::systemFont(24));
         reloadBtn_->addTarget(
-            this, [this](ui::Control*, const ui::Event*) { reloadData(); }, ui::ControlEventTouchDown);
+            ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { reloadData(); }, ui::ControlEventTouchDown);
     }
     viewRequestFail_->addSubview(reloadBtn_);
 }

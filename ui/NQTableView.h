@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 
 namespace ui {
@@ -21,7 +22,7 @@ class Button;
 class Label;
 } // namespace ui
 
-class NQTableView : public ui::TableView {
+class NQTableView : public ui::TableView, public ns::Object {
 public:
     static constexpr int kHistoryHintTag = 1106;
     static constexpr const char* kDefaultNoDataTip = "暂无相关数据";
@@ -72,7 +73,11 @@ public:
     // Also shows the no-data view while its flag is on and the table is empty, and hides it otherwise.
     void reloadData() override;
 
+protected:
+    void didMake() override;
+
 private:
+    void wireBackToTop();
     void buildNoDataView();
     void buildRequestFailView();
     ui::Point tipCentre() const;

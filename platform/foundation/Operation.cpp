@@ -36,7 +36,7 @@ void Operation::start() {
         }
         state_ = State::Executing;
     }
-    auto self = weak_from_this().lock(); // finish() may drop the queue's reference
+    const auto keep = weak_from_this().lock(); // finish() may drop the queue's reference
     try {
         main();
     } catch (const std::exception& e) {
@@ -61,7 +61,7 @@ void Operation::finish() {
         completion = std::move(completion_);
         queueFinished = std::move(queueFinished_);
     }
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (completion) {
         completion();
     }

@@ -45,7 +45,7 @@ void Timer::invalidate() {
     if (!valid_) {
         return;
     }
-    auto self = weak_from_this().lock(); // the loop's reference may be the last one
+    const auto keep = weak_from_this().lock(); // the loop's reference may be the last one
     valid_ = false;
     if (id_ != 0) {
         RunLoop::main().cancelPerform(std::exchange(id_, 0));
@@ -78,7 +78,7 @@ void Timer::fire() {
     if (!valid_ || !fn_) {
         return;
     }
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     Callback fn = fn_; // a copy: the callback may invalidate and so clear fn_
     fn(*this);
     if (!repeats_) {

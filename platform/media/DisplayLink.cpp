@@ -73,7 +73,7 @@ void DisplayLink::fire() {
         return;
     }
     timestamp_ = ns::clock().monotonic();
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     if (fn_) {
         fn_(*this);
     }

@@ -222,7 +222,7 @@ void MoviePlayerController::setRepeatMode(MovieRepeatMode mode) {
 }
 
 void MoviePlayerController::load(bool paused, bool fromTheStart) {
-    auto self = weak_from_this().lock(); // notifications below may drop the caller's reference
+    const auto keep = weak_from_this().lock(); // notifications below may drop the caller's reference
     if (!ensureCore()) {
         loadActive_ = true;
         finishPosted_ = false;
@@ -268,7 +268,7 @@ void MoviePlayerController::prepareToPlay() {
 }
 
 void MoviePlayerController::play() {
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     wantsPlaying_ = true;
     if (!loadActive_) {
         load(false);
@@ -285,7 +285,7 @@ void MoviePlayerController::play() {
 }
 
 void MoviePlayerController::pause() {
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     wantsPlaying_ = false;
     if (!loadActive_) {
         return;
@@ -298,7 +298,7 @@ void MoviePlayerController::pause() {
 }
 
 void MoviePlayerController::stop() {
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     wantsPlaying_ = false;
     if (!loadActive_) {
         return;
@@ -326,7 +326,7 @@ void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
     if (!fileLoaded_ || !loadIsCurrent() || std::isnan(seconds)) {
         return; // a seek while loading is lost, as on the platform; initialPlaybackTime covers it
     }
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     double from = std::isnan(position_) ? 0 : position_;
     // The restart that ends this seek is the first one after mpv ran the command (an earlier one may still
     // be on its way from the load).
@@ -412,7 +412,7 @@ void MoviePlayerController::finish(MovieFinishReason reason, int error, std::str
 }
 
 void MoviePlayerController::handleEvents(const std::vector<MpvEvent>& events) {
-    auto self = weak_from_this().lock(); // an observer may drop the last other reference
+    const auto keep = weak_from_this().lock(); // an observer may drop the last other reference
     for (const auto& e : events) {
         switch (e.kind) {
         case MpvEvent::Kind::StartFile:

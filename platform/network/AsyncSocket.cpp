@@ -139,7 +139,7 @@ void AsyncSocket::onConnected(std::uint64_t generation, std::optional<Error> err
         return;
     }
     state_ = State::Connected;
-    auto self = weak_from_this().lock(); // keeps us alive through delegate calls
+    const auto keep = weak_from_this().lock(); // keeps us alive through delegate calls
     if (auto d = delegate_.lock())
         d->onSocketDidConnectToHostPort(*this, host_, port_);
     if (generation != generation_)
@@ -213,7 +213,7 @@ void AsyncSocket::onWritten(std::uint64_t generation, std::optional<Error> error
     }
     long tag = writes_.front().tag;
     writes_.pop_front();
-    auto self = weak_from_this().lock(); // keeps us alive through delegate calls
+    const auto keep = weak_from_this().lock(); // keeps us alive through delegate calls
     if (auto d = delegate_.lock())
         d->onSocketDidWriteDataWithTag(*this, tag);
     if (generation != generation_)
@@ -237,7 +237,7 @@ void AsyncSocket::onData(std::uint64_t generation, std::string data, std::option
 }
 
 void AsyncSocket::pumpReads() {
-    auto self = weak_from_this().lock(); // keeps us alive through delegate calls
+    const auto keep = weak_from_this().lock(); // keeps us alive through delegate calls
     while (state_ == State::Connected && !reads_.empty()) {
         Pending& head = reads_.front();
         bool ready = head.length == 0 ? !buffer_.empty() : buffer_.size() >= head.length;
@@ -291,7 +291,7 @@ void AsyncSocket::closeIo() {
 void AsyncSocket::closeWithError(const Error& error) {
     if (state_ == State::Disconnected)
         return;
-    auto self = weak_from_this().lock(); // keeps us alive through delegate calls
+    const auto keep = weak_from_this().lock(); // keeps us alive through delegate calls
     ++generation_;
     if (auto d = delegate_.lock())
         d->onSocketWillDisconnectWithError(*this, error);
@@ -309,7 +309,7 @@ void AsyncSocket::disconnect() {
     buffer_.clear();
     disconnectAfterWriting_ = false;
     closeIo();
-    auto self = weak_from_this().lock(); // keeps us alive through delegate calls
+    const auto keep = weak_from_this().lock(); // keeps us alive through delegate calls
     if (auto d = delegate_.lock())
         d->onSocketDidDisconnect(*this);
 }

@@ -106,8 +106,8 @@ void ActionSheet::present(std::optional<Rect> anchorInWindow) {
         b->setTitleColorForState(static_cast<int>(i) == destructiveIndex_ ? Color::redColor() : Color(0, 0.48, 1),
                                  ControlStateNormal);
         int index = static_cast<int>(i);
-        b->addTarget(this, ns::guard(this, [this, index](Control*, const Event*) { clicked(index); }),
-                     ControlEventTouchUpInside);
+        b->addTarget(
+            ns::weakSelf(this), [this, index](Control*, const Event*) { clicked(index); }, ControlEventTouchUpInside);
         addSubview(b);
         buttonViews_.push_back(b);
     }
@@ -151,7 +151,7 @@ void ActionSheet::layoutSubviews() {
 void ActionSheet::clicked(int index) {
     if (!visible_)
         return;
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     if (auto d = delegate())
         d->actionSheetClickedButtonAtIndex(*this, index);
     dismissWithClickedButtonIndexAnimated(index, true);
@@ -176,7 +176,7 @@ bool ActionSheet::tapButtonAtIndex(int index) {
 bool ActionSheet::tapOutside() {
     if (!visible_)
         return false;
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     if (backdrop_ && backdrop_->window()) {
         TestDriver driver(backdrop_->window());
         Rect f = frame();

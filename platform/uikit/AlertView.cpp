@@ -167,8 +167,8 @@ void AlertView::relayout() {
         int index = static_cast<int>(buttonViews_.size());
         auto b = std::make_shared<Button>(Rect{0, 0, 10, kButtonHeight}, ButtonType::Custom);
         b->setTitleColorForState(Color(0, 0.48, 1), ControlStateNormal);
-        b->addTarget(this, ns::guard(this, [this, index](Control*, const Event*) { clicked(index); }),
-                     ControlEventTouchUpInside);
+        b->addTarget(
+            ns::weakSelf(this), [this, index](Control*, const Event*) { clicked(index); }, ControlEventTouchUpInside);
         addSubview(b);
         buttonViews_.push_back(b);
     }
@@ -246,7 +246,7 @@ void AlertView::show() {
 void AlertView::clicked(int index) {
     if (!visible_)
         return;
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     if (auto d = delegate())
         d->alertViewClickedButtonAtIndex(*this, index);
     dismissWithClickedButtonIndexAnimated(index, true);

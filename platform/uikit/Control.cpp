@@ -44,7 +44,9 @@ void Control::sendActionsForControlEvents(unsigned events, const Event* event) {
         if ((target.events & events) == 0) {
             continue;
         }
-        if (target.guarded && target.guard.expired()) {
+        // A weakly held owner is held through its action, which may let go of the owner's last reference.
+        const auto owner = target.guard.lock();
+        if (target.guarded && !owner) {
             continue; // the owner is gone
         }
         target.action(this, event);

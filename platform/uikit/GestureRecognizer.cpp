@@ -142,7 +142,7 @@ void GestureRecognizer::routeTouchesEnded(const TouchSet& touches, const Event& 
         return;
     }
     lastLocation_ = centroidInWindow();
-    auto self = weak_from_this().lock(); // an action may drop the last owner
+    const auto keep = weak_from_this().lock(); // an action may drop the last owner
     if ((state_ == State::Possible && !pending_) || isActive(state_)) {
         touchesEnded(touches, event);
     }
@@ -154,7 +154,7 @@ void GestureRecognizer::routeTouchesCancelled(const TouchSet& touches, const Eve
     if (!enabled_) {
         return;
     }
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if ((state_ == State::Possible && !pending_) || isActive(state_)) {
         touchesCancelled(touches, event);
     }
@@ -219,7 +219,7 @@ bool GestureRecognizer::shouldBegin() {
 }
 
 void GestureRecognizer::setState(State state) {
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (isFinal(state_) || state == state_) {
         if (state == State::Changed && state_ == State::Changed) {
             callActions(); // every move of a continuous gesture is reported
@@ -311,7 +311,7 @@ void GestureRecognizer::applyRecognition(State state) {
 }
 
 void GestureRecognizer::dependencyResolved(GestureRecognizer* other, bool failed) {
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (state_ != State::Possible) {
         return;
     }
@@ -342,7 +342,7 @@ void GestureRecognizer::failBecauseOf(GestureRecognizer*) {
 }
 
 void GestureRecognizer::didFail() {
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     state_ = State::Failed;
     const auto dependents = dependents_;
     for (auto& weak : dependents) {

@@ -133,7 +133,7 @@ void PopoverController::dismissPopoverAnimated(bool) {
 void PopoverController::backdropTapped() {
     if (!visible_)
         return;
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     if (auto d = delegate(); d && !d->popoverControllerShouldDismissPopover(*this))
         return;
     dismissPopoverAnimated(true);
@@ -144,7 +144,7 @@ void PopoverController::backdropTapped() {
 bool PopoverController::tapOutside() {
     if (!visible_ || !backdrop_)
         return false;
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     Rect c = container_->frame();
     Rect b = backdrop_->bounds();
     Point p{5, 5};

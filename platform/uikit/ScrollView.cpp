@@ -335,7 +335,7 @@ Point ScrollView::rubberBand(Point p) const {
 }
 
 void ScrollView::handlePan() {
-    auto self = weak_from_this().lock(); // delegates may drop this view
+    const auto keep = weak_from_this().lock(); // delegates may drop this view
     switch (pan_->state()) {
     case GestureRecognizerState::Began: {
         stopMotion();
@@ -409,7 +409,7 @@ Point ScrollView::pageTarget(Point velocity) const {
 }
 
 void ScrollView::endDrag(Point velocity) {
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     dragging_ = false;
     const Point offset = contentOffset();
     Point target = offset;
@@ -487,7 +487,7 @@ void ScrollView::decelerationStep() {
             hitEdge ? clamped : clampOffset({decelerationStart_.x + v0.x / k, decelerationStart_.y + v0.y / k});
         decelerationTimer_->invalidate();
         decelerationTimer_ = nullptr;
-        auto self = weak_from_this().lock();
+        const auto keep = weak_from_this().lock();
         setContentOffset(rest);
         finishDeceleration();
         return;
@@ -496,7 +496,7 @@ void ScrollView::decelerationStep() {
 }
 
 void ScrollView::finishDeceleration() {
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (decelerationTimer_) {
         decelerationTimer_->invalidate();
         decelerationTimer_ = nullptr;

@@ -286,7 +286,7 @@ void TableView::layoutVisible() {
         return;
     }
     inLayout_ = true;
-    auto self = weak_from_this().lock(); // delegates may let the table go
+    const auto keep = weak_from_this().lock(); // delegates may let the table go
     auto ds = dataSource();
     const auto paths = indexPathsForRowsInRect(bounds());
     std::set<IndexPath> wanted(paths.begin(), paths.end());
@@ -643,7 +643,7 @@ void TableView::touchesEnded(const TouchSet& touches, const Event* /*event*/) {
     if (!row) {
         return;
     }
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (auto cell = cellForRowAtIndexPath(*row)) {
         cell->setHighlighted(false);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/GraphicsContext.h"
@@ -156,7 +157,8 @@ void TableViewCell::showDeleteButton(std::function<void()> onDelete) {
         button->setTitleForState("删除", 0);
         button->setTitleColorForState(Color::whiteColor(), 0);
         button->addTarget(
-            this, [fn = std::move(onDelete)](Control*, const Event*) { fn(); }, ControlEventTouchUpInside);
+            ns::weakSelf(this), [fn = std::move(onDelete)](Control*, const Event*) { fn(); },
+            ControlEventTouchUpInside);
         deleteButton_ = button;
         addSubview(deleteButton_);
     }

@@ -613,7 +613,7 @@ void View::removeFromSuperview() {
     if (!parent) {
         return;
     }
-    const std::shared_ptr<View> keep = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     View* oldRoot = rootView();
     const bool hadWindow = oldRoot->isWindow();
 
@@ -676,7 +676,7 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
-    const std::shared_ptr<View> keep = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();

@@ -218,7 +218,7 @@ void ViewController::removeFromParentViewController() {
     ViewController* parent = parent_;
     if (!parent)
         return;
-    auto keepAlive = weak_from_this().lock(); // the parent's list may hold the last reference
+    const auto keep = weak_from_this().lock(); // the parent's list may hold the last reference
     auto& list = parent->children_;
     list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& child) { return child.get() == this; }),
                list.end());

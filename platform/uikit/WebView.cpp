@@ -82,7 +82,7 @@ void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& 
 }
 
 void WebView::navigate(const WebRequest& request, WebViewNavigationType type, int historyTarget) {
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     if (auto d = delegate(); d && !d->webViewShouldStartLoadWithRequestNavigationType(*this, request, type))
         return;
     stopLoading();
@@ -217,12 +217,12 @@ void WebView::show(const Page& page) {
         b->setTitleColorForState(Color(0, 0.4, 0.8), ControlStateNormal);
         b->setContentHorizontalAlignment(ControlContentHorizontalAlignment::Left);
         std::string url = href;
-        b->addTarget(this,
-                     ns::guard(this,
-                               [this, url](Control*, const Event*) {
-                                   navigate({url, "GET"}, WebViewNavigationType::LinkClicked, -1);
-                               }),
-                     ControlEventTouchUpInside);
+        b->addTarget(
+            ns::weakSelf(this),
+            [this, url](Control*, const Event*) {
+                navigate({url, "GET"}, WebViewNavigationType::LinkClicked, -1);
+            },
+            ControlEventTouchUpInside);
         addSubview(b);
         linkButtons_.push_back(b);
     }

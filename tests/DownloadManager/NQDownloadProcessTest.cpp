@@ -2,6 +2,7 @@
 
 #include "DownloadManager/NQFileDownloadManager.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/uikit/Application.h"
@@ -35,7 +36,7 @@ protected:
         }
         // The most rows downloading at once, as every queue step leaves them.
         tokens.push_back(
-            center->addObserver(Process::kCheckDownloadStatusNotification, nullptr, [this](const ns::Notification&) {
+            center->addObserver(kCheckDownloadStatusNotification, nullptr, [this](const ns::Notification&) {
                 mostRunning = std::max(mostRunning, Cmd::countForStatus(Cmd::kStatusDownloading));
             }));
         Process::setCellularAlert([this] { ++alerts; });
@@ -77,7 +78,7 @@ protected:
         return all;
     }
     void notify(const std::string& vid = {}) {
-        ns::NotificationCenter::shared()->post(Process::kNotifyDownload, nullptr,
+        ns::NotificationCenter::shared()->post(kNotifyDownloadNotification, nullptr,
                                                vid.empty() ? ns::Value() : ns::Value(vid));
     }
     // Until the process had the change's notice (and nothing after it, so a test sees what the notice did).
@@ -241,7 +242,7 @@ TEST_F(DownloadProcessTest, StatusBroadcastTellsWhetherARowRunsOrWaits) {
                           Case{"1", "2", Process::kHasDownloadingItemsNotification}}) {
         Cmd::updateByVidDownloadStatus("300001", c.first);
         Cmd::updateByVidDownloadStatus("300002", c.second);
-        ns::NotificationCenter::shared()->post(Process::kCheckDownloadStatusNotification);
+        ns::NotificationCenter::shared()->post(kCheckDownloadStatusNotification);
         EXPECT_EQ(broadcasts.back(), c.broadcast);
         EXPECT_EQ(downloading, std::string(c.broadcast) == Process::kHasDownloadingItemsNotification);
     }

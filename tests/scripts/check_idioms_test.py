@@ -101,6 +101,221 @@ class CheckIdiomsTest(unittest.TestCase):
         self.assertEqual(out, ["Player/code/Catalogue/Page.cpp:1: WideStrip made without didMake(); "
                                "write ns::make<WideStrip>(...)"])
 
+    def test_a_class_with_did_make_in_the_downloads_is_made_with_make(self):
+        self.write("DownloadManager/NQDownloadProcess.h", """\
+            class NQDownloadProcess : public ns::Object, public std::enable_shared_from_this<NQDownloadProcess> {
+            protected:
+                void didMake() override;
+            };
+            """)
+        self.write("DownloadManager/Start.cpp", """\
+            auto process = std::make_shared<NQDownloadProcess>();
+            """)
+        code, out = self.run_check()
+        self.assertEqual(code, 1)
+        self.assertEqual(out, ["DownloadManager/Start.cpp:1: NQDownloadProcess made without didMake(); "
+                               "write ns::make<NQDownloadProcess>(...)"])
+
+
+class StatementsTest(CheckIdiomsTest):
+    """The checker reads statements: what clang-format wraps over lines is found, what a comment or a string
+    holds is not."""
+
+    def test_target_actions_have_one_shape_however_they_are_wrapped(self):
+        cases = [
+            ("button->addTarget(\n    this, [this](ui::Control*, const ui::Event*) { tap(); }, "
+             "ui::ControlEventTouchDown);", "owned by a raw this"),
+            ("button->addTarget(this,\n    ns::guard(this, [this](ui::Control*, const ui::Event*) { tap(); }),\n"
+             "    ui::ControlEventTouchDown);", "owned by a raw this"),
+            ("button->addTarget(this, act(&Strip::tap), ui::ControlEventTouchDown);", "owned by a raw this"),
+            ("button->addTarget(ns::weakSelf(this),\n    ns::guard(this, [this](ui::Control*, const ui::Event*) {\n"
+             "        tap();\n    }),\n    ui::ControlEventTouchDown);", "a guarded action under a weak owner"),
+        ]
+        for statement, what in cases:
+            with self.subTest(statement=statement):
+                self.write("ui/Strip.cpp", "void Strip::didMake() {\n" + statement + "\n}\n")
+                code, out = self.run_check()
+                self.assertEqual(code, 1)
+                self.assertEqual(len(out), 1, out)
+                self.assertTrue(out[0].startswith("ui/Strip.cpp:2: "), out)
+                self.assertIn(what, out[0])
+                self.assertIn("addTarget(ns::weakSelf(this), fn, events)", out[0])
+
+    def test_the_one_target_action_and_what_comments_and_strings_hold_pass(self):
+        self.write("ui/Strip.cpp", """\
+            void Strip::didMake() {
+                button->addTarget(
+                    ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { tap(); },
+                    ui::ControlEventTouchDown);
+                // Never button->addTarget(this, [this](ui::Control*, const ui::Event*) {}, 1);
+                /* nor addTarget(this,
+                   [this] ...) */
+                label->setText("addTarget(this, [this]");
+                pan->addTarget(ns::guard(this, [this](ui::GestureRecognizer&) { pan(); }));
+            }
+            """)
+        self.assertEqual(self.run_check(), (0, []))
+
+    def test_a_weak_closure_over_the_object_is_found_however_many_steps_it_takes(self):
+        cases = [
+            ("auto me = std::static_pointer_cast<Bar>(shared_from_this());\n"
+             "std::weak_ptr<Bar> weak = me;\n"
+             "run([weak] { if (auto bar = weak.lock()) bar->tick(); });", 3),
+            ("std::weak_ptr<Bar> weak =\n"
+             "    std::static_pointer_cast<Bar>(shared_from_this());\n"
+             "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
+             "run([weak] { if (auto bar = weak.lock()) bar->tick(); });", 2),
+            ("auto self = std::static_pointer_cast<Bar>(shared_from_this());\n"
+             "run([weak = std::weak_ptr<Bar>(self), n] { if (auto bar = weak.lock()) bar->tick(n); });", 3),
+            ("run([weak = weak_from_this()] { if (auto bar = weak.lock()) bar->tick(); });", 2),
+        ]
+        for body, line in cases:
+            with self.subTest(body=body):
+                self.write("Player/Bar.cpp", "void Bar::wire() {\n" + body + "\n}\n")
+                code, out = self.run_check()
+                self.assertEqual(code, 1)
+                self.assertEqual(out, [f"Player/Bar.cpp:{line}: a hand-written weak closure over the object itself; "
+                                       "write ns::guard(this, fn)"])
+
+    def test_a_weak_reference_to_another_object_or_an_answering_callable_passes(self):
+        self.write("Player/Bar.cpp", """\
+            void Bar::wire() {
+                auto cell = std::make_shared<Cell>();
+                std::weak_ptr<Cell> weakCell = cell;
+                run([weakCell] { if (auto c = weakCell.lock()) c->press(); });
+                process_->setStillCurrent([weak = ns::weakSelf(this), run = run_] {
+                    auto self = weak.lock();
+                    return self && self->run_ == run;
+                });
+            }
+            """)
+        self.assertEqual(self.run_check(), (0, []))
+
+    def test_keep_alive_lines_have_one_spelling(self):
+        cases = [
+            "auto self = weak_from_this().lock(); // the delegate may let go of us",
+            "auto keep = shared_from_this();",
+            "const auto keepAlive = weak_from_this().lock();",
+            "const std::shared_ptr<View> keep = weak_from_this().lock();",
+            "const auto keep =\n    shared_from_this();",
+        ]
+        for line in cases:
+            with self.subTest(line=line):
+                self.write("ui/Row.cpp", "void Row::tap() {\n" + line + "\ndelegate->rowTapped(this);\n}\n")
+                code, out = self.run_check()
+                self.assertEqual(code, 1)
+                self.assertEqual(out, ["ui/Row.cpp:2: a keep-alive line written another way; "
+                                       "write const auto keep = weak_from_this().lock();"])
+
+    def test_the_keep_alive_line_and_a_strong_reference_in_use_pass(self):
+        self.write("ui/Row.cpp", """\
+            void Row::tap() {
+                const auto keep = weak_from_this().lock(); // the delegate may let go of the row
+                delegate->rowTapped(this);
+            }
+            void Row::hand() {
+                auto self = shared_from_this();
+                queue->add(self);
+            }
+            """)
+        self.assertEqual(self.run_check(), (0, []))
+
+
+class OneHomeTest(CheckIdiomsTest):
+    """Notification names, URL module numbers and alert texts are defined once, in their homes."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("Utility/NotificationNames.h", """\
+            inline constexpr const char* kLogoutNotification = "kLogoutNotification";
+            """)
+        self.write("service/URLModule.h", """\
+            struct URLModule {
+                enum Number : int {
+                    kStreamFile = 23, // a video's stream files
+                };
+            };
+            """)
+        self.write("Utility/AlertTexts.h", """\
+            class AlertTexts {
+            public:
+                static constexpr const char* kReloadText = "重新加载";
+            };
+            """)
+
+    def test_the_homes_and_their_users_pass(self):
+        self.write("Player/Page.cpp", """\
+            void Page::logOut() {
+                center->post(kLogoutNotification);
+                button->setTitleForState(AlertTexts::kReloadText, 0);
+                request(URLModule::kStreamFile);
+            }
+            """)
+        self.write("tests/Player/PageTest.cpp", """\
+            EXPECT_EQ(button->title(), "重新加载");
+            center->addObserver("kLogoutNotification", nullptr, fn);
+            """)
+        self.write("Player/code/PageBase/NQAlertMsgManager.cpp", """\
+            {7, "1301", "重新加载"},
+            """)
+        self.assertEqual(self.run_check(), (0, []))
+
+    def test_a_second_definition_or_a_written_out_name_is_named_with_its_home(self):
+        cases = [
+            ('static constexpr const char* kLogoutNotification = "kLogoutNotification";',
+             'a second definition of the notification name "kLogoutNotification" (kLogoutNotification); '
+             "use kLogoutNotification from Utility/NotificationNames.h"),
+            ('center->post("kLogoutNotification");',
+             'the notification name "kLogoutNotification" written out; '
+             "use kLogoutNotification from Utility/NotificationNames.h"),
+            ("static constexpr int kStreamFileModule = 23;",
+             "a URL module number defined outside service/URLModule.h (kStreamFileModule = 23); use URLModule's"),
+            ('constexpr const char* kReloadTitle = "重新加载";',
+             'a second definition of the alert text "重新加载" (kReloadTitle); '
+             "use AlertTexts::kReloadText from Utility/AlertTexts.h"),
+            ('button->setTitleForState(std::string("重新加载"), 0);',
+             'the alert text "重新加载" written out; use AlertTexts::kReloadText from Utility/AlertTexts.h'),
+        ]
+        for line, message in cases:
+            with self.subTest(line=line):
+                self.write("Player/Page.cpp", "void Page::wire() {\n" + line + "\n}\n")
+                self.assertEqual(self.run_check(), (1, ["Player/Page.cpp:2: " + message]))
+
+    def test_a_name_or_text_without_a_home_defined_twice_is_found_in_both_places(self):
+        cases = [
+            ('constexpr const char* kNotifyDownload = "notifyDownload";',
+             'static constexpr const char* kNotifyDownloadNotification = "notifyDownload";',
+             "notification name"),
+            # Not named a notification, but posted as one.
+            ('constexpr const char* kPausePrefix = "pauseDownload";\nvoid f() { post(kPausePrefix + vid); }',
+             'static constexpr const char* kPauseDownloadPrefix = "pauseDownload";',
+             "notification name"),
+            ('constexpr const char* kLoginSuccessTip = "登录成功";',
+             'static constexpr const char* kLoginSuccessMessage = "登录成功";', "alert text"),
+        ]
+        for first, second, what in cases:
+            with self.subTest(first=first):
+                self.write("DownloadManager/Queue.cpp", first + "\n")
+                self.write("Player/Player.h", "class Player {\n" + second + "\n};\n")
+                code, out = self.run_check()
+                self.assertEqual(code, 1)
+                self.assertEqual([o.split(":")[0] for o in out], ["DownloadManager/Queue.cpp", "Player/Player.h"])
+                for o in out:
+                    self.assertIn(f"the {what} ", o)
+                    self.assertIn("is defined 2 times", o)
+
+    def test_a_module_number_is_found_in_tests_too(self):
+        self.write("tests/Player/SearchTest.cpp", "static constexpr int kSearchMixModule = 29;\n")
+        code, out = self.run_check()
+        self.assertEqual(code, 1)
+        self.assertEqual(out, ["tests/Player/SearchTest.cpp:1: a URL module number defined outside "
+                               "service/URLModule.h (kSearchMixModule = 29); use URLModule's"])
+
+    def test_button_titles_defined_twice_are_no_alert_texts(self):
+        self.write("Player/A.h", 'static constexpr const char* kEditTitle = "编辑";\n')
+        self.write("Player/B.h", 'static constexpr const char* kEditTitle = "编辑";\n')
+        self.assertEqual(self.run_check(), (0, []))
+
 
 if __name__ == "__main__":
     unittest.main()

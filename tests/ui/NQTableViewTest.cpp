@@ -6,6 +6,7 @@
 
 #include "Utility/SettingManager.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
@@ -49,7 +50,7 @@ protected:
     std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(Rect(0, 0, 1024, 768));
     ui::TestDriver driver{window};
     std::shared_ptr<Rows> rows = std::make_shared<Rows>();
-    std::shared_ptr<NQTableView> table = std::make_shared<NQTableView>(Rect(0, 0, 600, 400));
+    std::shared_ptr<NQTableView> table = ns::make<NQTableView>(Rect(0, 0, 600, 400));
 };
 
 TEST_F(NQTableViewTest, BackToTopButtonFollowsTheOffsetOnlyWhileItsFlagIsOn) {

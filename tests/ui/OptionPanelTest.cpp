@@ -29,7 +29,7 @@ public:
 class OptionPanelTest : public ::testing::Test {
 protected:
     PopUpHarness h;
-    std::shared_ptr<NQOptionView> panel = std::make_shared<NQOptionView>();
+    std::shared_ptr<NQOptionView> panel = ns::make<NQOptionView>();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 
     void SetUp() override { panel->setDelegate(delegate); }

@@ -4,6 +4,7 @@
 #include "Player/code/Account/NQResetPasswordViewController.h"
 #include "Player/code/Account/NQUserCenterEngine.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
 #include "Utility/ExtensionNSString/UserCenter.h"
@@ -179,7 +180,7 @@ void NQLoginViewController::NQUserCenterEngineDidLogIn(NQUserCenterEngine&) {
     if (auto receiver = delegate()) {
         receiver->NQLoginViewControllerDidSuccess();
     }
-    showTip(kLoginSuccessTip);
+    showTip(AlertTexts::kLoginSucceededTip);
 }
 
 void NQLoginViewController::NQUserCenterEngineDidFailToLogInWithError(NQUserCenterEngine&, const std::string& message) {
@@ -218,7 +219,7 @@ void NQLoginViewController::loginSuccessed(const ns::Value& answer) {
     const auto keep = weak_from_this().lock();
     NQThirdPartyLoginViewController::storeLogin(answer);
     removeLoading();
-    showTip(kLoginSuccessTip);
+    showTip(AlertTexts::kLoginSucceededTip);
     if (auto nav = navigationController(); nav && nav->topViewController().get() != this) {
         nav->popToViewController(this, false);
     }

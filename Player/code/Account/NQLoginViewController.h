@@ -35,7 +35,6 @@ public:
     static constexpr int kBadNameAlertId = 43;
     static constexpr int kLoggingInLoadingType = 3;
     static constexpr int kThirdPartyActionCategory = 51;
-    static constexpr const char* kLoginSuccessTip = "登录成功";
 
     ~NQLoginViewController() override;
     std::string className() const override { return "NQLoginViewController"; }

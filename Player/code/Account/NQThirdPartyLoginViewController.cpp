@@ -1,6 +1,7 @@
 #include "Player/code/Account/NQThirdPartyLoginViewController.h"
 
 #include "Player/code/Account/AccountFormParts.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
 #include "Utility/NetworkReachability.h"
@@ -132,10 +133,10 @@ void NQThirdPartyLoginViewController::showRequestFailView() {
         label->setFont(ui::Font::systemFont(20));
         label->setTextAlignment(ui::TextAlignment::Left);
         label->setTextColor(ui::Color::rgb255(166, 166, 166));
-        label->setText("获取数据失败，请");
+        label->setText(AlertTexts::kLoadFailedText);
         viewRequestFail_->addSubview(label);
         auto reload = std::make_shared<ui::Button>(ui::Rect(213, 0, 100, 50));
-        reload->setTitleForState(std::string("重新加载"), ui::ControlStateNormal);
+        reload->setTitleForState(std::string(AlertTexts::kReloadText), ui::ControlStateNormal);
         reload->setTitleColorForState(account_form::red(), ui::ControlStateNormal);
         reload->titleLabel()->setFont(ui::Font::systemFont(24));
         reload->addTarget(

@@ -1,6 +1,7 @@
 #include "Player/code/Account/NQUserCenterEngine.h"
 
 #include "Player/code/Account/UserInfo.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/ObjectEmpty.h"
@@ -84,7 +85,7 @@ void NQUserCenterEngine::failLogin(const std::string& message) {
 }
 
 void NQUserCenterEngine::loginDoneAction(const std::optional<ns::Value>& answer) {
-    const auto keep = shared_from_this(); // the delegate may let the engine go
+    const auto keep = weak_from_this().lock(); // the delegate may let the engine go
     if (!answer || isEmpty(*answer) || !answer->isDictionary()) {
         failLogin(kLoginFailedMessage);
         return;
@@ -425,7 +426,7 @@ void NQUserCenterEngine::generateOrderIDWithPTypeAndPidAndVid(const std::string&
     };
     const std::string userName = SettingManager::alreadyLoginUserName();
     if (isBlankString(userName)) {
-        answered(std::string(), std::string(kLoginFirstMessage));
+        answered(std::string(), std::string(AlertTexts::kLoginFirstTip));
         return;
     }
     NQDataModelEngine::refreshTaskWithUrlModule(

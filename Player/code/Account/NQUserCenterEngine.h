@@ -35,7 +35,6 @@ public:
     static constexpr const char* kLoginFailedMessage = "登录失败";
     static constexpr const char* kMemberNickname = "悦映会员";
     static constexpr const char* kUserNickname = "悦映用户";
-    static constexpr const char* kLoginFirstMessage = "请先登录";
     static constexpr int kLoginExpiredCode = 1020;
 
     // A new engine on every call.

@@ -149,13 +149,13 @@ void NQFirstPagePopView::initView() {
         card->addSubview(subTitle_);
     }
 
-    auto action = ns::guard(this, [this](ui::Control* sender, const ui::Event*) { buttonClick(sender->tag()); });
+    auto action = [this](ui::Control* sender, const ui::Event*) { buttonClick(sender->tag()); };
     cancelButton_ = std::make_shared<NQUIButton>(ui::Rect(68, 482, 185, 34));
     cancelButton_->setTag(kCancelTag);
     const ui::Color grey = ui::Color::rgb255(103, 103, 103);
     styleButton(*cancelButton_, grey, ui::Color::rgb255(255, 255, 255), grey, grey, ui::Color::rgb255(255, 255, 255),
                 "先看别的");
-    cancelButton_->addTarget(this, action, ui::ControlEventTouchUpInside);
+    cancelButton_->addTarget(ns::weakSelf(this), action, ui::ControlEventTouchUpInside);
     card->addSubview(cancelButton_);
 
     actionButton_ = std::make_shared<NQUIButton>(ui::Rect(cancelButton_->frame().maxX() + 57, 482, 185, 34));
@@ -163,7 +163,7 @@ void NQFirstPagePopView::initView() {
     const ui::Color blue = ui::Color::rgb255(0, 160, 233);
     const ui::Color white = ui::Color::rgb255(255, 255, 255);
     styleButton(*actionButton_, blue, blue, ui::Color::rgb255(0, 140, 210), white, white, "立即观看");
-    actionButton_->addTarget(this, action, ui::ControlEventTouchUpInside);
+    actionButton_->addTarget(ns::weakSelf(this), action, ui::ControlEventTouchUpInside);
     card->addSubview(actionButton_);
 }
 

@@ -18,6 +18,7 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/GlobalInterface.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "platform/foundation/Clock.h"
@@ -246,11 +247,7 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
 
     step("audioPlayer");
     audioPlayer_ = std::make_shared<NQBGAudioPlayer>();
-    NQFileDownloadManager::setBackgroundAudioStopper([weak = weak_from_this()] {
-        if (auto self = weak.lock()) {
-            self->stopBackgroundAudio();
-        }
-    });
+    NQFileDownloadManager::setBackgroundAudioStopper(ns::guard(this, [this] { stopBackgroundAudio(); }));
 
     step("playHistoryUpload");
     uploadRecentPlayHistory();

@@ -28,7 +28,6 @@ class QiroZazeClientAppDelegate : public ui::ApplicationDelegate,
                                   public std::enable_shared_from_this<QiroZazeClientAppDelegate> {
 public:
     static constexpr const char* kRemoteNotificationLaunchKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
-    static constexpr const char* kOpenPushNotification = "OpenPush";
     static constexpr double kBootAgainAfterSeconds = 3600;
     static constexpr int kMaxBootScreensAgain = 8;
     static constexpr int kPushPlayFrom = 8;

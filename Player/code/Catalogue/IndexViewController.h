@@ -86,7 +86,6 @@ public:
     static constexpr double kVipPromptSeconds = 6;
     static constexpr double kPopViewIntervalSeconds = 86400;
     static constexpr const char* kFirstPopViewDateKey = "firstPopView_LastNotice_date";
-    static constexpr const char* kLogoutNotification = "kLogoutNotification";
     static constexpr int kPlayFrom = 7;
     static constexpr int kColumns = 5;
     static constexpr double kCellHeight = 204;

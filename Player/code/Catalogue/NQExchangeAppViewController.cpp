@@ -72,14 +72,14 @@ void NQExchangeAppViewController::loadView() {
     back->setBackgroundImageForState(ui::Image::imageNamed("md_title_back.png"), ui::ControlStateNormal);
     back->setBackgroundImageForState(ui::Image::imageNamed("md_title_back_click.png"), ui::ControlStateHighlighted);
     back->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
-    back->addTarget(this,
-                    ns::guard(this,
-                              [this](ui::Control*, const ui::Event*) {
-                                  if (auto nav = navigationController()) {
-                                      nav->popViewControllerAnimated(true);
-                                  }
-                              }),
-                    ui::ControlEventTouchUpInside);
+    back->addTarget(
+        ns::weakSelf(this),
+        [this](ui::Control*, const ui::Event*) {
+            if (auto nav = navigationController()) {
+                nav->popViewControllerAnimated(true);
+            }
+        },
+        ui::ControlEventTouchUpInside);
     topBar()->addSubview(back);
     // The back arrow takes the logo's place.
     imageLogo()->setHidden(true);
@@ -387,15 +387,14 @@ void NQExchangeAppViewController::loadSegementView() {
         segement_->setSelectedSegmentIndex(0);
         segement_->setTitleSize(18);
         segement_->setTintColorWithFrame(kBlue, segement_->frame());
-        segement_->addTarget(this,
-                             ns::guard(this,
-                                       [this](ui::Control* control, const ui::Event*) {
-                                           if (control) {
-                                               segementAction(
-                                                   static_cast<ui::SegmentedControl*>(control)->selectedSegmentIndex());
-                                           }
-                                       }),
-                             ui::ControlEventValueChanged);
+        segement_->addTarget(
+            ns::weakSelf(this),
+            [this](ui::Control* control, const ui::Event*) {
+                if (control) {
+                    segementAction(static_cast<ui::SegmentedControl*>(control)->selectedSegmentIndex());
+                }
+            },
+            ui::ControlEventValueChanged);
         view()->addSubview(segement_);
     }
     if (exchangefocusArrray_.empty()) {
@@ -459,15 +458,15 @@ std::shared_ptr<ui::TableViewCell> NQExchangeAppViewController::matrixViewSectio
         cell = ns::make<NQRecommendAppCell>(ui::TableViewCellStyle::Default, "matrixPortraitCell");
         cell->setBackgroundColor(ui::Color::clearColor());
         std::weak_ptr<NQRecommendAppCell> weakCell = cell;
-        cell->downloadBtn()->addTarget(this,
-                                       ns::guard(this,
-                                                 [this, weakCell](ui::Control*, const ui::Event*) {
-                                                     auto card = weakCell.lock();
-                                                     if (card) {
-                                                         jumpToUrl(card->buttonRow(), card->buttonSection());
-                                                     }
-                                                 }),
-                                       ui::ControlEventTouchUpInside);
+        cell->downloadBtn()->addTarget(
+            ns::weakSelf(this),
+            [this, weakCell](ui::Control*, const ui::Event*) {
+                auto card = weakCell.lock();
+                if (card) {
+                    jumpToUrl(card->buttonRow(), card->buttonSection());
+                }
+            },
+            ui::ControlEventTouchUpInside);
     }
     const int k = kColumns * path.section + path.row;
     if (k < 0 || k >= static_cast<int>(dataArray_.size())) {

@@ -60,13 +60,12 @@ void NQNewChannelViewController::loadView() {
     segment_->setTintColorWithFrame(kBlue, ui::Rect{392, 4, 240, 36});
     segment_->setSelectedSegmentIndex(0);
     segment_->setHidden(true);
-    segment_->addTarget(ns::weakSelf(this),
-                        ns::guard(this,
-                                  [this](ui::Control* sender, const ui::Event*) {
-                                      segementAction(
-                                          static_cast<ui::SegmentedControl*>(sender)->selectedSegmentIndex());
-                                  }),
-                        ui::ControlEventValueChanged);
+    segment_->addTarget(
+        ns::weakSelf(this),
+        [this](ui::Control* sender, const ui::Event*) {
+            segementAction(static_cast<ui::SegmentedControl*>(sender)->selectedSegmentIndex());
+        },
+        ui::ControlEventValueChanged);
     topBar()->addSubview(segment_);
     if (isNewAddedChannel()) {
         segment_->removeFromSuperview();

@@ -29,6 +29,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Image.h"
@@ -183,7 +184,7 @@ std::shared_ptr<NQMatrixView> MovieDetailViewController::makeMatrixView(const ui
 }
 
 std::shared_ptr<NQTableView> MovieDetailViewController::makeEpisodeTable(const ui::Rect& frame) {
-    auto table = std::make_shared<NQTableView>(frame, ui::TableViewStyle::Plain);
+    auto table = ns::make<NQTableView>(frame, ui::TableViewStyle::Plain);
     table->setBackgroundColor(ui::Color::clearColor());
     table->setAlwaysBounceVertical(true);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -955,7 +956,7 @@ void MovieDetailViewController::flyInFrom(const std::shared_ptr<ui::View>& origi
 
 void MovieDetailViewController::animationDidStop() {
     isInAnimation_ = false;
-    ns::NotificationCenter::shared()->post(NQFileDownloadManager::kNotifyDownload);
+    ns::NotificationCenter::shared()->post(kNotifyDownloadNotification);
     if (const auto popUp = NQPopMovieDetailView::sharedPopMovieDetailView()) {
         if (auto flying = popUp->viewWithTag(kFlyInTag)) {
             flying->setAlpha(0);

@@ -61,7 +61,7 @@ void NQPopMovieDetailView::show(bool /*animated*/) {
 }
 
 void NQPopMovieDetailView::close(bool animated) {
-    const auto keepAlive = shared_from_this();
+    const auto keep = weak_from_this().lock();
     page_->close(animated);
     NQCustomPopViewWithNavigator::close(animated);
 }

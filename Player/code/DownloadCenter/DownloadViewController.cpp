@@ -124,9 +124,8 @@ void DownloadViewController::loadView() {
     segCategory_->setSelectedSegmentIndex(0);
     segCategory_->setTitleSize(18);
     segCategory_->setTintColorWithFrame(blue(), segCategory_->frame());
-    segCategory_->addTarget(ns::weakSelf(this),
-                            ns::guard(this, [this](ui::Control*, const ui::Event*) { segmentAction(); }),
-                            ui::ControlEventValueChanged);
+    segCategory_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { segmentAction(); }, ui::ControlEventValueChanged);
     view()->addSubview(segCategory_);
 
     buildButtons();
@@ -185,9 +184,9 @@ void DownloadViewController::buildButtons() {
             button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
             button->setBGColorForState(blue(), ui::ControlStateHighlighted);
         }
-        button->addTarget(ns::weakSelf(this),
-                          ns::guard(this, [this, tag](ui::Control*, const ui::Event*) { buttonClick(tag); }),
-                          ui::ControlEventTouchUpInside);
+        button->addTarget(
+            ns::weakSelf(this), [this, tag](ui::Control*, const ui::Event*) { buttonClick(tag); },
+            ui::ControlEventTouchUpInside);
         view()->addSubview(button);
         return button;
     };
@@ -299,7 +298,7 @@ void DownloadViewController::stopObservingDownloads() {
 }
 
 void DownloadViewController::checkDownloadStatus() {
-    ns::NotificationCenter::shared()->post(NQDownloadProcess::kCheckDownloadStatusNotification);
+    ns::NotificationCenter::shared()->post(kCheckDownloadStatusNotification);
 }
 
 // --- State ---
@@ -585,7 +584,7 @@ void DownloadViewController::settingsMenuSelected(int row) {
         chosen->setAccessoryType(ui::TableViewCellAccessoryType::Checkmark);
     }
     SettingManager::setDownloadNum(row + 1);
-    ns::NotificationCenter::shared()->post(NQDownloadProcess::kNotifyDownload);
+    ns::NotificationCenter::shared()->post(kNotifyDownloadNotification);
     if (setPopover_) {
         setPopover_->dismissPopoverAnimated(true);
     }
@@ -609,7 +608,7 @@ void DownloadViewController::editMenuSelected(int row) {
                 continue;
             }
             const std::string vid = vidOf(*record);
-            center->post(NQDownloadProcess::kNotifyDownload, nullptr, ns::Value(vid));
+            center->post(kNotifyDownloadNotification, nullptr, ns::Value(vid));
             center->post(kDownloadSingleFinishNotification, nullptr, ns::Value(vid));
         }
         break;

@@ -110,14 +110,14 @@ DownloadViewController::collectionViewCollectionCellForSectionIndexPath(NQCollec
     };
     for (const auto& [target, action] : targets) {
         const Handler handler = action.first;
-        target->addTarget(ns::weakSelf(this),
-                          ns::guard(this,
-                                    [this, handler](ui::Control* sender, const ui::Event*) {
-                                        if (auto* button = dynamic_cast<NQUIButton*>(sender)) {
-                                            (this->*handler)(button->index());
-                                        }
-                                    }),
-                          action.second);
+        target->addTarget(
+            ns::weakSelf(this),
+            [this, handler](ui::Control* sender, const ui::Event*) {
+                if (auto* button = dynamic_cast<NQUIButton*>(sender)) {
+                    (this->*handler)(button->index());
+                }
+            },
+            action.second);
     }
     fillCell(*cell, collectionView, indexPath.section * kColumns + indexPath.row);
     return cell;
@@ -221,7 +221,7 @@ void DownloadViewController::actOnRecord(const std::shared_ptr<NQDownloadCommand
         NQFileDownloadManager::pauseDownloadWithMmsid(vid);
         break;
     case download_center::TapAction::Resume:
-        ns::NotificationCenter::shared()->post(NQDownloadProcess::kNotifyDownload, nullptr, ns::Value(vid));
+        ns::NotificationCenter::shared()->post(kNotifyDownloadNotification, nullptr, ns::Value(vid));
         break;
     case download_center::TapAction::Play:
         if (cell) {
@@ -266,7 +266,7 @@ void DownloadViewController::switchDownloadState(int index) {
         }
         break;
     case download_center::TapAction::Resume:
-        center->post(NQDownloadProcess::kNotifyDownload, nullptr, ns::Value(vid));
+        center->post(kNotifyDownloadNotification, nullptr, ns::Value(vid));
         center->post(kDownloadSingleFinishNotification, nullptr, ns::Value(vid));
         if (cell) {
             cell->downloadButton()->setSelected(true);

@@ -217,8 +217,7 @@ void NQLiveViewController::onTouchUp(const std::shared_ptr<ui::Button>& button,
                                      void (NQLiveViewController::*action)(ui::Button*)) {
     button->addTarget(
         ns::weakSelf(this),
-        ns::guard(this, [this, action](ui::Control* control,
-                                       const ui::Event*) { (this->*action)(dynamic_cast<ui::Button*>(control)); }),
+        [this, action](ui::Control* control, const ui::Event*) { (this->*action)(dynamic_cast<ui::Button*>(control)); },
         ui::ControlEventTouchUpInside);
 }
 

@@ -306,7 +306,7 @@ void MyVoucherViewController::DropDownRefreshViewLoadData() {
 }
 
 void MyVoucherViewController::useButtonAction(ui::Button* /*sender*/) {
-    const auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     ViewControllerNavManager::enterChannelWithInitTypeWithFilterArray(kVoucherChannel, 0, ns::Value());
     if (auto d = delegate()) {
         d->closeVoucher();
@@ -314,7 +314,7 @@ void MyVoucherViewController::useButtonAction(ui::Button* /*sender*/) {
 }
 
 void MyVoucherViewController::inviteButtonAction(ui::Button* /*sender*/) {
-    const auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     // The pop-up stays on the window after this page has gone.
     vipPopView_ = std::make_shared<NQPopVipPreView>();
     vipPopView_->updateTrialStateAndDelegate(0, ns::weakSelf<NQFinishVipPreviewDelegate>(this));

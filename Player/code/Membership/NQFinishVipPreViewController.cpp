@@ -182,7 +182,7 @@ void NQFinishVipPreViewController::closeVipPreviewAndPlayer() {
 }
 
 void NQFinishVipPreViewController::NQLoginViewControllerDidSuccess() {
-    const auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     isLoginSuccess_ = true;
     if (auto nav = navigationController()) {
         nav->popViewControllerAnimated(true);

@@ -46,7 +46,7 @@ void NQPopVipPreView::close(bool animated) {
         return;
     }
     // The delegate may let go of the pop-up.
-    const auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     if (auto d = popVipPreViewDelegate()) {
         d->closePopVipPreView(p->isLoginSuccess());
     }

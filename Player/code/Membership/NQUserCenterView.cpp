@@ -5,6 +5,7 @@
 #include "Player/code/Account/UserInfo.h"
 #include "Player/code/Membership/NQUserCenterVIPViewController.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
 #include "Utility/ExtensionNSString/UserCenter.h"
@@ -45,7 +46,6 @@ constexpr int kEmptyEntryAlertId = 42;
 constexpr int kBadNameAlertId = 43;
 constexpr int kNoNetworkAlertId = 28;
 constexpr int kActionCategory = 51;
-constexpr const char* kLoginSuccessTip = "登录成功";
 
 std::function<bool()>& myPageShownTest() {
     static std::function<bool()> test;
@@ -422,10 +422,10 @@ void NQUserCenterView::showRequestFailView() {
         text->setFont(ui::Font::systemFont(20));
         text->setTextColor(ui::Color::rgb255(166, 166, 166));
         text->setTextAlignment(ui::TextAlignment::Left);
-        text->setText("获取数据失败，请");
+        text->setText(AlertTexts::kLoadFailedText);
         viewRequestFail_->addSubview(text);
         auto reload = std::make_shared<ui::Button>(ui::Rect(213, 0, 100, 50));
-        reload->setTitleForState(std::string("重新加载"), ui::ControlStateNormal);
+        reload->setTitleForState(std::string(AlertTexts::kReloadText), ui::ControlStateNormal);
         reload->setTitleColorForState(red(), ui::ControlStateNormal);
         reload->titleLabel()->setFont(ui::Font::systemFont(24));
         reload->addTarget(
@@ -566,7 +566,7 @@ void NQUserCenterView::NQUserCenterEngineDidLogIn(NQUserCenterEngine&) {
     const auto keep = weak_from_this().lock();
     removeLoading();
     NQLoginViewControllerDidSuccess();
-    showTip(kLoginSuccessTip);
+    showTip(AlertTexts::kLoginSucceededTip);
 }
 
 void NQUserCenterView::NQUserCenterEngineDidFailToLogInWithError(NQUserCenterEngine&, const std::string& message) {
@@ -608,7 +608,7 @@ void NQUserCenterView::loginSuccessed(const ns::Value& answer) {
     }
     unloginView_->setHidden(true);
     setCategorySelectedIndex(kAccount);
-    showTip(kLoginSuccessTip);
+    showTip(AlertTexts::kLoginSucceededTip);
     NQDataCenter::loginToUserCenter();
 }
 

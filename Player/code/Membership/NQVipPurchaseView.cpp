@@ -6,6 +6,7 @@
 #include "Player/code/Membership/NQVipControlButton.h"
 #include "Player/code/Membership/NQVipPrivilegeCell.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/uikit/AffineTransform.h"
@@ -288,13 +289,13 @@ void NQVipPurchaseView::showRequestFailView() {
         viewRequestFail_->addSubview(image);
         auto label = std::make_shared<ui::Label>(ui::Rect(55 * s, 0, 160 * s, 50 * s));
         label->setBackgroundColor(ui::Color::clearColor());
-        label->setText("获取数据失败，请");
+        label->setText(AlertTexts::kLoadFailedText);
         label->setFont(ui::Font::systemFont(20 * s));
         label->setTextColor(ui::Color::rgb255(166, 166, 166));
         label->setTextAlignment(ui::TextAlignment::Left);
         viewRequestFail_->addSubview(label);
         reloadButton_ = std::make_shared<ui::Button>(ui::Rect(213 * s, 0, 100 * s, 50 * s));
-        reloadButton_->setTitleForState(std::string("重新加载"), ui::ControlStateNormal);
+        reloadButton_->setTitleForState(std::string(AlertTexts::kReloadText), ui::ControlStateNormal);
         reloadButton_->setTitleColorForState(ui::Color::rgb255(230, 0, 18), ui::ControlStateNormal);
         reloadButton_->titleLabel()->setFont(ui::Font::systemFont(24 * s));
         reloadButton_->addTarget(

@@ -42,7 +42,6 @@ public:
     static constexpr double kMasterWidth = 180;
     static constexpr double kUserPanelHeight = 282;
     static constexpr double kRowHeight = 44;
-    static constexpr const char* kLogoutNotification = "kLogoutNotification";
     static constexpr const char* kLoginFirstText = "请先登陆";
 
     // Where the rating button sends the user: the store host and the app's id there (configuration).

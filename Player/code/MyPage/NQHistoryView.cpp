@@ -7,6 +7,7 @@
 #include "Utility/ViewAdditions/SubView.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -107,7 +108,7 @@ NQHistoryView::NQHistoryView(const ui::Rect& frame) : NQHistoryViewBase(frame) {
     divider->setBackgroundColor(ui::Color::rgb255(223, 223, 223));
     panel_->addSubview(divider);
 
-    historyTableView_ = std::make_shared<NQTableView>(ui::Rect(0, 36, w, h - a - 36), ui::TableViewStyle::Plain);
+    historyTableView_ = ns::make<NQTableView>(ui::Rect(0, 36, w, h - a - 36), ui::TableViewStyle::Plain);
     historyTableView_->setIsHistoryView(true);
     historyTableView_->setBackgroundColor(kPanelGrey);
     historyTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

@@ -3,6 +3,7 @@
 #include "Utility/AlertTexts.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"

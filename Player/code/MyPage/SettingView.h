@@ -31,7 +31,6 @@ public:
     static constexpr const char* kSkipTitlesText = "自动跳过片头片尾";
     static constexpr const char* kPushText = "接收推送消息";
     static constexpr const char* kCleanCacheText = "清除缓存";
-    static constexpr const char* kOpenPushNotification = "OpenPush";
     static constexpr int kCacheClearedAlertId = 129;
     static constexpr int kCacheLoadingType = 2;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -27,15 +28,6 @@ CommonPopViewController::CommonPopViewController() {
     btnClose_ = std::make_shared<ui::Button>(ui::Rect(kPageWidth - 60, 0, 44, 44));
     lblTitle_ = std::make_shared<ui::Label>();
     viewContent_ = std::make_shared<ui::ScrollView>();
-
-    // The actions are keyed by this page and removed in the destructor, so a button kept elsewhere never
-    // calls a dead page.
-    btnBack_->addTarget(
-        this, [this](ui::Control* sender, const ui::Event*) { btnBackClicked(dynamic_cast<ui::Button*>(sender)); },
-        ui::ControlEventTouchUpInside);
-    btnClose_->addTarget(
-        this, [this](ui::Control* sender, const ui::Event*) { btnCloseClicked(dynamic_cast<ui::Button*>(sender)); },
-        ui::ControlEventTouchUpInside);
 }
 
 CommonPopViewController::~CommonPopViewController() {
@@ -81,6 +73,17 @@ void CommonPopViewController::loadView() {
     btnClose_->setBackgroundImageForState(ui::Image::imageNamed("md_title_close_click.png"),
                                           ui::ControlStateHighlighted);
     viewTitle_->addSubview(btnClose_);
+    // Wired here, where the page is owned; a view loaded again keeps them.
+    if (!btnBack_->hasTarget(this)) {
+        btnBack_->addTarget(
+            ns::weakSelf(this),
+            [this](ui::Control* sender, const ui::Event*) { btnBackClicked(dynamic_cast<ui::Button*>(sender)); },
+            ui::ControlEventTouchUpInside);
+        btnClose_->addTarget(
+            ns::weakSelf(this),
+            [this](ui::Control* sender, const ui::Event*) { btnCloseClicked(dynamic_cast<ui::Button*>(sender)); },
+            ui::ControlEventTouchUpInside);
+    }
 
     const double titleBottom = viewTitle_->frame().origin.y + viewTitle_->frame().height();
     viewContent_->setFrame(ui::Rect(0, titleBottom, width, std::max(0.0, height - kContentCut)));

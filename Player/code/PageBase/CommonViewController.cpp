@@ -73,10 +73,10 @@ void CommonViewController::loadView() {
 
     logoBtn_ = std::make_shared<ui::Button>(imageLogo_->frame());
     logoBtn_->setBackgroundColor(ui::Color());
-    logoBtn_->addTarget(ns::weakSelf(this),
-                        ns::guard(this, [this](ui::Control* sender,
-                                               const ui::Event*) { enterMySinger(dynamic_cast<ui::Button*>(sender)); }),
-                        ui::ControlEventTouchUpInside);
+    logoBtn_->addTarget(
+        ns::weakSelf(this),
+        [this](ui::Control* sender, const ui::Event*) { enterMySinger(dynamic_cast<ui::Button*>(sender)); },
+        ui::ControlEventTouchUpInside);
     topBar_->addSubview(logoBtn_);
 
     logoInfo_ = SettingManager::getLogoInfo();

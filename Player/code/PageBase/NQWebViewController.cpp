@@ -105,8 +105,8 @@ void NQWebViewController::loadView() {
     backButton_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back.png"), ui::ControlStateNormal);
     backButton_->setBackgroundImageForState(ui::Image::imageNamed("md_title_back_click.png"),
                                             ui::ControlStateHighlighted);
-    backButton_->addTarget(ns::weakSelf(this), ns::guard(this, [this](ui::Control*, const ui::Event*) { back(); }),
-                           ui::ControlEventTouchUpInside);
+    backButton_->addTarget(
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { back(); }, ui::ControlEventTouchUpInside);
     bar->addSubview(backButton_);
 
     titleLabel_ = std::make_shared<ui::Label>(ui::Rect(212, 2, 600, 40));
@@ -146,9 +146,9 @@ void NQWebViewController::initRightBarButtonsView() {
         ui::Size size = picture ? picture->size() : ui::Size{44, 44};
         button->setFrame({x, 0, size.width, size.height});
         button->setImageForState(picture, ui::ControlStateNormal);
-        button->addTarget(ns::weakSelf(this),
-                          ns::guard(this, [this, member](ui::Control*, const ui::Event*) { (this->*member)(); }),
-                          ui::ControlEventTouchUpInside);
+        button->addTarget(
+            ns::weakSelf(this), [this, member](ui::Control*, const ui::Event*) { (this->*member)(); },
+            ui::ControlEventTouchUpInside);
         container->addSubview(button);
         x += size.width;
         return button;

@@ -4,6 +4,7 @@
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Player/code/PageBase/NQHistoryViewBase.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
@@ -180,17 +181,17 @@ void SubCommonViewController::loadRequestFailView() {
     text->setFont(ui::Font::systemFont(20));
     text->setTextAlignment(ui::TextAlignment::Left);
     text->setTextColor(ui::Color::rgb255(166, 166, 166));
-    text->setText(kRequestFailText);
+    text->setText(AlertTexts::kLoadFailedText);
     viewRequestFail_->addSubview(text);
 
     if (!reloadBtn_) {
         reloadBtn_ = std::make_shared<ui::Button>(ui::Rect(213, 0, 100, 50));
-        reloadBtn_->setTitleForState(std::string(kReloadTitle), ui::ControlStateNormal);
+        reloadBtn_->setTitleForState(std::string(AlertTexts::kReloadText), ui::ControlStateNormal);
         reloadBtn_->setTitleColorForState(red(), ui::ControlStateNormal);
         reloadBtn_->titleLabel()->setFont(ui::Font::systemFont(24));
-        reloadBtn_->addTarget(ns::weakSelf(this),
-                              ns::guard(this, [this](ui::Control*, const ui::Event*) { reloadFailRequestData(); }),
-                              ui::ControlEventTouchUpInside);
+        reloadBtn_->addTarget(
+            ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { reloadFailRequestData(); },
+            ui::ControlEventTouchUpInside);
     }
     viewRequestFail_->addSubview(reloadBtn_);
     view()->addSubview(viewRequestFail_);

@@ -44,8 +44,6 @@ public:
     static constexpr int kPositionHistory = 5;
     static constexpr const char* kShowVipExpireNotification = "kShowVipExpireNotification";
     static constexpr const char* kRemoveVipExpireNotification = "kRemoveVipExpireNotification";
-    static constexpr const char* kRequestFailText = "获取数据失败，请";
-    static constexpr const char* kReloadTitle = "重新加载";
 
     SubCommonViewController();
     ~SubCommonViewController() override;

@@ -109,8 +109,7 @@ public:
     // then the style reads 0.
     static void setInitialPlayerStyleLookup(std::function<int()> lookup);
 
-    static constexpr int kPageSize = 60; // episodes per page
-    static constexpr const char* kNotifyDownloadNotification = "notifyDownload";
+    static constexpr int kPageSize = 60;                       // episodes per page
     static constexpr std::int64_t kLowSpaceBytes = 1073741823; // at most this free: the low-space alert
     static constexpr int kLowSpaceAlertId = 2;
 

@@ -141,8 +141,7 @@ void NQPlayProcess::switchDownloadState(const std::shared_ptr<VideoModel>& video
     case 2:
     case 8:
         ns::NotificationCenter::shared()->post(kNotifyDownloadNotification, nullptr, ns::Value(vid));
-        ns::NotificationCenter::shared()->post("downloadSingleFinishForDownloadViewController", nullptr,
-                                               ns::Value(vid));
+        ns::NotificationCenter::shared()->post(kDownloadSingleFinishNotification, nullptr, ns::Value(vid));
         return;
     default:
         return;

@@ -145,7 +145,7 @@ void NQFSEpisodeRegionCell::pick(ns::IndexPath indexPath) {
     if (!video || !controller)
         return;
     // The controller may reload the pane, and so reuse this cell, while it answers.
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     controller->NQPlayControlSelectEpisodeWithPlayerStyle(video, 1);
 }
 

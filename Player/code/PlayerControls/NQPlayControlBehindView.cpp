@@ -445,7 +445,7 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::loadEpisodePage() {
 
 void NQPlayControlBehindView::episodeViewDidSelectTabAtIndex(NQEpisodeView* /*view*/, int pageIndex) {
     removeLoading();
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (auto controller = playControlDelegate()) {
         controller->NQPlayControlSwitchEpisodePage(pageIndex);
     }
@@ -456,7 +456,7 @@ void NQPlayControlBehindView::episodeViewDidSelectItemAtIndex(NQEpisodeView* /*v
         return;
     }
     auto video = (*videoList_->videoInfo())[static_cast<std::size_t>(index)];
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (auto controller = playControlDelegate()) {
         controller->NQPlayControlSelectEpisodeWithPlayerStyle(video, 0);
     }
@@ -603,7 +603,7 @@ double NQPlayControlBehindView::matrixCellHeightHeightForRowAtIndexPath(NQMatrix
 
 void NQPlayControlBehindView::matrixViewDidSelectCellAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) {
     // A command may end this panel (a new play request rebuilds it).
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     const int index = indexPath.section * kSharePlatformsPerRow + indexPath.row;
     if (matrixView == shareMatrixView_.get()) {
         if (index < 0 || index >= static_cast<int>(shareImageArray_.size())) {

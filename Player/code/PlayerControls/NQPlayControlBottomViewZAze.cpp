@@ -7,6 +7,7 @@
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/SettingManager.h"
+#include "platform/foundation/Object.h"
 #include "platform/media/MusicPlayerController.h"
 #include "platform/media/RouteButton.h"
 #include "platform/media/VolumeView.h"
@@ -161,34 +162,24 @@ NQPlayControlBottomViewZAze::NQPlayControlBottomViewZAze(const ui::Rect& frame) 
 
 void NQPlayControlBottomViewZAze::wireParts() {
     auto me = std::static_pointer_cast<NQPlayControlBottomViewZAze>(shared_from_this());
-    std::weak_ptr<NQPlayControlBottomViewZAze> weak = me;
     viewProgress_->setDelegate(std::weak_ptr<NQNProgressViewDelegate>(me));
     volumeBar_->setDelegateVolumeBar(std::weak_ptr<NQVolumeBarDelegate>(me));
-    auto act = [weak](void (NQPlayControlBottomViewZAze::*method)(ui::Control*)) {
-        return [weak, method](ui::Control* sender, const ui::Event*) {
-            if (auto bar = weak.lock())
-                ((*bar).*method)(sender);
-        };
+    auto act = [this](void (NQPlayControlBottomViewZAze::*method)(ui::Control*)) {
+        return [this, method](ui::Control* sender, const ui::Event*) { (this->*method)(sender); };
     };
-    btnPlay_->addTarget(this, act(&NQPlayControlBottomViewZAze::btnPlayClicked), ui::ControlEventTouchUpInside);
+    btnPlay_->addTarget(ns::weakSelf(this), act(&NQPlayControlBottomViewZAze::btnPlayClicked),
+                        ui::ControlEventTouchUpInside);
     playNextButton_->addTarget(
-        this,
-        [weak](ui::Control*, const ui::Event*) {
-            if (auto bar = weak.lock())
-                bar->playNext();
-        },
-        ui::ControlEventTouchUpInside);
-    changeVolumeButton_->addTarget(this, act(&NQPlayControlBottomViewZAze::changeVolumeButtonClicked),
+        ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { playNext(); }, ui::ControlEventTouchUpInside);
+    changeVolumeButton_->addTarget(ns::weakSelf(this), act(&NQPlayControlBottomViewZAze::changeVolumeButtonClicked),
                                    ui::ControlEventTouchUpInside);
-    btnSwitchVideoCode_->addTarget(this, act(&NQPlayControlBottomViewZAze::btnSwitchVideoCodeClicked),
+    btnSwitchVideoCode_->addTarget(ns::weakSelf(this), act(&NQPlayControlBottomViewZAze::btnSwitchVideoCodeClicked),
                                    ui::ControlEventTouchUpInside);
-    videoScaleButton_->addTarget(this, act(&NQPlayControlBottomViewZAze::showVideoScaleView),
+    videoScaleButton_->addTarget(ns::weakSelf(this), act(&NQPlayControlBottomViewZAze::showVideoScaleView),
                                  ui::ControlEventTouchUpInside);
     if (auto route = std::dynamic_pointer_cast<media::RouteButton>(airplayButton_)) {
-        airplayAlpha_ = route->alphaObservable().observe([weak](const double&, const double& now) {
-            if (auto bar = weak.lock())
-                bar->routeAlphaChanged(now);
-        });
+        airplayAlpha_ = route->alphaObservable().observe(
+            ns::guard(this, [this](const double&, const double& now) { routeAlphaChanged(now); }));
     }
 }
 

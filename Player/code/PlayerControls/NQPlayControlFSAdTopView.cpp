@@ -3,6 +3,7 @@
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayerBackStep.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/media/MediaNotifications.h"
 #include "platform/media/MusicPlayerController.h"
 #include "platform/uikit/Button.h"
@@ -60,26 +61,19 @@ NQPlayControlFSAdTopView::~NQPlayControlFSAdTopView() {
 }
 
 void NQPlayControlFSAdTopView::wire() {
-    std::weak_ptr<NQPlayControlFSAdTopView> weak =
-        std::static_pointer_cast<NQPlayControlFSAdTopView>(shared_from_this());
-    auto act = [weak](void (NQPlayControlFSAdTopView::*method)()) {
-        return [weak, method](ui::Control*, const ui::Event*) {
-            if (auto bar = weak.lock()) {
-                ((*bar).*method)();
-            }
-        };
+    auto act = [this](void (NQPlayControlFSAdTopView::*method)()) {
+        return [this, method](ui::Control*, const ui::Event*) { (this->*method)(); };
     };
-    btnBack_->addTarget(this, act(&NQPlayControlFSAdTopView::backButtonClicked), ui::ControlEventTouchUpInside);
-    btnMute_->addTarget(this, act(&NQPlayControlFSAdTopView::muteButtonClicked), ui::ControlEventTouchDown);
+    btnBack_->addTarget(ns::weakSelf(this), act(&NQPlayControlFSAdTopView::backButtonClicked),
+                        ui::ControlEventTouchUpInside);
+    btnMute_->addTarget(ns::weakSelf(this), act(&NQPlayControlFSAdTopView::muteButtonClicked),
+                        ui::ControlEventTouchDown);
 
     // The mute button follows the volume, the hardware keys' changes included, from now on.
     music()->beginGeneratingPlaybackNotifications();
     volumeObservation_ = ns::NotificationCenter::shared()->addObserver(
-        media::MusicPlayerControllerVolumeDidChangeNotification, nullptr, [weak](const ns::Notification&) {
-            if (auto bar = weak.lock()) {
-                bar->volumeDidChange(music()->volume());
-            }
-        });
+        media::MusicPlayerControllerVolumeDidChangeNotification, nullptr,
+        ns::guard(this, [this](const ns::Notification&) { volumeDidChange(music()->volume()); }));
     ns::NotificationCenter::shared()->post(media::MusicPlayerControllerVolumeDidChangeNotification, nullptr);
 }
 

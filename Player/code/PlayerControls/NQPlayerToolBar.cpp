@@ -138,7 +138,7 @@ void NQPlayerToolBar::handleAction(ui::Control* sender) {
     if (!button)
         return;
     // The commands may end the panel that holds this bar.
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     const int tag = button->tag();
     auto controller = playControlDelegate();
     switch (tag) {
@@ -247,7 +247,7 @@ void NQPlayerToolBar::matrixViewDidSelectCellAtIndexPath(NQMatrixView* /*matrixV
     const int code = arrAllVideoCodeList_[static_cast<std::size_t>(row)];
     if (!isSupported(code) || code == currVideoCode_)
         return;
-    auto self = weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (auto controller = playControlDelegate()) {
         controller->NQPlayControlSwitchDownloadCodeType(code);
         currVideoCode_ = code;

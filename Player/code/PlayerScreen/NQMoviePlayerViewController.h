@@ -285,8 +285,6 @@ public:
     // --- Favourites, downloads, sharing, push to TV and scan-to-login ---
     static constexpr int kDeleteDownloadAlertTag = 1107;
     static constexpr int kScanLoginFailedAlertTag = 57;
-    static constexpr const char* kFavNotifyChangedNotification = "favNotifyChanged";
-    static constexpr const char* kCheckDownloadStatusNotification = "NQCheckDownloadStatusNotification";
     void NQPlayControlFavoriteZAze() override;
     void NQPlayControlDownloadVideo() override;
     void NQPlayControlShare(int platform) override;

@@ -22,6 +22,7 @@
 #include "Utility/HistoryCommand.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/NetworkReachability.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "WeiBo/NQCommonMethod.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
@@ -208,7 +209,7 @@ void NQMoviePlayerViewController::favWithRecord(const MovieInfo& info, bool foll
             }
             removeLoading();
             showTip(tip);
-            post(kFavNotifyChangedNotification);
+            post(kFavNotifyChanged);
         }));
 }
 
@@ -412,7 +413,7 @@ void NQMoviePlayerViewController::zxingControllerDidScanResult(media::ZXingWidge
     const bool loggedIn = SettingManager::getValueFromUserDefaults(SettingManager::kIsLoginKey) != 0 &&
                           user.isDictionary() && user.count() > 0;
     if (!loggedIn) {
-        post(kShowToastNotification, ns::Value("请先登录"));
+        post(kShowToastNotification, ns::Value(AlertTexts::kLoginFirstTip));
         return;
     }
     scannedText_ = text;
@@ -427,7 +428,7 @@ void NQMoviePlayerViewController::sendScanLogin(const std::string& text) {
 
 void NQMoviePlayerViewController::handleScanResultErrorCode(bool success, const std::string& errorCode) {
     if (success) {
-        post(kShowToastNotification, ns::Value("登录成功"));
+        post(kShowToastNotification, ns::Value(AlertTexts::kLoginSucceededTip));
         ns::dispatchAfterMain(kReturnAfterLoginDelay, ns::guard(this, [this] { returnLastView(); }));
         return;
     }

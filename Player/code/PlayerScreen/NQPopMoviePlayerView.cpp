@@ -7,6 +7,7 @@
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/PanGestureRecognizer.h"
@@ -67,24 +68,17 @@ void NQPopMoviePlayerView::setUp() {
     playControlDelegate_ = std::weak_ptr<NQPlayControlDelegate>(popMoivePlayer_);
     popMoivePlayer_->setPlayToolBarDeleate(std::weak_ptr<NQPlayerToolBarDelegate>(me));
 
-    std::weak_ptr<NQPopMoviePlayerView> weak = me;
-    zoomGesture_ = std::make_shared<ui::PanGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto self = weak.lock())
-            self->handleZoomPan();
-    });
+    zoomGesture_ = std::make_shared<ui::PanGestureRecognizer>(
+        ns::guard(this, [this](ui::GestureRecognizer&) { handleZoomPan(); }));
     addGestureRecognizer(zoomGesture_);
 
     auto center = ns::NotificationCenter::shared();
     gestureObservation_ =
-        center->addObserver(kGestureIsEnabledDidChangeResolution, nullptr, [weak](const ns::Notification& n) {
-            if (auto self = weak.lock())
-                self->gestureIsEnabled(n);
-        });
+        center->addObserver(kGestureIsEnabledDidChangeResolution, nullptr,
+                            ns::guard(this, [this](const ns::Notification& n) { gestureIsEnabled(n); }));
     activeObservation_ =
-        center->addObserver(ui::ApplicationDidBecomeActiveNotification, nullptr, [weak](const ns::Notification&) {
-            if (auto self = weak.lock())
-                self->applicationDidBecomeActive();
-        });
+        center->addObserver(ui::ApplicationDidBecomeActiveNotification, nullptr,
+                            ns::guard(this, [this](const ns::Notification&) { applicationDidBecomeActive(); }));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

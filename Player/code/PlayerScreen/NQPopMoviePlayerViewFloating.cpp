@@ -105,7 +105,7 @@ void NQPopMoviePlayerView::handleZoomPan(int state, const ui::Point& location) {
         return;
     }
     // Closing lets the shared reference go; this event still finishes on a live container.
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     if (state == 1) {
         aTouchStartLocation_ = location;
         isGestureConfiged_ = false;
@@ -271,7 +271,7 @@ void NQPopMoviePlayerView::applicationDidBecomeActive() {
     if (!popMoivePlayer_ || popMoivePlayer_->playerStyle() == 1 || !superview()) {
         return;
     }
-    auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     if (isSlideToFinish_) {
         finishSlide();
     } else {

@@ -6,6 +6,7 @@
 #include "Player/code/Search/NQSearchSpecialAlbumHeaderView.h"
 #include "Player/code/Search/NQStarInfoHeaderView.h"
 #include "Player/code/Search/SearchResultViewController.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
@@ -330,7 +331,7 @@ void NQMixedSearchResultViewController::addNoDataPromptLabel() {
     footer->setBackgroundColor(ui::Color::clearColor());
     const auto image = ui::Image::imageNamed("common_nodata_tips.png");
     const ui::Size imageSize = image ? image->size() : ui::Size{0, 0};
-    const double t = lineWidth(kNoDataText, 24);
+    const double t = lineWidth(AlertTexts::kNoVideosInCategoryText, 24);
     const double x = (kPageWidth - t - imageSize.width - 5) / 2 - 32;
     const double y = (h - 44) / 2 - 50 - 11;
     auto picture = std::make_shared<ui::ImageView>(ui::Rect{x, y, imageSize.width, imageSize.height});
@@ -341,7 +342,7 @@ void NQMixedSearchResultViewController::addNoDataPromptLabel() {
     first->setTextColor(rgb(57, 57, 57));
     first->setTextAlignment(ui::TextAlignment::Left);
     first->setBackgroundColor(ui::Color::clearColor());
-    first->setText(kNoDataText);
+    first->setText(AlertTexts::kNoVideosInCategoryText);
     first->setFrame({x + imageSize.width + 5, y + 11, t, ui::TextMeasurer::shared()->lineHeight(first->font())});
     footer->addSubview(first);
     auto second = std::make_shared<ui::Label>();
@@ -350,8 +351,8 @@ void NQMixedSearchResultViewController::addNoDataPromptLabel() {
     second->setTextAlignment(ui::TextAlignment::Center);
     second->setNumberOfLines(0);
     second->setBackgroundColor(ui::Color::clearColor());
-    second->setText(kNoDataHint);
-    const double w = lineWidth(kNoDataHint, 20);
+    second->setText(AlertTexts::kSeeOtherVideosHint);
+    const double w = lineWidth(AlertTexts::kSeeOtherVideosHint, 20);
     second->setFrame(
         {(kPageWidth - w) / 2 - 22, y + 11 + 40, w, ui::TextMeasurer::shared()->lineHeight(second->font())});
     footer->addSubview(second);

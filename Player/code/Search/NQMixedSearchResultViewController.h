@@ -71,8 +71,6 @@ public:
     static constexpr int kSpecialAlbumHeaderTag = 11101;
     static constexpr int kAlbumHeaderTag = 11102;
     static constexpr const char* kAllChannelsTitle = "全部";
-    static constexpr const char* kNoDataText = "该分类下没有找到相关视频";
-    static constexpr const char* kNoDataHint = "请查看其他精彩内容";
 
     using Item = std::shared_ptr<NQJSONModel>; // NQSearchVideoData, or NQSearchRecommendData when recommending
 

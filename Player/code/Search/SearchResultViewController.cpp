@@ -2,6 +2,7 @@
 
 #include "Player/code/PageBase/NQWebViewController.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/Strings.h"
@@ -177,8 +178,8 @@ void SearchResultViewController::createNoDataView() {
     noDataView_->setBackgroundColor(ui::Color::clearColor());
     const auto image = ui::Image::imageNamed("common_nodata_tips.png");
     const ui::Size imageSize = image ? image->size() : ui::Size{0, 0};
-    auto first = textLabel(kNoDataText, rgb(57, 57, 57), 24);
-    auto second = textLabel(kNoDataHint, rgb(161, 161, 161), 20);
+    auto first = textLabel(AlertTexts::kNoVideosInCategoryText, rgb(57, 57, 57), 24);
+    auto second = textLabel(AlertTexts::kSeeOtherVideosHint, rgb(161, 161, 161), 20);
     const ui::Size firstSize = first->frame().size;
     const ui::Size secondSize = second->frame().size;
     const double rowWidth = imageSize.width + 10 + firstSize.width;

@@ -68,8 +68,6 @@ public:
     static constexpr double kTabHeight = 40;
     static constexpr int kPlayFromSearch = 5;
     static constexpr const char* kHotTab = "热门影片";
-    static constexpr const char* kNoDataText = "该分类下没有找到相关视频";
-    static constexpr const char* kNoDataHint = "请查看其他精彩内容";
 
     explicit SearchResultViewController(std::shared_ptr<NQSearchStarInfoData> star);
     std::string className() const override { return "SearchResultViewController"; }

@@ -186,4 +186,21 @@ TEST_F(ControlTest, AnActionMayReleaseTheControl) {
     EXPECT_TRUE(weak.expired());
 }
 
+TEST_F(ControlTest, AWeaklyHeldOwnerOutlivesItsActionThatLetsItGo) {
+    control->removeTarget(nullptr);
+    auto owner = std::make_shared<int>(7);
+    std::weak_ptr<int> weak = owner;
+    bool aliveAfterRelease = false;
+    control->addTarget(
+        std::weak_ptr<const void>(owner),
+        [&](Control*, const ui::Event*) {
+            owner.reset(); // the page closes itself
+            aliveAfterRelease = !weak.expired();
+        },
+        ui::ControlEventTouchUpInside);
+    ui::TestDriver(window).tap({250, 225});
+    EXPECT_TRUE(aliveAfterRelease);
+    EXPECT_TRUE(weak.expired());
+}
+
 } // namespace

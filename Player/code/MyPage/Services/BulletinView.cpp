@@ -13,6 +13,7 @@
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TextView.h"
 #include "service/NQDataModelEngine.h"
+#include "service/URLModule.h"
 #include "ui/NQUIButton.h"
 
 #include <utility>
@@ -92,7 +93,7 @@ BulletinView::BulletinView(const ui::Rect& frame) : ui::View(frame) {
 }
 
 BulletinView::~BulletinView() {
-    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kAboutModule);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kAbout);
 }
 
 void BulletinView::didMake() {
@@ -105,7 +106,7 @@ void BulletinView::refreshData() {
         NetworkReachability::theNetOutOfSeverce();
         return;
     }
-    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(kAboutModule);
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kAbout);
     // Asked before the request: a stored answer arrives from within it and removes the indicator.
     if (auto owner = delegate()) {
         owner->addLoading(0);
@@ -116,7 +117,7 @@ void BulletinView::refreshData() {
         }
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kAboutModule, {}, true, "GET", ns::Value(),
+        URLModule::kAbout, {}, true, "GET", ns::Value(),
         ns::guard(this, [this](const ns::Value& body, const OptionalText&) { handleAnswer(body); }),
         // No change: the stored answer shown stands.
         ns::guard(this, removeLoading), ns::guard(this, [this] { showNothing(); }),

@@ -29,8 +29,6 @@ public:
 
 class BulletinView : public ui::View, public ns::Object {
 public:
-    static constexpr int kAboutModule = 61;
-
     // What the page shows that the answer does not give: configuration.
     struct Settings {
         std::string userGroup;             // the user-group number of its line

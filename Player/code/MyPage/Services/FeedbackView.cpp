@@ -19,6 +19,7 @@
 #include "platform/uikit/Layer.h"
 #include "service/NQDataModelEngine.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 #include "ui/NQAutocloseToastView.h"
 #include "ui/NQUIButton.h"
 #include "ui/PlaceHolderTextView.h"
@@ -276,7 +277,7 @@ void FeedbackView::sendSuggestion(const std::string& contact, const std::string&
         {"sign", ns::Value(md5(signedText))},
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
-        kFeedbackModule, {}, "POST", form,
+        URLModule::kFeedback, {}, "POST", form,
         ns::guard(this,
                   [this, successText](const ns::Value& answer) {
                       handleOutcome(safeString(answer.value("body").value("result")) == "1", successText);

@@ -26,7 +26,6 @@ class Control;
 
 class FeedbackView : public RightView, public ui::TextViewDelegate, public ns::Object {
 public:
-    static constexpr int kFeedbackModule = 63;
     static constexpr int kUnitCap = 200;
     static constexpr double kTextBoxHeight = 231;
     static constexpr const char* kSuggestionHint = "您的建议是我们前进的最大动力。（200字内）";

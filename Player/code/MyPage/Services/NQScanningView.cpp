@@ -27,7 +27,6 @@ constexpr double kPictureInset = 5;
 constexpr double kPictureSide = 500;
 constexpr const char* kSuccessTip = "同步登录成功";
 constexpr const char* kExpiredTip = "登录信息已过期,请重新登录";
-constexpr const char* kLoginFirstTip = "请先登录";
 constexpr const char* kNotWebAddressTip = "只能在浏览器中打开网页地址";
 
 } // namespace
@@ -146,7 +145,7 @@ void NQScanningView::zxingControllerDidScanResult(media::ZXingWidgetController& 
 void NQScanningView::sendScanLogin(const std::string& text) {
     // Another screen is logged in as this user: without one nothing is sent.
     if (!SettingManager::isUserLogin()) {
-        showTip(kLoginFirstTip);
+        showTip(AlertTexts::kLoginFirstTip);
         return;
     }
     if (auto host = loadingDelegate()) {

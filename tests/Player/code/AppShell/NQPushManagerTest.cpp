@@ -3,6 +3,7 @@
 #include "Player/code/Live/NQLiveViewController.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/DeviceManager.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/PushSender.h"
 #include "platform/foundation/Clock.h"
@@ -132,7 +133,7 @@ TEST(PushToken, TextIsLowerHexInGroupsOfFourBytes) {
 TEST_F(PushTest, RegistrationReportsTheTokenAndStoresIt) {
     ns::ScopedOverride<ui::RemoteNotificationSource> source(std::make_shared<FixedTokenSource>());
     SettingManager::setStatusOfPush(true);
-    ns::NotificationCenter::shared()->post(QiroZazeClientAppDelegate::kOpenPushNotification);
+    ns::NotificationCenter::shared()->post(kOpenPushNotification);
     harness.clock.runUntilIdle();
     ASSERT_TRUE(harness.waitFor([&] {
         for (const auto& r : harness.service.requestLog())

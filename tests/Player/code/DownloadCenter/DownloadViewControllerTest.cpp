@@ -5,6 +5,7 @@
 #include "DownloadManager/NQItunesMovieProcess.h"
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
 #include "Utility/FileManager/FileManager.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "platform/foundation/DeviceFacts.h"
@@ -222,7 +223,7 @@ TEST_F(DownloadViewControllerTest, SettingsMenuStoresTheLimitAndAsksTheQueue) {
     EXPECT_EQ(page->tableViewCellForRowAtIndexPath(table.get(), {0, 2})->accessoryType(),
               ui::TableViewCellAccessoryType::Checkmark); // 3 when never stored
     int asked = 0;
-    auto subscription = ns::NotificationCenter::shared()->addObserver(NQDownloadProcess::kNotifyDownload, nullptr,
+    auto subscription = ns::NotificationCenter::shared()->addObserver(kNotifyDownloadNotification, nullptr,
                                                                       [&](const ns::Notification&) { ++asked; });
     page->settingsMenuSelected(0);
     EXPECT_EQ(SettingManager::getDownloadNum(), 1);
@@ -283,8 +284,7 @@ TEST_F(DownloadViewControllerTest, TouchesPauseAndResumeByTheRowsStatus) {
     harness.clock.advance(0.5);
     std::vector<std::string> resumed;
     auto subscription = ns::NotificationCenter::shared()->addObserver(
-        NQDownloadProcess::kNotifyDownload, nullptr,
-        [&](const ns::Notification& n) { resumed.push_back(n.object.text()); });
+        kNotifyDownloadNotification, nullptr, [&](const ns::Notification& n) { resumed.push_back(n.object.text()); });
     page->cellSelectAction(0); // running: paused
     EXPECT_EQ(Cmd::searchByVID("s1")->download_status, Cmd::kStatusPaused);
     page->switchDownloadState(0); // the button reads the table again: resumed

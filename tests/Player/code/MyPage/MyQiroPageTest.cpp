@@ -105,7 +105,7 @@ TEST_F(MyQiroTest, SwitchesStoreAndAnnounce) {
     auto view = ns::make<SettingView>(ui::Rect(0, 0, 836, 653));
     std::vector<std::string> posted;
     auto owner = std::make_shared<int>(0);
-    for (const char* name : {kNetworkReachabilityChangedNotification, SettingView::kOpenPushNotification}) {
+    for (const char* name : {kNetworkReachabilityChangedNotification, kOpenPushNotification}) {
         ns::NotificationCenter::shared()->addObserver(
             owner, name, nullptr, [&posted](const ns::Notification& n) { posted.push_back(n.name); });
     }

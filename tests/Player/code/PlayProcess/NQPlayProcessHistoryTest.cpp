@@ -126,7 +126,7 @@ TEST_F(PlayProcessHistoryTest, DownloadIsQueuedOnlyUnderAPlainMediaId) {
     }});
     std::vector<std::string> notified;
     auto sub = ns::NotificationCenter::shared()->addObserver(
-        NQPlayProcess::kNotifyDownloadNotification, nullptr,
+        kNotifyDownloadNotification, nullptr,
         [&notified](const ns::Notification& n) { notified.push_back(n.object.text()); });
     for (const char* unsafe : {"../x", "a/b", "..", "", "m 1"})
         EXPECT_FALSE(process->downloadWithVideoAndCodeRateIsHalfPlayer(videoWithMid(unsafe), 2, false)) << unsafe;

@@ -18,6 +18,7 @@
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/HistoryCommand.h"
+#include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "Utility/TVUpdatePush.h"
@@ -133,9 +134,9 @@ protected:
     }
     // Taps the favourite button and waits for the table work to come back.
     bool tapFavourite(const std::shared_ptr<NQMoviePlayerViewController>& player) {
-        const int before = posted(NQMoviePlayerViewController::kFavNotifyChangedNotification);
+        const int before = posted(kFavNotifyChanged);
         player->viewTopPlayControl()->favButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-        return waitFor([&] { return posted(NQMoviePlayerViewController::kFavNotifyChangedNotification) > before; });
+        return waitFor([&] { return posted(kFavNotifyChanged) > before; });
     }
     std::string lastToast() const {
         std::string text;
@@ -186,7 +187,7 @@ TEST_F(PlayerActionsTest, AFavouriteToggledInThePlayerShowsInTheFavouritesTable)
     ASSERT_TRUE(tapFavourite(player));
     EXPECT_TRUE(albums(HistoryCommand::kFavourite).empty());
     EXPECT_EQ(bar->favImage(), "md_fav_normal.png");
-    EXPECT_EQ(posted(NQMoviePlayerViewController::kFavNotifyChangedNotification), 2);
+    EXPECT_EQ(posted(kFavNotifyChanged), 2);
 
     // Moving on to another episode hides the album's buttons until the next stream is ready.
     player->NQPlayControlPlayNextEpisode();
@@ -216,12 +217,12 @@ TEST_F(PlayerActionsTest, FollowingASeriesNeedsTheNetwork) {
     EXPECT_TRUE(albums(HistoryCommand::kFollow).empty());
     EXPECT_EQ(bar->favImage(), "md_follow_normal.png");
     EXPECT_TRUE(bar->favButton()->isEnabled());
-    EXPECT_EQ(posted(NQMoviePlayerViewController::kFavNotifyChangedNotification), 0);
+    EXPECT_EQ(posted(kFavNotifyChanged), 0);
 
     reachability->setFlags(net::FakeReachability::kWifi);
     player->NQPlayControlFavoriteZAze();
     EXPECT_FALSE(bar->favButton()->isEnabled()); // while the table and the push registration work
-    ASSERT_TRUE(waitFor([&] { return posted(NQMoviePlayerViewController::kFavNotifyChangedNotification) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return posted(kFavNotifyChanged) == 1; }));
     EXPECT_EQ(albums(HistoryCommand::kFollow), std::vector<std::string>{"300001"});
     {
         std::lock_guard lock(pushMutex);

@@ -12,10 +12,12 @@
 #include "Player/code/Search/NQSearchSpecialAlbumHeaderView.h"
 #include "Player/code/Search/NQSearchVarietyCellView.h"
 #include "Player/code/Search/NQStarInfoHeaderView.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/Label.h"
+#include "service/URLModule.h"
 #include "tests/Player/code/Search/SearchPageTest.h"
 #include "ui/NQCategoryCell.h"
 #include "ui/NQDropDownRefreshTableView.h"
@@ -32,7 +34,6 @@ namespace {
 
 class MixedResultPageTest : public searchtest::SearchPageTest {
 protected:
-    static constexpr int kSearchMixModule = 29;
     void TearDown() override {
         page.reset();
         SearchPageTest::TearDown();
@@ -42,9 +43,9 @@ protected:
         page->setSearchWords(keyword);
         page->setSearchCID("-1");
         // Counted from before the page opens: a fast answer may be handled before its request is seen logged.
-        const int before = answersOf[kSearchMixModule];
+        const int before = answersOf[URLModule::kSearchMixed];
         show(page);
-        waitForModuleAnswer(kSearchMixModule, before);
+        waitForModuleAnswer(URLModule::kSearchMixed, before);
     }
     std::vector<std::string> categories() const {
         std::vector<std::string> out;
@@ -480,8 +481,7 @@ TEST_F(MixedResultPageTest, AnEmptyAnswerWithNothingToRecommendShowsTheNoDataFoo
             texts.push_back(label->text());
         }
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{NQMixedSearchResultViewController::kNoDataText,
-                                               NQMixedSearchResultViewController::kNoDataHint}));
+    EXPECT_EQ(texts, (std::vector<std::string>{AlertTexts::kNoVideosInCategoryText, AlertTexts::kSeeOtherVideosHint}));
 }
 
 TEST_F(MixedResultPageTest, ThePlayHistorySentForRecommendationsSkipsBlankVids) {

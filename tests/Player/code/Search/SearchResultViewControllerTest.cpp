@@ -4,6 +4,7 @@
 #include "Player/code/PageBase/NQWebViewController.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/RunLoop.h"
+#include "service/URLModule.h"
 #include "tests/Player/code/Search/SearchPageTest.h"
 #include "ui/NQDynamicDataSource.h"
 #include "ui/NQFlickTabView.h"
@@ -17,7 +18,6 @@ namespace {
 
 class StarWorksPageTest : public searchtest::SearchPageTest {
 protected:
-    static constexpr int kSearchStarModule = 30;
     void TearDown() override {
         page.reset();
         SearchPageTest::TearDown();
@@ -31,9 +31,9 @@ protected:
     }
     void open(const std::string& name) {
         page = ns::make<SearchResultViewController>(star(name));
-        const int before = answersOf[kSearchStarModule];
+        const int before = answersOf[URLModule::kSearchStarWorks];
         show(page);
-        waitForModuleAnswer(kSearchStarModule, before);
+        waitForModuleAnswer(URLModule::kSearchStarWorks, before);
     }
     // The index of the first tab whose category lists albums (1) or videos (2).
     int tab(const char* dataType) const {

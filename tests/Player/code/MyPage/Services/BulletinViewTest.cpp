@@ -16,6 +16,7 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "ui/NQUIButton.h"
 
@@ -183,7 +184,7 @@ TEST_F(BulletinViewTest, AnswersDecideTheButtonTheIntroductionsAndTheAddress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         upgradeUrl.clear();
-        answers->setBody(BulletinView::kAboutModule, answerWith(c.changes));
+        answers->setBody(URLModule::kAbout, answerWith(c.changes));
         const auto page = open();
         EXPECT_FALSE(loading->showing());
         EXPECT_EQ(page->updateBtn()->isHidden(), !c.buttonShown);
@@ -212,7 +213,7 @@ TEST_F(BulletinViewTest, EveryOutcomeRemovesTheLoadingIndicator) {
         SCOPED_TRACE(c.status);
         const auto shown = ns::make<BulletinView>(ui::Rect(0, 0, 875, 650));
         shown->setDelegate(loading);
-        answers->setBody(BulletinView::kAboutModule, "{}", c.status);
+        answers->setBody(URLModule::kAbout, "{}", c.status);
         const int before = answered;
         shown->refreshData();
         // The stored answer arrives from within the request.

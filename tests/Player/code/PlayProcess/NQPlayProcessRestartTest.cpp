@@ -35,7 +35,8 @@ protected:
 // given (or the history position for a negative one), without front ad.
 TEST_F(PlayProcessRestartTest, CodeRateSwitchRestartsAtThePosition) {
     SettingManager::setDefaultBitrateOfPlay(1);
-    play(1, "100005", "305001");
+    // An album whose definitions stream different files (the long album's all stream one).
+    play(1, "100006", "306001");
     ASSERT_EQ(recorder->failures, std::vector<int>());
     const std::string firstUrl = recorder->readyUrl;
     const std::size_t fileRequests = streamFileRequests();
@@ -53,7 +54,7 @@ TEST_F(PlayProcessRestartTest, CodeRateSwitchRestartsAtThePosition) {
     EXPECT_EQ(streamFileRequests(), fileRequests); // the list was kept
     EXPECT_TRUE(process->hasPlayFlag(NQPlayProcess::kIsForcedToSkipAdvertise));
 
-    writeHistory("100005", "305001", 900);
+    writeHistory("100006", "306001", 900);
     process->switchVideoCodeTypeFromOffset(other, -1);
     ASSERT_TRUE(waitForNextEnd());
     EXPECT_EQ(recorder->readyOffset, 900);

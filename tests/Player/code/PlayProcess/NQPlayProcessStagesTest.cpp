@@ -514,7 +514,7 @@ TEST_F(PlayProcessAdTest, MergedFrontAdShiftsFilmTime) {
         ASSERT_TRUE(facade);
         facade->prepareToPlay();
         ASSERT_TRUE(waitFor([&] { return !std::isnan(facade->currentPlaybackTime()) && facade->duration() > 0; }));
-        EXPECT_NEAR(facade->duration(), 1.0, 0.15);
+        EXPECT_NEAR(facade->duration(), demo::PlayRoutes::kFilmSeconds - 2.0, 0.15); // the film after the ads
         EXPECT_NEAR(facade->currentPlaybackTime(), -2.0, 0.05);
         EXPECT_TRUE(facade->isAdPlaying());
         facade->releasePlayer();

@@ -47,7 +47,11 @@ void VHMAdDataService::sendAdErrorStat(const VHMAdReqParams& params, int reason)
     }
 }
 
-void VHMAdDataService::getAdData(const VHMAdReqParams& params, Completion completion, ErrorHandler errorHandler) {
+void VHMAdDataService::getAdData(const VHMAdReqParams& asked, Completion completion, ErrorHandler errorHandler) {
+    VHMAdReqParams params = asked;
+    if (params.clientInfo) {
+        params.filmTime = params.clientInfo->filmTime();
+    }
     VHMDebugManager::setIsDebug(params.isShowDebugInfo, params.isUseAdTestingServer);
     const auto fail = [this, &params, &errorHandler](const char* why, int reason) {
         VHMDebugManager::showZotErrorInfo(why);

@@ -27,6 +27,9 @@ struct VHMAdReqParams {
     std::shared_ptr<VHMClientInfo> clientInfo;
     bool isShowDebugInfo = false;
     bool isUseAdTestingServer = false;
+    // Milliseconds into the film when the request was made, for its data record: taken from the player on the main
+    // thread, as the record is made on the request's queue.
+    std::optional<double> filmTime;
 };
 
 struct VHMZotReqURLDef {

@@ -31,14 +31,6 @@ std::string filmTimeText(std::optional<double> milliseconds) {
     return milliseconds && *milliseconds >= 0 ? wholeText(*milliseconds) : "0";
 }
 
-std::optional<double> filmTimeOf(const VHMClientInfo& client) {
-    const auto delegate = client.playerStatusDelegate();
-    if (!delegate) {
-        return std::nullopt;
-    }
-    return delegate->videoCurrentTime() * 1000;
-}
-
 void send(const VHMStatRecord& record, const std::vector<std::string>& keys) {
     VHMRequestUtil::sendURLRequest(VHMBaseStatUtil::genUrlParamsForObj(record, keys));
 }
@@ -57,11 +49,10 @@ std::optional<VHMStatRecord> viewRecordOf(const VHMCommonAdItem& item, const cha
             }
         }
     }
-    auto record = VHMBaseStatUtil::genBaseInfo(client, extra.azType, answer, false);
+    auto record = VHMBaseStatUtil::genBaseInfo(client, extra.azType, answer, false, filmTime);
     if (!record) {
         return std::nullopt;
     }
-    (*record)["ontime"] = filmTimeText(filmTime);
     (*record)["oiid"] = extra.adData->order_item_id;
     (*record)["dur"] = std::to_string(item.duration);
     (*record)["ut"] = std::to_string(extra.getMediaFileTime);
@@ -84,7 +75,7 @@ void sendView(const std::shared_ptr<VHMCommonAdItem>& item, const char* eventId)
         return;
     }
     const auto& client = item->extraInfo->clientInfo;
-    if (auto record = viewRecordOf(*item, eventId, client ? filmTimeOf(*client) : std::nullopt)) {
+    if (auto record = viewRecordOf(*item, eventId, client ? client->filmTime() : std::nullopt)) {
         send(*record, VHMViewEventStatManager::getKeys());
     }
 }
@@ -99,7 +90,8 @@ std::string VHMBaseStatUtil::getAType(int azType) {
 }
 
 std::optional<VHMStatRecord> VHMBaseStatUtil::genBaseInfo(const VHMClientInfo& client, int azType,
-                                                          const VHMAdItems& ads, bool data) {
+                                                          const VHMAdItems& ads, bool data,
+                                                          std::optional<double> filmTime) {
     if (azType >= VHMAdSlotSplash && azType <= VHMAdSlotBanner) {
         return std::nullopt;
     }
@@ -111,7 +103,7 @@ std::optional<VHMStatRecord> VHMBaseStatUtil::genBaseInfo(const VHMClientInfo& c
     r["ct"] = std::to_string(ads.size());
     r["dur"] = "0";
     r["err"] = "0";
-    r["ontime"] = filmTimeText(filmTimeOf(client));
+    r["ontime"] = filmTimeText(filmTime);
     r["p1"] = client.p1;
     r["p2"] = client.p2;
     r["p3"] = client.p3;
@@ -183,7 +175,7 @@ void VHMViewEventStatManager::onAdLoadError(const std::shared_ptr<VHMCommonAdIte
         return;
     }
     const auto& client = item->extraInfo->clientInfo;
-    auto record = viewRecordOf(*item, "1", client ? filmTimeOf(*client) : std::nullopt);
+    auto record = viewRecordOf(*item, "1", client ? client->filmTime() : std::nullopt);
     if (!record) {
         return;
     }
@@ -209,8 +201,8 @@ const std::vector<std::string>& VHMAdDataStatManager::getKeys() {
 
 void VHMAdDataStatManager::onGotData(const VHMAdItems& items, const VHMAdReqParams& params) {
     static const VHMClientInfo noClient;
-    auto record =
-        VHMBaseStatUtil::genBaseInfo(params.clientInfo ? *params.clientInfo : noClient, params.azType, items, true);
+    auto record = VHMBaseStatUtil::genBaseInfo(params.clientInfo ? *params.clientInfo : noClient, params.azType, items,
+                                               true, params.filmTime);
     if (record) {
         (*record)["ia"] = "0";
         send(*record, getKeys());
@@ -219,8 +211,8 @@ void VHMAdDataStatManager::onGotData(const VHMAdItems& items, const VHMAdReqPara
 
 void VHMAdDataStatManager::onDataError(const VHMAdReqParams& params, int reason) {
     static const VHMClientInfo noClient;
-    auto record =
-        VHMBaseStatUtil::genBaseInfo(params.clientInfo ? *params.clientInfo : noClient, params.azType, {}, true);
+    auto record = VHMBaseStatUtil::genBaseInfo(params.clientInfo ? *params.clientInfo : noClient, params.azType, {},
+                                               true, params.filmTime);
     if (!record) {
         return;
     }

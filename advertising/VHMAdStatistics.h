@@ -18,9 +18,10 @@ using VHMStatRecord = std::map<std::string, std::string>;
 
 class VHMBaseStatUtil {
 public:
-    // The common record, or none for slot types 0 to 2. `ads` fill ct, dur, oiid and ut for a data record.
+    // The common record, or none for slot types 0 to 2. `ads` fill ct, dur, oiid and ut for a data record;
+    // `filmTime` (milliseconds) is its ontime.
     static std::optional<VHMStatRecord> genBaseInfo(const VHMClientInfo& client, int azType, const VHMAdItems& ads,
-                                                    bool data);
+                                                    bool data, std::optional<double> filmTime);
     // The collector's URL with the record's keys in the list's order.
     static std::string genUrlParamsForObj(const VHMStatRecord& record, const std::vector<std::string>& keys);
     static std::string getAType(int azType);

@@ -3,9 +3,11 @@
 // The ad client's records of who asks for ads and what is being played. The ad chain fills them and hands them
 // to every request; the request URL, the trackers and the ad statistics read them.
 //
-// Thread: filled on the main thread before a request; read on the request's queue afterwards.
+// Thread: filled on the main thread before a request; read on the request's queue afterwards. The player is asked on
+// the main thread only: its times are the main thread's.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // While an ad shows, the client asks the player it plays in where playback is (its reporting of quartiles and
@@ -55,6 +57,11 @@ public:
         playerStatusDelegate_ = std::move(delegate);
     }
     std::shared_ptr<VHMPlayerStatusDelegate> playerStatusDelegate() const { return playerStatusDelegate_.lock(); }
+    // Milliseconds into the film, or none without a player. Main thread.
+    std::optional<double> filmTime() const {
+        const auto delegate = playerStatusDelegate();
+        return delegate ? std::optional<double>(delegate->videoCurrentTime() * 1000) : std::nullopt;
+    }
 
 private:
     std::weak_ptr<VHMPlayerStatusDelegate> playerStatusDelegate_;

@@ -124,7 +124,7 @@ int runHeadless(const std::string& scriptPath, bool realClock, bool demoPage) {
     app->setDelegate(makeDelegate(demoPage));
     host.launch();
     // The script's first snapshot is the first frame here; the player's library waits until it is drawn.
-    media::preloadPlayerLibrary(std::chrono::seconds(1));
+    media::PlayerLibraryPreload preload(std::chrono::seconds(1));
     int status = host.runScript(*script, std::cout, std::cerr, name);
     host.terminate();
     std::cout.flush();
@@ -162,7 +162,7 @@ int runWindow(bool demoPage, double scale) {
     // under the window's loop rather than before anything is on screen.
     launcher.launch({}, false);
     window.present(true);
-    media::preloadPlayerLibrary();
+    media::PlayerLibraryPreload preload;
     int status = window.run();
     launcher.terminate();
     return status;

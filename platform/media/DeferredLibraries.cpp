@@ -7,7 +7,6 @@
 #include <mpv/stream_cb.h>
 
 #include <string>
-#include <thread>
 #include <type_traits>
 
 #include "platform/foundation/Log.h"
@@ -50,11 +49,27 @@ template <typename R> R unavailable() {
 
 } // namespace
 
-void preloadPlayerLibrary(std::chrono::milliseconds delay) {
-    std::thread([delay] {
-        std::this_thread::sleep_for(delay);
-        mpvLibrary();
-    }).detach();
+PlayerLibraryPreload::PlayerLibraryPreload(std::chrono::milliseconds delay)
+    : PlayerLibraryPreload(delay, [] { mpvLibrary(); }) {}
+
+PlayerLibraryPreload::PlayerLibraryPreload(std::chrono::milliseconds delay, std::function<void()> load)
+    : thread_([this, delay, load = std::move(load)] {
+          {
+              std::unique_lock lock(mutex_);
+              if (stop_.wait_for(lock, delay, [this] { return stopping_; })) {
+                  return;
+              }
+          }
+          load();
+      }) {}
+
+PlayerLibraryPreload::~PlayerLibraryPreload() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    thread_.join();
 }
 
 } // namespace media

@@ -13,13 +13,32 @@
 // Threads: any; each library is opened once.
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace media {
 
 // Opens the player's library on a thread of its own after the delay, so the first play does not wait for it.
-// Call once the first frame is up (or, with a delay, when it is about to be drawn): loading it takes the
-// loader's lock and a core.
-void preloadPlayerLibrary(std::chrono::milliseconds delay = {});
+// Make it once the first frame is up (or, with a delay, when it is about to be drawn): loading it takes the
+// loader's lock and a core. Its end skips a load that has not begun and waits for one under way: a process
+// that exits while the library's constructors run tears down what they are starting.
+class PlayerLibraryPreload {
+public:
+    explicit PlayerLibraryPreload(std::chrono::milliseconds delay = {});
+    // `load` instead of opening the player's library (tests).
+    PlayerLibraryPreload(std::chrono::milliseconds delay, std::function<void()> load);
+    ~PlayerLibraryPreload();
+    PlayerLibraryPreload(const PlayerLibraryPreload&) = delete;
+    PlayerLibraryPreload& operator=(const PlayerLibraryPreload&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false; // mutex_
+    std::thread thread_;
+};
 
 // For the forwarders: the library by its soname (RTLD_NOW | RTLD_LOCAL), and one of its functions; null, with the
 // failure logged, when the library cannot be opened or lacks the function.

@@ -7,11 +7,13 @@
 
 #include "demo/src/AdRoutes.h"
 #include "demo/src/DemoService.h"
+#include "platform/foundation/RunLoop.h"
 
 #include "tests/advertising/PlayerTimes.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -91,6 +93,32 @@ TEST_F(VHMAdStats, DataRecordsOfRequests) {
     EXPECT_EQ(got[2].params.at("atype"), "2");
 }
 
+// The player's times belong to the main thread: the data record, made on the request's queue, carries the film time
+// read when the request was made.
+TEST_F(VHMAdStats, DataRecordsTakeTheFilmTimeOnTheMainThread) {
+    struct MainThreadPlayer : PlayerTimes {
+        std::atomic<bool> askedElsewhere{false};
+        double videoCurrentTime() override {
+            if (!ns::RunLoop::isMainThread()) {
+                askedElsewhere = true;
+            }
+            return PlayerTimes::videoCurrentTime();
+        }
+    };
+    auto player = std::make_shared<MainThreadPlayer>();
+    player->video = 30.5;
+    auto c = client();
+    c->setPlayerStatusDelegate(player);
+    ask(VHMAdSlotPreRoll, c);
+    service.setFault("/zot/s", {.status = 500});
+    ask(VHMAdSlotPause, c);
+    const auto got = records(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].params.at("ontime"), "30500");
+    EXPECT_EQ(got[1].params.at("ontime"), "30500");
+    EXPECT_FALSE(player->askedElsewhere);
+}
+
 TEST_F(VHMAdStats, ViewRecordsOfAPlayedAd) {
     auto player = std::make_shared<PlayerTimes>();
     auto c = client();
@@ -137,13 +165,13 @@ TEST(VHMAdStatRecord, KeysInTheCollectorsOrder) {
     VHMClientInfo client;
     client.vid = "1&x=2";
     client.cid = "5";
-    const auto record = VHMBaseStatUtil::genBaseInfo(client, VHMAdSlotOther, {}, true);
+    const auto record = VHMBaseStatUtil::genBaseInfo(client, VHMAdSlotOther, {}, true, std::nullopt);
     ASSERT_TRUE(record);
     EXPECT_EQ(VHMBaseStatUtil::genUrlParamsForObj(*record, VHMAdDataStatManager::getKeys()),
               "http://va.test/va/?act=ac&vhm=VHM_iOS_2.0.17&atype=2&cid=5&ct=0&dur=0&err=0&ontime=0&ry=1&sys=1&ty=0"
               "&vid=1%26x%3D2&vlen=0&ver=2.0");
     for (int type : {VHMAdSlotSplash, VHMAdSlotFocus, VHMAdSlotBanner}) {
-        EXPECT_FALSE(VHMBaseStatUtil::genBaseInfo(client, type, {}, true)) << type;
+        EXPECT_FALSE(VHMBaseStatUtil::genBaseInfo(client, type, {}, true, std::nullopt)) << type;
     }
     VHMDebugManager::setServers({});
 }

@@ -207,16 +207,23 @@ void NQThirdPartyLoginViewController::webViewDidFailLoadWithError(ui::WebView&, 
     }
 }
 
-void NQThirdPartyLoginViewController::loginSuccessed(ui::WebView& view) {
-    const std::string text = view.stringByEvaluatingJavaScriptFromString("document.body.innerText");
-    const auto answer = ns::JSONSerialization::parse(text);
+std::optional<ns::Value> NQThirdPartyLoginViewController::callbackAnswer(const std::string& pageText) {
+    auto answer = ns::JSONSerialization::parse(pageText);
     if (!answer || !answer->isDictionary()) {
         ns::log::warning("external login: the callback page holds no JSON object");
-        return;
+        return std::nullopt;
     }
     const ns::Value bean = answer->value("bean");
     if (!bean.isDictionary() || safeString(bean.value("uid")).empty()) {
         ns::log::warning("external login: the callback page names no user");
+        return std::nullopt;
+    }
+    return answer;
+}
+
+void NQThirdPartyLoginViewController::loginSuccessed(ui::WebView& view) {
+    const auto answer = callbackAnswer(view.stringByEvaluatingJavaScriptFromString("document.body.innerText"));
+    if (!answer) {
         return;
     }
     const auto keep = weak_from_this().lock(); // the delegate pops this page

@@ -11,6 +11,7 @@
 // weakly. Main thread only; web view callbacks run on the main run loop.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Player/code/PageBase/CommonPopViewController.h"
@@ -52,6 +53,9 @@ public:
     // Whether `url` is the account service's callback page: the configured scheme, host and port, and a path
     // ending in one of the two callback names, with a query.
     static bool isCallbackUrl(const std::string& url);
+    // The callback page's dictionary when its text is a JSON object whose "bean" is a dictionary with a user id;
+    // otherwise none, with the reason logged.
+    static std::optional<ns::Value> callbackAnswer(const std::string& pageText);
 
     void loadView() override;
     // With a network loads the authorisation page, else shows the failure view.

@@ -23,6 +23,7 @@
 
 #include <httplib.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -153,8 +154,20 @@ TEST_F(ShakeShareTest, AShakeOtherwiseReceivesAVideoAndThePromptPlaysIt) {
 // An answer that arrives while a video plays is dropped; "不理他" plays nothing; shared entries whose ids are
 // blank or not plain identifiers play nothing, and the prompt still goes.
 TEST_F(ShakeShareTest, OnlyAnAcceptedPlainEntryPlays) {
+    // The service holds its answers to shakes until the video plays: the shake runs the loop, so a quick answer
+    // would otherwise arrive before.
+    std::promise<void> playing;
+    harness.service.addRoute(
+        "GET", R"(/android/dynamic\.php)",
+        [played = playing.get_future().share()](const demo::Request& request, demo::Response& response) {
+            if (request.param("ctl") == "shake" && request.param("act") == "get") {
+                played.wait();
+            }
+            response.passOn = true;
+        });
     shake();
     post(kMoviePlayerDidPlayNotification, ns::Value::arrayOf({"100002", "200002", "1", "3.000000"}));
+    playing.set_value();
     ASSERT_TRUE(waitForRequests(1));
     harness.clock.runUntilIdle();
     EXPECT_FALSE(topAlert()) << (topAlert() ? topAlert()->title() + " / " + topAlert()->message() : "");

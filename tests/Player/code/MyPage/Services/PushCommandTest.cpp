@@ -3,6 +3,7 @@
 #include "Utility/DeviceManager.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/SettingManager.h"
+#include "Utility/SqlDBHelper.h"
 #include "Utility/TVUpdatePush.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/PushRoutes.h"
@@ -35,7 +36,10 @@ protected:
         device = DeviceManager::getDeviceUUID();
         TVUpdatePush::install(PushCommand::tvUpdatePushOperations()); // as the app does at launch
     }
-    void TearDown() override { TVUpdatePush::install({}); }
+    void TearDown() override {
+        TVUpdatePush::install({});
+        SqlDBHelper::close(); // the connection would outlive the sandbox and keep this test's follows
+    }
 
     // Runs a blocking operation on a thread of its own, as the follow changes do, and waits for its answer.
     static bool offMain(std::function<bool()> operation) {

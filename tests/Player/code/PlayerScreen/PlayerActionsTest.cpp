@@ -2,7 +2,7 @@
 // bar fed by a playing album, favourites and follows, a download of the playing video, the share flow, and the
 // scan-to-login of a television.
 
-#include "Player/code/MyPage/NQScanLogin.h"
+#include "Player/code/MyPage/Services/NQScanLogin.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 
 #include <future>

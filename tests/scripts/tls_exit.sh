@@ -41,13 +41,9 @@ while [ ! -f "$dir/port" ] && [ $i -lt 100 ]; do
     i=$((i + 1))
 done
 port=$(cat "$dir/port") || exit 1
-base="https://127.0.0.1:$port/android/"
-bases="\"$base\", \"$base\", \"$base\", \"$base\", \"$base\", \"$base\", \"$base\""
-cat >"$dir/config.json" <<JSON
-{"service": {"staticBases": [$bases], "dynamicBases": [$bases],
-             "salts": {"streamFile": "s1", "liveStream": "s2", "idfaReport": "s3", "scanLogin": "s4",
-                       "loginSign": "s5", "feedback": "s6", "voucher": "s7", "logUpload": "s8"}}}
-JSON
+# The unreachable service's configuration with https bases on the hanging server.
+sed "s|http://127.0.0.1:1/android/|https://127.0.0.1:$port/android/|g" \
+    "$(dirname "$0")/../e2e/unreachable_config.json" >"$dir/config.json" || exit 1
 failed=0
 fail() { echo "FAIL: $1"; printf '%s\n' "$2" | tail -5; failed=1; }
 for run in 1 2 3; do

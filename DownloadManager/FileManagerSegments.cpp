@@ -1,12 +1,10 @@
 // FileManager's segment members: a merge that runs out of space pauses every download, so they live in the
 // download layer and only code above it can call them (declared in Utility/FileManager/FileManager.h).
 #include "DownloadManager/NQFileDownloadManager.h"
-#include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/NotificationCenter.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -14,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kLowSpaceAlertId = 2;
 
 bool exists(const std::string& path) {
     return !path.empty() && ns::FileManager::shared()->fileExists(path);
@@ -89,9 +85,7 @@ bool FileManager::mergeSegmentFileToDst(const std::string& destination) {
     }
     const std::int64_t needed = getSegmentFileSizeFromDst(destination) + kMergeReserveBytes;
     if (DeviceManager::freeSpace() < needed) {
-        NQFileDownloadManager::pauseAllDownload();
-        const std::string text = AlertTexts::message(kLowSpaceAlertId);
-        ns::NotificationCenter::shared()->post("showToast", nullptr, ns::Value(text));
+        NQFileDownloadManager::pauseAllForLowSpace();
         return false;
     }
     const std::string partial = destination + ".merging";

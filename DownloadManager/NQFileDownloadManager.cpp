@@ -1,8 +1,10 @@
 #include "DownloadManager/NQFileDownloadManager.h"
 
 #include "DownloadManager/DownloadAddresses.h"
+#include "DownloadManager/DownloadStopReasons.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQSegmentDownloader.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/FileManager/FileManager.h"
@@ -36,6 +38,7 @@ namespace {
 using Cmd = NQDownloadCommand;
 using download_addresses::isFileAddress;
 using download_addresses::storePathOfAddress;
+using download_stop::Reason;
 
 std::function<void()>& audioStopper() {
     static std::function<void()> installed;
@@ -109,10 +112,12 @@ void NQFileDownloadManager::validateBeforeDownload() {
         return;
     }
     observeRow();
+    download_stop::clear(vid());
     Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusDownloading);
     checkStoredCountsAgainstFile();
     const std::string stored = movieInfo_->download_url().value_or("");
-    if (!isBlankString(stored)) {
+    // Bytes on disk continue only after the stream-file answer confirmed they are of the same file.
+    if (!isBlankString(stored) && downloadSize_ <= 0) {
         startDownload(stored);
     } else {
         getDownloadFileData(movieInfo_->mmsID().value_or(""));
@@ -175,7 +180,7 @@ void NQFileDownloadManager::getDownloadFileData(const std::string& mmsid) {
     };
     download_addresses::requestStreamFileList(
         mmsid, unlessEnded([this](const ns::Value& body) { onVideoFileAnswer(body); }),
-        unlessEnded([this] { onDownloadFailed(); }), unlessEnded([this] { retryRequestVideoFile(); }));
+        unlessEnded([this] { onDownloadFailed(Reason::Failed); }), unlessEnded([this] { retryRequestVideoFile(); }));
 }
 
 // 3. Stream-file answer
@@ -230,6 +235,7 @@ void NQFileDownloadManager::prepareParseUrl() {
         if (isBlankString(address)) {
             ns::log::warning("download: " + vid() + " has no usable stream");
             Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFailed);
+            download_stop::stopped({vid()}, Reason::Failed);
             stopReceiveWithStatus("no stream");
             notifyNextTask();
             return;
@@ -251,6 +257,7 @@ void NQFileDownloadManager::prepareParseUrl() {
             }
             ns::log::warning("download: " + vid() + " dispatch address refused by the resolver");
             Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFailed);
+            download_stop::stopped({vid()}, Reason::Failed);
             stopReceiveWithStatus("resolver refused");
             notifyNextTask();
         }
@@ -274,7 +281,7 @@ void NQFileDownloadManager::NQUrlParserIsSuccessIsExpiredUrl(NQUrlParser* parser
         return;
     }
     if (!success && expired) {
-        retryDownload();
+        retryDownload(Reason::Refused);
         return;
     }
     // A failure, or a "success" without a file address: the address sent is used up.
@@ -306,6 +313,7 @@ void NQFileDownloadManager::startDownload(const std::string& url) {
     }
     if (isBlankString(url)) {
         Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFailed);
+        download_stop::stopped({vid()}, Reason::Failed);
         notifyNextTask();
         return;
     }
@@ -353,7 +361,7 @@ void NQFileDownloadManager::connectionDidReceiveResponse(net::URLConnection& con
         return;
     }
     ns::log::warning("download: " + vid() + " size probe answered HTTP " + text(status) + " without a size");
-    retryDownload();
+    retryDownload(Reason::Refused);
 }
 
 void NQFileDownloadManager::connectionDidFailWithError(net::URLConnection& connection, const net::Error& error) {
@@ -362,7 +370,7 @@ void NQFileDownloadManager::connectionDidFailWithError(net::URLConnection& conne
     }
     connection_.reset();
     ns::log::warning("download: " + vid() + " size probe failed: " + error.description());
-    retryDownload();
+    retryDownload(Reason::Failed);
 }
 
 void NQFileDownloadManager::connectionDidFinishLoading(net::URLConnection& connection) {
@@ -371,7 +379,7 @@ void NQFileDownloadManager::connectionDidFinishLoading(net::URLConnection& conne
         return;
     }
     connection_.reset();
-    retryDownload();
+    retryDownload(Reason::Refused);
 }
 
 // 8. Three ranges
@@ -383,6 +391,7 @@ void NQFileDownloadManager::startSegmentDownload(const std::string& url) {
     segments_.clear();
     for (int i = 0; i < 3; ++i) {
         auto segment = std::make_shared<NQSegmentDownloader>(url, vid(), filePath_, rangeStart(i), rangeLength(i), i);
+        segment->setWholeFileSize(fileSize_);
         segment->setSegmentDownloadDelegate(weak_from_this());
         reportedCounts_[i] = segment->downloadSize();
         reportedComplete_[i] = segment->isFinish();
@@ -426,10 +435,16 @@ void NQFileDownloadManager::segmentDownloaderDownloadedSizeWithStatus(NQSegmentD
         break;
     case kStatusRefused:
         stopReceiveWithStatus("range refused");
-        retryDownload();
+        retryDownload(Reason::Refused);
         break;
     case kStatusFailed:
-        onDownloadFailed();
+        onDownloadFailed(Reason::Failed);
+        break;
+    case kStatusNotWritable:
+        onDownloadFailed(Reason::NotWritable);
+        break;
+    case kStatusFileChanged:
+        startOverWithNewFile();
         break;
     default:
         break;
@@ -462,6 +477,13 @@ void NQFileDownloadManager::handleFinish() {
     const bool whole = downloadSize_ >= fileSize_;
     if (whole) {
         fruitlessRounds().erase(vid());
+        // On the disk before the row says finished: a power cut must not leave a finished file with holes.
+        if (std::string error; !ns::FileManager::shared()->synchronizeFileAndFolder(filePath_, &error)) {
+            ns::log::error("download: " + vid() + " cannot be flushed to the disk: " + error);
+            onDownloadFailed(Reason::NotWritable);
+            return;
+        }
+        download_stop::clear(vid());
         Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFinished);
         Cmd::updateByVidFinishTime(vid(), ns::DateFormatter::format(ns::Date::now(), "yyyy-MM-dd HH:mm:ss"));
     } else {
@@ -472,7 +494,7 @@ void NQFileDownloadManager::handleFinish() {
         if (rounds >= kMaxFruitlessRounds) {
             fruitlessRounds().erase(vid());
             ns::log::warning("download: " + vid() + " keeps ending early without new bytes");
-            onDownloadFailed();
+            onDownloadFailed(Reason::Refused);
             return;
         }
         Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusWaiting);
@@ -522,12 +544,13 @@ void NQFileDownloadManager::finishDownload() {
 
 // 11-13. Failure and retries
 
-void NQFileDownloadManager::onDownloadFailed() {
+void NQFileDownloadManager::onDownloadFailed(Reason reason) {
     if (ended_) {
         return;
     }
     stopReceiveWithStatus("failed");
     Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFailed);
+    download_stop::stopped({vid()}, reason);
     const auto row = Cmd::searchByVID(vid());
     ns::log::warning("download: " + vid() + " failed");
     notifyNextTask();
@@ -536,22 +559,43 @@ void NQFileDownloadManager::onDownloadFailed() {
         row ? row->download_url : "", "", kErrorAction, kErrorType);
 }
 
-void NQFileDownloadManager::retryDownload() {
+void NQFileDownloadManager::retryDownload(Reason reason) {
     if (ended_ || !NetworkReachability::connectedToNetwork()) {
         return;
     }
     if (numOfRetries_ >= kMaxTransferRetries) {
-        onDownloadFailed();
+        onDownloadFailed(reason);
         return;
     }
     ++numOfRetries_;
     getDownloadFileData(movieInfo_->mmsID().value_or(""));
 }
 
+void NQFileDownloadManager::startOverWithNewFile() {
+    // The bytes on disk are of the old file: none of them may end up in the new one.
+    stopReceiveWithStatus("file changed");
+    if (!filePath_.empty()) {
+        ns::FileManager::shared()->removeRegularFile(filePath_);
+        ns::FileManager::shared()->removeRegularFile(resumeDataPath(filePath_));
+    }
+    for (int i = 0; i < 3; ++i) {
+        Cmd::updateByVidFieldFieldValue(vid(), rangeColumn(i), "0");
+        reportedCounts_[i] = 0;
+        reportedComplete_[i] = false;
+    }
+    Cmd::updateByVidDownloadSize(vid(), "0");
+    Cmd::updateByVidDownload_urlFile_size(vid(), "", "0");
+    Cmd::updateByVidStorePath(vid(), "");
+    movieInfo_->setDownload_url("");
+    fileSize_ = 0;
+    downloadSize_ = 0;
+    retryDownload(Reason::FileChanged);
+}
+
 void NQFileDownloadManager::retryRequestVideoFile() {
     if (retryCountVideoFile_ > 0) {
         retryCountVideoFile_ = 0;
-        onDownloadFailed();
+        onDownloadFailed(Reason::Failed);
         return;
     }
     ++retryCountVideoFile_;
@@ -572,6 +616,7 @@ void NQFileDownloadManager::deleteConnection() {
         ns::FileManager::shared()->removeRegularFile(resumeDataPath(filePath_));
     }
     Cmd::deleteByVID(vid());
+    download_stop::clear(vid());
     fruitlessRounds().erase(vid());
     notifyNextTask();
 }
@@ -608,6 +653,14 @@ void NQFileDownloadManager::pauseAllDownload() {
     }
 }
 
+void NQFileDownloadManager::pauseAllForLowSpace() {
+    auto stopped = Cmd::searchAllForAttributeColumnColumnValue("v_id", "download_status", Cmd::kStatusDownloading);
+    const auto waiting = Cmd::searchAllForAttributeColumnColumnValue("v_id", "download_status", Cmd::kStatusWaiting);
+    stopped.insert(stopped.end(), waiting.begin(), waiting.end());
+    pauseAllDownload();
+    download_stop::stopped(stopped, Reason::NoSpace, AlertTexts::message(NQSegmentDownloader::kLowSpaceAlertId));
+}
+
 void NQFileDownloadManager::deleteFileWithMmsid(const std::string& vid) {
     ns::NotificationCenter::shared()->post(kDeleteDownloadPrefix + vid);
     if (const auto row = Cmd::searchByVID(vid)) {
@@ -616,6 +669,7 @@ void NQFileDownloadManager::deleteFileWithMmsid(const std::string& vid) {
         }
         Cmd::deleteByVID(vid);
     }
+    download_stop::clear(vid);
     fruitlessRounds().erase(vid);
     GlobalInterface::updateDownloadBadgeValue();
     ns::NotificationCenter::shared()->post(kCheckDownloadStatusNotification);

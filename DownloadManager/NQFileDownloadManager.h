@@ -7,22 +7,28 @@
 // The road: the signed stream-file request (module 23, tss "no"), the stream of the row's code rate or its
 // fall-back, the dispatch resolver (module 24) to the file address, a size probe when the size is unknown, then
 // the file as three byte ranges (L = size / 3: [0, L), [L, 2L), [2L, size)) fetched at once by segment
-// downloaders into the one file. A row that holds an address from an earlier start goes straight to the ranges.
+// downloaders into the one file. A row that holds an address from an earlier start and no bytes yet goes
+// straight to the ranges; one with bytes on disk has its stream path checked by the stream-file request first.
 // The row keeps status, address, stream path, code rate, size and the three range counts current, so a stopped
 // download continues where its ranges stopped.
 //
 // Sound against any stop: a range count is stored only after its bytes are in the file, and each start checks
 // the file against the stored counts (a range whose written end lies past the file's end, or beyond its range,
-// starts again from 0). The row is marked finished ("4") only when all three ranges are whole. The task listens
-// for its pause and delete from its start, and goes on to a transfer only while its row exists downloading.
+// starts again from 0). A range whose answer names a whole file of another size than the row's is the server's
+// file replaced: the partial file and its counts go and the download starts over from a fresh address (a retry).
+// The row is marked finished ("4") only when all three ranges are whole and the file and its folder were
+// flushed to the disk. The task listens for its pause and delete from its start, and goes on to a transfer only
+// while its row exists downloading.
 //
 // Failures: no usable stream ("8", no error record); a dispatch that expired (424), a refused range or a size
 // probe that fails or learns no size: re-signed, at most twice, then failure; a dispatch that fails or answers
 // something other than an http(s) address uses up the address sent and goes on with the next one or rate; a
-// range that fails: failure. Failure is status "8" with an error record (action 1002, type 4003). Three
+// range that fails: failure. Failure is status "8" with an error record (action 1002, type 4003) and its
+// reason kept and told (download_stop: no space, not writable, refused, file changed, failed). Three
 // completions in a row that bring no new byte (a server that keeps ending early) fail the row too.
 //
 // Threads: main thread, all of it; the ranges transfer on the network-transfer thread and report here.
+#include "DownloadManager/DownloadStopReasons.h"
 #include "DownloadManager/NQSegmentDownloaderDelegate.h"
 #include "platform/network/URLConnection.h"
 #include "service/NQUrlParserDelegate.h"
@@ -99,9 +105,14 @@ public:
     bool checkSegmentIsFinish(int index) const;
     std::int64_t getSegmentDownloadSize();
 
-    void retryDownload();
+    // Signs and resolves again; after kMaxTransferRetries the row fails with `reason`.
+    void retryDownload(download_stop::Reason reason);
     void retryRequestVideoFile();
-    void onDownloadFailed();
+    // Status "8", the error record, and `reason` kept and told (download_stop).
+    void onDownloadFailed(download_stop::Reason reason);
+    // The server's file was replaced: the partial file and its counts go, and the download starts over from a
+    // fresh address (a retry).
+    void startOverWithNewFile();
     void stopReceiveWithStatus(const std::string& reason);
     void deleteConnection();
     void pauseConnection(const ns::Notification& notification);
@@ -119,6 +130,8 @@ public:
     static void pauseDownloadWithMmsid(const std::string& vid) { pauseDownloadWithVidShouldNotifyNextTask(vid, true); }
     // Every downloading, waiting or failed row becomes paused; running tasks stop without starting others.
     static void pauseAllDownload();
+    // pauseAllDownload because the disk is full: the downloading and waiting rows keep that reason, told once.
+    static void pauseAllForLowSpace();
     // "deleteDownload<vid>" (a running task removes its file and row and lets the next row start); then a row
     // still there loses its movie file, its resume data and itself. Badge and status broadcast follow.
     static void deleteFileWithMmsid(const std::string& vid);

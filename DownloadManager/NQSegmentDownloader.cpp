@@ -2,7 +2,6 @@
 
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQFileDownloadManager.h"
-#include "Utility/AlertTexts.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/foundation/Dispatch.h"
@@ -108,6 +107,14 @@ void NQSegmentDownloader::connectionDidReceiveResponse(const net::HTTPURLRespons
         endWithStatus(NQSegmentDownloaderDelegate::kStatusRefused);
         return;
     }
+    const auto whole = net::rangeResponseFileLength(status, response.allHeaderFields());
+    if (wholeFileSize_ > 0 && whole && *whole != wholeFileSize_) {
+        accepted_ = false;
+        ns::log::warning("download: range " + std::to_string(segmentIndex_) + " of " + vid_ + " names a file of " +
+                         std::to_string(*whole) + " bytes, not " + std::to_string(wholeFileSize_));
+        endWithStatus(NQSegmentDownloaderDelegate::kStatusFileChanged);
+        return;
+    }
     const std::int64_t length = ns::integerValue(response.valueForHTTPHeaderField("Content-Length"));
     if (length > 0 && count <= 0 && contentLength_.load() != length) {
         contentLength_ = length;
@@ -179,7 +186,7 @@ void NQSegmentDownloader::writeBuffer() {
         }
         ns::log::error("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
                        " could not be written to the movie file");
-        endWithStatus(NQSegmentDownloaderDelegate::kStatusFailed);
+        endWithStatus(NQSegmentDownloaderDelegate::kStatusNotWritable);
         return;
     }
     // Counted only now that the bytes are in the file.
@@ -226,8 +233,7 @@ void NQSegmentDownloader::lowSpace() {
         if (!live->load()) {
             return;
         }
-        NQFileDownloadManager::pauseAllDownload();
-        ns::NotificationCenter::shared()->post("showToast", nullptr, ns::Value(AlertTexts::message(kLowSpaceAlertId)));
+        NQFileDownloadManager::pauseAllForLowSpace();
     });
 }
 

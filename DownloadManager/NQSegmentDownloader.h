@@ -11,9 +11,11 @@
 //
 // Only the asked bytes are taken: a 206 whose Content-Range starts at the first missing byte, or a 200 when the
 // range starts at byte 0 of the file. Any other answer (another 2xx included) is refused (status 3). Data past
-// the range's end is cut off and the range ends there. Once free space runs low (below 200 MiB, or unreadable)
-// every download pauses, "showToast" is posted with the low-space text, and the segment takes nothing more
-// until it is started again, so no later byte lands at the place of a dropped one.
+// the range's end is cut off and the range ends there. An answer that names a whole file of another size than
+// the download's (setWholeFileSize) means the server's file was replaced since the download began: status 6,
+// nothing written. Once free space runs low (below 200 MiB, or unreadable) every download pauses with that
+// reason (NQFileDownloadManager::pauseAllForLowSpace), and the segment takes nothing more until it is started
+// again, so no later byte lands at the place of a dropped one.
 //
 // Threads: construct, start, stop and set the delegate on the main thread. The connection hooks and the writes
 // run on the network-transfer thread, one at a time. Reports reach the delegate on the main thread and never
@@ -58,6 +60,9 @@ public:
     // that is still on its way is stale: the task stores only the newest, so storing never holds up a range.
     std::int64_t latestReportedCount() const { return latestReported_.load(); }
 
+    // The size of the whole movie file the range belongs to (0: not checked). Set before startDownload.
+    void setWholeFileSize(std::int64_t size) { wholeFileSize_ = size; }
+
     void setSegmentDownloadDelegate(std::weak_ptr<NQSegmentDownloaderDelegate> delegate) {
         delegate_ = std::move(delegate);
     }
@@ -96,6 +101,7 @@ private:
     const std::int64_t filePosition_;
     const std::int64_t fileSize_;
     const int segmentIndex_;
+    std::int64_t wholeFileSize_ = 0; // set while no transfer runs
 
     std::atomic<std::int64_t> downloadSize_{0};  // written by the network thread while a transfer runs
     std::atomic<std::int64_t> contentLength_{0}; // network thread

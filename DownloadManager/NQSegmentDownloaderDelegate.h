@@ -3,7 +3,9 @@
 //
 // Statuses: 0 a buffer was written (count = bytes of the range on disk), 2 the range needs no more transfer,
 // 3 the server refused the range (an HTTP status outside 200-299, or a 2xx that is not the asked range),
-// 4 failure (no address, a connection error or time-out, a write that did not land). Status 1 is never sent.
+// 4 failure (no address, a connection error or time-out), 5 the movie file could not be written, 6 the answer
+// names a whole file of another size than the download's (the server's file was replaced). Status 1 is never
+// sent.
 #include <cstdint>
 
 class NQSegmentDownloader;
@@ -14,6 +16,8 @@ public:
     static constexpr int kStatusComplete = 2;
     static constexpr int kStatusRefused = 3;
     static constexpr int kStatusFailed = 4;
+    static constexpr int kStatusNotWritable = 5;
+    static constexpr int kStatusFileChanged = 6;
 
     virtual ~NQSegmentDownloaderDelegate() = default;
     virtual void segmentDownloaderDownloadedSizeWithStatus(NQSegmentDownloader* /*segment*/,

@@ -12,6 +12,8 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -597,12 +599,33 @@ std::string SettingManager::deviceToken() {
 
 // --- Login state ---
 
+namespace {
+
+// The login's tokens as the service's user records carry them: kept in the keychain only.
+constexpr std::array<const char*, 2> kRecordTokenKeys = {"tv_token", "sso_tk"};
+
+ns::Value withoutTokens(ns::Value record) {
+    for (const char* key : kRecordTokenKeys) {
+        record.remove(key);
+    }
+    return record;
+}
+
+} // namespace
+
 void SettingManager::setUserCenterUserInfo(const ns::Value& record) {
-    saveDictionaryToUserDefaultsForKey(record, kUserCenterUserInfoKey);
+    saveDictionaryToUserDefaultsForKey(withoutTokens(record), kUserCenterUserInfoKey);
 }
 
 ns::Value SettingManager::userCenterUserInfo() {
-    return getDictionaryFromUserDefaults(kUserCenterUserInfoKey);
+    const ns::Value record = getDictionaryFromUserDefaults(kUserCenterUserInfoKey);
+    if (std::any_of(kRecordTokenKeys.begin(), kRecordTokenKeys.end(),
+                    [&](const char* key) { return record.hasKey(key); })) {
+        // An older version stored the token with the record.
+        setUserCenterUserInfo(record);
+        return withoutTokens(record);
+    }
+    return record;
 }
 
 void SettingManager::setUserCenterUserName(const std::optional<std::string>& name) {

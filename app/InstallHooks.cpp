@@ -1,5 +1,6 @@
 #include "app/InstallHooks.h"
 
+#include "DownloadManager/DownloadStopReasons.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQDownloadProcess.h"
 #include "DownloadManager/NQFileDownloadManager.h"
@@ -48,6 +49,7 @@
 #include "service/VideoModel.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQAlertView.h"
+#include "ui/NQToastView.h"
 #include "ui/NQUIButton.h"
 #include "ui/OnlineBackground.h"
 
@@ -152,6 +154,7 @@ void installAppHooks() {
              },
          .transitionToBase = [] { NQPopMovieDetailView::sharedPopMovieDetailView()->transitionToBase(); }});
     installPlayerKeys();
+    download_stop::setNotice([](const std::string& text) { NQToastView::sharedView()->showWithText(true, text); });
     NQPlayProcess::setInitialPlayerStyleLookup([] { return NQPopMoviePlayerView::getInitialPlayerStyle(); });
     SearchViewController::installNavigationEntry();
     NQLoginViewController::installNavigationEntry();

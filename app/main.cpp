@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppConfiguration.h"
@@ -30,6 +31,8 @@
 #include "demo/src/PushSender.h"
 #include "demo/src/SocialRoutes.h"
 #include "demo/src/TvPeer.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/host/HeadlessHost.h"
@@ -40,6 +43,7 @@
 #include "platform/network/ImageDownloader.h"
 #include "platform/network/ReachabilitySource.h"
 #include "platform/network/SystemReachability.h"
+#include "platform/network/Transport.h"
 #include "platform/network/URLConnection.h"
 #include "platform/network/WebViewLoader.h"
 #include "platform/sdk/SocialWeb.h"
@@ -168,10 +172,15 @@ int runWindow(bool demoPage, double scale) {
     return status;
 }
 
-// The data folder must exist and take files; a read-only or unmakeable folder stops the start with its reason.
+// The data folder must exist and take files; a read-only or unmakeable folder stops the start with its reason. It
+// is the user's alone (an older start may have made it open to others).
 bool checkDataFolder(const std::string& root, std::string* reason) {
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
+    if (!ec) {
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                     ec);
+    }
     if (ec) {
         // A link to a folder that is not there (an unmounted disk) fails as "File exists", which names nothing.
         std::error_code link;
@@ -423,7 +432,15 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
     if (o.demoPreviewSeconds > 0) {
         demo::BootRoutes::installPreviewLength(*demoService, o.demoPreviewSeconds);
     }
-    demo::installPushSender(*demoService, NQPushChannel::defaultSocketPath());
+    // The relay into the user-only push socket takes only requests that carry a token from a user-only file.
+    const std::string socket = NQPushChannel::defaultSocketPath();
+    const std::string token = ns::newUUIDString();
+    if (std::string error;
+        ns::FileManager::shared()->writeAtomically(demo::pushTokenPath(socket), token, 0600, &error)) {
+        demo::installPushSender(*demoService, socket, token);
+    } else {
+        ns::log::warning("the demo's push relay is off: " + error);
+    }
     if (!startDemoServiceOnItsPort(*demoService)) {
         ns::log::error("cannot start the demo service on 127.0.0.1");
         return 1;
@@ -535,6 +552,8 @@ void installPlatform(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Everything the app writes (tokens, device ids, pending statistics, the database) is the user's alone.
+    ::umask(077);
     if (!ns::log::applyEnvironment()) {
         ns::log::warning("QIRO_LOG names no level (error, warning, info or debug); it is ignored");
     }
@@ -592,6 +611,9 @@ int main(int argc, char** argv) {
 
     const int status = options.headless ? runHeadless(options.script, options.realClock, options.demoPage)
                                         : runWindow(options.demoPage, options.scale);
+    // No transfer may still run (a TLS handshake) when the libraries' exit cleanup frees what it uses.
+    net::Transport::shared()->stop();
+    net::cleanUpCurl();
     if (demoTv) {
         demoTv->stop();
     }

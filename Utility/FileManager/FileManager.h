@@ -8,8 +8,8 @@
 // must be bare file names: a name with "/", "\\", NUL, or "." / ".." answers "" (or 0) and touches nothing.
 // Deletes stay below the sandbox root and never follow a symbolic link.
 //
-// Threads: any thread, except mergeSegmentFileToDst on its failure path, which pauses downloads and posts
-// "showToast" on the caller's thread (the main thread in this app).
+// Threads: any thread, except mergeSegmentFileToDst on its failure path, which pauses downloads and tells the
+// user (the download layer's stop notice) on the caller's thread (the main thread in this app).
 
 #include "platform/foundation/Date.h"
 
@@ -59,8 +59,8 @@ public:
     static std::int64_t getSegmentFileSizeFromDst(const std::string& destination);
     static bool downloadSegmentFileExistAtPath(const std::string& destination);
     // Joins the three segments into D through a temporary file renamed only when all were copied whole, so D
-    // never exists half-written. With too little free space (segments + 100 MiB) it pauses every download,
-    // posts "showToast" with the low-space alert text and answers NO. The segments stay.
+    // never exists half-written. With too little free space (segments + 100 MiB) it pauses every download with
+    // that reason, tells the user the low-space alert text and answers NO. The segments stay.
     static bool mergeSegmentFileToDst(const std::string& destination);
     static bool deleteSegmentFilesFromDst(const std::string& destination);
 

@@ -44,8 +44,16 @@ bool sendPush(const std::string& socketPath, const std::string& json, std::strin
     return true;
 }
 
-void installPushSender(DemoService& service, std::string socketPath) {
-    service.addRoute("POST", "/demo/push", [socketPath](const Request& request, Response& response) {
+std::string pushTokenPath(const std::string& socketPath) {
+    return socketPath + ".token";
+}
+
+void installPushSender(DemoService& service, std::string socketPath, std::string token) {
+    service.addRoute("POST", "/demo/push", [socketPath, token](const Request& request, Response& response) {
+        if (token.empty() || request.header("X-Push-Token") != token) {
+            response.setJSON(R"({"status":0,"msg":"the push token is missing or wrong"})", 403);
+            return;
+        }
         std::string error;
         if (sendPush(socketPath, request.body, &error))
             response.setJSON(R"({"status":1})");

@@ -461,6 +461,40 @@ std::int64_t FileManager::totalBytes(const std::string& path) const {
     return static_cast<std::int64_t>(sv.f_blocks) * static_cast<std::int64_t>(sv.f_frsize);
 }
 
+bool FileManager::synchronizeFileAndFolder(const std::string& path, std::string* error) const {
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard lock(overrideMutex_);
+        observer = synchronizeObserver_;
+    }
+    if (observer) {
+        observer(path);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, "cannot open", path, errno);
+        return false;
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!flushed) {
+        setError(error, "cannot flush", path, err);
+        return false;
+    }
+    const std::string folder = parentFolder(path);
+    if (!fsyncFolder(folder)) {
+        setError(error, "cannot flush the folder", folder, errno);
+        return false;
+    }
+    return true;
+}
+
+void FileManager::setSynchronizeObserver(std::function<void(const std::string&)> observer) {
+    std::lock_guard lock(overrideMutex_);
+    synchronizeObserver_ = std::move(observer);
+}
+
 void FileManager::setFreeBytesOverride(std::optional<std::int64_t> bytes) {
     std::lock_guard lock(overrideMutex_);
     freeOverride_ = bytes;

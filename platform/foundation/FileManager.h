@@ -6,6 +6,7 @@
 // it, fill the optional error text (which never holds file contents).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,16 +41,23 @@ public:
     bool copyItem(const std::string& from, const std::string& to, std::string* error = nullptr) const;
 
     // Contents. writeAtomically replaces the file through a temporary file in the same folder (fsync, rename,
-    // fsync of the folder) so a reader or a crash sees the old or the new contents, never a mix.
+    // fsync of the folder) so a reader or a crash sees the old or the new contents, never a mix. The file gets
+    // `mode`: the user's alone unless asked otherwise.
     std::optional<std::vector<std::uint8_t>> contentsAtPath(const std::string& path) const;
-    bool writeAtomically(const std::string& path, std::span<const std::uint8_t> bytes, unsigned mode = 0644,
+    bool writeAtomically(const std::string& path, std::span<const std::uint8_t> bytes, unsigned mode = 0600,
                          std::string* error = nullptr) const;
-    bool writeAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644,
+    bool writeAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0600,
                          std::string* error = nullptr) const;
     bool append(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr) const;
     // Copies in chunks of at most chunkBytes, appending `from` to the end of `to` (created when missing).
     bool appendFileChunked(const std::string& from, const std::string& to, std::size_t chunkBytes = 4 * 1024 * 1024,
                            std::string* error = nullptr) const;
+
+    // Flushes the file's bytes to the disk, then its folder's entry of it, so a power cut after a true answer
+    // loses neither. False (with the reason) when either fails.
+    bool synchronizeFileAndFolder(const std::string& path, std::string* error = nullptr) const;
+    // Tests: called with the path before each synchronizeFileAndFolder flushes it (null: none).
+    void setSynchronizeObserver(std::function<void(const std::string&)> observer);
 
     // Space of the volume holding path (the sandbox root when empty); -1 when unreadable.
     std::int64_t freeBytes(const std::string& path = {}) const;
@@ -71,8 +79,9 @@ public:
 
 private:
     mutable std::mutex overrideMutex_;
-    std::optional<std::int64_t> freeOverride_;  // overrideMutex_
-    std::optional<std::int64_t> totalOverride_; // overrideMutex_
+    std::optional<std::int64_t> freeOverride_;                    // overrideMutex_
+    std::optional<std::int64_t> totalOverride_;                   // overrideMutex_
+    std::function<void(const std::string&)> synchronizeObserver_; // overrideMutex_
 };
 
 } // namespace ns

@@ -83,7 +83,7 @@ std::string Sandbox::folder(const std::string& base, const char* relative, unsig
 }
 
 std::string Sandbox::documents() const {
-    return folder(root_, "Documents", 0755);
+    return folder(root_, "Documents", 0700);
 }
 std::string Sandbox::library() const {
     return folder(root_, "Library", 0700);

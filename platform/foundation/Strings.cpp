@@ -1063,9 +1063,42 @@ std::string fillPlaceholders(std::string_view text, std::span<const FormatArg> a
 
 // --- Logs ---
 
-std::string redactURL(std::string_view url) {
-    static const std::string_view secretKeys[] = {"tk",   "sso_tk",   "token",  "oauth_token", "access_token", "key",
-                                                  "sign", "password", "oldpwd", "newpwd",      "dev_token",    "devid"};
+namespace {
+
+// Blanks the value of every "/key/value" path segment pair of a secret key ("/devid/<id>/" -> "/devid//").
+std::string redactPathValues(std::string_view url, std::span<const std::string_view> keys) {
+    auto isValueEnd = [](char c) { return std::string_view("/?&#; \t\r\n\"',}").find(c) != std::string_view::npos; };
+    std::string out;
+    out.reserve(url.size());
+    std::size_t i = 0;
+    while (i < url.size()) {
+        out.push_back(url[i]);
+        if (url[i++] != '/') {
+            continue;
+        }
+        for (const std::string_view key : keys) {
+            if (url.size() - i > key.size() && url[i + key.size()] == '/' &&
+                equalsCaseInsensitive(url.substr(i, key.size()), key)) {
+                out.append(url.substr(i, key.size() + 1));
+                i += key.size() + 1;
+                while (i < url.size() && !isValueEnd(url[i])) {
+                    ++i;
+                }
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string redactURL(std::string_view input) {
+    static const std::string_view secretKeys[] = {"tk",        "sso_tk", "token",    "oauth_token", "access_token",
+                                                  "key",       "sign",   "password", "oldpwd",      "newpwd",
+                                                  "dev_token", "devid",  "dev_id",   "uuid"};
+    const std::string pathsRedacted = redactPathValues(input, secretKeys);
+    const std::string_view url = pathsRedacted;
     auto isKeyDelimiter = [](char c) {
         return std::string_view("?&#;/ \t\r\n\"',{").find(c) != std::string_view::npos;
     };

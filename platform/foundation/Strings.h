@@ -147,7 +147,8 @@ inline std::string fillPlaceholders(std::string_view text, std::initializer_list
 }
 
 // A URL (or query/body text) safe for logs: blanks the values of tk, sso_tk, token, oauth_token, access_token, key,
-// sign, password, oldpwd, newpwd, dev_token and devid parameters.
+// sign, password, oldpwd, newpwd, dev_token, devid, dev_id and uuid, as "key=value" parameters and as
+// "/key/value" path segments.
 std::string redactURL(std::string_view url);
 
 } // namespace ns

@@ -42,6 +42,18 @@ bool hasHttpScheme(const std::string& url) {
     return scheme == "http" || scheme == "https";
 }
 
+} // namespace
+
+const char* redirectSchemes(std::string_view url) {
+    std::string scheme;
+    for (char c : url.substr(0, url.find(':'))) {
+        scheme += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme == "http" ? "http,https" : "https";
+}
+
+namespace {
+
 std::string trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n'))
@@ -192,6 +204,8 @@ struct CurlTransport::Impl {
     bool ownedByThread = false;
 
     void loop();
+    // Marks the transport stopping and every task cancelled (no handler runs from here on); false when it was.
+    bool beginStop();
     void shutdown();
     void addTask(const TaskPtr& task);
     // Adds a task now, or queues a background one whose host has no background slot free.
@@ -225,26 +239,43 @@ CurlTransport::CurlTransport() : impl_(std::make_unique<Impl>()) {
 }
 
 CurlTransport::~CurlTransport() {
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->stopping = true;
-        for (auto& [id, task] : impl_->tasks) {
-            std::lock_guard deliver(task->deliver);
-            task->cancelled = true;
-        }
-    }
-    curl_multi_wakeup(impl_->multi);
     if (impl_->thread.get_id() == std::this_thread::get_id()) {
         // Let go inside one of our handlers: the thread cannot join itself. It leaves its loop once the
         // handler returns (stopping is set) and then cleans up.
+        impl_->beginStop();
+        curl_multi_wakeup(impl_->multi);
         impl_->ownedByThread = true;
         impl_->thread.detach();
         impl_.release();
         return;
     }
-    if (impl_->thread.joinable())
-        impl_->thread.join();
+    stop();
     impl_->shutdown();
+}
+
+void CurlTransport::stop() {
+    if (!impl_->beginStop()) {
+        return;
+    }
+    curl_multi_wakeup(impl_->multi);
+    if (impl_->thread.joinable()) {
+        impl_->thread.join();
+    }
+    // The transfers stay as they are, unused: at the end of the process what their handlers hold goes with the
+    // rest of it (the destructor frees them).
+}
+
+bool CurlTransport::Impl::beginStop() {
+    std::lock_guard lock(mutex);
+    if (stopping) {
+        return false;
+    }
+    stopping = true;
+    for (auto& [id, task] : tasks) {
+        std::lock_guard deliver(task->deliver);
+        task->cancelled = true;
+    }
+    return true;
 }
 
 void CurlTransport::Impl::shutdown() {
@@ -265,14 +296,14 @@ Transport::TaskId CurlTransport::start(const URLRequest& request, Handlers handl
         task->preflightCode = request.url().find(':') == std::string::npos ? ErrorBadURL : ErrorUnsupportedURL;
         task->preflightError = "only http and https URLs are supported";
     }
-    TaskId id;
-    {
-        std::lock_guard lock(impl_->mutex);
-        id = impl_->nextId++;
-        task->id = id;
-        impl_->tasks[id] = task;
-        impl_->toAdd.push_back(task);
+    std::lock_guard lock(impl_->mutex);
+    const TaskId id = impl_->nextId++;
+    task->id = id;
+    impl_->tasks[id] = task;
+    if (impl_->stopping) {
+        return id; // the process is ending: kept, never run
     }
+    impl_->toAdd.push_back(task);
     curl_multi_wakeup(impl_->multi);
     return id;
 }
@@ -293,11 +324,17 @@ void CurlTransport::cancel(TaskId id) {
         task->cancelled = true;
     }
     task->over = true;
-    curl_multi_wakeup(impl_->multi);
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->stopping) {
+        curl_multi_wakeup(impl_->multi);
+    }
 }
 
 size_t CurlTransport::activeTaskCount() const {
     std::lock_guard lock(impl_->mutex);
+    if (impl_->stopping) {
+        return 0; // every task was cancelled
+    }
     size_t n = 0;
     for (const auto& [id, task] : impl_->tasks)
         n += task->over ? 0 : 1;
@@ -437,7 +474,7 @@ bool CurlTransport::Impl::configure(Task& task) {
     curl_easy_setopt(e, CURLOPT_PRIVATE, &task);
     curl_easy_setopt(e, CURLOPT_URL, r.url().c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, redirectSchemes(r.url()));
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -15,6 +15,11 @@ void ensureCurlGlobalInit() {
     std::call_once(curlInitOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+void cleanUpCurl() {
+    std::call_once(curlInitOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); }); // pairs the cleanup with one init
+    curl_global_cleanup();
+}
+
 struct HTTPCookieStorage::Impl {
     CURLSH* share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;

@@ -80,4 +80,19 @@ bool checkRangeResponse(int status, const HTTPHeaders& headers, std::int64_t fir
     return last < 0 || b <= last;
 }
 
+std::optional<std::int64_t> rangeResponseFileLength(int status, const HTTPHeaders& headers) {
+    std::int64_t length = 0;
+    if (status == 200) {
+        const std::string text = headers.value("Content-Length").value_or("");
+        return parseInt64(text, length) && length >= 0 ? std::optional(length) : std::nullopt;
+    }
+    const std::string range = headers.value("Content-Range").value_or("");
+    const auto slash = range.rfind('/');
+    if (status != 206 || slash == std::string::npos) {
+        return std::nullopt;
+    }
+    return parseInt64(std::string_view(range).substr(slash + 1), length) && length >= 0 ? std::optional(length)
+                                                                                        : std::nullopt;
+}
+
 } // namespace net

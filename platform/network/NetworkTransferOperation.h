@@ -86,5 +86,9 @@ private:
 // Content-Range starts at `first` (and ends no later than `last`), or a 200 when the request starts at byte 0
 // (whoever writes it clips at the range end). A 200 to a range that starts later is refused.
 bool checkRangeResponse(int status, const HTTPHeaders& headers, std::int64_t first, std::int64_t last);
+// The length of the whole file an answer to a range request names: the total of a 206's Content-Range, the
+// Content-Length of a 200; none when it names no number ("*", no length). A resumed download compares it with
+// the size it started with to tell that the server's file was replaced.
+std::optional<std::int64_t> rangeResponseFileLength(int status, const HTTPHeaders& headers);
 
 } // namespace net

@@ -39,9 +39,16 @@ public:
     virtual TaskId start(const URLRequest& request, Handlers handlers) = 0;
     // Synchronous: when it returns, no handler of the task runs or will run. Unknown or finished ids are ignored.
     virtual void cancel(TaskId task) = 0;
+    // Ends the transport for good, at the end of the process: every task is cancelled (no handler is called),
+    // its thread is joined, and later starts are dropped without a handler call. Not from a handler. The tasks
+    // and their handlers are kept, unused, until the transport goes.
+    virtual void stop() {}
 
     static std::shared_ptr<Transport> shared();
     static std::shared_ptr<Transport> exchangeShared(std::shared_ptr<Transport> replacement);
 };
+
+// libcurl's global cleanup (with OpenSSL's), once the shared transport stopped and before `main` returns.
+void cleanUpCurl();
 
 } // namespace net

@@ -4,6 +4,7 @@
 // queue of the test's own, download rows, tasks made as the download process makes them, and readings of the
 // movie files they write.
 
+#include "DownloadManager/DownloadStopReasons.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQFileDownloadManager.h"
 #include "DownloadManager/NQSegmentDownloader.h"
@@ -26,10 +27,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace downloadtest {
 
@@ -44,6 +47,17 @@ inline std::optional<std::string> readFile(const std::string& path) {
 inline double realNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
+
+// The stop notices the download layer tells while it lives (the app shows them as toasts).
+struct RecordedNotices {
+    std::vector<std::string> texts;
+    std::function<void(const std::string&)> installed =
+        download_stop::setNotice([this](const std::string& text) { texts.push_back(text); });
+    RecordedNotices() = default;
+    ~RecordedNotices() { download_stop::setNotice(std::move(installed)); }
+    RecordedNotices(const RecordedNotices&) = delete;
+    RecordedNotices& operator=(const RecordedNotices&) = delete;
+};
 
 // Queues a row for video `vid` (album `albumId`, media id `mid`) with the movie file `fileName`.
 inline bool queueRow(const std::string& vid, const std::string& fileName, const std::string& mid = "m200001",

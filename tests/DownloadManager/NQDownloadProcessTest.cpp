@@ -317,13 +317,12 @@ TEST_F(DownloadProcessTest, DeadServerAndCutAnswerFailTheirRowAndTheQueueGoesOn)
 
 // A full disk pauses every download with what is counted on disk; the user's resume finishes each file whole.
 TEST_F(DownloadProcessTest, FullDiskPausesEverythingAndTheResumeFinishesWholeFiles) {
-    std::vector<std::string> toasts;
-    tokens.push_back(ns::NotificationCenter::shared()->addObserver(
-        "showToast", nullptr, [&](const ns::Notification& n) { toasts.push_back(n.object.text()); }));
+    RecordedNotices notices;
+    const auto& toasts = notices.texts;
     SettingManager::setDownloadNum(2);
     service.setRateLimit(200000);
     const std::string film = "film_160x90.mp4";
-    for (const char* vid : {"200001", "210001", "220001"}) {
+    for (const char* vid : {"209018", "200011", "200012"}) { // films: the stream files name this file
         addRow(vid, service.url("/media/" + film), "100001", film);
     }
     notify();
@@ -332,6 +331,11 @@ TEST_F(DownloadProcessTest, FullDiskPausesEverythingAndTheResumeFinishesWholeFil
     ASSERT_TRUE(pollUntil([&] { return !toasts.empty(); }));
     EXPECT_EQ(statuses(), "2 2 2");
     EXPECT_EQ(liveTasks(), 0u);
+    // Told once, and each row keeps why it stopped (the waiting one too) for its tile.
+    EXPECT_EQ(toasts.size(), 1u);
+    for (const auto& vid : vids) {
+        EXPECT_EQ(download_stop::reasonOf(vid), download_stop::Reason::NoSpace) << vid;
+    }
     // What is counted is on disk, byte for byte.
     const std::string served = mediaFile(film);
     const std::int64_t third = std::int64_t(served.size()) / 3;
@@ -358,6 +362,7 @@ TEST_F(DownloadProcessTest, FullDiskPausesEverythingAndTheResumeFinishesWholeFil
     EXPECT_EQ(statuses(), "4 4 4");
     for (const auto& vid : vids) {
         EXPECT_TRUE(movieOf(vid) == served) << vid;
+        EXPECT_EQ(download_stop::reasonOf(vid), download_stop::Reason::None) << vid;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DownloadManager/NQFileDownloadManager.h"
 
+#include "platform/foundation/FileManager.h"
 #include "statistics/NQDataCenter.h"
 #include "tests/DownloadManager/DownloadTestSupport.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <vector>
 
@@ -111,7 +113,7 @@ TEST_F(DownloadTaskTest, FilmDownloadsInThreeRangesIntoTheServedFile) {
     EXPECT_EQ(posted["notifyDownload"], 2); // each end lets the next row start
 }
 
-// A resumed row goes straight to its stored address and asks each range only for its missing bytes; counts
+// A resumed row has its stream path confirmed and asks each range only for its missing bytes; counts
 // that the file on disk does not hold (the file was removed) start again from the range's first byte.
 TEST_F(DownloadTaskTest, ResumeTrustsOnlyTheCountsTheFileHolds) {
     const std::string served = mediaFile("clip_640x360.mp4");
@@ -143,7 +145,7 @@ TEST_F(DownloadTaskTest, ResumeTrustsOnlyTheCountsTheFileHolds) {
                                          "bytes=" + std::to_string(2 * third + 10) + "-" + std::to_string(size - 1)};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(mediaRanges(), expected);
-    EXPECT_EQ(streamFileRequests(), 0u);
+    EXPECT_EQ(streamFileRequests(), 1u); // bytes on disk continue only once their stream path was confirmed
 
     // The same counts with the file gone: every range starts from its first byte.
     std::filesystem::remove(path);
@@ -269,6 +271,88 @@ TEST_F(DownloadTaskTest, PauseWhileResolvingEndsTheTaskBeforeAnyTransfer) {
     EXPECT_EQ(statusOf("200001"), Cmd::kStatusPaused);
     EXPECT_TRUE(mediaRanges().empty());
     EXPECT_EQ(service.requestCount("/media/clip_640x360.mp4"), 0u);
+}
+
+// The server replaces the file under the same address between a stop and a resume: the resumed download ends as
+// the new file byte for byte, never as a mixture marked finished; a file that keeps changing fails the row with
+// that reason, told once and kept for the tile.
+TEST_F(DownloadTaskTest, AFileReplacedOnTheServerEndsAsTheNewFileOrFailsWithItsReason) {
+    // Large enough that the stop comes with bytes of the old file on disk and well before its end.
+    const std::string before = demo::DemoService::generatedBytes(0, 3000000);
+    const std::string after = demo::DemoService::generatedBytes(7, 2500000);
+    std::mutex servedMutex;
+    std::string served = before;  // servedMutex
+    bool changeEveryTime = false; // servedMutex
+    service.addRoute("GET", "/media/clip_640x360\\.mp4", [&](const demo::Request&, demo::Response& response) {
+        std::lock_guard lock(servedMutex);
+        if (changeEveryTime) {
+            served += 'x';
+        }
+        response.body = served;
+        response.contentType = "video/mp4";
+        response.acceptsRanges = true;
+    });
+    RecordedNotices notices;
+
+    service.setRateLimit(100000);
+    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    auto task = taskForRow("200001");
+    task->validateBeforeDownload();
+    ASSERT_TRUE(pollUntil([] { return ns::integerValue(Cmd::searchByVID("200001")->download_size) > 0; }));
+    Task::pauseDownloadWithMmsid("200001");
+    ASSERT_EQ(statusOf("200001"), Cmd::kStatusPaused);
+    service.setRateLimit(0);
+    {
+        std::lock_guard lock(servedMutex);
+        served = after;
+    }
+    runTask("200001");
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+    EXPECT_TRUE(movieOf("200001") == after);
+    EXPECT_EQ(Cmd::searchByVID("200001")->file_size, std::to_string(after.size()));
+    EXPECT_TRUE(notices.texts.empty());
+    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+
+    // A file that changes at every request: the download starts over a bounded number of times, then fails.
+    Task::deleteFileWithMmsid("200001");
+    {
+        std::lock_guard lock(servedMutex);
+        changeEveryTime = true;
+    }
+    download("200001", "m200001");
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFailed);
+    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::FileChanged);
+    EXPECT_EQ(notices.texts, std::vector<std::string>{"下载已停止：服务器上的文件已更换"});
+}
+
+// The movie file and its folder are flushed to the disk before the row says finished.
+TEST_F(DownloadTaskTest, TheFileIsOnTheDiskBeforeTheRowSaysFinished) {
+    std::vector<std::pair<std::string, std::string>> flushes; // path, the row's status then
+    ns::FileManager::shared()->setSynchronizeObserver(
+        [&](const std::string& path) { flushes.emplace_back(path, statusOf("200001")); });
+    download("200001", "m200001");
+    ns::FileManager::shared()->setSynchronizeObserver(nullptr);
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+    const auto expected = std::vector<std::pair<std::string, std::string>>{
+        {FileManager::appMovieFullFilePath("m200001_1.mp4"), Cmd::kStatusDownloading}};
+    EXPECT_EQ(flushes, expected);
+}
+
+// Why a download stopped is kept for its tile and told once: a movie folder that cannot be written.
+TEST_F(DownloadTaskTest, AnUnwritableMovieFileFailsTheRowWithThatReason) {
+    RecordedNotices notices;
+    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    // A folder where the movie file belongs: no byte can be written there.
+    std::filesystem::create_directories(FileManager::appMovieFullFilePath("m200001_1.mp4"));
+    runTask("200001");
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFailed);
+    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::NotWritable);
+    EXPECT_EQ(notices.texts, std::vector<std::string>{"下载已停止：无法写入下载文件"});
+    // Started again, the reason goes.
+    std::filesystem::remove(FileManager::appMovieFullFilePath("m200001_1.mp4"));
+    runTask("200001");
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
 }
 
 TEST_F(DownloadTaskTest, NoNetworkAtStartLeavesTheRowAsItWas) {

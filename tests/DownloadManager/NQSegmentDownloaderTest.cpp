@@ -223,9 +223,8 @@ TEST_F(SegmentDownloaderTest, StopLeavesNothingWrittenOrReportedAfterIt) {
 }
 
 TEST_F(SegmentDownloaderTest, LowFreeSpaceDropsTheBytesPausesDownloadsAndTellsTheUser) {
-    std::vector<std::string> toasts;
-    auto token = ns::NotificationCenter::shared()->addObserver(
-        "showToast", nullptr, [&](const ns::Notification& n) { toasts.push_back(n.object.text()); });
+    RecordedNotices notices;
+    const auto& toasts = notices.texts;
     ns::FileManager::shared()->setFreeBytesOverride(-1); // unreadable counts as too little
     auto s = segment(0, 3000000);
     s->startDownload(url);

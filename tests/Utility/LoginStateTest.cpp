@@ -115,6 +115,20 @@ TEST_F(LoginStateTest, RecordIsKeptOnDiskAsAnArchive) {
     EXPECT_EQ(SM::alreadyLoginUserID(), "u1");
 }
 
+// The login token lives in the keychain only: a record that carries it is stored without it, and one an older
+// version stored with it loses it at the first reading, on disk too.
+TEST_F(LoginStateTest, TheRecordIsStoredWithoutTheLoginToken) {
+    const auto withToken = ns::Value::dictionaryOf({{"uid", "u1"}, {"tv_token", "t0k-9"}, {"sso_tk", "s5o"}});
+    const auto without = ns::Value::dictionaryOf({{"uid", "u1"}});
+    SM::setUserCenterUserInfo(withToken);
+    EXPECT_EQ(SM::userCenterUserInfo(), without);
+
+    SM::saveDictionaryToUserDefaultsForKey(withToken, SM::kUserCenterUserInfoKey); // as an older version did
+    EXPECT_EQ(SM::userCenterUserInfo(), without);
+    ns::ScopedOverride<ns::UserDefaults> reopened(std::make_shared<ns::UserDefaults>(sandbox.defaults()->path()));
+    EXPECT_EQ(SM::getDictionaryFromUserDefaults(SM::kUserCenterUserInfoKey), without);
+}
+
 TEST_F(LoginStateTest, PasswordLivesInTheKeychainOnly) {
     EXPECT_TRUE(SM::setUserCenterPassword("s3cret-ü"));
     EXPECT_EQ(sandbox.keychain()->password(SM::kUserCenterPasswordKey), "s3cret-ü");

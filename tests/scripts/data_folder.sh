@@ -32,4 +32,21 @@ printf '%s' "$out" | grep -q "kept as .*Qiro.sqlite.damaged-" || fail "no log li
 # The new database works: a later start opens it without a word about it.
 out=$(printf 'wait 1\n' | "$qiro" --headless --home "$data" 2>&1) || fail "start after the repair" "$out"
 printf '%s' "$out" | grep -q "database" && fail "the new database does not open" "$out"
+
+# The app's folders and files are the user's alone: the three XDG folders (left open to others by an older
+# start) become 0700, and nothing the app writes in them (database, settings, keychain, pending statistics
+# records) is open to the group or others.
+xdg=$dir/xdg
+for folder in data config cache; do
+    mkdir -p "$xdg/$folder/qiro" && chmod 755 "$xdg/$folder/qiro"
+done
+out=$(printf 'wait 2\n' | HOME="$xdg" XDG_DATA_HOME="$xdg/data" XDG_CONFIG_HOME="$xdg/config" \
+    XDG_CACHE_HOME="$xdg/cache" "$qiro" --headless 2>&1) || fail "start with XDG folders" "$out"
+for folder in data config cache; do
+    mode=$(stat -c %a "$xdg/$folder/qiro")
+    [ "$mode" = 700 ] || fail "the $folder folder is $mode" "$out"
+done
+test -n "$(find "$xdg/cache/qiro" -type f)" || fail "no file in the cache folder to check" "$(ls -laR "$xdg")"
+open=$(find "$xdg/data/qiro" "$xdg/config/qiro" "$xdg/cache/qiro" ! -type l -perm /077)
+[ -z "$open" ] || fail "open to others" "$(ls -ld $open)"
 exit $failed

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,6 +22,41 @@ namespace testsupport {
 
 // Generous real-time cap for loopback I/O.
 inline constexpr double kIoCap = 20.0;
+
+// A loopback port whose connections the kernel takes and nobody ever answers (a server that hangs, in a TLS
+// handshake as well), or, not listening, a port that refuses them. The port closes with the object.
+class SilentPort {
+public:
+    explicit SilentPort(bool listening = true) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            (listening && ::listen(fd_, 8) != 0)) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        if (!listening) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~SilentPort() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+
+    int port() const { return port_; } // 0 when the port could not be made
+
+private:
+    int fd_;
+    int port_ = 0;
+};
 
 class LoopbackTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "Player/code/DownloadCenter/DownloadCellFilling.h"
 
+#include "DownloadManager/DownloadStopReasons.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -57,7 +58,7 @@ void fillDownload(NQDownloadMatrixCell& cell, const NQDownloadCommand& record) {
     cell.downloadButton()->setHidden(true);
 
     const int state = cellStateForStatus(status);
-    const char* lead = nullptr;
+    std::string lead;
     switch (state) {
     case 1:
         lead = "正在下载...";
@@ -65,13 +66,17 @@ void fillDownload(NQDownloadMatrixCell& cell, const NQDownloadCommand& record) {
     case 2:
         lead = "等待下载...";
         break;
-    case 3:
-        lead = "已暂停...";
+    case 3: {
+        // A download that stopped by itself says why, also after a restart paused it.
+        const std::string why = download_stop::textOf(
+            download_stop::reasonOf(record.videoModel ? record.videoModel->id().value_or("") : ""));
+        lead = why.empty() ? "已暂停..." : why + "...";
         break;
+    }
     default:
         break;
     }
-    if (lead != nullptr) {
+    if (!lead.empty()) {
         cell.stateLabel()->setText(ns::format("%@%.2f%%", lead, percent));
         if (status == NQDownloadCommand::kStatusDownloading || status == NQDownloadCommand::kStatusPaused) {
             cell.stateLabel()->setTextColor(ui::Color::whiteColor());

@@ -19,7 +19,8 @@ double progressPercent(const NQDownloadCommand& record);
 // finished; 0 for a status that is none of these.
 int cellStateForStatus(const std::string& status);
 
-// A folder entry (the album's first row) or a single download. `loadPicture` is NO while the grid scrolls and
+// A folder entry (the album's first row) or a single download; a paused or failed one that stopped by itself
+// shows its reason (download_stop) instead of "已暂停". `loadPicture` is NO while the grid scrolls and
 // the picture is not in the image cache.
 void fillRecordCell(NQDownloadMatrixCell& cell, const NQDownloadCommand& record, bool isFolder, bool loadPicture);
 

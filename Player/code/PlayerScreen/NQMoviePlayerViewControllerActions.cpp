@@ -416,6 +416,13 @@ void NQMoviePlayerViewController::zxingControllerDidScanResult(media::ZXingWidge
         post(kShowToastNotification, ns::Value(AlertTexts::kLoginFirstTip));
         return;
     }
+    // Only a login code goes to the service, as the my page's scanner decides.
+    const auto kind = NQScanLogin::kindOfText(text);
+    if (kind != NQScanLogin::Kind::LoginCode) {
+        const std::string refusal = NQScanLogin::refusalText(kind);
+        post(kShowToastNotification, ns::Value(refusal.empty() ? std::string("不是电视登录二维码") : refusal));
+        return;
+    }
     scannedText_ = text;
     sendScanLogin(text);
 }

@@ -1,5 +1,6 @@
 #include "Utility/FileManager/FileManager.h"
 
+#include "DownloadManager/DownloadStopReasons.h"
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/FileManager.h"
@@ -179,11 +180,9 @@ TEST_F(SegmentTest, LowSpaceRefusesAndToasts) {
     }
     files_->setFreeBytesOverride(FileManager::kMergeReserveBytes + 11); // 12 bytes of segments + 100 MiB needed
     std::vector<std::string> toasts;
-    {
-        ns::Subscription toast = ns::NotificationCenter::shared()->addObserver(
-            "showToast", nullptr, [&](const ns::Notification& n) { toasts.push_back(n.object.text()); });
-        EXPECT_FALSE(FileManager::mergeSegmentFileToDst(dst_));
-    }
+    auto installed = download_stop::setNotice([&](const std::string& text) { toasts.push_back(text); });
+    EXPECT_FALSE(FileManager::mergeSegmentFileToDst(dst_));
+    download_stop::setNotice(std::move(installed));
     EXPECT_FALSE(fs::exists(dst_));
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0], NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(2));

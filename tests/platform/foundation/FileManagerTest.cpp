@@ -179,11 +179,28 @@ TEST_F(FileManagerTest, WriteAtomicallyReplacesWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(readText(dir / "f"), "new");
     EXPECT_EQ(modeOf(dir / "f"), 0600u);
     EXPECT_EQ(*fm.contentsOfDirectory(dir.path()), std::vector<std::string>{"f"});
+    // Without a mode the file is the user's alone (settings, statistics records, pictures of the app's own).
+    EXPECT_TRUE(fm.writeAtomically(dir / "g", std::string_view("x")));
+    EXPECT_EQ(modeOf(dir / "g"), 0600u);
+    std::filesystem::remove(dir / "g");
 
     std::string error;
     EXPECT_FALSE(fm.writeAtomically(dir / "missing/f", std::string_view("x"), 0644, &error));
     EXPECT_NE(error.find("missing/f"), std::string::npos);
     EXPECT_FALSE(fm.fileExists(dir / "missing"));
+}
+
+// The flush of a finished file: its bytes and its folder's entry; a missing file cannot be flushed.
+TEST_F(FileManagerTest, SynchronizeFileAndFolderTellsTheObserverAndFailsForAMissingFile) {
+    writeText(dir / "movie", "bytes");
+    std::vector<std::string> flushed;
+    fm.setSynchronizeObserver([&](const std::string& path) { flushed.push_back(path); });
+    EXPECT_TRUE(fm.synchronizeFileAndFolder(dir / "movie"));
+    std::string error;
+    EXPECT_FALSE(fm.synchronizeFileAndFolder(dir / "gone", &error));
+    fm.setSynchronizeObserver(nullptr);
+    EXPECT_NE(error.find("gone"), std::string::npos) << error;
+    EXPECT_EQ(flushed, (std::vector<std::string>{dir / "movie", dir / "gone"}));
 }
 
 TEST_F(FileManagerTest, WriteAtomicallyFailureKeepsTheOldContents) {

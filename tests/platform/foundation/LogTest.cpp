@@ -55,12 +55,15 @@ TEST_F(LogTest, SecretsNeverReachTheLine) {
     ns::log::setThreshold(ns::log::Level::Debug);
     ns::log::debug("GET https://api.example/u?uid=7&tk=abc123&sign=ff00 failed");
     ns::log::info("login body password=hunter2&name=li");
-    ASSERT_EQ(lines.size(), 2u);
+    ns::log::info("GET http://api.example/android/mod/minfo/devid/D3V1CE-9/uid/7/ 200 12 ms");
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].second.find("abc123"), std::string::npos);
     EXPECT_EQ(lines[0].second.find("ff00"), std::string::npos);
     EXPECT_NE(lines[0].second.find("uid=7"), std::string::npos);
     EXPECT_EQ(lines[1].second.find("hunter2"), std::string::npos);
     EXPECT_NE(lines[1].second.find("name=li"), std::string::npos);
+    EXPECT_EQ(lines[2].second.find("D3V1CE-9"), std::string::npos); // the device id in a request's path
+    EXPECT_NE(lines[2].second.find("/uid/7/ 200"), std::string::npos);
 }
 
 } // namespace

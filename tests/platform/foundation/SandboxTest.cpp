@@ -49,6 +49,7 @@ TEST(SandboxTest, TheUsersSandboxFollowsXdgAndOneFolderKeepsTheLayout) {
     EXPECT_EQ(user.caches(), folder / "home/.cache/qiro");
     EXPECT_TRUE(fs::is_directory(user.caches()));
     EXPECT_EQ((fs::status(folder / "config/qiro/Preferences").permissions() & fs::perms::all), fs::perms::owner_all);
+    EXPECT_EQ((fs::status(user.documents()).permissions() & fs::perms::all), fs::perms::owner_all);
     EXPECT_EQ(user.roots(),
               (std::vector<std::string>{folder / "data/qiro", folder / "config/qiro", folder / "home/.cache/qiro"}));
 

@@ -286,6 +286,13 @@ TEST(StringsTest, RedactURLBlanksSecretValues) {
         {"http://h/?TOKEN=abc", "http://h/?TOKEN="},
         {"no query", "no query"},
         {"", ""},
+        // Identifiers as path segments, as the service's paths carry them.
+        {"http://h/android/mod/minfo/devid/ABC-123/uid/7/", "http://h/android/mod/minfo/devid//uid/7/"},
+        {"http://h/a/dev_id/x1/uuid/u2?b=1", "http://h/a/dev_id//uuid/?b=1"},
+        {"http://h/a/sso_tk/T0K3N", "http://h/a/sso_tk/"},
+        {"GET http://h/a/DEVID/abc 200", "GET http://h/a/DEVID/ 200"},
+        {"http://h/devices/devid", "http://h/devices/devid"}, // a key without a value
+        {"http://h/mydevid/abc/", "http://h/mydevid/abc/"},   // another name
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(ns::redactURL(in), out);

@@ -3,6 +3,8 @@
 #include "platform/network/CurlTransport.h"
 #include "tests/platform/network/NetTestSupport.h"
 
+#include <optional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -159,6 +161,36 @@ TEST_F(NetworkTransferQueueTest, CheckRangeResponseTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " " + c.contentRange);
         EXPECT_EQ(checkRangeResponse(c.status, headers(c.contentRange), c.first, c.last), c.ok);
+    }
+}
+
+// The whole file's length an answer names, which a resumed download compares with the size it began with.
+TEST_F(NetworkTransferQueueTest, RangeResponseFileLengthTable) {
+    struct Case {
+        int status;
+        const char* header;
+        const char* value;
+        std::optional<std::int64_t> length;
+    };
+    const Case cases[] = {
+        {206, "Content-Range", "bytes 100-199/1000", 1000},
+        {206, "Content-Range", "bytes 0-99/*", std::nullopt},
+        {206, "Content-Range", "bytes 0-9/x", std::nullopt},
+        {206, "Content-Range", "", std::nullopt},
+        {206, "Content-Length", "100", std::nullopt}, // a 206 names the file only in its range
+        {200, "Content-Length", "5000", 5000},
+        {200, "Content-Length", "", std::nullopt},
+        {200, "Content-Length", "-4", std::nullopt},
+        {200, "Content-Range", "bytes 0-9/10", std::nullopt},
+        {416, "Content-Range", "bytes */1000", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.header + ": " + c.value);
+        HTTPHeaders h;
+        if (*c.value != '\0') {
+            h.set(c.header, c.value);
+        }
+        EXPECT_EQ(rangeResponseFileLength(c.status, h), c.length);
     }
 }
 

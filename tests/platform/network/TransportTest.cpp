@@ -203,6 +203,48 @@ TEST_F(TransportTest, HandlerMayCancelItsOwnTask) {
     EXPECT_TRUE(rec.events.empty());
 }
 
+// The end of the process: stop cancels what runs (a body under way, a handshake that hangs) without a handler
+// call, joins the thread, and drops what starts later.
+TEST_F(TransportTest, StopEndsEveryTransferAndDropsLaterStarts) {
+    const testsupport::SilentPort hanging; // every handshake with it hangs
+    ASSERT_NE(hanging.port(), 0);
+    const std::string tls = "https://127.0.0.1:" + std::to_string(hanging.port()) + "/";
+
+    service.setRateLimit(100 * 1024);
+    Recorder body, handshake, later;
+    std::atomic<bool> gotData{false};
+    body.onData = [&](std::string_view) {
+        if (!gotData.exchange(true)) {
+            ns::dispatchAsyncMain([] {});
+        }
+    };
+    transport.start(request("/bytes/2000000"), body.handlers());
+    transport.start(URLRequest(tls, URLRequest::UseProtocolCachePolicy, 60), handshake.handlers());
+    ASSERT_TRUE(waitFor([&] { return gotData.load(); }));
+    transport.stop();
+    body.cancelReturned = true;
+    handshake.cancelReturned = true;
+    transport.start(request("/status/204"), later.handlers());
+    transport.stop(); // a second stop does nothing
+    ns::RunLoop::main().runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(body.callsAfterCancel.load() + handshake.callsAfterCancel.load(), 0);
+    EXPECT_FALSE(body.done.load());
+    EXPECT_TRUE(handshake.events.empty());
+    EXPECT_TRUE(later.events.empty());
+    EXPECT_EQ(transport.activeTaskCount(), 0u);
+}
+
+// A redirect never lowers the scheme: an https request follows only https addresses.
+TEST(RedirectSchemes, AnHttpsRequestIsRedirectedOnlyToHttps) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://h/a", "http,https"}, {"HTTP://h/a", "http,https"}, {"https://h/a", "https"},
+        {"HTTPS://h/a", "https"},     {"ftp://h/a", "https"},       {"no scheme", "https"},
+    };
+    for (const auto& [url, schemes] : cases) {
+        EXPECT_STREQ(redirectSchemes(url), schemes) << url;
+    }
+}
+
 TEST_F(TransportTest, DecodesCompressedBodies) {
     std::string text(200000, 'x');
     service.addRoute("GET", "/text", [text](const demo::Request&, demo::Response& r) {

@@ -59,6 +59,9 @@ TEST_F(AccountTest, LoginRestartRefreshAndLogoutAgainstTheService) {
     const std::string settings = settingsFileText();
     EXPECT_EQ(settings.find(AccountRoutes::kMemberPassword), std::string::npos);
     EXPECT_EQ(settings.find(firstToken), std::string::npos);
+    // Nor inside the stored record (an archive, whose text hides it).
+    EXPECT_FALSE(SM::userCenterUserInfo().hasKey("tv_token"));
+    EXPECT_EQ(SM::userCenterUserInfo().text("uid"), AccountRoutes::kMemberId);
     EXPECT_NE(settings.find(AccountRoutes::kMemberEmail), std::string::npos);
     const std::string secrets = keychainFileText();
     EXPECT_NE(secrets.find(AccountRoutes::kMemberPassword), std::string::npos);

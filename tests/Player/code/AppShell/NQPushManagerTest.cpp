@@ -293,9 +293,19 @@ TEST_F(PushTest, AMessageSentByTheDemoServiceOpensItsTarget) {
     std::string error;
     auto channel = NQPushChannel::listen(path, &error);
     ASSERT_TRUE(channel) << error;
-    demo::installPushSender(harness.service, path);
+    demo::installPushSender(harness.service, path, "run-token-1");
 
     httplib::Client client(harness.service.baseURL());
+    // Without the run's token (another local user, a web page) nothing reaches the socket.
+    for (const httplib::Headers& headers : {httplib::Headers{}, httplib::Headers{{"X-Push-Token", "run-token-2"}},
+                                            httplib::Headers{{"X-Push-Token", ""}}}) {
+        auto refused = client.Post("/demo/push", headers, R"({"aps":{"alert":"冒充"}})", "application/json");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 403);
+    }
+    harness.clock.advance(1);
+    EXPECT_FALSE(topAlert());
+    client.set_default_headers({{"X-Push-Token", "run-token-1"}});
     auto bad = client.Post("/demo/push", "{not json", "application/json");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 200); // the channel took the bytes and drops them

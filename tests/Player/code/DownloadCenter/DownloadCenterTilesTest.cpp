@@ -1,3 +1,4 @@
+#include "DownloadManager/DownloadStopReasons.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/DownloadCenter/DownloadCellFilling.h"
 #include "Player/code/DownloadCenter/NQDiskCapacityPercentView.h"
@@ -81,6 +82,7 @@ TEST_F(DownloadCenterTilesTest, EachStatusFillsTheTileFromItsRow) {
         bool buttonShown;
         bool selected;
         bool masked;
+        download_stop::Reason reason = download_stop::Reason::None;
     } cases[] = {
         {"1", "正在下载...25.00%", "download_pause.png", true, true, true, true},
         {"4", "", "download_over.png", false, false, false, false},
@@ -88,12 +90,19 @@ TEST_F(DownloadCenterTilesTest, EachStatusFillsTheTileFromItsRow) {
         {"2", "已暂停...25.00%", "download_go.png", true, true, false, true},
         {"4", "", "download_over.png", false, false, false, false},
         {"8", "已暂停...25.00%", "download_go.png", true, true, false, true},
+        // Stopped by itself: the reason kept for the row, also once a restart paused it.
+        {"2", "空间不足...25.00%", "download_go.png", true, true, false, true, download_stop::Reason::NoSpace},
+        {"8", "无法写入...25.00%", "download_go.png", true, true, false, true, download_stop::Reason::NotWritable},
+        {"2", "服务器拒绝...25.00%", "download_go.png", true, true, false, true, download_stop::Reason::Refused},
+        {"8", "文件已更换...25.00%", "download_go.png", true, true, false, true, download_stop::Reason::FileChanged},
+        {"2", "下载失败...25.00%", "download_go.png", true, true, false, true, download_stop::Reason::Failed},
     };
     NQDownloadMatrixCell cell;
     int n = 0;
     for (const auto& c : cases) {
         const std::string vid = "v" + std::to_string(++n);
         ASSERT_TRUE(queue("a1", vid, c.status, "4194304", "1048576"));
+        download_stop::stopped({vid}, c.reason);
         const auto row = Cmd::searchByVID(vid);
         ASSERT_TRUE(row);
         download_center::fillRecordCell(cell, *row, false, false);

@@ -2,6 +2,7 @@
 // bar fed by a playing album, favourites and follows, a download of the playing video, the share flow, and the
 // scan-to-login of a television.
 
+#include "Player/code/MyPage/Services/NQScanLogin.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 
 #include <future>
@@ -433,6 +434,30 @@ TEST_F(PlayerActionsTest, ScanToLoginSendsTheKeptTextSignedWithTheConfiguredSalt
     toasts.clear();
     scan(player, code);
     EXPECT_EQ(lastToast(), "请先登录");
+}
+
+// The player's scanner sends only a login code, as the my page's scanner decides: a file address, a web address,
+// an over-long or broken text is refused with its tip and nothing goes out.
+TEST_F(PlayerActionsTest, ScanToLoginSendsNothingButALoginCode) {
+    auto player = openPlayer();
+    logIn("8001", "tv-token-1");
+    const std::pair<std::string, std::string> cases[] = {
+        {"file:///etc/passwd", "不支持此类二维码"},
+        {"javascript:alert(1)", "不支持此类二维码"},
+        {"https://example.com/page", "不是电视登录二维码"},
+        {"   ", "不是电视登录二维码"},
+        {std::string(NQScanLogin::kMaxTextBytes + 1, 'a'), "二维码内容过长，无法识别"},
+        {"code\x01with-control", "二维码内容无效，无法识别"},
+    };
+    for (const auto& [text, tip] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        toasts.clear();
+        scan(player, text);
+        EXPECT_EQ(lastToast(), tip);
+    }
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(demo::ActionRoutes::scanLogins().empty());
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
 
 // Episodes chosen in download mode: a new one is queued (as from the half-screen player unless the sender is the

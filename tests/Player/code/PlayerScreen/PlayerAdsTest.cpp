@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -36,6 +31,7 @@
 #include "service/ImageCacheManager.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "tests/advertising/AdServerOnLoopback.h"
+#include "tests/support/LoopbackTest.h"
 #include "ui/NQAutocloseToastView.h"
 #include "ui/NQBrowserOpener.h"
 #include "ui/NQButtonEx.h"
@@ -449,20 +445,9 @@ TEST_F(PlayerAdsTest, ADeadAdServerDelaysTheFilmByTheTimeOutAtMost) {
     merge(false);
     for (bool listening : {true, false}) {
         SCOPED_TRACE(listening ? "silent" : "refusing");
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        if (listening) {
-            ASSERT_EQ(::listen(fd, 8), 0); // the kernel takes the connection; nobody reads it
-        } else {
-            ::close(fd);
-        }
-        const std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/zot/";
+        const testsupport::SilentPort server(listening); // the kernel takes the connection; nobody reads it
+        ASSERT_NE(server.port(), 0);
+        const std::string dead = "http://127.0.0.1:" + std::to_string(server.port()) + "/zot/";
         VHMDebugManager::setServers({dead, dead, dead + "va/", dead + "va/", "http://cdn."});
 
         const double start = ns::clock().now();
@@ -480,9 +465,6 @@ TEST_F(PlayerAdsTest, ADeadAdServerDelaysTheFilmByTheTimeOutAtMost) {
         EXPECT_LE(player->playStatisticsInfo().resourceLoadFinishTime - start, listening ? kTimeOut + 1 : 0);
         NQPopMoviePlayerView::dismiss(false);
         ns::RunLoop::main().runUntilIdle();
-        if (listening) {
-            ::close(fd);
-        }
     }
 }
 

@@ -114,5 +114,6 @@ void VHMAdDataService::getAdData(const VHMAdReqParams& params, Completion comple
                 completion(result.items);
             }
             reporter.sendGotAdStat(result.items, params);
-        });
+        },
+        kAnswerLimitBytes);
 }

@@ -412,11 +412,13 @@ void NQTabBarController::gotoLiveController(const std::string& liveCode) {
         viewControllerArray_.size() > moreSlots ? viewControllerArray_.size() - moreSlots : 0;
     for (std::size_t i = 0; i < barEntries; ++i) {
         auto live = std::dynamic_pointer_cast<NQLiveViewController>(firstPage(viewControllerArray_[i]));
-        if (!live)
+        if (!live) {
             continue;
+        }
         auto button = barButtonWithTag(kHomeTag + static_cast<int>(i));
-        if (!button)
+        if (!button) {
             return;
+        }
         live->setCurrentCodeEnterType(liveCode, kLiveEntryType); // before the press shows it
         buttonAction(button.get());
         return;

@@ -5,6 +5,7 @@
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
@@ -98,7 +99,46 @@ bool NQAdView::requestADWithTypeAndParams(int type, const ns::Value& params) {
         onAdShowFinished(false);
         return false;
     }
+    if (isFrontType(type)) {
+        startFrontAdLimit();
+    }
     return true;
+}
+
+void NQAdView::startFrontAdLimit() {
+    stopFrontAdLimit();
+    frontAdLimitTimer_ =
+        ns::Timer::scheduled(kFrontAdLimitSeconds, false, ns::guard(this, [this] { frontAdLimitReached(); }));
+}
+
+void NQAdView::stopFrontAdLimit() {
+    if (frontAdLimitTimer_) {
+        frontAdLimitTimer_->invalidate();
+        frontAdLimitTimer_.reset();
+    }
+}
+
+void NQAdView::frontAdLimitReached() {
+    frontAdLimitTimer_.reset();
+    if (!adData_ || ended_) {
+        return;
+    }
+    ns::log::info("ads: the front ad of type " + std::to_string(adType()) + " was not on screen within " +
+                  std::to_string(static_cast<int>(kFrontAdLimitSeconds)) + " s; the play goes on without it");
+    // Nothing of it may start later: an answer still to come, a video still loading.
+    stopObservingRecord();
+    stopObservingAll();
+    releasePlayer();
+    removeLoading();
+    adStatus_ = 2;
+    onAdShowFinished(false);
+}
+
+void NQAdView::announceLoaded() {
+    stopFrontAdLimit();
+    if (auto d = adDelegate()) {
+        d->adViewDidLoadAdAdType(this, adType());
+    }
 }
 
 bool NQAdView::requestLocalADWithType(int type) {
@@ -157,11 +197,9 @@ void NQAdView::onAdDataPrepared() {
             onAdShowFinished(false);
             return;
         }
-        url += url.find('?') == std::string::npos ? "?tss=ios" : "&tss=ios"; // a URL without a query keeps its path
+        // The ad's own address, as its answer gives it: the CDN's playback pair belongs to the CDN's streams.
         if (isMergedFrontVideo()) {
-            if (auto d = adDelegate()) {
-                d->adViewDidLoadAdAdType(this, adType());
-            }
+            announceLoaded();
             return;
         }
         addLoading();
@@ -201,9 +239,7 @@ void NQAdView::onAdDataPrepared() {
         return;
     }
     if (material == NQMovieAdvertiseData::kMaterialNoMedia) {
-        if (auto d = adDelegate()) {
-            d->adViewDidLoadAdAdType(this, adType());
-        }
+        announceLoaded();
         return;
     }
     adStatus_ = 0;
@@ -267,6 +303,7 @@ void NQAdView::onAdShowBegan() {
     if (!adData_) {
         return;
     }
+    stopFrontAdLimit(); // on screen: its own length counts from here
     const int material = adData_->adType();
     const bool firstShow = offsetBeforeInterrupt_ < 0;
     if (isVideo(material)) {
@@ -310,9 +347,7 @@ void NQAdView::onAdShowBegan() {
         return; // the countdown ended it
     }
     if (offsetBeforeInterrupt_ < 0) {
-        if (auto d = adDelegate()) {
-            d->adViewDidLoadAdAdType(this, adType());
-        }
+        announceLoaded();
     }
     offsetBeforeInterrupt_ = -1;
     if (isClickSupported_ && adData_) {
@@ -407,6 +442,7 @@ void NQAdView::refreshCounter() {
 // Ends, player events
 
 void NQAdView::onAdShowFinishedWithMonitorFlag(bool reachEnd, bool report) {
+    stopFrontAdLimit();
     stopCountdownTimer();
     if (report && !isMergedFrontVideo()) {
         monitorAdvertise(NQMovieAdvertiseData::kStatusFinished);
@@ -527,6 +563,9 @@ bool NQAdView::prepareNextAdvertise() {
     adData_ = next;
     ended_ = false;
     adNaming_ = next->adTitle();
+    if (isFrontType(adType())) {
+        startFrontAdLimit();
+    }
     onAdDataPrepared();
     return true;
 }
@@ -552,6 +591,7 @@ void NQAdView::reportClosed() {
 
 void NQAdView::releaseAdvertise() {
     removeLoading();
+    stopFrontAdLimit();
     stopCountdownTimer();
     stopObservingAll();
     if (adViewPlayer_) {

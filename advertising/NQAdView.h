@@ -62,6 +62,9 @@ class NQAdView : public ui::View,
 public:
     // Interrupt bit of the player container that an ad pause holds.
     static constexpr std::uint32_t kPlayerInterruptAd = 512;
+    // A front ad holds its film or channel: from its request (or the chain's next ad) to its show it takes at most
+    // the ad request's time-out, answer and media together; then it ends failed (status 2) and the play goes on.
+    static constexpr double kFrontAdLimitSeconds = 10;
 
     // What the view needs of the player container and the app (installed at launch; not installed: nothing).
     struct Host {
@@ -173,6 +176,11 @@ private:
     void imageDidLoadNotification(const ns::Notification& note, const std::string& url);
     void reportClosed();
     void releasePlayer();
+    void startFrontAdLimit();
+    void stopFrontAdLimit();
+    void frontAdLimitReached();
+    // Tells the delegate the ad is on screen (or ready for the merge).
+    void announceLoaded();
 
     std::weak_ptr<NQAdViewDelegate> adDelegate_;
     std::shared_ptr<NQMovieAdvertiseData> adData_;
@@ -180,6 +188,7 @@ private:
     std::shared_ptr<media::MoviePlayerController> adViewPlayer_;
     std::shared_ptr<ui::ImageView> adViewImage_;
     std::shared_ptr<ns::Timer> countdownTimer_;
+    std::shared_ptr<ns::Timer> frontAdLimitTimer_; // from a front ad's request to its show
     bool isClickSupported_ = true;
     std::shared_ptr<NQDoubleTapView> adViewTap_;
     std::shared_ptr<NQPopWebView> adViewWeb_;

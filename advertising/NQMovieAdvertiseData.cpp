@@ -168,8 +168,8 @@ void NQMovieAdvertiseData::handleAnswer(const VHMAdItems& items) {
         SettingManager::setNeedDeleteBootingImage(false);
     }
     adItem_ = advertiseType_ == 7 && items.size() >= 2 ? items[1] : items[0];
-    if (adItem_) {
-        writeDataToFile(adItem_->adJSONStr);
+    if (adItem_ && adItem_->adJSONStr) {
+        writeDataToFile(*adItem_->adJSONStr);
     }
     nextAdData_.reset();
     if (items.size() > 1 && advertiseType_ != 6 && advertiseType_ != 7) {

@@ -289,10 +289,10 @@ VHMAdParseResult VHMAdDataParser::parse(std::string_view data, const std::option
         return result;
     }
     ns::Value answer = std::move(*parsed);
-    std::string answerText;
+    auto answerText = std::make_shared<std::string>();
     std::optional<double> receivedAt;
     if (stored) {
-        answerText = *stored;
+        *answerText = *stored;
         const ns::Value time = answer.value("gotAdDataTime");
         if (time.isText() || time.isNumber()) {
             const std::string text = scalarText(time);
@@ -305,7 +305,7 @@ VHMAdParseResult VHMAdDataParser::parse(std::string_view data, const std::option
     } else {
         const double now = std::floor(ns::clock().now());
         answer.set("gotAdDataTime", integerText(now));
-        answerText = ns::JSONSerialization::write(answer).value_or(std::string(data));
+        *answerText = ns::JSONSerialization::write(answer).value_or(std::string(data));
         receivedAt = now;
     }
     if (!clientInfo) {
@@ -320,10 +320,11 @@ VHMAdParseResult VHMAdDataParser::parse(std::string_view data, const std::option
         envelope->stime = scalarText(vast.value("stime"));
         envelope->ip = scalarText(vast.value("ip"));
         const ns::Value ads = vast.exists() ? arrayAt(vast, "Ad") : ns::Value();
+        const std::shared_ptr<const std::string> sharedText = std::move(answerText);
         for (const ns::Value& ad : ads.items()) {
             auto item = itemOf(ad, clientInfo, azType, screen_);
             item->extraInfo->adData->vastData = envelope;
-            item->adJSONStr = answerText;
+            item->adJSONStr = sharedText;
             const bool cuePoint = azType == VHMAdSlotPreRoll && item->extraInfo->adData->cuePointType == 3;
             item->azType = cuePoint ? VHMAdSlotCuePoint : azType;
             item->extraInfo->azType = item->azType;

@@ -81,7 +81,9 @@ struct VHMCommonAdItem {
     int adIndex = 0;
     int mediaFileType = 0; // 0 picture, 1 video
     std::string mediaFileURL;
-    std::string adJSONStr; // the whole answer, "gotAdDataTime" included
+    // The whole answer, "gotAdDataTime" included: one text shared by every item of the answer, so an answer of
+    // many ads costs its size once, not once an ad.
+    std::shared_ptr<const std::string> adJSONStr;
     std::shared_ptr<VHMSpecialAdInfo> specialInfo;
     int clickShowType = VHMClickNone;
     int azType = 0;

@@ -118,5 +118,6 @@ void VHMAdDataService::getAdData(const VHMAdReqParams& asked, Completion complet
                 completion(result.items);
             }
             reporter.sendGotAdStat(result.items, params);
-        });
+        },
+        kAnswerLimitBytes);
 }

@@ -9,6 +9,7 @@
 
 #include "advertising/VHMAdDataParser.h"
 
+#include <cstdint>
 #include <functional>
 
 // Why a request gave no ads, as the statistics report it.
@@ -37,6 +38,9 @@ public:
 
     void sendGotAdStat(const VHMAdItems& items, const VHMAdReqParams& params) const;
     void sendAdErrorStat(const VHMAdReqParams& params, int reason) const;
+
+    // An answer holds a few ads in a few kilobytes; a longer one is refused before it is read, as a failed request.
+    static constexpr std::int64_t kAnswerLimitBytes = 256 * 1024;
 
     double timeout = 10; // seconds
 };

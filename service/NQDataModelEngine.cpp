@@ -10,6 +10,7 @@
 #include "service/NQDataModel.h"
 #include "service/NQRequestURLManager.h"
 #include "service/NQResponseCache.h"
+#include "service/URLModule.h"
 
 #include <memory>
 #include <mutex>
@@ -60,6 +61,19 @@ void fail(const NQDataModelEngine::ErrorHandler& error, std::optional<net::Error
     if (error)
         error(value);
 }
+
+// A collector answers a record with a one-pixel GIF, JSON or nothing: whatever a 2xx of an acceptable type holds,
+// the record arrived. Parsing the body as JSON would turn every GIF into a failure, and a delivered record into
+// one sent again at every start.
+class StatisticsAnswerOperation : public net::JSONRequestOperation {
+public:
+    using JSONRequestOperation::JSONRequestOperation;
+
+protected:
+    ns::Value responseObject(const net::HTTPURLResponse&, const std::string&, std::optional<net::Error>&) override {
+        return {};
+    }
+};
 
 bool isJSONObject(const ns::Value& v) {
     return (v.isDictionary() || v.isArray()) && ns::JSONSerialization::isValidJSONObject(v);
@@ -240,13 +254,15 @@ void NQDataModelEngine::sendStatisticsWithUrlPath(int type, const std::string& r
         fail(error);
         return;
     }
-    client->getPathParametersSuccessFailure(
-        flag + record, ns::Value(),
+    auto operation = std::make_shared<StatisticsAnswerOperation>(
+        client->requestWithMethodPathParameters("GET", flag + record, ns::Value()));
+    operation->setCompletionBlockWithSuccessFailure(
         [completion](const std::shared_ptr<net::HTTPRequestOperation>&, const ns::Value&) {
             if (completion)
                 completion();
         },
         [error](const std::shared_ptr<net::HTTPRequestOperation>&, const net::Error&) { fail(error); });
+    client->enqueueHTTPRequestOperationOfUrlModule(operation, URLModule::kNone);
 }
 
 void NQDataModelEngine::playUrlMergeWithAhlAndVlAndAts(const ns::Value& frontAds, const std::string& streamUrl,

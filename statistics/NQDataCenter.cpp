@@ -26,9 +26,10 @@
 
 namespace {
 
-// Login tokens, and what identifies the device or its owner: the device id, the device name and positions.
-constexpr std::array<std::string_view, 9> kSecretKeys = {"sso_tk", "dev_token", "tk",       "devid",    "dev_id",
-                                                         "uuid",   "name",      "latitude", "longitude"};
+// Login tokens, and what identifies the device or its owner: the device id (also as "auid" in play records), the
+// device name and positions.
+constexpr std::array<std::string_view, 10> kSecretKeys = {"sso_tk", "dev_token", "tk",   "devid",    "dev_id",
+                                                          "auid",   "uuid",      "name", "latitude", "longitude"};
 
 std::mutex& logMutex() {
     static std::mutex mutex;

@@ -36,11 +36,22 @@ void keep(State& state, StatisticsCollector::Record record) {
 
 } // namespace
 
-void StatisticsCollector::install(DemoService& service) {
+const std::string& StatisticsCollector::onePixelGif() {
+    static const std::string gif = [] {
+        static const unsigned char bytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                              0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04,
+                                              0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                              0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+        return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }();
+    return gif;
+}
+
+void StatisticsCollector::install(DemoService& service, Answer answer) {
     auto state = std::make_shared<State>();
     Last::set(state);
     service.addRoute("GET", "/((?:m/)?(?:pl|op|lg|env|pad|qy|l|p|d|c))/?",
-                     [state](const Request& request, Response& response) {
+                     [state, answer](const Request& request, Response& response) {
                          Record record{request.captures.empty() ? std::string() : request.captures[0], {}, {}, {}};
                          for (const auto& [key, value] : request.params) {
                              record.params.emplace(key, value);
@@ -50,7 +61,7 @@ void StatisticsCollector::install(DemoService& service) {
                          record.keys = keysOf(record.query);
                          keep(*state, std::move(record));
                          response.contentType = "image/gif";
-                         response.body.clear();
+                         response.body = answer == Answer::OnePixelGif ? onePixelGif() : std::string();
                      });
     service.addRoute("POST", "/android/dynamic\\.php", [state](const Request& request, Response& response) {
         if (request.param("ctl") != "videostat") {

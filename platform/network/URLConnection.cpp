@@ -20,7 +20,7 @@ struct Collector {
 } // namespace
 
 void URLConnection::sendAsynchronous(const URLRequest& request, std::shared_ptr<ns::OperationQueue> queue,
-                                     Completion completion) {
+                                     Completion completion, std::int64_t bodyLimit) {
     auto collector = std::make_shared<Collector>();
     auto deliver = [queue, completion, collector](std::optional<Error> error) {
         if (!completion)
@@ -44,6 +44,7 @@ void URLConnection::sendAsynchronous(const URLRequest& request, std::shared_ptr<
     };
     h.finish = [deliver] { deliver(std::nullopt); };
     h.fail = [deliver](const Error& e) { deliver(e); };
+    h.bodyLimit = bodyLimit;
     Transport::shared()->start(request, std::move(h));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/network/Transport.h"
 #include "platform/network/URLRequest.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,9 @@ public:
     };
 
     // Completion on `queue`, or the main run loop when queue is nullptr. An empty completion: fire and forget.
+    // A body longer than bodyLimit bytes (0: no limit) ends the request with ErrorDataLengthExceedsMaximum.
     static void sendAsynchronous(const URLRequest& request, std::shared_ptr<ns::OperationQueue> queue,
-                                 Completion completion);
+                                 Completion completion, std::int64_t bodyLimit = 0);
     // Blocks the calling thread until the answer; refused on the main thread (ErrorUnknown, nothing sent).
     static Result sendSynchronous(const URLRequest& request);
 

@@ -204,8 +204,9 @@ TEST(VHMAdDataParser, CuePointsStampAndStoredAnswers) {
     ASSERT_TRUE(result.items[0]->extraInfo->gotAdDataTime);
 
     // The answer text carries its receipt time, and a stored answer read again keeps it.
-    const std::string stored = result.items[0]->adJSONStr;
-    EXPECT_EQ(stored, result.items[2]->adJSONStr);
+    ASSERT_TRUE(result.items[0]->adJSONStr);
+    const std::string stored = *result.items[0]->adJSONStr;
+    EXPECT_EQ(result.items[0]->adJSONStr, result.items[2]->adJSONStr); // one text for the whole answer
     const auto storedAnswer = ns::JSONSerialization::parse(stored);
     ASSERT_TRUE(storedAnswer);
     const std::string stamp = storedAnswer->text("gotAdDataTime");
@@ -221,7 +222,7 @@ TEST(VHMAdDataParser, CuePointsStampAndStoredAnswers) {
     EXPECT_EQ(again.items[1]->azType, VHMAdSlotPause);
     EXPECT_EQ(again.items[1]->extraInfo->zot, "266");
     EXPECT_EQ(again.items[1]->extraInfo->gotAdDataTime, 1000.0);
-    EXPECT_EQ(again.items[1]->adJSONStr, older);
+    EXPECT_EQ(*again.items[1]->adJSONStr, older);
     EXPECT_FALSE(VHMAdDataParser().parseStoredAdData("{", tablet(), VHMAdSlotPause, "266").ok());
 }
 

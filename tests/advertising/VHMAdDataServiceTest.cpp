@@ -6,6 +6,7 @@
 #include "demo/src/AdRoutes.h"
 #include "demo/src/DemoService.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/advertising/AdServerOnLoopback.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,42 @@ TEST_F(VHMAdDataServiceTest, AnswersAndFailuresWithTheirReasons) {
         EXPECT_EQ(outcome.gotRecords, 0) << c.name;
         service.clearFaults();
     }
+
+    // An answer of many ads costs its text once; one beyond the limit is refused as a failed request, unread.
+    const auto many = [](int count) {
+        return adtest::AdServerOnLoopback::answerOf("http://127.0.0.1", std::vector<adtest::Ad>(count, {"v.mp4", 15}));
+    };
+    std::string answer; // mutex
+    service.addRoute("GET", "/many/s", [this, &answer](const demo::Request&, demo::Response& response) {
+        std::lock_guard lock(mutex);
+        response.contentType = "application/json";
+        response.body = answer;
+    });
+    VHMDebugManager::setServers({service.url("/many/"), "", "", "", ""});
+    {
+        std::lock_guard lock(mutex);
+        answer = many(200);
+        ASSERT_LT(answer.size(), static_cast<std::size_t>(VHMAdDataService::kAnswerLimitBytes));
+    }
+    auto items = std::make_shared<std::promise<VHMAdItems>>();
+    VHMAdDataService().getAdData(
+        {VHMAdSlotPause, std::make_shared<VHMClientInfo>()}, [items](const VHMAdItems& got) { items->set_value(got); },
+        [items] { items->set_value({}); });
+    auto got = items->get_future();
+    ASSERT_EQ(got.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const VHMAdItems parsed = got.get();
+    ASSERT_EQ(parsed.size(), 200u);
+    for (const auto& item : parsed) {
+        ASSERT_EQ(item->adJSONStr, parsed.front()->adJSONStr);
+    }
+    {
+        std::lock_guard lock(mutex);
+        answer = many(1000);
+        ASSERT_GT(answer.size(), static_cast<std::size_t>(VHMAdDataService::kAnswerLimitBytes));
+    }
+    const Outcome tooLarge = ask(VHMAdSlotPause);
+    EXPECT_TRUE(tooLarge.failed);
+    EXPECT_EQ(tooLarge.reasons, std::vector<int>{VHMAdReasonRequestFailed});
 
     // An empty answer is no failure for the host, but the statistics hear of it.
     VHMDebugManager::setServers({service.url("/zot/t"), "", "", "", ""}); // the tracker path answers empty

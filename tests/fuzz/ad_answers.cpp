@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const VHMAdParseResult result = VHMAdDataParser().parseAdData(bytes, {azType, client}, "245");
         readItems(result);
         if (result.ok() && !result.items.empty()) {
-            readItems(VHMAdDataParser().parseStoredAdData(result.items[0]->adJSONStr, client, azType, "245"));
+            readItems(VHMAdDataParser().parseStoredAdData(*result.items[0]->adJSONStr, client, azType, "245"));
         }
     }
     readItems(VHMAdDataParser().parseStoredAdData(std::string(bytes), std::make_shared<VHMClientInfo>(), VHMAdSlotPause,

@@ -67,6 +67,8 @@ TEST(NQDataCenterTest, TokensAreRedacted) {
          "dynamic.php?mod=stat&ctl=iosdevice&act=add&ip=1&devid=***&name=***&sysname=Linux"},
         {"act=get&uuid=U1&longitude=116.4&latitude=39.9&dev_id=D2&channel_name=keep",
          "act=get&uuid=***&longitude=***&latitude=***&dev_id=***&channel_name=keep"},
+        // a play failure's record names the device in "auid"
+        {"ver=1&ac=20&uid=-&auid=DEV1&uuid=DEV1_1781700000&vid=9", "ver=1&ac=20&uid=-&auid=***&uuid=***&vid=9"},
         {"", ""},
     };
     for (const auto& [in, out] : cases) {

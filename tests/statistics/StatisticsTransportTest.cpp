@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 class StatisticsTransportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StatisticsCollector::install(service);
+        StatisticsCollector::install(service, collectorAnswer());
         ASSERT_TRUE(service.start());
         config.emplace(ServiceConfiguration::forDemoService(service.baseURL()));
         NQApiClient::resetSharedClients();
@@ -49,6 +49,8 @@ protected:
         NQApiClient::resetSharedClients();
         NQDataCenter::resetSendingForTests();
     }
+
+    virtual StatisticsCollector::Answer collectorAnswer() const { return StatisticsCollector::Answer::OnePixelGif; }
 
     // Lets the sender and its answers run until nothing changes for a moment.
     void settle() {
@@ -266,6 +268,45 @@ TEST_F(StatisticsTransportTest, ASessionStartWithinAMinuteContinuesTheSession) {
     EXPECT_EQ(logoutRecord.params.at("lp"), "usertype=-&onlen=59.90");
     EXPECT_EQ(logoutRecord.params.at("uuid"), first);
 }
+
+class CollectorAnswerTest : public StatisticsTransportTest,
+                            public ::testing::WithParamInterface<StatisticsCollector::Answer> {
+protected:
+    StatisticsCollector::Answer collectorAnswer() const override { return GetParam(); }
+};
+
+// A 200 is a delivery whatever its body: a one-pixel GIF or nothing. Over three starts with an account login and a
+// logout, every record arrives once, none is sent again at a later start, and the cache folder ends empty.
+TEST_P(CollectorAnswerTest, EveryRecordArrivesOnceAndLeavesNoCacheFile) {
+    NQDataCenter::login();
+    ASSERT_TRUE(received(2));
+    clock.advance(1); // a record of its own, not the session's login again
+    NQDataCenter::loginToUserCenter();
+    ASSERT_TRUE(received(3));
+    clock.advance(5);
+    NQDataCenter::logout(); // waits in the cache for the next start
+    for (int start = 0; start < 2; ++start) {
+        clock.advance(NQDataCenter::kSessionContinuation + 1);
+        NQDataCenter::login();
+        ASSERT_TRUE(received(start == 0 ? 6u : 8u)) << start;
+        ASSERT_TRUE(cached(0)) << ::testing::PrintToString(cacheFiles());
+    }
+    settle();
+    EXPECT_EQ(flags(), (std::vector<std::string>{"lg", "env", "lg", "lg", "env", "lg", "lg", "env"}));
+    std::set<std::string> queries;
+    for (const auto& record : StatisticsCollector::received()) {
+        EXPECT_TRUE(queries.insert(record.query).second) << "sent twice: " << record.query;
+    }
+    EXPECT_EQ(StatisticsCollector::received().size(), 8u);
+    EXPECT_TRUE(cacheFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, CollectorAnswerTest,
+                         ::testing::Values(StatisticsCollector::Answer::OnePixelGif,
+                                           StatisticsCollector::Answer::Empty),
+                         [](const auto& info) {
+                             return info.param == StatisticsCollector::Answer::OnePixelGif ? "OnePixelGif" : "Empty";
+                         });
 
 // A kill while records are cached loses at most the record being written: every file the next start finds holds
 // a whole record, and the half-written ones are hidden files it never sends.

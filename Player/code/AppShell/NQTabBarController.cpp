@@ -405,6 +405,24 @@ void NQTabBarController::gotoLiveController(const std::string& liveCode) {
         moreChannelBtnAction(button.get());
         return;
     }
+    // A short channel list leaves the live page on the bar itself (the more slot, when there is one, holds a
+    // panel page and was searched above).
+    const std::size_t moreSlots = moreControllerArray_.empty() ? 0 : 1;
+    const std::size_t barEntries =
+        viewControllerArray_.size() > moreSlots ? viewControllerArray_.size() - moreSlots : 0;
+    for (std::size_t i = 0; i < barEntries; ++i) {
+        auto live = std::dynamic_pointer_cast<NQLiveViewController>(firstPage(viewControllerArray_[i]));
+        if (!live) {
+            continue;
+        }
+        auto button = barButtonWithTag(kHomeTag + static_cast<int>(i));
+        if (!button) {
+            return;
+        }
+        live->setCurrentCodeEnterType(liveCode, kLiveEntryType); // before the press shows it
+        buttonAction(button.get());
+        return;
+    }
 }
 
 void NQTabBarController::gotoNewChannelControllerInitTypeWithFilterArray(const std::string& cid, int initType,

@@ -72,8 +72,8 @@ public:
     void moreChannelBtnAction(ui::View* sender);
     void setTabbarDownloadSelected();
     void hideTabBar(bool hide);
-    // Opens the live page of the more panel with a channel code to show first; nothing when the panel has no
-    // live page (the code is then dropped).
+    // Opens the live page with a channel code to show first, in the more panel or on the bar wherever the channel
+    // list placed it; nothing when there is none (the code is then dropped).
     void gotoLiveController(const std::string& liveCode);
     void gotoNewChannelControllerInitTypeWithFilterArray(const std::string& cid, int initType,
                                                          const ns::Value& filters);

@@ -411,9 +411,20 @@ void IndexViewController::requestFocusAD() {
     if (!SettingManager::isAdvertiseConfiged()) {
         return;
     }
-    auto manager = NQAdvertiseManager::sharedManager();
-    manager->requestADWithTypeAndParams(kFocusAdType, ns::Value());
-    manager->requestADWithTypeAndParams(kBootAdType, ns::Value());
+    NQAdvertiseManager::sharedManager()->requestADWithTypeAndParams(kFocusAdType, ns::Value());
+    requestBootAD();
+}
+
+void IndexViewController::requestBootAD(bool bootScreenEnded) {
+    // The boot screen reads the booting ad from its cache file through the same slot of the ad manager: asked
+    // while it is up, this refresh would be replaced by that read, and the ad would show a start later than meant.
+    const auto& shell = services();
+    if (!bootScreenEnded && shell.isBootingFinished && !shell.isBootingFinished()) {
+        bootAdWaiting_ = true;
+        return;
+    }
+    bootAdWaiting_ = false;
+    NQAdvertiseManager::sharedManager()->requestADWithTypeAndParams(kBootAdType, ns::Value());
 }
 
 void IndexViewController::updateBootImageInfo() {

@@ -135,6 +135,9 @@ public:
     // Seconds since hour:00:00 of the date's day (device time zone).
     static double secondsSinceFreshTimeDeadTime(ns::Date date, int hour);
     void requestFocusAD();
+    // The booting ad refreshed from the network for the next start; asked while the boot screen is up, it waits
+    // for the boot screen's end (bootScreenEnded: that end has come).
+    void requestBootAD(bool bootScreenEnded = false);
     void updateBootImageInfo();
     void reloadFailRequestData() override;
     void showOutOfNetWork();
@@ -244,6 +247,7 @@ private:
     bool isNeedShowVipExpirePrompt_ = false;
     bool isVipWillExpire_ = false;
     bool observesBootEnd_ = true;
+    bool bootAdWaiting_ = false; // the booting ad was asked for while the boot screen was up
     bool isPopViewShow_ = false;
     std::string currentLastDay_;
     std::shared_ptr<NQVIPExpirePromptView> vipExpirePromptView_;

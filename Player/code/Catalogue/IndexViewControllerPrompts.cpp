@@ -205,6 +205,9 @@ void IndexViewController::closeVIPExpirePromptViewButtonClicked(NQVIPExpirePromp
 // --- The end of the boot screen and the first-page pop-up ---
 
 void IndexViewController::indexShowFinishedNotification() {
+    if (bootAdWaiting_ && SettingManager::isAdvertiseConfiged()) {
+        requestBootAD(true);
+    }
     if (!observesBootEnd_) {
         return;
     }

@@ -1,5 +1,7 @@
 // The live page itself: layout, the channel list and bill with the refresh timer, choosing a channel, the strips'
 // cells, full screen, taps and the life cycle. The play pipeline is in NQLiveViewControllerPlayer.cpp.
+// A channel's first bill that fails shows the request-failed view, whose reload starts again from the list; a
+// choice drops what is still coming for the channel before (its bill, information, address and front ad).
 #include "Player/code/Live/NQLiveViewController.h"
 
 #include "Player/code/Live/NQLiveBillCell.h"
@@ -385,10 +387,31 @@ void NQLiveViewController::requestLiveBill() {
     if (!currChannel_) {
         return;
     }
+    const std::string code = currChannel_->code;
+    const auto chosen = [this, code] { return currChannel_ && currChannel_->code == code; };
     NQDataModelEngine::refreshTaskWithUrlModule(
-        URLModule::kLiveBill, {currChannel_->code, ""}, false, "GET", ns::Value(),
-        ns::guard(this, [this](const ns::Value& body, const OptionalText&) { didLoadBill(body); }), [] {}, [] {}, [] {},
-        [](const std::optional<net::Error>&) {});
+        URLModule::kLiveBill, {code, ""}, false, "GET", ns::Value(),
+        ns::guard(this,
+                  [this, chosen](const ns::Value& body, const OptionalText&) {
+                      if (chosen()) {
+                          didLoadBill(body);
+                      }
+                  }),
+        [] {}, [] {}, [] {}, ns::guard(this, [this, chosen](const std::optional<net::Error>& error) {
+            if (!isCancelled(error) && chosen()) {
+                didFailBill();
+            }
+        }));
+}
+
+void NQLiveViewController::didFailBill() {
+    // A refresh that fails keeps the bill shown and the channel playing; the next minute asks again.
+    if (billIsReady_) {
+        return;
+    }
+    ns::log::info("live: the bill of " + (currChannel_ ? currChannel_->code : std::string()) + " could not be loaded");
+    removeLoading();
+    showFailureView();
 }
 
 void NQLiveViewController::didLoadBill(const ns::Value& body) {
@@ -534,6 +557,8 @@ void NQLiveViewController::matrixViewDidSelectCellAtIndexPath(NQMatrixViewEx* ma
     }
     playDataStatisticsErr(2, 0);
     releasePlayer();
+    dropChannelAnswers();
+    removeFrontAd(); // one still being asked for belongs to the channel before
 
     if (auto old = std::dynamic_pointer_cast<NQLiveCell>(
             liveMatrixView_->matrixCellForRowAtIndexPath(ns::IndexPath{0, selectedIndex_}))) {
@@ -747,6 +772,7 @@ void NQLiveViewController::doWithViewWillDisappear() {
     removeLoading();
     playDataStatisticsErr(2, 0);
     releasePlayer();
+    dropChannelAnswers();
     stopBillTimer();
     ViewControllerNavManager::hideTabBar(false);
     stopObservingAdNotifications();
@@ -769,6 +795,7 @@ void NQLiveViewController::applicationWillResignActive() {
     removeLoading();
     playDataStatisticsErr(2, 0);
     releasePlayer();
+    dropChannelAnswers();
     stopBillTimer();
     removeFrontAd();
 }

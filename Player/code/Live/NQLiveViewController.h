@@ -112,6 +112,8 @@ public:
     void retryChannelInfo();
     void readyPlayer();
     void releasePlayer();
+    // Stops and lets go of the player alone, its observers with it.
+    void stopPlayer();
     void clearMediaCache();
     void play(ui::Button* sender);
     void moviePlay();
@@ -211,6 +213,8 @@ private:
     void showFailureView();
     void didLoadChannelList(const ns::Value& body);
     void didLoadBill(const ns::Value& body);
+    // The first bill of the chosen channel failed: the failure view, whose reload starts again from the list.
+    void didFailBill();
     void reloadStripsAfterBill();
     void scrollBillToPlayingIndex();
     void removeFrontAd();
@@ -221,6 +225,8 @@ private:
     void adDidLoadNotification(const ns::Notification& notification);
     void adDidFinishNotification(const ns::Notification& notification);
     void didLoadChannelInfo(const ns::Value& body, bool withAd);
+    // Answers for the channel played until now are dropped: its information request, its address resolution.
+    void dropChannelAnswers();
     void moviePlayerLoadStateChanged();
     void moviePlayBackDidChange();
     void moviePlayBackDidFinish();
@@ -267,6 +273,7 @@ private:
     // Player fields.
     std::shared_ptr<media::MoviePlayerController> moviePlayer_;
     std::shared_ptr<NQUrlParser> urlParser_;
+    int channelInfoSerial_ = 0; // the latest channel information request; older answers are dropped
     std::string ddUrl_;
     std::vector<std::string> playUrls_;
     int retryPlayCount_ = 0;

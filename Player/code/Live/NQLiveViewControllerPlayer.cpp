@@ -63,19 +63,36 @@ double NQLiveViewController::rememberedVolume() {
 
 void NQLiveViewController::requestChannelInfoWithAd(bool withAd) {
     const std::string code = currChannel_ ? currChannel_->code : std::string();
-    auto failed = ns::guard(this, [this] {
+    // Only the answer of the latest request counts: one for a channel chosen before would play that channel.
+    const int serial = ++channelInfoSerial_;
+    auto failed = ns::guard(this, [this, serial] {
+        if (serial != channelInfoSerial_) {
+            return;
+        }
         onRequestDataFailed();
         addPlayFailedStatistics(kFailureRequest);
     });
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kLiveChannelInfo, {safeString(ns::Value(code))}, false, "GET", ns::Value(),
         ns::guard(this,
-                  [this, withAd](const ns::Value& body, const OptionalText&) { didLoadChannelInfo(body, withAd); }),
+                  [this, withAd, serial](const ns::Value& body, const OptionalText&) {
+                      if (serial == channelInfoSerial_) {
+                          didLoadChannelInfo(body, withAd);
+                      }
+                  }),
         failed, failed, failed, ns::guard(this, [failed](const std::optional<net::Error>& error) mutable {
             if (!(error && error->isCancelled())) {
                 failed();
             }
         }));
+}
+
+void NQLiveViewController::dropChannelAnswers() {
+    ++channelInfoSerial_;
+    NQDataModelEngine::cancelAllHttpOperationWithUrlModule(URLModule::kLiveChannelInfo);
+    // A resolution on its way answers the resolver it was started on, which is then no longer the page's.
+    urlParser_ = std::make_shared<NQUrlParser>();
+    urlParser_->setDelegate(ns::weakSelf<NQUrlParserDelegate>(this));
 }
 
 void NQLiveViewController::didLoadChannelInfo(const ns::Value& body, bool withAd) {
@@ -206,6 +223,10 @@ void NQLiveViewController::readyPlayer() {
     dcPlayUrl_ = playUrls_.front();
     addPlayStatisticsAndErrorAndRetryCount(kStageCload, 0, retryPlayCount_);
 
+    // One player at a time: a running one goes before the next is made, or its view would stay on the page.
+    if (moviePlayer_) {
+        stopPlayer();
+    }
     moviePlayer_ = std::make_shared<media::MoviePlayerController>();
     moviePlayer_->setMovieSourceType(media::MovieSourceType::Streaming);
     moviePlayer_->setContentURL(dcPlayUrl_);
@@ -318,6 +339,13 @@ void NQLiveViewController::releasePlayer() {
     }
     stopSpeedTimer();
     removeBufferView();
+    stopPlayer();
+    if (speedLabel_) {
+        speedLabel_->setText("");
+    }
+}
+
+void NQLiveViewController::stopPlayer() {
     auto center = ns::NotificationCenter::shared();
     if (moviePlayer_) {
         musicPlayer()->endGeneratingPlaybackNotifications();
@@ -336,9 +364,6 @@ void NQLiveViewController::releasePlayer() {
         moviePlayer_->view()->removeFromSuperview();
     }
     moviePlayer_.reset();
-    if (speedLabel_) {
-        speedLabel_->setText("");
-    }
     if (hadPlayer) {
         center->post(kMoviePlayerDidFinishNotification);
     }

@@ -2,6 +2,7 @@
 #include "Player/code/AppShell/BootImageCommand.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
+#include "advertising/VHMAdRequest.h"
 #include "demo/src/BootRoutes.h"
 #include "demo/src/PosterRoutes.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -262,6 +263,38 @@ TEST(BootingLaunchTest, TheHomeAnswersBootPicturesShowAtTheNextLaunch) {
     EXPECT_EQ(boot->viewImgAdvertise()->image()->size(), (ui::Size{1024, 768}));
     EXPECT_EQ(SettingManager::getBootingIndex(), 0);
     ImageCacheManager::cancleDownloaders();
+}
+
+// The booting ad the home page asks for at one start shows at the next: with ads on from an earlier start, the
+// first start's boot screen reading the (still missing) ad cache file does not replace the home page's request, so
+// its picture is stored and fetched then, and the second start shows it.
+TEST(BootingLaunchTest, TheBootAdAskedForAtOneStartShowsAtTheNext) {
+    AppShellHarness harness;
+    const std::string zot = harness.service.url("/zot/");
+    VHMDebugManager::setServers({zot, zot, zot + "va/", zot + "va/", "http://cdn."});
+    SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kAdvertiseConfigedKey);
+    const auto adPicture = [] {
+        const auto rows = BootImageCommand::searchNotOutOfDateByPriority(BootImageCommand::kAdPriority);
+        return rows.empty() || !ImageCacheManager::isExistFileFromUrlStringWithType(rows.front().name, 2)
+                   ? std::string()
+                   : rows.front().name;
+    };
+    {
+        auto first = harness.launch();
+        ASSERT_TRUE(harness.waitFor([&] { return !adPicture().empty(); }));
+    }
+    EXPECT_NE(adPicture().find("ad_splash"), std::string::npos) << adPicture();
+    ns::ScopedOverride<ui::Application> app(std::make_shared<ui::Application>());
+    auto second = harness.launch();
+    auto boot = second->rootViewController()->viewBooting();
+    ASSERT_TRUE(boot && boot->superview());
+    ASSERT_TRUE(boot->viewImgAdvertise()->image());
+    const auto stored =
+        ui::Image::imageWithContentsOfFile(ImageCacheManager::getLocalFilePathFromUrlStringWithType(adPicture(), 2));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(boot->viewImgAdvertise()->image()->size(), stored->size()); // the ad's, not a boot picture's
+    ImageCacheManager::cancleDownloaders();
+    VHMDebugManager::setServers({});
 }
 
 } // namespace

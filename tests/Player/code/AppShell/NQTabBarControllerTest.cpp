@@ -1,3 +1,4 @@
+#include "Player/code/AppShell/NQFirstPagePopView.h"
 #include "Player/code/AppShell/NQTabPages.h"
 #include "Player/code/Catalogue/FilterModel.h"
 #include "Player/code/Catalogue/NQNewChannelModel.h"
@@ -5,6 +6,8 @@
 #include "Player/code/Live/NQLiveViewController.h"
 #include "demo/src/LaunchRoutes.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Toolbar.h"
 #include "tests/Player/code/AppShell/AppShellHarness.h"
@@ -177,12 +180,52 @@ TEST_F(TabBarTest, LiveJumpOpensThePanelEntryThatHoldsTheLivePage) {
     EXPECT_TRUE(tabBar->isCurrentInLiveController());
     EXPECT_EQ(tabBar->liveCode(), "");
 
-    // Six channels: live is on the bar, no panel holds it; nothing opens and the code is dropped.
+    // Six channels: live is on the bar (entry 9), no panel holds it; the bar's button opens it with the code.
     rebuildWith(modelOf(6));
+    tabBar->buttonAction(bar(100).get());
     tabBar->gotoLiveController("cctv1");
-    EXPECT_EQ(shownPage()->className(), "IndexViewController");
+    live = std::dynamic_pointer_cast<NQLiveViewController>(shownPage());
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->firstChannelCode(), "cctv1");
+    EXPECT_EQ(live->enterLiveType(), 2);
+    EXPECT_EQ(tabBar->selectedTabBarBtn()->tag(), 109);
+    EXPECT_TRUE(tabBar->isCurrentInLiveController());
     EXPECT_EQ(tabBar->liveCode(), "");
 }
+
+// A push naming a live channel: its prompt's 去观看 opens the live page at that channel wherever the channel list
+// placed the page, in the more panel (a long list) or on the bar itself (a short one).
+class LivePushTest : public TabBarTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LivePushTest, GoWatchOpensTheLivePageWhereverItIs) {
+    // The first run's recommendation card comes with the home page's answers; it would lie over the prompt.
+    ASSERT_TRUE(harness.waitFor([] {
+        auto card = NQFirstPagePopView::shardedFirstPageViewIfExisted();
+        return card && card->window();
+    }));
+    NQFirstPagePopView::shardedFirstPageViewIfExisted()->close(false);
+    rebuildWith(modelOf(GetParam()));
+    harness.clock.runUntilIdle();
+    ASSERT_EQ(shownPage()->className(), "IndexViewController");
+
+    ui::Application::shared()->receiveRemoteNotification(
+        ns::Value::dictionaryOf({{"aps", ns::Value::dictionaryOf({{"alert", "体育频道直播"}})}, {"code", "sport5"}}));
+    harness.clock.runUntilIdle();
+    const auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back()->message(), "体育频道直播");
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(1)); // 去观看
+    harness.clock.runUntilIdle();
+
+    auto live = std::dynamic_pointer_cast<NQLiveViewController>(shownPage());
+    ASSERT_TRUE(live) << shownPage()->className();
+    EXPECT_EQ(live->firstChannelCode(), "sport5");
+    EXPECT_TRUE(live->isViewActive());
+    EXPECT_TRUE(tabBar->isCurrentInLiveController());
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, LivePushTest, ::testing::Values(10, 6),
+                         [](const auto& info) { return info.param == 10 ? "InThePanel" : "OnTheBar"; });
 
 TEST_F(TabBarTest, ChannelJumpsFindTheirButtonOrChangeNothing) {
     rebuildWith(modelOf(16));

@@ -21,12 +21,14 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Toolbar.h"
 #include "service/ImageCacheManager.h"
 #include "service/NQDataModelEngine.h"
 #include "tests/advertising/AdServerOnLoopback.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/support/HeldAnswers.h"
 #include "tests/support/TestWindow.h"
 #include "ui/LoadingView.h"
 #include "ui/NQAlertView.h"
@@ -36,7 +38,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
+
+using testsupport::HeldAnswers;
 
 class LivePageTest : public servicetest::DemoServiceTest {
 protected:
@@ -81,6 +87,21 @@ protected:
         });
     }
     void choose(int row) { page->matrixViewDidSelectCellAtIndexPath(page->liveMatrixView().get(), {0, row}); }
+    // A finger on a channel of the strip, which shows its first channels (once its scrolling has settled).
+    void touchChannel(int row) {
+        clock.advance(1);
+        const ui::Rect strip = page->liveMatrixView()->frame();
+        driver.tap(driver.windowPoint(*page->view(),
+                                      {strip.origin.x + (row + 0.5) * 130, strip.origin.y + strip.size.height / 2}));
+    }
+    // The movie players' views on the page.
+    std::size_t playerViews() const {
+        std::size_t count = 0;
+        for (const auto& view : page->view()->subviews()) {
+            count += view->className() == "MPMovieView" ? 1 : 0;
+        }
+        return count;
+    }
     // Requests of the API naming `act` (in the query or as a path segment).
     std::size_t requestsOf(const std::string& act) const {
         std::size_t count = 0;
@@ -114,6 +135,7 @@ protected:
     std::shared_ptr<net::FakeReachability> reachability = std::make_shared<net::FakeReachability>();
     ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
     std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(ui::Rect(0, 0, 1024, 768));
+    ui::TestDriver driver{window};
     std::shared_ptr<NQLiveViewController> page;
     ns::Subscription finished;
     int releases = 0;
@@ -159,6 +181,72 @@ TEST_F(LivePageTest, PlaysTheFirstChannelThenEachChosenOne) {
     choose(2);
     ASSERT_TRUE(waitForPlaying("ZJTV3"));
     EXPECT_NE(page->ddUrl().find("zj03-350"), std::string::npos);
+}
+
+// Another channel chosen while the information of the one before is on its way: only the chosen one plays, in one
+// player view, under its own highlight.
+TEST_F(LivePageTest, AChannelChosenWhileTheOneBeforeIsStillLoadingIsTheOnlyOneThatPlays) {
+    HeldAnswers held;
+    service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
+                     [hold = held.holder()](const demo::Request& request, demo::Response& response) {
+                         if (request.target.find("channelInfo") != std::string::npos &&
+                             request.target.find("ZJTV1") != std::string::npos) {
+                             hold(request);
+                         }
+                         response.passOn = true;
+                     });
+    showPage();
+    ASSERT_TRUE(waitFor([&] { return held.targets().size() == 1; }));
+    touchChannel(3);
+    EXPECT_EQ(page->selectedIndex(), 3);
+    ASSERT_TRUE(waitForPlaying("ZJTV4"));
+    held.release(); // the first channel's answer comes now, too late
+    waitFor([] { return false; }, 0.5);
+    EXPECT_EQ(page->currChannel()->code, "ZJTV4");
+    EXPECT_NE(page->ddUrl().find("zj04"), std::string::npos);
+    EXPECT_EQ(playerViews(), 1u);
+
+    // A second resolution of the playing channel replaces its player rather than adding one.
+    const int before = releases;
+    page->parseLiveUrl();
+    ASSERT_TRUE(waitFor(
+        [&] { return releases == before + 1 && page->moviePlayer() && page->moviePlayer()->view()->superview(); }));
+    EXPECT_EQ(playerViews(), 1u);
+}
+
+// The first bill of a channel failing (a 500) leaves no loading view for good: the failure view, whose
+// 重新加载 starts again and plays the channel.
+TEST_F(LivePageTest, AFailedFirstBillShowsTheFailureViewAndItsReloadPlays) {
+    std::atomic<int> failures{1};
+    service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
+                     [&failures](const demo::Request& request, demo::Response& response) {
+                         if (request.target.find("liveepg") != std::string::npos && failures.fetch_sub(1) > 0) {
+                             response.status = 500;
+                             response.body = "<html>Internal Server Error</html>";
+                             return;
+                         }
+                         response.passOn = true;
+                     });
+    showPage();
+    ASSERT_TRUE(waitFor([&] { return page->viewRequestFail() && !page->viewRequestFail()->isHidden(); }));
+    EXPECT_FALSE(page->ltloadingView() && page->ltloadingView()->superview());
+    EXPECT_FALSE(page->moviePlayer());
+    EXPECT_EQ(requestsOf("channelInfo"), 0u);
+    EXPECT_EQ(page->reloadBtn()->titleForState(ui::ControlStateNormal), SubCommonViewController::kReloadTitle);
+
+    driver.tap(*page->reloadBtn());
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+    EXPECT_TRUE(page->viewRequestFail()->isHidden());
+
+    // A refresh that fails later keeps the channel playing and the bill shown.
+    failures = 1;
+    const std::size_t bills = requestsOf("liveepg");
+    clock.advance(NQLiveViewController::kBillRefreshSeconds);
+    ASSERT_TRUE(waitFor([&] { return requestsOf("liveepg") == bills + 1; }));
+    waitFor([] { return false; }, 0.3);
+    EXPECT_TRUE(page->viewRequestFail()->isHidden());
+    EXPECT_TRUE(page->moviePlayer());
+    EXPECT_TRUE(page->liveBill());
 }
 
 TEST_F(LivePageTest, TheBillRefreshesEveryMinuteOutsideFullScreen) {
@@ -292,6 +380,28 @@ TEST_F(LivePageTest, TheFrontAdPlaysFirstAndTheChannelAfterIt) {
     page->viewWillAppear(false);
     ASSERT_TRUE(waitForPlaying("ZJTV1"));
     EXPECT_FALSE(page->adViewLiving());
+    SettingManager::saveBoolValueToUserDefaultsForKey(false, SettingManager::kAdvertiseConfigedKey);
+}
+
+// A front ad whose video never loads holds the channel for the ad's time limit at most; its address goes out as
+// the ad answer gives it.
+TEST_F(LivePageTest, AFrontAdWhoseVideoNeverLoadsGivesWayToTheChannel) {
+    SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kAdvertiseConfigedKey);
+    adtest::AdServerOnLoopback ads;
+    ads.install(service);
+    HeldAnswers held;
+    held.catchRoute(service, "GET", "/adclip/.*");
+    ads.setAds(adtest::AdServerOnLoopback::kFront, {{service.url("/adclip/never.m3u8?c=1"), 15}});
+    showPage();
+    ASSERT_TRUE(waitFor([&] { return !held.targets().empty(); }));
+    EXPECT_EQ(held.targets().front(), "/adclip/never.m3u8?c=1");
+    clock.advance(NQAdView::kFrontAdLimitSeconds - 1);
+    waitFor([] { return false; }, 0.3);
+    EXPECT_FALSE(page->moviePlayer()); // still the ad's time
+    clock.advance(1);
+    ASSERT_TRUE(waitForPlaying("ZJTV1"));
+    EXPECT_FALSE(page->adViewLiving());
+    held.release();
     SettingManager::saveBoolValueToUserDefaultsForKey(false, SettingManager::kAdvertiseConfigedKey);
 }
 

@@ -31,6 +31,7 @@
 #include "service/ImageCacheManager.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "tests/advertising/AdServerOnLoopback.h"
+#include "tests/support/HeldAnswers.h"
 #include "tests/support/LoopbackTest.h"
 #include "ui/NQAutocloseToastView.h"
 #include "ui/NQBrowserOpener.h"
@@ -420,6 +421,25 @@ TEST_F(PlayerAdsTest, ASkippableFrontAdEndsWithTheSkipButton) {
         EXPECT_FALSE(bar->superview());
         EXPECT_EQ(supply.server.hitsOf("impression:32"), 0);
     }
+}
+
+// A separate front video that never loads holds the film for the front ad's time limit at most; its address goes
+// out as the ad answer gives it, without the CDN's playback pair.
+TEST_F(PlayerAdsTest, AFrontVideoThatNeverLoadsHoldsTheFilmForTheLimitAtMost) {
+    merge(false);
+    testsupport::HeldAnswers held;
+    held.catchRoute(service, "GET", "/adclip/.*");
+    supply.front({{service.url("/adclip/never.mp4?c=1"), 15, false, "", "41"}});
+    auto player = play("0.25");
+    ASSERT_TRUE(waitFor([&] { return !held.targets().empty(); }));
+    EXPECT_EQ(held.targets().front(), "/adclip/never.mp4?c=1");
+    clock.advance(NQAdView::kFrontAdLimitSeconds - 1);
+    waitFor([] { return false; }, 0.3);
+    EXPECT_FALSE(player->moviePlayer()); // still the ad's time
+    clock.advance(1);
+    ASSERT_TRUE(waitFor([&] { return player->moviePlayer() != nullptr; }));
+    EXPECT_FALSE(player->adFrontPlayFlag().normal);
+    held.release();
 }
 
 // A logged-in member's play asks the ad server for nothing and starts with the film.

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kActionCellIdentifier = "customActionSheetCellIdentifier";
+constexpr const char* kSheetCellIdentifier = "customActionSheetCellIdentifier";
 
 } // namespace
 
@@ -122,9 +122,9 @@ double NQCustomActionSheet::tableViewHeightForRowAtIndexPath(ui::TableView* /*ta
 
 std::shared_ptr<ui::TableViewCell> NQCustomActionSheet::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
                                                                                        ns::IndexPath indexPath) {
-    auto cell = tableView->dequeueReusableCellWithIdentifier(kActionCellIdentifier);
+    auto cell = tableView->dequeueReusableCellWithIdentifier(kSheetCellIdentifier);
     if (!cell) {
-        cell = nq_pop::makeActionCell(kActionCellIdentifier, 14);
+        cell = nq_pop::makeActionCell(kSheetCellIdentifier, 14);
         auto line = std::make_shared<ui::View>(ui::Rect(0, 0, kWidth, 1));
         line->setBackgroundColor(nq_pop::actionLineColor());
         line->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);

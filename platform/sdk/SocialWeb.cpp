@@ -1,4 +1,5 @@
 #include "platform/sdk/SocialWeb.h"
+#include "platform/foundation/Strings.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -14,11 +15,6 @@
 namespace sdk {
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 void addFields(std::map<std::string, std::string>& fields, std::string_view part) {
     for (auto& [key, value] : ns::parseQuery(part)) {
@@ -81,7 +77,7 @@ void SocialWebLogin::cancel() {
 
 bool SocialWebLogin::webViewShouldStartLoadWithRequestNavigationType(ui::WebView&, const ui::WebRequest& request,
                                                                      ui::WebViewNavigationType) {
-    if (redirectURI_.empty() || lower(request.url).rfind(lower(redirectURI_), 0) != 0) {
+    if (redirectURI_.empty() || ns::lowercase(request.url).rfind(ns::lowercase(redirectURI_), 0) != 0) {
         return true;
     }
     // The platform's answer: the redirect address is the client's own, never loaded.

@@ -1,4 +1,5 @@
 #include "platform/sdk/WeChatApi.h"
+#include "platform/foundation/Strings.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Value.h"
@@ -14,11 +15,6 @@ namespace {
 std::string& registeredAppId() {
     static std::string id;
     return id;
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 } // namespace
@@ -62,7 +58,7 @@ bool WeChatApi::sendReq(const Message& message, std::weak_ptr<WeChatApiDelegate>
 
 bool WeChatApi::handleOpenURL(const std::string& url, std::weak_ptr<WeChatApiDelegate> delegate) {
     const std::string& id = registeredAppId();
-    if (id.empty() || lower(url).rfind(lower(id) + ":", 0) != 0) {
+    if (id.empty() || ns::lowercase(url).rfind(ns::lowercase(id) + ":", 0) != 0) {
         return false;
     }
     return !delegate.expired();

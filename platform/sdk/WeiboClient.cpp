@@ -1,4 +1,5 @@
 #include "platform/sdk/WeiboClient.h"
+#include "platform/foundation/Strings.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
@@ -10,15 +11,6 @@
 #include <cctype>
 
 namespace sdk {
-
-namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-} // namespace
 
 WeiboClient::WeiboClient(std::string appKey, std::string appSecret, std::string redirectURI,
                          std::weak_ptr<WeiboClientDelegate> delegate)
@@ -221,8 +213,8 @@ void WeiboClient::requestWithURL(const std::string& method, const ns::Value& par
 }
 
 bool WeiboClient::handleOpenURL(const std::string& url) {
-    const std::string scheme = "wb" + lower(appKey_) + ":";
-    return lower(url).rfind(scheme, 0) == 0;
+    const std::string scheme = "wb" + ns::lowercase(appKey_) + ":";
+    return ns::lowercase(url).rfind(scheme, 0) == 0;
 }
 
 } // namespace sdk

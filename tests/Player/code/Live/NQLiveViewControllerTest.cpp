@@ -4,6 +4,7 @@
 #include "Player/code/Live/NQLiveViewController.h"
 
 #include "Player/code/Live/NQLiveCell.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdView.h"
@@ -232,7 +233,7 @@ TEST_F(LivePageTest, AFailedFirstBillShowsTheFailureViewAndItsReloadPlays) {
     EXPECT_FALSE(page->ltloadingView() && page->ltloadingView()->superview());
     EXPECT_FALSE(page->moviePlayer());
     EXPECT_EQ(requestsOf("channelInfo"), 0u);
-    EXPECT_EQ(page->reloadBtn()->titleForState(ui::ControlStateNormal), SubCommonViewController::kReloadTitle);
+    EXPECT_EQ(page->reloadBtn()->titleForState(ui::ControlStateNormal), AlertTexts::kReloadText);
 
     driver.tap(*page->reloadBtn());
     ASSERT_TRUE(waitForPlaying("ZJTV1"));

@@ -397,12 +397,12 @@ TEST_F(MixedResultPageTest, AChannelSwitchDropsTheAlbumCardsOfTheChannelLeftAlso
         }
     }
     ASSERT_TRUE(drama);
-    const int before = answersOf[kSearchMixModule];
+    const int before = answersOf[URLModule::kSearchMixed];
     h.driver.tap(*drama);
     EXPECT_GT(page->nCurSelectedIdx(), 0);
     EXPECT_FALSE(page->searchAlbumHeaderView()) << "dropped with the switch";
     EXPECT_FALSE(headerRow());
-    waitForModuleAnswer(kSearchMixModule, before);
+    waitForModuleAnswer(URLModule::kSearchMixed, before);
     EXPECT_FALSE(page->searchDataModel());
     EXPECT_FALSE(page->searchAlbumHeaderView());
     EXPECT_FALSE(headerRow()) << "no dead album cards after the failed answer";

@@ -167,7 +167,7 @@ constexpr std::array<DemoVideo, 42> kVideos = {{
     {"209002", "0", Streams::Mp4, false},
     {"209004", "0", Streams::Mp4, true, true, true},
     {"209008", "0", Streams::Mp4, true, false},
-    {"209018", "100009", Streams::Mp4, true, true, false, true},
+    {"209018", "100009", Streams::Mp4, true, true, false, true, PlayRoutes::kFilmSeconds},
     {"200011", "100011", Streams::Mp4, true, true, false, true, PlayRoutes::kFilmSeconds},
     {"210011", "100011", Streams::Mp4, true, true, false, false, PlayRoutes::kFilmSeconds},
     {"200012", "100012", Streams::Mp4, true, true, false, true, PlayRoutes::kFilmSeconds},

@@ -32,7 +32,9 @@ void ImageDownloader::startDownload() {
     operationQueue_ = std::make_shared<ns::OperationQueue>();
 
     auto operation = std::make_shared<net::HTTPRequestOperation>(net::URLRequest(imageURLString_));
-    operation->setCallbackQueue(operationQueue_);
+    // Its completion runs on a queue of its own: on the queue that holds it, the unfinished request and the queue
+    // would hold each other, and a transfer still open at exit (the transport stopped) would never be freed.
+    operation->setCallbackQueue(std::make_shared<ns::OperationQueue>());
     std::function<void(const std::string&, const std::shared_ptr<ui::Image>&)> finished =
         ns::guard(this, [this, live](const std::string& body, const std::shared_ptr<ui::Image>& picture) {
             if (live->load()) { // cancel and restart happen on main, so this test is final

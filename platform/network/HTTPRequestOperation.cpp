@@ -3,6 +3,8 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Dispatch.h"
 
+#include <utility>
+
 namespace net {
 
 HTTPRequestOperation::HTTPRequestOperation(URLRequest request) : request_(std::move(request)) {}
@@ -131,8 +133,14 @@ void HTTPRequestOperation::complete(std::optional<Error> error, ns::Value object
         }
     };
     finish();
-    if (callbackQueue_)
-        callbackQueue_->addOperationWithBlock(std::move(deliver));
+    // Delivered once: the queue is let go so a delivery waiting on it does not hold the queue through this operation.
+    std::shared_ptr<ns::OperationQueue> callbacks;
+    {
+        std::lock_guard lock(mutex_);
+        callbacks = std::exchange(callbackQueue_, nullptr);
+    }
+    if (callbacks)
+        callbacks->addOperationWithBlock(std::move(deliver));
     else
         ns::dispatchAsyncMain(std::move(deliver));
 }

@@ -24,8 +24,9 @@ std::int64_t GlobalInterface::QiroGetIOSDeviceMemoryFreeSpace() {
     const double done = static_cast<double>(NQDownloadCommand::qiRoDownloadedTotalSpace());
     const double result = (total - planned) - ((total - free) - done);
     // Far beyond any disk: clamp rather than overflow the conversion.
-    if (!(std::fabs(result) < 9.0e18))
+    if (!(std::fabs(result) < 9.0e18)) {
         return result > 0 ? INT64_MAX : INT64_MIN;
+    }
     return static_cast<std::int64_t>(result);
 }
 
@@ -38,14 +39,16 @@ void GlobalInterface::updateDownloadBadgeValue() {
     const auto finished =
         NQDownloadCommand::searchAllForAttributeColumnColumnValue("v_id", "download_status", "4").size();
     const auto unfinished = all > finished ? all - finished : 0;
-    if (const auto& setBadge = downloadTabHooks().setBadge)
+    if (const auto& setBadge = downloadTabHooks().setBadge) {
         setBadge(unfinished < 21 ? std::to_string(unfinished) : std::string("20+"));
+    }
 }
 
 void GlobalInterface::notifyDownloadViewController(const ns::Value& object) {
     const auto& shown = downloadTabHooks().isDownloadTabShown;
-    if (shown && shown())
+    if (shown && shown()) {
         ns::NotificationCenter::shared()->post(kDownloadSingleFinishNotification, nullptr, object);
+    }
 }
 
 void GlobalInterface::installDownloadTabHooks(DownloadTabHooks hooks) {

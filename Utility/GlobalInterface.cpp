@@ -38,31 +38,36 @@ void GlobalInterface::QiroPresentModalViewControllerPopViewControlAnimated(
     const std::shared_ptr<ui::ViewController>& controller, const std::shared_ptr<ui::ViewController>& popViewControl,
     bool animated) {
     const auto root = rootController();
-    if (!controller || !popViewControl || !root)
+    if (!controller || !popViewControl || !root) {
         return;
-    if (sysVersionMaxAllowedByIOS6())
+    }
+    if (sysVersionMaxAllowedByIOS6()) {
         root->presentViewController(popViewControl, animated);
-    else
+    } else {
         root->presentModalViewController(popViewControl, animated);
+    }
 }
 
 void GlobalInterface::QiroDismissPresentViewControllerAnimatedAnimated(
     const std::shared_ptr<ui::ViewController>& controller, bool animated) {
     const auto root = rootController();
-    if (!controller || !root)
+    if (!controller || !root) {
         return;
-    if (sysVersionMaxAllowedByIOS6())
+    }
+    if (sysVersionMaxAllowedByIOS6()) {
         root->dismissViewController(animated);
-    else
+    } else {
         root->dismissModalViewControllerAnimated(animated);
+    }
 }
 
 std::shared_ptr<ui::Image> GlobalInterface::getImageByRectAndColorColor(ui::Size size,
                                                                         const std::optional<ui::Color>& color) {
     const double width = std::floor(size.width);
     const double height = std::floor(size.height);
-    if (!color || !(width >= 1 && height >= 1 && width * height <= 1 << 28))
+    if (!color || !(width >= 1 && height >= 1 && width * height <= 1 << 28)) {
         return nullptr;
+    }
     return ui::Image::imageWithColor(*color, {width, height});
 }
 
@@ -71,8 +76,9 @@ bool GlobalInterface::isValidEpisode(int episode) {
 }
 
 std::string GlobalInterface::cachedImagePath(const std::string& url) {
-    if (isBlankString(url))
+    if (isBlankString(url)) {
         return {};
+    }
     return net::ImageDownloader::shared()->cachedImagePath(url);
 }
 

@@ -26,22 +26,25 @@ ScriptRunner runnerOf(const ui::WebView& webView) {
 }
 
 int command(const ScriptRunner& run, const char* script) {
-    if (hasVideo(run))
+    if (hasVideo(run)) {
         run(script);
+    }
     return 0;
 }
 
 } // namespace
 
 bool hasVideo(const ScriptRunner& run) {
-    if (!onMainThread() || !run)
+    if (!onMainThread() || !run) {
         return false;
+    }
     return std::atol(run(kVideoCountScript).c_str()) > 0;
 }
 
 std::string getVideoTitle(const ScriptRunner& run) {
-    if (!onMainThread() || !run)
+    if (!onMainThread() || !run) {
         return {};
+    }
     run(kLocationScript);
     return run(kTitleScript);
 }

@@ -23,8 +23,9 @@ std::string NQCommonMethod::shareTextForVPlayVideoWithVideoIdNeedAppendUrl(const
 
 std::string NQCommonMethod::playUrlForVPlayVideo(const std::string& videoId) {
     const ns::Value stored = SettingManager::getStringValueFromUserDefaults(SettingManager::kMovieSharePlayUrlKey);
-    if (isBlankString(stored) || isBlankString(videoId))
+    if (isBlankString(stored) || isBlankString(videoId)) {
         return "";
+    }
     const std::string tmpl = stored.text();
     const std::string folded = lower(tmpl);
     static const std::string kPlaceholder = "{vid}";

@@ -21,8 +21,9 @@ using json = nlohmann::json;
 // 1-based line and column of a byte offset (nlohmann counts the byte after the error, 1-based).
 std::string position(const std::string& text, std::size_t byte) {
     std::size_t offset = byte == 0 ? 0 : byte - 1;
-    if (offset > text.size())
+    if (offset > text.size()) {
         offset = text.size();
+    }
     std::size_t line = 1;
     std::size_t column = 1;
     for (std::size_t i = 0; i < offset; ++i) {
@@ -37,8 +38,9 @@ std::string position(const std::string& text, std::size_t byte) {
 }
 
 bool fail(std::string* error, std::string message) {
-    if (error)
+    if (error) {
         *error = std::move(message);
+    }
     return false;
 }
 
@@ -46,10 +48,12 @@ bool unknownKeys(const json& object, std::initializer_list<const char*> known, c
                  std::string* error) {
     for (const auto& [key, value] : object.items()) {
         bool found = false;
-        for (const char* k : known)
+        for (const char* k : known) {
             found = found || key == k;
-        if (!found)
+        }
+        if (!found) {
             return !fail(error, "unknown key " + where + key);
+        }
     }
     return false;
 }
@@ -101,36 +105,45 @@ bool isURLScheme(const std::string& text) {
 
 bool readKey(const json& app, const char* key, const std::function<bool(const std::string&)>& valid, const char* form,
              std::string& out, std::string* error) {
-    if (!app.contains(key))
+    if (!app.contains(key)) {
         return true;
+    }
     const json& v = app.at(key);
-    if (!v.is_string() || !valid(v.get<std::string>()))
+    if (!v.is_string() || !valid(v.get<std::string>())) {
         return fail(error, std::string("app.") + key + " must be " + form);
+    }
     out = v.get<std::string>();
     return true;
 }
 
 bool readLocation(const json& app, std::optional<sdk::LocationSettings>& out, std::string* error) {
-    if (!app.contains("location"))
+    if (!app.contains("location")) {
         return true;
+    }
     const json& location = app.at("location");
-    if (!location.is_object())
+    if (!location.is_object()) {
         return fail(error, "app.location must be an object");
-    if (unknownKeys(location, {"allowed", "latitude", "longitude"}, "app.location.", error))
+    }
+    if (unknownKeys(location, {"allowed", "latitude", "longitude"}, "app.location.", error)) {
         return false;
-    if (!location.contains("allowed") || !location.at("allowed").is_boolean())
+    }
+    if (!location.contains("allowed") || !location.at("allowed").is_boolean()) {
         return fail(error, "app.location.allowed must be true or false");
+    }
     sdk::LocationSettings settings;
     settings.servicesEnabled = location.at("allowed").get<bool>();
-    if (location.contains("latitude") != location.contains("longitude"))
+    if (location.contains("latitude") != location.contains("longitude")) {
         return fail(error, "app.location needs both latitude and longitude, or neither");
+    }
     if (location.contains("latitude")) {
         const json& latitude = location.at("latitude");
         const json& longitude = location.at("longitude");
-        if (!latitude.is_number() || latitude.get<double>() < -90 || latitude.get<double>() > 90)
+        if (!latitude.is_number() || latitude.get<double>() < -90 || latitude.get<double>() > 90) {
             return fail(error, "app.location.latitude must be a number from -90 to 90");
-        if (!longitude.is_number() || longitude.get<double>() < -180 || longitude.get<double>() > 180)
+        }
+        if (!longitude.is_number() || longitude.get<double>() < -180 || longitude.get<double>() > 180) {
             return fail(error, "app.location.longitude must be a number from -180 to 180");
+        }
         settings.position = sdk::Coordinate{latitude.get<double>(), longitude.get<double>()};
     }
     out = settings;
@@ -253,12 +266,14 @@ bool AppConfiguration::hasEveryAdKey(std::string* error) const {
 
 std::string AppConfiguration::defaultPath() {
     std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
         base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
         base = std::string(home) + "/.config";
-    if (base.empty())
+    }
+    if (base.empty()) {
         return {};
+    }
     std::string path = base + "/qiro/config.json";
     std::error_code ec;
     return std::filesystem::exists(path, ec) ? path : std::string();
@@ -272,16 +287,18 @@ std::optional<AppConfiguration> AppConfiguration::loadFromFile(const std::string
     }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
-    if (in)
+    if (in) {
         text << in.rdbuf();
+    }
     if (!in || in.bad()) {
         fail(error, "cannot read the configuration file " + path);
         return std::nullopt;
     }
     std::string reason;
     auto config = loadFromText(text.str(), &reason);
-    if (!config)
+    if (!config) {
         fail(error, path + ": " + reason);
+    }
     return config;
 }
 
@@ -322,8 +339,9 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
         if (unknownKeys(app,
                         {"analyticsKey", "installPingHost", "audienceMeasurementKey", "crashReportingKey",
                          "usageAnalyticsKey", "storeHost", "storeAppId", "location"},
-                        "app.", error))
+                        "app.", error)) {
             return std::nullopt;
+        }
         auto& o = config.outside;
         const auto hex = [](std::size_t digits) {
             return [digits](const std::string& text) { return isLowerHex(text, digits); };
@@ -337,8 +355,9 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
                      error) ||
             !readKey(app, "storeHost", isHostName, "a host name", config.storeHost, error) ||
             !readKey(app, "storeAppId", isAppId, "1 to 12 digits", config.storeAppId, error) ||
-            !readLocation(app, config.location, error))
+            !readLocation(app, config.location, error)) {
             return std::nullopt;
+        }
     }
     if (root.contains("sharing")) {
         const json& sharing = root.at("sharing");
@@ -418,8 +437,9 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
             bool ok = schemes.is_array();
             for (const auto& s : ok ? schemes : json::array()) {
                 ok = ok && s.is_string() && isURLScheme(s.get<std::string>());
-                if (ok)
+                if (ok) {
                     config.callbackSchemes.push_back(s.get<std::string>());
+                }
             }
             if (!ok) {
                 fail(error, "sharing.callbackSchemes must be a list of URL schemes");
@@ -442,7 +462,8 @@ AppConfiguration AppConfiguration::forDemoService(const std::string& serviceBase
 
 std::shared_ptr<ServiceConfiguration> AppConfiguration::makeServiceConfiguration(const std::string& demoServiceBaseURL,
                                                                                  std::string* error) const {
-    if (serviceJSON.empty())
+    if (serviceJSON.empty()) {
         return ServiceConfiguration::forDemoService(demoServiceBaseURL);
+    }
     return ServiceConfiguration::loadFromJSONText(serviceJSON, demoServiceBaseURL, error);
 }

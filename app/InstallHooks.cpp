@@ -77,15 +77,17 @@ void installDownloadTableLookups() {
     NQPlayProcess::setDownloadedVideoLookup(
         [](const std::string& vid) -> std::optional<NQPlayProcess::DownloadedVideo> {
             const auto record = NQDownloadCommand::searchByVID(vid);
-            if (!record)
+            if (!record) {
                 return std::nullopt;
+            }
             NQPlayProcess::DownloadedVideo found;
             found.downloadStatus = ns::intValue(record->download_status);
             found.localeFilePath = record->locale_file_path;
             found.videoCode = record->video_code;
             found.video = record->videoModel;
-            if (record->movieDetailModel->type() == 1)
+            if (record->movieDetailModel->type() == 1) {
                 found.albumId = record->movieDetailModel->id();
+            }
             return found;
         });
 }
@@ -199,8 +201,9 @@ void installAppHooks() {
     GlobalInterface::installDownloadTabHooks({.setBadge =
                                                   [](const std::string& badge) {
                                                       const auto tabBar = rootTabBar();
-                                                      if (tabBar && tabBar->downloadBtn())
+                                                      if (tabBar && tabBar->downloadBtn()) {
                                                           tabBar->downloadBtn()->setBadgeValue(badge);
+                                                      }
                                                   },
                                               .isDownloadTabShown =
                                                   [] {

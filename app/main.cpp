@@ -97,8 +97,9 @@ const char* kUsage =
     "  (with --real-clock the loop runs while a command runs or waits, not while a line is read)\n";
 
 std::shared_ptr<ui::ApplicationDelegate> makeDelegate(bool demoPage) {
-    if (demoPage)
+    if (demoPage) {
         return std::make_shared<DemoAppDelegate>();
+    }
     auto delegate = std::make_shared<QiroZazeClientAppDelegate>();
     delegate->setRecentPlayHistoryUploader(recentPlayHistoryUploader());
     return delegate;
@@ -140,13 +141,16 @@ int runHeadless(const std::string& scriptPath, bool realClock, bool demoPage) {
 std::string missingDisplay() {
     if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) {
         std::string name = driver;
-        if (name == "dummy" || name == "offscreen")
+        if (name == "dummy" || name == "offscreen") {
             return "SDL_VIDEODRIVER=" + name + " shows no window";
+        }
         return {};
     }
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* v = std::getenv(name); v && *v)
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* v = std::getenv(name); v && *v) {
             return {};
+        }
+    }
     return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
 }
 
@@ -184,10 +188,11 @@ bool checkDataFolder(const std::string& root, std::string* reason) {
     if (ec) {
         // A link to a folder that is not there (an unmounted disk) fails as "File exists", which names nothing.
         std::error_code link;
-        if (std::filesystem::is_symlink(root, link) && !std::filesystem::exists(root, link))
+        if (std::filesystem::is_symlink(root, link) && !std::filesystem::exists(root, link)) {
             *reason = "it links to " + std::filesystem::read_symlink(root, link).string() + ", which is missing";
-        else
+        } else {
             *reason = ec.message();
+        }
         return false;
     }
     const std::string probe = root + "/.qiro-write-test";
@@ -209,9 +214,10 @@ void probeService(const std::string& base) {
     net::URLConnection::sendAsynchronous(request, nullptr,
                                          [base](const std::optional<net::HTTPURLResponse>& response, const std::string&,
                                                 const std::optional<net::Error>& error) {
-                                             if (!response && error)
+                                             if (!response && error) {
                                                  ns::log::warning("the service at " + base + " does not answer (" +
                                                                   error->message + ")");
+                                             }
                                          });
 }
 
@@ -456,8 +462,9 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         ns::log::warning("the demo television cannot listen on 127.0.0.1; pushes to a TV will fail");
     }
     // Said once here, rather than by every failed play of a missing file.
-    if (const std::string problem = demoService->mediaProblem(); !problem.empty())
+    if (const std::string problem = demoService->mediaProblem(); !problem.empty()) {
         ns::log::error(problem);
+    }
     if (o.network.empty()) {
         o.network = "wifi"; // every host is on loopback, which is always reachable
     }

@@ -45,18 +45,22 @@ constexpr const char* kPictureHost = "http://127.0.0.1:9";
 
 // Every picture address of the answer: posters and focus pictures.
 void collectPictures(const ns::Value& value, std::vector<std::string>& out) {
-    if (value.isText() && value.text().find("/posters/") != std::string::npos)
+    if (value.isText() && value.text().find("/posters/") != std::string::npos) {
         out.push_back(value.text());
-    for (const auto& item : value.items())
+    }
+    for (const auto& item : value.items()) {
         collectPictures(item, out);
-    for (const auto& [key, entry] : value.entries())
+    }
+    for (const auto& [key, entry] : value.entries()) {
         collectPictures(entry, out);
+    }
 }
 
 std::string param(const std::string& url, const std::string& name) {
     const auto at = url.find(name + "=");
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return "";
+    }
     const auto end = url.find('&', at);
     return url.substr(at + name.size() + 1, end == std::string::npos ? std::string::npos : end - at - name.size() - 1);
 }
@@ -122,8 +126,9 @@ struct Fixture {
     ~Fixture() {
         page.reset();
         window.reset();
-        if (previousConfig)
+        if (previousConfig) {
             ServiceConfiguration::exchangeShared(previousConfig);
+        }
     }
 };
 
@@ -140,8 +145,9 @@ void run(benchmark::State& state, Motion motion) {
     render::Renderer renderer;
     renderer.setRoot(f.window);
     renderer.render();
-    if (const char* path = std::getenv("QIRO_BENCH_SNAPSHOT"))
+    if (const char* path = std::getenv("QIRO_BENCH_SNAPSHOT")) {
         renderer.snapshot(path);
+    }
     const auto& table = f.page->contentTable();
     const auto& strip = f.page->scrollFocusImage()->scrollView();
     double offset = 0;
@@ -150,19 +156,22 @@ void run(benchmark::State& state, Motion motion) {
         if (motion == Motion::None || motion == Motion::Whole) {
             // the same frame again
         } else if (motion == Motion::Carousel) {
-            if (offset > strip->contentSize().width - 1024)
+            if (offset > strip->contentSize().width - 1024) {
                 offset = 0;
+            }
             strip->setContentOffset({offset, 0});
         } else {
-            if (offset > table->maximumContentOffset().y)
+            if (offset > table->maximumContentOffset().y) {
                 offset = 0;
+            }
             table->setContentOffset({0, offset});
         }
         f.window->layoutIfNeeded();
-        if (motion == Motion::Whole)
+        if (motion == Motion::Whole) {
             renderer.redrawAll();
-        else
+        } else {
             renderer.render();
+        }
         benchmark::DoNotOptimize(renderer.pixels());
     }
 }

@@ -28,19 +28,23 @@ void check(const std::shared_ptr<NQSearchDataModel>& model) {
     if (!model || !model->album_list() || model->album_list()->size() != kAlbums || !model->video_list() ||
         model->video_list()->size() != kVideos || !model->special() ||
         kAlbums + kVideos + model->special()->size() + (model->star_list() ? model->star_list()->size() : 0) !=
-            kResults)
+            kResults) {
         std::abort();
+    }
 }
 
 std::size_t elementsOf(const NQSearchDataModel& model) {
     std::size_t n = model.video_list()->size() + (model.special() ? model.special()->size() : 0);
-    for (const auto& album : *model.album_list())
+    for (const auto& album : *model.album_list()) {
         n += 1 + (album->vidEpisode() ? album->vidEpisode()->size() : 0) +
              (album->videoPlayUrls() ? album->videoPlayUrls()->size() : 0) +
              (album->videoList() ? album->videoList()->size() : 0);
-    if (model.star_list())
-        for (const auto& star : *model.star_list())
+    }
+    if (model.star_list()) {
+        for (const auto& star : *model.star_list()) {
             n += 1 + (star->works() ? star->works()->size() : 0);
+        }
+    }
     return n;
 }
 

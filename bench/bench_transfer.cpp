@@ -32,8 +32,9 @@ public:
         ok_ = net::checkRangeResponse(response.statusCode(), response.allHeaderFields(), first_, first_ + length_ - 1);
     }
     void connectionDidReceiveData(std::string_view data) override {
-        if (!ok_)
+        if (!ok_) {
             return;
+        }
         std::int64_t n = std::min<std::int64_t>(length_ - written_, std::int64_t(data.size()));
         std::memcpy(target_.data() + first_ + written_, data.data(), size_t(n));
         written_ += n;
@@ -87,18 +88,22 @@ void BM_Download(benchmark::State& state) {
             sinks.push_back(std::make_shared<RangeSink>(url, first, length, body));
             queue.addNetworkTransferOperation(sinks.back());
         }
-        for (auto& s : sinks)
+        for (auto& s : sinks) {
             s->wait();
+        }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
         ++runs;
-        for (auto& s : sinks)
-            if (!s->complete())
+        for (auto& s : sinks) {
+            if (!s->complete()) {
                 state.SkipWithError("a range did not complete");
+            }
+        }
     }
-    if (body.substr(kSize - 4096) != demo::DemoService::generatedBytes(kSize - 4096, 4096))
+    if (body.substr(kSize - 4096) != demo::DemoService::generatedBytes(kSize - 4096, 4096)) {
         state.SkipWithError("the body differs from what the service sent");
+    }
     state.SetBytesProcessed(state.iterations() * kSize);
     secondsPerRun[connections] = total / std::max(runs, 1);
     service.stop();
@@ -112,9 +117,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (secondsPerRun.count(1) && secondsPerRun.count(3) && secondsPerRun[3] > 0)
+    if (secondsPerRun.count(1) && secondsPerRun.count(3) && secondsPerRun[3] > 0) {
         std::printf("50 MB at %.0f MB/s per connection: one connection %.2f s, three ranges %.2f s, ratio %.2f\n",
                     double(kRatePerConnection) / 1e6, secondsPerRun[1], secondsPerRun[3],
                     secondsPerRun[1] / secondsPerRun[3]);
+    }
     return 0;
 }

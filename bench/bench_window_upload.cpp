@@ -64,8 +64,9 @@ struct Scene {
     }
     void step() {
         offset += 7;
-        if (offset > 11 * 1024)
+        if (offset > 11 * 1024) {
             offset = 0;
+        }
         strip->setBounds({offset, 0, 1024, 240});
     }
 };
@@ -128,16 +129,20 @@ void show(benchmark::State& state, bool whole) {
             SDL_RenderPresent(sdl);
             ++frames;
         }
-        if (!whole && frames > 0)
+        if (!whole && frames > 0) {
             state.counters["changed_share"] = changed / frames / (render::Renderer::kWidth * render::Renderer::kHeight);
+        }
         state.SetLabel(SDL_GetCurrentVideoDriver());
     }
-    if (texture)
+    if (texture) {
         SDL_DestroyTexture(texture);
-    if (sdl)
+    }
+    if (sdl) {
         SDL_DestroyRenderer(sdl);
-    if (window)
+    }
+    if (window) {
         SDL_DestroyWindow(window);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

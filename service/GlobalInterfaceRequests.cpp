@@ -26,14 +26,17 @@ std::function<std::string()> gAdvertisingIdentifierSource; // gSourceLock
 // "https://host:port/android/" → "https://host:port"; a base that is no absolute URL with a host stays whole.
 std::string schemeAndHost(const std::string& base) {
     const auto url = ns::URL::parse(base);
-    if (!url || url->scheme().empty() || url->host().empty())
+    if (!url || url->scheme().empty() || url->host().empty()) {
         return base;
+    }
     std::string head = url->scheme() + "://";
-    if (!url->user().empty() || !url->password().empty())
+    if (!url->user().empty() || !url->password().empty()) {
         head += url->user() + (url->password().empty() ? "" : ":" + url->password()) + "@";
+    }
     head += url->host().find(':') == std::string::npos ? url->host() : "[" + url->host() + "]";
-    if (url->port())
+    if (url->port()) {
         head += ":" + std::to_string(*url->port());
+    }
     return head;
 }
 
@@ -48,15 +51,18 @@ std::string bundleVersion() {
 } // namespace
 
 std::string GlobalInterface::formatRequestURLWithTestFlag(const std::string& path, bool testFlag) {
-    if (isBlankString(path))
+    if (isBlankString(path)) {
         return {};
+    }
     const auto config = ServiceConfiguration::shared();
     std::string head = schemeAndHost(testFlag ? config->testBase() : config->dynamicBase(0));
-    if (path.starts_with("http"))
+    if (path.starts_with("http")) {
         head.clear();
+    }
     std::string tail = "&pcode=" + productCode() + "&version=" + bundleVersion();
-    if (path.ends_with(tail))
+    if (path.ends_with(tail)) {
         tail.clear();
+    }
     return head + path + tail;
 }
 
@@ -74,14 +80,16 @@ ns::Value GlobalInterface::formatAdCommonParams() {
 
 std::string GlobalInterface::QiroGetJumpOutPlayUrlByMovieTypeMovieAlbumIdVideoID(const std::string&, const std::string&,
                                                                                  const std::string& videoId) {
-    if (isBlankString(videoId))
+    if (isBlankString(videoId)) {
         return {};
+    }
     return "http://" + VideoModel::webSiteHost() + "/ptv/vplay/" + videoId + ".html";
 }
 
 void GlobalInterface::reportASIdentifier() {
-    if (ns::doubleValue(ui::Device::currentDevice()->systemVersion()) < 6)
+    if (ns::doubleValue(ui::Device::currentDevice()->systemVersion()) < 6) {
         return;
+    }
     std::function<std::string()> source;
     {
         std::lock_guard lock(gSourceLock);

@@ -52,32 +52,38 @@ bool isFile(const std::string& path) {
 std::string cacheFilePath(const std::string& url, int type) {
     const std::string folder = ImageCacheManager::getCacheDirectoryByType(type);
     const std::string name = ImageCacheManager::cacheFileNameForUrl(url);
-    if (folder.empty() || !ns::FileManager::isSafeFileName(name))
+    if (folder.empty() || !ns::FileManager::isSafeFileName(name)) {
         return {};
+    }
     return folder + "/" + name;
 }
 
 // One folder's clean-up. `folder` must be an absolute path: an empty one would turn entry names into root paths.
 void clearFolder(int type, const std::string& folder) {
-    if (folder.empty() || folder.front() != '/')
+    if (folder.empty() || folder.front() != '/') {
         return;
+    }
     auto entries = files()->contentsOfDirectory(folder);
-    if (!entries)
+    if (!entries) {
         return;
+    }
     const double now = ns::clock().now();
     for (const std::string& name : *entries) {
-        if (!ns::FileManager::isSafeFileName(name))
+        if (!ns::FileManager::isSafeFileName(name)) {
             continue;
+        }
         const std::string path = folder + "/" + name;
         if (type == ImageCacheManager::kTypeNormal) {
             auto created = files()->creationDate(path);
-            if (created && std::fabs(*created - now) > ImageCacheManager::kCleanAge)
+            if (created && std::fabs(*created - now) > ImageCacheManager::kCleanAge) {
                 files()->removeItem(path);
+            }
         } else if (type == ImageCacheManager::kTypeCache) {
             bool isDirectory = false;
             if (files()->fileExists(path, &isDirectory) &&
-                (!isDirectory || name == "CCWSSAdvertise" || name == "cacheChannelType"))
+                (!isDirectory || name == "CCWSSAdvertise" || name == "cacheChannelType")) {
                 files()->removeItem(path);
+            }
         }
     }
 }
@@ -104,14 +110,17 @@ void ImageCacheManager::initCacheDirectory(std::function<void()> cleaned) {
     paths = {};
     if (!base.empty()) {
         paths = {base, base + "/cacheNormalPic", base + "/cacheAdvertisePic", base + "/cacheLocalPic"};
-        for (int type = kTypeNormal; type <= kTypeLocal; ++type)
+        for (int type = kTypeNormal; type <= kTypeLocal; ++type) {
             FileManager::createDirectory(paths[type]);
+        }
     }
     ns::dispatchGlobal(ns::DispatchPriority::Background, [paths, cleaned = std::move(cleaned)] {
-        for (int type = kTypeCache; type <= kTypeLocal; ++type)
+        for (int type = kTypeCache; type <= kTypeLocal; ++type) {
             clearFolder(type, paths[type]);
-        if (cleaned)
+        }
+        if (cleaned) {
             ns::dispatchAsyncMain(cleaned);
+        }
     });
 }
 
@@ -124,27 +133,32 @@ void ImageCacheManager::clearCache(int type) {
 }
 
 std::string ImageCacheManager::cacheFileNameForUrl(const std::string& url) {
-    if (url.empty())
+    if (url.empty()) {
         return {};
+    }
     return cacheFileNameOfAddress(url);
 }
 
 void ImageCacheManager::setImageViewWithType(const Request& request, int type) {
     releaseView(request.imageView);
-    if (isBlankString(request.urlString))
+    if (isBlankString(request.urlString)) {
         return;
+    }
     const std::string path = cacheFilePath(request.urlString, type);
     if (isFile(path)) {
         if (request.imageView) {
-            if (auto picture = ui::Image::imageWithContentsOfFile(path))
+            if (auto picture = ui::Image::imageWithContentsOfFile(path)) {
                 request.imageView->setImage(std::move(picture));
+            }
         }
-        if (request.flagNotify)
+        if (request.flagNotify) {
             postImageDidLoadNotificationAndImageTypeAndLoadResult(request.urlString, type, true);
+        }
         return;
     }
-    if (!NetworkReachability::connectedToNetwork())
+    if (!NetworkReachability::connectedToNetwork()) {
         return;
+    }
     auto downloader = std::make_shared<ImageDownloader>();
     downloader->setImageView(request.imageView);
     downloader->setImageURLString(request.urlString);
@@ -169,10 +183,12 @@ void ImageCacheManager::setImageViewWithUrlStringWithDefaultStringWithType(const
                                                                            const std::string& url,
                                                                            const std::string& imageName, int type) {
     releaseView(view);
-    if (view)
+    if (view) {
         view->setImage(ui::Image::imageNamed(imageName));
-    if (isBlankString(url) || !ns::RegularExpression::isMatchedBy(url, kHttpAddressPattern))
+    }
+    if (isBlankString(url) || !ns::RegularExpression::isMatchedBy(url, kHttpAddressPattern)) {
         return;
+    }
     setImageViewWithUrlStringWithType(view, url, type);
 }
 
@@ -196,13 +212,15 @@ void ImageCacheManager::addCacheImageWithUrlAndFlagNotifyAndType(const std::stri
 }
 
 void ImageCacheManager::addCacheImageViaWifiWithUrlAndType(const std::string& url, int type) {
-    if (NetworkReachability::connectedToNetwork())
+    if (NetworkReachability::connectedToNetwork()) {
         addCacheImageWithUrlAndFlagNotifyAndType(url, false, type);
+    }
 }
 
 bool ImageCacheManager::setImageDataForUrlStringWithType(const std::string& data, const std::string& url, int type) {
-    if (isBlankString(url))
+    if (isBlankString(url)) {
         return false;
+    }
     const std::string path = cacheFilePath(url, type);
     return !path.empty() && files()->writeAtomically(path, std::string_view(data));
 }
@@ -221,18 +239,21 @@ std::string ImageCacheManager::getLocalFilePathFromUrlStringWithType(const std::
 
 std::optional<std::string> ImageCacheManager::getImagePathFromUrlStringWithType(const std::string& url, int type) {
     std::string path = getLocalFilePathFromUrlStringWithType(url, type);
-    if (path.empty())
+    if (path.empty()) {
         return std::nullopt;
+    }
     return path;
 }
 
 std::optional<std::string> ImageCacheManager::getLatestImagePath(int type) {
     const std::string folder = getCacheDirectoryByType(type);
-    if (folder.empty())
+    if (folder.empty()) {
         return std::nullopt;
+    }
     auto entries = files()->contentsOfDirectory(folder);
-    if (!entries)
+    if (!entries) {
         return std::nullopt;
+    }
     std::optional<std::string> latest;
     double latestDate = 0;
     for (const std::string& name : *entries) {
@@ -247,11 +268,13 @@ std::optional<std::string> ImageCacheManager::getLatestImagePath(int type) {
 }
 
 void ImageCacheManager::deleteCacheImageWithUrlAndType(const std::string& url, int type) {
-    if (isBlankString(url))
+    if (isBlankString(url)) {
         return;
+    }
     const std::string path = cacheFilePath(url, type);
-    if (isFile(path))
+    if (isFile(path)) {
         files()->removeRegularFile(path); // never a folder: type 0 shares its folder with other caches
+    }
 }
 
 void ImageCacheManager::postImageDidLoadNotificationAndImageTypeAndLoadResult(const std::string& url, int type,
@@ -264,8 +287,9 @@ void ImageCacheManager::postImageDidLoadNotificationAndImageTypeAndLoadResult(co
 void ImageCacheManager::cancleDownloaders() {
     auto list = std::move(downloaders());
     downloaders().clear();
-    for (const auto& downloader : list)
+    for (const auto& downloader : list) {
         downloader->cancelDownload();
+    }
 }
 
 void ImageCacheManager::removeDownloader(const std::shared_ptr<ImageDownloader>& downloader) {

@@ -10,8 +10,9 @@
 #include "service/ImageCacheManager.h"
 
 ImageDownloader::~ImageDownloader() {
-    if (live_)
+    if (live_) {
         live_->store(false);
+    }
 }
 
 void ImageDownloader::startDownload() {
@@ -42,8 +43,9 @@ void ImageDownloader::startDownload() {
             }
         });
     auto handOver = [finished, live](std::string body, std::shared_ptr<ui::Image> picture) {
-        if (!live->load())
+        if (!live->load()) {
             return;
+        }
         ns::dispatchAsyncMain(
             [finished, body = std::move(body), picture = std::move(picture)] { finished(body, picture); });
     };
@@ -52,8 +54,9 @@ void ImageDownloader::startDownload() {
         [handOver](const std::shared_ptr<net::HTTPRequestOperation>& op, const ns::Value&) {
             std::string body = op->responseData();
             std::shared_ptr<ui::Image> picture = body.empty() ? nullptr : ui::Image::imageWithData(body);
-            if (!picture)
+            if (!picture) {
                 body.clear();
+            }
             handOver(std::move(body), std::move(picture));
         },
         [handOver](const std::shared_ptr<net::HTTPRequestOperation>&, const net::Error&) { handOver({}, nullptr); });
@@ -61,10 +64,12 @@ void ImageDownloader::startDownload() {
 }
 
 void ImageDownloader::cancelDownload() {
-    if (live_)
+    if (live_) {
         live_->store(false);
-    if (operationQueue_)
+    }
+    if (operationQueue_) {
         operationQueue_->cancelAllOperations();
+    }
 }
 
 void ImageDownloader::finish(const std::string& body, const std::shared_ptr<ui::Image>& picture) {
@@ -73,19 +78,23 @@ void ImageDownloader::finish(const std::string& body, const std::shared_ptr<ui::
     bool stored = false;
     if (picture) {
         stored = ImageCacheManager::setImageDataForUrlStringWithType(body, imageURLString_, imgType_);
-        if (imageView_)
+        if (imageView_) {
             imageView_->setImage(picture);
+        }
     }
-    if (indicator_)
+    if (indicator_) {
         removeIndicator();
+    }
     if (picture) {
-        if (auto delegate = delegate_.lock())
+        if (auto delegate = delegate_.lock()) {
             delegate->imageDidLoad();
+        }
     }
     ImageCacheManager::removeDownloader(keep);
     imageView_.reset();
-    if (flagNotify_)
+    if (flagNotify_) {
         ImageCacheManager::postImageDidLoadNotificationAndImageTypeAndLoadResult(imageURLString_, imgType_, stored);
+    }
 }
 
 void ImageDownloader::releaseImageView() {
@@ -96,8 +105,9 @@ void ImageDownloader::releaseImageView() {
 }
 
 void ImageDownloader::removeIndicator() {
-    if (!imageView_)
+    if (!imageView_) {
         return;
+    }
     if (auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicatorView>(imageView_->viewWithTag(kIndicatorTag))) {
         spinner->stopAnimating();
         spinner->removeFromSuperview();

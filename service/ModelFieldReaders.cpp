@@ -17,8 +17,9 @@ bool fitsInt(const ns::Value& v) {
         double d = v.doubleValue();
         return std::isfinite(d) && d >= INT_MIN && d <= INT_MAX;
     }
-    if (v.isInteger())
+    if (v.isInteger()) {
         return v.integerValue() >= INT_MIN && v.integerValue() <= INT_MAX;
+    }
     return true;
 }
 
@@ -34,15 +35,17 @@ int intOf(const OptionalText& text) {
 
 bool readInt(NQJSONModel::Reader& reader, std::string_view key, int& out,
              const std::function<void(const std::string&)>& converter) {
-    if (!fitsInt(reader.json().value(key)))
+    if (!fitsInt(reader.json().value(key))) {
         return false;
+    }
     std::int64_t value = out;
     bool ok = reader.number(key, value, [&](const std::string& s) {
         converter(s);
         return static_cast<std::int64_t>(out);
     });
-    if (ok)
+    if (ok) {
         out = static_cast<int>(value);
+    }
     return ok;
 }
 
@@ -53,18 +56,21 @@ bool readTexts(NQJSONModel::Reader& reader, std::string_view key, OptionalTexts&
         out = converter(v.text());
         return true;
     }
-    if (v.isAbsentOrNull())
+    if (v.isAbsentOrNull()) {
         return optional;
+    }
     ns::Value array;
-    if (!reader.array(key, array, false))
+    if (!reader.array(key, array, false)) {
         return false;
+    }
     std::vector<std::string> texts;
     for (const ns::Value& element : array) {
         ns::Value holder = ns::Value::dictionaryOf({{"v", element}});
         NQJSONModel::Reader elementReader(holder);
         OptionalText text;
-        if (!elementReader.text("v", text, false))
+        if (!elementReader.text("v", text, false)) {
             return false;
+        }
         texts.push_back(std::move(*text));
     }
     out = std::move(texts);

@@ -40,11 +40,13 @@ bool readTexts(NQJSONModel::Reader& reader, std::string_view key, OptionalTexts&
 // An optional list of models: absent or null leaves `out` empty (nil); anything but an array, or one element that
 // does not map, fails the build.
 template <class M> bool readModels(NQJSONModel::Reader& reader, std::string_view key, OptionalModels<M>& out) {
-    if (reader.json().value(key).isAbsentOrNull())
+    if (reader.json().value(key).isAbsentOrNull()) {
         return true;
+    }
     std::vector<std::shared_ptr<M>> list;
-    if (!reader.models(key, list, false))
+    if (!reader.models(key, list, false)) {
         return false;
+    }
     out = std::move(list);
     return true;
 }

@@ -33,8 +33,9 @@ ns::Value valueOf(const OptionalText& text) {
 
 // The list's elements joined; nil for a nil list.
 OptionalText joined(const OptionalTexts& list, std::string_view separator) {
-    if (!list)
+    if (!list) {
         return std::nullopt;
+    }
     return ns::join(*list, separator);
 }
 
@@ -86,8 +87,9 @@ void MovieDetailModel::setCountryLookup(std::function<void()> lookup) {
 
 void MovieDetailModel::setTypeWithNSString(const std::string& text) {
     int value = ns::intValue(text);
-    if (value >= 1 && value <= 3)
+    if (value >= 1 && value <= 3) {
         type_ = value;
+    }
 }
 
 void MovieDetailModel::setAtWithNSString(const std::string& text) {
@@ -145,8 +147,9 @@ int MovieDetailModel::stamp() const {
 }
 
 std::string MovieDetailModel::getAlbumId() const {
-    if (type_ == 1)
+    if (type_ == 1) {
         return id_.value_or("");
+    }
     return blank(pid_) ? "" : *pid_;
 }
 
@@ -159,19 +162,23 @@ bool MovieDetailModel::isDownloadSupported() const {
 }
 
 std::string MovieDetailModel::getUpdateInfo() const {
-    if (type_ != 1 || !(blank(style_) || getMovieShowStyle() == 0) || blank(cid_))
+    if (type_ != 1 || !(blank(style_) || getMovieShowStyle() == 0) || blank(cid_)) {
         return "";
+    }
     int ch = channel();
     if (ch == 2 || ch == 5) {
-        if (isEnd() || nowEpisodes() >= episode())
+        if (isEnd() || nowEpisodes() >= episode()) {
             return episode() > 0 ? formatInt("%d集全", episode()) : "";
+        }
         return nowEpisodes() > 0 ? formatInt("更新至%d集", nowEpisodes()) : "";
     }
     if (ch == 11) {
-        if (isEnd() && episode() >= 1)
+        if (isEnd() && episode() >= 1) {
             return blank(pid_) ? "" : formatInt("%d期全", episode());
-        if (nowEpisodes_ && ns::utf16Length(*nowEpisodes_) >= 8)
+        }
+        if (nowEpisodes_ && ns::utf16Length(*nowEpisodes_) >= 8) {
             return ns::utf16Substring(*nowEpisodes_, 4, 2) + "-" + ns::utf16Substring(*nowEpisodes_, 6, 2) + "期";
+        }
     }
     return "";
 }
@@ -179,18 +186,21 @@ std::string MovieDetailModel::getUpdateInfo() const {
 OptionalText MovieDetailModel::getAtUrl() const {
     switch (at_) {
     case 6: {
-        if (!atList_ || !atList_->atLiving())
+        if (!atList_ || !atList_->atLiving()) {
             return std::nullopt;
+        }
         const auto& living = *atList_->atLiving();
         return blank(living.url_high()) ? living.url_low() : living.url_high();
     }
     case 5:
-        if (!atList_ || !atList_->atWebInner())
+        if (!atList_ || !atList_->atWebInner()) {
             return std::nullopt;
+        }
         return atList_->atWebInner()->url();
     case 3:
-        if (!atList_ || !atList_->atWeb())
+        if (!atList_ || !atList_->atWeb()) {
             return std::nullopt;
+        }
         return atList_->atWeb()->url();
     default:
         return std::string();
@@ -233,8 +243,9 @@ std::vector<ns::Value> MovieDetailModel::getSpec() const {
     std::vector<ns::Value> specs;
     for (const auto& [name, value] : lines) {
         ns::Value spec = formatMovieSpecWithNameAndValue(ns::Value(name), valueOf(value));
-        if (spec.exists())
+        if (spec.exists()) {
             specs.push_back(std::move(spec));
+        }
     }
     return specs;
 }
@@ -316,8 +327,9 @@ std::vector<std::string> MovieDetailModel::getSpecByMovieDetail() const {
     }
     std::vector<std::string> result;
     result.reserve(lines.size());
-    for (const auto& [pattern, value] : lines)
+    for (const auto& [pattern, value] : lines) {
         result.push_back(format(pattern, value));
+    }
     return result;
 }
 
@@ -330,8 +342,9 @@ bool MovieDetailModel::isCopyrighPermitted() const {
             std::lock_guard lock(gLookupLock);
             lookup = gCountryLookup;
         }
-        if (lookup)
+        if (lookup) {
             lookup();
+        }
     }
     const bool listed =
         controlAreas_ && std::find(controlAreas_->begin(), controlAreas_->end(), country) != controlAreas_->end();
@@ -352,8 +365,9 @@ bool MovieDetailModel::isShareToVelbrookSupported() const {
 }
 
 std::string MovieDetailModel::getVelbrookAlbumInfo() const {
-    if (!isShareToVelbrookSupported())
+    if (!isShareToVelbrookSupported()) {
         return "";
+    }
     const int ch = channel();
     ns::Value info = ns::Value::emptyDictionary();
     info.set("id", valueOf(id_));
@@ -377,8 +391,9 @@ std::string MovieDetailModel::getVelbrookAlbumInfo() const {
         ns::Value categories;
         if (subCategory_) {
             categories = ns::Value::emptyArray();
-            for (const auto& c : *subCategory_)
+            for (const auto& c : *subCategory_) {
                 categories.append(c);
+            }
         }
         info.set("stars", categories);
     }
@@ -386,13 +401,16 @@ std::string MovieDetailModel::getVelbrookAlbumInfo() const {
 }
 
 int MovieDetailModel::getMovieShowStyle() const {
-    if (type_ != 1)
+    if (type_ != 1) {
         return 2;
+    }
     const int style = intOf(style_);
-    if (style == 1)
+    if (style == 1) {
         return 0;
-    if (style == 2 && getTotalCountOfVideoInfo() > 1)
+    }
+    if (style == 2 && getTotalCountOfVideoInfo() > 1) {
         return 1;
+    }
     return 2;
 }
 
@@ -416,22 +434,28 @@ std::shared_ptr<NQOrderInfo> MovieDetailModel::getOrderInfo() const {
 }
 
 std::string MovieDetailModel::icon() const {
-    if (!picCollections_)
+    if (!picCollections_) {
         return "";
+    }
     for (const OptionalText* pic : {&picCollections_->pic400_300(), &picCollections_->pic200_150(),
-                                    &picCollections_->pic150_200(), &picCollections_->pic120_90()})
-        if (!isEmpty(valueOf(*pic)))
+                                    &picCollections_->pic150_200(), &picCollections_->pic120_90()}) {
+        if (!isEmpty(valueOf(*pic))) {
             return **pic;
+        }
+    }
     return "";
 }
 
 OptionalText MovieDetailModel::getDownloadIcon() const {
-    if (!picCollections_)
+    if (!picCollections_) {
         return std::nullopt;
-    if (!blank(picCollections_->pic200_150()))
+    }
+    if (!blank(picCollections_->pic200_150())) {
         return picCollections_->pic200_150();
-    if (!blank(picCollections_->pic120_90()))
+    }
+    if (!blank(picCollections_->pic120_90())) {
         return picCollections_->pic120_90();
+    }
     return picCollections_->pic150_200();
 }
 

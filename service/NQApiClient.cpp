@@ -26,8 +26,9 @@ SharedClients& shared() {
 
 std::shared_ptr<NQApiClient> once(std::shared_ptr<NQApiClient>& slot, const std::string& base) {
     std::lock_guard lock(shared().mutex);
-    if (!slot)
+    if (!slot) {
         slot = std::make_shared<NQApiClient>(base);
+    }
     return slot;
 }
 
@@ -46,16 +47,20 @@ std::shared_ptr<NQApiClient> NQApiClient::sharedClientWithUrlModule(int urlModul
     if (!clients.apiClientsMade) {
         auto config = ServiceConfiguration::shared();
         clients.test = std::make_shared<NQApiClient>(config->testBase());
-        for (int d = 0; d < ServiceConfiguration::kDomainCount; ++d)
+        for (int d = 0; d < ServiceConfiguration::kDomainCount; ++d) {
             clients.dynamic[d] = std::make_shared<NQApiClient>(config->dynamicBase(d));
-        for (int d = 0; d < ServiceConfiguration::kDomainCount; ++d)
+        }
+        for (int d = 0; d < ServiceConfiguration::kDomainCount; ++d) {
             clients.statics[d] = std::make_shared<NQApiClient>(config->staticBase(d));
+        }
         clients.apiClientsMade = true;
     }
-    if (urlType != 1 && urlType != 2)
+    if (urlType != 1 && urlType != 2) {
         return nullptr;
-    if (NQRequestURLManager::usesTestBase(urlModule))
+    }
+    if (NQRequestURLManager::usesTestBase(urlModule)) {
         return clients.test;
+    }
     int domain = domainType >= 1 && domainType < ServiceConfiguration::kDomainCount ? domainType : 0;
     return urlType == 1 ? clients.dynamic[domain] : clients.statics[domain];
 }

@@ -62,23 +62,27 @@ bool NQChannelAlbumListModel::pay() const {
 }
 
 OptionalText NQChannelAlbumListModel::getIcon() const {
-    if (!images_)
+    if (!images_) {
         return std::nullopt;
+    }
     return blank(images_->pic400_300()) ? images_->pic200_150() : images_->pic400_300();
 }
 
 std::string NQChannelAlbumListModel::getUpdateInfoWithCid(int cid) const {
     if (cid == 2 || cid == 5) {
-        if (isEnd() || nowEpisodes() >= episode())
+        if (isEnd() || nowEpisodes() >= episode()) {
             return episode() <= 0 ? std::string() : format("%d集全", episode());
+        }
         return nowEpisodes() <= 0 ? std::string() : format("更新至%d集", nowEpisodes());
     }
     if (cid == 11) {
-        if (isEnd() && episode() >= 1)
+        if (isEnd() && episode() >= 1) {
             return blank(aid_) ? std::string() : format("%d期全", episode());
+        }
         const std::string raw = nowEpisodes_.value_or("");
-        if (ns::utf16Length(raw) < 8)
+        if (ns::utf16Length(raw) < 8) {
             return {};
+        }
         return "更新至" + unitsOf(raw, 4, 2) + "-" + unitsOf(raw, 6, 2) + "期";
     }
     return {};

@@ -4,10 +4,12 @@ namespace {
 
 bool readItems(NQJSONModel::Reader& reader, std::string_view key, NQChannelListModel::Items& out) {
     std::vector<std::shared_ptr<NQChannelAlbumListModel>> items;
-    if (!reader.models(key, items, true))
+    if (!reader.models(key, items, true)) {
         return false;
-    if (reader.json().value(key).isArray())
+    }
+    if (reader.json().value(key).isArray()) {
         out = std::move(items);
+    }
     return true;
 }
 

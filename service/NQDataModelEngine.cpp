@@ -33,16 +33,19 @@ std::function<void(int)>& moduleAnswerObserver() {
 }
 
 void notifyAnswerObserver(int urlModule) {
-    if (auto& observer = moduleAnswerObserver())
+    if (auto& observer = moduleAnswerObserver()) {
         observer(urlModule);
-    if (auto& observer = answerObserver())
+    }
+    if (auto& observer = answerObserver()) {
         observer();
+    }
 }
 
 void writeErrorLog(const std::string& url, const std::string& answerText) {
     const std::string entry = "url:" + url + " errorDict:" + answerText;
-    if (auto& writer = errorLogWriter())
+    if (auto& writer = errorLogWriter()) {
         writer(entry);
+    }
 }
 
 // The service answers some JSON as text/html and the statistics servers with a GIF. The acceptable types are
@@ -58,8 +61,9 @@ void acceptGif() {
 }
 
 void fail(const NQDataModelEngine::ErrorHandler& error, std::optional<net::Error> value = std::nullopt) {
-    if (error)
+    if (error) {
         error(value);
+    }
 }
 
 // A collector answers a record with a one-pixel GIF, JSON or nothing: whatever a 2xx of an acceptable type holds,
@@ -93,30 +97,36 @@ void dispatchAnswer(const ns::Value& answer, const std::string& key, bool needCa
     switch (envelope->header()->status()) {
     case NQHeaderModel::kStatusSuccess: {
         const bool cached = needCache && NQResponseCache::exists(key);
-        if (cached && deliveredBody == envelope->body())
+        if (cached && deliveredBody == envelope->body()) {
             return;
-        if (!completion)
+        }
+        if (!completion) {
             return;
+        }
         completion(envelope->body(), envelope->header()->markid());
         if (needCache) {
             auto stored = cached ? NQResponseCache::answer(key) : std::nullopt;
-            if (!stored || !(*stored == answer))
+            if (!stored || !(*stored == answer)) {
                 NQResponseCache::writeAnswer(answer, key);
+            }
         }
         return;
     }
     case NQHeaderModel::kStatusEmpty:
-        if (empty)
+        if (empty) {
             empty();
+        }
         writeErrorLog(key, answerText);
         return;
     case NQHeaderModel::kStatusNotChanged:
-        if (nochange)
+        if (nochange) {
             nochange();
+        }
         return;
     case NQHeaderModel::kStatusTokenExpired:
-        if (tokenExpired)
+        if (tokenExpired) {
             tokenExpired();
+        }
         writeErrorLog(key, answerText);
         return;
     default:
@@ -164,8 +174,9 @@ void NQDataModelEngine::refreshTaskWithUrlModule(int urlModule, const DynamicVal
     }
     auto success = [completion, error](const std::shared_ptr<net::HTTPRequestOperation>&, const ns::Value& object) {
         if (isJSONObject(object)) {
-            if (completion)
+            if (completion) {
                 completion(object);
+            }
         } else {
             fail(error);
         }
@@ -197,8 +208,9 @@ void NQDataModelEngine::refreshTaskWithUrlModule(int urlModule, const DynamicVal
         }
     }
     if (!NetworkReachability::connectedToNetwork()) {
-        if (deliveredBody.empty())
+        if (deliveredBody.empty()) {
             fail(error);
+        }
         return;
     }
     refreshTaskWithUrlModule(
@@ -231,8 +243,9 @@ void NQDataModelEngine::requestWithUrl(const std::string& url, AnswerHandler com
         [completion, error](const std::shared_ptr<net::HTTPRequestOperation>& operation, const ns::Value&) {
             auto parsed = ns::JSONSerialization::parse(operation->responseData());
             if (parsed && isJSONObject(*parsed)) {
-                if (completion)
+                if (completion) {
                     completion(*parsed);
+                }
             } else {
                 fail(error);
             }
@@ -258,8 +271,9 @@ void NQDataModelEngine::sendStatisticsWithUrlPath(int type, const std::string& r
         client->requestWithMethodPathParameters("GET", flag + record, ns::Value()));
     operation->setCompletionBlockWithSuccessFailure(
         [completion](const std::shared_ptr<net::HTTPRequestOperation>&, const ns::Value&) {
-            if (completion)
+            if (completion) {
                 completion();
+            }
         },
         [error](const std::shared_ptr<net::HTTPRequestOperation>&, const net::Error&) { fail(error); });
     client->enqueueHTTPRequestOperationOfUrlModule(operation, URLModule::kNone);
@@ -275,11 +289,13 @@ void NQDataModelEngine::playUrlMergeWithAhlAndVlAndAts(const ns::Value& frontAds
     }
     auto joined = [](const ns::Value& list) {
         std::string out;
-        if (!list.isArray())
+        if (!list.isArray()) {
             return out;
+        }
         for (std::size_t i = 0; i < list.count(); ++i) {
-            if (i > 0)
+            if (i > 0) {
                 out += "|";
+            }
             out += safeString(list.at(i)) + "&tss=ios";
         }
         return out;
@@ -291,8 +307,9 @@ void NQDataModelEngine::playUrlMergeWithAhlAndVlAndAts(const ns::Value& frontAds
         "", fields,
         [completion, error](const std::shared_ptr<net::HTTPRequestOperation>&, const ns::Value& object) {
             if (isJSONObject(object)) {
-                if (completion)
+                if (completion) {
                     completion(object);
+                }
             } else {
                 fail(error);
             }
@@ -303,20 +320,23 @@ void NQDataModelEngine::playUrlMergeWithAhlAndVlAndAts(const ns::Value& frontAds
 void NQDataModelEngine::cancelAllHttpOperationWithUrlModuleAndDynamicValues(int urlModule,
                                                                             const DynamicValues& values) {
     acceptHtml();
-    if (auto client = NQApiClient::sharedClientWithUrlModule(urlModule))
+    if (auto client = NQApiClient::sharedClientWithUrlModule(urlModule)) {
         client->cancelAllHTTPOperationsWithMethodPath(
             "GET", NQRequestURLManager::getRequestPathByModuleAndDynamicValues(urlModule, values));
+    }
 }
 
 void NQDataModelEngine::cancelPlayUrlMergeOperation() {
-    if (auto client = NQApiClient::sharedPlayUrlMergeClient())
+    if (auto client = NQApiClient::sharedPlayUrlMergeClient()) {
         client->cancelAllHTTPOperationsWithMethodPath("POST", "");
+    }
 }
 
 void NQDataModelEngine::cancelAllHttpOperationWithUrlModule(int urlModule) {
     acceptHtml();
-    if (auto client = NQApiClient::sharedClientWithUrlModule(urlModule))
+    if (auto client = NQApiClient::sharedClientWithUrlModule(urlModule)) {
         client->cancelAllHTTPOperationsByUrlModule(urlModule);
+    }
 }
 
 std::string NQDataModelEngine::urlFlagForStatisticsType(int type) {

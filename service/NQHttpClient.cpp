@@ -19,8 +19,9 @@ std::string acceptLanguage() {
     for (std::size_t n = 0; n < languages.size(); ++n) {
         double weight = 1.0 - 0.1 * static_cast<double>(n);
         entries.push_back(ns::format("%@;q=%0.1g", languages[n], weight));
-        if (weight <= 0.5 + 1e-9)
+        if (weight <= 0.5 + 1e-9) {
             break;
+        }
     }
     return ns::join(entries, ", ");
 }
@@ -29,8 +30,9 @@ std::string userAgent() {
     auto bundle = ns::Bundle::shared();
     auto device = ns::DeviceFacts::shared();
     std::string name = bundle->executableName();
-    if (name.empty())
+    if (name.empty()) {
         name = bundle->bundleIdentifier();
+    }
     double scale = device->scale() > 0 ? device->scale() : 1.0;
     return ns::format("%@/%@ (%@; iOS %@; Scale/%0.2f)", name, bundle->version(), device->model(),
                       device->systemVersion(), scale);
@@ -54,8 +56,9 @@ NQHttpClient::NQHttpClient(std::string baseURL) : net::HttpClient(std::move(base
 
 std::string NQHttpClient::description() const {
     std::vector<std::string> headers;
-    for (const auto& [name, value] : defaultHeaders().fields())
+    for (const auto& [name, value] : defaultHeaders().fields()) {
         headers.push_back(name + ": " + (name == "Authorization" ? std::string("<hidden>") : value));
+    }
     return ns::format("<%@: %p, baseURL: %@, defaultHeaders: {%@}, registeredOperationClasses: (%@), operationQueue: "
                       "%p>",
                       "NQHttpClient", static_cast<const void*>(this), baseURL(), ns::join(headers, "; "),
@@ -165,8 +168,9 @@ void NQHttpClient::cancelAllHTTPOperationsByUrlModule(int urlModule) {
 
 int NQHttpClient::urlModuleOfOperation(const net::HTTPRequestOperation& operation) {
     const std::string& tag = operation.tag();
-    if (!ns::hasPrefix(tag, kModuleTagPrefix))
+    if (!ns::hasPrefix(tag, kModuleTagPrefix)) {
         return URLModule::kNone;
+    }
     return ns::intValue(std::string_view(tag).substr(kModuleTagPrefix.size()));
 }
 

@@ -11,14 +11,16 @@ namespace {
 std::string textOfNumber(const ns::Value& v) {
     if (v.isDouble()) {
         double d = v.doubleValue();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
             return std::to_string(static_cast<long long>(d));
+        }
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.15g", d);
         return buffer;
     }
-    if (v.isBool())
+    if (v.isBool()) {
         return v.boolValue() ? "1" : "0";
+    }
     return std::to_string(v.integerValue());
 }
 
@@ -34,8 +36,9 @@ bool NQJSONModel::isOne(const OptionalText& text) {
 
 bool NQJSONModel::Reader::text(std::string_view key, OptionalText& out, bool optional) {
     ns::Value v = json_.value(key);
-    if (v.isAbsentOrNull())
+    if (v.isAbsentOrNull()) {
         return optional;
+    }
     if (v.isText()) {
         out = v.text();
         return true;
@@ -51,8 +54,9 @@ bool NQJSONModel::Reader::number(std::string_view key, std::int64_t& out,
                                  const std::function<std::int64_t(const std::string&)>& converter) {
     ns::Value v = json_.value(key);
     if (v.isText()) {
-        if (!converter)
+        if (!converter) {
             return false;
+        }
         out = converter(v.text());
         return true;
     }
@@ -63,8 +67,9 @@ bool NQJSONModel::Reader::number(std::string_view key, std::int64_t& out,
         }
         // Beyond a 64-bit integer (or not finite): no value the property can hold, a malformed answer.
         const double d = v.doubleValue();
-        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) {
             return false;
+        }
         out = static_cast<std::int64_t>(d);
         return true;
     }
@@ -75,8 +80,9 @@ bool NQJSONModel::Reader::flag(std::string_view key, bool& out,
                                const std::function<bool(const std::string&)>& converter) {
     ns::Value v = json_.value(key);
     if (v.isText()) {
-        if (!converter)
+        if (!converter) {
             return false;
+        }
         out = converter(v.text());
         return true;
     }
@@ -89,10 +95,12 @@ bool NQJSONModel::Reader::flag(std::string_view key, bool& out,
 
 bool NQJSONModel::Reader::map(std::string_view key, ns::Value& out, bool optional) {
     ns::Value v = json_.value(key);
-    if (v.isAbsentOrNull())
+    if (v.isAbsentOrNull()) {
         return optional;
-    if (!v.isDictionary())
+    }
+    if (!v.isDictionary()) {
         return false;
+    }
     out = v;
     return true;
 }
@@ -104,10 +112,12 @@ bool NQJSONModel::Reader::array(std::string_view key, ns::Value& out, bool optio
         out = converter(v.text());
         return true;
     }
-    if (v.isAbsentOrNull())
+    if (v.isAbsentOrNull()) {
         return optional;
-    if (!v.isArray())
+    }
+    if (!v.isArray()) {
         return false;
+    }
     out = v;
     return true;
 }

@@ -29,12 +29,14 @@ public:
 
     // The model of one JSON object, or nullptr when the value is no object or does not fit the model.
     template <class M> static std::shared_ptr<M> modelWithJSON(const ns::Value& json) {
-        if (!json.isDictionary())
+        if (!json.isDictionary()) {
             return nullptr;
+        }
         auto model = std::make_shared<M>();
         Reader reader(json);
-        if (!static_cast<NQJSONModel&>(*model).readJSON(reader))
+        if (!static_cast<NQJSONModel&>(*model).readJSON(reader)) {
             return nullptr;
+        }
         return model;
     }
 
@@ -58,8 +60,9 @@ public:
                    const std::function<ns::Value(const std::string&)>& converter = {});
         template <class M> bool model(std::string_view key, std::shared_ptr<M>& out, bool optional) {
             ns::Value v = json_.value(key);
-            if (v.isAbsentOrNull())
+            if (v.isAbsentOrNull()) {
                 return optional;
+            }
             out = NQJSONModel::modelWithJSON<M>(v);
             return out != nullptr || optional;
         }
@@ -67,16 +70,19 @@ public:
         bool models(std::string_view key, std::vector<std::shared_ptr<M>>& out, bool optional,
                     bool dropFailing = false) {
             ns::Value v = json_.value(key);
-            if (v.isAbsentOrNull())
+            if (v.isAbsentOrNull()) {
                 return optional;
-            if (!v.isArray())
+            }
+            if (!v.isArray()) {
                 return false;
+            }
             out.clear();
             for (std::size_t i = 0; i < v.count(); ++i) {
                 auto element = NQJSONModel::modelWithJSON<M>(v.at(i));
                 if (!element) {
-                    if (dropFailing)
+                    if (dropFailing) {
                         continue;
+                    }
                     out.clear();
                     return false;
                 }

@@ -157,24 +157,28 @@ constexpr Row kRows[] = {
 };
 
 const Row* findRow(int module) {
-    for (const Row& row : kRows)
-        if (row.module == module)
+    for (const Row& row : kRows) {
+        if (row.module == module) {
             return &row;
+        }
+    }
     return nullptr;
 }
 
 std::vector<std::string> parsePairs(std::string_view notation) {
     std::vector<std::string> keyValues;
     for (const std::string& token : ns::split(notation, " ")) {
-        if (token.empty())
+        if (token.empty()) {
             continue;
+        }
         std::size_t eq = token.find('=');
         std::string key = eq == std::string::npos ? std::string() : token.substr(0, eq);
         std::string value = eq == std::string::npos ? token : token.substr(eq + 1);
-        if (value.size() > 2 && value.front() == '{' && value.back() == '}')
+        if (value.size() > 2 && value.front() == '{' && value.back() == '}') {
             value = URLInfo::kPlaceholder;
-        else if (value == "$hwtype")
+        } else if (value == "$hwtype") {
             value = ns::DeviceFacts::shared()->idiom() == 1 ? "zaze" : "iphone";
+        }
         keyValues.push_back(std::move(key));
         keyValues.push_back(std::move(value));
     }
@@ -201,8 +205,9 @@ Shape shapeOf(int urlType) {
 // A value that would add, end or shift pairs goes in as a parameter escape.
 std::string substituted(const std::string& value, int urlType) {
     // A path segment "." or ".." would be removed when the URL is resolved, and its key with it.
-    if (urlType == 2 && (value == "." || value == ".."))
+    if (urlType == 2 && (value == "." || value == "..")) {
         return value == "." ? "%2E" : "%2E%2E";
+    }
     std::string_view breaking = urlType == 2 ? "&=?#/" : "&=?#";
     return value.find_first_of(breaking) == std::string::npos ? value : ns::encodedURLParameterString(value);
 }
@@ -216,16 +221,19 @@ std::string buildPath(const URLInfo& info, const NQRequestURLManager::DynamicVal
         const std::string& fixed = info.keyValues[i + 1];
         std::string value;
         if (fixed == URLInfo::kPlaceholder) {
-            if (next >= values.size())
+            if (next >= values.size()) {
                 continue;
+            }
             const std::string& taken = values[next++];
-            if (isBlankString(taken))
+            if (isBlankString(taken)) {
                 continue;
+            }
             // The empty-key pair is a path fragment of its own ("area/2") and stays raw.
             value = isBlankString(key) ? taken : substituted(taken, info.urlType);
         } else {
-            if (isBlankString(fixed))
+            if (isBlankString(fixed)) {
                 continue;
+            }
             value = fixed;
         }
         parts.push_back(isBlankString(key) ? value : key + std::string(shape.separator) + value);
@@ -244,16 +252,18 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 Pairs queryPairs(std::string_view text) {
     text = text.substr(0, text.find('#'));
     std::size_t question = text.find('?');
-    if (question != std::string_view::npos)
+    if (question != std::string_view::npos) {
         text = text.substr(question + 1);
+    }
     Pairs pairs;
     for (const std::string& item : ns::split(text, "&")) {
         std::size_t eq = item.find('=');
-        if (eq == std::string::npos)
+        if (eq == std::string::npos) {
             pairs.emplace_back(std::string(), decoded(item));
-        else
+        } else {
             pairs.emplace_back(decoded(std::string_view(item).substr(0, eq)),
                                decoded(std::string_view(item).substr(eq + 1)));
+        }
     }
     return pairs;
 }
@@ -261,11 +271,13 @@ Pairs queryPairs(std::string_view text) {
 // The "/"-separated segments of `text` up to any "?" or "#", without the ".mindex.html" ending.
 std::vector<std::string> pathSegments(std::string_view text) {
     text = text.substr(0, std::min(text.find('?'), text.find('#')));
-    if (ns::hasSuffix(text, kStaticSuffix))
+    if (ns::hasSuffix(text, kStaticSuffix)) {
         text.remove_suffix(kStaticSuffix.size());
+    }
     std::vector<std::string> segments;
-    for (const std::string& segment : ns::split(text, "/"))
+    for (const std::string& segment : ns::split(text, "/")) {
         segments.push_back(decoded(segment));
+    }
     return segments;
 }
 
@@ -274,15 +286,17 @@ std::vector<std::string> pathSegments(std::string_view text) {
 bool carriesFixedPairs(const URLInfo& info, std::string_view text) {
     Pairs pairs;
     std::vector<std::string> segments;
-    if (info.urlType == 2)
+    if (info.urlType == 2) {
         segments = pathSegments(text);
-    else
+    } else {
         pairs = queryPairs(text);
+    }
     for (std::size_t i = 0; i + 1 < info.keyValues.size(); i += 2) {
         const std::string& key = info.keyValues[i];
         const std::string& value = info.keyValues[i + 1];
-        if (value == URLInfo::kPlaceholder || isBlankString(value))
+        if (value == URLInfo::kPlaceholder || isBlankString(value)) {
             continue;
+        }
         bool found = false;
         if (info.urlType == 2) {
             // Adjacent segments anywhere: the raw empty-key fragment of the list modules may hold any number of
@@ -290,15 +304,17 @@ bool carriesFixedPairs(const URLInfo& info, std::string_view text) {
             if (isBlankString(key)) {
                 found = std::find(segments.begin(), segments.end(), value) != segments.end();
             } else {
-                for (std::size_t s = 0; s + 1 < segments.size() && !found; ++s)
+                for (std::size_t s = 0; s + 1 < segments.size() && !found; ++s) {
                     found = segments[s] == key && segments[s + 1] == value;
+                }
             }
         } else {
             std::string wantedKey = isBlankString(key) ? std::string() : key;
             found = std::find(pairs.begin(), pairs.end(), std::make_pair(wantedKey, value)) != pairs.end();
         }
-        if (!found)
+        if (!found) {
             return false;
+        }
     }
     return true;
 }
@@ -308,12 +324,14 @@ bool carriesFixedPairs(const URLInfo& info, std::string_view text) {
 // sends none of the configuration's values) differ only here.
 std::pair<std::size_t, std::size_t> queryMisfit(const URLInfo& info, std::string_view url) {
     std::vector<std::string> keys;
-    for (std::size_t i = 0; i + 1 < info.keyValues.size(); i += 2)
+    for (std::size_t i = 0; i + 1 < info.keyValues.size(); i += 2) {
         keys.push_back(isBlankString(info.keyValues[i]) ? std::string() : info.keyValues[i]);
+    }
     const Pairs pairs = queryPairs(url);
     std::size_t foreign = 0;
-    for (const auto& pair : pairs)
+    for (const auto& pair : pairs) {
         foreign += std::find(keys.begin(), keys.end(), pair.first) == keys.end() ? 1 : 0;
+    }
     std::size_t missing = 0;
     for (const std::string& key : keys) {
         auto sameKey = [&key](const auto& pair) { return pair.first == key; };
@@ -327,8 +345,9 @@ std::pair<std::size_t, std::size_t> queryMisfit(const URLInfo& info, std::string
 URLInfo NQRequestURLManager::getURLInfoByType(int urlModule) {
     URLInfo info;
     const Row* row = findRow(urlModule);
-    if (!row)
+    if (!row) {
         return info;
+    }
     info.domainType = row->domainType;
     info.urlType = row->urlType;
     info.keyValues = parsePairs(row->pairs);
@@ -359,11 +378,13 @@ bool NQRequestURLManager::usesTestBase(int urlModule) {
 
 std::string NQRequestURLManager::getUrlHeadByUrlModule(int urlModule) {
     int urlType = getRequestURLTypeByModule(urlModule);
-    if (urlType != 1 && urlType != 2)
+    if (urlType != 1 && urlType != 2) {
         return {};
+    }
     auto config = ServiceConfiguration::shared();
-    if (usesTestBase(urlModule))
+    if (usesTestBase(urlModule)) {
         return config->testBase();
+    }
     return urlType == 2 ? config->staticBase(0) : config->dynamicBase(0);
 }
 
@@ -375,8 +396,9 @@ std::string NQRequestURLManager::formatRequestURLAndUrlModuleAndDynamicValues(co
                                                                               const DynamicValues& values) {
     switch (info.urlType) {
     case 3: {
-        if (values.empty())
+        if (values.empty()) {
             return buildPath(info, values);
+        }
         DynamicValues rest(values.begin() + 1, values.end());
         return values.front() + "&" + buildPath(info, rest);
     }
@@ -395,10 +417,12 @@ std::string NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(int ur
 int NQRequestURLManager::getUrlModuleByUrl(const std::string& url) {
     for (int module = 1; module <= kLastLookupNumber; ++module) {
         std::string head = getUrlHeadByUrlModule(module);
-        if (head.empty() || !ns::hasPrefix(url, head))
+        if (head.empty() || !ns::hasPrefix(url, head)) {
             continue;
-        if (carriesFixedPairs(getURLInfoByType(module), std::string_view(url).substr(head.size())))
+        }
+        if (carriesFixedPairs(getURLInfoByType(module), std::string_view(url).substr(head.size()))) {
             return module;
+        }
     }
     return 0;
 }
@@ -408,15 +432,19 @@ int NQRequestURLManager::getUrlModuleByPairs(const std::string& url) {
     std::pair<std::size_t, std::size_t> bestMisfit;
     for (const Row& row : kRows) {
         URLInfo info = getURLInfoByType(row.module);
-        if (info.urlType == 2 && !ns::hasSuffix(std::string_view(url).substr(0, url.find('?')), kStaticSuffix))
+        if (info.urlType == 2 && !ns::hasSuffix(std::string_view(url).substr(0, url.find('?')), kStaticSuffix)) {
             continue;
-        if (info.urlType == 1 && !ns::contains(url, kDynamicPrefix))
+        }
+        if (info.urlType == 1 && !ns::contains(url, kDynamicPrefix)) {
             continue;
-        if (!carriesFixedPairs(info, url))
+        }
+        if (!carriesFixedPairs(info, url)) {
             continue;
+        }
         if (info.urlType == 2) {
-            if (best == 0)
+            if (best == 0) {
                 return row.module;
+            }
             continue;
         }
         // Query modules whose fixed pairs the URL all carries: the one whose keys fit the URL best, else the
@@ -433,7 +461,8 @@ int NQRequestURLManager::getUrlModuleByPairs(const std::string& url) {
 std::string NQRequestURLManager::replaceHeaderOriginalHeaderNewHeader(const std::string& text, const std::string&,
                                                                       const std::string&) {
     auto config = ServiceConfiguration::shared();
-    if (config->staticBase(0).empty())
+    if (config->staticBase(0).empty()) {
         return text;
+    }
     return ns::replaceAll(text, config->staticBase(0), config->recommendationReplacementBase());
 }

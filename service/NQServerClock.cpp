@@ -22,17 +22,20 @@ void NQServerClock::updateTmServer(double serverTime) {
 }
 
 std::string NQServerClock::getRoughSeverTimeStamp() const {
-    if (!holdsTime())
+    if (!holdsTime()) {
         return {};
+    }
     const double estimate = std::trunc(tmServer_ + (ns::clock().now() - tmClient_));
-    if (!std::isfinite(estimate))
+    if (!std::isfinite(estimate)) {
         return {};
+    }
     return std::to_string(static_cast<std::int64_t>(estimate));
 }
 
 void NQServerClock::getRoughSeverTimeStamp(std::function<void(const std::string&)> block) {
-    if (!block)
+    if (!block) {
         return;
+    }
     if (holdsTime() || !requester_) {
         block(getRoughSeverTimeStamp());
         return;

@@ -13,8 +13,9 @@ bool blank(const OptionalText& text) {
 }
 
 std::shared_ptr<OldMovieDetailModel> itemAt(int index, const NQSubChannelMode::Items& items) {
-    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
         return nullptr;
+    }
     return items[static_cast<std::size_t>(index)];
 }
 
@@ -24,21 +25,25 @@ ns::Value valueOf(const OptionalText& text) {
 
 // The date part of "yyyy-MM-dd hh:mm:ss".
 ns::Value dateOf(const OptionalText& ctime) {
-    if (!ctime)
+    if (!ctime) {
         return {};
+    }
     return ns::Value(ctime->substr(0, ctime->find(' ')));
 }
 
 } // namespace
 
 bool NQSubChannelMode::readJSON(Reader& reader) {
-    if (!reader.text("total", total_, true))
+    if (!reader.text("total", total_, true)) {
         return false;
+    }
     Items items;
-    if (!reader.models("data", items, true))
+    if (!reader.models("data", items, true)) {
         return false;
-    if (reader.json().value("data").isArray())
+    }
+    if (reader.json().value("data").isArray()) {
         data_ = std::move(items);
+    }
     return true;
 }
 
@@ -53,27 +58,32 @@ bool NQSubChannelMode::isJujiAtIndexDataArray(int index, const Items& items) {
 
 std::string NQSubChannelMode::getUpdateInfoAtIndexIsNeedEndInfoDataArray(int index, bool needEndInfo,
                                                                          const Items& items) {
-    if (!isJujiAtIndexDataArray(index, items))
+    if (!isJujiAtIndexDataArray(index, items)) {
         return {};
+    }
     const auto item = itemAt(index, items);
-    if (integerOfText(item->count()) <= 0)
+    if (integerOfText(item->count()) <= 0) {
         return {};
+    }
     const std::string count = item->count().value_or("");
-    if (!blank(item->isEnd()) && *item->isEnd() == "0")
+    if (!blank(item->isEnd()) && *item->isEnd() == "0") {
         return "更新至" + count + "集";
+    }
     return needEndInfo ? count + "集全" : std::string();
 }
 
 std::vector<ns::Value> NQSubChannelMode::getSpecAtIndexChannelIDVideoSourceDataArray(int index, int channelIndex,
                                                                                      int source, const Items& items) {
     const auto item = itemAt(index, items);
-    if (!item)
+    if (!item) {
         return {};
+    }
     std::vector<ns::Value> lines;
     auto line = [&lines](const char* label, const ns::Value& value) {
         ns::Value spec = formatMovieSpecWithNameAndValue(ns::Value(label), value);
-        if (spec.exists())
+        if (spec.exists()) {
             lines.push_back(std::move(spec));
+        }
     };
     const auto& it = *item;
     switch (channelIndex) {

@@ -30,8 +30,9 @@ std::string webLocation(const ns::Value& element) {
 } // namespace
 
 bool NQUrlParser::isWebAddress(const std::string& url) {
-    if (isBlankString(url))
+    if (isBlankString(url)) {
         return false;
+    }
     auto parsed = ns::URL::parse(url);
     return parsed && parsed->isHTTP() && !parsed->host().empty();
 }
@@ -44,11 +45,13 @@ std::string NQUrlParser::locationOfAnswer(const std::string& data) {
 std::vector<std::string> NQUrlParser::locationsOfLiveAnswer(const std::string& data) {
     std::vector<std::string> urls;
     std::optional<ns::Value> json = ns::JSONSerialization::parse(data);
-    if (!json || !json->isDictionary())
+    if (!json || !json->isDictionary()) {
         return urls;
+    }
     ns::Value nodes = json->value("nodelist");
-    for (std::size_t i = 0; nodes.isArray() && i < nodes.count(); ++i)
+    for (std::size_t i = 0; nodes.isArray() && i < nodes.count(); ++i) {
         urls.push_back(webLocation(nodes.at(i)));
+    }
     return urls;
 }
 

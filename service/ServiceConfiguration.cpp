@@ -40,15 +40,17 @@ bool isAbsoluteHTTP(const std::string& text) {
 }
 
 void fail(std::string* error, std::string message) {
-    if (error)
+    if (error) {
         *error = std::move(message);
+    }
 }
 
 // A base URL entry: an absolute http(s) URL.
 bool readBase(const ns::Value& service, const char* key, std::string& out, std::string* error) {
     ns::Value v = service.value(key);
-    if (!v.exists())
+    if (!v.exists()) {
         return true;
+    }
     if (!v.isText() || !isAbsoluteHTTP(v.text())) {
         fail(error, std::string("service.") + key + " must be an absolute http or https URL");
         return false;
@@ -59,8 +61,9 @@ bool readBase(const ns::Value& service, const char* key, std::string& out, std::
 
 bool readBaseList(const ns::Value& service, const char* key, std::array<std::string, 7>& out, std::string* error) {
     ns::Value v = service.value(key);
-    if (!v.exists())
+    if (!v.exists()) {
         return true;
+    }
     if (!v.isArray() || v.count() != out.size()) {
         fail(error, std::string("service.") + key + " must be a list of 7 base URLs (domain types 0 to 6)");
         return false;
@@ -82,8 +85,9 @@ bool readBaseList(const ns::Value& service, const char* key, std::array<std::str
 } // namespace
 
 std::string ServiceConfiguration::trimSlash(std::string host) {
-    while (!host.empty() && host.back() == '/')
+    while (!host.empty() && host.back() == '/') {
         host.pop_back();
+    }
     return host;
 }
 
@@ -127,8 +131,9 @@ ServiceConfiguration::loadFromFile(const std::string& path, const std::string& d
     }
     std::string reason;
     auto config = loadFromJSONText(text.str(), demoServiceBaseURL, &reason);
-    if (!config)
+    if (!config) {
         fail(error, path + ": " + reason);
+    }
     return config;
 }
 
@@ -142,8 +147,9 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
     }
     auto config = forDemoService(demoServiceBaseURL);
     ns::Value service = root->value("service");
-    if (!service.exists())
+    if (!service.exists()) {
         return config;
+    }
     if (!service.isDictionary()) {
         fail(error, "\"service\" must be an object");
         return nullptr;
@@ -281,13 +287,15 @@ std::string ServiceConfiguration::dynamicBase(int domainType) const {
 }
 
 void ServiceConfiguration::setStaticBase(int domainType, std::string base) {
-    if (domainType >= 0 && domainType < kDomainCount)
+    if (domainType >= 0 && domainType < kDomainCount) {
         staticBases_[domainType] = std::move(base);
+    }
 }
 
 void ServiceConfiguration::setDynamicBase(int domainType, std::string base) {
-    if (domainType >= 0 && domainType < kDomainCount)
+    if (domainType >= 0 && domainType < kDomainCount) {
         dynamicBases_[domainType] = std::move(base);
+    }
 }
 
 std::string ServiceConfiguration::dataCollectionBase() const {
@@ -331,8 +339,9 @@ std::string ServiceConfiguration::multiScreenLinkHost() const {
 }
 
 bool ServiceConfiguration::isDataCollectionBase(const std::string& base) const {
-    if (base.empty())
+    if (base.empty()) {
         return false;
+    }
     return base == dataCollectionBase() || base == dataCollectionRootBase() || base == dataCollectionTestBase() ||
            base == dataCollectionTestRootBase();
 }

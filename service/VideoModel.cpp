@@ -44,15 +44,18 @@ void VideoModel::setWebSiteHost(std::string host) {
 
 void VideoModel::setTypeWithNSString(const std::string& text) {
     int value = ns::intValue(text);
-    if (value >= 1 && value <= 3)
+    if (value >= 1 && value <= 3) {
         type_ = value;
+    }
 }
 
 bool VideoModel::readJSON(Reader& reader) {
-    if (!reader.text("id", id_, false) || !reader.text("cid", cid_, false) || !reader.text("nameCn", nameCn_, false))
+    if (!reader.text("id", id_, false) || !reader.text("cid", cid_, false) || !reader.text("nameCn", nameCn_, false)) {
         return false;
-    if (!readInt(reader, "type", type_, [this](const std::string& s) { setTypeWithNSString(s); }))
+    }
+    if (!readInt(reader, "type", type_, [this](const std::string& s) { setTypeWithNSString(s); })) {
         return false;
+    }
     return reader.text("btime", btime_, true) && reader.text("etime", etime_, true) &&
            reader.text("duration", duration_, true) && reader.text("mid", mid_, false) &&
            reader.text("episode", episode_, true) && reader.text("porder", porder_, true) &&
@@ -85,24 +88,29 @@ int VideoModel::duration() const {
 }
 
 std::optional<std::vector<int>> VideoModel::brList() const {
-    if (!brList_ || brList_->empty())
+    if (!brList_ || brList_->empty()) {
         return std::nullopt;
+    }
     std::vector<int> codes;
     for (int code = 1; code <= 3; ++code) {
         std::string name = "mp4_" + std::to_string(formatBitrateValue(code));
-        if (std::find(brList_->begin(), brList_->end(), name) != brList_->end())
+        if (std::find(brList_->begin(), brList_->end(), name) != brList_->end()) {
             codes.push_back(code);
+        }
     }
     return codes;
 }
 
 OptionalText VideoModel::icon() const {
-    if (!picCollections_)
+    if (!picCollections_) {
         return std::nullopt;
-    if (!blank(picCollections_->pic300_300()))
+    }
+    if (!blank(picCollections_->pic300_300())) {
         return picCollections_->pic300_300();
-    if (!blank(picCollections_->pic200_150()))
+    }
+    if (!blank(picCollections_->pic200_150())) {
         return picCollections_->pic200_150();
+    }
     return picCollections_->pic120_90();
 }
 
@@ -130,18 +138,21 @@ std::string VideoModel::getJumpOutPlayUrl() const {
 }
 
 std::optional<int> VideoModel::downloadStatusCode() const {
-    if (blank(mid_) || !id_)
+    if (blank(mid_) || !id_) {
         return std::nullopt;
+    }
     DownloadRecordLookup lookup;
     {
         std::lock_guard lock(gSharedLock);
         lookup = gDownloadLookup;
     }
-    if (!lookup)
+    if (!lookup) {
         return std::nullopt;
+    }
     DownloadRecord found = lookup(*id_);
-    if (!found.record)
+    if (!found.record) {
         return std::nullopt;
+    }
     return ns::intValue(found.downloadStatus);
 }
 
@@ -164,8 +175,9 @@ bool VideoModel::isAlreadyDownloadComplete() const {
 }
 
 std::shared_ptr<NQDownloadCommand> VideoModel::getDBDownloadedInfo() const {
-    if (blank(id_))
+    if (blank(id_)) {
         return nullptr;
+    }
     DownloadRecordLookup lookup;
     {
         std::lock_guard lock(gSharedLock);
@@ -176,10 +188,12 @@ std::shared_ptr<NQDownloadCommand> VideoModel::getDBDownloadedInfo() const {
 
 int VideoModel::validBitrate(int defaultCode) const {
     auto codes = brList();
-    if (!codes || codes->empty())
+    if (!codes || codes->empty()) {
         return 0;
-    if (std::find(codes->begin(), codes->end(), defaultCode) != codes->end())
+    }
+    if (std::find(codes->begin(), codes->end(), defaultCode) != codes->end()) {
         return defaultCode;
+    }
     return codes->back();
 }
 

@@ -29,8 +29,9 @@ void DGSwitch::drawRect(ui::GraphicsContext& ctx, const ui::Rect& rect) {
     ui::Control::drawRect(ctx, rect);
     // The platform drew a view once per display request; we are drawn every frame, so the image view is made
     // only once.
-    if (viewWithTag(kImageTag))
+    if (viewWithTag(kImageTag)) {
         return;
+    }
     auto image = std::make_shared<ui::ImageView>(ui::Image::imageNamed(imageBgName_));
     image->setTag(kImageTag);
     const ui::Size size = image->frame().size;
@@ -71,8 +72,9 @@ void DGSwitch::snap(const ui::Event* event) {
     ui::View::animate(kSnapDuration, [this, target] { moveImageTo(target); });
     const bool wasOn = on_;
     on_ = target == 0;
-    if (on_ != wasOn)
+    if (on_ != wasOn) {
         sendActionsForControlEvents(ui::ControlEventValueChanged, event);
+    }
 }
 
 void DGSwitch::touchesEnded(const ui::TouchSet& /*touches*/, const ui::Event* event) {

@@ -42,8 +42,9 @@ std::string NQButtonEx::textEx() const {
 }
 
 void NQButtonEx::setTextEx(const std::string& text) {
-    if (!textEx_)
+    if (!textEx_) {
         return;
+    }
     textEx_->setFont(ui::Font::systemFont(fontSize_));
     textEx_->setText(text);
 }
@@ -56,18 +57,21 @@ void NQButtonEx::setTextColorWithNormalWithHighlightedWithDisabled(const ui::Col
 
 void NQButtonEx::setFrame(const ui::Rect& frame) {
     ui::Button::setFrame(frame);
-    if (textEx_)
+    if (textEx_) {
         textEx_->setFrame(ui::Rect(0, 0, frame.size.width, frame.size.height));
+    }
 }
 
 void NQButtonEx::setEnabled(bool enabled) {
     ui::Button::setEnabled(enabled);
-    if (textEx_)
+    if (textEx_) {
         textEx_->setTextColor(enabled ? normalColor_ : disabledColor_);
+    }
 }
 
 void NQButtonEx::setHighlighted(bool highlighted) {
     ui::Button::setHighlighted(highlighted);
-    if (textEx_)
+    if (textEx_) {
         textEx_->setTextColor(highlighted ? highlightedColor_ : normalColor_);
+    }
 }

@@ -37,8 +37,9 @@ void NQButtonWithBadge::setBadgeValue(std::optional<std::string> value) {
 }
 
 void NQButtonWithBadge::setTitleForState(const std::optional<std::string>& title, unsigned /*state*/) {
-    if (lblTitle_)
+    if (lblTitle_) {
         lblTitle_->setText(title.value_or(std::string()));
+    }
 }
 
 void NQButtonWithBadge::markSelected() {
@@ -52,11 +53,13 @@ void NQButtonWithBadge::markUnselected() {
 }
 
 void NQButtonWithBadge::applyLook(const ns::Value& images, const ui::Color& titleColor) {
-    if (lblTitle_)
+    if (lblTitle_) {
         lblTitle_->setTextColor(titleColor);
+    }
     const auto setImage = [](const std::shared_ptr<ui::ImageView>& view, std::shared_ptr<ui::Image> image) {
-        if (view)
+        if (view) {
             view->setImage(std::move(image));
+        }
     };
     if (!images.isDictionary()) {
         // No set: empty slices that keep their frames.
@@ -72,13 +75,17 @@ void NQButtonWithBadge::applyLook(const ns::Value& images, const ui::Color& titl
     setImage(imgviewBgLeft_, named(images.text("leftImgName")));
     setImage(imgviewBgRight_, named(images.text("rightImgName")));
     setImage(imgviewBgMiddle_, named(images.text("middleImgName")));
-    if (imgviewBgLeft_)
+    if (imgviewBgLeft_) {
         imgviewBgLeft_->setFrame(ui::Rect(0, 0, left, size.height));
-    if (imgviewBgRight_)
+    }
+    if (imgviewBgRight_) {
         imgviewBgRight_->setFrame(ui::Rect(size.width - right, 0, right, size.height));
-    if (imgviewBgMiddle_)
+    }
+    if (imgviewBgMiddle_) {
         imgviewBgMiddle_->setFrame(ui::Rect(left, 0, size.width - left - right, size.height));
+    }
     const ns::Value title = images.value("title");
-    if (!isBlankString(title) && lblTitle_)
+    if (!isBlankString(title) && lblTitle_) {
         lblTitle_->setText(title.text());
+    }
 }

@@ -42,11 +42,13 @@ void NQButtonWithCheckBox::build(const ui::Rect& frame) {
 
 void NQButtonWithCheckBox::setSelected(bool selected) {
     ui::Button::setSelected(selected);
-    if (imgCheckOn_)
+    if (imgCheckOn_) {
         imgCheckOn_->setHidden(!selected);
+    }
 }
 
 void NQButtonWithCheckBox::setTitleForState(const std::optional<std::string>& title, unsigned /*state*/) {
-    if (lblTitle_)
+    if (lblTitle_) {
         lblTitle_->setText(title.value_or(std::string()));
+    }
 }

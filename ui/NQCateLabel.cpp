@@ -48,19 +48,22 @@ void NQCateLabel::drawString() {
         return;
     }
     const std::size_t n = ns::utf16Length(title_);
-    if (n < 1)
+    if (n < 1) {
         return;
+    }
     const double gap = n > 2 ? (size.width - text.width) / static_cast<double>(n - 2) : 0;
     const std::vector<std::string> chars = characters(title_);
     double x = 0;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const ui::Size one = measurer->sizeOfLine(chars[i], titleFont_);
         auto label = makeLabel(ui::Rect(x, y, one.width, one.height), chars[i]);
-        if (i == 0)
+        if (i == 0) {
             label->setTextAlignment(ui::TextAlignment::Left);
+        }
         const bool secondToLast = chars.size() >= 2 && i == chars.size() - 2;
-        if (secondToLast)
+        if (secondToLast) {
             label->setTextAlignment(ui::TextAlignment::Right);
+        }
         // The last two stand together at the right edge.
         x += one.width + (secondToLast ? 0 : gap);
     }

@@ -40,8 +40,9 @@ void NQColumnView::reloadData() {
 float NQColumnView::contentSizeWidth() {
     numberOfColumns_ = askCount();
     float sum = 0;
-    for (unsigned i = 0; i < numberOfColumns_; ++i)
+    for (unsigned i = 0; i < numberOfColumns_; ++i) {
         sum += widthOf(i);
+    }
     const auto width = static_cast<float>(bounds().size.width);
     return sum <= width ? width + 1 : sum;
 }
@@ -61,10 +62,12 @@ void NQColumnView::calculateItemIndexRange() {
     const double right = std::min(offset + bounds().size.width, contentSize().width);
     const auto count = std::min<std::size_t>(numberOfColumns_, originPointList_.size());
     for (std::size_t i = 0; i < count; ++i) {
-        if (originPointList_[i] <= left)
+        if (originPointList_[i] <= left) {
             startIndex_ = static_cast<unsigned>(i);
-        if (originPointList_[i] < right)
+        }
+        if (originPointList_[i] < right) {
             endIndex_ = static_cast<unsigned>(i);
+        }
     }
 }
 
@@ -83,39 +86,47 @@ void NQColumnView::addSubviewsOnScreen() {
         }
         auto column = it->second;
         auto& parked = offScreenViewDic_[column->reuseIdentifier()];
-        if (std::find(parked.begin(), parked.end(), column) == parked.end())
+        if (std::find(parked.begin(), parked.end(), column) == parked.end()) {
             parked.push_back(column);
+        }
         it = onScreenViewDic_.erase(it);
         column->removeFromSuperview();
     }
     // A count that shrank without a reload must not reach past the columns we know.
     const auto count = std::min<std::size_t>(numberOfColumns_, originPointList_.size());
     const auto dataSource = viewDataSource();
-    if (!dataSource)
+    if (!dataSource) {
         return;
+    }
     for (unsigned i = startIndex_; i <= endIndex_ && i < count; ++i) {
-        if (onScreenViewDic_.count(i))
+        if (onScreenViewDic_.count(i)) {
             continue;
-        if (auto column = dataSource->columnViewViewForColumnAtIndex(this, i))
+        }
+        if (auto column = dataSource->columnViewViewForColumnAtIndex(this, i)) {
             show(i, column);
+        }
     }
 }
 
 void NQColumnView::layoutSubviews() {
     ui::ScrollView::layoutSubviews();
-    if (numberOfColumns_ == 0)
+    if (numberOfColumns_ == 0) {
         numberOfColumns_ = askCount();
-    if (contentSize().width == 0)
+    }
+    if (contentSize().width == 0) {
         setContentSize({contentSizeWidth(), bounds().size.height});
-    if (originPointList_.empty() && numberOfColumns_ > 0)
+    }
+    if (originPointList_.empty() && numberOfColumns_ > 0) {
         calculateAllItemsOrigin();
+    }
     addSubviewsOnScreen();
 }
 
 std::shared_ptr<ui::TableViewCell> NQColumnView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
     const auto found = offScreenViewDic_.find(identifier);
-    if (found == offScreenViewDic_.end() || found->second.empty())
+    if (found == offScreenViewDic_.end() || found->second.empty()) {
         return nullptr;
+    }
     auto column = found->second.back();
     found->second.pop_back();
     return column;
@@ -129,8 +140,9 @@ void NQColumnView::columnViewSetColorIndex(unsigned oldIndex, unsigned newIndex)
     } else if (const auto parked = offScreenViewDic_.find(std::to_string(oldIndex));
                parked != offScreenViewDic_.end()) {
         // Parked columns are filed by reuse identifier; one that happens to be named by the index is cleared.
-        for (const auto& column : parked->second)
+        for (const auto& column : parked->second) {
             column->contentView()->setBackgroundColor(ui::Color::clearColor());
+        }
     }
     if (const auto shown = onScreenViewDic_.find(newIndex); shown != onScreenViewDic_.end()) {
         const auto column = shown->second;
@@ -140,8 +152,9 @@ void NQColumnView::columnViewSetColorIndex(unsigned oldIndex, unsigned newIndex)
 }
 
 void NQColumnView::scrollViewDidScroll(ui::ScrollView* scrollView) {
-    if (scrollView && scrollView != this)
+    if (scrollView && scrollView != this) {
         setContentOffset(scrollView->contentOffset());
+    }
 }
 
 bool NQColumnView::touchesShouldBegin(const ui::TouchSet& touches, const ui::Event* event, ui::View* contentView) {
@@ -150,8 +163,9 @@ bool NQColumnView::touchesShouldBegin(const ui::TouchSet& touches, const ui::Eve
         for (unsigned i = 0; i < askCount() && i < originPointList_.size(); ++i) {
             const double origin = originPointList_[i];
             if (origin < x && x < origin + widthOf(i)) {
-                if (const auto delegate = viewDelegate())
+                if (const auto delegate = viewDelegate()) {
                     delegate->columnViewDidSelectColumnAtIndex(this, i);
+                }
                 break;
             }
         }

@@ -25,10 +25,12 @@ std::shared_ptr<ui::Window> appWindow() {
 // nothing answers nothing.
 int currentInterfaceOrientation(const ui::Window& window) {
     const auto root = window.rootViewController();
-    if (!root)
+    if (!root) {
         return 0;
-    if (const auto presented = root->presentedViewController())
+    }
+    if (const auto presented = root->presentedViewController()) {
         return static_cast<int>(presented->interfaceOrientation());
+    }
     return static_cast<int>(root->interfaceOrientation());
 }
 
@@ -53,32 +55,37 @@ NQCustomPopView::~NQCustomPopView() {
 }
 
 void NQCustomPopView::adoptBackView() {
-    if (!viewBack_ || weak_from_this().expired())
+    if (!viewBack_ || weak_from_this().expired()) {
         return;
+    }
     auto self = std::static_pointer_cast<NQCustomPopView>(shared_from_this());
     viewBack_->setDelegate(std::weak_ptr<NQImageViewDelegate>(self));
 }
 
 void NQCustomPopView::didMoveToSuperview() {
     // The back view can only name us once a shared_ptr owns us; touches only come once we are in a tree.
-    if (viewBack_ && !viewBack_->delegate())
+    if (viewBack_ && !viewBack_->delegate()) {
         adoptBackView();
+    }
 }
 
 void NQCustomPopView::setViewBack(std::shared_ptr<NQImageView> view) {
-    if (viewBack_ && viewBack_ != view)
+    if (viewBack_ && viewBack_ != view) {
         viewBack_->removeFromSuperview();
+    }
     viewBack_ = std::move(view);
-    if (!viewBack_)
+    if (!viewBack_) {
         return;
+    }
     adoptBackView();
     addSubview(viewBack_);
 }
 
 void NQCustomPopView::setViewContent(std::shared_ptr<ui::View> view) {
     viewContent_ = std::move(view);
-    if (viewContent_)
+    if (viewContent_) {
         addSubview(viewContent_);
+    }
 }
 
 void NQCustomPopView::setFTopSpace(float value) {
@@ -103,18 +110,21 @@ void NQCustomPopView::setFRightSpace(float value) {
 
 void NQCustomPopView::show(bool animated) {
     const auto window = appWindow();
-    if (!window)
+    if (!window) {
         return;
+    }
     ++presentation_;
     adoptBackView();
     View* super = superviewPointer();
-    if (!super)
+    if (!super) {
         window->addSubview(shared_from_this());
-    else if (super == window.get())
+    } else if (super == window.get()) {
         window->bringSubviewToFront(this);
+    }
     setViewTransform();
-    if (!animated)
+    if (!animated) {
         return;
+    }
     setAlpha(0.5);
     ui::View::animate(
         0.2, 0, ui::ViewAnimationOptionCurveEaseIn, [this] { setAlpha(1.0); },
@@ -143,20 +153,22 @@ void NQCustomPopView::closeFinishedAction() {
 
 void NQCustomPopView::setViewTransform() {
     const auto window = appWindow();
-    if (!window)
+    if (!window) {
         return;
+    }
     const double W = window->frame().size.width;
     const double H = window->frame().size.height;
     const int O = currentInterfaceOrientation(*window);
 
     if (O != lastOrientation_) {
         setTransform(ui::AffineTransform());
-        if (O == 4)
+        if (O == 4) {
             setTransform(ui::AffineTransform::rotation(-std::numbers::pi / 2));
-        else if (O == 3)
+        } else if (O == 3) {
             setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
-        else if (O != 1)
+        } else if (O != 1) {
             setTransform(ui::AffineTransform::rotation(-std::numbers::pi));
+        }
     }
 
     const double T = fTopSpace_, B = fBottomSpace_, L = fLeftSpace_, R = fRightSpace_;
@@ -186,28 +198,30 @@ void NQCustomPopView::setViewTransform() {
         break;
     }
     setFrame(frame);
-    if (viewBack_)
+    if (viewBack_) {
         viewBack_->setFrame(ui::Rect(0, 0, across, along));
+    }
 
     if (viewContent_ && !isPauseClickedAdWebView) {
         const ui::Rect back = viewBack_ ? viewBack_->frame() : ui::Rect(0, 0, across, along);
         const ui::Size c = viewContent_->frame().size;
         const ui::Point backCenter{back.origin.x + back.size.width / 2, back.origin.y + back.size.height / 2};
-        if (bShowAtCenter)
+        if (bShowAtCenter) {
             viewContent_->setCenter(backCenter);
-        else if (bShowAtBottom)
+        } else if (bShowAtBottom) {
             viewContent_->setCenter({backCenter.x, back.origin.y + back.size.height - c.height / 2});
-        else if (bShowAtRightTop)
+        } else if (bShowAtRightTop) {
             viewContent_->setCenter(
                 {back.size.width - sizeRightTop.width - c.width / 2, sizeRightTop.height + c.height / 2});
-        else if (bShowAtTop)
+        } else if (bShowAtTop) {
             viewContent_->setCenter({backCenter.x, back.origin.y + c.height / 2});
-        else if (bShowAtLeftBottom)
+        } else if (bShowAtLeftBottom) {
             viewContent_->setCenter(
                 {sizeLeftBottom.width + c.width / 2, back.size.height - sizeLeftBottom.height - c.height / 2});
-        else if (bShowAtRightBottom)
+        } else if (bShowAtRightBottom) {
             viewContent_->setCenter({back.size.width - sizeRightBottom.width - c.width / 2,
                                      back.size.height - sizeRightBottom.height - c.height / 2});
+        }
         ui::Rect f = viewContent_->frame();
         f.origin.x = std::trunc(f.origin.x);
         f.origin.y = std::trunc(f.origin.y);
@@ -218,13 +232,15 @@ void NQCustomPopView::setViewTransform() {
 
 void NQCustomPopView::deviceOrientationDidChange(const ns::Notification& /*notification*/) {
     const View* super = superviewPointer();
-    if (super && super->isWindow())
+    if (super && super->isWindow()) {
         setViewTransform();
+    }
 }
 
 void NQCustomPopView::NQImageViewTouchBegin(NQImageView* /*view*/) {}
 
 void NQCustomPopView::NQImageViewTouchEnd(NQImageView* view) {
-    if (bCloseWhenClickBack && viewBack_ && view == viewBack_.get())
+    if (bCloseWhenClickBack && viewBack_ && view == viewBack_.get()) {
         close(true);
+    }
 }

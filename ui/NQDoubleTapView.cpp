@@ -9,13 +9,15 @@ NQDoubleTapView::~NQDoubleTapView() {
 }
 
 void NQDoubleTapView::singleTap() {
-    if (auto d = delegateTapView())
+    if (auto d = delegateTapView()) {
         d->singleTap(this);
+    }
 }
 
 void NQDoubleTapView::doubleTap() {
-    if (auto d = delegateTapView())
+    if (auto d = delegateTapView()) {
         d->doubleTap(this);
+    }
 }
 
 void NQDoubleTapView::schedule(const char* action, void (NQDoubleTapView::*report)()) {
@@ -25,8 +27,9 @@ void NQDoubleTapView::schedule(const char* action, void (NQDoubleTapView::*repor
 
 void NQDoubleTapView::touchesEnded(const ui::TouchSet& touches, const ui::Event* /*event*/) {
     const auto keep = weak_from_this().lock(); // the delegate may let the view go while it is told
-    if (auto d = delegateTapView())
+    if (auto d = delegateTapView()) {
         d->clickTap(this);
+    }
     const auto touch = touches.anyObject();
     const int taps = touch ? touch->tapCount() : 0;
     if (taps == 2) {

@@ -39,28 +39,33 @@ void NQImageView::touchesBegan(const ui::TouchSet& touches, const ui::Event* eve
         cover->setTag(kCoverTag);
         addSubview(cover);
     }
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->NQImageViewTouchBegin(this);
-    else
+    } else {
         ui::Responder::touchesBegan(touches, event);
+    }
 }
 
 void NQImageView::touchesEnded(const ui::TouchSet& touches, const ui::Event* event) {
-    if (needClickedShadowEffect_)
+    if (needClickedShadowEffect_) {
         removeCover();
-    if (auto d = delegate())
+    }
+    if (auto d = delegate()) {
         d->NQImageViewTouchEnd(this);
-    else
+    } else {
         ui::Responder::touchesEnded(touches, event);
+    }
 }
 
 void NQImageView::touchesCancelled(const ui::TouchSet& touches, const ui::Event* event) {
-    if (needClickedShadowEffect_)
+    if (needClickedShadowEffect_) {
         removeCover();
-    if (auto d = delegate())
+    }
+    if (auto d = delegate()) {
         d->NQImageViewTouchCancel(this);
-    else
+    } else {
         ui::Responder::touchesCancelled(touches, event);
+    }
 }
 
 namespace {

@@ -26,8 +26,9 @@ void NQLabelContainer::resetLayout() {
         viewFrame_ = std::make_shared<ui::View>();
         viewFrame_->setBackgroundColor(ui::Color::clearColor());
     }
-    if (!viewFrame_->superview())
+    if (!viewFrame_->superview()) {
         addSubview(viewFrame_);
+    }
     removeSubViews(*viewFrame_);
 
     ui::Rect container = frame();
@@ -84,13 +85,16 @@ void NQLabelContainer::resetLayout() {
             const double b = valueLabel->frame().maxY() + fVGap_;
             bottom = bottom ? std::max(*bottom, b) : b;
         }
-        if (!bottom)
+        if (!bottom) {
             continue; // nothing to show: the next pair starts at the same place
+        }
         if (*bottom >= height) {
-            if (nameLabel)
+            if (nameLabel) {
                 nameLabel->removeFromSuperview();
-            if (valueLabel)
+            }
+            if (valueLabel) {
                 valueLabel->removeFromSuperview();
+            }
             break;
         }
         y = *bottom;
@@ -98,10 +102,11 @@ void NQLabelContainer::resetLayout() {
 
     ui::Rect placed = viewFrame_->frame();
     placed.size.height = y;
-    if (containerAlignment_ == 0)
+    if (containerAlignment_ == 0) {
         placed.origin.y = std::trunc((height - y) / 2);
-    else if (containerAlignment_ == 2)
+    } else if (containerAlignment_ == 2) {
         placed.origin.y = height - y;
+    }
     viewFrame_->setFrame(placed);
 
     if (bClipBottomSpace_) {

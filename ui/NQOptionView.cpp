@@ -67,8 +67,9 @@ NQOptionView::~NQOptionView() {
 
 void NQOptionView::showOptionView() {
     const auto window = keyWindow();
-    if (!window)
+    if (!window) {
         return;
+    }
     const auto keepAlive = shared_from_this(); // the delegate may let the panel go while it is told
     setAlpha(0);
     layer()->setCornerRadius(14);
@@ -83,8 +84,9 @@ void NQOptionView::showOptionView() {
     ui::View::animate(kFadeDuration, 0, ui::ViewAnimationOptionCurveEaseIn, [this, back] {
         setAlpha(1);
         setOpaque(false);
-        if (back)
+        if (back) {
             back->setBackgroundColor(ui::Color::blackColor());
+        }
     });
     viewDidAppear();
 }
@@ -95,8 +97,9 @@ void NQOptionView::closeOptionView() {
     const auto back = rootControllerView(keyWindow());
     ui::View::animate(kFadeDuration, 0, ui::ViewAnimationOptionCurveEaseIn, [this, super, back] {
         setAlpha(0);
-        if (super)
+        if (super) {
             super->setAlpha(1);
+        }
         if (back) {
             back->setAlpha(1);
             back->setBackgroundColor(ui::Color::colorWithRedGreenBlueAlpha(0.2, 0.2, 0.2, 1));
@@ -106,8 +109,9 @@ void NQOptionView::closeOptionView() {
 }
 
 void NQOptionView::willAnimateRotationToInterfaceOrientation(int orientation) {
-    if (const auto window = keyWindow())
+    if (const auto window = keyWindow()) {
         setCenter(window->center());
+    }
     double angle = 0;
     switch (orientation) {
     case 1:
@@ -131,26 +135,31 @@ void NQOptionView::willAnimateRotationToInterfaceOrientation(int orientation) {
 }
 
 void NQOptionView::viewWillAppear() {
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->optionViewWillAppear();
+    }
 }
 
 void NQOptionView::viewDidAppear() {
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->optionViewDidAppear();
+    }
 }
 
 void NQOptionView::viewDidDisAppear() {
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->optionViewDidDisappear();
+    }
 }
 
 void NQOptionView::setViewTransform() {
     const View* super = superviewPointer();
-    if (!super || !super->isWindow())
+    if (!super || !super->isWindow()) {
         return;
+    }
     const auto window = keyWindow();
     const auto root = window ? window->rootViewController() : nullptr;
-    if (root)
+    if (root) {
         willAnimateRotationToInterfaceOrientation(static_cast<int>(root->interfaceOrientation()));
+    }
 }

@@ -20,8 +20,9 @@ NQStyleLabel::NQStyleLabel(const ui::Rect& frame, int value) : NQStyleLabel(fram
 }
 
 void NQStyleLabel::setIndexValue(int value) {
-    if (value < 1)
+    if (value < 1) {
         return;
+    }
     indexValue_ = value;
     styleLabel_->setText(std::to_string(value));
     styleLabel_->setTextColor(ui::Color::rgb255(161, 161, 161));
@@ -34,8 +35,9 @@ void NQStyleLabel::setIndexValue(int value) {
         }
     }
     const ui::Size size = frame().size;
-    if (value <= 9)
+    if (value <= 9) {
         styleLabel_->setFrame(ui::Rect(size.width * 2 / 3, 0, size.width / 3, size.height));
-    else if (value <= 99)
+    } else if (value <= 99) {
         styleLabel_->setFrame(ui::Rect(size.width / 3 + 10, 0, size.width * 2 / 3 - 10, size.height));
+    }
 }

@@ -23,8 +23,9 @@ NQUIButton::~NQUIButton() = default;
 void NQUIButton::applyBadgeValue(ui::View& owner, std::shared_ptr<ui::Label>& badge,
                                  const std::optional<std::string>& value, double margin) {
     if (!value || isBlankString(*value) || *value == "0") {
-        if (badge && badge->superview())
+        if (badge && badge->superview()) {
             badge->removeFromSuperview();
+        }
         return;
     }
     if (!badge) {
@@ -37,17 +38,20 @@ void NQUIButton::applyBadgeValue(ui::View& owner, std::shared_ptr<ui::Label>& ba
         badge->layer()->setBorderWidth(2);
         badge->layer()->setBorderColor(ui::Color::whiteColor());
     }
-    if (!badge->superview())
+    if (!badge->superview()) {
         owner.addSubview(badge);
+    }
     badge->setText(*value);
     const ui::Size text = ui::TextMeasurer::shared()->sizeOfLine(*value, badge->font());
     const double ownerWidth = owner.frame().size.width;
     double w = text.width + 6;
-    if (w > ownerWidth)
+    if (w > ownerWidth) {
         w = ownerWidth;
+    }
     const double h = text.height + 4;
-    if (w < h)
+    if (w < h) {
         w = h; // a short value is a circle
+    }
     badge->layer()->setCornerRadius(h / 2);
     badge->setFrame(ui::Rect(ownerWidth - w - margin, 3, w, h));
 }
@@ -93,6 +97,7 @@ void NQUIButton::setBorderColorWithRedGreenBlue(double red, double green, double
 }
 
 void NQUIButton::setBGColorForState(const ui::Color& color, unsigned state) {
-    if (auto image = imageWithColorSize(color, frame().size))
+    if (auto image = imageWithColorSize(color, frame().size)) {
         setBackgroundImageForState(std::move(image), state);
+    }
 }

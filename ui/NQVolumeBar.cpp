@@ -25,8 +25,9 @@ NQVolumeBar::NQVolumeBar(const ui::Rect& frame) : ui::View(frame) {
 
 void NQVolumeBar::setVolume(float volume) {
     // NaN fails both comparisons: the negated range test refuses it too.
-    if (!(volume >= 0.0f && volume <= 1.0f))
+    if (!(volume >= 0.0f && volume <= 1.0f)) {
         return;
+    }
     volume_ = volume;
     ratingView_->setRating(volume);
     const ui::Rect track = ratingView_->frame();
@@ -36,11 +37,13 @@ void NQVolumeBar::setVolume(float volume) {
 void NQVolumeBar::handleTouch(const ui::TouchSet& touches, Step step) {
     const ui::Point p = ui::locationOfTouch(touches.anyObject(), this);
     const double w = bounds().size.width;
-    if (w > 0)
+    if (w > 0) {
         setVolume(static_cast<float>(p.x / w));
+    }
     auto delegate = delegate_.lock();
-    if (!delegate || volume_ < 0.0f || volume_ > 1.0f)
+    if (!delegate || volume_ < 0.0f || volume_ > 1.0f) {
         return;
+    }
     switch (step) {
     case Step::Began:
         delegate->beginChangeVolumeWithPoint(this, p);

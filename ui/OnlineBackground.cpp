@@ -27,20 +27,24 @@ const void* ownerOf(const ui::Button& button) {
 void setBackgroundImageWithUrlWithDefaultImageNameForState(const std::shared_ptr<ui::Button>& button,
                                                            const std::string& url, const std::string& imageName,
                                                            unsigned state) {
-    if (!button || !isServedState(state))
+    if (!button || !isServedState(state)) {
         return;
-    if (!isBlankString(imageName))
+    }
+    if (!isBlankString(imageName)) {
         button->setBackgroundImageForState(ui::Image::imageNamed(imageName), state);
-    if (isBlankString(url) || !cache().fetch)
+    }
+    if (isBlankString(url) || !cache().fetch) {
         return;
+    }
     // Held weakly: the observation ends with the button, and a late picture finds nobody to change.
     std::weak_ptr<ui::Button> weak = button;
     auto observer = [weak, state](const ns::Notification& notification) {
         if (auto strong = weak.lock()) {
-            if (state == ui::ControlStateNormal)
+            if (state == ui::ControlStateNormal) {
                 imageNormalDidLoadNotification(*strong, notification);
-            else
+            } else {
                 imageSelectDidLoadNotification(*strong, notification);
+            }
         }
     };
     ns::NotificationCenter::shared()->addObserver(std::weak_ptr<const void>(std::shared_ptr<const void>(button)), url,
@@ -65,13 +69,16 @@ void onBackImageDidLoadNotifyForState(ui::Button& button, const ns::Notification
     ns::NotificationCenter::shared()->removeObserver(ownerOf(button), notification.name);
     const int type = notification.userInfo.value("imgType").intValue();
     const int result = notification.userInfo.value("result").intValue();
-    if (type != kNormalPictureType || result == 0 || !cache().localPath)
+    if (type != kNormalPictureType || result == 0 || !cache().localPath) {
         return;
+    }
     const std::string path = cache().localPath(notification.name);
-    if (path.empty())
+    if (path.empty()) {
         return;
-    if (auto image = ui::Image::imageWithContentsOfFile(path))
+    }
+    if (auto image = ui::Image::imageWithContentsOfFile(path)) {
         button.setBackgroundImageForState(std::move(image), state);
+    }
 }
 
 void installOnlineBackgroundCache(OnlineBackgroundCache installed) {

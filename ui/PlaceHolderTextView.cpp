@@ -25,10 +25,12 @@ void PlaceHolderTextView::observe() {
 }
 
 void PlaceHolderTextView::textChanged(const ns::Notification& /*notification*/) {
-    if (placeholder_.empty())
+    if (placeholder_.empty()) {
         return;
-    if (auto label = viewWithTag(kPlaceholderTag))
+    }
+    if (auto label = viewWithTag(kPlaceholderTag)) {
         label->setAlpha(text().empty() ? 1 : 0);
+    }
 }
 
 void PlaceHolderTextView::setText(const std::string& text) {
@@ -56,8 +58,9 @@ void PlaceHolderTextView::drawContent(ui::GraphicsContext& ctx, const ui::Rect& 
         sendSubviewToBack(placeHolderLabel_.get());
     }
     if (text().empty() && !placeholder_.empty()) {
-        if (auto label = viewWithTag(kPlaceholderTag))
+        if (auto label = viewWithTag(kPlaceholderTag)) {
             label->setAlpha(1);
+        }
     }
     ui::TextView::drawContent(ctx, bounds);
 }

@@ -31,8 +31,9 @@ StyleLabel::~StyleLabel() {
 }
 
 void StyleLabel::setTextValue(int value) {
-    if (value >= 100 || value < 0)
+    if (value >= 100 || value < 0) {
         value = 0;
+    }
     textValue_ = value;
     setHidden(false);
     if (value >= 10) {

@@ -11,8 +11,9 @@ const ui::Color kAccentBlue = ui::Color::rgb255(0, 160, 233);
 
 std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const void* target, ui::Control::Action action) {
     auto button = std::make_shared<ui::Button>(frame);
-    if (action)
+    if (action) {
         button->addTarget(target, std::move(action), ui::ControlEventTouchUpInside);
+    }
     return button;
 }
 
@@ -59,8 +60,9 @@ std::shared_ptr<ui::Button> UIButtonConstructor::createButtonWithFrameBackground
     const void* target, ui::Control::Action action) {
     auto button = makeButton(frame, target, std::move(action));
     button->setBackgroundColor(backgroundColor);
-    if (label)
+    if (label) {
         button->addSubview(label);
+    }
     return button;
 }
 

@@ -9,10 +9,12 @@ ui::Rect LayoutTools::frameForSuperViewSize(ui::Size superViewSize, float width,
     const auto H = static_cast<float>(superViewSize.height);
     float w = width;
     float h = height;
-    if (w == -1.0f)
+    if (w == -1.0f) {
         w = W - margin.left - margin.right;
-    if (h == -1.0f)
+    }
+    if (h == -1.0f) {
         h = H - margin.top - margin.bottom;
+    }
     float x = -1;
     switch (horizontalAlignment) {
     case 0:
@@ -47,8 +49,9 @@ ui::Rect LayoutTools::frameForSuperViewSize(ui::Size superViewSize, float width,
 void LayoutTools::viewSuperViewSizeWidthHeightHorizontalAlignmentVerticalAlignmentMargin(
     const std::shared_ptr<ui::View>& view, ui::Size superViewSize, float width, float height, int horizontalAlignment,
     int verticalAlignment, layout_margin margin) {
-    if (!view)
+    if (!view) {
         return;
+    }
     view->setFrame(frameForSuperViewSize(superViewSize, width, height, horizontalAlignment, verticalAlignment, margin));
 }
 
@@ -57,18 +60,21 @@ void LayoutTools::viewWidthHeightHorizontalAlignmentVerticalAlignmentMargin(cons
                                                                             int horizontalAlignment,
                                                                             int verticalAlignment,
                                                                             layout_margin margin) {
-    if (!view)
+    if (!view) {
         return;
+    }
     ui::Size container;
-    if (const auto super = view->superview())
+    if (const auto super = view->superview()) {
         container = super->frame().size;
+    }
     viewSuperViewSizeWidthHeightHorizontalAlignmentVerticalAlignmentMargin(
         view, container, width, height, horizontalAlignment, verticalAlignment, margin);
 }
 
 void LayoutTools::viewLayoutProperty(const std::shared_ptr<ui::View>& view, const layout_property* property) {
-    if (!property)
+    if (!property) {
         return;
+    }
     viewWidthHeightHorizontalAlignmentVerticalAlignmentMargin(view, property->width, property->height,
                                                               property->horizontalAlignment,
                                                               property->verticalAlignment, property->margin);
@@ -76,8 +82,9 @@ void LayoutTools::viewLayoutProperty(const std::shared_ptr<ui::View>& view, cons
 
 void LayoutTools::viewSuperViewSizeLayoutProperty(const std::shared_ptr<ui::View>& view, ui::Size superViewSize,
                                                   const layout_property* property) {
-    if (!property)
+    if (!property) {
         return;
+    }
     viewSuperViewSizeWidthHeightHorizontalAlignmentVerticalAlignmentMargin(
         view, superViewSize, property->width, property->height, property->horizontalAlignment,
         property->verticalAlignment, property->margin);
@@ -85,13 +92,16 @@ void LayoutTools::viewSuperViewSizeLayoutProperty(const std::shared_ptr<ui::View
 
 void LayoutTools::initPageViewSizeHasSystemTitleHasNavigator(const std::shared_ptr<ui::View>& view, bool hasSystemTitle,
                                                              bool hasNavigator) {
-    if (!view)
+    if (!view) {
         return;
+    }
     const ui::Rect screen = ui::Screen::mainScreen()->bounds();
     double height = screen.size.height;
-    if (hasSystemTitle)
+    if (hasSystemTitle) {
         height -= 20;
-    if (hasNavigator)
+    }
+    if (hasNavigator) {
         height -= 44;
+    }
     view->setFrame(ui::Rect(0, 0, screen.size.width, height));
 }

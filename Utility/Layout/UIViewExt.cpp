@@ -12,8 +12,10 @@ void applyLayoutPropertyWithSuperSizeProperty(const std::shared_ptr<ui::View>& v
 }
 
 std::shared_ptr<ui::View> findChildWithTag(const ui::View& view, int tag) {
-    for (const auto& child : view.subviews())
-        if (child->tag() == tag)
+    for (const auto& child : view.subviews()) {
+        if (child->tag() == tag) {
             return child;
+        }
+    }
     return nullptr;
 }

@@ -15,8 +15,9 @@ std::shared_ptr<ui::Image> clearImage() {
 }
 
 std::shared_ptr<ui::Image> imageByResizingToSize(const ui::Image& image, ui::Size size) {
-    if (size.width <= 0 || size.height <= 0)
+    if (size.width <= 0 || size.height <= 0) {
         return nullptr;
+    }
     ui::ImageContext context(size);
     context.context().drawImage(image, ui::Rect(0, 0, size.width, size.height));
     return context.image();
@@ -25,8 +26,9 @@ std::shared_ptr<ui::Image> imageByResizingToSize(const ui::Image& image, ui::Siz
 std::shared_ptr<ui::Image> imageByFilledWithColor(const ui::Image& image, const ui::Color& color) {
     const int w = image.pixelWidth();
     const int h = image.pixelHeight();
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0) {
         return nullptr;
+    }
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -44,8 +46,9 @@ std::shared_ptr<ui::Image> imageWithBezierPathColorBackgroundColor(const ui::Bez
                                                                    const ui::Color* strokeColor,
                                                                    const ui::Color* fillColor) {
     const ui::Rect bounds = path.bounds();
-    if (bounds.size.width <= 0 || bounds.size.height <= 0)
+    if (bounds.size.width <= 0 || bounds.size.height <= 0) {
         return nullptr;
+    }
     ui::ImageContext context(bounds.size);
     auto& ctx = context.context();
     if (fillColor) {

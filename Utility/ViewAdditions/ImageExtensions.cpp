@@ -10,8 +10,9 @@
 #include "platform/uikit/View.h"
 
 std::shared_ptr<ui::Image> imageWithColorSize(const ui::Color& color, ui::Size size) {
-    if (size.width <= 0 || size.height <= 0)
+    if (size.width <= 0 || size.height <= 0) {
         return nullptr;
+    }
     ui::ImageContext context(size);
     context.context().fillRect(ui::Rect(0, 0, size.width, size.height), color);
     return context.image();
@@ -19,8 +20,9 @@ std::shared_ptr<ui::Image> imageWithColorSize(const ui::Color& color, ui::Size s
 
 std::shared_ptr<ui::Image> stretchableImageTopCapHeight(const ui::Image& image, int leftCapWidth, int topCapHeight) {
     const std::string version = ui::Device::currentDevice()->systemVersion();
-    if (std::strtod(version.c_str(), nullptr) < 5)
+    if (std::strtod(version.c_str(), nullptr) < 5) {
         return image.stretchableImage(leftCapWidth, topCapHeight);
+    }
     const ui::Size size = image.size();
     ui::EdgeInsets insets;
     insets.top = topCapHeight;
@@ -31,16 +33,18 @@ std::shared_ptr<ui::Image> stretchableImageTopCapHeight(const ui::Image& image, 
 }
 
 std::shared_ptr<ui::Image> tileImage(const ui::Image& image, ui::Size size) {
-    if (size.width <= 0 || size.height <= 0)
+    if (size.width <= 0 || size.height <= 0) {
         return nullptr;
+    }
     ui::ImageContext context(size);
     context.context().drawImageTiled(image, ui::Rect(0, 0, size.width, size.height));
     return context.image();
 }
 
 std::shared_ptr<ui::Image> tileImageSize(const std::string& name, ui::Size size) {
-    if (name.empty())
+    if (name.empty()) {
         return nullptr;
+    }
     auto image = ui::Image::imageNamed(name);
     return image ? tileImage(*image, size) : nullptr;
 }
@@ -48,10 +52,12 @@ std::shared_ptr<ui::Image> tileImageSize(const std::string& name, ui::Size size)
 void blur(ui::View& view) {
     const ui::Rect bounds = view.bounds();
     std::shared_ptr<ui::Image> picture = render::Renderer::renderView(view);
-    if (picture)
+    if (picture) {
         picture = picture->gaussianBlur(8);
-    if (picture)
+    }
+    if (picture) {
         picture = picture->cropped(ui::Rect(0, 0, bounds.size.width, bounds.size.height));
+    }
     auto blurred = std::make_shared<ui::ImageView>(ui::Rect(0, 0, bounds.size.width, bounds.size.height));
     blurred->setImage(picture);
     blurred->setTag(-1);

@@ -49,8 +49,9 @@ std::array<std::shared_ptr<ui::Image>, 2> splitImageIntoTwoParts(const ui::Image
 std::shared_ptr<ui::Image> imageRotatedByDegrees(const ui::Image& image, double degrees) {
     const double radians = toRadians(degrees);
     const ui::Size box = rotatedBox(image.size(), radians);
-    if (box.width <= 0 || box.height <= 0)
+    if (box.width <= 0 || box.height <= 0) {
         return nullptr;
+    }
     ui::ImageContext context(box);
     drawRotated(context.context(), image, {box.width / 2, box.height / 2}, radians);
     return context.image();
@@ -59,8 +60,9 @@ std::shared_ptr<ui::Image> imageRotatedByDegrees(const ui::Image& image, double 
 std::shared_ptr<ui::Image> imageStackTest1(const ui::Image& image) {
     const auto a = imageRotatedByDegrees(image, -2);
     const auto b = imageRotatedByDegrees(image, -6);
-    if (!a || !b)
+    if (!a || !b) {
         return nullptr;
+    }
     const ui::Size canvas{std::max({a->size().width, b->size().width, image.size().width}),
                           std::max({a->size().height, b->size().height, image.size().height})};
     ui::ImageContext context(canvas);
@@ -76,8 +78,9 @@ std::shared_ptr<ui::Image> imageStackTest2(const ui::Image& image) {
     const ui::Size a = rotatedBox(image.size(), toRadians(-2));
     const ui::Size b = rotatedBox(image.size(), toRadians(-6));
     const ui::Size canvas{std::max(a.width, b.width), std::max(a.height, b.height)};
-    if (canvas.width <= 0 || canvas.height <= 0)
+    if (canvas.width <= 0 || canvas.height <= 0) {
         return nullptr;
+    }
     ui::ImageContext context(canvas);
     const ui::Point center{canvas.width / 2, canvas.height / 2};
     drawRotated(context.context(), image, center, toRadians(-2));
@@ -88,13 +91,15 @@ std::shared_ptr<ui::Image> imageStackTest2(const ui::Image& image) {
 
 std::shared_ptr<ui::Image> makeTextImageAddedStringSubTextRect(const std::shared_ptr<ui::Image>& image,
                                                                const std::string* text, const ui::Rect& rect) {
-    if (!image)
+    if (!image) {
         return image;
+    }
     const ui::Size size = image->size();
     const bool inside = rect.origin.x >= 0 && rect.origin.y >= 0 && rect.origin.x + rect.size.width <= size.width &&
                         rect.origin.y + rect.size.height <= size.height;
-    if (!text || !inside)
+    if (!text || !inside) {
         return image;
+    }
     ui::ImageContext context(size, false, image->scale());
     auto& ctx = context.context();
     ctx.drawImage(*image, ui::Rect(0, 0, size.width, size.height));
@@ -105,10 +110,11 @@ std::shared_ptr<ui::Image> makeTextImageAddedStringSubTextRect(const std::shared
         ctx.addLineToPoint({rect.origin.x, rect.size.height});
         ctx.addLineToPoint({rect.size.width, rect.origin.y});
         ctx.closePath();
-        if (fill)
+        if (fill) {
             ctx.fillPath();
-        else
+        } else {
             ctx.strokePath();
+        }
     }
     ctx.save();
     ctx.clipToRect(rect);

@@ -38,8 +38,9 @@ void NQWobble::stopWobble(ui::View& view) {
 
 std::shared_ptr<ui::Image> NQWobble::roundedImageWithSizeColorRadius(ui::Size size, const ui::Color* color,
                                                                      double radius) {
-    if (size.width <= 0 || size.height <= 0)
+    if (size.width <= 0 || size.height <= 0) {
         return nullptr;
+    }
     ui::ImageContext context(size);
     if (color) {
         const ui::Rect rect(0, 0, size.width, size.height);

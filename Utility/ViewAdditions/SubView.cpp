@@ -11,16 +11,19 @@
 
 void removeSubViews(ui::View& view) {
     const auto children = view.subviews();
-    for (const auto& child : children)
+    for (const auto& child : children) {
         child->removeFromSuperview();
+    }
 }
 
 std::shared_ptr<ui::View> getViewByClassNameWithClassName(const ui::View& view, const std::string& className) {
     for (const auto& child : view.subviews()) {
-        if (child->className() == className)
+        if (child->className() == className) {
             return child;
-        if (auto found = getViewByClassNameWithClassName(*child, className))
+        }
+        if (auto found = getViewByClassNameWithClassName(*child, className)) {
             return found;
+        }
     }
     return nullptr;
 }
@@ -92,7 +95,8 @@ void addVerticalLineForLeftOrRightWithColorRedWithColorGreenWithColorBlueWithAlp
 void set7Frame(ui::View& view, const ui::Rect& frame) {
     ui::Rect f = frame;
     const std::string version = ui::Device::currentDevice()->systemVersion();
-    if (std::strtod(version.c_str(), nullptr) >= 7)
+    if (std::strtod(version.c_str(), nullptr) >= 7) {
         f.origin.y += 20;
+    }
     view.setFrame(f);
 }

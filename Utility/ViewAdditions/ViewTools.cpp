@@ -15,8 +15,9 @@ std::shared_ptr<ui::Button> ViewTools::buttonWithTitleDownTitleDisableTitleNorma
     button->setBackgroundImageForState(std::move(normalImg), ui::ControlStateNormal);
     button->setBackgroundImageForState(std::move(downImg), ui::ControlStateHighlighted);
     button->setBackgroundImageForState(std::move(disableImg), ui::ControlStateDisabled);
-    if (click)
+    if (click) {
         button->addTarget(target, std::move(click), ui::ControlEventTouchUpInside);
+    }
     return button;
 }
 

@@ -66,8 +66,9 @@ void ActionRoutes::install(DemoService& service) {
 
 std::vector<ActionRoutes::ScanLogin> ActionRoutes::scanLogins() {
     std::shared_ptr<State> state = Last::get();
-    if (!state)
+    if (!state) {
         return {};
+    }
     std::lock_guard<std::mutex> lock(state->mutex);
     return state->scanLogins;
 }

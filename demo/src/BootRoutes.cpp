@@ -42,8 +42,9 @@ template <class Encode> std::string drawn(const std::string& name, Encode encode
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, BootRoutes::kWidth, BootRoutes::kHeight);
     cairo_t* cr = cairo_create(surface);
     unsigned hash = 2166136261u;
-    for (unsigned char c : name)
+    for (unsigned char c : name) {
         hash = (hash ^ c) * 16777619u;
+    }
     cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, BootRoutes::kHeight);
     cairo_pattern_add_color_stop_rgb(gradient, 0, 0.15 + (hash & 0xff) / 600.0, 0.15 + ((hash >> 8) & 0xff) / 600.0,
                                      0.2 + ((hash >> 16) & 0xff) / 600.0);
@@ -150,8 +151,9 @@ constexpr Variant kVariants[] = {
 std::string BootRoutes::bootPNG(const std::string& name) {
     return drawn(name, [](cairo_surface_t* surface) {
         std::string png;
-        if (cairo_surface_write_to_png_stream(surface, appendTo, &png) != CAIRO_STATUS_SUCCESS)
+        if (cairo_surface_write_to_png_stream(surface, appendTo, &png) != CAIRO_STATUS_SUCCESS) {
             png.clear();
+        }
         return png;
     });
 }
@@ -161,9 +163,11 @@ std::string BootRoutes::bootJPEG(const std::string& name) {
 }
 
 std::string BootRoutes::variantBody(const std::string& name) {
-    for (const auto& v : kVariants)
-        if (name == v.name)
+    for (const auto& v : kVariants) {
+        if (name == v.name) {
             return v.body;
+        }
+    }
     return "{}";
 }
 
@@ -211,8 +215,9 @@ struct LaunchAnswersRoute {
     static bool answer(LaunchAnswers& answers, int module, Response& response) {
         std::lock_guard lock(answers.mutex_);
         auto it = answers.answers_.find(module);
-        if (it == answers.answers_.end())
+        if (it == answers.answers_.end()) {
             return false;
+        }
         response.setJSON(it->second);
         return true;
     }
@@ -228,13 +233,15 @@ std::shared_ptr<LaunchAnswers> LaunchAnswers::install(DemoService& service, Modu
         return module == 58 && url.find("osversion=") == std::string::npos ? 64 : module;
     };
     Handler handler = [owner, answers, resolver = std::move(resolver)](const Request& request, Response& response) {
-        if (!LaunchAnswersRoute::answer(*answers, moduleOfRequest(*owner, resolver, request), response))
+        if (!LaunchAnswersRoute::answer(*answers, moduleOfRequest(*owner, resolver, request), response)) {
             answerModuleRequest(*owner, resolver, request, response);
+        }
     };
     std::string prefix;
     for (char c : apiPrefix) {
-        if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos)
+        if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) {
             prefix += '\\';
+        }
         prefix += c;
     }
     service.addRoute("*", prefix + R"(dynamic\.php)", handler);

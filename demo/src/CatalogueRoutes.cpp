@@ -110,10 +110,12 @@ constexpr std::array<HomeBlock, 8> kHomeBlocks = {{{"热播推荐", "", 1, 40, 6
 // plays live streams.
 int homeJumpCode(int block, int item) {
     static constexpr std::array<int, 16> kMix = {2, 1, 2, 3, 2, 5, 2, 6, 2, 4, 2, 7, 2, 2, 2, 1};
-    if (block == 0)
+    if (block == 0) {
         return kMix[static_cast<std::size_t>(item) % kMix.size()];
-    if (block == 7)
+    }
+    if (block == 7) {
         return 6;
+    }
     return item % 4 == 3 ? 1 : 2;
 }
 
@@ -132,8 +134,9 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
         ns::Value::dictionaryOf({{"400*300", picture(base, "home-" + text(block) + "-" + text(item), name, 400, 300)},
                                  {"1024*387", picture(base, "focus-" + text(seed), name, 1024, 387)}});
     std::string id = at == 2 ? std::string(video ? kPlayableVideos[pick] : kPlayableAlbums[pick]) : text(300000 + seed);
-    if (series)
+    if (series) {
         id = SeriesRoutes::kSeriesAlbum;
+    }
     if (film) {
         id = PlayRoutes::kFilmVideo;
     }
@@ -153,8 +156,9 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
         {"isEnd", item % 2 == 0 ? "1" : "0"},
         {"stamp", item % 7 == 1 ? "独播" : ""},
     });
-    if (video)
+    if (video) {
         entry.set("pid", std::string(kPlayableAlbums[pick]));
+    }
     if (at == 2) { // the episode counts of what plays
         const std::string episodes = text(series ? SeriesRoutes::kSeriesEpisodes : film ? 1 : kPlayableEpisodes);
         entry.set("episode", episodes);
@@ -162,17 +166,21 @@ ns::Value homeItem(const std::string& base, int block, int item, int cid) {
         entry.set("isEnd", "1");
     }
     ns::Value atList = ns::Value::emptyDictionary();
-    if (at == 3)
+    if (at == 3) {
         atList.set("at_3", ns::Value::dictionaryOf({{"url", page(base, "web-" + text(seed))}}));
-    if (at == 5)
+    }
+    if (at == 5) {
         atList.set("at_5", ns::Value::dictionaryOf({{"url", page(base, "inner-" + text(seed))}}));
-    if (at == 6)
+    }
+    if (at == 6) {
         atList.set("at_6", ns::Value::dictionaryOf({{"url_low", liveUrl(base)},
                                                     {"url_high", liveUrl(base)},
                                                     {"tm", "0"},
                                                     {"streamCode", PlayRoutes::kLiveStreamCode}}));
-    if (!atList.empty())
+    }
+    if (!atList.empty()) {
         entry.set("atList", atList);
+    }
     return entry;
 }
 
@@ -209,25 +217,28 @@ ns::Value channelItem(const std::string& base, const std::string& cid, int block
         entry.set("isEnd", "1");
     }
     const std::string pictureName = "ch" + cid + "-" + text(block) + "-" + text(item);
-    if (focus) // the channel page writes the titles over its focus pictures itself
+    if (focus) { // the channel page writes the titles over its focus pictures itself
         entry.set("padPic", picture(base, pictureName, "", 984, 288));
-    else
+    } else {
         entry.set("pic", picture(base, pictureName, name, 400, 300));
+    }
     if (at == 3) {
         entry.set("streamUrl", liveUrl(base));
         entry.set("streamCode", PlayRoutes::kLiveStreamCode);
         entry.set("tm", "0");
     }
-    if (at == 4 || at == 5)
+    if (at == 4 || at == 5) {
         entry.set("webUrl", page(base, "channel-" + pictureName));
+    }
     return entry;
 }
 
 ns::Value link(const std::string& cid, std::string_view key, std::string_view id, std::string_view value) {
     ns::Value filters = ns::Value::emptyArray();
-    if (!id.empty())
+    if (!id.empty()) {
         filters.append(ns::Value::dictionaryOf(
             {{"id", std::string(id)}, {"key", std::string(key)}, {"value", std::string(value)}}));
+    }
     return ns::Value::dictionaryOf({{"cid", cid}, {"filter", filters}});
 }
 
@@ -255,8 +266,9 @@ constexpr std::array<FilterValue, 4> kTypeValues = {
 
 template <std::size_t N> ns::Value filterRow(std::string_view key, const std::array<FilterValue, N>& values) {
     ns::Value list = ns::Value::emptyArray();
-    for (const auto& value : values)
+    for (const auto& value : values) {
         list.append(ns::Value::dictionaryOf({{"id", std::string(value.id)}, {"name", std::string(value.name)}}));
+    }
     return ns::Value::dictionaryOf({{"key", std::string(key)}, {"val", list}});
 }
 
@@ -268,14 +280,17 @@ std::map<std::string, std::string> filterPairs(const std::string& path) {
     while (start <= path.size()) {
         const std::size_t end = path.find('/', start);
         const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!part.empty())
+        if (!part.empty()) {
             parts.push_back(part);
-        if (end == std::string::npos)
+        }
+        if (end == std::string::npos) {
             break;
+        }
         start = end + 1;
     }
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
         pairs[parts[i]] = parts[i + 1];
+    }
     return pairs;
 }
 
@@ -332,12 +347,14 @@ std::string entriesBody(const std::string& base, const std::array<Entry, N>& ent
             block = ns::Value::dictionaryOf({{idKey, std::string(entry.id)},
                                              {nameKey, std::string(entry.name)},
                                              {"video", entryVideos(base, entry)}});
-            if (!chart)
+            if (!chart) {
                 block.set("subtitle", "专题 · " + std::string(entry.name));
+            }
         }
     }
-    if (block.isAbsentOrNull())
+    if (block.isAbsentOrNull()) {
         return "";
+    }
     return written(ns::Value::dictionaryOf({{"block", block}, {"nav", nav}}));
 }
 
@@ -365,13 +382,16 @@ int CatalogueRoutes::filteredCount(const std::string& filterPath) {
         auto it = pairs.find(key);
         return it == pairs.end() || it->second == "0" ? std::string() : it->second;
     };
-    if (chosen("year") == "1990")
+    if (chosen("year") == "1990") {
         return 0;
+    }
     int count = kFilteredTotal;
-    if (!chosen("area").empty())
+    if (!chosen("area").empty()) {
         count = 45;
-    if (!chosen("type").empty())
+    }
+    if (!chosen("type").empty()) {
         count = count / 3 + 2;
+    }
     return count;
 }
 
@@ -417,8 +437,9 @@ std::string CatalogueRoutes::chartBody(const std::string& base, const std::strin
 
 std::string CatalogueRoutes::userByTokenBody(const std::string& token) {
     const std::string prefix = "vip:";
-    if (token.rfind(prefix, 0) != 0)
+    if (token.rfind(prefix, 0) != 0) {
         return written(ns::Value::dictionaryOf({{"bean", ns::Value::dictionaryOf({{"chkvipday", 0.0}})}}));
+    }
     ns::Value info = ns::Value::dictionaryOf({{"lastdays", token.substr(prefix.size())}});
     ns::Value list = ns::Value::emptyArray();
     list.append(info);
@@ -437,11 +458,14 @@ std::string CatalogueRoutes::exchangeBody(const std::string& base, const std::st
         {{"11", "精品应用", 45}, {"12", "热门游戏", 7}, {"13", "生活工具", 29}}};
     const std::string id = exchid.empty() ? std::string(kExchangeChannels[0].id) : exchid;
     const ExchangeChannel* channel = nullptr;
-    for (const auto& c : kExchangeChannels)
-        if (c.id == id)
+    for (const auto& c : kExchangeChannels) {
+        if (c.id == id) {
             channel = &c;
-    if (!channel || pageNumber < 1 || (pageNumber - 1) * 30 >= channel->total)
+        }
+    }
+    if (!channel || pageNumber < 1 || (pageNumber - 1) * 30 >= channel->total) {
         return "";
+    }
     ns::Value apps = ns::Value::emptyArray();
     for (int i = (pageNumber - 1) * 30; i < channel->total && i < pageNumber * 30; ++i) {
         const std::string name = std::string(channel->name) + " " + text(i + 1);
@@ -456,14 +480,16 @@ std::string CatalogueRoutes::exchangeBody(const std::string& base, const std::st
         {{"exchange", ns::Value::dictionaryOf({{"data", apps}, {"exchid", id}, {"total", text(channel->total)}})}});
     if (pageNumber == 1) {
         ns::Value channels = ns::Value::emptyArray();
-        for (const auto& c : kExchangeChannels)
+        for (const auto& c : kExchangeChannels) {
             channels.append(ns::Value::dictionaryOf({{"name", std::string(c.name)}, {"exchid", std::string(c.id)}}));
+        }
         ns::Value focus = ns::Value::emptyArray();
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             focus.append(ns::Value::dictionaryOf(
                 {{"name", "推荐 " + text(i + 1)},
                  {"icon", picture(base, "exchange-focus-" + text(i), "推荐 " + text(i + 1), 512, 230)},
                  {"url", i == 3 ? std::string("tel:10086") : page(base, "focus-" + text(i))}}));
+        }
         body.set("exchangechannel", channels);
         body.set("exchangefocus", focus);
     }
@@ -483,8 +509,9 @@ std::string CatalogueRoutes::homeBody(const std::string& base) {
     for (std::size_t b = 0; b < kHomeBlocks.size(); ++b) {
         const HomeBlock& block = kHomeBlocks[b];
         ns::Value items = ns::Value::emptyArray();
-        for (int i = 0; i < block.count; ++i)
+        for (int i = 0; i < block.count; ++i) {
             items.append(homeItem(base, static_cast<int>(b), i, block.cid));
+        }
         blocks.append(ns::Value::dictionaryOf({{"cname", std::string(block.name)},
                                                {"cate", std::string(block.cate)},
                                                {"islink", "0"},
@@ -518,18 +545,22 @@ std::string CatalogueRoutes::homeBody(const std::string& base) {
 }
 
 bool CatalogueRoutes::hasChannelIndex(const std::string& cid) {
-    for (const auto& channel : kChannels)
-        if (channel.cid == cid)
+    for (const auto& channel : kChannels) {
+        if (channel.cid == cid) {
             return true;
+        }
+    }
     return false;
 }
 
 std::string CatalogueRoutes::channelIndexBody(const std::string& base, const std::string& cid) {
-    if (!hasChannelIndex(cid))
+    if (!hasChannelIndex(cid)) {
         return "{}";
+    }
     ns::Value focus = ns::Value::emptyArray();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         focus.append(channelItem(base, cid, 9, i, true));
+    }
     // A neighbouring channel for the block that links elsewhere.
     const std::string other = cid == "1" ? "2" : "1";
     const ns::Value links[] = {link(cid, "or", "1", "最新"), link(cid, "or", "2", "最热"),
@@ -537,8 +568,9 @@ std::string CatalogueRoutes::channelIndexBody(const std::string& base, const std
     ns::Value blocks = ns::Value::emptyArray();
     for (std::size_t b = 0; b < kChannelBlockNames.size(); ++b) {
         ns::Value items = ns::Value::emptyArray();
-        for (int i = 0; i < kChannelBlockSizes[b]; ++i)
+        for (int i = 0; i < kChannelBlockSizes[b]; ++i) {
             items.append(channelItem(base, cid, static_cast<int>(b), i, false));
+        }
         blocks.append(ns::Value::dictionaryOf({{"name", std::string(kChannelBlockNames[b])},
                                                {"limit", text(kChannelBlockSizes[b])},
                                                {"blockContent", items},

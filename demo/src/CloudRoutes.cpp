@@ -73,13 +73,15 @@ void search(State& state, const Request& request, Response& response) {
     const auto& records = state.store[user->second];
     ns::Value byAlbum = ns::Value::emptyDictionary(), byVideo = ns::Value::emptyDictionary();
     for (const std::string& pid : ns::split(field(request, "pids"), ",")) {
-        if (auto it = records.find(pid); !pid.empty() && it != records.end())
+        if (auto it = records.find(pid); !pid.empty() && it != records.end()) {
             byAlbum.set(pid, itemOf(it->second));
+        }
     }
     for (const std::string& vid : ns::split(field(request, "vids"), ",")) {
         for (const auto& [pid, record] : records) {
-            if (!vid.empty() && record.vid == vid)
+            if (!vid.empty() && record.vid == vid) {
                 byVideo.set(vid, itemOf(record));
+            }
         }
     }
     answer(response, "1", ns::Value::dictionaryOf({{"pid", byAlbum}, {"vid", byVideo}}));
@@ -117,19 +119,22 @@ void handle(State& state, const Request& request, Response& response) {
         }
         for (const ns::Value& item : *data) {
             CloudRoutes::Record record = recordOf(item);
-            if (!record.pid.empty())
+            if (!record.pid.empty()) {
                 records[record.pid] = record;
+            }
         }
         answer(response, "1");
     } else if (act == "get") {
         std::vector<const CloudRoutes::Record*> sorted;
-        for (const auto& [pid, record] : records)
+        for (const auto& [pid, record] : records) {
             sorted.push_back(&record);
+        }
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](auto* a, auto* b) { return std::atoll(a->utime.c_str()) > std::atoll(b->utime.c_str()); });
         ns::Value items = ns::Value::emptyArray();
-        for (std::size_t i = 0; i < sorted.size() && i < 200; ++i)
+        for (std::size_t i = 0; i < sorted.size() && i < 200; ++i) {
             items.append(itemOf(*sorted[i]));
+        }
         answer(response, "1",
                ns::Value::dictionaryOf({{"items", items}, {"total", std::to_string(sorted.size())}, {"page", "1"}}));
     } else if (act == "add") {
@@ -152,9 +157,11 @@ void handle(State& state, const Request& request, Response& response) {
         if (field(request, "flush") == "1") {
             records.clear();
         } else if (!idstr.empty()) {
-            for (const std::string& element : ns::split(idstr.substr(1, idstr.size() - 2), ","))
-                if (ns::hasPrefix(element, "pid:"))
+            for (const std::string& element : ns::split(idstr.substr(1, idstr.size() - 2), ",")) {
+                if (ns::hasPrefix(element, "pid:")) {
                     records.erase(element.substr(4));
+                }
+            }
         } else {
             records.erase(field(request, "pid"));
         }
@@ -181,8 +188,9 @@ void CloudRoutes::install(DemoService& service) {
 
 CloudRoutes::Store CloudRoutes::snapshot() {
     std::shared_ptr<State> state = Last::get();
-    if (!state)
+    if (!state) {
         return {};
+    }
     std::lock_guard<std::mutex> lock(state->mutex);
     return state->store;
 }

@@ -18,21 +18,25 @@
 namespace demo {
 
 std::string requestField(const Request& request, const std::string& name) {
-    if (request.hasParam(name))
+    if (request.hasParam(name)) {
         return request.param(name);
+    }
     constexpr std::string_view kPrefix = "/android/", kSuffix = ".mindex.html";
     std::string_view path = request.path;
     if (ns::hasPrefix(path, kPrefix) && ns::hasSuffix(path, kSuffix)) {
         path.remove_prefix(kPrefix.size());
         path.remove_suffix(kSuffix.size());
         const std::vector<std::string> segments = ns::split(std::string(path), "/");
-        for (std::size_t i = 0; i + 1 < segments.size(); i += 2)
-            if (segments[i] == name)
+        for (std::size_t i = 0; i + 1 < segments.size(); i += 2) {
+            if (segments[i] == name) {
                 return segments[i + 1];
+            }
+        }
     }
     for (const auto& part : request.parts) {
-        if (part.name == name)
+        if (part.name == name) {
             return part.content;
+        }
     }
     return "";
 }
@@ -57,9 +61,10 @@ void answerSignedClip(const std::string& baseURL, const std::string& salt, const
     for (const char* stream : {"mp4_350", "mp4_1000", "mp4_1300"}) {
         ns::Value file = ns::Value::dictionaryOf({{"filesize", "1"}, {"storePath", std::string("/demo/") + stream}});
         int n = 0;
-        for (const char* slot : {"mainUrl", "backUrl0", "backUrl1", "backUrl2"})
+        for (const char* slot : {"mainUrl", "backUrl0", "backUrl1", "backUrl2"}) {
             file.set(slot, baseURL + "/play/dispatch/ok?file=" + ns::escapeUnreserved(mediaFile) +
                                "&st=" + std::to_string(now) + "&n=" + std::to_string(n++) + download);
+        }
         infos.set(stream, file);
     }
     const ns::Value body = ns::Value::dictionaryOf({{"videofile", ns::Value::dictionaryOf({{"infos", infos}})}});

@@ -951,8 +951,9 @@ const std::string& DemoService::mediaDirectory() const {
 
 std::string DemoService::mediaProblem() const {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::path(impl_->mediaDirectory) / "clip_640x360.mp4", ec))
+    if (std::filesystem::is_regular_file(std::filesystem::path(impl_->mediaDirectory) / "clip_640x360.mp4", ec)) {
         return {};
+    }
     return "the demo media are missing from " + impl_->mediaDirectory +
            " (they are made when the demo service is built): the demo videos will not play";
 }

@@ -25,11 +25,13 @@ bool isNumber(const std::string& text) {
 
 // The seed and episode of a generated episode id; {-1, 0} for any other id.
 std::pair<int, int> episodeOf(const std::string& vid) {
-    if (!isNumber(vid))
+    if (!isNumber(vid)) {
         return {-1, 0};
+    }
     const int offset = std::atoi(vid.c_str()) - DetailRoutes::kFirstEpisode;
-    if (offset < 0 || offset >= DetailRoutes::kTitleCount * 1000)
+    if (offset < 0 || offset >= DetailRoutes::kTitleCount * 1000) {
         return {-1, 0};
+    }
     const int seed = offset / 1000, episode = offset % 1000;
     return episode >= 1 && episode <= DetailRoutes::episodesOf(seed) ? std::pair{seed, episode} : std::pair{-1, 0};
 }
@@ -124,8 +126,9 @@ ns::Value pageOf(const std::string& base, int seed, const std::string& vid, cons
         page = asked > 1 && asked <= (episodes + kPageSize - 1) / kPageSize ? static_cast<int>(asked - 1) : 0;
     }
     ns::Value list = ns::Value::emptyArray();
-    for (int episode = page * kPageSize + 1; episode <= episodes && episode <= (page + 1) * kPageSize; ++episode)
+    for (int episode = page * kPageSize + 1; episode <= episodes && episode <= (page + 1) * kPageSize; ++episode) {
         list.append(videoBody(base, seed, episode));
+    }
     return ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", std::to_string(page + 1)}});
 }
 
@@ -136,8 +139,9 @@ void answerBody(Response& response, const ns::Value& body) {
 } // namespace
 
 int DetailRoutes::seedOfTitle(const std::string& id) {
-    if (!isNumber(id))
+    if (!isNumber(id)) {
         return -1;
+    }
     const int seed = std::atoi(id.c_str()) - kFirstTitle;
     return seed >= 0 && seed < kTitleCount ? seed : -1;
 }

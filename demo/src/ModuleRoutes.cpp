@@ -21,8 +21,9 @@ namespace {
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
         return std::nullopt;
+    }
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -37,8 +38,9 @@ std::string regexEscaped(const std::string& text) {
     static const std::string special = R"(\^$.|?*+()[]{})";
     std::string out;
     for (char c : text) {
-        if (special.find(c) != std::string::npos)
+        if (special.find(c) != std::string::npos) {
             out += '\\';
+        }
         out += c;
     }
     return out;
@@ -56,11 +58,13 @@ std::string errorEnvelope(const std::string& message) {
 
 std::string requestURL(const std::string& base, const Request& request) {
     std::vector<std::string> pairs;
-    for (const auto& [name, value] : request.params)
+    for (const auto& [name, value] : request.params) {
         pairs.push_back(ns::escapeUnreserved(name) + "=" + ns::escapeUnreserved(value));
+    }
     std::string url = base + request.path;
-    if (!pairs.empty())
+    if (!pairs.empty()) {
         url += "?" + ns::join(pairs, "&");
+    }
     return url;
 }
 

@@ -203,16 +203,18 @@ const std::vector<DemoVideo>& allVideos() {
 
 const DemoVideo* videoById(std::string_view vid) {
     for (const auto& video : allVideos()) {
-        if (video.vid == vid)
+        if (video.vid == vid) {
             return &video;
+        }
     }
     return nullptr;
 }
 
 const DemoAlbum* albumById(std::string_view pid) {
     for (const auto& album : kAlbums) {
-        if (album.pid == pid)
+        if (album.pid == pid) {
             return &album;
+        }
     }
     return nullptr;
 }
@@ -229,15 +231,17 @@ std::string s(std::string_view text) {
 // The request's pairs: the query, or for ".mindex.html" paths the "/key/value" segments after the API prefix.
 std::map<std::string, std::string> pairsOf(const Request& request) {
     std::map<std::string, std::string> pairs;
-    for (const auto& [key, value] : request.params)
+    for (const auto& [key, value] : request.params) {
         pairs.emplace(key, value);
+    }
     std::string_view path = request.path;
     if (ns::hasPrefix(path, kApiPrefix) && ns::hasSuffix(path, ".mindex.html")) {
         path.remove_prefix(kApiPrefix.size());
         path.remove_suffix(std::string_view(".mindex.html").size());
         std::vector<std::string> segments = ns::split(std::string(path), "/");
-        for (std::size_t i = 0; i + 1 < segments.size(); i += 2)
+        for (std::size_t i = 0; i + 1 < segments.size(); i += 2) {
             pairs.emplace(segments[i], segments[i + 1]);
+        }
     }
     return pairs;
 }
@@ -264,8 +268,9 @@ ns::Value pictures(const std::string& base, std::string_view name) {
 }
 
 int episodeOf(const DemoVideo& video) {
-    if (video.episode > 0)
+    if (video.episode > 0) {
         return video.episode;
+    }
     return video.vid[1] == '0' ? 1 : video.vid[1] == '1' ? 2 : 3;
 }
 
@@ -312,8 +317,9 @@ ns::Value videoBody(const std::string& base, const DemoVideo& video) {
 
 ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
     int count = 0;
-    for (const auto& video : allVideos())
+    for (const auto& video : allVideos()) {
         count += video.pid == album.pid ? 1 : 0;
+    }
     const std::string total = std::to_string(count);
     ns::Value body = ns::Value::dictionaryOf({{"id", s(album.pid)},
                                               {"nameCn", s(album.name)},
@@ -349,9 +355,10 @@ ns::Value streamFile(const std::string& base, const std::string& file, std::int6
     ns::Value item = ns::Value::dictionaryOf({{"filesize", "1"}, {"storePath", "/demo/" + file}});
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         std::string url;
-        if (!behaviours[i].empty())
+        if (!behaviours[i].empty()) {
             url = base + "/play/dispatch/" + s(behaviours[i]) + "?file=" + ns::escapeUnreserved(file) +
                   "&st=" + std::to_string(signedAt) + "&n=" + std::to_string(i) + (download ? "&dl=1" : "");
+        }
         item.set(s(kKeys[i]), url);
     }
     return item;
@@ -391,8 +398,9 @@ ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int6
         break;
     }
     ns::Value infos = ns::Value::emptyDictionary();
-    if (video.streams == Streams::Empty)
+    if (video.streams == Streams::Empty) {
         return infos;
+    }
     if (video.streams == Streams::UnknownRate) {
         infos.set("mp4_9999", streamFile(base, file(3), now, all));
         infos.set("mp4_350", streamFile(base, file(1), now, all));
@@ -421,14 +429,15 @@ ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int6
         item.set("backUrl0", "javascript:alert(1)//");
         item.set("backUrl1", relative);
         infos.set("mp4_1000", item);
-    } else if (video.streams == Streams::HostileLocations)
+    } else if (video.streams == Streams::HostileLocations) {
         infos.set("mp4_1000", streamFile(base, file(2), now, {"file", "script", "data", "relative"}));
-    else if (video.streams == Streams::Walk)
+    } else if (video.streams == Streams::Walk) {
         infos.set("mp4_1000", streamFile(base, file(2), now, {"error", "nolocation", "notjson", "ok"}));
-    else if (video.streams == Streams::Loop)
+    } else if (video.streams == Streams::Loop) {
         infos.set("mp4_1000", streamFile(base, file(2), now, {"loop", "ok", "ok", "ok"}));
-    else
+    } else {
         infos.set("mp4_1000", streamFile(base, file(2), now, all, wholeFiles));
+    }
     infos.set("mp4_1300", streamFile(base, file(3), now, all, wholeFiles));
     return infos;
 }
@@ -441,8 +450,9 @@ void answerVideoDetail(const std::string& base, const DemoVideo& video, Response
 ns::Value albumPage(const std::string& base, const DemoAlbum& album, const std::string& vid, const std::string& b) {
     std::vector<const DemoVideo*> videos;
     for (const auto& video : allVideos()) {
-        if (video.pid == album.pid)
+        if (video.pid == album.pid) {
             videos.push_back(&video);
+        }
     }
     std::size_t page = 0;
     bool byVid = false;
@@ -457,8 +467,9 @@ ns::Value albumPage(const std::string& base, const DemoAlbum& album, const std::
         page = asked > 1 ? static_cast<std::size_t>(asked - 1) : 0;
     }
     ns::Value list = ns::Value::emptyArray();
-    for (std::size_t i = page * kPageSize; i < videos.size() && i < (page + 1) * kPageSize; ++i)
+    for (std::size_t i = page * kPageSize; i < videos.size() && i < (page + 1) * kPageSize; ++i) {
         list.append(videoBody(base, *videos[i]));
+    }
     const std::string pagenum = album.pid == kHugeAlbum ? "2147483647" : std::to_string(page + 1);
     return ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", pagenum}});
 }
@@ -491,8 +502,9 @@ void answerStreamFiles(const std::string& base, const PlayRoutes::Salts& salts,
         return;
     }
     ns::Value file = ns::Value::emptyDictionary();
-    if (video->streams != Streams::NoInfos)
+    if (video->streams != Streams::NoInfos) {
         file.set("infos", streamFiles(base, *video, now, valueOf(pairs, "tss") == "no"));
+    }
     answerEnvelope(response, "1", ns::Value::dictionaryOf({{"videofile", file}}));
 }
 
@@ -566,8 +578,9 @@ void answerEntitlement(Accounts& accounts, const std::map<std::string, std::stri
     const bool entitled = !user.empty() && (user == PlayRoutes::kEntitledUser ||
                                             std::find(bought.begin(), bought.end(), album) != bought.end());
     ns::Value answer = ns::Value::dictionaryOf({{"status", entitled ? 1 : 0}});
-    if (!entitled)
+    if (!entitled) {
         answer.set("values", ns::Value::dictionaryOf({{"ticketSize", accounts.vouchers[user]}}));
+    }
     response.setJSON(ns::JSONSerialization::write(answer).value_or("{}"));
 }
 
@@ -614,15 +627,17 @@ void answerMerge(const std::string& base, const Request& request, Response& resp
     std::string file;
     if (auto url = ns::URL::parse(vl)) {
         for (const std::string& pair : ns::split(url->query(), "&")) {
-            if (ns::hasPrefix(pair, "file="))
+            if (ns::hasPrefix(pair, "file=")) {
                 file = ns::unescape(pair.substr(5)).value_or(std::string());
+            }
         }
     }
     ns::Value answer = ns::Value::dictionaryOf({{"vs", merged > 0 && !file.empty() ? "1" : "0"}, {"ahs", ahs}});
-    if (merged > 0 && !file.empty())
+    if (merged > 0 && !file.empty()) {
         answer.set("muri", ahl.find("offweb") != std::string::npos
                                ? "file:///etc/passwd"
                                : base + "/media/" + file + "?ads=" + std::to_string(merged));
+    }
     response.setJSON(ns::JSONSerialization::write(answer).value_or("{}"));
 }
 

@@ -17,8 +17,9 @@ int sideParam(const Request& request, std::string_view name, int fallback) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
-        value > PosterRoutes::kMaxSide)
+        value > PosterRoutes::kMaxSide) {
         return fallback;
+    }
     return value;
 }
 
@@ -73,8 +74,9 @@ std::string PosterRoutes::posterPNG(const std::string& name, const std::string& 
 
     std::string png;
     cairo_destroy(cr);
-    if (cairo_surface_write_to_png_stream(surface, appendTo, &png) != CAIRO_STATUS_SUCCESS)
+    if (cairo_surface_write_to_png_stream(surface, appendTo, &png) != CAIRO_STATUS_SUCCESS) {
         png.clear();
+    }
     cairo_surface_destroy(surface);
     return png;
 }

@@ -60,8 +60,9 @@ constexpr std::array<std::string_view, 7> kRelatedAlbums = {"100001", "100002", 
 
 const Introduction* introductionOf(std::string_view id) {
     for (const auto& intro : kIntroductions) {
-        if (intro.id == id)
+        if (intro.id == id) {
             return &intro;
+        }
     }
     return nullptr;
 }
@@ -101,8 +102,9 @@ void answerRelated(const std::string& base, const std::string& album, Response& 
     ns::Value items = ns::Value::emptyArray();
     if (album != RelatedRoutes::kNoRelatedAlbum) {
         for (auto id : kRelatedAlbums) {
-            if (id != album)
+            if (id != album) {
                 items.append(relatedItem(base, *introductionOf(id)));
+            }
         }
     }
     answerEnvelope(response, "1", ns::Value::dictionaryOf({{"r", items}}));
@@ -113,8 +115,9 @@ void answerRelated(const std::string& base, const std::string& album, Response& 
 ns::Value RelatedRoutes::introduction(std::string_view id, std::string_view albumId) {
     const bool video = !albumId.empty() && albumId != "0";
     const Introduction* intro = introductionOf(video ? albumId : id);
-    if (!intro)
+    if (!intro) {
         return ns::Value::emptyDictionary();
+    }
     ns::Value fields = ns::Value::dictionaryOf({{"cid", s(intro->cid)},
                                                 {"score", s(intro->score)},
                                                 {"directory", s(intro->directory)},
@@ -137,8 +140,9 @@ ns::Value RelatedRoutes::introduction(std::string_view id, std::string_view albu
 
 std::vector<std::string> RelatedRoutes::introducedAlbums() {
     std::vector<std::string> ids;
-    for (const auto& intro : kIntroductions)
+    for (const auto& intro : kIntroductions) {
         ids.push_back(s(intro.id));
+    }
     return ids;
 }
 
@@ -150,8 +154,9 @@ std::string RelatedRoutes::titleOf(std::string_view id) {
 void RelatedRoutes::addIntroduction(ns::Value& body) {
     const std::string id = body.text("id");
     const ns::Value fields = introduction(id, body.text("pid"));
-    for (const auto& key : fields.keys())
+    for (const auto& key : fields.keys()) {
         body.set(key, fields.value(key));
+    }
 }
 
 void RelatedRoutes::install(DemoService& service) {

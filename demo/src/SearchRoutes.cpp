@@ -56,9 +56,11 @@ struct Title {
 };
 
 std::string channelName(const std::string& cid) {
-    for (const auto& c : kChannels)
-        if (c.id == cid)
+    for (const auto& c : kChannels) {
+        if (c.id == cid) {
             return std::string(c.name);
+        }
+    }
     return "电视剧";
 }
 
@@ -67,24 +69,30 @@ std::vector<std::string> words(const std::string& text) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(' ', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = text.size();
-        if (end > start)
+        }
+        if (end > start) {
             out.push_back(text.substr(start, end - start));
+        }
         start = end + 1;
     }
     return out;
 }
 
 int episodesOf(const std::string& cid, int seed) {
-    if (cid == "1")
+    if (cid == "1") {
         return 1;
-    if (cid == "2")
+    }
+    if (cid == "2") {
         return 12 + seed % 30;
-    if (cid == "5")
+    }
+    if (cid == "5") {
         return 12 + seed % 14;
-    if (cid == "16")
+    }
+    if (cid == "16") {
         return 3 + seed % 6;
+    }
     return 6 + seed % 10; // shows
 }
 
@@ -108,9 +116,11 @@ std::vector<Title> makeIndex() {
         // one paid video (the one of 100009 is 209018).
         t.firstVideo = number <= 4 ? 200000 + number : number == 5 ? 305001 : number == 9 ? 209018 : 200000 + number;
         t.videoStep = number <= 4 ? 10000 : 1;
-        for (const auto& star : t.stars)
-            if (std::find(castPool.begin(), castPool.end(), star) == castPool.end())
+        for (const auto& star : t.stars) {
+            if (std::find(castPool.begin(), castPool.end(), star) == castPool.end()) {
                 castPool.push_back(star);
+            }
+        }
         index.push_back(std::move(t));
     }
     Title series;
@@ -124,8 +134,9 @@ std::vector<Title> makeIndex() {
     series.firstVideo = 400001;
     index.push_back(std::move(series));
 
-    for (const auto& star : kMoreStars)
+    for (const auto& star : kMoreStars) {
         castPool.emplace_back(star);
+    }
     for (int seed = 0; seed < CatalogueRoutes::kGeneratedTitleCount; ++seed) {
         Title t;
         t.aid = std::to_string(300000 + seed);
@@ -137,8 +148,9 @@ std::vector<Title> makeIndex() {
         t.site = (spread / 6 + spread) % 3 == 0 ? "1" : std::string(kOutsideSites[static_cast<std::size_t>(seed) % 3]);
         t.stars = {castPool[static_cast<std::size_t>(seed) % castPool.size()],
                    castPool[static_cast<std::size_t>(seed * 7 + 3) % castPool.size()]};
-        if (t.stars[0] == t.stars[1])
+        if (t.stars[0] == t.stars[1]) {
             t.stars.pop_back();
+        }
         t.director = castPool[static_cast<std::size_t>(seed * 5 + 1) % castPool.size()];
         t.year = 2000 + seed % 14;
         t.pay = seed % 17 == 0;
@@ -156,10 +168,13 @@ const std::vector<Title>& searchIndex() {
 
 std::vector<std::string> allStars() {
     std::vector<std::string> stars;
-    for (const auto& t : searchIndex())
-        for (const auto& star : t.stars)
-            if (std::find(stars.begin(), stars.end(), star) == stars.end())
+    for (const auto& t : searchIndex()) {
+        for (const auto& star : t.stars) {
+            if (std::find(stars.begin(), stars.end(), star) == stars.end()) {
                 stars.push_back(star);
+            }
+        }
+    }
     return stars;
 }
 
@@ -172,18 +187,22 @@ bool hasStar(const Title& t, const std::string& star) {
 }
 
 bool matches(const Title& t, const std::string& keyword, const std::string& cid) {
-    if (!cid.empty() && t.cid != cid)
+    if (!cid.empty() && t.cid != cid) {
         return false;
-    if (contains(t.name, keyword))
+    }
+    if (contains(t.name, keyword)) {
         return true;
+    }
     return std::any_of(t.stars.begin(), t.stars.end(), [&](const auto& s) { return contains(s, keyword); });
 }
 
 std::vector<const Title*> found(const std::string& keyword, const std::string& cid) {
     std::vector<const Title*> out;
-    for (const auto& t : searchIndex())
-        if (matches(t, keyword, cid))
+    for (const auto& t : searchIndex()) {
+        if (matches(t, keyword, cid)) {
             out.push_back(&t);
+        }
+    }
     return out;
 }
 
@@ -217,8 +236,9 @@ std::string pageUrl(const std::string& base, const std::string& name) {
 }
 
 std::string episodeName(const Title& t, int n) {
-    if (t.episodes == 1)
+    if (t.episodes == 1) {
         return t.name;
+    }
     return t.name +
            (t.cid == "11" || t.cid == "3" ? " 第" + std::to_string(n) + "期" : " 第" + std::to_string(n) + "集");
 }
@@ -243,8 +263,9 @@ std::string releaseMillis(int year) {
 
 std::string joined(const std::vector<std::string>& list) {
     std::string out;
-    for (const auto& s : list)
+    for (const auto& s : list) {
         out += (out.empty() ? "" : " ") + s;
+    }
     return out;
 }
 
@@ -278,16 +299,17 @@ ns::Value albumRecord(const std::string& base, const Title& t) {
     ns::Value episodes = ns::Value::emptyArray();
     for (int n = 1; n <= t.episodes; ++n) {
         const std::string order = std::to_string(n);
-        if (show)
+        if (show) {
             episodes.append(ns::Value::dictionaryOf({{"name", episodeName(t, n)},
                                                      {"vid", own ? videoId(t, n) : ""},
                                                      {"url", own ? "" : outsideEpisodeUrl(base, t.site, t, n)},
                                                      {"aorder", order}}));
-        else if (own)
+        } else if (own) {
             episodes.append(ns::Value::dictionaryOf({{"aorder", order}, {"vid", videoId(t, n)}}));
-        else
+        } else {
             episodes.append(
                 ns::Value::dictionaryOf({{"order", order}, {"url", outsideEpisodeUrl(base, t.site, t, n)}}));
+        }
     }
     album.set(show ? "videoList" : own ? "vidEpisode" : "videoPlayUrls", episodes);
     return album;
@@ -300,9 +322,11 @@ struct Video {
 
 std::vector<Video> videosOf(const std::vector<const Title*>& titles) {
     std::vector<Video> videos;
-    for (const Title* t : titles)
-        for (int n = 1; n <= t->episodes; ++n)
+    for (const Title* t : titles) {
+        for (int n = 1; n <= t->episodes; ++n) {
             videos.push_back({t, n});
+        }
+    }
     return videos;
 }
 
@@ -336,9 +360,11 @@ ns::Value workRecord(const std::string& base, const Title& t) {
 
 std::vector<const Title*> worksOf(const std::string& star, const std::string& cid) {
     std::vector<const Title*> works;
-    for (const auto& t : searchIndex())
-        if (hasStar(t, star) && (cid.empty() || t.cid == cid))
+    for (const auto& t : searchIndex()) {
+        if (hasStar(t, star) && (cid.empty() || t.cid == cid)) {
             works.push_back(&t);
+        }
+    }
     return works;
 }
 
@@ -347,9 +373,11 @@ constexpr std::size_t kStarWorksShown = 12;
 
 ns::Value starRecord(const std::string& base, const std::string& star, std::size_t index) {
     ns::Value works = ns::Value::emptyArray();
-    for (const Title* t : worksOf(star, ""))
-        if (works.count() < kStarWorksShown)
+    for (const Title* t : worksOf(star, "")) {
+        if (works.count() < kStarWorksShown) {
             works.append(workRecord(base, *t));
+        }
+    }
     return ns::Value::dictionaryOf({{"name", star},
                                     {"birthday", std::to_string(1975 + index % 20) + "-0" +
                                                      std::to_string(1 + index % 9) + "-1" + std::to_string(index % 10)},
@@ -368,8 +396,9 @@ int clampedSize(int size) {
 // Items [(page - 1) * size, page * size) of `count`; false past the end.
 bool pageRange(int count, int page, int size, std::size_t& first, std::size_t& last) {
     size = clampedSize(size);
-    if (page < 1 || static_cast<long long>(page - 1) * size >= count)
+    if (page < 1 || static_cast<long long>(page - 1) * size >= count) {
         return false;
+    }
     first = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(size);
     last = std::min(static_cast<std::size_t>(count), first + static_cast<std::size_t>(size));
     return true;
@@ -378,8 +407,9 @@ bool pageRange(int count, int page, int size, std::size_t& first, std::size_t& l
 int number(const Request& request, const char* key, int fallback) {
     const std::string text = request.param(key);
     if (text.empty() || text.size() > 9 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return fallback;
+    }
     return std::stoi(text);
 }
 
@@ -392,36 +422,45 @@ void answer(Response& response, const std::string& body) {
 std::string SearchRoutes::hotWordsBody() {
     ns::Value hot = ns::Value::emptyArray();
     for (const char* word : {SeriesRoutes::kSeriesName, "春潮往事", "孤城传奇", kCommonKeyword, "烟火之歌",
-                             kStarKeyword, "青衫密码", "长河岁月", "江湖", "何小满"})
+                             kStarKeyword, "青衫密码", "长河岁月", "江湖", "何小满"}) {
         hot.append(ns::Value::dictionaryOf({{"keyword", std::string(word)}}));
+    }
     return written(ns::Value::dictionaryOf({{"hotwords", hot}, {"searchwords", SeriesRoutes::kSeriesName}}));
 }
 
 std::string SearchRoutes::suggestBody(const std::string& keyword, int count) {
     std::vector<std::string> names;
-    for (const auto& t : searchIndex())
-        if (contains(t.name, keyword))
+    for (const auto& t : searchIndex()) {
+        if (contains(t.name, keyword)) {
             names.push_back(t.name);
-    for (const auto& star : allStars())
-        if (contains(star, keyword))
+        }
+    }
+    for (const auto& star : allStars()) {
+        if (contains(star, keyword)) {
             names.push_back(star);
+        }
+    }
     ns::Value suggest = ns::Value::emptyArray();
-    for (const auto& name : names)
-        if (suggest.count() < static_cast<std::size_t>(std::max(count, 0)))
+    for (const auto& name : names) {
+        if (suggest.count() < static_cast<std::size_t>(std::max(count, 0))) {
             suggest.append(name);
+        }
+    }
     return written(ns::Value::dictionaryOf({{"suggest", suggest}}));
 }
 
 std::string SearchRoutes::initDataBody(const std::string& baseURL) {
     ns::Value channels = ns::Value::emptyArray();
-    for (const auto& c : kChannels)
+    for (const auto& c : kChannels) {
         channels.append(ns::Value::dictionaryOf({{"id", std::string(c.id)}, {"name", std::string(c.name)}}));
+    }
     ns::Value sites = ns::Value::emptyArray();
-    for (const auto& s : kSites)
+    for (const auto& s : kSites) {
         sites.append(ns::Value::dictionaryOf(
             {{"id", std::string(s.id)},
              {"name", std::string(s.name)},
              {"icon", poster(baseURL, "site-" + std::string(s.id), std::string(s.name), 40, 40)}}));
+    }
     return written(ns::Value::dictionaryOf({{"channel", channels}, {"srclist", sites}}));
 }
 
@@ -432,31 +471,38 @@ std::string SearchRoutes::mixedBody(const std::string& baseURL, const std::strin
     ns::Value specials = ns::Value::emptyArray();
     if (cid.empty()) {
         const std::vector<std::string> everyStar = allStars();
-        for (std::size_t i = 0; i < everyStar.size(); ++i)
-            if (contains(everyStar[i], keyword))
+        for (std::size_t i = 0; i < everyStar.size(); ++i) {
+            if (contains(everyStar[i], keyword)) {
                 stars.append(starRecord(baseURL, everyStar[i], i));
+            }
+        }
         for (std::size_t i = 0; i < kSpecials.size(); ++i) {
             const std::string name(kSpecials[i].name);
-            if (contains(name, keyword))
+            if (contains(name, keyword)) {
                 specials.append(
                     ns::Value::dictionaryOf({{"name", name},
                                              {"subTitle", std::string(kSpecials[i].subTitle)},
                                              {"images", images(baseURL, "special-" + std::to_string(i), name, true)},
                                              {"phoneUrl", pageUrl(baseURL, "special-" + std::to_string(i) + "-phone")},
                                              {"padUrl", pageUrl(baseURL, "special-" + std::to_string(i))}}));
+            }
         }
     }
     ns::Value albumList = ns::Value::emptyArray();
-    for (const Title* t : titles)
-        if (albumList.count() < static_cast<std::size_t>(std::clamp(albums, 0, kMaxPageSize)))
+    for (const Title* t : titles) {
+        if (albumList.count() < static_cast<std::size_t>(std::clamp(albums, 0, kMaxPageSize))) {
             albumList.append(albumRecord(baseURL, *t));
+        }
+    }
     const std::vector<Video> videos = videosOf(titles);
     ns::Value videoList = ns::Value::emptyArray();
     std::size_t first = 0;
     std::size_t last = 0;
-    if (pageRange(static_cast<int>(videos.size()), page, pageSize, first, last))
-        for (std::size_t i = first; i < last; ++i)
+    if (pageRange(static_cast<int>(videos.size()), page, pageSize, first, last)) {
+        for (std::size_t i = first; i < last; ++i) {
             videoList.append(videoRecord(baseURL, videos[i]));
+        }
+    }
     return written(ns::Value::dictionaryOf({{"star_list", stars},
                                             {"star_count", std::to_string(stars.count())},
                                             {"album_list", albumList},
@@ -473,11 +519,13 @@ std::string SearchRoutes::albumPageBody(const std::string& baseURL, const std::s
     const std::vector<const Title*> titles = star ? worksOf(starOrKeyword, cid) : found(starOrKeyword, cid);
     std::size_t first = 0;
     std::size_t last = 0;
-    if (!pageRange(static_cast<int>(titles.size()), page, pageSize, first, last))
+    if (!pageRange(static_cast<int>(titles.size()), page, pageSize, first, last)) {
         return {};
+    }
     ns::Value list = ns::Value::emptyArray();
-    for (std::size_t i = first; i < last; ++i)
+    for (std::size_t i = first; i < last; ++i) {
         list.append(albumRecord(baseURL, *titles[i]));
+    }
     return written(ns::Value::dictionaryOf({{"album_list", list}, {"album_count", std::to_string(titles.size())}}));
 }
 
@@ -513,11 +561,13 @@ std::string SearchRoutes::videoPageBody(const std::string& baseURL, const std::s
     const std::vector<Video> videos = videosOf(found(keyword, cid));
     std::size_t first = 0;
     std::size_t last = 0;
-    if (!pageRange(static_cast<int>(videos.size()), page, pageSize, first, last))
+    if (!pageRange(static_cast<int>(videos.size()), page, pageSize, first, last)) {
         return {};
+    }
     ns::Value list = ns::Value::emptyArray();
-    for (std::size_t i = first; i < last; ++i)
+    for (std::size_t i = first; i < last; ++i) {
         list.append(videoRecord(baseURL, videos[i]));
+    }
     return written(ns::Value::dictionaryOf({{"video_list", list}, {"video_count", std::to_string(videos.size())}}));
 }
 
@@ -530,13 +580,16 @@ const Title* titleOfAlbum(const std::string& albumId, std::string* site = nullpt
         const std::size_t dash = albumId.find('-');
         if (dash != std::string::npos) {
             own = albumId.substr(dash + 1);
-            if (site)
+            if (site) {
                 *site = albumId.substr(1, dash - 1);
+            }
         }
     }
-    for (const auto& t : searchIndex())
-        if (t.aid == own)
+    for (const auto& t : searchIndex()) {
+        if (t.aid == own) {
             return &t;
+        }
+    }
     return nullptr;
 }
 
@@ -544,11 +597,13 @@ const Title* titleOfAlbum(const std::string& albumId, std::string* site = nullpt
 
 std::string SearchRoutes::sourcesBody(const std::string& albumId) {
     const Title* t = titleOfAlbum(albumId);
-    if (!t)
+    if (!t) {
         return {};
+    }
     ns::Value list = ns::Value::emptyArray();
-    if (t->site == "1")
+    if (t->site == "1") {
         list.append(ns::Value::dictionaryOf({{"src", "1"}, {"vrsAid", t->aid}, {"aid", t->aid}, {"site", "1"}}));
+    }
     // Every title is on its own outside site and the next one.
     const auto home = std::find(kOutsideSites.begin(), kOutsideSites.end(), t->site);
     const std::size_t start =
@@ -564,13 +619,15 @@ std::string SearchRoutes::sourcesBody(const std::string& albumId) {
 std::string SearchRoutes::outerVideosBody(const std::string& baseURL, const std::string& site,
                                           const std::string& albumId) {
     const Title* t = titleOfAlbum(albumId);
-    if (!t || std::find(kOutsideSites.begin(), kOutsideSites.end(), site) == kOutsideSites.end())
+    if (!t || std::find(kOutsideSites.begin(), kOutsideSites.end(), site) == kOutsideSites.end()) {
         return {};
+    }
     ns::Value list = ns::Value::emptyArray();
-    for (int n = 1; n <= t->episodes; ++n)
+    for (int n = 1; n <= t->episodes; ++n) {
         list.append(ns::Value::dictionaryOf({{"aorder", std::to_string(n)},
                                              {"name", episodeName(*t, n)},
                                              {"url", outsideEpisodeUrl(baseURL, site, *t, n)}}));
+    }
     return written(ns::Value::dictionaryOf({{"video_list", list}}));
 }
 

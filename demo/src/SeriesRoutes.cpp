@@ -33,8 +33,9 @@ void answerBody(Response& response, const ns::Value& body, const std::string& st
 
 // The episode number of a series video id; 0 for any other id.
 int episodeOf(const std::string& vid) {
-    if (vid.size() != 6 || vid.find_first_not_of("0123456789") != std::string::npos)
+    if (vid.size() != 6 || vid.find_first_not_of("0123456789") != std::string::npos) {
         return 0;
+    }
     const int episode = std::atoi(vid.c_str()) - SeriesRoutes::kFirstVideo + 1;
     return episode >= 1 && episode <= SeriesRoutes::kSeriesEpisodes ? episode : 0;
 }
@@ -99,8 +100,9 @@ ns::Value pageOf(const std::string& base, const std::string& vid, const std::str
     }
     ns::Value list = ns::Value::emptyArray();
     for (int episode = page * kPageSize + 1;
-         episode <= SeriesRoutes::kSeriesEpisodes && episode <= (page + 1) * kPageSize; ++episode)
+         episode <= SeriesRoutes::kSeriesEpisodes && episode <= (page + 1) * kPageSize; ++episode) {
         list.append(videoBody(base, episode));
+    }
     return ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", std::to_string(page + 1)}});
 }
 

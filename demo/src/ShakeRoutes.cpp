@@ -28,9 +28,11 @@ ns::Value entryOf(const std::string& aid, const std::string& vid, const std::str
 
 void handle(State& state, const Request& request, Response& response) {
     ShakeRoutes::Received received{request.param("act"), {}};
-    for (const char* key : {"aid", "vid", "uuid", "playtime", "vtype", "longitude", "latitude"})
-        if (request.hasParam(key))
+    for (const char* key : {"aid", "vid", "uuid", "playtime", "vtype", "longitude", "latitude"}) {
+        if (request.hasParam(key)) {
             received.fields[key] = request.param(key);
+        }
+    }
     const std::string uuid = request.param("uuid");
 
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -72,8 +74,9 @@ void ShakeRoutes::install(DemoService& service) {
 
 std::vector<ShakeRoutes::Received> ShakeRoutes::received() {
     const auto state = LastInstalled<State>::get();
-    if (!state)
+    if (!state) {
         return {};
+    }
     std::lock_guard<std::mutex> lock(state->mutex);
     return state->received;
 }

@@ -92,8 +92,9 @@ std::map<std::string, std::string> StatisticsCollector::pairsOf(const std::strin
 
 std::vector<StatisticsCollector::Record> StatisticsCollector::received() {
     std::shared_ptr<State> state = Last::get();
-    if (!state)
+    if (!state) {
         return {};
+    }
     std::lock_guard<std::mutex> lock(state->mutex);
     return state->records;
 }

@@ -13,9 +13,11 @@ namespace ns::log {
 namespace {
 
 Level initialLevel() {
-    if (const char* env = std::getenv("QIRO_LOG"); env && *env)
-        if (auto level = levelFromName(env))
+    if (const char* env = std::getenv("QIRO_LOG"); env && *env) {
+        if (auto level = levelFromName(env)) {
             return *level;
+        }
+    }
     return Level::Warning;
 }
 
@@ -60,21 +62,26 @@ void setThreshold(Level level) {
 
 std::optional<Level> levelFromName(std::string_view name) {
     std::string lower;
-    for (char c : name)
+    for (char c : name) {
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (Level level : {Level::Error, Level::Warning, Level::Info, Level::Debug})
-        if (lower == nameOf(level))
+    }
+    for (Level level : {Level::Error, Level::Warning, Level::Info, Level::Debug}) {
+        if (lower == nameOf(level)) {
             return level;
+        }
+    }
     return std::nullopt;
 }
 
 bool applyEnvironment() {
     const char* env = std::getenv("QIRO_LOG");
-    if (!env || !*env)
+    if (!env || !*env) {
         return true;
+    }
     auto level = levelFromName(env);
-    if (level)
+    if (level) {
         setThreshold(*level);
+    }
     return level.has_value();
 }
 
@@ -89,8 +96,9 @@ std::string redacted(std::string_view text) {
 }
 
 void write(Level level, std::string_view text) {
-    if (!enabled(level))
+    if (!enabled(level)) {
         return;
+    }
     std::string line = redacted(text);
     std::lock_guard lock(mutex());
     if (sink()) {

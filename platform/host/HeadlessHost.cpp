@@ -26,8 +26,9 @@ HeadlessHost::HeadlessHost(ClockMode mode) : mode_(mode), renderer_(std::make_un
 }
 
 HeadlessHost::~HeadlessHost() {
-    if (manual_)
+    if (manual_) {
         ns::RunLoop::main().setClock(previous_);
+    }
 }
 
 bool HeadlessHost::launch(const ns::Value& options, bool settle) {
@@ -70,18 +71,21 @@ render::Renderer& HeadlessHost::renderer() {
 
 bool HeadlessHost::snapshot(const std::string& path) {
     auto w = window();
-    if (!w)
+    if (!w) {
         return false;
+    }
     elapse(0);
     renderer_->setRoot(w);
     renderer_->setInterfaceOrientation(static_cast<int>(ui::Application::shared()->statusBarOrientation()));
     // The file's extension names the format; anything else is refused rather than written as PNG.
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext == ".png")
+    if (ext == ".png") {
         return renderer_->snapshot(path);
-    if (ext != ".jpg" && ext != ".jpeg")
+    }
+    if (ext != ".jpg" && ext != ".jpeg") {
         return false;
+    }
     renderer_->renderIfNeeded();
     auto image = renderer_->image();
     auto bytes = image ? image->jpegData(0.9) : std::vector<std::uint8_t>{};

@@ -28,8 +28,9 @@ constexpr double kTurn = 0.4;         // the application's rotation
 
 std::string trim(const std::string& s) {
     auto begin = s.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
+    if (begin == std::string::npos) {
         return {};
+    }
     auto end = s.find_last_not_of(" \t\r\n");
     return s.substr(begin, end - begin + 1);
 }
@@ -41,8 +42,9 @@ bool numbers(std::istringstream& in, std::vector<double>& out, std::size_t requi
         try {
             std::size_t used = 0;
             double v = std::stod(word, &used);
-            if (used != word.size() || !std::isfinite(v))
+            if (used != word.size() || !std::isfinite(v)) {
                 return false;
+            }
             out.push_back(v);
         } catch (...) {
             return false;
@@ -52,12 +54,15 @@ bool numbers(std::istringstream& in, std::vector<double>& out, std::size_t requi
 }
 
 void collectTexts(const ui::View& view, std::vector<std::string>& texts) {
-    if (view.isHidden() || view.alpha() < 0.01)
+    if (view.isHidden() || view.alpha() < 0.01) {
         return;
-    for (const auto& text : view.displayedTexts())
+    }
+    for (const auto& text : view.displayedTexts()) {
         texts.push_back(text);
-    for (const auto& child : view.subviews())
+    }
+    for (const auto& child : view.subviews()) {
         collectTexts(*child, texts);
+    }
 }
 
 } // namespace
@@ -79,8 +84,9 @@ int ScriptRunner::fail(int status, const std::string& where, const std::string& 
 
 void ScriptRunner::touch(int phase, double x, double y) {
     auto window = hooks_.window ? hooks_.window() : nullptr;
-    if (!window)
+    if (!window) {
         return;
+    }
     ui::Point p = window->pointFromPresentation({x, y});
     ui::dispatchTouch(window, 0, static_cast<ui::TouchPhase>(phase), p);
 }
@@ -99,16 +105,18 @@ int ScriptRunner::run(std::istream& script, const std::string& name) {
     while (std::getline(script, line)) {
         ++number;
         int status = runLine(line, name + ":" + std::to_string(number));
-        if (status != ScriptOk)
+        if (status != ScriptOk) {
             return status;
+        }
     }
     return ScriptOk;
 }
 
 int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) {
     std::string line = trim(rawLine);
-    if (line.empty() || line[0] == '#')
+    if (line.empty() || line[0] == '#') {
         return ScriptOk;
+    }
     std::istringstream in(line);
     std::string command;
     in >> command;
@@ -117,20 +125,23 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
     rest = trim(rest);
     std::istringstream args(rest);
     auto elapse = [this](double seconds) {
-        if (hooks_.elapse)
+        if (hooks_.elapse) {
             hooks_.elapse(seconds);
+        }
     };
     auto window = hooks_.window ? hooks_.window() : nullptr;
     bool needsWindow = command == "tap" || command == "drag" || command == "drag2" || command == "dump" ||
                        command == "snapshot" || command == "expect-text" || command == "expect-no-text" ||
                        command == "wait-for" || command == "shake";
-    if (needsWindow && !window)
+    if (needsWindow && !window) {
         return fail(ScriptError, where, command + ": the app has no window");
+    }
 
     std::vector<double> v;
     if (command == "tap") {
-        if (!numbers(args, v, 2))
+        if (!numbers(args, v, 2)) {
             return fail(ScriptError, where, "usage: tap X Y");
+        }
         touch(static_cast<int>(ui::TouchPhase::Began), v[0], v[1]);
         elapse(kTapHold);
         touch(static_cast<int>(ui::TouchPhase::Ended), v[0], v[1]);
@@ -159,15 +170,18 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         fingers(ui::TouchPhase::Ended, v[2], v[3]);
         elapse(0);
     } else if (command == "type") {
-        if (rest.empty())
+        if (rest.empty()) {
             return fail(ScriptError, where, "usage: type TEXT");
-        if (!ui::sendText(rest))
+        }
+        if (!ui::sendText(rest)) {
             return fail(ScriptError, where, "type: nothing takes text (no first responder)");
+        }
         elapse(0);
     } else if (command == "key") {
         ui::Key key;
-        if (!ui::keyFromName(rest, &key))
+        if (!ui::keyFromName(rest, &key)) {
             return fail(ScriptError, where, "key: unknown key \"" + rest + "\"");
+        }
         // As in the window: Escape nobody edits with is the platform's back, other keys reach the app's handler.
         if (!pressKey(window, key)) {
             return fail(ScriptError, where, "key: nothing took the key");
@@ -188,41 +202,50 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         }
         text = trim(text);
         auto shown = [&] {
-            for (const auto& t : visibleTexts(*window))
-                if (t.find(text) != std::string::npos)
+            for (const auto& t : visibleTexts(*window)) {
+                if (t.find(text) != std::string::npos) {
                     return true;
+                }
+            }
             return false;
         };
         for (double waited = 0; !shown(); waited += kStep) {
-            if (waited >= limit)
+            if (waited >= limit) {
                 return fail(ScriptExpectationFailed, where,
                             "no visible view showed \"" + text + "\" within " + rest.substr(0, rest.find(' ')) + " s");
+            }
             elapse(kStep);
         }
     } else if (command == "snapshot") {
-        if (rest.empty())
+        if (rest.empty()) {
             return fail(ScriptError, where, "usage: snapshot FILE.png|FILE.jpg");
-        if (!hooks_.snapshot || !hooks_.snapshot(rest))
+        }
+        if (!hooks_.snapshot || !hooks_.snapshot(rest)) {
             return fail(ScriptError, where, "snapshot: could not write " + rest);
+        }
     } else if (command == "dump") {
         out_ << ui::TestDriver::dumpTree(*window);
         out_.flush();
     } else if (command == "expect-text" || command == "expect-no-text") {
-        if (rest.empty())
+        if (rest.empty()) {
             return fail(ScriptError, where, "usage: " + command + " TEXT");
+        }
         bool found = false;
-        for (const auto& text : visibleTexts(*window))
+        for (const auto& text : visibleTexts(*window)) {
             found = found || text.find(rest) != std::string::npos;
+        }
         bool wanted = command == "expect-text";
-        if (found != wanted)
+        if (found != wanted) {
             return fail(ScriptExpectationFailed, where,
                         wanted ? "no visible view shows \"" + rest + "\"" : "a visible view shows \"" + rest + "\"");
+        }
     } else if (command == "shake") {
         ui::dispatchMotion(window, ui::EventSubtype::MotionShake);
         elapse(0);
     } else if (command == "rotate") {
-        if (rest != "3" && rest != "4")
+        if (rest != "3" && rest != "4") {
             return fail(ScriptError, where, "usage: rotate 3|4");
+        }
         ui::Device::shared()->setOrientation(static_cast<ui::DeviceOrientation>(rest == "3" ? 3 : 4));
         // The interface's turn runs to its end, so what follows sees the new orientation drawn.
         elapse(kTurn);
@@ -235,10 +258,12 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
     } else if (command == "network") {
         // The network as --network sets it at launch: a drop and a return mid-run.
         auto system = std::dynamic_pointer_cast<net::SystemReachability>(net::ReachabilitySource::shared());
-        if (rest != "wifi" && rest != "cellular" && rest != "none")
+        if (rest != "wifi" && rest != "cellular" && rest != "none") {
             return fail(ScriptError, where, "usage: network wifi|cellular|none");
-        if (!system)
+        }
+        if (!system) {
             return fail(ScriptError, where, "network: the network is not the system's here");
+        }
         system->setNetworkFromText(rest);
         elapse(0);
     } else {

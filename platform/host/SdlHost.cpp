@@ -44,14 +44,18 @@ struct SdlHost::Impl {
     bool presented = false;         // a frame reached the window
 
     ~Impl() {
-        if (texture)
+        if (texture) {
             SDL_DestroyTexture(texture);
-        if (sdlRenderer)
+        }
+        if (sdlRenderer) {
             SDL_DestroyRenderer(sdlRenderer);
-        if (window)
+        }
+        if (window) {
             SDL_DestroyWindow(window);
-        if (open)
+        }
+        if (open) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
     }
 
     std::shared_ptr<ui::Window> keyWindow() const { return ui::Window::keyWindow(); }
@@ -68,8 +72,9 @@ struct SdlHost::Impl {
 
     void touch(ui::TouchPhase phase, int finger, ui::Point p) {
         auto w = keyWindow();
-        if (!w)
+        if (!w) {
             return;
+        }
         ui::dispatchTouch(w, finger, phase, w->pointFromPresentation(p));
     }
 
@@ -85,8 +90,9 @@ struct SdlHost::Impl {
             dy = -dy;
         }
         ui::Point delta{dx * kWheelStep, -dy * kWheelStep};
-        if (SDL_GetModState() & KMOD_SHIFT)
+        if (SDL_GetModState() & KMOD_SHIFT) {
             delta = {-dy * kWheelStep + dx * kWheelStep, 0};
+        }
         scrollWheel(keyWindow(), stagePoint(mx, my), delta);
     }
 
@@ -121,10 +127,11 @@ struct SdlHost::Impl {
 
     static void marked(const std::string& text) {
         auto* r = ui::Responder::currentFirstResponder();
-        if (auto* f = dynamic_cast<ui::TextField*>(r))
+        if (auto* f = dynamic_cast<ui::TextField*>(r)) {
             f->setMarkedText(text);
-        else if (auto* t = dynamic_cast<ui::TextView*>(r))
+        } else if (auto* t = dynamic_cast<ui::TextView*>(r)) {
             t->setMarkedText(text);
+        }
     }
 
     void handle(const SDL_Event& e) {
@@ -132,8 +139,9 @@ struct SdlHost::Impl {
         switch (e.type) {
         case SDL_QUIT:
             closed = true;
-            if (app)
+            if (app) {
                 app->terminate();
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || mouseDown || twoFingersDown) {
@@ -186,8 +194,9 @@ struct SdlHost::Impl {
             break;
         case SDL_RENDER_DEVICE_RESET:
             // The driver lost its device and the textures with it.
-            if (texture)
+            if (texture) {
                 SDL_DestroyTexture(texture);
+            }
             texture = SDL_CreateTexture(sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         render::Renderer::kWidth, render::Renderer::kHeight);
             wholeUpload = true;
@@ -257,16 +266,18 @@ struct SdlHost::Impl {
             break;
         }
         case SDL_WINDOWEVENT:
-            if (!app)
+            if (!app) {
                 break;
+            }
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
                 app->becomeActive();
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                if (auto w = keyWindow())
+                if (auto w = keyWindow()) {
                     ui::cancelAllTouches(w);
+                }
                 mouseDown = false;
                 twoFingersDown = false;
                 app->resignActive();
@@ -308,8 +319,9 @@ struct SdlHost::Impl {
             }
             bool failed = false;
             for (const auto& r : rects) {
-                if (r.width <= 0 || r.height <= 0)
+                if (r.width <= 0 || r.height <= 0) {
                     continue;
+                }
                 SDL_Rect area{r.x, r.y, r.width, r.height};
                 const std::uint8_t* first = renderer.pixels() + static_cast<std::ptrdiff_t>(r.y) * stride + r.x * 4;
                 if (SDL_UpdateTexture(texture, &area, first, stride) != 0) {
@@ -317,8 +329,9 @@ struct SdlHost::Impl {
                     break;
                 }
             }
-            if (!failed)
+            if (!failed) {
                 return;
+            }
         }
         // Until a whole upload succeeds, the texture's content is not known.
         wholeUpload = SDL_UpdateTexture(texture, nullptr, renderer.pixels(), stride) != 0;
@@ -327,18 +340,21 @@ struct SdlHost::Impl {
     static constexpr std::size_t kMaxUploadRects = 16;
 
     bool present(bool force) {
-        if (!open || !texture)
+        if (!open || !texture) {
             return false;
+        }
         if (auto w = keyWindow(); w && w.get() != root) {
             root = w.get();
             renderer.setRoot(w);
         }
         bool drew = renderer.renderIfNeeded();
         // A frame drawn outside present (a snapshot) still has to reach the window.
-        if (!drew && !force && !renderer.hasChangedRects())
+        if (!drew && !force && !renderer.hasChangedRects()) {
             return false;
-        if (!drew)
+        }
+        if (!drew) {
             renderer.render();
+        }
         upload();
         int pw = 0, ph = 0;
         SDL_GetRendererOutputSize(sdlRenderer, &pw, &ph);
@@ -371,11 +387,13 @@ namespace {
 // SDL falls back to drivers that show nothing when the display cannot be opened; only a driver asked for by name
 // may be one of them.
 bool showsNothing(const char* driver) {
-    if (!driver)
+    if (!driver) {
         return true;
+    }
     std::string name = driver;
-    if (name != "offscreen" && name != "dummy" && name != "evdev")
+    if (name != "offscreen" && name != "dummy" && name != "evdev") {
         return false;
+    }
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     return !asked || name != asked;
 }
@@ -384,8 +402,9 @@ std::string displayNames() {
     std::string names;
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(variable);
-        if (!names.empty())
+        if (!names.empty()) {
             names += ", ";
+        }
         names += std::string(variable) + "=" + (value && *value ? value : "(unset)");
     }
     return names;
@@ -394,8 +413,9 @@ std::string displayNames() {
 // The window's icon from the resources folder, when there is one.
 void setIcon(SDL_Window* window) {
     auto path = ns::Bundle::mainBundle()->pathForResource("qiro-icon", "png");
-    if (path.empty())
+    if (path.empty()) {
         return;
+    }
     cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(image);
@@ -436,27 +456,32 @@ std::string shortNumber(double value) {
 } // namespace
 
 bool SdlHost::open(std::string* error) {
-    if (impl_->open)
+    if (impl_->open) {
         return true;
+    }
     auto fail = [&](const std::string& reason) {
-        if (error)
+        if (error) {
             *error = reason;
+        }
         return false;
     };
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail(std::string("cannot open the display (") + displayNames() + "): " + SDL_GetError());
+    }
     impl_->open = true;
-    if (const char* driver = SDL_GetCurrentVideoDriver(); showsNothing(driver))
+    if (const char* driver = SDL_GetCurrentVideoDriver(); showsNothing(driver)) {
         return fail("cannot open the display (" + displayNames() + "); SDL fell back to its " +
                     (driver ? driver : "unknown") + " driver, which shows nothing");
+    }
     // The stage at its scale (1 unless forced), shrunk to the display's usable area (title bar included) with
     // its aspect kept: a 1366 x 768 laptop cannot show 768 rows under a title bar.
     const double scale = impl_->forcedScale > 0 ? impl_->forcedScale : 1;
     int width = int(render::Renderer::kWidth * scale), height = int(render::Renderer::kHeight * scale);
     impl_->window = SDL_CreateWindow("qiro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!impl_->window)
+    if (!impl_->window) {
         return fail(SDL_GetError());
+    }
     SDL_SetWindowMinimumSize(impl_->window, render::Renderer::kWidth / 4, render::Renderer::kHeight / 4);
     if (SDL_Rect usable; SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(impl_->window), &usable) == 0) {
         int top = 0, left = 0, bottom = 0, right = 0;
@@ -484,21 +509,25 @@ bool SdlHost::open(std::string* error) {
     } else {
         impl_->sdlRenderer = SDL_CreateRenderer(impl_->window, -1, 0);
     }
-    if (!impl_->sdlRenderer)
+    if (!impl_->sdlRenderer) {
         impl_->sdlRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-    if (impl_->sdlRenderer)
+    }
+    if (impl_->sdlRenderer) {
         impl_->texture = SDL_CreateTexture(impl_->sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                            render::Renderer::kWidth, render::Renderer::kHeight);
-    if (!impl_->texture)
+    }
+    if (!impl_->texture) {
         return fail(SDL_GetError());
+    }
     SDL_StartTextInput();
     return true;
 }
 
 bool SdlHost::pumpEvents() {
     SDL_Event e;
-    while (impl_->open && SDL_PollEvent(&e))
+    while (impl_->open && SDL_PollEvent(&e)) {
         impl_->handle(e);
+    }
     return !impl_->closed;
 }
 
@@ -507,15 +536,17 @@ bool SdlHost::present(bool force) {
 }
 
 int SdlHost::run() {
-    if (!impl_->open && !open())
+    if (!impl_->open && !open()) {
         return 1;
+    }
     auto& loop = ns::RunLoop::main();
     impl_->present(true);
     while (!impl_->closed) {
         SDL_Event e;
         // Wakes on input; otherwise often enough for timers, posted work and animations.
-        if (SDL_WaitEventTimeout(&e, 10))
+        if (SDL_WaitEventTimeout(&e, 10)) {
             impl_->handle(e);
+        }
         pumpEvents();
         loop.runUntilIdle();
         impl_->present(ui::View::runningAnimationCount() > 0);
@@ -525,8 +556,9 @@ int SdlHost::run() {
 
 bool SdlHost::readBack(std::vector<std::uint32_t>& pixels) {
     const auto& r = impl_->stage.rect;
-    if (!impl_->open || r.size.width != render::Renderer::kWidth || r.size.height != render::Renderer::kHeight)
+    if (!impl_->open || r.size.width != render::Renderer::kWidth || r.size.height != render::Renderer::kHeight) {
         return false;
+    }
     pixels.assign(static_cast<std::size_t>(render::Renderer::kWidth) * render::Renderer::kHeight, 0);
     SDL_Rect area{int(r.origin.x), int(r.origin.y), render::Renderer::kWidth, render::Renderer::kHeight};
     return SDL_RenderReadPixels(impl_->sdlRenderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
@@ -538,8 +570,9 @@ const StageFit& SdlHost::stage() const {
 }
 
 bool SdlHost::resizeWindow(int width, int height) {
-    if (!impl_->window)
+    if (!impl_->window) {
         return false;
+    }
     SDL_SetWindowSize(impl_->window, width, height);
     return true;
 }

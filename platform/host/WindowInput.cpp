@@ -24,8 +24,9 @@ ui::Point vectorInView(const ui::Window& window, const ui::View& view, ui::Point
 }
 
 bool scrollsAlong(const ui::ScrollView& view, bool horizontal) {
-    if (!view.isScrollEnabled())
+    if (!view.isScrollEnabled()) {
         return false;
+    }
     ui::Point low = view.minimumContentOffset();
     ui::Point high = view.maximumContentOffset();
     return horizontal ? high.x - low.x > kEpsilon : high.y - low.y > kEpsilon;
@@ -34,25 +35,30 @@ bool scrollsAlong(const ui::ScrollView& view, bool horizontal) {
 // One axis of the wheel: to the nearest ancestor of hit that scrolls along the vector's main axis in its own
 // coordinates.
 bool scrollAxis(const ui::Window& window, const std::shared_ptr<ui::View>& hit, ui::Point at, ui::Point delta) {
-    if (std::abs(delta.x) < 1e-9 && std::abs(delta.y) < 1e-9)
+    if (std::abs(delta.x) < 1e-9 && std::abs(delta.y) < 1e-9) {
         return false;
+    }
     for (auto view = hit; view; view = view->superview()) {
         auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(view);
-        if (!scroll)
+        if (!scroll) {
             continue;
+        }
         ui::Point local = vectorInView(window, *scroll, at, delta);
         bool horizontal = std::abs(local.x) > std::abs(local.y);
-        if (!scrollsAlong(*scroll, horizontal))
+        if (!scrollsAlong(*scroll, horizontal)) {
             continue;
+        }
         ui::Point offset = scroll->contentOffset();
         ui::Point low = scroll->minimumContentOffset();
         ui::Point high = scroll->maximumContentOffset();
-        if (horizontal)
+        if (horizontal) {
             offset.x = std::clamp(offset.x + local.x, low.x, std::max(low.x, high.x));
-        else
+        } else {
             offset.y = std::clamp(offset.y + local.y, low.y, std::max(low.y, high.y));
-        if (offset.x != scroll->contentOffset().x || offset.y != scroll->contentOffset().y)
+        }
+        if (offset.x != scroll->contentOffset().x || offset.y != scroll->contentOffset().y) {
             scroll->setContentOffset(offset);
+        }
         return true;
     }
     return false;
@@ -89,8 +95,9 @@ bool escape(ui::View& view) {
 } // namespace
 
 bool scrollWheel(const std::shared_ptr<ui::Window>& window, ui::Point at, ui::Point delta) {
-    if (!window)
+    if (!window) {
         return false;
+    }
     auto hit = window->hitTest(window->pointFromPresentation(at), nullptr);
     bool x = scrollAxis(*window, hit, at, {delta.x, 0});
     bool y = scrollAxis(*window, hit, at, {0, delta.y});
@@ -141,8 +148,9 @@ StageFit StageFit::fit(double width, double height, double forcedScale) {
     f.scale = forcedScale > 0 ? forcedScale : std::max(1e-3, std::min(width / w, height / h));
     // Within a hundredth of a whole scale, snap to it: a window a pixel off 2x stays sharp.
     if (double whole = std::round(f.scale); whole >= 1 && std::abs(f.scale - whole) < 0.01 && forcedScale <= 0 &&
-                                            whole * w <= width + 0.5 && whole * h <= height + 0.5)
+                                            whole * w <= width + 0.5 && whole * h <= height + 0.5) {
         f.scale = whole;
+    }
     f.sharp = std::abs(f.scale - std::round(f.scale)) < 1e-9 && f.scale >= 1;
     f.rect.size = {std::round(w * f.scale), std::round(h * f.scale)};
     f.rect.origin = {std::floor((width - f.rect.size.width) / 2), std::floor((height - f.rect.size.height) / 2)};

@@ -35,14 +35,18 @@ asio::io_context& ioContext() {
 constexpr std::size_t kMaxBuffered = 64 * 1024 * 1024;
 
 Error socketError(const asio::error_code& ec) {
-    if (ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::broken_pipe)
+    if (ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::broken_pipe) {
         return Error::make(ErrorNetworkConnectionLost, "the connection was closed by the peer");
-    if (ec == asio::error::connection_refused)
+    }
+    if (ec == asio::error::connection_refused) {
         return Error::make(ErrorCannotConnectToHost, ec.message());
-    if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again)
+    }
+    if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again) {
         return Error::make(ErrorCannotFindHost, ec.message());
-    if (ec == asio::error::network_unreachable)
+    }
+    if (ec == asio::error::network_unreachable) {
         return Error::make(ErrorNotConnectedToInternet, ec.message());
+    }
     return Error::make(ErrorUnknown, ec.message());
 }
 
@@ -66,13 +70,16 @@ struct AsyncSocket::Io : std::enable_shared_from_this<AsyncSocket::Io> {
             asio::buffer(readBuffer), [self = shared_from_this(), received](const asio::error_code& ec, size_t n) {
                 std::string data(self->readBuffer.data(), n);
                 std::optional<Error> error;
-                if (ec)
+                if (ec) {
                     error = socketError(ec);
+                }
                 bool aborted = ec == asio::error::operation_aborted;
-                if (!aborted)
+                if (!aborted) {
                     ns::dispatchAsyncMain([received, data = std::move(data), error] { received(data, error); });
-                if (!ec)
+                }
+                if (!ec) {
                     self->startReading(received);
+                }
             });
     }
 };
@@ -85,8 +92,9 @@ AsyncSocket::~AsyncSocket() {
 }
 
 bool AsyncSocket::connect(const std::string& host, std::uint16_t port, double timeout) {
-    if (host.empty() || port == 0 || state_ != State::Disconnected)
+    if (host.empty() || port == 0 || state_ != State::Disconnected) {
         return false;
+    }
     state_ = State::Connecting;
     host_ = host;
     port_ = port;
@@ -109,15 +117,17 @@ bool AsyncSocket::connect(const std::string& host, std::uint16_t port, double ti
                     ns::dispatchAsyncMain([connected, error] { connected(error); });
                 };
                 if (ec) {
-                    if (ec != asio::error::operation_aborted)
+                    if (ec != asio::error::operation_aborted) {
                         report(socketError(ec));
+                    }
                     return;
                 }
                 asio::async_connect(io->socket, results,
                                     [io, received, report](const asio::error_code& ec2, const auto&) {
                                         if (ec2) {
-                                            if (ec2 != asio::error::operation_aborted)
+                                            if (ec2 != asio::error::operation_aborted) {
                                                 report(socketError(ec2));
+                                            }
                                             return;
                                         }
                                         asio::error_code ignored;
@@ -131,8 +141,9 @@ bool AsyncSocket::connect(const std::string& host, std::uint16_t port, double ti
 }
 
 void AsyncSocket::onConnected(std::uint64_t generation, std::optional<Error> error) {
-    if (generation != generation_ || state_ != State::Connecting)
+    if (generation != generation_ || state_ != State::Connecting) {
         return;
+    }
     disarmTimeout("connect");
     if (error) {
         closeWithError(*error);
@@ -140,17 +151,20 @@ void AsyncSocket::onConnected(std::uint64_t generation, std::optional<Error> err
     }
     state_ = State::Connected;
     const auto keep = weak_from_this().lock(); // keeps us alive through delegate calls
-    if (auto d = delegate_.lock())
+    if (auto d = delegate_.lock()) {
         d->onSocketDidConnectToHostPort(*this, host_, port_);
-    if (generation != generation_)
+    }
+    if (generation != generation_) {
         return; // the delegate disconnected
+    }
     pumpWrites();
     pumpReads();
 }
 
 void AsyncSocket::write(std::string bytes, double timeout, long tag) {
-    if (state_ == State::Disconnected || disconnectAfterWriting_)
+    if (state_ == State::Disconnected || disconnectAfterWriting_) {
         return;
+    }
     Pending p;
     p.bytes = std::move(bytes);
     p.timeout = timeout;
@@ -164,8 +178,9 @@ void AsyncSocket::read(double timeout, long tag) {
 }
 
 void AsyncSocket::readToLength(std::size_t length, double timeout, long tag) {
-    if (state_ == State::Disconnected)
+    if (state_ == State::Disconnected) {
         return;
+    }
     Pending p;
     p.length = length;
     p.timeout = timeout;
@@ -175,16 +190,19 @@ void AsyncSocket::readToLength(std::size_t length, double timeout, long tag) {
 }
 
 void AsyncSocket::pumpWrites() {
-    if (state_ != State::Connected)
+    if (state_ != State::Connected) {
         return;
+    }
     if (writes_.empty()) {
-        if (disconnectAfterWriting_)
+        if (disconnectAfterWriting_) {
             disconnect();
+        }
         return;
     }
     Pending& head = writes_.front();
-    if (head.started)
+    if (head.started) {
         return;
+    }
     head.started = true;
     armTimeout("write", head.timeout);
     std::uint64_t generation = generation_;
@@ -193,19 +211,22 @@ void AsyncSocket::pumpWrites() {
     asio::post(ioContext(), [io = io_, written, bytes = head.bytes] {
         io->writing = bytes;
         asio::async_write(io->socket, asio::buffer(io->writing), [io, written](const asio::error_code& ec, size_t) {
-            if (ec == asio::error::operation_aborted)
+            if (ec == asio::error::operation_aborted) {
                 return;
+            }
             std::optional<Error> error;
-            if (ec)
+            if (ec) {
                 error = socketError(ec);
+            }
             ns::dispatchAsyncMain([written, error] { written(error); });
         });
     });
 }
 
 void AsyncSocket::onWritten(std::uint64_t generation, std::optional<Error> error) {
-    if (generation != generation_ || writes_.empty())
+    if (generation != generation_ || writes_.empty()) {
         return;
+    }
     disarmTimeout("write");
     if (error) {
         closeWithError(*error);
@@ -214,26 +235,31 @@ void AsyncSocket::onWritten(std::uint64_t generation, std::optional<Error> error
     long tag = writes_.front().tag;
     writes_.pop_front();
     const auto keep = weak_from_this().lock(); // keeps us alive through delegate calls
-    if (auto d = delegate_.lock())
+    if (auto d = delegate_.lock()) {
         d->onSocketDidWriteDataWithTag(*this, tag);
-    if (generation != generation_)
+    }
+    if (generation != generation_) {
         return;
+    }
     pumpWrites();
 }
 
 void AsyncSocket::onData(std::uint64_t generation, std::string data, std::optional<Error> error) {
-    if (generation != generation_ || state_ != State::Connected)
+    if (generation != generation_ || state_ != State::Connected) {
         return;
+    }
     buffer_ += data;
     pumpReads();
-    if (generation != generation_)
+    if (generation != generation_) {
         return;
+    }
     if (error) {
         closeWithError(*error);
         return;
     }
-    if (buffer_.size() > kMaxBuffered)
+    if (buffer_.size() > kMaxBuffered) {
         closeWithError(Error::make(ErrorDataLengthExceedsMaximum, "too many unread bytes"));
+    }
 }
 
 void AsyncSocket::pumpReads() {
@@ -255,16 +281,19 @@ void AsyncSocket::pumpReads() {
         long tag = head.tag;
         reads_.pop_front();
         std::uint64_t generation = generation_;
-        if (auto d = delegate_.lock())
+        if (auto d = delegate_.lock()) {
             d->onSocketDidReadDataWithTag(*this, data, tag);
-        if (generation != generation_)
+        }
+        if (generation != generation_) {
             return;
+        }
     }
 }
 
 void AsyncSocket::armTimeout(const char* what, double timeout) {
-    if (timeout < 0)
+    if (timeout < 0) {
         return;
+    }
     std::string name = what;
     ns::RunLoop::main().performAfter(timeout, timeoutKey(this, what), ns::guard(this, [this, name] {
                                          closeWithError(
@@ -277,8 +306,9 @@ void AsyncSocket::disarmTimeout(const char* what) {
 }
 
 void AsyncSocket::closeIo() {
-    if (!io_)
+    if (!io_) {
         return;
+    }
     asio::post(ioContext(), [io = io_] {
         asio::error_code ignored;
         io->resolver.cancel();
@@ -289,18 +319,21 @@ void AsyncSocket::closeIo() {
 }
 
 void AsyncSocket::closeWithError(const Error& error) {
-    if (state_ == State::Disconnected)
+    if (state_ == State::Disconnected) {
         return;
+    }
     const auto keep = weak_from_this().lock(); // keeps us alive through delegate calls
     ++generation_;
-    if (auto d = delegate_.lock())
+    if (auto d = delegate_.lock()) {
         d->onSocketWillDisconnectWithError(*this, error);
+    }
     disconnect();
 }
 
 void AsyncSocket::disconnect() {
-    if (state_ == State::Disconnected)
+    if (state_ == State::Disconnected) {
         return;
+    }
     ++generation_;
     state_ = State::Disconnected;
     ns::RunLoop::main().cancelPerforms(this);
@@ -310,13 +343,15 @@ void AsyncSocket::disconnect() {
     disconnectAfterWriting_ = false;
     closeIo();
     const auto keep = weak_from_this().lock(); // keeps us alive through delegate calls
-    if (auto d = delegate_.lock())
+    if (auto d = delegate_.lock()) {
         d->onSocketDidDisconnect(*this);
+    }
 }
 
 void AsyncSocket::disconnectAfterWriting() {
-    if (state_ == State::Disconnected)
+    if (state_ == State::Disconnected) {
         return;
+    }
     disconnectAfterWriting_ = true;
     reads_.clear();
     pumpWrites();

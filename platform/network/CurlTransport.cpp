@@ -34,11 +34,13 @@ constexpr int kTimeoutCheckMs = 100;
 
 bool hasHttpScheme(const std::string& url) {
     auto colon = url.find(':');
-    if (colon == std::string::npos)
+    if (colon == std::string::npos) {
         return false;
+    }
     std::string scheme;
-    for (char c : url.substr(0, colon))
+    for (char c : url.substr(0, colon)) {
         scheme += char(std::tolower(static_cast<unsigned char>(c)));
+    }
     return scheme == "http" || scheme == "https";
 }
 
@@ -56,10 +58,12 @@ namespace {
 
 std::string trim(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n'))
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) {
         ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+    }
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) {
         --e;
+    }
     return std::string(s.substr(b, e - b));
 }
 
@@ -113,8 +117,9 @@ Error errorForCurl(CURLcode code, long osErrno, const char* detail) {
         break;
     }
     std::string message = curl_easy_strerror(code);
-    if (detail && *detail)
+    if (detail && *detail) {
         message += std::string(": ") + detail;
+    }
     return Error::make(mapped, message);
 }
 
@@ -155,12 +160,15 @@ struct CurlTransport::Impl {
         SteadyClock::time_point started = SteadyClock::now();
 
         ~Task() {
-            if (pieceFile)
+            if (pieceFile) {
                 std::fclose(pieceFile);
-            if (headerList)
+            }
+            if (headerList) {
                 curl_slist_free_all(headerList);
-            if (easy)
+            }
+            if (easy) {
                 curl_easy_cleanup(easy);
+            }
         }
 
         void touch() {
@@ -171,10 +179,12 @@ struct CurlTransport::Impl {
         // Runs f under the delivery lock unless the task was cancelled or has ended.
         template <typename F> bool deliverIfLive(F&& f, bool final = false) {
             std::lock_guard lock(deliver);
-            if (cancelled || ended)
+            if (cancelled || ended) {
                 return false;
-            if (final)
+            }
+            if (final) {
                 ended = true;
+            }
             f();
             return true;
         }
@@ -279,8 +289,9 @@ bool CurlTransport::Impl::beginStop() {
 }
 
 void CurlTransport::Impl::shutdown() {
-    for (auto& [id, task] : running)
+    for (auto& [id, task] : running) {
         curl_multi_remove_handle(multi, task->easy);
+    }
     running.clear();
     waitingBackground.clear();
     tasks.clear();
@@ -313,8 +324,9 @@ void CurlTransport::cancel(TaskId id) {
     {
         std::lock_guard lock(impl_->mutex);
         auto it = impl_->tasks.find(id);
-        if (it == impl_->tasks.end())
+        if (it == impl_->tasks.end()) {
             return;
+        }
         task = it->second;
         impl_->toRemove.push_back(id);
     }
@@ -336,8 +348,9 @@ size_t CurlTransport::activeTaskCount() const {
         return 0; // every task was cancelled
     }
     size_t n = 0;
-    for (const auto& [id, task] : impl_->tasks)
+    for (const auto& [id, task] : impl_->tasks) {
         n += task->over ? 0 : 1;
+    }
     return n;
 }
 
@@ -347,22 +360,26 @@ void CurlTransport::Impl::loop() {
         std::deque<TaskId> removes;
         {
             std::lock_guard lock(mutex);
-            if (stopping)
+            if (stopping) {
                 return;
+            }
             adds.swap(toAdd);
             removes.swap(toRemove);
         }
-        for (TaskId id : removes)
+        for (TaskId id : removes) {
             removeTask(id);
-        for (auto& task : adds)
+        }
+        for (auto& task : adds) {
             admit(task);
+        }
 
         int stillRunning = 0;
         curl_multi_perform(multi, &stillRunning);
         int queued = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-            if (msg->msg != CURLMSG_DONE)
+            if (msg->msg != CURLMSG_DONE) {
                 continue;
+            }
             Task* raw = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
             CURLcode result = msg->data.result;
@@ -380,8 +397,9 @@ void CurlTransport::Impl::loop() {
         int waitMs = running.empty() ? 60'000 : kTimeoutCheckMs;
         long curlWait = -1;
         curl_multi_timeout(multi, &curlWait);
-        if (curlWait >= 0 && curlWait < waitMs)
+        if (curlWait >= 0 && curlWait < waitMs) {
             waitMs = int(curlWait);
+        }
         curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
     }
 }
@@ -481,8 +499,9 @@ bool CurlTransport::Impl::configure(Task& task) {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // Compressed bodies are decoded, except for byte ranges, whose offsets count the stored bytes.
-    if (!r.allHTTPHeaderFields().contains("Range"))
+    if (!r.allHTTPHeaderFields().contains("Range")) {
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    }
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, task.errorBuffer);
     curl_easy_setopt(e, CURLOPT_SHARE, cookies->nativeShareHandle());
     curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // turns the cookie engine on
@@ -493,8 +512,9 @@ bool CurlTransport::Impl::configure(Task& task) {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &task);
-    if (r.timeoutInterval() > 0)
+    if (r.timeoutInterval() > 0) {
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(r.timeoutInterval() * 1000));
+    }
 
     // Body: memory or pieces, always through the read callback so both take one path.
     const std::string& method = r.httpMethod().empty() ? std::string("GET") : r.httpMethod();
@@ -518,8 +538,9 @@ bool CurlTransport::Impl::configure(Task& task) {
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(total));
         curl_easy_setopt(e, CURLOPT_READFUNCTION, &Impl::onRead);
         curl_easy_setopt(e, CURLOPT_READDATA, &task);
-        if (method != "POST")
+        if (method != "POST") {
             curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
     } else if (method == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (method == "POST") {
@@ -532,14 +553,16 @@ bool CurlTransport::Impl::configure(Task& task) {
 
     bool hasExpect = false;
     for (const auto& [name, value] : r.allHTTPHeaderFields().fields()) {
-        if (HTTPHeaders::equalNames(name, "Expect"))
+        if (HTTPHeaders::equalNames(name, "Expect")) {
             hasExpect = true;
+        }
         // "Name;" is curl's way of sending a header with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         task.headerList = curl_slist_append(task.headerList, line.c_str());
     }
-    if (!hasExpect)
+    if (!hasExpect) {
         task.headerList = curl_slist_append(task.headerList, "Expect:");
+    }
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, task.headerList);
     return true;
 }
@@ -547,8 +570,9 @@ bool CurlTransport::Impl::configure(Task& task) {
 size_t CurlTransport::Impl::onHeader(char* data, size_t size, size_t count, void* user) {
     auto& task = *static_cast<Task*>(user);
     size_t n = size * count;
-    if (task.isCancelled())
+    if (task.isCancelled()) {
         return 0;
+    }
     task.touch();
     std::string_view line(data, n);
     if (line.rfind("HTTP/", 0) == 0) {
@@ -563,15 +587,17 @@ size_t CurlTransport::Impl::onHeader(char* data, size_t size, size_t count, void
     if (colon != std::string_view::npos) {
         std::string name = trim(line.substr(0, colon));
         std::string value = trim(line.substr(colon + 1));
-        if (!name.empty())
+        if (!name.empty()) {
             task.pendingHeaders.add(name, value);
+        }
     }
     return n;
 }
 
 void CurlTransport::Impl::deliverResponse(Task& task) {
-    if (task.responseDelivered)
+    if (task.responseDelivered) {
         return;
+    }
     task.responseDelivered = true;
     long status = 0;
     curl_easy_getinfo(task.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -580,8 +606,9 @@ void CurlTransport::Impl::deliverResponse(Task& task) {
     HTTPURLResponse response(effective ? effective : task.request.url(), int(status ? status : task.pendingStatus),
                              task.pendingHeaders);
     task.deliverIfLive([&] {
-        if (task.handlers.response)
+        if (task.handlers.response) {
             task.handlers.response(response);
+        }
     });
 }
 
@@ -596,8 +623,9 @@ size_t CurlTransport::Impl::onWrite(char* data, size_t size, size_t count, void*
     }
     task.received += std::int64_t(n);
     bool live = task.deliverIfLive([&] {
-        if (task.handlers.data && n > 0)
+        if (task.handlers.data && n > 0) {
             task.handlers.data(std::string_view(data, n));
+        }
     });
     return live ? n : 0;
 }
@@ -605,8 +633,9 @@ size_t CurlTransport::Impl::onWrite(char* data, size_t size, size_t count, void*
 size_t CurlTransport::Impl::onRead(char* buffer, size_t size, size_t count, void* user) {
     auto& task = *static_cast<Task*>(user);
     size_t room = size * count;
-    if (task.isCancelled())
+    if (task.isCancelled()) {
         return CURL_READFUNC_ABORT;
+    }
     task.touch();
     const URLRequest& r = task.request;
     if (!r.httpBody().empty()) {
@@ -637,8 +666,9 @@ size_t CurlTransport::Impl::onRead(char* buffer, size_t size, size_t count, void
                 }
             }
             size_t n = std::fread(buffer, 1, room, task.pieceFile);
-            if (n > 0)
+            if (n > 0) {
                 return n;
+            }
             if (std::ferror(task.pieceFile)) {
                 task.bodyReadFailed = true;
                 return CURL_READFUNC_ABORT;
@@ -697,8 +727,9 @@ void CurlTransport::Impl::completeTask(const TaskPtr& task, CURLcode result) {
         task->over = true;
         task->deliverIfLive(
             [&] {
-                if (task->handlers.finish)
+                if (task->handlers.finish) {
                     task->handlers.finish();
+                }
             },
             true);
         removeTask(task->id);
@@ -726,27 +757,31 @@ void CurlTransport::Impl::failTask(const TaskPtr& task, Error error) {
     task->over = true;
     task->deliverIfLive(
         [&] {
-            if (task->handlers.fail)
+            if (task->handlers.fail) {
                 task->handlers.fail(error);
+            }
         },
         true);
     removeTask(task->id);
 }
 
 void CurlTransport::Impl::checkTimeouts() {
-    if (running.empty())
+    if (running.empty()) {
         return;
+    }
     double loopNow = ns::clock().monotonic();
     auto realNow = SteadyClock::now();
     std::vector<TaskPtr> expired;
     for (auto& [id, task] : running) {
         double limit = task->request.timeoutInterval();
-        if (limit <= 0)
+        if (limit <= 0) {
             continue;
+        }
         bool loopExpired = loopNow - task->lastActivityLoop >= limit;
         bool realExpired = realNow - task->lastActivityReal >= std::chrono::duration<double>(limit);
-        if (loopExpired || realExpired)
+        if (loopExpired || realExpired) {
             expired.push_back(task);
+        }
     }
     for (auto& task : expired) {
         long status = 0;

@@ -4,10 +4,12 @@ namespace net {
 
 std::string Error::description() const {
     std::string text = domain + " " + std::to_string(code);
-    if (!message.empty())
+    if (!message.empty()) {
         text += ": " + message;
-    if (httpStatus != 0)
+    }
+    if (httpStatus != 0) {
         text += " (HTTP " + std::to_string(httpStatus) + ")";
+    }
     return text;
 }
 

@@ -6,8 +6,9 @@ std::uint32_t FakeReachability::flagsFor(const std::string& target) const {
     {
         std::lock_guard lock(mutex_);
         auto it = perTarget_.find(target);
-        if (it != perTarget_.end())
+        if (it != perTarget_.end()) {
             return it->second;
+        }
     }
     return flags_.load();
 }

@@ -49,8 +49,9 @@ Transport::TaskId FakeTransport::start(const URLRequest& request, Handlers handl
         std::lock_guard lock(mutex_);
         log_.push_back(request);
         auto it = stubs_.find({request.httpMethod(), request.url()});
-        if (it == stubs_.end())
+        if (it == stubs_.end()) {
             it = stubs_.find({"", request.url()});
+        }
         if (it != stubs_.end()) {
             pending->answer = it->second;
         } else {
@@ -62,8 +63,9 @@ Transport::TaskId FakeTransport::start(const URLRequest& request, Handlers handl
     }
     std::weak_ptr<Pending> weak = pending;
     pending->perform = ns::RunLoop::main().performAfter(pending->answer.delay, [this, id, weak] {
-        if (weak.lock())
+        if (weak.lock()) {
             deliver(id);
+        }
     });
     return id;
 }
@@ -73,8 +75,9 @@ void FakeTransport::deliver(TaskId id) {
     {
         std::lock_guard lock(mutex_);
         auto it = pending_.find(id);
-        if (it == pending_.end())
+        if (it == pending_.end()) {
             return;
+        }
         p = it->second;
     }
     struct Done { // the task leaves the table when delivery ends, so a handler can still cancel it
@@ -90,8 +93,9 @@ void FakeTransport::deliver(TaskId id) {
     auto live = [&] { return !p->cancelled; };
     if (a.status != 0 && live() && p->handlers.response) {
         HTTPHeaders headers = a.headers;
-        if (!headers.contains("Content-Length") && !a.error)
+        if (!headers.contains("Content-Length") && !a.error) {
             headers.set("Content-Length", std::to_string(a.body.size()));
+        }
         p->handlers.response(HTTPURLResponse(p->url, a.status, headers));
     }
     if (a.error) {
@@ -104,20 +108,24 @@ void FakeTransport::deliver(TaskId id) {
         return;
     }
     if (p->handlers.bodyLimit > 0 && std::int64_t(a.body.size()) > p->handlers.bodyLimit) {
-        if (live() && p->handlers.fail)
+        if (live() && p->handlers.fail) {
             p->handlers.fail(Error::make(ErrorDataLengthExceedsMaximum, "the body is larger than allowed", a.status));
+        }
         return;
     }
-    if (!a.body.empty() && live() && p->handlers.data)
+    if (!a.body.empty() && live() && p->handlers.data) {
         p->handlers.data(a.body);
-    if (live() && p->handlers.finish)
+    }
+    if (live() && p->handlers.finish) {
         p->handlers.finish();
+    }
 }
 
 FakeTransport::~FakeTransport() {
     std::lock_guard lock(mutex_);
-    for (auto& [id, p] : pending_)
+    for (auto& [id, p] : pending_) {
         ns::RunLoop::main().cancelPerform(p->perform);
+    }
 }
 
 void FakeTransport::cancel(TaskId id) {
@@ -130,8 +138,9 @@ void FakeTransport::cancel(TaskId id) {
             pending_.erase(it);
         }
     }
-    if (!p)
+    if (!p) {
         return;
+    }
     ns::RunLoop::main().cancelPerform(p->perform);
     std::lock_guard lock(p->deliver);
     p->cancelled = true;

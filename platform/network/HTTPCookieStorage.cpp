@@ -34,8 +34,9 @@ struct HTTPCookieStorage::Impl {
     // An easy handle on the share, for jar operations outside a transfer.
     template <typename F> void withEasy(F&& f) {
         CURL* easy = curl_easy_init();
-        if (!easy)
+        if (!easy) {
             return;
+        }
         curl_easy_setopt(easy, CURLOPT_SHARE, share);
         f(easy);
         curl_easy_cleanup(easy);
@@ -72,8 +73,9 @@ std::vector<std::string> HTTPCookieStorage::cookieLines() const {
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
         curl_slist* list = nullptr;
         if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
-            for (curl_slist* it = list; it; it = it->next)
+            for (curl_slist* it = list; it; it = it->next) {
                 lines.emplace_back(it->data);
+            }
             curl_slist_free_all(list);
         }
     });
@@ -97,8 +99,9 @@ void HTTPCookieStorage::save() {
         std::lock_guard lock(impl_->fileMutex);
         file = impl_->file;
     }
-    if (file.empty())
+    if (file.empty()) {
         return;
+    }
     // curl writes the jar to a temporary file and renames it over the target.
     impl_->withEasy([&](CURL* easy) {
         curl_easy_setopt(easy, CURLOPT_COOKIEJAR, file.c_str());

@@ -16,9 +16,11 @@ bool HTTPHeaders::equalNames(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> HTTPHeaders::value(std::string_view name) const {
-    for (const auto& [n, v] : fields_)
-        if (equalNames(n, name))
+    for (const auto& [n, v] : fields_) {
+        if (equalNames(n, name)) {
             return v;
+        }
+    }
     return std::nullopt;
 }
 

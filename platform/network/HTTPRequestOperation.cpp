@@ -37,10 +37,11 @@ void HTTPRequestOperation::setCredential(std::string user, std::string password)
 
 void HTTPRequestOperation::main() {
     URLRequest request = request_;
-    if (hasCredential() && request.valueForHTTPHeaderField("Authorization").empty())
+    if (hasCredential() && request.valueForHTTPHeaderField("Authorization").empty()) {
         request.setValueForHTTPHeaderField(
             "Basic " + ns::base64Encode(std::string_view(credentialUser_ + ":" + credentialPassword_)),
             "Authorization");
+    }
     auto self = std::static_pointer_cast<HTTPRequestOperation>(shared_from_this());
     std::shared_ptr<Transport> transport = transport_ ? transport_ : Transport::shared();
 
@@ -64,8 +65,9 @@ void HTTPRequestOperation::main() {
         }
         std::optional<Error> error = self->validateResponse(response, body);
         ns::Value object;
-        if (!error)
+        if (!error) {
             object = self->responseObject(response, body, error);
+        }
         if (error) {
             error->httpStatus = response.statusCode();
             error->failingURL = self->request_.url();
@@ -99,8 +101,9 @@ void HTTPRequestOperation::didCancel() {
         transport = running_;
         task = task_;
     }
-    if (!transport)
+    if (!transport) {
         return; // not started: main() takes the failure path
+    }
     transport->cancel(task);
     Error error = Error::make(ErrorCancelled, "cancelled");
     error.failingURL = request_.url();
@@ -112,8 +115,9 @@ void HTTPRequestOperation::complete(std::optional<Error> error, ns::Value object
     Failure failure;
     {
         std::lock_guard lock(mutex_);
-        if (completed_)
+        if (completed_) {
             return;
+        }
         completed_ = true;
         error_ = error;
         success = std::move(success_);
@@ -126,8 +130,9 @@ void HTTPRequestOperation::complete(std::optional<Error> error, ns::Value object
     std::function<void()> deliver = [self, error = std::move(error), object = std::move(object),
                                      success = std::move(success), failure = std::move(failure)] {
         if (error) {
-            if (failure)
+            if (failure) {
                 failure(self, *error);
+            }
         } else if (success) {
             success(self, object);
         }
@@ -139,15 +144,17 @@ void HTTPRequestOperation::complete(std::optional<Error> error, ns::Value object
         std::lock_guard lock(mutex_);
         callbacks = std::exchange(callbackQueue_, nullptr);
     }
-    if (callbacks)
+    if (callbacks) {
         callbacks->addOperationWithBlock(std::move(deliver));
-    else
+    } else {
         ns::dispatchAsyncMain(std::move(deliver));
+    }
 }
 
 std::optional<Error> HTTPRequestOperation::validateResponse(const HTTPURLResponse& response, const std::string&) {
-    if (HTTPURLResponse::isSuccessStatus(response.statusCode()))
+    if (HTTPURLResponse::isSuccessStatus(response.statusCode())) {
         return std::nullopt;
+    }
     return Error::make(ErrorBadServerResponse,
                        "expected status code in (200-299), got " + std::to_string(response.statusCode()),
                        response.statusCode());

@@ -21,18 +21,21 @@ std::string escapeQueryPart(std::string_view text) {
 }
 
 std::string leafText(const ns::Value& v) {
-    if (v.isData())
+    if (v.isData()) {
         return std::string(v.bytes().begin(), v.bytes().end());
+    }
     return v.description();
 }
 
 void appendPairs(const std::string& key, const ns::Value& value, std::vector<std::string>& out) {
     if (value.isDictionary()) {
-        for (const auto& [k, v] : value.entries())
+        for (const auto& [k, v] : value.entries()) {
             appendPairs(key.empty() ? k : key + "[" + k + "]", v, out);
+        }
     } else if (value.isArray()) {
-        for (const auto& item : value.items())
+        for (const auto& item : value.items()) {
             appendPairs(key + "[]", item, out);
+        }
     } else if (value.isAbsentOrNull()) {
         out.push_back(escapeQueryPart(key));
     } else {
@@ -49,8 +52,9 @@ std::string urlPath(const std::string& url) {
 
 HttpClient::HttpClient(std::string baseURL) : baseURL_(std::move(baseURL)) {
     auto url = ns::URL::parse(baseURL_);
-    if (url && !url->path().empty() && !ns::hasSuffix(url->path(), "/") && !url->hasQuery() && !url->hasFragment())
+    if (url && !url->path().empty() && !ns::hasSuffix(url->path(), "/") && !url->hasQuery() && !url->hasFragment()) {
         baseURL_ += "/";
+    }
     queue_->setName("net.HttpClient");
 }
 
@@ -61,10 +65,11 @@ std::optional<std::string> HttpClient::defaultValueForHeader(std::string_view na
 }
 
 void HttpClient::setDefaultHeader(std::string_view name, std::optional<std::string> value) {
-    if (value)
+    if (value) {
         defaultHeaders_.set(name, std::move(*value));
-    else
+    } else {
         defaultHeaders_.remove(name);
+    }
 }
 
 void HttpClient::registerHTTPOperationClass(OperationType type) {
@@ -79,15 +84,17 @@ void HttpClient::unregisterHTTPOperationClass(const std::string& name) {
 
 std::vector<std::string> HttpClient::registeredHTTPOperationClassNames() const {
     std::vector<std::string> names;
-    for (const auto& t : types_)
+    for (const auto& t : types_) {
         names.push_back(t.name);
+    }
     return names;
 }
 
 std::string HttpClient::queryString(const ns::Value& parameters) {
     std::vector<std::string> pairs;
-    if (parameters.isDictionary())
+    if (parameters.isDictionary()) {
         appendPairs("", parameters, pairs);
+    }
     return ns::join(pairs, "&");
 }
 
@@ -101,14 +108,17 @@ URLRequest HttpClient::requestWithMethod(const std::string& method, const std::s
                                          const ns::Value& parameters) const {
     URLRequest request(resolve(path), URLRequest::ReloadIgnoringLocalCacheData, timeoutInterval_);
     request.setHTTPMethod(method);
-    for (const auto& [name, value] : defaultHeaders_.fields())
+    for (const auto& [name, value] : defaultHeaders_.fields()) {
         request.setValueForHTTPHeaderField(value, name);
-    if (!parameters.isDictionary())
+    }
+    if (!parameters.isDictionary()) {
         return request;
+    }
     if (method == "GET" || method == "HEAD" || method == "DELETE") {
         std::string query = queryString(parameters);
-        if (!query.empty())
+        if (!query.empty()) {
             request.setURL(request.url() + (ns::contains(path, "?") ? "&" : "?") + query);
+        }
         return request;
     }
     switch (parameterEncoding_) {
@@ -118,17 +128,19 @@ URLRequest HttpClient::requestWithMethod(const std::string& method, const std::s
         break;
     case JSONParameterEncoding:
         request.setValueForHTTPHeaderField("application/json; charset=utf-8", "Content-Type");
-        if (auto json = ns::JSONSerialization::write(parameters))
+        if (auto json = ns::JSONSerialization::write(parameters)) {
             request.setHTTPBody(*json);
-        else
+        } else {
             ns::log::error("net::HttpClient " + method + ": the parameters cannot be written as JSON");
+        }
         break;
     case PropertyListParameterEncoding:
         request.setValueForHTTPHeaderField("application/x-plist; charset=utf-8", "Content-Type");
-        if (auto plist = ns::PropertyList::encode(parameters))
+        if (auto plist = ns::PropertyList::encode(parameters)) {
             request.setHTTPBody(*plist);
-        else
+        } else {
             ns::log::error("net::HttpClient " + method + ": the parameters cannot be written as a property list");
+        }
         break;
     }
     return request;
@@ -139,15 +151,17 @@ URLRequest HttpClient::multipartFormRequestWithMethod(const std::string& method,
                                                       const std::function<void(MultipartFormData&)>& build) const {
     MultipartFormData form(requestWithMethod(method, path));
     for (const auto& [name, value] : parameters.entries()) {
-        if (value.isData())
+        if (value.isData()) {
             form.appendPartWithFormData(std::string(value.bytes().begin(), value.bytes().end()), name);
-        else if (value.isAbsentOrNull())
+        } else if (value.isAbsentOrNull()) {
             form.appendPartWithFormData("", name);
-        else
+        } else {
             form.appendPartWithFormData(value.description(), name);
+        }
     }
-    if (build)
+    if (build) {
         build(form);
+    }
     return form.finalize();
 }
 
@@ -160,11 +174,13 @@ HttpClient::HTTPRequestOperationWithRequest(const URLRequest& request, Success s
             break;
         }
     }
-    if (!op)
+    if (!op) {
         op = std::make_shared<HTTPRequestOperation>(request);
+    }
     op->setCompletionBlockWithSuccessFailure(std::move(success), std::move(failure));
-    if (defaultCredential_)
+    if (defaultCredential_) {
         op->setCredential(defaultCredential_->user, defaultCredential_->password);
+    }
     return op;
 }
 
@@ -181,11 +197,13 @@ std::unique_ptr<HttpClient> HttpClient::copy() const {
 
 ns::Value HttpClient::archive() const {
     auto headers = ns::Value::emptyDictionary();
-    for (const auto& field : defaultHeaders_.fields())
+    for (const auto& field : defaultHeaders_.fields()) {
         headers.set(field.first, field.second);
+    }
     ns::Value::Items names;
-    for (const auto& name : registeredHTTPOperationClassNames())
+    for (const auto& name : registeredHTTPOperationClassNames()) {
         names.push_back(ns::Value(name));
+    }
     return ns::Value::dictionaryOf({{"baseURL", baseURL_},
                                     {"stringEncoding", 4},
                                     {"parameterEncoding", static_cast<int>(parameterEncoding_)},
@@ -195,18 +213,21 @@ ns::Value HttpClient::archive() const {
 
 std::unique_ptr<HttpClient> HttpClient::unarchive(const ns::Value& archived, const std::vector<OperationType>& known) {
     const ns::Value base = archived.value("baseURL");
-    if (!base.isText() || base.text().empty())
+    if (!base.isText() || base.text().empty()) {
         return nullptr;
+    }
     auto client = std::make_unique<HttpClient>(base.text());
     const int encoding = archived.value("parameterEncoding").intValue();
-    if (encoding >= FormURLParameterEncoding && encoding <= PropertyListParameterEncoding)
+    if (encoding >= FormURLParameterEncoding && encoding <= PropertyListParameterEncoding) {
         client->parameterEncoding_ = static_cast<ParameterEncoding>(encoding);
+    }
     const ns::Value headers = archived.value("defaultHeaders");
     if (headers.isDictionary()) {
         client->defaultHeaders_ = HTTPHeaders();
         for (const auto& [name, value] : headers.entries()) {
-            if (value.isText())
+            if (value.isText()) {
                 client->setDefaultHeader(name, value.text());
+            }
         }
     }
     // Stored newest first: registered oldest first so the order comes back.
@@ -214,8 +235,9 @@ std::unique_ptr<HttpClient> HttpClient::unarchive(const ns::Value& archived, con
     for (std::size_t i = names.count(); i-- > 0;) {
         const std::string name = names.at(i).text();
         auto it = std::find_if(known.begin(), known.end(), [&](const OperationType& t) { return t.name == name; });
-        if (it != known.end())
+        if (it != known.end()) {
             client->registerHTTPOperationClass(*it);
+        }
     }
     return client;
 }
@@ -236,8 +258,9 @@ void HttpClient::enqueueBatchOfHTTPRequestOperations(std::vector<std::shared_ptr
     const std::size_t total = operations.size();
     if (total == 0) {
         ns::dispatchAsyncMain([batch] {
-            if (batch->completion)
+            if (batch->completion) {
                 batch->completion(batch->operations);
+            }
         });
         return;
     }
@@ -246,8 +269,9 @@ void HttpClient::enqueueBatchOfHTTPRequestOperations(std::vector<std::shared_ptr
         op->setCompletionBlock([batch, total] {
             const std::size_t done = ++batch->finished;
             ns::dispatchAsyncMain([batch, done, total] {
-                if (batch->progress)
+                if (batch->progress) {
                     batch->progress(done, total);
+                }
                 if (done == total && batch->completion) {
                     auto completion = std::move(batch->completion);
                     completion(batch->operations);
@@ -255,24 +279,28 @@ void HttpClient::enqueueBatchOfHTTPRequestOperations(std::vector<std::shared_ptr
             });
         });
     }
-    for (const auto& op : operations)
+    for (const auto& op : operations) {
         enqueueHTTPRequestOperation(op);
+    }
 }
 
 void HttpClient::enqueueBatchOfHTTPRequestOperationsWithRequests(const std::vector<URLRequest>& requests,
                                                                  BatchProgress progress, BatchCompletion completion) {
     std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
     operations.reserve(requests.size());
-    for (const auto& request : requests)
+    for (const auto& request : requests) {
         operations.push_back(HTTPRequestOperationWithRequest(request, nullptr, nullptr));
+    }
     enqueueBatchOfHTTPRequestOperations(std::move(operations), std::move(progress), std::move(completion));
 }
 
 void HttpClient::enqueueHTTPRequestOperation(const std::shared_ptr<HTTPRequestOperation>& op, std::string tag) {
-    if (!op)
+    if (!op) {
         return;
-    if (!tag.empty())
+    }
+    if (!tag.empty()) {
         op->setTag(std::move(tag));
+    }
     queue_->addOperation(op);
 }
 
@@ -312,30 +340,37 @@ std::shared_ptr<HTTPRequestOperation> HttpClient::uploadFile(const std::string& 
 
 std::vector<std::shared_ptr<HTTPRequestOperation>> HttpClient::operations() const {
     std::vector<std::shared_ptr<HTTPRequestOperation>> ops;
-    for (auto& op : queue_->operations())
-        if (auto http = std::dynamic_pointer_cast<HTTPRequestOperation>(op))
+    for (auto& op : queue_->operations()) {
+        if (auto http = std::dynamic_pointer_cast<HTTPRequestOperation>(op)) {
             ops.push_back(std::move(http));
+        }
+    }
     return ops;
 }
 
 void HttpClient::cancelAllOperations() {
-    for (auto& op : operations())
+    for (auto& op : operations()) {
         op->cancel();
+    }
 }
 
 void HttpClient::cancelOperationsWithTag(const std::string& tag) {
-    for (auto& op : operations())
-        if (op->tag() == tag)
+    for (auto& op : operations()) {
+        if (op->tag() == tag) {
             op->cancel();
+        }
+    }
 }
 
 void HttpClient::cancelAllHTTPOperationsWithMethodPath(const std::string& method, const std::string& path) {
     std::string wanted = urlPath(requestWithMethod(method.empty() ? "GET" : method, path).url());
     for (auto& op : operations()) {
-        if (urlPath(op->request().url()) != wanted)
+        if (urlPath(op->request().url()) != wanted) {
             continue;
-        if (!method.empty() && op->request().httpMethod() != method)
+        }
+        if (!method.empty() && op->request().httpMethod() != method) {
             continue;
+        }
         op->cancel();
     }
 }

@@ -34,9 +34,11 @@ ImageDownloader::ImageDownloader(std::string folder, std::int64_t memoryLimitByt
     : folder_(std::move(folder)), memoryLimit_(memoryLimitBytes) {}
 
 ImageDownloader::~ImageDownloader() {
-    for (auto& [url, fetch] : fetches_)
-        if (fetch.downloading && fetch.transport)
+    for (auto& [url, fetch] : fetches_) {
+        if (fetch.downloading && fetch.transport) {
             fetch.transport->cancel(fetch.task);
+        }
+    }
 }
 
 std::shared_ptr<ImageDownloader> ImageDownloader::shared() {
@@ -56,8 +58,9 @@ std::string ImageDownloader::cacheFileName(const std::string& url) {
     auto parsed = ns::URL::parse(url);
     std::string ext = parsed ? parsed->pathExtension() : std::string();
     bool plain = !ext.empty() && ext.size() <= 5;
-    for (char c : ext)
+    for (char c : ext) {
         plain = plain && std::isalnum(static_cast<unsigned char>(c));
+    }
     return plain ? name + "." + ext : name;
 }
 
@@ -76,9 +79,11 @@ std::int64_t ImageDownloader::diskCacheSize() const {
 void ImageDownloader::clearDisk() {
     auto files = ns::FileManager::shared();
     std::string dir = folder();
-    if (auto names = files->contentsOfDirectory(dir))
-        for (const auto& name : *names)
+    if (auto names = files->contentsOfDirectory(dir)) {
+        for (const auto& name : *names) {
             files->removeRegularFile(dir + "/" + name);
+        }
+    }
 }
 
 void ImageDownloader::clearMemory() {
@@ -89,18 +94,21 @@ void ImageDownloader::clearMemory() {
 
 std::shared_ptr<ui::Image> ImageDownloader::fromMemory(const std::string& url) {
     auto it = memory_.find(url);
-    if (it == memory_.end())
+    if (it == memory_.end()) {
         return nullptr;
+    }
     lru_.splice(lru_.begin(), lru_, it->second);
     return it->second->second;
 }
 
 void ImageDownloader::remember(const std::string& url, const std::shared_ptr<ui::Image>& image) {
-    if (!image || memory_.count(url))
+    if (!image || memory_.count(url)) {
         return;
+    }
     std::int64_t cost = costOf(*image);
-    if (cost > memoryLimit_)
+    if (cost > memoryLimit_) {
         return;
+    }
     lru_.emplace_front(url, image);
     memory_[url] = lru_.begin();
     memoryBytes_ += cost;
@@ -125,8 +133,9 @@ ImageDownloader::Token ImageDownloader::load(const std::string& url, Completion 
 
     if (auto image = fromMemory(url)) {
         ns::dispatchAsyncMain([this, alive, url, image] {
-            if (!alive.expired())
+            if (!alive.expired()) {
                 finishFetch(url, image, std::nullopt, true);
+            }
         });
         return token;
     }
@@ -135,23 +144,27 @@ ImageDownloader::Token ImageDownloader::load(const std::string& url, Completion 
         Error error = Error::make(ErrorUnsupportedURL, "only http and https pictures are loaded");
         error.failingURL = url;
         ns::dispatchAsyncMain([this, alive, url, error] {
-            if (!alive.expired())
+            if (!alive.expired()) {
                 finishFetch(url, nullptr, error, false);
+            }
         });
         return token;
     }
     std::string path = cachedImagePath(url);
     ns::dispatchGlobal(ns::DispatchPriority::Default, [this, alive, url, path] {
         std::shared_ptr<ui::Image> image;
-        if (auto bytes = ns::FileManager::shared()->contentsAtPath(path))
+        if (auto bytes = ns::FileManager::shared()->contentsAtPath(path)) {
             image = ui::Image::imageWithData(std::span<const std::uint8_t>(*bytes));
+        }
         ns::dispatchAsyncMain([this, alive, url, image] {
-            if (alive.expired())
+            if (alive.expired()) {
                 return;
-            if (image)
+            }
+            if (image) {
                 finishFetch(url, image, std::nullopt, true);
-            else
+            } else {
                 startDownload(url);
+            }
         });
     });
     return token;
@@ -159,8 +172,9 @@ ImageDownloader::Token ImageDownloader::load(const std::string& url, Completion 
 
 void ImageDownloader::startDownload(const std::string& url) {
     auto it = fetches_.find(url);
-    if (it == fetches_.end())
+    if (it == fetches_.end()) {
         return;
+    }
     if (it->second.waiters.empty()) {
         fetches_.erase(it);
         return;
@@ -192,11 +206,13 @@ void ImageDownloader::startDownload(const std::string& url) {
                     }
                 }
             }
-            if (error)
+            if (error) {
                 error->failingURL = url;
+            }
             ns::dispatchAsyncMain([this, alive, url, image, error] {
-                if (!alive.expired())
+                if (!alive.expired()) {
                     finishFetch(url, image, error, false);
+                }
             });
         });
     };
@@ -219,24 +235,29 @@ void ImageDownloader::startDownload(const std::string& url) {
 
 void ImageDownloader::finishFetch(const std::string& url, std::shared_ptr<ui::Image> image, std::optional<Error> error,
                                   bool fromCache) {
-    if (image)
+    if (image) {
         remember(url, image);
+    }
     auto it = fetches_.find(url);
-    if (it == fetches_.end())
+    if (it == fetches_.end()) {
         return;
+    }
     std::vector<Waiter> waiters = std::move(it->second.waiters);
     fetches_.erase(it);
-    for (auto& w : waiters)
-        if (w.completion)
+    for (auto& w : waiters) {
+        if (w.completion) {
             w.completion(image, error, fromCache);
+        }
+    }
 }
 
 void ImageDownloader::cancel(Handle token) {
     for (auto it = fetches_.begin(); it != fetches_.end(); ++it) {
         auto& waiters = it->second.waiters;
         for (auto w = waiters.begin(); w != waiters.end(); ++w) {
-            if (w->token != token)
+            if (w->token != token) {
                 continue;
+            }
             waiters.erase(w);
             if (waiters.empty() && it->second.downloading) {
                 it->second.transport->cancel(it->second.task);
@@ -248,22 +269,28 @@ void ImageDownloader::cancel(Handle token) {
 }
 
 void ImageDownloader::cancelForOwner(const void* owner) {
-    if (!owner)
+    if (!owner) {
         return;
+    }
     std::vector<Token> tokens;
-    for (auto& [url, fetch] : fetches_)
-        for (auto& w : fetch.waiters)
-            if (w.owner == owner)
+    for (auto& [url, fetch] : fetches_) {
+        for (auto& w : fetch.waiters) {
+            if (w.owner == owner) {
                 tokens.push_back(w.token);
-    for (Token t : tokens)
+            }
+        }
+    }
+    for (Token t : tokens) {
         cancel(t);
+    }
 }
 
 ImageDownloader::Handle ImageDownloader::load(const std::string& url, ui::RemoteImageSource::Completion completion) {
     return load(url,
                 [completion = std::move(completion)](std::shared_ptr<ui::Image> image, std::optional<Error>, bool) {
-                    if (completion)
+                    if (completion) {
                         completion(std::move(image));
+                    }
                 });
 }
 

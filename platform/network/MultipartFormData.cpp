@@ -15,22 +15,24 @@ namespace {
 std::string quotedParameter(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '"')
+        if (c == '"') {
             out += "%22";
-        else if (c == '\r')
+        } else if (c == '\r') {
             out += "%0D";
-        else if (c == '\n')
+        } else if (c == '\n') {
             out += "%0A";
-        else
+        } else {
             out += c;
+        }
     }
     return out;
 }
 
 std::int64_t fileSize(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return -1;
+    }
     return std::int64_t(st.st_size);
 }
 
@@ -41,8 +43,9 @@ MultipartFormData::MultipartFormData(URLRequest request)
 
 void MultipartFormData::appendHeaders(const HTTPHeaders& headers) {
     std::string text = "--" + boundary_ + "\r\n";
-    for (const auto& [name, value] : headers.fields())
+    for (const auto& [name, value] : headers.fields()) {
         text += name + ": " + value + "\r\n";
+    }
     text += "\r\n";
     pieces_.push_back(BodyPiece{std::move(text), {}});
 }
@@ -68,8 +71,9 @@ void MultipartFormData::appendPartWithFileData(std::string_view data, std::strin
 }
 
 bool MultipartFormData::appendPartWithFileURL(const std::string& path, std::string_view name) {
-    if (fileSize(path) < 0)
+    if (fileSize(path) < 0) {
         return false;
+    }
     HTTPHeaders headers;
     headers.set("Content-Disposition", "form-data; name=\"" + quotedParameter(name) + "\"; filename=\"" +
                                            quotedParameter(ns::lastPathComponent(path)) + "\"");

@@ -23,28 +23,34 @@ bool NetworkReachability::getFlags(std::uint32_t& flags) const {
 }
 
 bool NetworkReachability::schedule(ns::RunLoop& loop, ns::RunLoopMode) {
-    if (&loop != &ns::RunLoop::main())
+    if (&loop != &ns::RunLoop::main()) {
         return false;
-    if (source_)
+    }
+    if (source_) {
         return true;
+    }
     source_ = ReachabilitySource::shared();
     lastFlags_ = source_->flagsFor(target_);
     observer_ = source_->addObserver(ns::guard(this, [this] {
-        if (!source_)
+        if (!source_) {
             return;
+        }
         std::uint32_t flags = source_->flagsFor(target_);
-        if (flags == lastFlags_)
+        if (flags == lastFlags_) {
             return;
+        }
         lastFlags_ = flags;
-        if (callback_)
+        if (callback_) {
             callback_(*this, flags);
+        }
     }));
     return true;
 }
 
 void NetworkReachability::unschedule() {
-    if (!source_)
+    if (!source_) {
         return;
+    }
     source_->removeObserver(observer_);
     source_.reset();
     observer_ = 0;
@@ -55,8 +61,9 @@ int NetworkReachability::statusForFlags(std::uint32_t flags) {
     bool needsConnection = flags & ReachabilityConnectionRequired;
     bool automatic = (flags & (ReachabilityConnectionOnDemand | ReachabilityConnectionOnTraffic)) &&
                      !(flags & ReachabilityInterventionRequired);
-    if (!reachable || (needsConnection && !automatic))
+    if (!reachable || (needsConnection && !automatic)) {
         return 0;
+    }
     return (flags & ReachabilityIsWWAN) ? 1 : 2;
 }
 

@@ -12,8 +12,9 @@ void NetworkTransferOperation::connectionDidReceiveResponse(const HTTPURLRespons
 void NetworkTransferOperation::connectionDidReceiveData(std::string_view data) {
     std::lock_guard lock(mutex_);
     if (std::int64_t(body_.size() + data.size()) > maximumResponseSize_) {
-        if (!error_)
+        if (!error_) {
             error_ = Error::make(ErrorDataLengthExceedsMaximum, "the body is larger than the operation keeps");
+        }
         return;
     }
     body_.append(data);
@@ -51,32 +52,40 @@ bool parseInt64(std::string_view text, std::int64_t& out) {
 } // namespace
 
 bool checkRangeResponse(int status, const HTTPHeaders& headers, std::int64_t first, std::int64_t last) {
-    if (status == 200)
+    if (status == 200) {
         return first == 0;
-    if (status != 206)
+    }
+    if (status != 206) {
         return false;
+    }
     // "bytes A-B/T" or "bytes A-B/*"
     std::string range = headers.value("Content-Range").value_or("");
     std::string_view v(range);
-    while (!v.empty() && v.front() == ' ')
+    while (!v.empty() && v.front() == ' ') {
         v.remove_prefix(1);
-    if (v.substr(0, 6) != "bytes ")
+    }
+    if (v.substr(0, 6) != "bytes ") {
         return false;
+    }
     v.remove_prefix(6);
     auto dash = v.find('-');
     auto slash = v.find('/');
-    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) {
         return false;
+    }
     std::int64_t a = 0, b = 0;
-    if (!parseInt64(v.substr(0, dash), a) || !parseInt64(v.substr(dash + 1, slash - dash - 1), b) || a < 0 || b < a)
+    if (!parseInt64(v.substr(0, dash), a) || !parseInt64(v.substr(dash + 1, slash - dash - 1), b) || a < 0 || b < a) {
         return false;
+    }
     // The total is "*" (unknown) or a length the range lies within.
     const std::string_view total = v.substr(slash + 1);
     std::int64_t length = 0;
-    if (total != "*" && (!parseInt64(total, length) || length <= b))
+    if (total != "*" && (!parseInt64(total, length) || length <= b)) {
         return false;
-    if (a != first)
+    }
+    if (a != first) {
         return false;
+    }
     return last < 0 || b <= last;
 }
 

@@ -52,8 +52,9 @@ struct NetworkTransferQueueCore : std::enable_shared_from_this<NetworkTransferQu
         h.data = [op](std::string_view data) {
             std::int64_t total = op->received_.fetch_add(std::int64_t(data.size())) + std::int64_t(data.size());
             op->connectionDidReceiveData(data);
-            if (op->progress && !op->isCancelled())
+            if (op->progress && !op->isCancelled()) {
                 op->progress(total, op->expected_);
+            }
         };
         h.finish = [self, op] {
             op->connectionDidFinishLoading();
@@ -71,15 +72,17 @@ struct NetworkTransferQueueCore : std::enable_shared_from_this<NetworkTransferQu
         {
             std::lock_guard lock(mutex);
             auto it = running.find(op);
-            if (it == running.end())
+            if (it == running.end()) {
                 return; // cancelled meanwhile
+            }
             entry = std::move(it->second);
             running.erase(it);
             op->state_ = NetworkTransferOperation::State::Finished;
         }
         pump();
-        if (entry.finished)
+        if (entry.finished) {
             ns::dispatchAsyncMain([finished = std::move(entry.finished), op = entry.op] { finished(op); });
+        }
     }
 
     void cancel(const std::shared_ptr<NetworkTransferOperation>& op) {
@@ -95,8 +98,9 @@ struct NetworkTransferQueueCore : std::enable_shared_from_this<NetworkTransferQu
                 }
             }
             auto it = running.find(op.get());
-            if (it == running.end())
+            if (it == running.end()) {
                 return;
+            }
             op->cancelled_ = true;
             entry = std::move(it->second);
             running.erase(it);
@@ -130,15 +134,19 @@ int NetworkTransferQueue::maxConcurrent() const {
 
 void NetworkTransferQueue::addNetworkTransferOperation(const std::shared_ptr<NetworkTransferOperation>& op,
                                                        Finished finished) {
-    if (!op)
+    if (!op) {
         return;
+    }
     {
         std::lock_guard lock(core_->mutex);
-        if (core_->running.count(op.get()))
+        if (core_->running.count(op.get())) {
             return;
-        for (const auto& e : core_->waiting)
-            if (e.op == op)
+        }
+        for (const auto& e : core_->waiting) {
+            if (e.op == op) {
                 return;
+            }
+        }
         op->cancelled_ = false;
         op->received_ = 0;
         op->expected_ = -1;
@@ -155,21 +163,25 @@ void NetworkTransferQueue::addNetworkTransferOperation(const std::shared_ptr<Net
 }
 
 void NetworkTransferQueue::cancelOperation(const std::shared_ptr<NetworkTransferOperation>& op) {
-    if (op)
+    if (op) {
         core_->cancel(op);
+    }
 }
 
 void NetworkTransferQueue::cancelAllOperations() {
     std::vector<std::shared_ptr<NetworkTransferOperation>> ops;
     {
         std::lock_guard lock(core_->mutex);
-        for (auto& e : core_->waiting)
+        for (auto& e : core_->waiting) {
             ops.push_back(e.op);
-        for (auto& [key, e] : core_->running)
+        }
+        for (auto& [key, e] : core_->running) {
             ops.push_back(e.op);
+        }
     }
-    for (auto& op : ops)
+    for (auto& op : ops) {
         core_->cancel(op);
+    }
 }
 
 size_t NetworkTransferQueue::runningCount() const {

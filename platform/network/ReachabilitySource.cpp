@@ -48,20 +48,23 @@ void ReachabilitySource::notifyChanged() {
     std::vector<ObserverId> ids;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& [id, fn] : observers_)
+        for (const auto& [id, fn] : observers_) {
             ids.push_back(id);
+        }
     }
     // Looked up again on main, so an observer removed meanwhile is not called.
     for (ObserverId id : ids) {
         ns::dispatchAsyncMain([this, id, token = std::weak_ptr<void>(lifetime_)] {
-            if (token.expired())
+            if (token.expired()) {
                 return;
+            }
             std::function<void()> fn;
             {
                 std::lock_guard lock(mutex_);
                 auto it = observers_.find(id);
-                if (it == observers_.end())
+                if (it == observers_.end()) {
                     return;
+                }
                 fn = it->second;
             }
             fn();

@@ -23,15 +23,17 @@ void URLConnection::sendAsynchronous(const URLRequest& request, std::shared_ptr<
                                      Completion completion, std::int64_t bodyLimit) {
     auto collector = std::make_shared<Collector>();
     auto deliver = [queue, completion, collector](std::optional<Error> error) {
-        if (!completion)
+        if (!completion) {
             return;
+        }
         std::function<void()> call = [completion, collector, error] {
             completion(collector->response, collector->data, error);
         };
-        if (queue)
+        if (queue) {
             queue->addOperationWithBlock(std::move(call));
-        else
+        } else {
             ns::dispatchAsyncMain(std::move(call));
+        }
     };
     Transport::Handlers h;
     h.response = [collector](const HTTPURLResponse& r) {
@@ -84,8 +86,9 @@ std::shared_ptr<URLConnection> URLConnection::connectionWithRequest(const URLReq
                                                                     std::weak_ptr<URLConnectionDelegate> delegate,
                                                                     bool startImmediately) {
     auto connection = std::make_shared<URLConnection>(request, std::move(delegate));
-    if (startImmediately)
+    if (startImmediately) {
         connection->start();
+    }
     return connection;
 }
 
@@ -93,13 +96,15 @@ URLConnection::URLConnection(const URLRequest& request, std::weak_ptr<URLConnect
     : request_(request), delegate_(std::move(delegate)) {}
 
 URLConnection::~URLConnection() {
-    if (transport_ && live_)
+    if (transport_ && live_) {
         transport_->cancel(task_);
+    }
 }
 
 void URLConnection::start() {
-    if (started_)
+    if (started_) {
         return;
+    }
     started_ = true;
     live_ = std::make_shared<bool>(true);
     transport_ = Transport::shared();
@@ -107,15 +112,18 @@ void URLConnection::start() {
     // `call` runs inside the guard, so the connection it is told about is alive.
     using Call = std::function<void(URLConnectionDelegate&)>;
     std::function<void(const Call&, bool)> tell = ns::guard(this, [this](const Call& call, bool final) {
-        if (final)
+        if (final) {
             live_.reset();
-        if (auto delegate = delegate_.lock())
+        }
+        if (auto delegate = delegate_.lock()) {
             call(*delegate);
+        }
     });
     auto post = [tell, live = std::weak_ptr<bool>(live_)](Call call, bool final) {
         ns::dispatchAsyncMain([tell, live, call = std::move(call), final] {
-            if (live.lock())
+            if (live.lock()) {
                 tell(call, final);
+            }
         });
     };
     h.response = [post, this](const HTTPURLResponse& r) {
@@ -133,8 +141,9 @@ void URLConnection::start() {
 }
 
 void URLConnection::cancel() {
-    if (!transport_)
+    if (!transport_) {
         return;
+    }
     transport_->cancel(task_);
     live_.reset(); // events already posted to the main loop are dropped
 }

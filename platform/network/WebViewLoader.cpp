@@ -44,16 +44,18 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
     auto colon = line.find(':');
     if (colon != std::string::npos) {
         std::string name = line.substr(0, colon);
-        for (auto& ch : name)
+        for (auto& ch : name) {
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
         std::string value = line.substr(colon + 1);
         auto b = value.find_first_not_of(" \t");
         auto e = value.find_last_not_of(" \t\r\n");
         value = b == std::string::npos ? std::string() : value.substr(b, e - b + 1);
-        if (name == "location")
+        if (name == "location") {
             c->location = value;
-        else if (name == "content-type")
+        } else if (name == "content-type") {
             c->contentType = value;
+        }
     }
     return size * n;
 }
@@ -91,8 +93,9 @@ ui::WebResponse fetch(const ui::WebRequest& request, const std::atomic<bool>& ca
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &c);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    if (request.method != "GET")
+    if (request.method != "GET") {
         curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
     CURLcode rc = curl_easy_perform(e);
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
@@ -142,19 +145,24 @@ std::shared_ptr<WebViewLoader> WebViewLoader::install() {
 }
 
 WebViewLoader::~WebViewLoader() {
-    for (auto& t : tasks_)
+    for (auto& t : tasks_) {
         t->cancelled = true;
-    for (auto& t : tasks_)
-        if (t->worker.joinable())
+    }
+    for (auto& t : tasks_) {
+        if (t->worker.joinable()) {
             t->worker.join();
+        }
+    }
 }
 
 void WebViewLoader::reapFinished() {
     std::erase_if(tasks_, [](const std::shared_ptr<Task>& t) {
-        if (!t->done.load())
+        if (!t->done.load()) {
             return false;
-        if (t->worker.joinable())
+        }
+        if (t->worker.joinable()) {
             t->worker.join();
+        }
         return true;
     });
 }
@@ -169,8 +177,9 @@ WebViewLoader::TaskId WebViewLoader::load(const ui::WebRequest& request, Complet
         ui::WebResponse response = fetch(task->request, task->cancelled);
         ns::dispatchAsyncMain([weakTask, completion = std::move(completion), response = std::move(response)] {
             auto t = weakTask.lock();
-            if (!t || t->completionCancelled)
+            if (!t || t->completionCancelled) {
                 return;
+            }
             t->completionCancelled = true;
             completion(response);
         });

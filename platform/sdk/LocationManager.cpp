@@ -18,8 +18,9 @@ bool LocationManager::locationServicesEnabled() {
 
 std::optional<Coordinate> LocationManager::location() const {
     const auto settings = LocationSettings::shared();
-    if (!updating_ || !settings->servicesEnabled)
+    if (!updating_ || !settings->servicesEnabled) {
         return std::nullopt;
+    }
     return settings->position;
 }
 

@@ -27,10 +27,12 @@ public:
     void touchesEnded(const TouchSet& touches, const Event*) override {
         // Only taps on the backdrop itself; the sheet's own touches pass up through it.
         auto t = touches.anyObject();
-        if (t && t->view().get() != this)
+        if (t && t->view().get() != this) {
             return;
-        if (onTap)
+        }
+        if (onTap) {
             onTap();
+        }
     }
     // Escape is a tap outside the sheet.
     bool accessibilityPerformEscape() override {
@@ -52,8 +54,9 @@ ActionSheet::ActionSheet(const std::string& title, std::weak_ptr<ActionSheetDele
         destructiveIndex_ = 0;
         buttons_.push_back(*destructiveButtonTitle);
     }
-    for (const auto& t : otherButtonTitles)
+    for (const auto& t : otherButtonTitles) {
         buttons_.push_back(t);
+    }
     if (cancelButtonTitle) {
         cancelIndex_ = static_cast<int>(buttons_.size());
         buttons_.push_back(*cancelButtonTitle);
@@ -75,9 +78,11 @@ std::string ActionSheet::buttonTitleAtIndex(int index) const {
 }
 
 int ActionSheet::firstOtherButtonIndex() const {
-    for (int i = 0; i < numberOfButtons(); ++i)
-        if (i != cancelIndex_ && i != destructiveIndex_)
+    for (int i = 0; i < numberOfButtons(); ++i) {
+        if (i != cancelIndex_ && i != destructiveIndex_) {
             return i;
+        }
+    }
     return -1;
 }
 
@@ -95,10 +100,12 @@ void ActionSheet::showFromRectInViewAnimated(const Rect& rect, const std::shared
 }
 
 void ActionSheet::present(std::optional<Rect> anchorInWindow) {
-    if (visible_)
+    if (visible_) {
         return;
-    for (auto& b : buttonViews_)
+    }
+    for (auto& b : buttonViews_) {
         b->removeFromSuperview();
+    }
     buttonViews_.clear();
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         auto b = std::make_shared<Button>(Rect{0, 0, kWidth, kButtonHeight}, ButtonType::Custom);
@@ -129,8 +136,9 @@ void ActionSheet::present(std::optional<Rect> anchorInWindow) {
             Rect f = frame();
             double x = std::clamp(a.midX() - f.size.width / 2, 0.0, backdrop_->bounds().size.width - f.size.width);
             double y = a.origin.y + a.size.height;
-            if (y + f.size.height > backdrop_->bounds().size.height)
+            if (y + f.size.height > backdrop_->bounds().size.height) {
                 y = std::max(0.0, a.origin.y - f.size.height);
+            }
             setFrame({x, y, f.size.width, f.size.height});
         }
     }
@@ -142,31 +150,38 @@ void ActionSheet::layoutSubviews() {
         b->setFrame({0, y, kWidth, kButtonHeight});
         y += kButtonHeight;
     }
-    if (bounds().size.height != y)
+    if (bounds().size.height != y) {
         setBounds({{0, 0}, {kWidth, y}});
-    if (auto sup = superview(); sup && frame().origin == Point{})
+    }
+    if (auto sup = superview(); sup && frame().origin == Point{}) {
         setCenter({sup->bounds().midX(), sup->bounds().midY()});
+    }
 }
 
 void ActionSheet::clicked(int index) {
-    if (!visible_)
+    if (!visible_) {
         return;
+    }
     const auto keep = weak_from_this().lock();
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->actionSheetClickedButtonAtIndex(*this, index);
+    }
     dismissWithClickedButtonIndexAnimated(index, true);
 }
 
 void ActionSheet::dismissWithClickedButtonIndexAnimated(int index, bool /*animated*/) {
-    if (!visible_)
+    if (!visible_) {
         return;
+    }
     auto keep = std::static_pointer_cast<ActionSheet>(shared_from_this());
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->actionSheetWillDismissWithButtonIndex(*this, index);
+    }
     visible_ = false;
     takeDownModal(shownSheets(), keep, backdrop_);
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->actionSheetDidDismissWithButtonIndex(*this, index);
+    }
 }
 
 bool ActionSheet::tapButtonAtIndex(int index) {
@@ -174,8 +189,9 @@ bool ActionSheet::tapButtonAtIndex(int index) {
 }
 
 bool ActionSheet::tapOutside() {
-    if (!visible_)
+    if (!visible_) {
         return false;
+    }
     const auto keep = weak_from_this().lock();
     if (backdrop_ && backdrop_->window()) {
         TestDriver driver(backdrop_->window());

@@ -40,8 +40,9 @@ void ActivityIndicatorView::setColor(const Color& color) {
 
 void ActivityIndicatorView::setHidesWhenStopped(bool hides) {
     hidesWhenStopped_ = hides;
-    if (!animating_)
+    if (!animating_) {
         setHidden(hides);
+    }
 }
 
 void ActivityIndicatorView::startAnimating() {
@@ -52,8 +53,9 @@ void ActivityIndicatorView::startAnimating() {
 
 void ActivityIndicatorView::stopAnimating() {
     animating_ = false;
-    if (hidesWhenStopped_)
+    if (hidesWhenStopped_) {
         setHidden(true);
+    }
     noteVisualChange();
 }
 

@@ -50,8 +50,9 @@ public:
 
 std::shared_ptr<View> makeOverlayInKeyWindow() {
     auto window = Window::keyWindow();
-    if (!window)
+    if (!window) {
         return nullptr;
+    }
     auto overlay = std::make_shared<AlertBackdrop>();
     window->placeFullScreen(*overlay);
     overlay->setBackgroundColor(Color::colorWithWhiteAlpha(0, 0.4));
@@ -62,8 +63,9 @@ std::shared_ptr<View> makeOverlayInKeyWindow() {
 
 bool tapViewThroughWindow(const View& view) {
     auto window = view.window();
-    if (!window)
+    if (!window) {
         return false;
+    }
     TestDriver driver(window);
     driver.tap(view);
     return true;
@@ -91,8 +93,9 @@ AlertView::AlertView(const std::string& title, const std::string& message, std::
         buttons_.push_back(*cancelButtonTitle);
         cancelIndex_ = 0;
     }
-    for (const auto& t : otherButtonTitles)
+    for (const auto& t : otherButtonTitles) {
         buttons_.push_back(t);
+    }
 }
 
 AlertView::~AlertView() = default;
@@ -124,8 +127,9 @@ int AlertView::firstOtherButtonIndex() const {
 
 void AlertView::setAlertViewStyle(AlertViewStyle style) {
     style_ = style;
-    for (auto& f : fields_)
+    for (auto& f : fields_) {
         f->removeFromSuperview();
+    }
     fields_.clear();
     auto make = [&](bool secure) {
         auto f = std::make_shared<TextField>(Rect{0, 0, kWidth - 2 * kPadding, 30});
@@ -172,8 +176,9 @@ void AlertView::relayout() {
         addSubview(b);
         buttonViews_.push_back(b);
     }
-    for (std::size_t i = 0; i < buttons_.size(); ++i)
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
         buttonViews_[i]->setTitleForState(buttons_[i], ControlStateNormal);
+    }
     titleLabel_->setText(title_);
     messageLabel_->setText(message_);
     setNeedsLayout();
@@ -199,16 +204,20 @@ void AlertView::layoutSubviews() {
     // Two buttons side by side, otherwise one per row with cancel last.
     std::size_t n = buttonViews_.size();
     if (n == 2) {
-        for (std::size_t i = 0; i < 2; ++i)
+        for (std::size_t i = 0; i < 2; ++i) {
             buttonViews_[i]->setFrame({kWidth / 2 * static_cast<double>(i), y, kWidth / 2, kButtonHeight});
+        }
         y += kButtonHeight;
     } else {
         std::vector<std::size_t> order;
-        for (std::size_t i = 0; i < n; ++i)
-            if (static_cast<int>(i) != cancelIndex_)
+        for (std::size_t i = 0; i < n; ++i) {
+            if (static_cast<int>(i) != cancelIndex_) {
                 order.push_back(i);
-        if (cancelIndex_ >= 0 && static_cast<std::size_t>(cancelIndex_) < n)
+            }
+        }
+        if (cancelIndex_ >= 0 && static_cast<std::size_t>(cancelIndex_) < n) {
             order.push_back(static_cast<std::size_t>(cancelIndex_));
+        }
         for (auto i : order) {
             buttonViews_[i]->setFrame({0, y, kWidth, kButtonHeight});
             y += kButtonHeight;
@@ -225,11 +234,13 @@ void AlertView::layoutSubviews() {
 }
 
 void AlertView::show() {
-    if (visible_)
+    if (visible_) {
         return;
+    }
     auto self = std::static_pointer_cast<AlertView>(shared_from_this());
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->willPresentAlertView(*this);
+    }
     relayout();
     visible_ = true;
     shownAlerts().push_back(self);
@@ -239,32 +250,40 @@ void AlertView::show() {
         setNeedsLayout();
         layoutIfNeeded();
     }
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->didPresentAlertView(*this);
+    }
 }
 
 void AlertView::clicked(int index) {
-    if (!visible_)
+    if (!visible_) {
         return;
+    }
     const auto keep = weak_from_this().lock();
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->alertViewClickedButtonAtIndex(*this, index);
+    }
     dismissWithClickedButtonIndexAnimated(index, true);
 }
 
 void AlertView::dismissWithClickedButtonIndexAnimated(int index, bool /*animated*/) {
-    if (!visible_)
+    if (!visible_) {
         return;
+    }
     auto keep = std::static_pointer_cast<AlertView>(shared_from_this());
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->alertViewWillDismissWithButtonIndex(*this, index);
+    }
     visible_ = false;
-    for (auto& f : fields_)
-        if (f->isFirstResponder())
+    for (auto& f : fields_) {
+        if (f->isFirstResponder()) {
             f->resignFirstResponder();
+        }
+    }
     takeDownModal(shownAlerts(), keep, backdrop_);
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->alertViewDidDismissWithButtonIndex(*this, index);
+    }
 }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
@@ -282,10 +301,12 @@ bool AlertView::tapButtonAtIndex(int index) {
 
 std::vector<std::string> AlertView::displayedTexts() const {
     std::vector<std::string> out;
-    if (!title_.empty())
+    if (!title_.empty()) {
         out.push_back(title_);
-    if (!message_.empty())
+    }
+    if (!message_.empty()) {
         out.push_back(message_);
+    }
     return out;
 }
 

@@ -19,12 +19,14 @@ namespace ui {
 namespace {
 std::string schemeOf(const std::string& url) {
     auto colon = url.find(':');
-    if (colon == std::string::npos || colon == 0)
+    if (colon == std::string::npos || colon == 0) {
         return {};
+    }
     std::string scheme = url.substr(0, colon);
     for (char& c : scheme) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
             return {};
+        }
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return scheme;
@@ -44,73 +46,90 @@ void Application::post(const char* name) {
 }
 
 bool Application::launch(const ns::Value& options) {
-    if (launched_)
+    if (launched_) {
         return true;
+    }
     launched_ = true;
     launchOptions_ = options;
     bool answer = true;
-    if (auto d = delegate_)
+    if (auto d = delegate_) {
         answer = d->applicationDidFinishLaunchingWithOptions(*this, options);
+    }
     post(ApplicationDidFinishLaunchingNotification);
     becomeActive();
     return answer;
 }
 
 void Application::resignActive() {
-    if (state_ != ApplicationState::Active || terminated_)
+    if (state_ != ApplicationState::Active || terminated_) {
         return;
+    }
     state_ = ApplicationState::Inactive;
-    if (auto d = delegate_)
+    if (auto d = delegate_) {
         d->applicationWillResignActive(*this);
+    }
     post(ApplicationWillResignActiveNotification);
 }
 
 void Application::enterBackground() {
-    if (terminated_)
+    if (terminated_) {
         return;
+    }
     resignActive();
-    if (state_ == ApplicationState::Background)
+    if (state_ == ApplicationState::Background) {
         return;
+    }
     state_ = ApplicationState::Background;
-    if (auto d = delegate_)
+    if (auto d = delegate_) {
         d->applicationDidEnterBackground(*this);
+    }
     post(ApplicationDidEnterBackgroundNotification);
 }
 
 void Application::enterForeground() {
-    if (state_ != ApplicationState::Background || terminated_)
+    if (state_ != ApplicationState::Background || terminated_) {
         return;
+    }
     state_ = ApplicationState::Inactive;
-    if (auto d = delegate_)
+    if (auto d = delegate_) {
         d->applicationWillEnterForeground(*this);
+    }
     post(ApplicationWillEnterForegroundNotification);
 }
 
 void Application::becomeActive() {
-    if (terminated_)
+    if (terminated_) {
         return;
-    if (state_ == ApplicationState::Background)
+    }
+    if (state_ == ApplicationState::Background) {
         enterForeground();
-    if (state_ == ApplicationState::Active)
+    }
+    if (state_ == ApplicationState::Active) {
         return;
+    }
     state_ = ApplicationState::Active;
-    if (auto d = delegate_)
+    if (auto d = delegate_) {
         d->applicationDidBecomeActive(*this);
+    }
     post(ApplicationDidBecomeActiveNotification);
 }
 
 void Application::terminate() {
-    if (terminated_)
+    if (terminated_) {
         return;
+    }
     // Open background tasks get their expiry call before the process goes.
     auto tasks = std::move(tasks_);
     tasks_.clear();
-    for (auto& [id, handler] : tasks)
-        if (handler)
+    for (auto& [id, handler] : tasks) {
+        if (handler) {
             handler();
+        }
+    }
     terminated_ = true;
-    if (auto d = delegate_)
+    if (auto d = delegate_) {
         d->applicationWillTerminate(*this);
+    }
     post(ApplicationWillTerminateNotification);
 }
 
@@ -120,18 +139,21 @@ bool Application::canOpenURL(const std::string& url) const {
 }
 
 bool Application::openURL(const std::string& url) {
-    if (!canOpenURL(url))
+    if (!canOpenURL(url)) {
         return false;
+    }
     auto opener = URLOpener::shared();
     return opener && opener->openURL(url);
 }
 
 bool Application::handleOpenURL(const std::string& url, const std::string& sourceApplication) {
     auto d = delegate_;
-    if (!d)
+    if (!d) {
         return false;
-    if (d->implements(ApplicationDelegate::Method::OpenURLSourceApplicationAnnotation))
+    }
+    if (d->implements(ApplicationDelegate::Method::OpenURLSourceApplicationAnnotation)) {
         return d->applicationOpenURLSourceApplicationAnnotation(*this, url, sourceApplication, ns::Value());
+    }
     return d->applicationHandleOpenURL(*this, url);
 }
 
@@ -144,15 +166,17 @@ void Application::setStatusBarStyle(StatusBarStyle style, bool /*animated*/) {
 }
 
 void Application::setStatusBarOrientation(InterfaceOrientation orientation, bool /*animated*/) {
-    if (!isLandscape(orientation) || orientation == orientation_)
+    if (!isLandscape(orientation) || orientation == orientation_) {
         return;
+    }
     orientation_ = orientation;
     post(ApplicationStatusBarOrientationDidChangeNotification);
 }
 
 Rect Application::statusBarFrame() const {
-    if (statusBarHidden_)
+    if (statusBarHidden_) {
         return Rect::zero();
+    }
     Rect screen = Screen::shared()->bounds();
     switch (orientation_) {
     case InterfaceOrientation::LandscapeRight: // the user's top is the portrait screen's right edge
@@ -170,35 +194,41 @@ Rect Application::statusBarFrame() const {
 void Application::registerForRemoteNotificationTypes(int types) {
     remoteTypes_ = types;
     auto source = RemoteNotificationSource::shared();
-    if (!source)
+    if (!source) {
         return;
+    }
     source->registerDevice(ns::guard(this, [this](std::vector<std::uint8_t> token, std::string error) {
         auto d = delegate_;
-        if (!d)
+        if (!d) {
             return;
-        if (token.empty())
+        }
+        if (token.empty()) {
             d->applicationDidFailToRegisterForRemoteNotificationsWithError(*this, error.empty() ? "no token" : error);
-        else
+        } else {
             d->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*this, ns::Value::data(std::move(token)));
+        }
     }));
 }
 
 void Application::unregisterForRemoteNotifications() {
     remoteTypes_ = RemoteNotificationTypeNone;
-    if (auto source = RemoteNotificationSource::shared())
+    if (auto source = RemoteNotificationSource::shared()) {
         source->unregisterDevice();
+    }
 }
 
 void Application::receiveRemoteNotification(const ns::Value& userInfo) {
     auto d = delegate_;
-    if (!d)
+    if (!d) {
         return;
+    }
     bool fetchVariant = d->implements(ApplicationDelegate::Method::DidReceiveRemoteNotificationFetch) &&
                         std::strtod(Device::shared()->systemVersion().c_str(), nullptr) >= 7.0;
-    if (fetchVariant)
+    if (fetchVariant) {
         d->applicationDidReceiveRemoteNotificationFetchCompletionHandler(*this, userInfo, [](BackgroundFetchResult) {});
-    else
+    } else {
         d->applicationDidReceiveRemoteNotification(*this, userInfo);
+    }
 }
 
 BackgroundTaskIdentifier Application::beginBackgroundTaskWithExpirationHandler(std::function<void()> handler) {
@@ -216,17 +246,21 @@ void Application::presentLocalNotificationNow(LocalNotification notification) {
 }
 
 void Application::deviceOrientationDidChange(DeviceOrientation orientation) {
-    if (orientation != DeviceOrientation::LandscapeLeft && orientation != DeviceOrientation::LandscapeRight)
+    if (orientation != DeviceOrientation::LandscapeLeft && orientation != DeviceOrientation::LandscapeRight) {
         return;
+    }
     auto interface = static_cast<InterfaceOrientation>(static_cast<int>(orientation));
-    if (interface == orientation_)
+    if (interface == orientation_) {
         return;
+    }
     auto window = keyWindow();
-    if (window && !window->canRotateToInterfaceOrientation(interface))
+    if (window && !window->canRotateToInterfaceOrientation(interface)) {
         return;
+    }
     setStatusBarOrientation(interface);
-    if (window)
+    if (window) {
         window->applyInterfaceOrientation(interface, 0.4);
+    }
 }
 
 } // namespace ui

@@ -48,8 +48,9 @@ public:
     // From system 7, used instead of the plain variant when implemented.
     virtual void applicationDidReceiveRemoteNotificationFetchCompletionHandler(
         Application&, const ns::Value& /*userInfo*/, std::function<void(BackgroundFetchResult)> completion) {
-        if (completion)
+        if (completion) {
             completion(BackgroundFetchResult::NoData);
+        }
     }
 
     // The delegate's window property (the app's one window), read by pop-ups.

@@ -17,13 +17,15 @@ BarButtonItem::BarButtonItem(BarButtonSystemItem systemItem, Action action)
 BarButtonItem::BarButtonItem(std::shared_ptr<View> customView) : customView_(std::move(customView)) {}
 
 void BarButtonItem::press() {
-    if (enabled_ && action_)
+    if (enabled_ && action_) {
         action_(*this);
+    }
 }
 
 std::string BarButtonItem::shownTitle() const {
-    if (!hasSystemItem_)
+    if (!hasSystemItem_) {
         return title_;
+    }
     switch (systemItem_) {
     case BarButtonSystemItem::Done:
         return "完成";

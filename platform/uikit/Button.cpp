@@ -22,8 +22,9 @@ Color defaultTitleColor(ButtonType type) {
 std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {
     Rect frame;
     if (type == ButtonType::InfoLight || type == ButtonType::InfoDark || type == ButtonType::DetailDisclosure ||
-        type == ButtonType::ContactAdd)
+        type == ButtonType::ContactAdd) {
         frame = {0, 0, kInfoSize, kInfoSize};
+    }
     return std::make_shared<Button>(frame, type);
 }
 
@@ -43,65 +44,75 @@ Button::Button(const Rect& frame, ButtonType type)
 
 Button::~Button() {
     auto source = RemoteImageSource::shared();
-    for (auto& [state, handle] : imageLoads_)
-        if (source && handle != 0)
+    for (auto& [state, handle] : imageLoads_) {
+        if (source && handle != 0) {
             source->cancel(handle);
+        }
+    }
 }
 
 template <class T> const T* Button::lookup(const std::map<unsigned, T>& table, unsigned state) {
     auto it = table.find(state);
-    if (it == table.end())
+    if (it == table.end()) {
         it = table.find(ControlStateNormal);
+    }
     return it == table.end() ? nullptr : &it->second;
 }
 
 void Button::setTitleForState(const std::optional<std::string>& title, unsigned state) {
-    if (title)
+    if (title) {
         titles_[state] = *title;
-    else
+    } else {
         titles_.erase(state);
+    }
     refresh();
 }
 
 std::optional<std::string> Button::titleForState(unsigned state) const {
-    if (auto* title = lookup(titles_, state))
+    if (auto* title = lookup(titles_, state)) {
         return *title;
+    }
     return std::nullopt;
 }
 
 void Button::setTitleColorForState(const std::optional<Color>& color, unsigned state) {
-    if (color)
+    if (color) {
         titleColors_[state] = *color;
-    else
+    } else {
         titleColors_.erase(state);
+    }
     refresh();
 }
 
 Color Button::titleColorForState(unsigned state) const {
-    if (auto* color = lookup(titleColors_, state))
+    if (auto* color = lookup(titleColors_, state)) {
         return *color;
+    }
     return defaultTitleColor(type_);
 }
 
 void Button::setTitleShadowColorForState(const std::optional<Color>& color, unsigned state) {
-    if (color)
+    if (color) {
         titleShadowColors_[state] = *color;
-    else
+    } else {
         titleShadowColors_.erase(state);
+    }
     refresh();
 }
 
 std::optional<Color> Button::titleShadowColorForState(unsigned state) const {
-    if (auto* color = lookup(titleShadowColors_, state))
+    if (auto* color = lookup(titleShadowColors_, state)) {
         return *color;
+    }
     return std::nullopt;
 }
 
 void Button::setImageForState(std::shared_ptr<Image> image, unsigned state) {
-    if (image)
+    if (image) {
         images_[state] = std::move(image);
-    else
+    } else {
         images_.erase(state);
+    }
     refresh();
 }
 
@@ -111,10 +122,11 @@ std::shared_ptr<Image> Button::imageForState(unsigned state) const {
 }
 
 void Button::setBackgroundImageForState(std::shared_ptr<Image> image, unsigned state) {
-    if (image)
+    if (image) {
         backgroundImages_[state] = std::move(image);
-    else
+    } else {
         backgroundImages_.erase(state);
+    }
     refresh();
 }
 
@@ -126,21 +138,25 @@ std::shared_ptr<Image> Button::backgroundImageForState(unsigned state) const {
 void Button::setImageWithURLForState(const std::string& url, unsigned state, std::shared_ptr<Image> placeholder) {
     auto source = RemoteImageSource::shared();
     if (auto it = imageLoads_.find(state); it != imageLoads_.end()) {
-        if (source)
+        if (source) {
             source->cancel(it->second);
+        }
         imageLoads_.erase(it);
     }
     setImageForState(std::move(placeholder), state);
-    if (url.empty() || !source)
+    if (url.empty() || !source) {
         return;
+    }
     auto handle = std::make_shared<RemoteImageSource::Handle>(0);
     *handle = source->load(url, ns::guard(this, [this, handle, state](std::shared_ptr<Image> image) {
                                auto it = imageLoads_.find(state);
-                               if (it == imageLoads_.end() || it->second != *handle)
+                               if (it == imageLoads_.end() || it->second != *handle) {
                                    return;
+                               }
                                imageLoads_.erase(it);
-                               if (image)
+                               if (image) {
                                    setImageForState(std::move(image), state);
+                               }
                            }));
     imageLoads_[state] = *handle;
 }
@@ -200,15 +216,17 @@ void Button::setHighlighted(bool highlighted) {
 
 Size Button::imageSize() const {
     auto image = currentImage();
-    if (image)
+    if (image) {
         return image->size();
+    }
     return Size();
 }
 
 Size Button::titleSize() const {
     std::string title = currentTitle();
-    if (title.empty())
+    if (title.empty()) {
         return Size();
+    }
     return TextMeasurer::shared()->sizeOfLine(title, titleLabel_->font());
 }
 
@@ -224,15 +242,17 @@ Rect Button::imageRectForContentRect(const Rect& contentRect) const {
     Size title = titleSize();
     double group = image.width + std::min(title.width, std::max(0.0, area.width() - image.width));
     double x = area.minX() + (area.width() - group) / 2;
-    if (contentHorizontalAlignment() == ControlContentHorizontalAlignment::Left)
+    if (contentHorizontalAlignment() == ControlContentHorizontalAlignment::Left) {
         x = area.minX();
-    else if (contentHorizontalAlignment() == ControlContentHorizontalAlignment::Right)
+    } else if (contentHorizontalAlignment() == ControlContentHorizontalAlignment::Right) {
         x = area.maxX() - group;
+    }
     double y = area.minY() + (area.height() - image.height) / 2;
-    if (contentVerticalAlignment() == ControlContentVerticalAlignment::Top)
+    if (contentVerticalAlignment() == ControlContentVerticalAlignment::Top) {
         y = area.minY();
-    else if (contentVerticalAlignment() == ControlContentVerticalAlignment::Bottom)
+    } else if (contentVerticalAlignment() == ControlContentVerticalAlignment::Bottom) {
         y = area.maxY() - image.height;
+    }
     return {x, y, image.width, image.height};
 }
 
@@ -245,15 +265,17 @@ Rect Button::titleRectForContentRect(const Rect& contentRect) const {
     title.height = std::min(title.height, std::max(0.0, area.height()));
     double group = image.width + title.width;
     double x = area.minX() + (area.width() - group) / 2;
-    if (contentHorizontalAlignment() == ControlContentHorizontalAlignment::Left)
+    if (contentHorizontalAlignment() == ControlContentHorizontalAlignment::Left) {
         x = area.minX();
-    else if (contentHorizontalAlignment() == ControlContentHorizontalAlignment::Right)
+    } else if (contentHorizontalAlignment() == ControlContentHorizontalAlignment::Right) {
         x = area.maxX() - group;
+    }
     double y = area.minY() + (area.height() - title.height) / 2;
-    if (contentVerticalAlignment() == ControlContentVerticalAlignment::Top)
+    if (contentVerticalAlignment() == ControlContentVerticalAlignment::Top) {
         y = area.minY();
-    else if (contentVerticalAlignment() == ControlContentVerticalAlignment::Bottom)
+    } else if (contentVerticalAlignment() == ControlContentVerticalAlignment::Bottom) {
         y = area.maxY() - title.height;
+    }
     return {x + image.width, y, title.width, title.height};
 }
 
@@ -268,10 +290,12 @@ void Button::refresh() {
     imageView_->setHidden(!image);
     // The subviews join the tree with their first content (never from the constructor: the button is not
     // shared yet there).
-    if (!title.empty() && !titleLabel_->superviewPointer())
+    if (!title.empty() && !titleLabel_->superviewPointer()) {
         addSubview(titleLabel_);
-    if (image && !imageView_->superviewPointer())
+    }
+    if (image && !imageView_->superviewPointer()) {
         insertSubviewAtIndex(imageView_, 0);
+    }
     layoutSubviews();
     noteVisualChange();
 }
@@ -285,8 +309,9 @@ void Button::layoutSubviews() {
 Size Button::sizeThatFits(Size /*size*/) const {
     Size image = imageSize();
     Size title = titleSize();
-    if (image.width == 0 && title.width == 0 && type_ != ButtonType::Custom && type_ != ButtonType::RoundedRect)
+    if (image.width == 0 && title.width == 0 && type_ != ButtonType::Custom && type_ != ButtonType::RoundedRect) {
         image = {kInfoSize, kInfoSize};
+    }
     return {image.width + title.width + contentInsets_.left + contentInsets_.right,
             std::max(image.height, title.height) + contentInsets_.top + contentInsets_.bottom};
 }

@@ -8,39 +8,46 @@ namespace ui {
 Caret::Caret(std::function<void()> changed) : changed_(std::move(changed)) {}
 
 Caret::~Caret() {
-    if (timer_)
+    if (timer_) {
         timer_->invalidate();
+    }
 }
 
 void Caret::show() {
-    if (timer_)
+    if (timer_) {
         timer_->invalidate();
+    }
     shown_ = true;
     on_ = true;
     // The timer holds this caret only while it lives: the caret invalidates it when it goes.
     timer_ = ns::Timer::scheduled(kBlink, true, [this] {
         on_ = !on_;
-        if (changed_)
+        if (changed_) {
             changed_();
+        }
     });
-    if (changed_)
+    if (changed_) {
         changed_();
+    }
 }
 
 void Caret::hide() {
-    if (timer_)
+    if (timer_) {
         timer_->invalidate();
+    }
     timer_.reset();
     bool was = shown_;
     shown_ = false;
     on_ = false;
-    if (was && changed_)
+    if (was && changed_) {
         changed_();
+    }
 }
 
 void Caret::draw(GraphicsContext& ctx, const Rect& rect, const Color& color) const {
-    if (isOn())
+    if (isOn()) {
         ctx.fillRect(rect, color);
+    }
 }
 
 } // namespace ui

@@ -18,8 +18,9 @@ std::string newUUID() {
     std::random_device device;
     std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^ device());
     unsigned char bytes[16];
-    for (auto& b : bytes)
+    for (auto& b : bytes) {
         b = static_cast<unsigned char>(generator());
+    }
     bytes[6] = (bytes[6] & 0x0f) | 0x40; // version 4
     bytes[8] = (bytes[8] & 0x3f) | 0x80; // variant 1
     char text[37];
@@ -30,12 +31,14 @@ std::string newUUID() {
 }
 
 bool looksLikeUUID(const std::string& text) {
-    if (text.size() != 36)
+    if (text.size() != 36) {
         return false;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) {
             return false;
+        }
     }
     return true;
 }
@@ -73,16 +76,19 @@ UserInterfaceIdiom Device::userInterfaceIdiom() const {
 }
 
 std::string Device::identifierForVendor() {
-    if (!identifierForVendor_.empty())
+    if (!identifierForVendor_.empty()) {
         return identifierForVendor_;
+    }
     auto files = ns::FileManager::shared();
     std::string path = ns::Sandbox::shared()->library() + "/identifierForVendor";
     if (auto bytes = files->contentsAtPath(path)) {
         std::string stored(bytes->begin(), bytes->end());
-        while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
+        while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) {
             stored.pop_back();
-        if (looksLikeUUID(stored))
+        }
+        if (looksLikeUUID(stored)) {
             identifierForVendor_ = stored;
+        }
     }
     if (identifierForVendor_.empty()) {
         identifierForVendor_ = newUUID();
@@ -93,17 +99,20 @@ std::string Device::identifierForVendor() {
 }
 
 void Device::setOrientation(DeviceOrientation orientation) {
-    if (orientation == orientation_)
+    if (orientation == orientation_) {
         return;
+    }
     orientation_ = orientation;
-    if (generating_ > 0)
+    if (generating_ > 0) {
         ns::NotificationCenter::shared()->post(DeviceOrientationDidChangeNotification, this);
+    }
     Application::shared()->deviceOrientationDidChange(orientation);
 }
 
 void Device::setProximityState(bool close) {
-    if (!proximityMonitoring_ || close == proximityState_)
+    if (!proximityMonitoring_ || close == proximityState_) {
         return;
+    }
     proximityState_ = close;
     ns::NotificationCenter::shared()->post(DeviceProximityStateDidChangeNotification, this);
 }

@@ -60,8 +60,9 @@ public:
     void setOrientation(DeviceOrientation orientation);
     void beginGeneratingDeviceOrientationNotifications() { ++generating_; }
     void endGeneratingDeviceOrientationNotifications() {
-        if (generating_ > 0)
+        if (generating_ > 0) {
             --generating_;
+        }
     }
     bool isGeneratingDeviceOrientationNotifications() const { return generating_ > 0; }
 

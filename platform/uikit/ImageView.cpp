@@ -20,15 +20,18 @@ ImageView::ImageView(std::shared_ptr<Image> image, std::shared_ptr<Image> highli
 }
 
 ImageView::~ImageView() {
-    if (animationTimer_)
+    if (animationTimer_) {
         animationTimer_->invalidate();
-    if (auto source = loadSource_.lock(); source && load_ != 0)
+    }
+    if (auto source = loadSource_.lock(); source && load_ != 0) {
         source->cancel(load_);
+    }
 }
 
 void ImageView::setImage(std::shared_ptr<Image> image) {
-    if (image == image_)
+    if (image == image_) {
         return;
+    }
     image_ = std::move(image);
     noteVisualChange();
 }
@@ -39,8 +42,9 @@ void ImageView::setHighlightedImage(std::shared_ptr<Image> image) {
 }
 
 void ImageView::setHighlighted(bool highlighted) {
-    if (highlighted == highlighted_)
+    if (highlighted == highlighted_) {
         return;
+    }
     highlighted_ = highlighted;
     noteVisualChange();
 }
@@ -49,13 +53,15 @@ void ImageView::setAnimationImages(std::vector<std::shared_ptr<Image>> images) {
     bool wasAnimating = isAnimating();
     stopAnimating();
     animationImages_ = std::move(images);
-    if (wasAnimating)
+    if (wasAnimating) {
         startAnimating();
+    }
 }
 
 void ImageView::startAnimating() {
-    if (animationImages_.empty() || isAnimating())
+    if (animationImages_.empty() || isAnimating()) {
         return;
+    }
     frame_ = 0;
     framesShown_ = 1;
     double perFrame =
@@ -66,8 +72,9 @@ void ImageView::startAnimating() {
 }
 
 void ImageView::stopAnimating() {
-    if (!animationTimer_)
+    if (!animationTimer_) {
         return;
+    }
     animationTimer_->invalidate();
     animationTimer_.reset();
     frame_ = 0;
@@ -90,16 +97,19 @@ void ImageView::advanceFrame() {
 }
 
 std::shared_ptr<Image> ImageView::displayedImage() const {
-    if (isAnimating() && frame_ < animationImages_.size())
+    if (isAnimating() && frame_ < animationImages_.size()) {
         return animationImages_[frame_];
-    if (highlighted_ && highlightedImage_)
+    }
+    if (highlighted_ && highlightedImage_) {
         return highlightedImage_;
+    }
     return image_;
 }
 
 void ImageView::cancelImageLoad() {
-    if (auto source = loadSource_.lock(); source && load_ != 0)
+    if (auto source = loadSource_.lock(); source && load_ != 0) {
         source->cancel(load_);
+    }
     load_ = 0;
     loadSource_.reset();
 }
@@ -109,17 +119,20 @@ void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> p
     url_ = url;
     setImage(std::move(placeholder));
     auto source = RemoteImageSource::shared();
-    if (url.empty() || !source)
+    if (url.empty() || !source) {
         return;
+    }
     auto handle = std::make_shared<RemoteImageSource::Handle>(0);
     RemoteImageSource::Handle h = source->load(url, ns::guard(this, [this, handle](std::shared_ptr<Image> image) {
                                                    // A later load replaced this one.
-                                                   if (load_ != *handle)
+                                                   if (load_ != *handle) {
                                                        return;
+                                                   }
                                                    load_ = 0;
                                                    loadSource_.reset();
-                                                   if (image)
+                                                   if (image) {
                                                        setImage(std::move(image));
+                                                   }
                                                }));
     *handle = h;
     load_ = h;
@@ -132,8 +145,9 @@ Size ImageView::sizeThatFits(Size /*size*/) const {
 }
 
 void ImageView::drawContent(GraphicsContext& ctx, const Rect& bounds) {
-    if (auto image = displayedImage())
+    if (auto image = displayedImage()) {
         ctx.drawImage(*image, bounds, contentMode());
+    }
 }
 
 } // namespace ui

@@ -14,16 +14,18 @@ KeyInput* target() {
 
 bool sendText(const std::string& text) {
     auto* input = target();
-    if (!input)
+    if (!input) {
         return false;
+    }
     input->insertText(text);
     return true;
 }
 
 bool sendKey(Key key) {
     auto* input = target();
-    if (!input)
+    if (!input) {
         return false;
+    }
     switch (key) {
     case Key::Return:
         input->insertText("\n");
@@ -51,10 +53,12 @@ bool keyFromName(const std::string& name, Key* key) {
         {"space", Key::Space},
     };
     auto it = names.find(name);
-    if (it == names.end())
+    if (it == names.end()) {
         return false;
-    if (key)
+    }
+    if (key) {
         *key = it->second;
+    }
     return true;
 }
 

@@ -93,8 +93,9 @@ void Keyboard::textResponderDidBecomeFirst() {
 }
 
 void Keyboard::textResponderDidResign() {
-    if (gHandingOver || !gVisible)
+    if (gHandingOver || !gVisible) {
         return;
+    }
     gVisible = false;
     auto o = currentOrientation();
     post(KeyboardWillHideNotification, KeyboardDidHideNotification, frameForOrientation(o),

@@ -18,8 +18,9 @@ Label::Label(const Rect& frame) : View(frame) {
 }
 
 void Label::setText(const std::string& text) {
-    if (text == text_ && !attributed_)
+    if (text == text_ && !attributed_) {
         return;
+    }
     text_ = text;
     attributed_.reset();
     noteVisualChange();
@@ -72,15 +73,17 @@ void Label::setShadowOffset(Size offset) {
 }
 
 void Label::setHighlighted(bool highlighted) {
-    if (highlighted == highlighted_)
+    if (highlighted == highlighted_) {
         return;
+    }
     highlighted_ = highlighted;
     noteVisualChange();
 }
 
 void Label::setEnabled(bool enabled) {
-    if (enabled == enabled_)
+    if (enabled == enabled_) {
         return;
+    }
     enabled_ = enabled;
     noteVisualChange();
 }
@@ -95,21 +98,25 @@ LineBreakMode Label::wrapMode() const {
 }
 
 Color Label::currentColor() const {
-    if (highlighted_ && highlightedTextColor_)
+    if (highlighted_ && highlightedTextColor_) {
         return *highlightedTextColor_;
-    if (!enabled_)
+    }
+    if (!enabled_) {
         return textColor_.colorWithAlphaComponent(textColor_.alpha() * 0.5);
+    }
     return textColor_;
 }
 
 Font Label::fittedFont(double width) const {
-    if (!adjustsFontSize_ || numberOfLines_ != 1 || width <= 0)
+    if (!adjustsFontSize_ || numberOfLines_ != 1 || width <= 0) {
         return font_;
+    }
     auto measurer = TextMeasurer::shared();
     double floor = std::max(1.0, minimumFontSize_);
     Font font = font_;
-    while (font.pointSize() > floor && measurer->sizeOfLine(text_, font).width > width)
+    while (font.pointSize() > floor && measurer->sizeOfLine(text_, font).width > width) {
         font = font.fontWithSize(std::max(floor, font.pointSize() - 1));
+    }
     return font;
 }
 
@@ -117,14 +124,17 @@ Size Label::sizeThatFits(Size size) const {
     auto measurer = TextMeasurer::shared();
     double width = size.width > 0 ? size.width : kUnlimited;
     if (attributed_) {
-        if (attributed_->length() == 0)
+        if (attributed_->length() == 0) {
             return {};
+        }
         return measurer->sizeOfRuns(attributed_->runs(), width);
     }
-    if (text_.empty())
+    if (text_.empty()) {
         return {};
-    if (numberOfLines_ == 1)
+    }
+    if (numberOfLines_ == 1) {
         return measurer->sizeOfLine(text_, font_);
+    }
     return measurer->sizeOfText(text_, font_, {width, kUnlimited}, wrapMode(), numberOfLines_);
 }
 
@@ -132,36 +142,42 @@ Rect Label::textRectForBounds(const Rect& bounds) const {
     auto measurer = TextMeasurer::shared();
     Size size;
     if (attributed_) {
-        if (attributed_->length() > 0)
+        if (attributed_->length() > 0) {
             size = measurer->sizeOfRuns(attributed_->runs(), bounds.width());
+        }
     } else if (!text_.empty()) {
-        if (numberOfLines_ == 1)
+        if (numberOfLines_ == 1) {
             size = measurer->sizeOfLine(text_, fittedFont(bounds.width()));
-        else
+        } else {
             size = measurer->sizeOfText(text_, font_, bounds.size, wrapMode(), numberOfLines_);
+        }
     }
     size.width = std::min(size.width, bounds.width());
     size.height = std::min(size.height, bounds.height());
     double x = bounds.minX();
-    if (alignment_ == TextAlignment::Center)
+    if (alignment_ == TextAlignment::Center) {
         x += (bounds.width() - size.width) / 2;
-    else if (alignment_ == TextAlignment::Right)
+    } else if (alignment_ == TextAlignment::Right) {
         x = bounds.maxX() - size.width;
+    }
     return {x, bounds.minY() + (bounds.height() - size.height) / 2, size.width, size.height};
 }
 
 void Label::drawContent(GraphicsContext& ctx, const Rect& bounds) {
-    if (text_.empty())
+    if (text_.empty()) {
         return;
+    }
     Rect textRect = textRectForBounds(bounds);
     // The whole width, so the drawing code aligns the lines the same way the measurement placed them.
     Rect rect{bounds.minX(), textRect.minY(), bounds.width(), textRect.height()};
     auto draw = [&](const Rect& r, std::optional<Color> overrideColor) {
         if (attributed_) {
             auto runs = attributed_->runs();
-            if (overrideColor)
-                for (auto& run : runs)
+            if (overrideColor) {
+                for (auto& run : runs) {
                     run.color = *overrideColor;
+                }
+            }
             ctx.drawRuns(runs, r, alignment_, numberOfLines_);
         } else if (numberOfLines_ == 1) {
             ctx.drawText(text_, r, fittedFont(bounds.width()), overrideColor.value_or(currentColor()), alignment_,
@@ -171,14 +187,16 @@ void Label::drawContent(GraphicsContext& ctx, const Rect& bounds) {
                          numberOfLines_);
         }
     };
-    if (shadowColor_ && !shadowColor_->isClear())
+    if (shadowColor_ && !shadowColor_->isClear()) {
         draw(rect.offsetBy(shadowOffset_.width, shadowOffset_.height), shadowColor_);
+    }
     draw(rect, std::nullopt);
 }
 
 std::vector<std::string> Label::displayedTexts() const {
-    if (text_.empty())
+    if (text_.empty()) {
         return {};
+    }
     return {text_};
 }
 

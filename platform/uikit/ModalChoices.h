@@ -18,11 +18,13 @@ namespace ui {
 // no window shows it. False when the modal is not shown or there is no such button.
 template <class Click>
 bool tapChoiceButton(View& modal, bool visible, const std::shared_ptr<Button>& button, Click click) {
-    if (!visible || !button)
+    if (!visible || !button) {
         return false;
+    }
     auto keep = modal.shared_from_this();
-    if (!tapViewThroughWindow(*button))
+    if (!tapViewThroughWindow(*button)) {
         click();
+    }
     return true;
 }
 

@@ -46,15 +46,17 @@ void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items,
 }
 
 void NavigationBar::pushNavigationItem(std::shared_ptr<NavigationItem> item, bool /*animated*/) {
-    if (!item)
+    if (!item) {
         return;
+    }
     items_.push_back(std::move(item));
     rebuild();
 }
 
 std::shared_ptr<NavigationItem> NavigationBar::popNavigationItemAnimated(bool /*animated*/) {
-    if (items_.empty())
+    if (items_.empty()) {
         return nullptr;
+    }
     auto top = items_.back();
     items_.pop_back();
     rebuild();
@@ -71,8 +73,9 @@ std::shared_ptr<NavigationItem> NavigationBar::backItem() const {
 
 void NavigationBar::rebuild() {
     for (auto* v : {&left_, &right_, &titleView_}) {
-        if (*v)
+        if (*v) {
             (*v)->removeFromSuperview();
+        }
         v->reset();
     }
     backItem_.reset();
@@ -87,21 +90,25 @@ void NavigationBar::rebuild() {
         if (!leftItem && !top->hidesBackButton()) {
             if (auto below = backItem()) {
                 backItem_ = below->backBarButtonItem();
-                if (!backItem_)
+                if (!backItem_) {
                     backItem_ = std::make_shared<BarButtonItem>(below->title().empty() ? "返回" : below->title(),
                                                                 BarButtonItemStyle::Bordered);
+                }
                 backItem_->setAction(ns::guard(this, [this](BarButtonItem&) {
                     auto t = topItem();
-                    if (t && (!shouldPop_ || shouldPop_(*t)))
+                    if (t && (!shouldPop_ || shouldPop_(*t))) {
                         popNavigationItemAnimated(true);
+                    }
                 }));
                 leftItem = backItem_;
             }
         }
-        if ((left_ = makeBarItemView(leftItem)))
+        if ((left_ = makeBarItemView(leftItem))) {
             addSubview(left_);
-        if ((right_ = makeBarItemView(top->rightBarButtonItem())))
+        }
+        if ((right_ = makeBarItemView(top->rightBarButtonItem()))) {
             addSubview(right_);
+        }
     }
     title_->setHidden(titleView_ != nullptr);
     setNeedsLayout();
@@ -133,10 +140,11 @@ void NavigationBar::layoutSubviews() {
 }
 
 void NavigationBar::drawContent(GraphicsContext& ctx, const Rect& b) {
-    if (background_)
+    if (background_) {
         ctx.drawImage(*background_, b);
-    else if (!tint_.isClear())
+    } else if (!tint_.isClear()) {
         ctx.fillRect(b, tint_);
+    }
 }
 
 } // namespace ui

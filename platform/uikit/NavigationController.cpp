@@ -27,8 +27,9 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 }
 
 NavigationController::~NavigationController() {
-    if (pendingId_ != 0)
+    if (pendingId_ != 0) {
         ns::RunLoop::main().cancelPerform(pendingId_);
+    }
 }
 
 std::shared_ptr<ViewController> NavigationController::topViewController() const {
@@ -37,17 +38,20 @@ std::shared_ptr<ViewController> NavigationController::topViewController() const 
 
 std::shared_ptr<ViewController> NavigationController::visibleViewController() const {
     auto top = topViewController();
-    if (top && top->presentedViewController())
+    if (top && top->presentedViewController()) {
         return top->presentedViewController();
+    }
     return top;
 }
 
 Rect NavigationController::contentFrame() const {
-    if (!isViewLoaded())
+    if (!isViewLoaded()) {
         return {};
+    }
     Rect b = const_cast<NavigationController*>(this)->view()->bounds();
-    if (barHidden_)
+    if (barHidden_) {
         return b;
+    }
     return {b.minX(), b.minY() + kBarHeight, b.width(), std::max(0.0, b.height() - kBarHeight)};
 }
 
@@ -79,18 +83,22 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool /*animated*/
 }
 
 void NavigationController::layoutContent() {
-    if (!isViewLoaded())
+    if (!isViewLoaded()) {
         return;
-    if (bar_)
+    }
+    if (bar_) {
         bar_->setHidden(barHidden_);
-    if (auto top = topViewController(); top && top->isViewLoaded())
+    }
+    if (auto top = topViewController(); top && top->isViewLoaded()) {
         top->view()->setFrame(contentFrame());
+    }
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChildren() const {
     auto top = topViewController();
-    if (top && top->isViewLoaded())
+    if (top && top->isViewLoaded()) {
         return {top};
+    }
     return {};
 }
 
@@ -101,8 +109,9 @@ void NavigationController::finishPending() {
     }
     auto fn = std::move(pending_);
     pending_ = nullptr;
-    if (fn)
+    if (fn) {
         fn();
+    }
 }
 
 void NavigationController::transition(std::shared_ptr<ViewController> from, bool animated,
@@ -110,14 +119,17 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, bool
     finishPending();
     auto to = topViewController();
     auto release = [this, leaving] {
-        for (auto& vc : leaving)
-            if (!contains(stack_, vc.get()) && vc->parentViewController() == this)
+        for (auto& vc : leaving) {
+            if (!contains(stack_, vc.get()) && vc->parentViewController() == this) {
                 vc->removeFromParentViewController();
+            }
+        }
     };
     if (!isViewLoaded() || from == to) {
         if (isViewLoaded() && from && from != to && from->isViewLoaded() &&
-            from->view()->superviewPointer() == view().get())
+            from->view()->superviewPointer() == view().get()) {
             from->view()->removeFromSuperview();
+        }
         release();
         return;
     }
@@ -126,32 +138,40 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, bool
         auto v = to->view();
         v->setFrame(contentFrame());
         v->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
-        if (bar_)
+        if (bar_) {
             container->insertSubviewBelowSubview(v, bar_.get());
-        else
+        } else {
             container->addSubview(v);
+        }
     }
     bool onScreen = isAppeared() || isAppearing();
     auto d = delegate();
     if (onScreen) {
-        if (d && to)
+        if (d && to) {
             d->navigationControllerWillShowViewControllerAnimated(*this, *to, animated);
-        if (from)
+        }
+        if (from) {
             from->beginAppearanceTransition(false, animated);
-        if (to)
+        }
+        if (to) {
             to->beginAppearanceTransition(true, animated);
+        }
     }
     std::weak_ptr<NavigationControllerDelegate> weakDelegate = delegate_;
     pending_ = [this, from, to, onScreen, animated, release, weakDelegate] {
-        if (from && from->isViewLoaded() && from->view()->superviewPointer() == view().get() && from != to)
+        if (from && from->isViewLoaded() && from->view()->superviewPointer() == view().get() && from != to) {
             from->view()->removeFromSuperview();
+        }
         if (onScreen) {
-            if (from)
+            if (from) {
                 from->endAppearanceTransition();
-            if (to)
+            }
+            if (to) {
                 to->endAppearanceTransition();
-            if (auto d = weakDelegate.lock(); d && to)
+            }
+            if (auto d = weakDelegate.lock(); d && to) {
                 d->navigationControllerDidShowViewControllerAnimated(*this, *to, animated);
+            }
         }
         release();
     };
@@ -166,8 +186,9 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, bool
 }
 
 void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
-    if (!controller || contains(stack_, controller.get()))
+    if (!controller || contains(stack_, controller.get())) {
         return;
+    }
     finishPending();
     auto from = topViewController();
     addChildViewController(controller);
@@ -176,8 +197,9 @@ void NavigationController::pushViewController(const std::shared_ptr<ViewControll
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
-    if (stack_.size() < 2)
+    if (stack_.size() < 2) {
         return nullptr;
+    }
     finishPending();
     auto from = stack_.back();
     stack_.pop_back();
@@ -186,20 +208,23 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
-    if (stack_.empty())
+    if (stack_.empty()) {
         return {};
+    }
     return popToViewController(stack_.front().get(), animated);
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(const ViewController* controller,
                                                                                        bool animated) {
     auto it = std::find_if(stack_.begin(), stack_.end(), [controller](auto& vc) { return vc.get() == controller; });
-    if (it == stack_.end())
+    if (it == stack_.end()) {
         return {};
+    }
     finishPending();
     std::vector<std::shared_ptr<ViewController>> popped(it + 1, stack_.end());
-    if (popped.empty())
+    if (popped.empty()) {
         return {};
+    }
     auto from = stack_.back();
     stack_.erase(it + 1, stack_.end());
     transition(from, animated, popped);
@@ -211,12 +236,16 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     controllers.erase(std::remove(controllers.begin(), controllers.end(), nullptr), controllers.end());
     auto from = topViewController();
     std::vector<std::shared_ptr<ViewController>> leaving;
-    for (auto& vc : stack_)
-        if (!contains(controllers, vc.get()))
+    for (auto& vc : stack_) {
+        if (!contains(controllers, vc.get())) {
             leaving.push_back(vc);
-    for (auto& vc : controllers)
-        if (vc->parentViewController() != this)
+        }
+    }
+    for (auto& vc : controllers) {
+        if (vc->parentViewController() != this) {
             addChildViewController(vc);
+        }
+    }
     stack_ = std::move(controllers);
     transition(from, animated, std::move(leaving));
 }

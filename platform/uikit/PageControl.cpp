@@ -22,8 +22,9 @@ void PageControl::setNumberOfPages(int pages) {
 
 void PageControl::setCurrentPage(int page) {
     int p = std::clamp(page, 0, std::max(0, pages_ - 1));
-    if (p == current_)
+    if (p == current_) {
         return;
+    }
     current_ = p;
     noteVisualChange();
 }
@@ -34,8 +35,9 @@ void PageControl::setHidesForSinglePage(bool hides) {
 }
 
 void PageControl::updateHidden() {
-    if (hidesForSinglePage_)
+    if (hidesForSinglePage_) {
         setHidden(pages_ <= 1);
+    }
 }
 
 void PageControl::setPageIndicatorTintColor(const Color& c) {
@@ -49,13 +51,15 @@ void PageControl::setCurrentPageIndicatorTintColor(const Color& c) {
 }
 
 void PageControl::endTrackingWithTouch(const Touch* touch, const Event* /*event*/) {
-    if (!touch || !isTouchInside())
+    if (!touch || !isTouchInside()) {
         return;
+    }
     Point p = touch->locationInView(this);
     int old = current_;
     setCurrentPage(p.x >= bounds().size.width / 2 ? current_ + 1 : current_ - 1);
-    if (current_ != old)
+    if (current_ != old) {
         sendActionsForControlEvents(ControlEventValueChanged);
+    }
 }
 
 void PageControl::drawContent(GraphicsContext& ctx, const Rect& b) {

@@ -15,8 +15,9 @@ class PopoverBackdrop : public View, public Escapable {
 public:
     std::weak_ptr<PopoverController> owner;
     void touchesEnded(const TouchSet&, const Event*) override {
-        if (auto o = owner.lock())
+        if (auto o = owner.lock()) {
             o->backdropTapped();
+        }
     }
     // Escape is a tap outside the box.
     bool accessibilityPerformEscape() override {
@@ -39,15 +40,18 @@ public:
 PopoverController::PopoverController(std::shared_ptr<ViewController> content) : content_(std::move(content)) {}
 
 PopoverController::~PopoverController() {
-    if (container_)
+    if (container_) {
         container_->removeFromSuperview();
-    if (backdrop_)
+    }
+    if (backdrop_) {
         backdrop_->removeFromSuperview();
+    }
 }
 
 void PopoverController::setContentViewControllerAnimated(std::shared_ptr<ViewController> content, bool) {
-    if (visible_ && content_ && content_->isViewLoaded())
+    if (visible_ && content_ && content_->isViewLoaded()) {
         content_->view()->removeFromSuperview();
+    }
     content_ = std::move(content);
     if (visible_ && content_) {
         container_->addSubview(content_->view());
@@ -57,18 +61,21 @@ void PopoverController::setContentViewControllerAnimated(std::shared_ptr<ViewCon
 
 void PopoverController::setPopoverContentSizeAnimated(Size size, bool) {
     contentSize_ = size;
-    if (visible_)
+    if (visible_) {
         place();
+    }
 }
 
 void PopoverController::presentPopoverFromRectInViewPermittedArrowDirectionsAnimated(const Rect& rect,
                                                                                      const std::shared_ptr<View>& view,
                                                                                      unsigned arrowDirections, bool) {
     auto window = Window::keyWindow();
-    if (!view || !window)
+    if (!view || !window) {
         return;
-    if (visible_)
+    }
+    if (visible_) {
         dismissPopoverAnimated(false);
+    }
     auto backdrop = std::make_shared<PopoverBackdrop>();
     backdrop->owner = weak_from_this();
     window->placeFullScreen(*backdrop);
@@ -86,16 +93,18 @@ void PopoverController::presentPopoverFromRectInViewPermittedArrowDirectionsAnim
     backdrop_->addSubview(container_);
     anchor_ = backdrop_->convertRectFromView(view->convertRectToView(rect, nullptr), nullptr);
     arrows_ = arrowDirections;
-    if (content_)
+    if (content_) {
         container_->addSubview(content_->view());
+    }
     visible_ = true;
     selfWhileVisible_ = shared_from_this();
     place();
 }
 
 void PopoverController::place() {
-    if (!backdrop_ || !container_)
+    if (!backdrop_ || !container_) {
         return;
+    }
     Size s = contentSize_;
     Rect b = backdrop_->bounds();
     // Keep clear of the screen's edges where the content fits, so its rounded corners show.
@@ -103,53 +112,64 @@ void PopoverController::place() {
     double x = std::clamp(anchor_.midX() - s.width / 2, margin, std::max(margin, b.size.width - s.width - margin));
     double y;
     bool below = (arrows_ & PopoverArrowDirectionUp) != 0 || arrows_ == 0;
-    if (below && anchor_.origin.y + anchor_.size.height + kArrowHeight + s.height <= b.size.height)
+    if (below && anchor_.origin.y + anchor_.size.height + kArrowHeight + s.height <= b.size.height) {
         y = anchor_.origin.y + anchor_.size.height + kArrowHeight;
-    else if (arrows_ & PopoverArrowDirectionDown)
+    } else if (arrows_ & PopoverArrowDirectionDown) {
         y = std::max(0.0, anchor_.origin.y - kArrowHeight - s.height);
-    else
+    } else {
         y = std::clamp(anchor_.origin.y + anchor_.size.height + kArrowHeight, 0.0,
                        std::max(0.0, b.size.height - s.height));
+    }
     container_->setFrame({x, y, s.width, s.height});
-    if (content_ && content_->isViewLoaded())
+    if (content_ && content_->isViewLoaded()) {
         content_->view()->setFrame({0, 0, s.width, s.height});
+    }
 }
 
 void PopoverController::dismissPopoverAnimated(bool) {
-    if (!visible_)
+    if (!visible_) {
         return;
+    }
     visible_ = false;
-    if (content_ && content_->isViewLoaded())
+    if (content_ && content_->isViewLoaded()) {
         content_->view()->removeFromSuperview();
-    if (container_)
+    }
+    if (container_) {
         container_->removeFromSuperview();
-    if (backdrop_)
+    }
+    if (backdrop_) {
         backdrop_->removeFromSuperview();
+    }
     container_.reset();
     backdrop_.reset();
     selfWhileVisible_.reset(); // may release this: nothing after it
 }
 
 void PopoverController::backdropTapped() {
-    if (!visible_)
+    if (!visible_) {
         return;
+    }
     const auto keep = weak_from_this().lock();
-    if (auto d = delegate(); d && !d->popoverControllerShouldDismissPopover(*this))
+    if (auto d = delegate(); d && !d->popoverControllerShouldDismissPopover(*this)) {
         return;
+    }
     dismissPopoverAnimated(true);
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->popoverControllerDidDismissPopover(*this);
+    }
 }
 
 bool PopoverController::tapOutside() {
-    if (!visible_ || !backdrop_)
+    if (!visible_ || !backdrop_) {
         return false;
+    }
     const auto keep = weak_from_this().lock();
     Rect c = container_->frame();
     Rect b = backdrop_->bounds();
     Point p{5, 5};
-    if (c.contains(p))
+    if (c.contains(p)) {
         p = {b.size.width - 5, b.size.height - 5};
+    }
     if (auto window = backdrop_->window()) {
         TestDriver driver(window);
         driver.tap(*backdrop_, p);

@@ -46,15 +46,17 @@ void ProgressView::setTrackImage(std::shared_ptr<Image> image) {
 }
 
 void ProgressView::drawContent(GraphicsContext& ctx, const Rect& b) {
-    if (trackImage_)
+    if (trackImage_) {
         ctx.drawImage(*trackImage_, b);
-    else
+    } else {
         ctx.fillRect(b, trackTint_);
+    }
     Rect filled{b.origin.x, b.origin.y, b.size.width * progress_, b.size.height};
-    if (progressImage_)
+    if (progressImage_) {
         ctx.drawImage(*progressImage_, filled);
-    else
+    } else {
         ctx.fillRect(filled, progressTint_);
+    }
 }
 
 } // namespace ui

@@ -30,15 +30,17 @@ RemoteImageSource::Handle RemoteImageSource::load(const std::string& /*url*/, Co
     static Handle next = 0;
     Handle handle = ++next;
     ns::RunLoop::main().post([handle, completion = std::move(completion)] {
-        if (cancelledHandles().erase(handle) == 0 && completion)
+        if (cancelledHandles().erase(handle) == 0 && completion) {
             completion(nullptr);
+        }
     });
     return handle;
 }
 
 void RemoteImageSource::cancel(Handle handle) {
-    if (handle != 0)
+    if (handle != 0) {
         cancelledHandles().insert(handle);
+    }
 }
 
 } // namespace ui

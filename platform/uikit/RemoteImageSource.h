@@ -44,9 +44,11 @@ public:
         return last_;
     }
     void cancel(Handle handle) override {
-        for (auto& l : loads)
-            if (l.handle == handle)
+        for (auto& l : loads) {
+            if (l.handle == handle) {
                 l.cancelled = true;
+            }
+        }
     }
     // Finishes the index-th load (as the real source would, on main); a cancelled one is not called.
     void finish(std::size_t index, std::shared_ptr<Image> image) {

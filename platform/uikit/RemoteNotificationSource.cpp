@@ -34,11 +34,13 @@ void RemoteNotificationSource::registerDevice(Answer answer) {
         i += 2;
     }
     std::size_t half = token.size();
-    for (std::size_t i = 0; i < half; ++i)
+    for (std::size_t i = 0; i < half; ++i) {
         token.push_back(static_cast<std::uint8_t>(~token[i]));
+    }
     ns::RunLoop::main().post([answer = std::move(answer), token = std::move(token)]() mutable {
-        if (answer)
+        if (answer) {
             answer(std::move(token), {});
+        }
     });
 }
 

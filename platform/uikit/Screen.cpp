@@ -34,8 +34,9 @@ ScreenMode Screen::currentMode() const {
 Rect Screen::applicationFrame() const {
     Rect b = bounds();
     auto app = Application::shared();
-    if (app->isStatusBarHidden())
+    if (app->isStatusBarHidden()) {
         return b;
+    }
     double bar = Application::statusBarHeight;
     switch (app->statusBarOrientation()) {
     case InterfaceOrientation::LandscapeRight:

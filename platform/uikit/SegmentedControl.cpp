@@ -13,10 +13,11 @@ SegmentedControl::SegmentedControl() : Control(Rect{}) {
 SegmentedControl::SegmentedControl(const std::vector<Item>& items) : SegmentedControl() {
     for (const auto& item : items) {
         Segment s;
-        if (auto* t = std::get_if<std::string>(&item))
+        if (auto* t = std::get_if<std::string>(&item)) {
             s.title = *t;
-        else
+        } else {
             s.image = std::get<std::shared_ptr<Image>>(item);
+        }
         segments_.push_back(std::move(s));
     }
     setFrame({0, 0, 60.0 * static_cast<double>(segments_.size()), 44});
@@ -30,27 +31,31 @@ void SegmentedControl::setSelectedSegmentIndex(int index) {
 void SegmentedControl::insertSegmentWithTitleAtIndex(const std::string& title, std::size_t index, bool) {
     index = std::min(index, segments_.size());
     segments_.insert(segments_.begin() + static_cast<long>(index), Segment{title, nullptr, true});
-    if (selected_ >= static_cast<int>(index))
+    if (selected_ >= static_cast<int>(index)) {
         ++selected_;
+    }
     noteVisualChange();
 }
 
 void SegmentedControl::insertSegmentWithImageAtIndex(std::shared_ptr<Image> image, std::size_t index, bool) {
     index = std::min(index, segments_.size());
     segments_.insert(segments_.begin() + static_cast<long>(index), Segment{{}, std::move(image), true});
-    if (selected_ >= static_cast<int>(index))
+    if (selected_ >= static_cast<int>(index)) {
         ++selected_;
+    }
     noteVisualChange();
 }
 
 void SegmentedControl::removeSegmentAtIndex(std::size_t index, bool) {
-    if (index >= segments_.size())
+    if (index >= segments_.size()) {
         return;
+    }
     segments_.erase(segments_.begin() + static_cast<long>(index));
-    if (selected_ == static_cast<int>(index))
+    if (selected_ == static_cast<int>(index)) {
         selected_ = kNoSegment;
-    else if (selected_ > static_cast<int>(index))
+    } else if (selected_ > static_cast<int>(index)) {
         --selected_;
+    }
     noteVisualChange();
 }
 
@@ -128,25 +133,30 @@ TitleAttributes SegmentedControl::titleTextAttributesForState(unsigned state) co
 
 Rect SegmentedControl::rectForSegmentAtIndex(std::size_t index) const {
     Rect b = bounds();
-    if (segments_.empty())
+    if (segments_.empty()) {
         return {};
+    }
     double w = b.size.width / static_cast<double>(segments_.size());
     return {b.origin.x + w * static_cast<double>(index), b.origin.y, w, b.size.height};
 }
 
 int SegmentedControl::segmentIndexAtPoint(Point p) const {
-    for (std::size_t i = 0; i < segments_.size(); ++i)
-        if (rectForSegmentAtIndex(i).contains(p))
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        if (rectForSegmentAtIndex(i).contains(p)) {
             return static_cast<int>(i);
+        }
+    }
     return kNoSegment;
 }
 
 void SegmentedControl::endTrackingWithTouch(const Touch* touch, const Event* /*event*/) {
-    if (!touch)
+    if (!touch) {
         return;
+    }
     int index = segmentIndexAtPoint(touch->locationInView(this));
-    if (index == kNoSegment || !segments_[static_cast<std::size_t>(index)].enabled)
+    if (index == kNoSegment || !segments_[static_cast<std::size_t>(index)].enabled) {
         return;
+    }
     if (momentary_) {
         selected_ = index;
         sendActionsForControlEvents(ControlEventValueChanged);
@@ -154,8 +164,9 @@ void SegmentedControl::endTrackingWithTouch(const Touch* touch, const Event* /*e
         noteVisualChange();
         return;
     }
-    if (index == selected_)
+    if (index == selected_) {
         return;
+    }
     setSelectedSegmentIndex(index);
     sendActionsForControlEvents(ControlEventValueChanged);
 }
@@ -163,24 +174,28 @@ void SegmentedControl::endTrackingWithTouch(const Touch* touch, const Event* /*e
 void SegmentedControl::drawContent(GraphicsContext& ctx, const Rect& b) {
     auto normalBg = backgroundImageForStateBarMetrics(ControlStateNormal, BarMetrics::Default);
     auto selectedBg = backgroundImageForStateBarMetrics(ControlStateSelected, BarMetrics::Default);
-    if (!normalBg)
+    if (!normalBg) {
         ctx.strokeRoundedRect(b, 4, tint_, 1);
+    }
     for (std::size_t i = 0; i < segments_.size(); ++i) {
         Rect r = rectForSegmentAtIndex(i);
         bool sel = static_cast<int>(i) == selected_;
         unsigned st = sel ? ControlStateSelected : ControlStateNormal;
-        if (!segments_[i].enabled)
+        if (!segments_[i].enabled) {
             st = ControlStateDisabled;
-        if (auto bg = sel && selectedBg ? selectedBg : normalBg)
+        }
+        if (auto bg = sel && selectedBg ? selectedBg : normalBg) {
             ctx.drawImage(*bg, r);
-        else if (sel)
+        } else if (sel) {
             ctx.fillRect(r, tint_);
+        }
         if (i > 0) {
-            if (divider_)
+            if (divider_) {
                 ctx.drawImage(*divider_, {r.origin.x - divider_->size().width / 2, r.origin.y, divider_->size().width,
                                           r.size.height});
-            else
+            } else {
                 ctx.drawLine({r.origin.x, r.origin.y}, {r.origin.x, r.origin.y + r.size.height}, tint_, 1);
+            }
         }
         const auto& s = segments_[i];
         if (s.image) {
@@ -202,9 +217,11 @@ void SegmentedControl::drawContent(GraphicsContext& ctx, const Rect& b) {
 
 std::vector<std::string> SegmentedControl::displayedTexts() const {
     std::vector<std::string> out;
-    for (const auto& s : segments_)
-        if (!s.title.empty())
+    for (const auto& s : segments_) {
+        if (!s.title.empty()) {
             out.push_back(s.title);
+        }
+    }
     return out;
 }
 

@@ -16,23 +16,26 @@ Slider::Slider(const Rect& frame) : Control(frame) {
 
 void Slider::setValue(double value, bool /*animated*/) {
     double v = std::clamp(value, minimum_, std::max(minimum_, maximum_));
-    if (v == value_)
+    if (v == value_) {
         return;
+    }
     value_ = v;
     noteVisualChange();
 }
 
 void Slider::setMinimumValue(double v) {
     minimum_ = v;
-    if (maximum_ < minimum_)
+    if (maximum_ < minimum_) {
         maximum_ = minimum_;
+    }
     setValue(value_);
 }
 
 void Slider::setMaximumValue(double v) {
     maximum_ = v;
-    if (minimum_ > maximum_)
+    if (minimum_ > maximum_) {
         minimum_ = maximum_;
+    }
     setValue(value_);
 }
 
@@ -42,10 +45,12 @@ void Slider::setMinimumTrackTintColor(const Color& c) {
 }
 
 std::shared_ptr<Image> Slider::lookup(const ImageMap& map, unsigned state) {
-    if (auto it = map.find(state); it != map.end())
+    if (auto it = map.find(state); it != map.end()) {
         return it->second;
-    if (auto it = map.find(ControlStateNormal); it != map.end())
+    }
+    if (auto it = map.find(ControlStateNormal); it != map.end()) {
         return it->second;
+    }
     return nullptr;
 }
 
@@ -78,8 +83,9 @@ Rect Slider::trackRectForBounds(const Rect& b) const {
 
 Rect Slider::thumbRectForBoundsTrackRectValue(const Rect& b, const Rect& track, double value) const {
     Size s{kThumbSize, kThumbSize};
-    if (auto img = thumbImageForState(state()))
+    if (auto img = thumbImageForState(state())) {
         s = img->size();
+    }
     double span = maximum_ > minimum_ ? (value - minimum_) / (maximum_ - minimum_) : 0;
     double x = track.origin.x + span * std::max(0.0, track.size.width - s.width);
     return {x, b.origin.y + (b.size.height - s.height) / 2, s.width, s.height};
@@ -92,8 +98,9 @@ void Slider::trackTo(const Touch& touch) {
     double x = touch.locationInView(this).x - track.origin.x - thumb / 2;
     double old = value_;
     setValue(minimum_ + std::clamp(x / usable, 0.0, 1.0) * (maximum_ - minimum_));
-    if (continuous_ && value_ != old)
+    if (continuous_ && value_ != old) {
         sendActionsForControlEvents(ControlEventValueChanged);
+    }
 }
 
 bool Slider::beginTrackingWithTouch(const Touch& touch, const Event* /*event*/) {
@@ -108,8 +115,9 @@ bool Slider::continueTrackingWithTouch(const Touch& touch, const Event* /*event*
 }
 
 void Slider::endTrackingWithTouch(const Touch* /*touch*/, const Event* /*event*/) {
-    if (!continuous_ && value_ != valueAtBegin_)
+    if (!continuous_ && value_ != valueAtBegin_) {
         sendActionsForControlEvents(ControlEventValueChanged);
+    }
 }
 
 void Slider::drawContent(GraphicsContext& ctx, const Rect& b) {
@@ -118,18 +126,21 @@ void Slider::drawContent(GraphicsContext& ctx, const Rect& b) {
     double split = thumb.origin.x + thumb.size.width / 2;
     Rect left{track.origin.x, track.origin.y, split - track.origin.x, track.size.height};
     Rect right{split, track.origin.y, track.origin.x + track.size.width - split, track.size.height};
-    if (auto img = minimumTrackImageForState(state()))
+    if (auto img = minimumTrackImageForState(state())) {
         ctx.drawImage(*img, left);
-    else
+    } else {
         ctx.fillRoundedRect(left, 2, minTint_);
-    if (auto img = maximumTrackImageForState(state()))
+    }
+    if (auto img = maximumTrackImageForState(state())) {
         ctx.drawImage(*img, right);
-    else
+    } else {
         ctx.fillRoundedRect(right, 2, Color::lightGrayColor());
-    if (auto img = thumbImageForState(state()))
+    }
+    if (auto img = thumbImageForState(state())) {
         ctx.drawImage(*img, thumb);
-    else
+    } else {
         ctx.fillEllipse(thumb, Color::whiteColor());
+    }
 }
 
 } // namespace ui

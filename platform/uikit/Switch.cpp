@@ -12,8 +12,9 @@ Switch::Switch(const Rect& frame) : Control(Rect{frame.origin.x, frame.origin.y,
 }
 
 void Switch::setOn(bool on, bool /*animated*/) {
-    if (on_ == on)
+    if (on_ == on) {
         return;
+    }
     on_ = on;
     noteVisualChange();
 }
@@ -24,8 +25,9 @@ void Switch::setOnTintColor(const Color& color) {
 }
 
 void Switch::endTrackingWithTouch(const Touch* touch, const Event* /*event*/) {
-    if (!touch || !isTouchInside())
+    if (!touch || !isTouchInside()) {
         return;
+    }
     setOn(!on_, true);
     sendActionsForControlEvents(ControlEventValueChanged);
 }

@@ -22,11 +22,13 @@ TabBarController::TabBarController() : tabBar_(std::make_shared<TabBarView>()) {
 TabBarController::~TabBarController() = default;
 
 Rect TabBarController::contentFrame() const {
-    if (!isViewLoaded())
+    if (!isViewLoaded()) {
         return {};
+    }
     Rect b = const_cast<TabBarController*>(this)->view()->bounds();
-    if (tabBar_->isHidden())
+    if (tabBar_->isHidden()) {
         return b;
+    }
     return {b.minX(), b.minY(), b.width(), std::max(0.0, b.height() - kBarHeight)};
 }
 
@@ -46,8 +48,9 @@ void TabBarController::loadView() {
 
 void TabBarController::setTabBarHidden(bool hidden) {
     tabBar_->setHidden(hidden);
-    if (auto selected = selectedViewController(); selected && selected->isViewLoaded() && isViewLoaded())
+    if (auto selected = selectedViewController(); selected && selected->isViewLoaded() && isViewLoaded()) {
         selected->view()->setFrame(contentFrame());
+    }
 }
 
 bool TabBarController::isTabBarHidden() const {
@@ -55,15 +58,17 @@ bool TabBarController::isTabBarHidden() const {
 }
 
 std::shared_ptr<ViewController> TabBarController::selectedViewController() const {
-    if (selected_ < 0 || selected_ >= static_cast<int>(controllers_.size()))
+    if (selected_ < 0 || selected_ >= static_cast<int>(controllers_.size())) {
         return nullptr;
+    }
     return controllers_[static_cast<std::size_t>(selected_)];
 }
 
 std::vector<std::shared_ptr<ViewController>> TabBarController::appearanceChildren() const {
     auto selected = selectedViewController();
-    if (selected && selected->isViewLoaded())
+    if (selected && selected->isViewLoaded()) {
         return {selected};
+    }
     return {};
 }
 
@@ -77,19 +82,26 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
     if (changed && previous) {
         // The old selection leaves before the list changes.
         bool onScreen = isAppeared() || isAppearing();
-        if (onScreen)
+        if (onScreen) {
             previous->beginAppearanceTransition(false, false);
-        if (previous->isViewLoaded() && isViewLoaded() && previous->view()->superviewPointer() == view().get())
+        }
+        if (previous->isViewLoaded() && isViewLoaded() && previous->view()->superviewPointer() == view().get()) {
             previous->view()->removeFromSuperview();
-        if (onScreen)
+        }
+        if (onScreen) {
             previous->endAppearanceTransition();
+        }
     }
-    for (auto& old : controllers_)
-        if (std::find(controllers.begin(), controllers.end(), old) == controllers.end())
+    for (auto& old : controllers_) {
+        if (std::find(controllers.begin(), controllers.end(), old) == controllers.end()) {
             old->removeFromParentViewController();
-    for (auto& vc : controllers)
-        if (vc->parentViewController() != this)
+        }
+    }
+    for (auto& vc : controllers) {
+        if (vc->parentViewController() != this) {
             addChildViewController(vc);
+        }
+    }
     controllers_ = std::move(controllers);
     selected_ = -1;
     if (!changed) {
@@ -100,34 +112,40 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
 }
 
 void TabBarController::setSelectedIndex(int index) {
-    if (index < 0 || index >= static_cast<int>(controllers_.size()) || index == selected_)
+    if (index < 0 || index >= static_cast<int>(controllers_.size()) || index == selected_) {
         return;
+    }
     show(index);
 }
 
 void TabBarController::setSelectedViewController(const std::shared_ptr<ViewController>& controller) {
     auto it = std::find(controllers_.begin(), controllers_.end(), controller);
-    if (it != controllers_.end())
+    if (it != controllers_.end()) {
         setSelectedIndex(static_cast<int>(it - controllers_.begin()));
+    }
 }
 
 void TabBarController::show(int index) {
     auto from = selectedViewController();
     selected_ = index;
     auto to = selectedViewController();
-    if (from == to)
+    if (from == to) {
         return;
+    }
     bool onScreen = isAppeared() || isAppearing();
     if (onScreen) {
-        if (from)
+        if (from) {
             from->beginAppearanceTransition(false, false);
-        if (to)
+        }
+        if (to) {
             to->beginAppearanceTransition(true, false);
+        }
     }
     if (isViewLoaded()) {
         auto container = view();
-        if (from && from->isViewLoaded() && from->view()->superviewPointer() == container.get())
+        if (from && from->isViewLoaded() && from->view()->superviewPointer() == container.get()) {
             from->view()->removeFromSuperview();
+        }
         if (to) {
             auto v = to->view();
             v->setFrame(contentFrame());
@@ -136,10 +154,12 @@ void TabBarController::show(int index) {
         }
     }
     if (onScreen) {
-        if (from)
+        if (from) {
             from->endAppearanceTransition();
-        if (to)
+        }
+        if (to) {
             to->endAppearanceTransition();
+        }
     }
 }
 

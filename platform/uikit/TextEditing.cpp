@@ -6,15 +6,17 @@ std::size_t lastCodePointStart(const std::string& text) {
     std::size_t i = text.size();
     while (i > 0) {
         --i;
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
             break;
+        }
     }
     return i;
 }
 
 bool eraseLastCodePoint(std::string& text) {
-    if (text.empty())
+    if (text.empty()) {
         return false;
+    }
     text.erase(lastCodePointStart(text));
     return true;
 }

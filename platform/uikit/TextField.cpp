@@ -12,8 +12,9 @@ namespace ui {
 namespace {
 std::string bullets(std::size_t n) {
     std::string out;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
         out += "\u2022";
+    }
     return out;
 }
 } // namespace
@@ -32,8 +33,9 @@ TextField::~TextField() {
 void TextField::setText(const std::string& text) {
     text_ = text;
     noteVisualChange();
-    if (caret_.isShown())
+    if (caret_.isShown()) {
         caret_.show();
+    }
 }
 
 void TextField::setPlaceholder(const std::string& placeholder) {
@@ -78,13 +80,15 @@ void TextField::setClearButtonMode(TextFieldViewMode mode) {
 
 void TextField::setEnabled(bool enabled) {
     Control::setEnabled(enabled);
-    if (!enabled && isFirstResponder())
+    if (!enabled && isFirstResponder()) {
         resignFirstResponder();
+    }
 }
 
 bool TextField::isClearButtonShown() const {
-    if (text_.empty())
+    if (text_.empty()) {
         return false;
+    }
     switch (clearButtonMode_) {
     case TextFieldViewMode::Always:
         return true;
@@ -98,10 +102,12 @@ bool TextField::isClearButtonShown() const {
 }
 
 void TextField::clearText() {
-    if (auto d = delegate(); d && !d->textFieldShouldClear(*this))
+    if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) {
         return;
-    if (text_.empty())
+    }
+    if (text_.empty()) {
         return;
+    }
     text_.clear();
     textChanged();
 }
@@ -109,14 +115,16 @@ void TextField::clearText() {
 void TextField::setMarkedText(const std::string& marked) {
     marked_ = marked;
     noteVisualChange();
-    if (caret_.isShown())
+    if (caret_.isShown()) {
         caret_.show();
+    }
 }
 
 bool TextField::replace(ns::Range range, const std::string& replacement) {
     if (auto d = delegate();
-        d && !d->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement))
+        d && !d->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement)) {
         return false;
+    }
     replaceUtf16Range(text_, range, replacement);
     textChanged();
     return true;
@@ -124,8 +132,9 @@ bool TextField::replace(ns::Range range, const std::string& replacement) {
 
 void TextField::textChanged() {
     noteVisualChange();
-    if (caret_.isShown())
+    if (caret_.isShown()) {
         caret_.show(); // solid while typing
+    }
     sendActionsForControlEvents(ControlEventEditingChanged);
     ns::NotificationCenter::shared()->post(TextFieldTextDidChangeNotification, this);
 }
@@ -133,18 +142,22 @@ void TextField::textChanged() {
 void TextField::insertText(const std::string& text) {
     marked_.clear();
     if (text == "\n") {
-        if (enablesReturnKeyAutomatically_ && text_.empty())
+        if (enablesReturnKeyAutomatically_ && text_.empty()) {
             return;
-        if (auto d = delegate(); d && !d->textFieldShouldReturn(*this))
+        }
+        if (auto d = delegate(); d && !d->textFieldShouldReturn(*this)) {
             return;
+        }
         bool resigns = (allControlEvents() & ControlEventEditingDidEndOnExit) != 0;
         sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
-        if (resigns && isFirstResponder())
+        if (resigns && isFirstResponder()) {
             resignFirstResponder();
+        }
         return;
     }
-    if (text.empty())
+    if (text.empty()) {
         return;
+    }
     replace({ns::utf16Length(text_), 0}, text);
 }
 
@@ -153,8 +166,9 @@ void TextField::deleteBackward() {
         noteVisualChange();
         return;
     }
-    if (text_.empty())
+    if (text_.empty()) {
         return;
+    }
     replace(lastCharacterRange(text_), "");
 }
 
@@ -163,14 +177,18 @@ bool TextField::canBecomeFirstResponder() const {
 }
 
 bool TextField::becomeFirstResponder() {
-    if (isFirstResponder())
+    if (isFirstResponder()) {
         return true;
-    if (!canBecomeFirstResponder())
+    }
+    if (!canBecomeFirstResponder()) {
         return false;
-    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this))
+    }
+    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) {
         return false;
-    if (!becomeTextFirstResponder([this] { return Control::becomeFirstResponder(); }))
+    }
+    if (!becomeTextFirstResponder([this] { return Control::becomeFirstResponder(); })) {
         return false;
+    }
     editing_ = true;
     caret_.show();
     if (clearsOnBegin_ && !text_.empty()) {
@@ -179,27 +197,32 @@ bool TextField::becomeFirstResponder() {
     }
     noteVisualChange();
     Keyboard::textResponderDidBecomeFirst();
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->textFieldDidBeginEditing(*this);
+    }
     sendActionsForControlEvents(ControlEventEditingDidBegin);
     ns::NotificationCenter::shared()->post(TextFieldTextDidBeginEditingNotification, this);
     return true;
 }
 
 bool TextField::resignFirstResponder() {
-    if (!isFirstResponder())
+    if (!isFirstResponder()) {
         return Control::resignFirstResponder();
-    if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this))
+    }
+    if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) {
         return false;
-    if (!Control::resignFirstResponder())
+    }
+    if (!Control::resignFirstResponder()) {
         return false;
+    }
     editing_ = false;
     marked_.clear();
     caret_.hide();
     noteVisualChange();
     Keyboard::textResponderDidResign();
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->textFieldDidEndEditing(*this);
+    }
     sendActionsForControlEvents(ControlEventEditingDidEnd);
     ns::NotificationCenter::shared()->post(TextFieldTextDidEndEditingNotification, this);
     return true;
@@ -208,11 +231,13 @@ bool TextField::resignFirstResponder() {
 void TextField::touchesEnded(const TouchSet& touches, const Event* event) {
     auto touch = touches.anyObject();
     Control::touchesEnded(touches, event);
-    if (!touch || !isEnabled())
+    if (!touch || !isEnabled()) {
         return;
+    }
     Point p = touch->locationInView(this);
-    if (!bounds().contains(p))
+    if (!bounds().contains(p)) {
         return;
+    }
     if (isClearButtonShown() && clearButtonRectForBounds(bounds()).contains(p)) {
         clearText();
         return;
@@ -240,8 +265,9 @@ void TextField::drawPlaceholderInRect(GraphicsContext& ctx, const Rect& rect) {
 }
 
 void TextField::drawContent(GraphicsContext& ctx, const Rect& b) {
-    if (background_)
+    if (background_) {
         ctx.drawImage(*background_, b);
+    }
     switch (borderStyle_) {
     case TextBorderStyle::Line:
         ctx.strokeRect(b, Color::blackColor(), 1);
@@ -285,18 +311,20 @@ Rect TextField::caretRect() const {
     const double width =
         shown.empty() ? 0 : std::min(TextMeasurer::shared()->sizeOfLine(shown, font_).width, r.width());
     double x = r.origin.x + width;
-    if (alignment_ == TextAlignment::Center)
+    if (alignment_ == TextAlignment::Center) {
         x = r.origin.x + (r.width() + width) / 2;
-    else if (alignment_ == TextAlignment::Right)
+    } else if (alignment_ == TextAlignment::Right) {
         x = r.origin.x + r.width();
+    }
     x = std::max(r.origin.x, std::min(x, r.origin.x + r.width() - Caret::kWidth));
     return Caret::rectAt({x, r.origin.y + std::max(0.0, (r.height() - lineHeight) / 2)}, lineHeight);
 }
 
 std::vector<std::string> TextField::displayedTexts() const {
     std::string shown = shownText();
-    if (shown.empty())
+    if (shown.empty()) {
         return placeholder_.empty() ? std::vector<std::string>{} : std::vector<std::string>{placeholder_};
+    }
     return {shown};
 }
 

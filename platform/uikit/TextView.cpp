@@ -43,8 +43,9 @@ void TextView::setTextAlignment(TextAlignment alignment) {
 
 void TextView::setEditable(bool editable) {
     editable_ = editable;
-    if (!editable && isFirstResponder())
+    if (!editable && isFirstResponder()) {
         resignFirstResponder();
+    }
 }
 
 void TextView::setTextViewDelegate(const std::shared_ptr<TextViewDelegate>& delegate) {
@@ -61,22 +62,25 @@ void TextView::setMarkedText(const std::string& marked) {
 
 bool TextView::replace(ns::Range range, const std::string& replacement) {
     auto d = textViewDelegate();
-    if (d && !d->textViewShouldChangeTextInRangeReplacementText(*this, range, replacement))
+    if (d && !d->textViewShouldChangeTextInRangeReplacementText(*this, range, replacement)) {
         return false;
+    }
     replaceUtf16Range(text_, range, replacement);
     updateContentSize();
     noteVisualChange();
     followCaret();
-    if (d)
+    if (d) {
         d->textViewDidChange(*this);
+    }
     ns::NotificationCenter::shared()->post(TextViewTextDidChangeNotification, this);
     return true;
 }
 
 void TextView::insertText(const std::string& text) {
     marked_.clear();
-    if (!editable_ || text.empty())
+    if (!editable_ || text.empty()) {
         return;
+    }
     replace({ns::utf16Length(text_), 0}, text);
 }
 
@@ -87,51 +91,62 @@ void TextView::deleteBackward() {
         followCaret();
         return;
     }
-    if (!editable_ || text_.empty())
+    if (!editable_ || text_.empty()) {
         return;
+    }
     replace(lastCharacterRange(text_), "");
 }
 
 bool TextView::becomeFirstResponder() {
-    if (isFirstResponder())
+    if (isFirstResponder()) {
         return true;
-    if (!canBecomeFirstResponder())
+    }
+    if (!canBecomeFirstResponder()) {
         return false;
-    if (auto d = textViewDelegate(); d && !d->textViewShouldBeginEditing(*this))
+    }
+    if (auto d = textViewDelegate(); d && !d->textViewShouldBeginEditing(*this)) {
         return false;
-    if (!becomeTextFirstResponder([this] { return ScrollView::becomeFirstResponder(); }))
+    }
+    if (!becomeTextFirstResponder([this] { return ScrollView::becomeFirstResponder(); })) {
         return false;
+    }
     editing_ = true;
     caret_.show();
     followCaret();
     Keyboard::textResponderDidBecomeFirst();
-    if (auto d = textViewDelegate())
+    if (auto d = textViewDelegate()) {
         d->textViewDidBeginEditing(*this);
+    }
     ns::NotificationCenter::shared()->post(TextViewTextDidBeginEditingNotification, this);
     return true;
 }
 
 bool TextView::resignFirstResponder() {
-    if (!isFirstResponder())
+    if (!isFirstResponder()) {
         return ScrollView::resignFirstResponder();
-    if (auto d = textViewDelegate(); d && !d->textViewShouldEndEditing(*this))
+    }
+    if (auto d = textViewDelegate(); d && !d->textViewShouldEndEditing(*this)) {
         return false;
-    if (!ScrollView::resignFirstResponder())
+    }
+    if (!ScrollView::resignFirstResponder()) {
         return false;
+    }
     editing_ = false;
     marked_.clear();
     caret_.hide();
     Keyboard::textResponderDidResign();
-    if (auto d = textViewDelegate())
+    if (auto d = textViewDelegate()) {
         d->textViewDidEndEditing(*this);
+    }
     ns::NotificationCenter::shared()->post(TextViewTextDidEndEditingNotification, this);
     return true;
 }
 
 void TextView::touchesEnded(const TouchSet& touches, const Event* event) {
     ScrollView::touchesEnded(touches, event);
-    if (editable_ && !touches.empty())
+    if (editable_ && !touches.empty()) {
         becomeFirstResponder();
+    }
 }
 
 void TextView::layoutSubviews() {
@@ -161,15 +176,17 @@ Rect TextView::caretRect() const {
 }
 
 void TextView::followCaret() {
-    if (!editing_)
+    if (!editing_) {
         return;
+    }
     caret_.show();
     scrollRectToVisible(caretRect(), false);
 }
 
 std::vector<std::string> TextView::displayedTexts() const {
-    if (text_.empty() && marked_.empty())
+    if (text_.empty() && marked_.empty()) {
         return {};
+    }
     return {text_ + marked_};
 }
 

@@ -10,26 +10,31 @@
 namespace ui {
 
 std::shared_ptr<View> makeBarItemView(const std::shared_ptr<BarButtonItem>& item) {
-    if (!item)
+    if (!item) {
         return nullptr;
-    if (auto custom = item->customView())
+    }
+    if (auto custom = item->customView()) {
         return custom;
+    }
     if (item->isSystemItem() && (item->systemItem() == BarButtonSystemItem::FlexibleSpace ||
-                                 item->systemItem() == BarButtonSystemItem::FixedSpace))
+                                 item->systemItem() == BarButtonSystemItem::FixedSpace)) {
         return nullptr;
+    }
     auto button = std::make_shared<Button>(Rect{0, 0, 0, 30}, ButtonType::Custom);
     double width = item->width();
     if (auto img = item->image()) {
         button->setImageForState(img, ControlStateNormal);
-        if (width <= 0)
+        if (width <= 0) {
             width = img->size().width + 10;
+        }
     } else {
         std::string title = item->shownTitle();
         button->setTitleForState(title, ControlStateNormal);
         button->setTitleColorForState(item->tintColor().isClear() ? Color::whiteColor() : item->tintColor(),
                                       ControlStateNormal);
-        if (width <= 0)
+        if (width <= 0) {
             width = TextMeasurer::shared()->sizeOfLine(title, Font::boldSystemFont(15)).width + 20;
+        }
     }
     button->setFrame({0, 0, width, 30});
     button->setEnabled(item->isEnabled());
@@ -37,8 +42,9 @@ std::shared_ptr<View> makeBarItemView(const std::shared_ptr<BarButtonItem>& item
     button->addTarget(
         item.get(),
         [weak](Control*, const Event*) {
-            if (auto it = weak.lock())
+            if (auto it = weak.lock()) {
                 it->press();
+            }
         },
         ControlEventTouchUpInside);
     return button;
@@ -76,15 +82,18 @@ void Toolbar::setShadowImageForToolbarPosition(std::shared_ptr<Image> image, Too
 }
 
 void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool /*animated*/) {
-    for (auto& v : itemViews_)
-        if (v)
+    for (auto& v : itemViews_) {
+        if (v) {
             v->removeFromSuperview();
+        }
+    }
     items_ = std::move(items);
     itemViews_.clear();
     for (auto& item : items_) {
         auto v = makeBarItemView(item);
-        if (v)
+        if (v) {
             addSubview(v);
+        }
         itemViews_.push_back(v);
     }
     setNeedsLayout();
@@ -101,12 +110,13 @@ void Toolbar::layoutSubviews() {
     int flexible = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         auto& item = items_[i];
-        if (item->isSystemItem() && item->systemItem() == BarButtonSystemItem::FlexibleSpace)
+        if (item->isSystemItem() && item->systemItem() == BarButtonSystemItem::FlexibleSpace) {
             ++flexible;
-        else if (itemViews_[i])
+        } else if (itemViews_[i]) {
             fixed += itemViews_[i]->frame().size.width + gap;
-        else
+        } else {
             fixed += item->width();
+        }
     }
     Rect b = bounds();
     double flex = flexible ? std::max(0.0, b.size.width - fixed) / flexible : 0;
@@ -126,12 +136,14 @@ void Toolbar::layoutSubviews() {
 }
 
 void Toolbar::drawContent(GraphicsContext& ctx, const Rect& b) {
-    if (background_)
+    if (background_) {
         ctx.drawImage(*background_, b);
-    else if (!tint_.isClear())
+    } else if (!tint_.isClear()) {
         ctx.fillRect(b, tint_);
-    if (shadow_)
+    }
+    if (shadow_) {
         ctx.drawImage(*shadow_, {0, -shadow_->size().height, b.size.width, shadow_->size().height});
+    }
 }
 
 } // namespace ui

@@ -23,8 +23,9 @@ std::shared_ptr<URLOpener> URLOpener::exchangeShared(std::shared_ptr<URLOpener> 
 }
 
 bool URLOpener::openURL(const std::string& url) {
-    if (url.empty() || program_.empty())
+    if (url.empty() || program_.empty()) {
         return false;
+    }
     std::string program = program_;
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -39,8 +40,9 @@ bool URLOpener::openURL(const std::string& url) {
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (handler)
+        if (handler) {
             handler(code);
+        }
     }).detach();
     return true;
 }

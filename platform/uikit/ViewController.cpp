@@ -17,16 +17,18 @@ namespace ui {
 ViewController::ViewController() = default;
 
 ViewController::~ViewController() {
-    for (auto& child : children_)
+    for (auto& child : children_) {
         releaseChild(*child);
+    }
 }
 
 std::shared_ptr<View> ViewController::view() {
     if (!view_ && !loadingView_) {
         loadingView_ = true;
         loadView();
-        if (!view_)
+        if (!view_) {
             view_ = std::make_shared<View>();
+        }
         loadingView_ = false;
         attachOwner();
         viewDidLoad();
@@ -41,11 +43,13 @@ void ViewController::setView(std::shared_ptr<View> view) {
 }
 
 void ViewController::attachOwner() {
-    if (!view_)
+    if (!view_) {
         return;
+    }
     auto self = weak_from_this().lock();
-    if (self && view_->owningController().get() != this)
+    if (self && view_->owningController().get() != this) {
         view_->setOwningController(std::weak_ptr<Responder>(std::static_pointer_cast<Responder>(self)));
+    }
 }
 
 void ViewController::loadView() {
@@ -65,21 +69,24 @@ void ViewController::didReceiveMemoryWarning() {
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     if (appearing) {
-        if (appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared)
+        if (appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared) {
             return;
+        }
         appearance_ = Appearance::Appearing;
         appearanceAnimated_ = animated;
         view();
         viewWillAppear(animated);
     } else {
-        if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared)
+        if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared) {
             return;
+        }
         appearance_ = Appearance::Disappearing;
         appearanceAnimated_ = animated;
         viewWillDisappear(animated);
     }
-    for (auto& child : appearanceChildren())
+    for (auto& child : appearanceChildren()) {
         child->beginAppearanceTransition(appearing, animated);
+    }
 }
 
 void ViewController::endAppearanceTransition() {
@@ -93,17 +100,21 @@ void ViewController::endAppearanceTransition() {
     } else {
         return;
     }
-    for (auto& child : appearanceChildren())
+    for (auto& child : appearanceChildren()) {
         child->endAppearanceTransition();
+    }
 }
 
 std::vector<std::shared_ptr<ViewController>> ViewController::appearanceChildren() const {
     std::vector<std::shared_ptr<ViewController>> result;
-    if (!view_)
+    if (!view_) {
         return result;
-    for (auto& child : children_)
-        if (child->view_ && child->view_->isDescendantOfView(view_.get()))
+    }
+    for (auto& child : children_) {
+        if (child->view_ && child->view_->isDescendantOfView(view_.get())) {
             result.push_back(child);
+        }
+    }
     return result;
 }
 
@@ -129,86 +140,103 @@ void ViewController::rotationStep(RotationStep step, InterfaceOrientation orient
         didRotateFromInterfaceOrientation(orientation); // here: the orientation rotated from
         break;
     }
-    for (auto& child : appearanceChildren())
+    for (auto& child : appearanceChildren()) {
         child->rotationStep(step, orientation, duration);
+    }
 }
 
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                            std::function<void()> completion) {
-    if (!controller || controller.get() == this || presented_ || controller->presenting_.lock())
+    if (!controller || controller.get() == this || presented_ || controller->presenting_.lock()) {
         return;
+    }
     presented_ = controller;
     controller->presenting_ = weak_from_this();
     auto presentedView = controller->view();
     auto window = Window::keyWindow();
-    if (!window && view_)
+    if (!window && view_) {
         window = std::dynamic_pointer_cast<Window>(view_->window());
+    }
     if (window) {
         window->placeFullScreen(*presentedView);
         window->addSubview(presentedView);
     }
     bool covers = appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing;
     covered_ = covers;
-    if (covers)
+    if (covers) {
         beginAppearanceTransition(false, animated);
+    }
     controller->beginAppearanceTransition(true, animated);
     // Held for the transition; a controller not made with make_shared has no handle and is not called back.
     auto self = weak_from_this().lock();
     auto finish = [self, controller, covers, completion = std::move(completion)] {
         controller->endAppearanceTransition();
-        if (covers && self)
+        if (covers && self) {
             self->endAppearanceTransition();
-        if (completion)
+        }
+        if (completion) {
             completion();
+        }
     };
-    if (animated)
+    if (animated) {
         ns::RunLoop::main().performAfter(kTransitionDuration, std::move(finish));
-    else
+    } else {
         finish();
+    }
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
     if (!presented_) {
-        if (auto presenter = presenting_.lock())
+        if (auto presenter = presenting_.lock()) {
             presenter->dismissViewController(animated, std::move(completion));
-        else if (completion)
+        } else if (completion) {
             completion();
+        }
         return;
     }
     auto controller = presented_;
     // What the presented controller presents goes with it.
-    if (controller->presented_)
+    if (controller->presented_) {
         controller->dismissViewController(false);
+    }
     presented_.reset();
     controller->presenting_.reset();
     bool uncovers = covered_;
     covered_ = false;
     controller->beginAppearanceTransition(false, animated);
-    if (uncovers)
+    if (uncovers) {
         beginAppearanceTransition(true, animated);
+    }
     auto self = weak_from_this().lock();
     auto finish = [self, controller, uncovers, completion = std::move(completion)] {
-        if (controller->view_ && !controller->presenting_.lock())
+        if (controller->view_ && !controller->presenting_.lock()) {
             controller->view_->removeFromSuperview();
+        }
         controller->endAppearanceTransition();
-        if (uncovers && self)
+        if (uncovers && self) {
             self->endAppearanceTransition();
-        if (completion)
+        }
+        if (completion) {
             completion();
+        }
     };
-    if (animated)
+    if (animated) {
         ns::RunLoop::main().performAfter(kTransitionDuration, std::move(finish));
-    else
+    } else {
         finish();
+    }
 }
 
 void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {
-    if (!child || child.get() == this)
+    if (!child || child.get() == this) {
         return;
-    if (child->parent_ == this)
+    }
+    if (child->parent_ == this) {
         return;
-    if (child->parent_)
+    }
+    if (child->parent_) {
         child->removeFromParentViewController();
+    }
     child->willMoveToParentViewController(this);
     children_.push_back(child);
     child->parent_ = this;
@@ -216,8 +244,9 @@ void ViewController::addChildViewController(const std::shared_ptr<ViewController
 
 void ViewController::removeFromParentViewController() {
     ViewController* parent = parent_;
-    if (!parent)
+    if (!parent) {
         return;
+    }
     const auto keep = weak_from_this().lock(); // the parent's list may hold the last reference
     auto& list = parent->children_;
     list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& child) { return child.get() == this; }),
@@ -227,16 +256,20 @@ void ViewController::removeFromParentViewController() {
 }
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const {
-    for (ViewController* p = parent_; p; p = p->parent_)
-        if (auto* nav = dynamic_cast<NavigationController*>(p))
+    for (ViewController* p = parent_; p; p = p->parent_) {
+        if (auto* nav = dynamic_cast<NavigationController*>(p)) {
             return std::static_pointer_cast<NavigationController>(nav->weak_from_this().lock());
+        }
+    }
     return nullptr;
 }
 
 std::shared_ptr<TabBarController> ViewController::tabBarController() const {
-    for (ViewController* p = parent_; p; p = p->parent_)
-        if (auto* tab = dynamic_cast<TabBarController*>(p))
+    for (ViewController* p = parent_; p; p = p->parent_) {
+        if (auto* tab = dynamic_cast<TabBarController*>(p)) {
             return std::static_pointer_cast<TabBarController>(tab->weak_from_this().lock());
+        }
+    }
     return nullptr;
 }
 

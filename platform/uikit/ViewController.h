@@ -151,8 +151,9 @@ protected:
     // Sets the parent link only (containers keep their own lists).
     void adoptChild(ViewController& child) { child.parent_ = this; }
     void releaseChild(ViewController& child) {
-        if (child.parent_ == this)
+        if (child.parent_ == this) {
             child.parent_ = nullptr;
+        }
     }
 
 private:

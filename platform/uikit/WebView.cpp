@@ -25,8 +25,9 @@ bool isWebScheme(const std::string& url) {
 
 std::string trim(const std::string& s) {
     auto b = s.find_first_not_of(" \t\r\n;");
-    if (b == std::string::npos)
+    if (b == std::string::npos) {
         return {};
+    }
     auto e = s.find_last_not_of(" \t\r\n;");
     return s.substr(b, e - b + 1);
 }
@@ -54,9 +55,11 @@ WebView::WebView(const Rect& frame) : View(frame) {
 }
 
 WebView::~WebView() {
-    if (task_ != 0)
-        if (auto l = currentLoader())
+    if (task_ != 0) {
+        if (auto l = currentLoader()) {
             l->cancel(task_);
+        }
+    }
 }
 
 std::shared_ptr<WebLoader> WebView::currentLoader() const {
@@ -71,20 +74,24 @@ void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& 
     stopLoading();
     auto doc = HTMLDocument::parse(html, baseURL);
     Page page{baseURL, doc.title, doc.text, {}};
-    for (auto& l : doc.links)
+    for (auto& l : doc.links) {
         page.links.emplace_back(l.text, l.href);
+    }
     request_ = {baseURL, "GET"};
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->webViewDidStartLoad(*this);
+    }
     show(page);
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->webViewDidFinishLoad(*this);
+    }
 }
 
 void WebView::navigate(const WebRequest& request, WebViewNavigationType type, int historyTarget) {
     const auto keep = weak_from_this().lock();
-    if (auto d = delegate(); d && !d->webViewShouldStartLoadWithRequestNavigationType(*this, request, type))
+    if (auto d = delegate(); d && !d->webViewShouldStartLoadWithRequestNavigationType(*this, request, type)) {
         return;
+    }
     stopLoading();
     if (!isWebScheme(request.url)) {
         fail({-1002, "NSURLErrorDomain", "unsupported URL"});
@@ -92,8 +99,9 @@ void WebView::navigate(const WebRequest& request, WebViewNavigationType type, in
     }
     historyTarget_ = historyTarget;
     request_ = request;
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->webViewDidStartLoad(*this);
+    }
     hop(request, 0);
 }
 
@@ -106,8 +114,9 @@ void WebView::hop(const WebRequest& request, int redirects) {
     pending_ = request;
     std::uint64_t generation = ++generation_;
     task_ = loader->load(request, ns::guard(this, [this, generation, redirects](const WebResponse& response) {
-                             if (generation_ == generation)
+                             if (generation_ == generation) {
                                  answered(response, redirects);
+                             }
                          }));
 }
 
@@ -125,9 +134,10 @@ void WebView::answered(const WebResponse& response, int redirects) {
         }
         WebRequest nextRequest{next, response.statusCode == 307 || response.statusCode == 308 ? pending_.method
                                                                                               : std::string("GET")};
-        if (auto d = delegate();
-            d && !d->webViewShouldStartLoadWithRequestNavigationType(*this, nextRequest, WebViewNavigationType::Other))
+        if (auto d = delegate(); d && !d->webViewShouldStartLoadWithRequestNavigationType(
+                                          *this, nextRequest, WebViewNavigationType::Other)) {
             return; // refused: the load ends quietly
+        }
         if (!isWebScheme(next)) {
             fail({-1002, "NSURLErrorDomain", "unsupported URL"});
             return;
@@ -143,8 +153,9 @@ void WebView::answered(const WebResponse& response, int redirects) {
         auto doc = HTMLDocument::parse(response.body, page.url);
         page.title = doc.title;
         page.text = doc.text;
-        for (auto& l : doc.links)
+        for (auto& l : doc.links) {
             page.links.emplace_back(l.text, l.href);
+        }
     } else {
         page.text = response.body;
     }
@@ -158,31 +169,36 @@ void WebView::answered(const WebResponse& response, int redirects) {
     }
     historyTarget_ = -1;
     show(page);
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->webViewDidFinishLoad(*this);
+    }
 }
 
 void WebView::fail(const WebError& error) {
     task_ = 0;
     historyTarget_ = -1;
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->webViewDidFailLoadWithError(*this, error);
+    }
 }
 
 void WebView::stopLoading() {
-    if (task_ == 0)
+    if (task_ == 0) {
         return;
-    if (auto l = currentLoader())
+    }
+    if (auto l = currentLoader()) {
         l->cancel(task_);
+    }
     task_ = 0;
     ++generation_;
 }
 
 void WebView::reload() {
-    if (index_ >= 0)
+    if (index_ >= 0) {
         navigate({history_[static_cast<std::size_t>(index_)].url, "GET"}, WebViewNavigationType::Reload, index_);
-    else if (!request_.url.empty())
+    } else if (!request_.url.empty()) {
         navigate(request_, WebViewNavigationType::Reload, -1);
+    }
 }
 
 bool WebView::canGoBack() const {
@@ -194,22 +210,25 @@ bool WebView::canGoForward() const {
 }
 
 void WebView::goBack() {
-    if (canGoBack())
+    if (canGoBack()) {
         navigate({history_[static_cast<std::size_t>(index_ - 1)].url, "GET"}, WebViewNavigationType::BackForward,
                  index_ - 1);
+    }
 }
 
 void WebView::goForward() {
-    if (canGoForward())
+    if (canGoForward()) {
         navigate({history_[static_cast<std::size_t>(index_ + 1)].url, "GET"}, WebViewNavigationType::BackForward,
                  index_ + 1);
+    }
 }
 
 void WebView::show(const Page& page) {
     page_ = page;
     request_.url = page.url;
-    for (auto& b : linkButtons_)
+    for (auto& b : linkButtons_) {
         b->removeFromSuperview();
+    }
     linkButtons_.clear();
     for (auto& [text, href] : page.links) {
         auto b = std::make_shared<Button>(Rect{0, 0, 10, kLinkHeight}, ButtonType::Custom);
@@ -233,25 +252,30 @@ void WebView::show(const Page& page) {
 
 std::vector<std::string> WebView::linkURLs() const {
     std::vector<std::string> out;
-    for (auto& l : page_.links)
+    for (auto& l : page_.links) {
         out.push_back(l.second);
+    }
     return out;
 }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) const {
     std::string s = trim(script);
-    if (s == "document.title")
+    if (s == "document.title") {
         return page_.title;
-    if (s == "document.location.href" || s == "window.location.href")
+    }
+    if (s == "document.location.href" || s == "window.location.href") {
         return page_.url.empty() ? request_.url : page_.url;
-    if (s == "document.body.innerText")
+    }
+    if (s == "document.body.innerText") {
         return page_.text;
+    }
     return {};
 }
 
 void WebView::clearCookies() {
-    if (auto l = WebLoader::shared())
+    if (auto l = WebLoader::shared()) {
         l->clearCookies();
+    }
 }
 
 void WebView::layoutSubviews() {
@@ -259,10 +283,12 @@ void WebView::layoutSubviews() {
     double w = std::max(0.0, b.size.width - 2 * kMargin);
     auto m = TextMeasurer::shared();
     double y = kMargin;
-    if (!page_.title.empty())
+    if (!page_.title.empty()) {
         y += m->sizeOfText(page_.title, kTitleFont, {w, 1e6}, LineBreakMode::WordWrap).height + 8;
-    if (!page_.text.empty())
+    }
+    if (!page_.text.empty()) {
         y += m->sizeOfText(page_.text, kTextFont, {w, 1e6}, LineBreakMode::WordWrap).height + 8;
+    }
     for (auto& btn : linkButtons_) {
         btn->setFrame({kMargin, y, w, kLinkHeight});
         y += kLinkHeight;
@@ -272,18 +298,22 @@ void WebView::layoutSubviews() {
 void WebView::drawContent(GraphicsContext& ctx, const Rect& b) {
     double w = std::max(0.0, b.size.width - 2 * kMargin);
     double y = kMargin;
-    if (!page_.title.empty())
+    if (!page_.title.empty()) {
         y += ctx.drawText(page_.title, {kMargin, y, w, 1e6}, kTitleFont, Color::blackColor()).height + 8;
-    if (!page_.text.empty())
+    }
+    if (!page_.text.empty()) {
         ctx.drawText(page_.text, {kMargin, y, w, std::max(0.0, b.size.height - y)}, kTextFont, Color::darkGrayColor());
+    }
 }
 
 std::vector<std::string> WebView::displayedTexts() const {
     std::vector<std::string> out;
-    if (!page_.title.empty())
+    if (!page_.title.empty()) {
         out.push_back(page_.title);
-    if (!page_.text.empty())
+    }
+    if (!page_.text.empty()) {
         out.push_back(page_.text);
+    }
     return out;
 }
 

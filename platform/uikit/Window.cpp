@@ -17,8 +17,9 @@ InterfaceOrientation currentOrientation() {
 // The controllers whose views are turned with the interface: the root and the chain it presents.
 std::vector<std::shared_ptr<ViewController>> turnedControllers(const std::shared_ptr<ViewController>& root) {
     std::vector<std::shared_ptr<ViewController>> result;
-    for (auto vc = root; vc; vc = vc->presentedViewController())
+    for (auto vc = root; vc; vc = vc->presentedViewController()) {
         result.push_back(vc);
+    }
     return result;
 }
 } // namespace
@@ -30,8 +31,9 @@ Window::Window(const Rect& frame) : View(frame) {}
 Window::~Window() = default;
 
 Responder* Window::nextResponder() const {
-    if (auto owner = owningController())
+    if (auto owner = owningController()) {
         return owner.get();
+    }
     return Application::shared().get();
 }
 
@@ -41,8 +43,9 @@ std::shared_ptr<Window> Window::keyWindow() {
 
 void Window::makeKeyWindow() {
     // A window not held by a shared_ptr cannot be the key window (the application holds it weakly).
-    if (auto self = weak_from_this().lock())
+    if (auto self = weak_from_this().lock()) {
         Application::shared()->setKeyWindow(std::static_pointer_cast<Window>(self));
+    }
 }
 
 bool Window::isKeyWindow() const {
@@ -52,8 +55,9 @@ bool Window::isKeyWindow() const {
 void Window::makeKeyAndVisible() {
     makeKeyWindow();
     setHidden(false);
-    if (visible_)
+    if (visible_) {
         return;
+    }
     visible_ = true;
     if (root_) {
         root_->beginAppearanceTransition(true, false);
@@ -62,20 +66,25 @@ void Window::makeKeyAndVisible() {
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
-    if (controller == root_)
+    if (controller == root_) {
         return;
+    }
     auto old = root_;
     if (old) {
-        if (visible_)
+        if (visible_) {
             old->beginAppearanceTransition(false, false);
-        if (old->isViewLoaded() && old->view()->superviewPointer() == this)
+        }
+        if (old->isViewLoaded() && old->view()->superviewPointer() == this) {
             old->view()->removeFromSuperview();
-        if (visible_)
+        }
+        if (visible_) {
             old->endAppearanceTransition();
+        }
     }
     root_ = std::move(controller);
-    if (!root_)
+    if (!root_) {
         return;
+    }
     auto view = root_->view();
     applied_ = currentOrientation();
     placeFullScreen(*view);
@@ -115,8 +124,9 @@ void Window::placeFullScreen(View& view) const {
 
 bool Window::canRotateToInterfaceOrientation(InterfaceOrientation orientation) const {
     auto controllers = turnedControllers(root_);
-    if (controllers.empty())
+    if (controllers.empty()) {
         return isLandscape(orientation);
+    }
     return controllers.back()->allowsInterfaceOrientation(orientation);
 }
 
@@ -124,13 +134,15 @@ void Window::applyInterfaceOrientation(InterfaceOrientation orientation, double 
     auto controllers = turnedControllers(root_);
     InterfaceOrientation from = applied_;
     applied_ = orientation;
-    for (auto& vc : controllers)
+    for (auto& vc : controllers) {
         vc->rotationStep(ViewController::RotationStep::Will, orientation, duration);
+    }
     auto turn = [this, controllers, orientation] {
         Size size = presentationSize(orientation);
         for (auto& vc : controllers) {
-            if (!vc->isViewLoaded())
+            if (!vc->isViewLoaded()) {
                 continue;
+            }
             auto view = vc->view();
             view->setTransform(transformForOrientation(orientation));
             view->setBounds({view->bounds().origin, size});
@@ -141,12 +153,14 @@ void Window::applyInterfaceOrientation(InterfaceOrientation orientation, double 
         duration, 0, ViewAnimationOptionNone,
         [turn, controllers, orientation, duration] {
             turn();
-            for (auto& vc : controllers)
+            for (auto& vc : controllers) {
                 vc->rotationStep(ViewController::RotationStep::WillAnimate, orientation, duration);
+            }
         },
         [controllers, from](bool) {
-            for (auto& vc : controllers)
+            for (auto& vc : controllers) {
                 vc->rotationStep(ViewController::RotationStep::Did, from, 0);
+            }
         });
 }
 

@@ -163,8 +163,9 @@ TEST_F(GlobalHelpersTest, DownloadTableQueriesTakeOnlyPlainColumnNames) {
     EXPECT_EQ(NQDownloadCommand::searchForAttribute("v_id").size(), 2u);
     EXPECT_EQ(NQDownloadCommand::searchAllForAttributeColumnColumnValue("v_id", "download_status", "4"),
               std::vector<std::string>{"a"});
-    for (const char* odd : {"\"v_id\"", "v_id FROM NQDownloadHistory; --", "nope", ""})
+    for (const char* odd : {"\"v_id\"", "v_id FROM NQDownloadHistory; --", "nope", ""}) {
         EXPECT_TRUE(NQDownloadCommand::searchForAttribute(odd).empty()) << odd;
+    }
     EXPECT_TRUE(SqlDBHelper::isTableExist(NQDownloadCommand::kTableName));
 }
 
@@ -187,8 +188,9 @@ TEST_F(GlobalHelpersAppTest, DownloadBadgeCountsUnfinishedDownloads) {
     EXPECT_EQ(tabBar->downloadBtn()->badgeValue(), "0");
     EXPECT_EQ(tabBar->downloadBtn()->lblBadge() ? tabBar->downloadBtn()->lblBadge()->superview() : nullptr, nullptr);
 
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         addDownload("done" + std::to_string(i), 1, 1, "4");
+    }
     struct {
         int unfinished;
         const char* badge;
@@ -196,8 +198,9 @@ TEST_F(GlobalHelpersAppTest, DownloadBadgeCountsUnfinishedDownloads) {
     int added = 0;
     for (const auto& step : steps) {
         SqlDBHelper::setUp()->beginTransaction(); // one disk sync for the batch
-        for (; added < step.unfinished; ++added)
+        for (; added < step.unfinished; ++added) {
             addDownload("v" + std::to_string(added), 10, 1, added % 2 ? "1" : "16");
+        }
         SqlDBHelper::setUp()->commit();
         GlobalInterface::updateDownloadBadgeValue();
         EXPECT_EQ(tabBar->downloadBtn()->badgeValue(), step.badge) << step.unfinished;

@@ -34,8 +34,9 @@ protected:
     }
     ns::Value body(const std::string& path) {
         auto res = client->Get(path);
-        if (!res)
+        if (!res) {
             return {};
+        }
         return ns::JSONSerialization::parse(res->body).value_or(ns::Value()).value("body");
     }
     ns::Value album(const std::string& pid) {
@@ -54,8 +55,9 @@ TEST_F(CatalogueRoutesTest, APlayPosterShowsWhatItPlays) {
     ASSERT_TRUE(home.value("block").isArray());
     int checked = 0;
     auto check = [&](const ns::Value& item) {
-        if (item.text("at") != "2")
+        if (item.text("at") != "2") {
             return;
+        }
         SCOPED_TRACE(item.text("nameCn"));
         const bool isVideo = item.text("type") == "3";
         const ns::Value played = isVideo ? video(item.text("id")) : album(item.text("id"));
@@ -66,27 +68,34 @@ TEST_F(CatalogueRoutesTest, APlayPosterShowsWhatItPlays) {
         }
         ++checked;
     };
-    for (const auto& item : home.array("focuspic"))
+    for (const auto& item : home.array("focuspic")) {
         check(item);
-    for (const auto& block : home.array("block"))
-        for (const auto& item : block.array("video"))
+    }
+    for (const auto& block : home.array("block")) {
+        for (const auto& item : block.array("video")) {
             check(item);
+        }
+    }
     EXPECT_GT(checked, 100);
 
     // A channel's posters and focus pictures name the album their "pid" plays.
     const ns::Value channel = body("/android/mod/mob/ctl/channelindex/act/index/cid/2/pcode/010110000.mindex.html");
     int channelChecked = 0;
     auto checkChannel = [&](const ns::Value& item) {
-        if (item.text("at") != "2")
+        if (item.text("at") != "2") {
             return;
+        }
         EXPECT_EQ(item.text("nameCn"), album(item.text("pid")).text("nameCn")) << item.text("pid");
         ++channelChecked;
     };
-    for (const auto& item : channel.array("focuspic"))
+    for (const auto& item : channel.array("focuspic")) {
         checkChannel(item);
-    for (const auto& block : channel.array("block"))
-        for (const auto& item : block.array("blockContent"))
+    }
+    for (const auto& block : channel.array("block")) {
+        for (const auto& item : block.array("blockContent")) {
             checkChannel(item);
+        }
+    }
     EXPECT_GT(channelChecked, 10);
 }
 
@@ -199,8 +208,9 @@ TEST_F(CatalogueRoutesTest, LiveItemsDispatchOnceSigned) {
         address = address.substr(prefix.size());
         const auto at = address.find("tm=0");
         EXPECT_NE(at, std::string::npos) << address;
-        if (at == std::string::npos)
+        if (at == std::string::npos) {
             return false;
+        }
         address.replace(at, 4, "tm=" + tm);
         address += "&key=" + ns::md5Hex(code + "," + tm + "," + kLiveSalt);
         auto res = client->Get(address);
@@ -210,11 +220,13 @@ TEST_F(CatalogueRoutesTest, LiveItemsDispatchOnceSigned) {
     const ns::Value live = home.array("block").at(7).array("video").at(0).value("atList").value("at_6");
     EXPECT_TRUE(dispatched(live.text("url_high"), live.text("streamCode")));
     for (const auto& block :
-         body("/android/mod/mob/ctl/channelindex/act/index/cid/2/pcode/010110000.mindex.html").array("block"))
-        for (const auto& item : block.array("blockContent"))
+         body("/android/mod/mob/ctl/channelindex/act/index/cid/2/pcode/010110000.mindex.html").array("block")) {
+        for (const auto& item : block.array("blockContent")) {
             if (item.text("at") == "3") {
                 EXPECT_TRUE(dispatched(item.text("streamUrl"), item.text("streamCode")));
             }
+        }
+    }
 }
 
 } // namespace

@@ -30,12 +30,14 @@ protected:
     // The answer's body, with its status in "status" (HTTP status when the answer is no envelope).
     ns::Value get(const std::string& query, std::string* status = nullptr) {
         auto res = client->Get("/android/dynamic.php?" + query);
-        if (!res)
+        if (!res) {
             return {};
+        }
         auto json = ns::JSONSerialization::parse(res->body).value_or(ns::Value());
-        if (status)
+        if (status) {
             *status = json.value("header").value("status").isText() ? json.value("header").value("status").text()
                                                                     : std::to_string(res->status);
+        }
         return json.value("body");
     }
     static std::string now() {

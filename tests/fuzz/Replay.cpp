@@ -36,9 +36,11 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (std::filesystem::is_directory(path, ec)) {
             std::vector<std::filesystem::path> files;
-            for (const auto& entry : std::filesystem::directory_iterator(path, ec))
-                if (entry.is_regular_file())
+            for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+                if (entry.is_regular_file()) {
                     files.push_back(entry.path());
+                }
+            }
             std::sort(files.begin(), files.end());
             for (const auto& file : files) {
                 ok = runFile(file) && ok;

@@ -18,13 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto tables = database.executeQuery("SELECT name FROM sqlite_master WHERE type = 'table'");
         if (tables) {
             std::vector<std::string> names;
-            while (tables.next())
+            while (tables.next()) {
                 names.push_back(tables.stringForColumnIndex(0));
+            }
             tables.close();
             for (const auto& name : names) {
                 auto rows = database.executeQuery("SELECT * FROM " + db::quoteIdentifier(name) + " LIMIT 100");
-                while (rows && rows.next())
+                while (rows && rows.next()) {
                     (void)rows.resultDictionary();
+                }
             }
         }
         database.executeUpdate("PRAGMA integrity_check");

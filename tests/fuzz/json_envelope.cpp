@@ -37,22 +37,28 @@ void readEveryModel(const ns::Value& json) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto json = ns::JSONSerialization::parse(std::span<const std::uint8_t>(data, size), true);
-    if (!json)
+    if (!json) {
         return 0;
+    }
     if (auto written = ns::JSONSerialization::write(*json)) {
-        if (!ns::JSONSerialization::parse(*written, true))
+        if (!ns::JSONSerialization::parse(*written, true)) {
             std::abort(); // what was written must read back
+        }
     }
     if (auto envelope = NQJSONModel::modelWithJSON<NQDataModel>(*json)) {
-        if (envelope->header())
+        if (envelope->header()) {
             (void)envelope->header()->status();
+        }
         readEveryModel(envelope->body());
     }
     readEveryModel(*json);
     // Lists of items inside a body (the features read them one object at a time).
-    if (json->isDictionary())
-        for (const auto& entry : json->entries())
-            for (const auto& item : entry.second)
+    if (json->isDictionary()) {
+        for (const auto& entry : json->entries()) {
+            for (const auto& item : entry.second) {
                 readEveryModel(item);
+            }
+        }
+    }
     return 0;
 }

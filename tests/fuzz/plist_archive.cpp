@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto tree = ns::PropertyList::decode(text)) {
         if (auto again = ns::PropertyList::encode(*tree, true)) {
             auto reread = ns::PropertyList::decode(*again);
-            if (!reread || !(*reread == *tree))
+            if (!reread || !(*reread == *tree)) {
                 std::abort(); // an encoded list must decode to the same value
+            }
         }
         (void)ns::PropertyList::xmlText(*tree);
     }
@@ -21,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto root = ns::KeyedArchiver::unarchive(bytes)) {
         auto archived = ns::KeyedArchiver::archive(*root);
         auto reread = ns::KeyedArchiver::unarchive(archived);
-        if (!reread || !(*reread == *root))
+        if (!reread || !(*reread == *root)) {
             std::abort(); // an archive must unarchive to the same value
+        }
     }
     return 0;
 }

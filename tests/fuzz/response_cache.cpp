@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::sandboxFolder();
     std::string_view input(reinterpret_cast<const char*>(data), size);
     auto newline = input.find('\n');
-    if (newline == std::string_view::npos)
+    if (newline == std::string_view::npos) {
         return 0;
+    }
     std::string url(input.substr(0, newline));
     auto rest = input.substr(newline + 1);
 
@@ -21,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (NQResponseCache::writeAnswer(*answer, url)) {
             auto stored = NQResponseCache::answer(url);
             bool emptyDictionary = answer->isDictionary() && answer->empty();
-            if (!emptyDictionary && (!stored || !(*stored == *answer)))
+            if (!emptyDictionary && (!stored || !(*stored == *answer))) {
                 std::abort(); // the cache did not give back what was written
+            }
             (void)NQResponseCache::body(url);
         }
     }

@@ -17,9 +17,11 @@ template <class M> std::shared_ptr<M> read(const ns::Value& json) {
 }
 
 template <class M, class F> void each(const modelfields::OptionalModels<M>& list, F&& f) {
-    if (list)
-        for (const auto& item : *list)
+    if (list) {
+        for (const auto& item : *list) {
             f(*item);
+        }
+    }
 }
 
 void readAlbums(const modelfields::OptionalModels<NQSearchAlbumData>& albums) {
@@ -47,8 +49,9 @@ void readSearchRecords(const ns::Value& json) {
             each(star.works(), [](const NQSearchStarWorksData& work) { (void)work.images()->getWidthImg(); });
         });
     }
-    if (auto albums = read<NQSearchAlbumDataModel>(json))
+    if (auto albums = read<NQSearchAlbumDataModel>(json)) {
         readAlbums(albums->album_list());
+    }
     if (auto works = read<NQSearchStarWorksDataModel>(json)) {
         readAlbums(works->album_list());
         each(works->category_count_list(),
@@ -69,10 +72,12 @@ void readSearchRecords(const ns::Value& json) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto json = ns::JSONSerialization::parse(std::span<const std::uint8_t>(data, size), true);
-    if (!json)
+    if (!json) {
         return 0;
-    if (auto envelope = NQJSONModel::modelWithJSON<NQDataModel>(*json))
+    }
+    if (auto envelope = NQJSONModel::modelWithJSON<NQDataModel>(*json)) {
         readSearchRecords(envelope->body());
+    }
     readSearchRecords(*json);
     return 0;
 }

@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string html(reinterpret_cast<const char*>(data), size);
     auto document = ui::HTMLDocument::parse(html, "http://example.invalid/page/index.html?x=1");
-    for (const auto& link : document.links)
+    for (const auto& link : document.links) {
         (void)ui::HTMLDocument::resolveURL(link.href, "http://example.invalid/");
+    }
     return 0;
 }

@@ -151,8 +151,9 @@ TEST_F(ImageCacheManagerTest, AnswersThatAreNoPictureAreNeverStoredAndReportFail
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string url = service.url(c.path);
-        if (c.path == "/posters/x.png")
+        if (c.path == "/posters/x.png") {
             url = "http://127.0.0.1:1/posters/x.png";
+        }
         auto placeholder = ui::Image::imageWithColor(ui::Color(1, 0, 0, 1), {3, 3});
         auto view = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 200, 280});
         view->setImage(placeholder);

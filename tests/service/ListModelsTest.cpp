@@ -33,18 +33,20 @@ template <class M> std::shared_ptr<M> build(const std::string& json) {
 
 std::vector<std::string> idsOf(const VideoListModel& list) {
     std::vector<std::string> ids;
-    for (const auto& v : list.videoInfo().value_or(VideoListModel::Videos::value_type{}))
+    for (const auto& v : list.videoInfo().value_or(VideoListModel::Videos::value_type{})) {
         ids.push_back(v->id().value_or("?"));
+    }
     return ids;
 }
 
 // A page of videos with the given ids, each offering the given stream names.
 std::shared_ptr<VideoListModel> pageOf(std::vector<std::pair<std::string, std::string>> videos) {
     ns::Value list = ns::Value::emptyArray();
-    for (const auto& [id, streams] : videos)
+    for (const auto& [id, streams] : videos) {
         list.append(parse(R"({"id":")" + id + R"(","cid":"2","nameCn":"n","type":"3","mid":"m","play":"1",
                               "jump":"0","pay":"0","download":"1","picAll":{},"brList":)" +
                           streams + "}"));
+    }
     return NQJSONModel::modelWithJSON<VideoListModel>(ns::Value::dictionaryOf({{"videoInfo", list}}));
 }
 
@@ -71,8 +73,9 @@ TEST_F(ListModelsTest, VideoPageFixtureDropsOnlyTheVideoThatDoesNotBuild) {
 
 TEST_F(ListModelsTest, VideoPageRefusesAnswersWithoutAVideoList) {
     for (const char* json : {R"({"pagenum":"1"})", R"({"videoInfo":null})", R"({"videoInfo":"x"})",
-                             R"({"videoInfo":{"id":"1"}})", R"({"videoInfo":[],"pagenum":[1]})", R"([1,2])"})
+                             R"({"videoInfo":{"id":"1"}})", R"({"videoInfo":[],"pagenum":[1]})", R"([1,2])"}) {
         EXPECT_FALSE(build<VideoListModel>(json)) << json;
+    }
     auto empty = build<VideoListModel>(R"({"videoInfo":[]})");
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->indexOfVideoWithVid("1"), -1);
@@ -185,8 +188,9 @@ TEST_F(ListModelsTest, ChannelPageFixtureMaps) {
 
 TEST_F(ListModelsTest, ChannelPageRefusesMalformedLists) {
     for (const char* json : {R"({"album_list":[{"aid":["x"]}]})", R"({"album_list":"x"})", R"({"video_list":[1]})",
-                             R"({"album_count":{}})"})
+                             R"({"album_count":{}})"}) {
         EXPECT_FALSE(build<NQChannelListModel>(json)) << json;
+    }
     // Pictures are optional: a picture set that does not build leaves the element without one.
     auto odd = build<NQChannelListModel>(R"({"album_list":[{"aid":"1","images":"x"}]})");
     ASSERT_TRUE(odd);
@@ -253,8 +257,9 @@ TEST_F(ListModelsTest, SubChannelPageRefusesItemsThatDoNotBuild) {
     for (const char* json : {R"({"data":[{"cid":"2","type":"1"}]})", R"({"data":[{"title":"t","type":"1"}]})",
                              R"({"data":[{"title":"t","cid":"2"}]})", R"({"data":[{"title":"t","cid":"2","type":"1",
                                  "vl":[{"vid":"1"}]}]})",
-                             R"({"data":"x"})", R"({"total":[]})"})
+                             R"({"data":"x"})", R"({"total":[]})"}) {
         EXPECT_FALSE(build<NQSubChannelMode>(json)) << json;
+    }
     auto bare = build<NQSubChannelMode>("{}");
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->total(), 0);
@@ -317,8 +322,9 @@ TEST_F(ListModelsTest, OlderItemInformationLinesByLocalChannel) {
     for (const auto& c : cases) {
         std::vector<std::string> shown;
         for (const auto& line :
-             NQSubChannelMode::getSpecAtIndexChannelIDVideoSourceDataArray(0, c.channel, c.source, items))
+             NQSubChannelMode::getSpecAtIndexChannelIDVideoSourceDataArray(0, c.channel, c.source, items)) {
             shown.push_back(specText(line));
+        }
         EXPECT_EQ(shown, c.lines) << "channel " << c.channel << " source " << c.source;
     }
 
@@ -328,8 +334,9 @@ TEST_F(ListModelsTest, OlderItemInformationLinesByLocalChannel) {
     auto linesOf = [&](int channel, int source) {
         std::vector<std::string> shown;
         for (const auto& line :
-             NQSubChannelMode::getSpecAtIndexChannelIDVideoSourceDataArray(0, channel, source, sparseItems))
+             NQSubChannelMode::getSpecAtIndexChannelIDVideoSourceDataArray(0, channel, source, sparseItems)) {
             shown.push_back(specText(line));
+        }
         return shown;
     };
     EXPECT_EQ(linesOf(0, 0), (std::vector<std::string>{"导演: ", "主演: "}));
@@ -349,8 +356,9 @@ TEST_F(ListModelsTest, RelatedVideoRecord) {
     EXPECT_EQ(item->picHT(), "http://img.qiro.test/h.jpg");
     EXPECT_FALSE(item->picST());
     EXPECT_TRUE(item->jump());
-    for (const char* jump : {R"("2")", R"("")", R"("true")", "0"})
+    for (const char* jump : {R"("2")", R"("")", R"("true")", "0"}) {
         EXPECT_FALSE(build<RecommendItem>("{" + full + R"(,"jump":)" + jump + "}")->jump()) << jump;
+    }
     EXPECT_FALSE(build<RecommendItem>("{" + full + "}")); // the flag is required
     EXPECT_FALSE(build<RecommendItem>(R"({"id":"1","subname":"s","type":"1","pidname":"p","jump":1})"));
 }

@@ -147,8 +147,9 @@ TEST_F(MovieDetailModelTest, MalformedObjectsAreRefused) {
         {"download", "", true},
         {"travelType", "", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(albumWith(c.key, c.json) != nullptr, c.built) << c.key << " = " << c.json;
+    }
 
     auto broken = albumWith("atList", R"({"at_6":{"url_low":"l"}})");
     ASSERT_TRUE(broken);
@@ -307,8 +308,9 @@ TEST_F(MovieDetailModelTest, ShortSpecLines) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> names;
-        for (const auto& line : item(c.cid).getSpec())
+        for (const auto& line : item(c.cid).getSpec()) {
             names.push_back(line.text("name"));
+        }
         EXPECT_EQ(names, c.names) << "channel " << c.cid;
     }
 }

@@ -69,11 +69,12 @@ protected:
     }
     void start(int module, Calls& calls, bool needCache = true, bool completion = true) {
         NQDataModelEngine::BodyHandler onBody;
-        if (completion)
+        if (completion) {
             onBody = [&calls](const ns::Value& body, const OptionalText& markid) {
                 calls.bodies.push_back(body);
                 calls.markids.push_back(markid);
             };
+        }
         NQDataModelEngine::refreshTaskWithUrlModule(
             module, {"42"}, needCache, "GET", ns::Value(), onBody, [&calls] { ++calls.nochange; },
             [&calls] { ++calls.empty; }, [&calls] { ++calls.tokenExpired; },

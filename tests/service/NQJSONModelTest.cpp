@@ -47,8 +47,9 @@ TEST(NQJSONModel, OneRuleReadsIntegerValueOfText) {
         bool one;
     } cases[] = {{"1", true}, {" 1", true},          {"1abc", true}, {"+1", true},  {"2", false}, {"true", false},
                  {"", false}, {std::nullopt, false}, {"01", true},   {"-1", false}, {"11", false}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(NQJSONModel::isOne(c.text), c.one) << (c.text ? *c.text : "nil");
+    }
 }
 
 TEST(NQJSONModel, FlagAndNumberValues) {
@@ -108,8 +109,9 @@ TEST(NQJSONModel, RequiredOptionalAndTypeMismatch) {
         {R"([1,2])", false},
         {R"("text")", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(NQJSONModel::modelWithJSON<SampleModel>(parse(c.json)) != nullptr, c.built) << c.json;
+    }
 }
 
 TEST(NQJSONModel, TextsNestedModelsAndRawReadings) {
@@ -135,8 +137,9 @@ TEST(PicCollectionModel, EveryKeyOptional) {
     ASSERT_TRUE(empty);
     for (const OptionalText* t :
          {&empty->pic1024_387(), &empty->pic800_407(), &empty->pic214_161(), &empty->pic120_90(), &empty->pic150_200(),
-          &empty->pic200_150(), &empty->pic400_300(), &empty->pic300_300()})
+          &empty->pic200_150(), &empty->pic400_300(), &empty->pic300_300()}) {
         EXPECT_FALSE(*t);
+    }
 
     auto full = NQJSONModel::modelWithJSON<PicCollectionModel>(
         parse(R"({"1024*387":"a","800*407":"b","214*161":"c","120*90":"d","150*200":"e","200*150":"f",)"

@@ -183,8 +183,9 @@ protected:
     }
     static std::vector<std::string> valuesFor(int count) {
         std::vector<std::string> values;
-        for (int i = 1; i <= count; ++i)
+        for (int i = 1; i <= count; ++i) {
             values.push_back("v" + std::to_string(i));
+        }
         return values;
     }
     void setTestSwitch(bool on) { env.defaults->setBool(on, "kApiTestStatusKey"); }

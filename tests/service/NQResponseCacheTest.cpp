@@ -51,8 +51,9 @@ TEST(NQDataModel, Envelope) {
                  {R"({"header":"1","body":{}})", false},
                  {R"({"header":{},"body":{}})", false},
                  {R"([])", false}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(NQJSONModel::modelWithJSON<NQDataModel>(parse(c.json)) != nullptr, c.valid) << c.json;
+    }
 }
 
 TEST(NQResponseCache, FileNames) {
@@ -67,16 +68,18 @@ TEST(NQResponseCache, FileNames) {
         {"http://h.test/a/b", "http://h.test/a.b", true},
         {"http://h.test/a?x=1", "http://h.test/a?x=2", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(NQResponseCache::fileNameForUrl(c.a) == NQResponseCache::fileNameForUrl(c.b), c.same)
             << c.a << " " << c.b;
+    }
 
     EXPECT_EQ(NQResponseCache::fileNameForUrl("http://h.test/a?q=中文&b=1%2"), "http___h_test_a_q_中文_b_1_2");
 
     // A long key (an escaped Chinese keyword) gets a bounded, still distinct name.
     std::string keyword;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 60; ++i) {
         keyword += "%E4%B8%AD";
+    }
     const std::string longA = "http://h.test/search?wd=" + keyword + "&pn=1";
     const std::string longB = "http://h.test/search?wd=" + keyword + "&pn=2";
     const std::string nameA = NQResponseCache::fileNameForUrl(longA);
@@ -84,8 +87,9 @@ TEST(NQResponseCache, FileNames) {
     EXPECT_NE(nameA, NQResponseCache::fileNameForUrl(longB));
     EXPECT_EQ(nameA, NQResponseCache::fileNameForUrl(longA + "&markid=9"));
     std::string longChinese = "http://h.test/a?q=";
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 120; ++i) {
         longChinese += "中";
+    }
     const std::string nameC = NQResponseCache::fileNameForUrl(longChinese);
     EXPECT_LE(nameC.size(), 243u);
     EXPECT_EQ(nameC.substr(0, 18), "http___h_test_a_q_");
@@ -114,8 +118,9 @@ TEST(NQResponseCache, WriteReadAndBody) {
 
     // A key too long for a file name is stored under its bounded name.
     std::string longUrl = "http://h.test/search?wd=";
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         longUrl += "%E4%B8%AD";
+    }
     ASSERT_TRUE(NQDataModelEngine::writeToFileAndUrlPath(answer("1"), longUrl));
     EXPECT_EQ(NQDataModelEngine::getLocalDataBody(longUrl), parse(R"({"k":"v"})"));
 

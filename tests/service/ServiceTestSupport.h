@@ -76,8 +76,9 @@ class DemoServiceTest : public testsupport::LoopbackTest {
 protected:
     void SetUp() override {
         LoopbackTest::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
+        }
         // Only the fixtures: these tests use them as answers of each status, whatever the modules' real answers.
         demo::addFixtureModuleRoutes(
             service, [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });

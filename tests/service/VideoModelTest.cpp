@@ -112,8 +112,9 @@ TEST_F(VideoModelTest, MalformedObjectsAreRefused) {
         {"videoType", "", true},
         {"description", "[1,2]", true}, // not kept by the model
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(videoWith(c.key, c.json) != nullptr, c.built) << c.key << " = " << c.json;
+    }
 
     EXPECT_FALSE(ns::JSONSerialization::parse(fixtureText("video_truncated.json")));
     EXPECT_FALSE(NQJSONModel::modelWithJSON<VideoModel>(ns::Value()));

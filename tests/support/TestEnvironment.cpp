@@ -49,8 +49,9 @@ struct TestEnvironment {
         }
     }
     ~TestEnvironment() {
-        if (folder.empty())
+        if (folder.empty()) {
             return;
+        }
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }

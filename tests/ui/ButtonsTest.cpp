@@ -214,10 +214,11 @@ TEST(NQButtonExTest, TextColourFollowsTheStatesAndOnlyTheDefaults) {
                  {true, false, kWhite}};
     for (const auto& s : steps) {
         // Each setter colours the text by its own state only; apply the one that changes last.
-        if (s.enabled != button->isEnabled())
+        if (s.enabled != button->isEnabled()) {
             button->setEnabled(s.enabled);
-        else
+        } else {
             button->setHighlighted(s.highlighted);
+        }
         EXPECT_EQ(label->textColor(), s.expected) << s.enabled << s.highlighted;
     }
 

@@ -122,8 +122,9 @@ TEST_F(ColumnViewTest, ScrollingSidewaysReusesColumnsAndNeverPilesUp) {
         EXPECT_EQ(indices.front(), static_cast<unsigned>(x / 100));
         EXPECT_LE(indices.size(), 4u);
         std::size_t parked = 0;
-        for (const auto& [identifier, set] : view->getOffScreenDic())
+        for (const auto& [identifier, set] : view->getOffScreenDic()) {
             parked += set.size();
+        }
         EXPECT_LE(parked, 2u) << x;
     }
     EXPECT_LE(columns->made.size(), 5u);

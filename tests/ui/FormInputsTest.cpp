@@ -95,13 +95,16 @@ TEST_F(FormInputsTest, TextFieldPlaceholderStaysOnTheTypedTextLine) {
         view.setBackgroundColor(ui::Color::whiteColor());
         const auto image = render::Renderer::renderView(view);
         int top = -1, bottom = -1;
-        for (int y = 0; y < image->pixelHeight(); ++y)
-            for (int x = 0; x < image->pixelWidth(); ++x)
+        for (int y = 0; y < image->pixelHeight(); ++y) {
+            for (int x = 0; x < image->pixelWidth(); ++x) {
                 if ((image->pixelAt(x, y) & 0xff) < 250) {
-                    if (top < 0)
+                    if (top < 0) {
                         top = y;
+                    }
                     bottom = y;
                 }
+            }
+        }
         return std::pair{top, bottom};
     };
     auto field = std::make_shared<NQTextField>(ui::Rect(0, 0, 200, 46));
@@ -313,8 +316,9 @@ TEST_F(DoubleTapViewTest, DoubleTapCancelsTheSingleReport) {
 
 TEST_F(DoubleTapViewTest, ThirdTapIsOnlyClicked) {
     for (int i = 0; i < 3; ++i) {
-        if (i > 0)
+        if (i > 0) {
             h.driver.wait(ui::TestDriver::kDoubleTapGap);
+        }
         tapOnce();
     }
     const double third = now();

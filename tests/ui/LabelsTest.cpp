@@ -25,8 +25,9 @@ ui::Size line(const std::string& text, double size) {
 // A text at least `lines` - 1 widths wide and less than `lines` widths.
 std::string textNeedingLines(int lines, double width, double fontSize) {
     std::string text;
-    while (line(text + "长", fontSize).width < (lines - 1) * width)
+    while (line(text + "长", fontSize).width < (lines - 1) * width) {
         text += "长";
+    }
     text += "长";
     return text;
 }
@@ -84,8 +85,9 @@ protected:
     }
     std::vector<std::shared_ptr<ui::Label>> labels(const NQLabelContainer& c) {
         std::vector<std::shared_ptr<ui::Label>> out;
-        for (const auto& v : c.viewFrame()->subviews())
+        for (const auto& v : c.viewFrame()->subviews()) {
             out.push_back(std::static_pointer_cast<ui::Label>(v));
+        }
         return out;
     }
 
@@ -263,8 +265,9 @@ TEST(NQCateLabelTest, CharactersSpreadOverTheWidth) {
     const ui::Color red = ui::Color::redColor();
     const auto frames = [](const NQCateLabel& label) {
         std::vector<ui::Rect> out;
-        for (const auto& v : label.subviews())
+        for (const auto& v : label.subviews()) {
             out.push_back(v->frame());
+        }
         return out;
     };
 

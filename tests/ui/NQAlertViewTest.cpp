@@ -89,8 +89,9 @@ struct SponsorHarness : AlertHarness {
         SettingManager::saveBoolValueToUserDefaultsForKey(adsOn, SettingManager::kAdvertiseConfigedKey);
         NQAlertView::setSponsorAds({.adView = [this] { return adView; },
                                     .sponsorName = [this]() -> std::optional<std::string> {
-                                        if (!adView)
+                                        if (!adView) {
                                             return std::nullopt;
+                                        }
                                         return name;
                                     },
                                     .request = [this] { ++requests; },
@@ -134,8 +135,9 @@ TEST(NQAlertViewSponsor, PlacedNamedAndReportedOnceWhenShown) {
         SCOPED_TRACE(c.label);
         SponsorHarness h(c.adsOn);
         h.name = c.name;
-        if (c.loadedBeforeShow)
+        if (c.loadedBeforeShow) {
             h.load();
+        }
         auto alert = NQAlertView::alertWithIdentifier(c.alertId, {}, std::string("确定"), {});
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(h.reports, 0) << "an alert made but not shown reports nothing";

@@ -27,8 +27,9 @@ public:
 
 int coverCount(const ui::View& view) {
     int n = 0;
-    for (const auto& child : view.subviews())
+    for (const auto& child : view.subviews()) {
         n += child->tag() == NQImageView::kCoverTag ? 1 : 0;
+    }
     return n;
 }
 

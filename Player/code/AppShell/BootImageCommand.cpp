@@ -15,17 +15,20 @@ constexpr const char* kSelectExceptPriority = "select * from bootimage where pri
 constexpr const char* kSelectByPriority = "select * from bootimage where priority = ? ORDER BY ID";
 
 ns::Value dateValue(const std::optional<ns::Date>& date) {
-    if (!date)
+    if (!date) {
         return ns::Value::null();
+    }
     return ns::Value(ns::DateFormatter::format(*date, BootImageCommand::kDateFormat));
 }
 
 std::optional<ns::Date> dateOf(const db::ResultSet& row, const char* column) {
-    if (row.columnIsNull(column))
+    if (row.columnIsNull(column)) {
         return std::nullopt;
+    }
     const std::string text = row.stringForColumn(column);
-    if (text.empty())
+    if (text.empty()) {
         return std::nullopt;
+    }
     return ns::DateFormatter::parse(text, BootImageCommand::kDateFormat);
 }
 
@@ -40,8 +43,9 @@ std::string priorityText(int priority) {
 template <class... Args> std::vector<BootImageCommand> rows(const char* sql, const Args&... args) {
     std::vector<BootImageCommand> records;
     db::ResultSet result = SqlDBHelper::setUp()->executeQuery(sql, args...);
-    while (result.next())
+    while (result.next()) {
         records.push_back(BootImageCommand::wrappResultSet(result));
+    }
     result.close();
     return records;
 }
@@ -61,10 +65,12 @@ bool BootImageCommand::isCurrent(ns::Date now) const {
 bool BootImageCommand::insertWithNameAndStartTimeAndEndTimeAndPriorityAndTypeAndID(
     const std::string& name, std::optional<ns::Date> start, std::optional<ns::Date> end, int priority,
     const std::string& type, const std::string& movieID) {
-    if (isBlankString(name))
+    if (isBlankString(name)) {
         return false;
-    if ((!start || !end) && priority != kAdPriority)
+    }
+    if ((!start || !end) && priority != kAdPriority) {
         return false;
+    }
     auto database = SqlDBHelper::setUp();
     if (searchByName(name)) {
         return database->executeUpdate(
@@ -92,8 +98,9 @@ std::vector<BootImageCommand> BootImageCommand::searchNotOutOfDateByPriority(int
 std::optional<BootImageCommand> BootImageCommand::searchByName(const std::string& name) {
     db::ResultSet result = SqlDBHelper::setUp()->executeQuery("SELECT * FROM bootimage WHERE pushpic = ?", name);
     std::optional<BootImageCommand> record;
-    if (result.next())
+    if (result.next()) {
         record = wrappResultSet(result);
+    }
     result.close();
     return record;
 }

@@ -56,8 +56,9 @@ NQBootingView::NQBootingView(const ui::Rect& frame) : NQCustomPopView(frame) {
     bendingAngleView_ = std::make_shared<ui::ImageView>(
         ui::Rect(kWidth - corner.width, kHeight - corner.height, corner.width, corner.height));
     std::vector<std::shared_ptr<ui::Image>> frames;
-    for (int n : {1, 2, 3, 4, 4, 4, 4, 3, 2, 1})
+    for (int n : {1, 2, 3, 4, 4, 4, 4, 3, 2, 1}) {
         frames.push_back(ui::Image::imageNamed(ns::format("bootAdvertiseAnimationImage%d", n)));
+    }
     bendingAngleView_->setAnimationImages(std::move(frames));
     bendingAngleView_->setAnimationDuration(kCornerCycleSeconds);
     bendingAngleView_->setAnimationRepeatCount(0);
@@ -114,8 +115,9 @@ void NQBootingView::didMake() {
 NQBootingView::~NQBootingView() {
     adLoadObservation_.reset();
     adFinishObservation_.reset();
-    if (closeTimer_)
+    if (closeTimer_) {
         closeTimer_->invalidate();
+    }
     NQAdvertiseManager::sharedManager()->removeAdWithType(kBootAdType);
 }
 
@@ -129,8 +131,9 @@ ui::Rect NQBootingView::cornerHitArea() {
 }
 
 std::shared_ptr<ui::Image> NQBootingView::cachedPicture(const std::string& url) {
-    if (isBlankString(url) || !ImageCacheManager::isExistFileFromUrlStringWithType(url, kAdImageCacheType))
+    if (isBlankString(url) || !ImageCacheManager::isExistFileFromUrlStringWithType(url, kAdImageCacheType)) {
         return nullptr;
+    }
     const std::string path = ImageCacheManager::getLocalFilePathFromUrlStringWithType(url, kAdImageCacheType);
     auto image = ui::Image::imageWithContentsOfFile(path);
     if (!image) {
@@ -143,10 +146,11 @@ std::shared_ptr<ui::Image> NQBootingView::cachedPicture(const std::string& url) 
 
 void NQBootingView::show(bool animated) {
     enum class Path { Ad, Picture, None } path = Path::None;
-    if (SettingManager::isAdvertiseConfiged() && shouldShowAdBooting())
+    if (SettingManager::isAdvertiseConfiged() && shouldShowAdBooting()) {
         path = Path::Ad;
-    else if (shouldShowCMSBooting())
+    } else if (shouldShowCMSBooting()) {
         path = Path::Picture;
+    }
     bendingAngleView_->startAnimating();
     if (path == Path::None) {
         onBootingShowFinished("0");
@@ -165,11 +169,13 @@ void NQBootingView::show(bool animated) {
 
 bool NQBootingView::shouldShowAdBooting() {
     const auto rows = BootImageCommand::searchNotOutOfDateByPriority(BootImageCommand::kAdPriority);
-    if (rows.empty())
+    if (rows.empty()) {
         return false;
+    }
     auto image = cachedPicture(rows.front().name);
-    if (!image)
+    if (!image) {
         return false;
+    }
     viewImgAdvertise_->setImage(image);
     NQAdvertiseManager::sharedManager()->openAdWithType(kBootAdType);
     return true;
@@ -177,8 +183,9 @@ bool NQBootingView::shouldShowAdBooting() {
 
 bool NQBootingView::shouldShowCMSBooting() {
     const auto rows = BootImageCommand::searchNotOutOfDateExceptPriority(BootImageCommand::kAdPriority);
-    if (rows.empty())
+    if (rows.empty()) {
         return false;
+    }
     const int count = static_cast<int>(rows.size());
     const int stored = SettingManager::getBootingIndex();
     // Widened: a settings file may hold any stored index, the largest int included.
@@ -204,23 +211,26 @@ void NQBootingView::updateSwipeDirection() {
     const ui::Point top = recognizerView_->convertPointToView({0, 0}, nullptr);
     const double dx = top.x - bottom.x;
     const double dy = top.y - bottom.y;
-    if (std::fabs(dx) > std::fabs(dy))
+    if (std::fabs(dx) > std::fabs(dy)) {
         swipe_->setDirection(dx > 0 ? ui::SwipeGestureRecognizerDirectionRight
                                     : ui::SwipeGestureRecognizerDirectionLeft);
-    else
+    } else {
         swipe_->setDirection(dy > 0 ? ui::SwipeGestureRecognizerDirectionDown : ui::SwipeGestureRecognizerDirectionUp);
+    }
 }
 
 void NQBootingView::startCloseViewTimer() {
-    if (closeTimer_)
+    if (closeTimer_) {
         return;
+    }
     closeTimer_ =
         ns::Timer::scheduled(1.0, true, ns::guard(this, [this] { onCloseViewTimerFun(); }), ns::RunLoopMode::Common);
 }
 
 void NQBootingView::stopCloseViewTimer() {
-    if (closeTimer_ && closeTimer_->isValid())
+    if (closeTimer_ && closeTimer_->isValid()) {
         closeTimer_->invalidate();
+    }
     closeTimer_.reset();
 }
 
@@ -235,21 +245,25 @@ void NQBootingView::onCloseViewTimerFun() {
 }
 
 void NQBootingView::onBootingShowFinished(const std::string& finished) {
-    if (adViewBooting_)
+    if (adViewBooting_) {
         adViewBooting_->onAdShowFinished(std::atoi(finished.c_str()) == 1);
+    }
     ns::NotificationCenter::shared()->post(kBootingShowFinishedNotification, this, ns::Value(finished));
     bendingAngleView_->stopAnimating();
     close(true);
 }
 
 void NQBootingView::cornerGesture(ui::GestureRecognizer& recognizer) {
-    if (gCurling)
+    if (gCurling) {
         return;
+    }
     const bool isTap = dynamic_cast<ui::TapGestureRecognizer*>(&recognizer) != nullptr;
-    if (isTap && recognizer.state() != ui::GestureRecognizerState::Ended)
+    if (isTap && recognizer.state() != ui::GestureRecognizerState::Ended) {
         return;
-    if (!cornerHitArea().contains(recognizer.locationInView(recognizerView_.get())))
+    }
+    if (!cornerHitArea().contains(recognizer.locationInView(recognizerView_.get()))) {
         return;
+    }
     stopCloseViewTimer();
     onBootingViewJump();
 }
@@ -275,8 +289,9 @@ void NQBootingView::onBootingViewJump() {
 
 void NQBootingView::adDidLoadNotification(const ns::Notification& notification) {
     const ns::Value& info = notification.userInfo;
-    if (!info.value("adView").exists() || info.value("adType").intValue() != kBootAdType)
+    if (!info.value("adView").exists() || info.value("adType").intValue() != kBootAdType) {
         return;
+    }
     adViewBooting_ = NQAdvertiseManager::sharedManager()->getAdViewWithType(kBootAdType);
     adLoadObservation_.reset();
 }

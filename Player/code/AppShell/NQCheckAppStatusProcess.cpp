@@ -41,8 +41,9 @@ DefinitionNames namesOf(const ns::Value& zaze) {
     DefinitionNames names;
     auto pick = [&zaze](const char* key, std::string& name) {
         const ns::Value v = zaze.value(key);
-        if (!isBlankString(v))
+        if (!isBlankString(v)) {
             name = v.text();
+        }
     };
     pick("low_zh", names.low);
     pick("normal_zh", names.normal);
@@ -79,8 +80,9 @@ void applyDefinitions(const ns::Value& defaultbr) {
 // definitions are the user's choice by now and are kept.
 void resetConfiguredSwitches() {
     for (const char* key : {SettingManager::kApiTestStatusKey, SettingManager::kAdvertiseConfigedKey,
-                            SettingManager::kShakeConfigedKey, SettingManager::kAdvertisePinConfigedKey})
+                            SettingManager::kShakeConfigedKey, SettingManager::kAdvertisePinConfigedKey}) {
         SettingManager::saveBoolValueToUserDefaultsForKey(false, key);
+    }
 }
 
 void ignore() {}
@@ -109,20 +111,23 @@ int NQCheckAppStatusProcess::definitionCodeForBitRate(int bitRate) {
 }
 
 void NQCheckAppStatusProcess::checkAudit() {
-    if (!NetworkReachability::connectedToNetwork())
+    if (!NetworkReachability::connectedToNetwork()) {
         return;
+    }
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kAudit, {},
         [](const ns::Value& body, const auto&) {
-            if (safeString(body.value("result")) == "1")
+            if (safeString(body.value("result")) == "1") {
                 SettingManager::setAudit(true);
+            }
         },
         ignore, ignore, [](const auto&) {});
 }
 
 void NQCheckAppStatusProcess::checkLoadAppUrl() {
-    if (!NetworkReachability::connectedToNetwork())
+    if (!NetworkReachability::connectedToNetwork()) {
         return;
+    }
     const NQDataModelEngine::DynamicValues values = {ns::DeviceFacts::shared()->systemVersion(),
                                                      NetworkReachability::currentNetType(),
                                                      DeviceManager::getDeviceResolution(),
@@ -137,8 +142,9 @@ void NQCheckAppStatusProcess::checkLoadAppUrl() {
 
 void NQCheckAppStatusProcess::applyAppConfiguration(const ns::Value& body) {
     const std::string apiStatus = safeString(body.value("apiinfo").value("apistatus"));
-    if (apiStatus == "2" || apiStatus == "1")
+    if (apiStatus == "2" || apiStatus == "1") {
         SettingManager::saveBoolValueToUserDefaultsForKey(apiStatus == "2", SettingManager::kApiTestStatusKey);
+    }
 
     const ns::Value trial = body.value("freetime").value("time");
     SettingManager::setVideoTrialPlayTime(isBlankString(safeString(trial)) ? kDefaultTrialPlayTime : trial.intValue());
@@ -150,8 +156,9 @@ void NQCheckAppStatusProcess::applyAppConfiguration(const ns::Value& body) {
     const ns::Value exchange = body.value("exchange");
     if (exchange.isArray()) {
         for (const ns::Value& entry : exchange.items()) {
-            if (safeString(entry.value("key")) == "channel")
+            if (safeString(entry.value("key")) == "channel") {
                 SettingManager::setHideRecommendAppPage(safeString(entry.value("val")) == "1");
+            }
         }
     }
 
@@ -160,29 +167,33 @@ void NQCheckAppStatusProcess::applyAppConfiguration(const ns::Value& body) {
     storeSwitch(body.value("adpininfo").value("val"), SettingManager::kAdvertisePinConfigedKey);
 
     const std::string jpush = safeString(body.value("jpush").value("status"));
-    if (jpush == "1" || jpush == "0")
+    if (jpush == "1" || jpush == "0") {
         SettingManager::setJpushOn(jpush == "1");
+    }
 
     applyDefinitions(body.value("defaultbr"));
 }
 
 void NQCheckAppStatusProcess::checkIPCountry() {
-    if (!NetworkReachability::connectedToNetwork())
+    if (!NetworkReachability::connectedToNetwork()) {
         return;
+    }
     const std::string url = ServiceConfiguration::shared()->dynamicBase(0) + kIPCountryPath;
     NQDataModelEngine::requestWithUrl(
         url,
         [](const ns::Value& answer) {
             const std::string country = safeString(answer.value("userCountry"));
-            if (!isBlankString(country))
+            if (!isBlankString(country)) {
                 SettingManager::setUserCountry(ns::Value(country));
+            }
         },
         [](const auto&) {});
 }
 
 void NQCheckAppStatusProcess::checkUpgrade() {
-    if (!NetworkReachability::connectedToNetwork())
+    if (!NetworkReachability::connectedToNetwork()) {
         return;
+    }
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kUpgrade, {}, false, "GET", ns::Value(),
         ns::guard(this, [this](const ns::Value& body, const auto&) { applyUpgrade(body); }), ignore, ignore, ignore,
@@ -191,10 +202,12 @@ void NQCheckAppStatusProcess::checkUpgrade() {
 
 void NQCheckAppStatusProcess::applyUpgrade(const ns::Value& body) {
     const ns::Value upgrade = body.value("upgrade");
-    if (!upgrade.isDictionary() || isEmpty(upgrade))
+    if (!upgrade.isDictionary() || isEmpty(upgrade)) {
         return;
-    if (safeString(upgrade.value("upgrade")) == "2")
+    }
+    if (safeString(upgrade.value("upgrade")) == "2") {
         return;
+    }
     const std::string url = safeString(upgrade.value("url"));
     upgradeUrl_ = isBlankString(url) ? appStorePage() : url;
     const ns::Value offer = ns::Value::dictionaryOf(
@@ -207,8 +220,9 @@ void NQCheckAppStatusProcess::applyUpgrade(const ns::Value& body) {
 void NQCheckAppStatusProcess::requestServerTimeStamp(std::function<void()> ended) {
     auto finish = [ended = std::move(ended)](double serverTime) {
         NQServerClock::shared()->updateTmServer(serverTime);
-        if (ended)
+        if (ended) {
             ended();
+        }
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kServerTime, {}, "GET", ns::Value(),

@@ -70,8 +70,9 @@ NQFirstPagePopView::NQFirstPagePopView(const ui::Rect& frame) : NQCustomPopView(
 
 std::shared_ptr<NQFirstPagePopView> NQFirstPagePopView::shardedFirstPageView() {
     std::lock_guard lock(gInstanceMutex);
-    if (!gInstance)
+    if (!gInstance) {
         gInstance = std::make_shared<NQFirstPagePopView>(ui::Rect(0, 0, kCardWidth, kCardHeight));
+    }
     return gInstance;
 }
 
@@ -98,8 +99,9 @@ void NQFirstPagePopView::initView() {
     const ui::Size screen = ui::Screen::mainScreen()->bounds().size;
     const double screenWidth = std::max(screen.width, screen.height);
     auto card = std::make_shared<ui::View>(ui::Rect((screenWidth - kCardWidth) / 2, 0, kCardWidth, kCardHeight));
-    if (viewContent())
+    if (viewContent()) {
         viewContent()->removeFromSuperview();
+    }
     setViewContent(card);
 
     auto background = std::make_shared<ui::ImageView>(ui::Image::imageNamed("firstPage_pop"));
@@ -111,8 +113,9 @@ void NQFirstPagePopView::initView() {
     card->addSubview(iconView_);
     const std::string picture =
         popinfoModel_ && popinfoModel_->picCollections() ? textOf(popinfoModel_->picCollections()->pic400_300()) : "";
-    if (!isBlankString(picture))
+    if (!isBlankString(picture)) {
         iconView_->setImageWithURL(picture, ui::Image::imageNamed("default_load"));
+    }
 
     auto play = ui::Image::imageNamed("firstPage_play");
     playIconView_ = std::make_shared<ui::ImageView>(play);
@@ -169,16 +172,20 @@ void NQFirstPagePopView::initView() {
 
 void NQFirstPagePopView::show(bool animated) {
     auto root = appRootView();
-    if (!root)
+    if (!root) {
         return;
+    }
     ++showing_;
-    if (!superview())
+    if (!superview()) {
         blur(*root); // a still made once per showing
-    if (viewContent())
+    }
+    if (viewContent()) {
         viewContent()->setHidden(true);
+    }
     NQCustomPopView::show(animated);
-    if (!animated && viewContent())
+    if (!animated && viewContent()) {
         viewContent()->setHidden(false);
+    }
 }
 
 void NQFirstPagePopView::showFinishedAction() {
@@ -187,8 +194,9 @@ void NQFirstPagePopView::showFinishedAction() {
 
 void NQFirstPagePopView::showSelfFinishedAction() {
     auto card = viewContent();
-    if (!card)
+    if (!card) {
         return;
+    }
     card->setHidden(false);
     ui::Rect frame = card->frame();
     frame.origin.y = -kCardHeight;
@@ -223,8 +231,9 @@ void NQFirstPagePopView::closeSelfAction() {
 
 void NQFirstPagePopView::closeFinishedAction() {
     NQCustomPopView::closeFinishedAction();
-    if (iconView_)
+    if (iconView_) {
         iconView_->setDelegate({});
+    }
     iconView_.reset();
     playIconView_.reset();
     title_.reset();
@@ -232,8 +241,9 @@ void NQFirstPagePopView::closeFinishedAction() {
     cancelButton_.reset();
     actionButton_.reset();
     popinfoModel_.reset();
-    if (auto root = appRootView())
+    if (auto root = appRootView()) {
         unBlur(*root);
+    }
 }
 
 void NQFirstPagePopView::buttonClick(int tag) {
@@ -258,15 +268,18 @@ void NQFirstPagePopView::gotoPlayMovie() {
 }
 
 void NQFirstPagePopView::removePressMask() {
-    if (!viewContent())
+    if (!viewContent()) {
         return;
-    while (auto mask = viewContent()->viewWithTag(kPressMaskTag))
+    }
+    while (auto mask = viewContent()->viewWithTag(kPressMaskTag)) {
         mask->removeFromSuperview();
+    }
 }
 
 void NQFirstPagePopView::NQImageViewTouchBegin(NQImageView* view) {
-    if (!iconView_ || view != iconView_.get() || !viewContent() || viewContent()->viewWithTag(kPressMaskTag))
+    if (!iconView_ || view != iconView_.get() || !viewContent() || viewContent()->viewWithTag(kPressMaskTag)) {
         return;
+    }
     auto mask = std::make_shared<ui::View>(iconView_->frame());
     mask->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.4));
     mask->setTag(kPressMaskTag);
@@ -275,13 +288,15 @@ void NQFirstPagePopView::NQImageViewTouchBegin(NQImageView* view) {
 }
 
 void NQFirstPagePopView::NQImageViewTouchCancel(NQImageView* view) {
-    if (iconView_ && view == iconView_.get())
+    if (iconView_ && view == iconView_.get()) {
         removePressMask();
+    }
 }
 
 void NQFirstPagePopView::NQImageViewTouchEnd(NQImageView* view) {
-    if (!iconView_ || view != iconView_.get())
+    if (!iconView_ || view != iconView_.get()) {
         return; // the dimmed background does nothing
+    }
     removePressMask();
     gotoPlayMovie();
     record(3);

@@ -12,8 +12,9 @@ namespace {
 
 // The home page writes "" for a missing date.
 std::optional<ns::Date> dateOf(const std::string& text) {
-    if (text.empty())
+    if (text.empty()) {
         return std::nullopt;
+    }
     return ns::DateFormatter::parse(text, BootImageCommand::kDateFormat);
 }
 
@@ -46,8 +47,9 @@ void NQHomeShellServices::install(std::weak_ptr<NQTabBarController> tabBar) {
     };
     shell.searchAllBootPictures = [] {
         std::vector<IndexShellServices::BootPicture> pictures;
-        for (const auto& row : BootImageCommand::searchAll())
+        for (const auto& row : BootImageCommand::searchAll()) {
             pictures.push_back({row.name, row.priority});
+        }
         return pictures;
     };
     shell.deleteBootPictureByName = [](const std::string& name) { return BootImageCommand::deleteByName(name); };
@@ -59,8 +61,9 @@ void NQHomeShellServices::install(std::weak_ptr<NQTabBarController> tabBar) {
     shell.deleteBootPicturesByPriority = [](int priority) { return BootImageCommand::deleteByPriority(priority); };
     shell.launchedByPush = [] {
         const auto delegate = QiroZazeClientAppDelegate::shared();
-        if (!delegate)
+        if (!delegate) {
             return false;
+        }
         const ns::Value push = delegate->launchOptions().value(QiroZazeClientAppDelegate::kRemoteNotificationLaunchKey);
         return push.isDictionary() && !push.empty();
     };
@@ -68,8 +71,9 @@ void NQHomeShellServices::install(std::weak_ptr<NQTabBarController> tabBar) {
         NQFirstPagePopView::shardedFirstPageView()->showWithPopinfo(popinfo);
     };
     shell.locationUpdating = [tabBar] {
-        if (const auto bar = tabBar.lock())
+        if (const auto bar = tabBar.lock()) {
             bar->locationUpdating();
+        }
     };
     shell.loadSharePlayUrls = sharePlayUrlLoader();
     IndexViewController::setShellServices(std::move(shell));

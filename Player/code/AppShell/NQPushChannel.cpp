@@ -23,25 +23,29 @@ std::string NQPushChannel::defaultSocketPath() {
 
 std::unique_ptr<NQPushChannel> NQPushChannel::listen(const std::string& path, std::string* error) {
     auto fail = [error](std::string text) -> std::unique_ptr<NQPushChannel> {
-        if (error)
+        if (error) {
             *error = std::move(text);
+        }
         return nullptr;
     };
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
         return fail("socket path too long: " + path);
+    }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode))
+        if (!S_ISSOCK(st.st_mode)) {
             return fail("not a socket: " + path);
+        }
         ::unlink(path.c_str());
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return fail(std::strerror(errno));
+    }
     const mode_t old = ::umask(0177);
     const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     ::umask(old);
@@ -69,8 +73,9 @@ NQPushChannel::~NQPushChannel() {
     stopping_ = true;
     const std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
-    if (thread_.joinable())
+    if (thread_.joinable()) {
         thread_.join();
+    }
     ::close(listenFd_);
     ::close(wakeFd_);
     ::unlink(path_.c_str());
@@ -80,12 +85,14 @@ void NQPushChannel::run() {
     while (!stopping_) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return;
         }
-        if (fds[1].revents)
+        if (fds[1].revents) {
             return;
+        }
         if (fds[0].revents & POLLIN) {
             const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
@@ -113,10 +120,12 @@ void NQPushChannel::readOne(int fd) {
             return;
         }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             break;
+        }
         bytes.append(buffer, static_cast<std::size_t>(n));
         if (bytes.size() > kMaxMessageBytes) {
             ns::log::warning("push channel: message too long, dropped");
@@ -136,8 +145,9 @@ void NQPushChannel::deliver(ns::Value payload) {
         std::lock_guard lock(pending_->mutex);
         const bool posted = pending_->payload.has_value();
         pending_->payload = std::move(payload);
-        if (posted)
+        if (posted) {
             return; // the delivery already on its way takes this one instead
+        }
     }
     ns::dispatchAsyncMain([pending = pending_] {
         std::optional<ns::Value> newest;
@@ -145,7 +155,8 @@ void NQPushChannel::deliver(ns::Value payload) {
             std::lock_guard lock(pending->mutex);
             newest.swap(pending->payload);
         }
-        if (auto app = ui::Application::shared(); app && newest)
+        if (auto app = ui::Application::shared(); app && newest) {
             app->receiveRemoteNotification(*newest);
+        }
     });
 }

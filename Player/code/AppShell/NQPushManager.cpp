@@ -32,28 +32,38 @@ constexpr std::size_t kMaxAlertBytes = 1024;
 constexpr int kMaxJumpCode = 99;
 
 bool isIdentifierValue(const ns::Value& v) {
-    if (v.isAbsentOrNull())
+    if (v.isAbsentOrNull()) {
         return true;
-    if (v.isInteger())
+    }
+    if (v.isInteger()) {
         return true;
-    if (!v.isText() || v.text().size() > kMaxIdentifierLength)
+    }
+    if (!v.isText() || v.text().size() > kMaxIdentifierLength) {
         return false;
-    for (unsigned char c : v.text())
-        if (!std::isalnum(c) && c != '_' && c != '-' && c != '.')
+    }
+    for (unsigned char c : v.text()) {
+        if (!std::isalnum(c) && c != '_' && c != '-' && c != '.') {
             return false;
+        }
+    }
     return true;
 }
 
 bool isJumpCode(const ns::Value& v) {
-    if (v.isAbsentOrNull())
+    if (v.isAbsentOrNull()) {
         return true;
-    if (v.isInteger())
+    }
+    if (v.isInteger()) {
         return v.integerValue() >= 0 && v.integerValue() <= kMaxJumpCode;
-    if (!v.isText() || v.text().empty() || v.text().size() > 2)
+    }
+    if (!v.isText() || v.text().empty() || v.text().size() > 2) {
         return false;
-    for (unsigned char c : v.text())
-        if (!std::isdigit(c))
+    }
+    for (unsigned char c : v.text()) {
+        if (!std::isdigit(c)) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -67,8 +77,9 @@ std::string alertText(const ns::Value& payload) {
 }
 
 void setBadgeToZero() {
-    if (auto app = ui::Application::shared())
+    if (auto app = ui::Application::shared()) {
         app->setApplicationIconBadgeNumber(0);
+    }
 }
 
 } // namespace
@@ -80,20 +91,26 @@ NQPushManager::~NQPushManager() {
 }
 
 bool NQPushManager::isValidPayload(const ns::Value& payload) {
-    if (!payload.isDictionary())
+    if (!payload.isDictionary()) {
         return false;
-    for (const char* key : {"code", "type", "resid", "msgid", "msgtype"})
-        if (!isIdentifierValue(payload.value(key)))
+    }
+    for (const char* key : {"code", "type", "resid", "msgid", "msgtype"}) {
+        if (!isIdentifierValue(payload.value(key))) {
             return false;
-    if (!isJumpCode(payload.value("at")))
+        }
+    }
+    if (!isJumpCode(payload.value("at"))) {
         return false;
+    }
     const ns::Value aps = payload.value("aps");
     if (aps.exists()) {
-        if (!aps.isDictionary())
+        if (!aps.isDictionary()) {
             return false;
+        }
         const ns::Value alert = aps.value("alert");
-        if (alert.exists() && (!alert.isText() || alert.text().size() > kMaxAlertBytes))
+        if (alert.exists() && (!alert.isText() || alert.text().size() > kMaxAlertBytes)) {
             return false;
+        }
     }
     return true;
 }
@@ -102,8 +119,9 @@ std::string NQPushManager::tokenText(const ns::Value& token) {
     std::string text = "<";
     const auto& bytes = token.bytes();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0 && i % 4 == 0)
+        if (i > 0 && i % 4 == 0) {
             text += ' ';
+        }
         char hex[3];
         std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned>(bytes[i]));
         text += hex;
@@ -156,8 +174,9 @@ void NQPushManager::didReceiveRemoteNotification(const ns::Value& payload) {
         return;
     }
     schedulePromptByRule(alertText(payload));
-    if (auto d = delegate_.lock())
+    if (auto d = delegate_.lock()) {
         d->setPushDictionary(payload);
+    }
 }
 
 void NQPushManager::doReceivePushMessage(const ns::Value& payload) {
@@ -166,8 +185,9 @@ void NQPushManager::doReceivePushMessage(const ns::Value& payload) {
         return;
     }
     auto d = delegate_.lock();
-    if (!d)
+    if (!d) {
         return;
+    }
     if (SettingManager::getStatusOfJpush() && d->isPushFromBackground()) {
         d->setPushDictionary(payload);
         doActionPushMessage();
@@ -202,14 +222,18 @@ void NQPushManager::doReceivePushMessage(const ns::Value& payload) {
 bool NQPushManager::isLivePageShown() const {
     auto d = delegate_.lock();
     auto root = d ? d->rootViewController() : nullptr;
-    if (!root)
+    if (!root) {
         return false;
+    }
     auto navigator = std::dynamic_pointer_cast<ui::NavigationController>(root->selectedViewController());
-    if (!navigator)
+    if (!navigator) {
         return std::dynamic_pointer_cast<NQLiveViewController>(root->selectedViewController()) != nullptr;
-    for (const auto& page : navigator->viewControllers())
-        if (std::dynamic_pointer_cast<NQLiveViewController>(page))
+    }
+    for (const auto& page : navigator->viewControllers()) {
+        if (std::dynamic_pointer_cast<NQLiveViewController>(page)) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -228,8 +252,9 @@ void NQPushManager::showPushAlert(const std::string& text) {
 }
 
 void NQPushManager::dimissAlert() {
-    if (!pushAlert_ || pushAlert_->tag() != kPushAlertTag)
+    if (!pushAlert_ || pushAlert_->tag() != kPushAlertTag) {
         return;
+    }
     auto alert = std::move(pushAlert_);
     pushAlert_.reset();
     alert->setDelegate({});
@@ -238,11 +263,13 @@ void NQPushManager::dimissAlert() {
 
 void NQPushManager::alertNotice(const std::string& title, const std::string& message, const std::string& cancelTitle,
                                 const std::string& otherTitle) {
-    if (pushAlert_)
+    if (pushAlert_) {
         return;
+    }
     std::vector<std::string> others;
-    if (!otherTitle.empty())
+    if (!otherTitle.empty()) {
         others.push_back(otherTitle);
+    }
     pushAlert_ = std::make_shared<NQAlertView>(title, message, weak_from_this(),
                                                std::optional<std::string>(cancelTitle), others);
     pushAlert_->show();
@@ -250,11 +277,13 @@ void NQPushManager::alertNotice(const std::string& title, const std::string& mes
 
 void NQPushManager::doActionPushMessage() {
     auto d = delegate_.lock();
-    if (!d)
+    if (!d) {
         return;
+    }
     const ns::Value push = d->pushDictionary();
-    if (!isValidPayload(push))
+    if (!isValidPayload(push)) {
         return;
+    }
     if (!isBlankString(push.value("code"))) {
         ViewControllerNavManager::enterLiveChannel(push.value("code").description());
     } else if (!isBlankString(push.value("type")) && !isBlankString(push.value("resid"))) {
@@ -265,8 +294,9 @@ void NQPushManager::doActionPushMessage() {
 }
 
 void NQPushManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
-    if (alert.tag() == kPushAlertTag && index != alert.cancelButtonIndex())
+    if (alert.tag() == kPushAlertTag && index != alert.cancelButtonIndex()) {
         doActionPushMessage();
+    }
     if (pushAlert_) {
         pushAlert_->setDelegate({});
         pushAlert_.reset();

@@ -31,8 +31,9 @@ ns::Value nothingPlays() {
 
 std::size_t textCount(const ns::Value& array) {
     std::size_t n = 0;
-    for (const auto& item : array)
+    for (const auto& item : array) {
         n += item.isText();
+    }
     return n;
 }
 
@@ -44,11 +45,14 @@ std::string formatted(double value) {
 
 // Ids of a shared entry go into the player's requests: only short plain identifiers are taken.
 bool isPlainIdentifier(const std::string& text) {
-    if (text.empty() || text.size() > kMaxIdentifierLength)
+    if (text.empty() || text.size() > kMaxIdentifierLength) {
         return false;
-    for (unsigned char c : text)
-        if (!std::isalnum(c) && c != '_' && c != '-' && c != '.')
+    }
+    for (unsigned char c : text) {
+        if (!std::isalnum(c) && c != '_' && c != '-' && c != '.') {
             return false;
+        }
+    }
     return true;
 }
 
@@ -65,8 +69,9 @@ NQShakeShare::~NQShakeShare() {
 }
 
 void NQShakeShare::locationUpdating() {
-    if (started_ || !SettingManager::isFeatureConfiged(SettingManager::kShakeConfigedKey))
+    if (started_ || !SettingManager::isFeatureConfiged(SettingManager::kShakeConfigedKey)) {
         return;
+    }
     started_ = true;
     locationManager_ = std::make_shared<sdk::LocationManager>();
     if (sdk::LocationManager::locationServicesEnabled()) {
@@ -96,10 +101,12 @@ void NQShakeShare::moviePlayerDidFinish() {
 }
 
 void NQShakeShare::motionShake() {
-    if (!NetworkReachability::connectedToNetwork() || textCount(movieInfoArray_) < 4)
+    if (!NetworkReachability::connectedToNetwork() || textCount(movieInfoArray_) < 4) {
         return;
-    if (const auto delegate = QiroZazeClientAppDelegate::shared(); delegate && delegate->isAlertVisible())
+    }
+    if (const auto delegate = QiroZazeClientAppDelegate::shared(); delegate && delegate->isAlertVisible()) {
         return;
+    }
     const auto location = locationManager_ ? locationManager_->location() : std::nullopt;
     const std::string longitude = formatted(location ? location->longitude : 0);
     const std::string latitude = formatted(location ? location->latitude : 0);
@@ -125,21 +132,25 @@ void NQShakeShare::motionShake() {
 }
 
 void NQShakeShare::shakeAnswer(const ns::Value& answer) {
-    if (isPlaying_ || answer.empty())
+    if (isPlaying_ || answer.empty()) {
         return;
+    }
     const ns::Value body = answer.value("body");
-    if (!body.isArray() || body.empty())
+    if (!body.isArray() || body.empty()) {
         return;
+    }
     shakeBodyArray_ = body;
-    if (const auto& closeDetail = ViewControllerNavManager::targets().closeDetail)
+    if (const auto& closeDetail = ViewControllerNavManager::targets().closeDetail) {
         closeDetail(true);
+    }
     ns::dispatchAsyncMain(ns::guard(this, [this] { showPrompt(); }));
 }
 
 void NQShakeShare::showPrompt() {
     // An answer while the prompt is up only replaced the entries it will play.
-    if (alertView_)
+    if (alertView_) {
         return;
+    }
     alertView_ =
         std::make_shared<NQAlertView>("摇一摇", "接收到神秘用户分享的视频，是否播放？", weak_from_this(),
                                       std::optional<std::string>("不理他"), std::vector<std::string>{"去看看"});

@@ -5,6 +5,8 @@
 #include "platform/uikit/Event.h"
 
 void NQShakeWindow::motionEnded(ui::EventSubtype motion, const ui::Event*) {
-    if (motion == ui::EventSubtype::MotionShake && SettingManager::isFeatureConfiged(SettingManager::kShakeConfigedKey))
+    if (motion == ui::EventSubtype::MotionShake &&
+        SettingManager::isFeatureConfiged(SettingManager::kShakeConfigedKey)) {
         ns::NotificationCenter::shared()->post(kMotionShakeNotification, this);
+    }
 }

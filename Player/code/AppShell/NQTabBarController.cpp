@@ -101,12 +101,14 @@ std::shared_ptr<NQTabBarController> NQTabBarController::create() {
     controller->viewControllerArray_.push_back(navigatorOf(tab_pages::makeSubjectPage(2)));
     controller->viewControllerArray_.push_back(navigatorOf(ns::make<DownloadViewController>()));
     controller->setViewControllers({controller->viewControllerArray_.front()});
-    if (!NetworkReachability::connectedToNetwork())
+    if (!NetworkReachability::connectedToNetwork()) {
         controller->setTabbarDownloadSelected();
+    }
     controller->buttonArray_.clear();
     controller->buttonArray_.reserve(15);
-    if (SettingManager::isFirstLogin())
+    if (SettingManager::isFirstLogin()) {
         controller->updateTabBarItems();
+    }
     controller->refreshChannelListData();
     controller->bootingObservation_ = ns::NotificationCenter::shared()->addObserver(
         kBootingShowFinishedNotification, nullptr,
@@ -139,8 +141,9 @@ void NQTabBarController::viewDidLoad() {
     line->setBackgroundColor(lineGrey());
     tabBackground_->addSubview(line);
     auto delegate = appDelegate();
-    if (delegate && delegate->isBootingFinished())
+    if (delegate && delegate->isBootingFinished()) {
         view()->addSubview(tabBackground_);
+    }
 
     static const struct {
         int tag;
@@ -191,34 +194,43 @@ void NQTabBarController::willAnimateRotationToInterfaceOrientation(ui::Interface
                                                                    double duration) {
     ui::TabBarController::willAnimateRotationToInterfaceOrientation(orientation, duration);
     // The pop-ups over the window follow the new orientation (the detail pop-up is not built).
-    if (auto player = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted(); player && player->superview())
+    if (auto player = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted(); player && player->superview()) {
         player->setViewTransform();
-    if (moreContainer_)
+    }
+    if (moreContainer_) {
         moreContainer_->setViewTransform();
-    if (auto card = NQFirstPagePopView::shardedFirstPageViewIfExisted())
+    }
+    if (auto card = NQFirstPagePopView::shardedFirstPageViewIfExisted()) {
         card->setViewTransform();
+    }
 }
 
 void NQTabBarController::locationUpdating() {
     locationUpdating_ = true;
-    if (!shakeShare_)
+    if (!shakeShare_) {
         shakeShare_ = std::make_shared<NQShakeShare>();
+    }
     shakeShare_->locationUpdating();
 }
 
 std::shared_ptr<ui::View> NQTabBarController::barButtonWithTag(int tag) const {
-    if (!tabBackground_)
+    if (!tabBackground_) {
         return nullptr;
-    for (const auto& subview : tabBackground_->subviews())
-        if (subview->tag() == tag)
+    }
+    for (const auto& subview : tabBackground_->subviews()) {
+        if (subview->tag() == tag) {
             return subview;
+        }
+    }
     return nullptr;
 }
 
 std::shared_ptr<ui::Button> NQTabBarController::moreButtonWithTag(int tag) const {
-    for (const auto& button : buttonArray_)
-        if (button->tag() == tag && tag >= kFirstMoreTag)
+    for (const auto& button : buttonArray_) {
+        if (button->tag() == tag && tag >= kFirstMoreTag) {
             return button;
+        }
+    }
     return nullptr;
 }
 
@@ -226,16 +238,18 @@ void NQTabBarController::showNavigator(const std::shared_ptr<ui::NavigationContr
     setViewControllers({navigator});
     setSelectedIndex(0);
     // The bar stays above whichever page is shown.
-    if (tabBackground_ && tabBackground_->superview() == view())
+    if (tabBackground_ && tabBackground_->superview() == view()) {
         view()->bringSubviewToFront(tabBackground_.get());
+    }
 }
 
 // --- The boot screen ---
 
 void NQTabBarController::showBootingView() {
     ui::Application::shared()->setStatusBarHidden(true);
-    if (!viewBooting_)
+    if (!viewBooting_) {
         viewBooting_ = ns::make<NQBootingView>();
+    }
     viewBooting_->show(false);
 }
 
@@ -243,34 +257,40 @@ void NQTabBarController::bootingShowFinishedNotification(const ns::Value& /*obje
     auto app = ui::Application::shared();
     app->setStatusBarHidden(false);
     app->setStatusBarStyle(isIOS7OrLater() ? ui::StatusBarStyle::Default : ui::StatusBarStyle::BlackOpaque);
-    if (tabBackground_)
+    if (tabBackground_) {
         view()->addSubview(tabBackground_);
+    }
     auto delegate = appDelegate();
     if (delegate) {
         delegate->setIsBootingFinished(true);
-        if (auto checks = delegate->checkAppStatusProcess())
+        if (auto checks = delegate->checkAppStatusProcess()) {
             checks->checkUpgrade();
+        }
         if (auto window = delegate->window()) {
             window->setRootViewController(nullptr);
             window->setRootViewController(delegate->rootViewController());
         }
         app->setStatusBarHidden(false);
-        if (auto downloads = delegate->downloadProcess())
-            if (auto reachability = downloads->networkReachability())
+        if (auto downloads = delegate->downloadProcess()) {
+            if (auto reachability = downloads->networkReachability()) {
                 reachability->startNotifier();
+            }
+        }
     }
     ns::NotificationCenter::shared()->post(kNetworkReachabilityChangedNotification);
     bootingObservation_.reset(); // later boot screens do not repeat the hand-over
     app->setApplicationIconBadgeNumber(0);
 
-    if (!delegate)
+    if (!delegate) {
         return;
+    }
     const ns::Value push = app->launchOptions().value(QiroZazeClientAppDelegate::kRemoteNotificationLaunchKey);
     delegate->setPushDictionary(push);
-    if (!isBlankString(push.value("type")) && !isBlankString(push.value("resid")))
+    if (!isBlankString(push.value("type")) && !isBlankString(push.value("resid"))) {
         ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
             push.value("at").intValue(), false, push.value("resid").description(), push.value("type").description(), "",
             "", "", QiroZazeClientAppDelegate::kPushPlayFrom);
+    }
 }
 
 // --- Presses ---
@@ -282,19 +302,25 @@ PressName pressNameOf(const std::shared_ptr<ui::ViewController>& page, bool pane
         channel->setInitType(0);
         return {channel->channelTitle(), channel->currentCid()};
     }
-    if (!page)
+    if (!page) {
         return {};
+    }
     const std::string cls = page->className();
-    if (cls == "NQLiveViewController")
+    if (cls == "NQLiveViewController") {
         return {"直播", ""};
-    if (cls == "SubjectViewController")
+    }
+    if (cls == "SubjectViewController") {
         return {panel ? "专题" : "排行榜", ""};
-    if (panel)
+    }
+    if (panel) {
         return {};
-    if (cls == "IndexViewController")
+    }
+    if (cls == "IndexViewController") {
         return {"首页", ""};
-    if (cls == "DownloadViewController")
+    }
+    if (cls == "DownloadViewController") {
         return {"下载中心", ""};
+    }
     return {};
 }
 
@@ -305,25 +331,31 @@ int cidNumber(const std::string& cid) {
 } // namespace
 
 void NQTabBarController::buttonAction(ui::View* sender) {
-    if (!sender)
+    if (!sender) {
         return;
+    }
     const auto button = std::dynamic_pointer_cast<ui::Button>(barButtonWithTag(sender->tag()));
-    if (!button)
+    if (!button) {
         return;
+    }
     const int i = button->tag() - kHomeTag;
-    if (i < 0 || i >= static_cast<int>(viewControllerArray_.size()))
+    if (i < 0 || i >= static_cast<int>(viewControllerArray_.size())) {
         return;
+    }
     const int moreTag = static_cast<int>(viewControllerArray_.size()) + 99;
     PressName name;
     if (i == static_cast<int>(viewControllerArray_.size()) - 1 && !moreControllerArray_.empty()) {
         showMoreChannelView();
-        if (!selectedTabBarBtn_ || selectedTabBarBtn_->tag() != moreTag)
-            if (auto chosen = moreButtonWithTag(currentSelectedIndex_))
+        if (!selectedTabBarBtn_ || selectedTabBarBtn_->tag() != moreTag) {
+            if (auto chosen = moreButtonWithTag(currentSelectedIndex_)) {
                 chosen->setSelected(false);
+            }
+        }
         name = {"更多", ""};
     } else {
-        if (selectedTabBarBtn_ && selectedTabBarBtn_->tag() != button->tag())
+        if (selectedTabBarBtn_ && selectedTabBarBtn_->tag() != button->tag()) {
             selectedTabBarBtn_->setSelected(false);
+        }
         selectedTabBarBtn_ = button;
         button->setSelected(true);
         const auto& navigator = viewControllerArray_[i];
@@ -337,26 +369,30 @@ void NQTabBarController::buttonAction(ui::View* sender) {
 }
 
 void NQTabBarController::moreChannelBtnAction(ui::View* sender) {
-    if (!sender)
+    if (!sender) {
         return;
+    }
     const int tag = sender->tag();
     currentSelectedIndex_ = tag;
-    if (auto last = lastMoreButton_.lock())
+    if (auto last = lastMoreButton_.lock()) {
         last->setSelected(false);
+    }
     auto senderButton = moreButtonWithTag(tag);
     if (senderButton) {
         senderButton->setSelected(true);
         lastMoreButton_ = senderButton;
     }
     const int k = tag - kFirstMoreTag;
-    if (k < 0 || k >= static_cast<int>(moreControllerArray_.size()) || viewControllerArray_.empty())
+    if (k < 0 || k >= static_cast<int>(moreControllerArray_.size()) || viewControllerArray_.empty()) {
         return;
+    }
     const auto navigator = moreControllerArray_[k];
     viewControllerArray_.back() = navigator;
     showNavigator(navigator);
     if (!isBlankString(liveCode_)) {
-        if (auto live = std::dynamic_pointer_cast<NQLiveViewController>(topPage(navigator)))
+        if (auto live = std::dynamic_pointer_cast<NQLiveViewController>(topPage(navigator))) {
             live->setCurrentCodeEnterType(liveCode_, kLiveEntryType);
+        }
     }
     liveCode_.clear();
     navigator->popToRootViewControllerAnimated(false);
@@ -364,23 +400,27 @@ void NQTabBarController::moreChannelBtnAction(ui::View* sender) {
     NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(kPanelActionCategory, tag - 199, name.name,
                                                               cidNumber(name.cid), "", true);
     setSelectedIndex(0);
-    if (selectedTabBarBtn_)
+    if (selectedTabBarBtn_) {
         selectedTabBarBtn_->setSelected(false);
+    }
     selectedTabBarBtn_ =
         std::dynamic_pointer_cast<ui::Button>(barButtonWithTag(static_cast<int>(viewControllerArray_.size()) + 99));
-    if (selectedTabBarBtn_)
+    if (selectedTabBarBtn_) {
         selectedTabBarBtn_->setSelected(true);
+    }
     hideMoreChannelView();
 }
 
 void NQTabBarController::setTabbarDownloadSelected() {
-    if (downloadBtn_)
+    if (downloadBtn_) {
         buttonAction(downloadBtn_.get());
+    }
 }
 
 void NQTabBarController::hideTabBar(bool hide) {
-    if (!tabBackground_)
+    if (!tabBackground_) {
         return;
+    }
     const ui::Rect bounds = view()->bounds();
     tabBackground_->setAlpha(hide ? 0 : 1);
     tabBackground_->setFrame(
@@ -395,11 +435,13 @@ bool NQTabBarController::isCurrentInLiveController() const {
 void NQTabBarController::gotoLiveController(const std::string& liveCode) {
     // The panel entry that holds the live page, wherever the server's list put it (not blindly the first).
     for (std::size_t k = 0; k < moreControllerArray_.size(); ++k) {
-        if (!std::dynamic_pointer_cast<NQLiveViewController>(firstPage(moreControllerArray_[k])))
+        if (!std::dynamic_pointer_cast<NQLiveViewController>(firstPage(moreControllerArray_[k]))) {
             continue;
+        }
         auto button = moreButtonWithTag(kFirstMoreTag + static_cast<int>(k));
-        if (!button)
+        if (!button) {
             return;
+        }
         currentSelectedIndex_ = button->tag();
         liveCode_ = liveCode;
         moreChannelBtnAction(button.get());
@@ -443,8 +485,9 @@ void NQTabBarController::gotoNewChannelControllerInitTypeWithFilterArray(const s
     } else {
         c = getChannelIDByNewCid(ns::Value(cid));
     }
-    if (c < 0)
+    if (c < 0) {
         return;
+    }
     if (c > 6) {
         if (auto button = moreButtonWithTag(kFirstMoreTag + c - 7)) {
             currentSelectedIndex_ = button->tag();
@@ -456,8 +499,9 @@ void NQTabBarController::gotoNewChannelControllerInitTypeWithFilterArray(const s
         }
     } else {
         auto bar = barButtonWithTag(kFirstChannelTag + c);
-        if (!bar)
+        if (!bar) {
             return;
+        }
         buttonAction(bar.get());
     }
     if (c < 7) {
@@ -488,8 +532,9 @@ void NQTabBarController::refreshChannelListData() {
     const std::string url = NQRequestURLManager::formatRequestURLByModuleAndDynamicValues(URLModule::kChannelList, {});
     if (NQDataModelEngine::isLocalDataExisted(url)) {
         const auto body = NQDataModelEngine::getLocalDataBody(url);
-        if (body && !body->empty())
+        if (body && !body->empty()) {
             applyChannelList(*body);
+        }
         return;
     }
     updateTabBarItems();
@@ -516,12 +561,15 @@ void NQTabBarController::applyChannelList(const ns::Value& body) {
 }
 
 void NQTabBarController::removeUnexpectedChannel() {
-    if (!channelModel_ || channelModel_->channel().empty())
+    if (!channelModel_ || channelModel_->channel().empty()) {
         return;
+    }
     std::vector<std::shared_ptr<NQNewChannelMainListModel>> kept;
-    for (const auto& entry : channelModel_->channel())
-        if (entry && (entry->type() == 1 || entry->type() == 2))
+    for (const auto& entry : channelModel_->channel()) {
+        if (entry && (entry->type() == 1 || entry->type() == 2)) {
             kept.push_back(entry);
+        }
+    }
     channelModel_->setChannel(std::move(kept));
 }
 
@@ -531,8 +579,9 @@ int NQTabBarController::numberOfTotalChannels() const {
 }
 
 int NQTabBarController::localIdAtIndex(int index) const {
-    if (channelModel_ && channelModel_->getChannelCount() >= 1)
+    if (channelModel_ && channelModel_->getChannelCount() >= 1) {
         return channelModel_->getChannelIDByIndex(index);
+    }
     return index;
 }
 
@@ -557,10 +606,12 @@ std::string NQTabBarController::getDefaultIconByChannelIDForSelectedState(int lo
 
 std::shared_ptr<ui::NavigationController> NQTabBarController::makeChannelNavigator(int index) {
     const int e = localIdAtIndex(index);
-    if (e == NQNewChannelModel::kTopicChannelCode)
+    if (e == NQNewChannelModel::kTopicChannelCode) {
         return navigatorOf(tab_pages::makeSubjectPage(1));
-    if (e == NQNewChannelModel::kLiveChannelCode)
+    }
+    if (e == NQNewChannelModel::kLiveChannelCode) {
         return navigatorOf(ns::make<NQLiveViewController>());
+    }
     std::string cid;
     std::string title;
     bool album = false;
@@ -579,8 +630,9 @@ std::shared_ptr<ui::NavigationController> NQTabBarController::makeChannelNavigat
 }
 
 void NQTabBarController::removeAllChannelButton() {
-    for (const auto& button : buttonArray_)
+    for (const auto& button : buttonArray_) {
         button->removeFromSuperview();
+    }
     buttonArray_.clear();
 }
 
@@ -589,14 +641,15 @@ std::shared_ptr<ui::Button> NQTabBarController::makeButton(const ui::Rect& frame
     button->setBackgroundColor(ui::Color::clearColor());
     button->setTag(tag);
     button->setShowsTouchWhenHighlighted(true);
-    if (panel)
+    if (panel) {
         button->addTarget(
             ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { moreChannelBtnAction(sender); },
             ui::ControlEventTouchUpInside);
-    else
+    } else {
         button->addTarget(
             ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { buttonAction(sender); },
             ui::ControlEventTouchUpInside);
+    }
     buttonArray_.push_back(button);
     return button;
 }
@@ -604,20 +657,24 @@ std::shared_ptr<ui::Button> NQTabBarController::makeButton(const ui::Rect& frame
 void NQTabBarController::updateTabBarItems() {
     const int n = numberOfTotalChannels();
     removeAllChannelButton();
-    if (viewControllerArray_.size() > 3)
+    if (viewControllerArray_.size() > 3) {
         viewControllerArray_.resize(3);
+    }
     moreControllerArray_.clear();
     for (int i = 0; i < n; ++i) {
         auto navigator = makeChannelNavigator(i);
-        if (n <= kBarChannelLimit || i < 7)
+        if (n <= kBarChannelLimit || i < 7) {
             viewControllerArray_.push_back(std::move(navigator));
-        else
+        } else {
             moreControllerArray_.push_back(std::move(navigator));
+        }
     }
-    if (n > kBarChannelLimit) // the more button's slot, replaced by whatever panel page is chosen
+    if (n > kBarChannelLimit) { // the more button's slot, replaced by whatever panel page is chosen
         viewControllerArray_.push_back(navigatorOf(tab_pages::makeChannelPage("", "", true, false, {})));
-    if (!viewControllerArray_.empty())
+    }
+    if (!viewControllerArray_.empty()) {
         showNavigator(viewControllerArray_.front());
+    }
 
     const int shown = n > kBarChannelLimit ? kBarChannelLimit : n;
     for (int d = 0; d < shown; ++d) {
@@ -629,8 +686,9 @@ void NQTabBarController::updateTabBarItems() {
             setImages(*button, getDefaultIconByChannelIDForSelectedState(e, false),
                       getDefaultIconByChannelIDForSelectedState(e, true));
         }
-        if (tabBackground_)
+        if (tabBackground_) {
             tabBackground_->addSubview(button);
+        }
     }
     if (n > kBarChannelLimit) {
         buildMorePanel(static_cast<int>(std::ceil((n - 7) / 4.0)));
@@ -638,8 +696,9 @@ void NQTabBarController::updateTabBarItems() {
         // Every shown cell holds the button of its current entry.
         moreView_->reloadData();
     }
-    if (!NetworkReachability::connectedToNetwork())
+    if (!NetworkReachability::connectedToNetwork()) {
         setTabbarDownloadSelected();
+    }
 }
 
 void NQTabBarController::buildMorePanel(int rows) {
@@ -677,24 +736,28 @@ void NQTabBarController::buildMorePanel(int rows) {
         moreView_->setShowsHorizontalScrollIndicator(false);
         moreView_->setShowsVerticalScrollIndicator(false);
     }
-    if (!moreView_->superview())
+    if (!moreView_->superview()) {
         moreContainer_->viewContent()->addSubview(moreView_);
+    }
     moreContainer_->viewContent()->setFrame(ui::Rect(0, 0, 340, f));
     moreContainer_->sizeRightTop = ui::Size{206, 684 - 66.0 * rows};
 }
 
 void NQTabBarController::showMoreChannelView() {
-    if (!moreContainer_)
+    if (!moreContainer_) {
         return;
-    if (moreContainer_->superview())
+    }
+    if (moreContainer_->superview()) {
         moreContainer_->close(true);
-    else
+    } else {
         moreContainer_->show(true);
+    }
 }
 
 void NQTabBarController::hideMoreChannelView() {
-    if (moreContainer_ && moreContainer_->superview())
+    if (moreContainer_ && moreContainer_->superview()) {
         moreContainer_->close(true);
+    }
 }
 
 int NQTabBarController::numberOfSectionsInMatrixView(NQMatrixViewEx*) {
@@ -704,8 +767,9 @@ int NQTabBarController::numberOfSectionsInMatrixView(NQMatrixViewEx*) {
 
 int NQTabBarController::matrixViewNumberOfCellsInSection(NQMatrixViewEx* matrixView, int section) {
     const int m = numberOfMoreChannels();
-    if (m % 4 != 0 && section == numberOfSectionsInMatrixView(matrixView) - 1)
+    if (m % 4 != 0 && section == numberOfSectionsInMatrixView(matrixView) - 1) {
         return m % 4;
+    }
     return 4;
 }
 
@@ -718,8 +782,9 @@ NQTabBarController::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixVie
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         cell->setBackgroundColor(ui::Color::clearColor());
     }
-    for (const auto& subview : std::vector(cell->contentView()->subviews()))
+    for (const auto& subview : std::vector(cell->contentView()->subviews())) {
         subview->removeFromSuperview();
+    }
     // A reused cell's old button leaves the list with it, so the list holds only the live buttons.
     std::erase_if(buttonArray_,
                   [](const auto& button) { return button->tag() >= kFirstMoreTag && !button->superview(); });

@@ -132,8 +132,9 @@ public:
     // YES when the shown navigator has at least one page and its first page is a Page (or a subclass of it).
     template <class Page> bool isTabbarSelectedOfClass() const {
         const auto navigator = std::dynamic_pointer_cast<ui::NavigationController>(selectedViewController());
-        if (!navigator || navigator->viewControllers().empty())
+        if (!navigator || navigator->viewControllers().empty()) {
             return false;
+        }
         return std::dynamic_pointer_cast<Page>(navigator->viewControllers().front()) != nullptr;
     }
 

@@ -17,16 +17,19 @@ std::shared_ptr<ui::ViewController> makeSubjectPage(int type) {
 
 ChannelPage::Filters filtersOf(const ns::Value& filters) {
     ChannelPage::Filters out;
-    for (const auto& item : filters)
-        if (auto filter = NQJSONModel::modelWithJSON<FilterModel>(item))
+    for (const auto& item : filters) {
+        if (auto filter = NQJSONModel::modelWithJSON<FilterModel>(item)) {
             out.push_back(std::move(filter));
+        }
+    }
     return out;
 }
 
 std::shared_ptr<ChannelPage> makeChannelPage(const std::string& cid, const std::string& title, bool album,
                                              bool filtered, const ns::Value& filters) {
-    if (filtered)
+    if (filtered) {
         return std::make_shared<ChannelPage>(cid, title, filtersOf(filters), "", album);
+    }
     return std::make_shared<ChannelPage>(cid, title, album);
 }
 

@@ -47,11 +47,14 @@ void NQUpgradePrompt::showUpgrade(const ns::Value& offer, bool force) {
 }
 
 void NQUpgradePrompt::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
-    if (upgradeAlertView_.get() == &alert)
+    if (upgradeAlertView_.get() == &alert) {
         upgradeAlertView_.reset();
+    }
     const bool opens = alert.tag() == kForceUpgradeTag || (alert.tag() == kUpgradeTag && index == 1);
-    if (!opens)
+    if (!opens) {
         return;
-    if (auto checks = checks_.lock())
+    }
+    if (auto checks = checks_.lock()) {
         ViewControllerNavManager::openUrl(checks->upgradeUrl());
+    }
 }

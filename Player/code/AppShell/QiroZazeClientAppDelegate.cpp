@@ -82,8 +82,9 @@ bool QiroZazeClientAppDelegate::implements(Method method) const {
 }
 
 const std::shared_ptr<NQPushManager>& QiroZazeClientAppDelegate::pushManager() {
-    if (!pushManager_)
+    if (!pushManager_) {
         pushManager_ = std::make_shared<NQPushManager>(weak_from_this());
+    }
     return pushManager_;
 }
 
@@ -99,18 +100,21 @@ void QiroZazeClientAppDelegate::applicationDidReceiveRemoteNotification(ui::Appl
 void QiroZazeClientAppDelegate::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
     ui::Application&, const ns::Value& userInfo, std::function<void(ui::BackgroundFetchResult)> completion) {
     pushManager()->doReceivePushMessage(userInfo);
-    if (completion)
+    if (completion) {
         completion(ui::BackgroundFetchResult::NoData);
+    }
 }
 
 void QiroZazeClientAppDelegate::step(const char* name) {
-    if (stepObserver_)
+    if (stepObserver_) {
         stepObserver_(name);
+    }
 }
 
 void QiroZazeClientAppDelegate::uploadRecentPlayHistory() {
-    if (uploadRecentPlayHistory_)
+    if (uploadRecentPlayHistory_) {
         uploadRecentPlayHistory_();
+    }
 }
 
 bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& application,
@@ -119,8 +123,9 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     SettingManager::savePcodeByDatFile();
 
     step("shake");
-    if (SettingManager::isFirstLogin())
+    if (SettingManager::isFirstLogin()) {
         SettingManager::saveBoolValueToUserDefaultsForKey(true, SettingManager::kShakeConfigedKey);
+    }
 
     // No audience-measurement library is linked on the desktop, so nothing starts here; its key is configuration
     // all the same.
@@ -132,26 +137,30 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     // Lower floors ask for the server's time and the user's country through the launch checks.
     std::weak_ptr<NQCheckAppStatusProcess> checks = checkAppStatusProcess_;
     NQServerClock::shared()->setServerTimeRequester([checks](std::function<void()> ended) {
-        if (auto c = checks.lock())
+        if (auto c = checks.lock()) {
             c->requestServerTimeStamp(std::move(ended));
-        else if (ended)
+        } else if (ended) {
             ended();
+        }
     });
     MovieDetailModel::setCountryLookup([checks] {
-        if (auto c = checks.lock())
+        if (auto c = checks.lock()) {
             c->checkIPCountry();
+        }
     });
     step("checkAudit");
-    if (!SettingManager::isAudit())
+    if (!SettingManager::isAudit()) {
         checkAppStatusProcess_->checkAudit();
+    }
 
     step("launchOptions");
     launchOptions_ = options;
 
     step("pushRegistration");
     if (SettingManager::isPushSetted()) {
-        if (SettingManager::getStatusOfPush())
+        if (SettingManager::getStatusOfPush()) {
             registerForPush(application);
+        }
     } else {
         SettingManager::setStatusOfPush(true);
         registerForPush(application);
@@ -196,16 +205,19 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     std::weak_ptr<NQTabBarController> tabBar = rootViewController_;
     targets.hideTabBar = [](bool hide) { QiroZazeClientAppDelegate::hideTabBar(hide); };
     targets.gotoLiveController = [tabBar](const std::string& code) {
-        if (auto t = tabBar.lock())
+        if (auto t = tabBar.lock()) {
             t->gotoLiveController(code);
+        }
     };
     targets.closeFirstPagePopUp = [](bool animated) {
-        if (auto card = NQFirstPagePopView::shardedFirstPageViewIfExisted())
+        if (auto card = NQFirstPagePopView::shardedFirstPageViewIfExisted()) {
             card->close(animated);
+        }
     };
     targets.gotoNewChannelController = [tabBar](const std::string& cid, int initType, const ns::Value& filters) {
-        if (auto t = tabBar.lock())
+        if (auto t = tabBar.lock()) {
             t->gotoNewChannelControllerInitTypeWithFilterArray(cid, initType, filters);
+        }
     };
     // The home page's boot-screen state, home-tab test and boot-picture table.
     NQHomeShellServices::install(tabBar);
@@ -227,18 +239,20 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     NQDataCenter::login();
 
     step("userCenter");
-    if (SettingManager::userCenterAutoLoginFlag())
+    if (SettingManager::userCenterAutoLoginFlag()) {
         NQUserCenterEngine::userCenterEngine()->autoLogin();
-    else
+    } else {
         NQUserCenterEngine::userCenterEngine()->resetLoginUserID();
+    }
 
     step("bootAdCount");
     gBootAdCount = 0;
 
     step("launchPush");
     pushDictionary_ = launchOptions_.value(kRemoteNotificationLaunchKey);
-    if (pushDictionary_.exists() && !pushDictionary_.isNull() && !pushDictionary_.empty())
+    if (pushDictionary_.exists() && !pushDictionary_.isNull() && !pushDictionary_.empty()) {
         NQDataCenter::addPushAction(pushDictionary_.value("msgid").description());
+    }
 
     step("installPing");
     sendInstallPing();
@@ -263,31 +277,36 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
 void QiroZazeClientAppDelegate::applicationDidBecomeActive(ui::Application& application) {
     application.setApplicationIconBadgeNumber(0);
     WeiboSharedEngine::sharedWeiboSharedEngine()->SharePlatformByAppDidBecomeActive();
-    if (isBootingFinished_ && backFromBackground_ && checkAppStatusProcess_)
+    if (isBootingFinished_ && backFromBackground_ && checkAppStatusProcess_) {
         checkAppStatusProcess_->checkUpgrade();
+    }
     // The stored time counts in whole seconds, the current time does not.
     const auto away =
         static_cast<long long>(SettingManager::getDoubleValueFromUserDefaults(SettingManager::kCurrentBgTimeKey));
     if (isBootingFinished_ && away != 0 && backFromBackground_) {
-        if (ns::clock().now() - static_cast<double>(away) - kBootAgainAfterSeconds >= 0)
+        if (ns::clock().now() - static_cast<double>(away) - kBootAgainAfterSeconds >= 0) {
             showAdvertiseBootingView();
+        }
         backFromBackground_ = false;
     }
-    if (audioPlayer_)
+    if (audioPlayer_) {
         audioPlayer_->stopPlay();
+    }
 }
 
 void QiroZazeClientAppDelegate::showAdvertiseBootingView() {
-    if (gBootAdCount > kMaxBootScreensAgain - 1)
+    if (gBootAdCount > kMaxBootScreensAgain - 1) {
         return;
+    }
     auto booting = ns::make<NQBootingView>();
     booting->show(false);
     ++gBootAdCount;
 }
 
 void QiroZazeClientAppDelegate::applicationDidEnterBackground(ui::Application&) {
-    if (audioPlayer_)
+    if (audioPlayer_) {
         audioPlayer_->startPlay();
+    }
     SettingManager::saveDoubleValueToUserDefaultsForKey(ns::clock().now(), SettingManager::kCurrentBgTimeKey);
     backFromBackground_ = true;
     uploadRecentPlayHistory();
@@ -301,8 +320,9 @@ void QiroZazeClientAppDelegate::applicationWillEnterForeground(ui::Application&)
 }
 
 void QiroZazeClientAppDelegate::applicationWillTerminate(ui::Application&) {
-    if (SettingManager::isFirstLogin())
+    if (SettingManager::isFirstLogin()) {
         SettingManager::setFirstLogin(false);
+    }
     uploadRecentPlayHistory();
     NQDataCenter::logout();
     ns::NotificationCenter::shared()->removeObserver(this);
@@ -311,8 +331,9 @@ void QiroZazeClientAppDelegate::applicationWillTerminate(ui::Application&) {
 bool QiroZazeClientAppDelegate::applicationHandleOpenURL(ui::Application&, const std::string& url) {
     // Only the social platforms' registered call-backs; any other URL from outside is refused.
     auto engine = WeiboSharedEngine::sharedWeiboSharedEngine();
-    if (!engine->isRegisteredCallbackURL(url))
+    if (!engine->isRegisteredCallbackURL(url)) {
         return false;
+    }
     return engine->SharePlatformByApphandleOpenURL(url);
 }
 
@@ -348,19 +369,22 @@ void QiroZazeClientAppDelegate::refreshIdleTimerStatus() {
 }
 
 void QiroZazeClientAppDelegate::stopBackgroundAudio() {
-    if (audioPlayer_)
+    if (audioPlayer_) {
         audioPlayer_->stopPlay();
+    }
 }
 
 void QiroZazeClientAppDelegate::hideTabBar(bool hide) {
-    if (auto delegate = shared(); delegate && delegate->rootViewController_)
+    if (auto delegate = shared(); delegate && delegate->rootViewController_) {
         delegate->rootViewController_->hideTabBar(hide);
+    }
 }
 
 void QiroZazeClientAppDelegate::sendInstallPing() {
     const auto& s = services();
-    if (s.installPingHost.empty() || s.analyticsKey.empty())
+    if (s.installPingHost.empty() || s.analyticsKey.empty()) {
         return;
+    }
     const std::string url = s.installPingHost + "/ping/" + s.analyticsKey +
                             "/?devicename=" + ns::escapeUnreserved(ui::Device::currentDevice()->name()) +
                             "&udid=" + ns::escapeUnreserved(DeviceManager::getDeviceUUID());

@@ -12,7 +12,8 @@ bool BlockModel::readJSON(Reader& reader) {
 }
 
 const std::vector<std::shared_ptr<MovieDetailModel>>& BlockModel::video() const {
-    if (!video_)
+    if (!video_) {
         video_ = catalogue::mapList<MovieDetailModel>(rawVideo_);
+    }
     return *video_;
 }

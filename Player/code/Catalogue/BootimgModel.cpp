@@ -8,8 +8,9 @@ namespace {
 // A required date key given as text; a text that does not parse leaves no date.
 bool readDate(NQJSONModel::Reader& reader, std::string_view key, std::optional<ns::Date>& out) {
     OptionalText text;
-    if (!reader.text(key, text, false))
+    if (!reader.text(key, text, false)) {
         return false;
+    }
     out = ns::DateFormatter::parse(*text, "yyyy-MM-dd HH:mm:ss");
     return true;
 }

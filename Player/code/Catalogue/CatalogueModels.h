@@ -13,11 +13,14 @@ namespace catalogue {
 // The models of a raw JSON list; elements that do not map are left out, so readers never meet a hole.
 template <class M> std::vector<std::shared_ptr<M>> mapList(const ns::Value& raw) {
     std::vector<std::shared_ptr<M>> out;
-    if (!raw.isArray())
+    if (!raw.isArray()) {
         return out;
-    for (std::size_t i = 0; i < raw.count(); ++i)
-        if (auto model = NQJSONModel::modelWithJSON<M>(raw.at(i)))
+    }
+    for (std::size_t i = 0; i < raw.count(); ++i) {
+        if (auto model = NQJSONModel::modelWithJSON<M>(raw.at(i))) {
             out.push_back(std::move(model));
+        }
+    }
     return out;
 }
 

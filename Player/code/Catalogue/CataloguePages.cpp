@@ -17,23 +17,27 @@ namespace catalogue {
 
 void showNoNetworkState(std::shared_ptr<NQAlertView>& alert, std::weak_ptr<ui::AlertViewDelegate> delegate,
                         const std::shared_ptr<ui::View>& requestFailView) {
-    if (alert && !alert->isVisible())
+    if (alert && !alert->isVisible()) {
         alert.reset(); // dismissed without a tap (the page went off screen)
+    }
     if (!alert) {
         alert = NQAlertView::alertWithIdentifier(kNoNetworkAlertId, std::move(delegate), std::string("确定"), {});
-        if (alert)
+        if (alert) {
             alert->show();
+        }
     }
     if (requestFailView) {
         requestFailView->setHidden(false);
-        if (auto parent = requestFailView->superview())
+        if (auto parent = requestFailView->superview()) {
             parent->bringSubviewToFront(requestFailView.get());
+        }
     }
 }
 
 void forgetAlert(std::shared_ptr<NQAlertView>& alert, const ui::AlertView& tapped) {
-    if (alert.get() != &tapped)
+    if (alert.get() != &tapped) {
         return;
+    }
     alert->setDelegate({});
     alert.reset();
 }
@@ -46,8 +50,9 @@ std::shared_ptr<ui::TableViewCell> emptyPosterCell(ui::TableView* table, const s
         cell->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
     }
     cell->setBackgroundColor(ui::Color::clearColor());
-    for (auto old : std::vector<std::shared_ptr<ui::View>>(cell->contentView()->subviews()))
+    for (auto old : std::vector<std::shared_ptr<ui::View>>(cell->contentView()->subviews())) {
         old->removeFromSuperview();
+    }
     return cell;
 }
 
@@ -74,10 +79,11 @@ void layPosterTitles(NQSimpleView& tile, bool twoLines, const std::string& subti
 
 void finishPosterTile(NQSimpleView& tile, const std::string& icon, bool pay) {
     ImageCacheManager::setImageViewWithUrlStringWithDefaultString(tile.imageView(), icon, "default_load.png");
-    if (pay)
+    if (pay) {
         tile.setStampType(10);
-    else
+    } else {
         tile.stampView()->setHidden(true);
+    }
 }
 
 } // namespace catalogue

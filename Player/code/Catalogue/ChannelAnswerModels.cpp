@@ -37,8 +37,9 @@ void FocusPicModel::setAtWithNSString(const std::string& text) {
 }
 
 bool FocusPicModel::readJSON(Reader& reader) {
-    if (!modelfields::readInt(reader, "at", at_, [this](const std::string& text) { setAtWithNSString(text); }))
+    if (!modelfields::readInt(reader, "at", at_, [this](const std::string& text) { setAtWithNSString(text); })) {
         return false;
+    }
     return reader.text("pid", pid_, true) && reader.text("vid", vid_, true) && reader.text("nameCn", nameCn_, true) &&
            reader.text("subTitle", subTitle_, true) && reader.text("cid", cid_, true) &&
            reader.text("type", type_, true) && reader.text("nowEpisodes", nowEpisodes_, true) &&
@@ -75,27 +76,33 @@ bool FocusPicModel::pay() const {
 }
 
 std::string FocusPicModel::getIcon() const {
-    if (!blank(padPic_))
+    if (!blank(padPic_)) {
         return *padPic_;
-    if (!blank(pic_))
+    }
+    if (!blank(pic_)) {
         return *pic_;
+    }
     return pic_200_150_.value_or(std::string());
 }
 
 std::string FocusPicModel::getUpdateInfo() const {
-    if (type_.value_or("") != "1" || blank(cid_))
+    if (type_.value_or("") != "1" || blank(cid_)) {
         return "";
+    }
     const int channel = intOf(cid_);
     if (channel == 11) {
-        if (isEnd() && episode() > 0)
+        if (isEnd() && episode() > 0) {
             return formatInt("%d期全", episode());
-        if (nowEpisodes_ && ns::utf16Length(*nowEpisodes_) >= 8)
+        }
+        if (nowEpisodes_ && ns::utf16Length(*nowEpisodes_) >= 8) {
             return ns::utf16Substring(*nowEpisodes_, 4, 2) + "-" + ns::utf16Substring(*nowEpisodes_, 6, 2) + "期";
+        }
         return "";
     }
     if (channel == 2 || channel == 5) {
-        if (isEnd() || nowEpisodes() >= episode())
+        if (isEnd() || nowEpisodes() >= episode()) {
             return episode() > 0 ? formatInt("%d集全", episode()) : "";
+        }
         return nowEpisodes() > 0 ? formatInt("更新至%d集", nowEpisodes()) : "";
     }
     return "";
@@ -108,8 +115,9 @@ bool ChannelListBlockModel::readJSON(Reader& reader) {
 }
 
 std::shared_ptr<LinkPropertyModel> ChannelListBlockModel::effectiveLink() const {
-    if (linkProperty1_ && !linkProperty1_->filter().empty())
+    if (linkProperty1_ && !linkProperty1_->filter().empty()) {
         return linkProperty1_;
+    }
     return linkProperty_;
 }
 

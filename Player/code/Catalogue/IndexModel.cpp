@@ -9,28 +9,34 @@ bool IndexModel::readJSON(Reader& reader) {
 }
 
 const std::vector<std::shared_ptr<BlockModel>>& IndexModel::block() const {
-    if (!block_)
+    if (!block_) {
         block_ = catalogue::mapList<BlockModel>(rawBlock_);
+    }
     return *block_;
 }
 
 const std::vector<std::shared_ptr<BootimgModel>>& IndexModel::bootimg() const {
-    if (!bootimg_)
+    if (!bootimg_) {
         bootimg_ = catalogue::mapList<BootimgModel>(rawBootimg_);
+    }
     return *bootimg_;
 }
 
 const std::vector<std::shared_ptr<MovieDetailModel>>& IndexModel::focuspic() const {
-    if (!focuspic_)
+    if (!focuspic_) {
         focuspic_ = catalogue::mapList<MovieDetailModel>(rawFocuspic_);
+    }
     return *focuspic_;
 }
 
 bool IndexModel::isPushPicExisted(const std::string& name) const {
-    if (isBlankString(name))
+    if (isBlankString(name)) {
         return false;
-    for (const auto& picture : bootimg())
-        if (picture->getPushPicName() == name)
+    }
+    for (const auto& picture : bootimg()) {
+        if (picture->getPushPicName() == name) {
             return true;
+        }
+    }
     return false;
 }

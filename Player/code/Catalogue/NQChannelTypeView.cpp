@@ -23,8 +23,9 @@ NQChannelTypeView::NQChannelTypeView(const ui::Rect& frame) : ui::View(frame) {
 NQChannelTypeView::~NQChannelTypeView() = default;
 
 std::shared_ptr<NQFilterKeyModel> NQChannelTypeView::row(int index) const {
-    if (index < 0 || index >= static_cast<int>(filterArray_.size()))
+    if (index < 0 || index >= static_cast<int>(filterArray_.size())) {
         return nullptr;
+    }
     return filterArray_[static_cast<std::size_t>(index)];
 }
 
@@ -34,22 +35,26 @@ std::shared_ptr<NQFilterKeyModel> NQChannelTypeView::rowOf(const FlickTabView* v
 
 int NQChannelTypeView::getLineCount() const {
     int count = 0;
-    for (const auto& r : filterArray_)
-        if (shown(r) && !r->isSortRow())
+    for (const auto& r : filterArray_) {
+        if (shown(r) && !r->isSortRow()) {
             ++count;
+        }
+    }
     return count;
 }
 
 void NQChannelTypeView::awakeFromNib() {
     const int n = static_cast<int>(filterArray_.size());
-    if (n < 2)
+    if (n < 2) {
         return;
+    }
     const int lines = getLineCount();
     double y = 5;
     for (int i = 1; i < n; ++i) {
         auto r = row(i);
-        if (!shown(r))
+        if (!shown(r)) {
             continue;
+        }
         if (!viewWithTag(kStripTagBase + i)) {
             auto strip = ns::make<FlickTabView>(ui::Rect{0, y, frame().size.width, kRowHeight}, stripDataSource(),
                                                 kTagValueBase + i, "", false);
@@ -71,8 +76,9 @@ void NQChannelTypeView::awakeFromNib() {
 
 void NQChannelTypeView::resetAll() {
     for (int i = 0; i < static_cast<int>(filterArray_.size()); ++i) {
-        if (!shown(row(i)))
+        if (!shown(row(i))) {
             continue;
+        }
         if (auto strip = std::dynamic_pointer_cast<FlickTabView>(viewWithTag(kStripTagBase + i))) {
             strip->reloadData();
             strip->updateSelectedTabIndex(0);
@@ -82,11 +88,13 @@ void NQChannelTypeView::resetAll() {
 
 void NQChannelTypeView::refreshWithFilterkey(const std::vector<std::string>& ids) {
     for (int i = 0; i < static_cast<int>(filterArray_.size()); ++i) {
-        if (!shown(row(i)))
+        if (!shown(row(i))) {
             continue;
+        }
         auto strip = std::dynamic_pointer_cast<FlickTabView>(viewWithTag(kStripTagBase + i));
-        if (!strip)
+        if (!strip) {
             continue;
+        }
         for (const auto& id : ids) {
             const int tab = getIndexByKeyValueIDSection(id, i);
             if (tab > 0) {
@@ -99,31 +107,38 @@ void NQChannelTypeView::refreshWithFilterkey(const std::vector<std::string>& ids
 
 int NQChannelTypeView::getIndexByKeyValueIDSection(const std::string& id, int section) const {
     auto r = row(section);
-    if (!r)
+    if (!r) {
         return -1;
+    }
     const auto& values = r->val();
-    for (std::size_t v = 0; v < values.size(); ++v)
-        if (values[v] && values[v]->id() && *values[v]->id() == id)
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        if (values[v] && values[v]->id() && *values[v]->id() == id) {
             return static_cast<int>(v) + (r->isSortRow() ? 0 : 1);
+        }
+    }
     return -1;
 }
 
 int NQChannelTypeView::numberOfTabsInScrollTabView(FlickTabView* view) {
     auto r = rowOf(view);
-    if (!r)
+    if (!r) {
         return 0;
+    }
     return static_cast<int>(r->val().size()) + (r->isSortRow() ? 0 : 1);
 }
 
 std::string NQChannelTypeView::scrollTabViewTitleForTabAtIndex(FlickTabView* view, int index) {
     auto r = rowOf(view);
-    if (!r || r->val().empty())
+    if (!r || r->val().empty()) {
         return "";
-    if (!r->isSortRow() && index == 0)
+    }
+    if (!r->isSortRow() && index == 0) {
         return kAllTitle;
+    }
     const int v = r->isSortRow() ? index : index - 1;
-    if (v < 0 || v >= static_cast<int>(r->val().size()) || !r->val()[static_cast<std::size_t>(v)])
+    if (v < 0 || v >= static_cast<int>(r->val().size()) || !r->val()[static_cast<std::size_t>(v)]) {
         return "";
+    }
     return r->val()[static_cast<std::size_t>(v)]->name().value_or("");
 }
 
@@ -132,6 +147,7 @@ bool NQChannelTypeView::isNeedRightLine(FlickTabView* view) {
 }
 
 void NQChannelTypeView::scrollTabViewDidSelectedTabAtIndex(FlickTabView* view, int index) {
-    if (auto owner = delegate(); owner && view)
+    if (auto owner = delegate(); owner && view) {
         owner->channelTypeSelected(view->tagValue(), index);
+    }
 }

@@ -99,8 +99,9 @@ void NQMainChannelView::record(int action, int position, const std::string& name
 }
 
 std::shared_ptr<ChannelListBlockModel> NQMainChannelView::blockAt(int index) const {
-    if (!channelIndexData_ || index < 0 || index >= static_cast<int>(channelIndexData_->block().size()))
+    if (!channelIndexData_ || index < 0 || index >= static_cast<int>(channelIndexData_->block().size())) {
         return nullptr;
+    }
     return channelIndexData_->block()[static_cast<std::size_t>(index)];
 }
 
@@ -114,8 +115,9 @@ double NQMainChannelView::rowHeightOfBlock(int block) const {
 void NQMainChannelView::requestChannelDataCompletionHandler(const std::string& cid, Completion completion) {
     currentCid_ = cid;
     auto report = [completion](bool empty) {
-        if (completion)
+        if (completion) {
             completion(empty);
+        }
     };
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kChannelIndex, {cid},
@@ -141,15 +143,17 @@ int NQMainChannelView::convertNewAtToOldAt(int at) {
 }
 
 void NQMainChannelView::dealSelect(const std::shared_ptr<FocusPicModel>& item) {
-    if (!item)
+    if (!item) {
         return;
+    }
     std::string pid = text(item->pid());
     std::string vid = text(item->vid());
     const std::string givenType = text(item->type());
     const int at = convertNewAtToOldAt(item->at());
     if (at == 6) {
-        if (blank(item->streamUrl()))
+        if (blank(item->streamUrl())) {
             return;
+        }
         ViewControllerNavManager::
             enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlStreamCodeTmAlbumScoreAndPlayFrom(
                 6, item->jump(), "", "", text(item->nameCn()), *item->streamUrl(), text(item->streamCode()),
@@ -158,10 +162,12 @@ void NQMainChannelView::dealSelect(const std::shared_ptr<FocusPicModel>& item) {
     }
     // A video (type 3) that names its album opens as that album (type 1); one without an album plays its video.
     const bool videoOfAlbum = givenType == "3" && !isBlankString(pid) && pid != "0";
-    if (givenType == "3" && !videoOfAlbum && !isBlankString(vid) && vid != "0")
+    if (givenType == "3" && !videoOfAlbum && !isBlankString(vid) && vid != "0") {
         pid = vid;
-    if (videoOfAlbum && isBlankString(vid))
+    }
+    if (videoOfAlbum && isBlankString(vid)) {
         vid = pid;
+    }
     const std::string type = videoOfAlbum ? std::string("1") : givenType;
     if ((at == 2 && !isBlankString(vid)) || playsAtOnce(channel())) {
         ViewControllerNavManager::enterMoviePlayWithPidWithVid(pid, vid);
@@ -173,8 +179,9 @@ void NQMainChannelView::dealSelect(const std::shared_ptr<FocusPicModel>& item) {
 
 void NQMainChannelView::enterChannel(int tag) {
     auto block = blockAt(tag);
-    if (!block)
+    if (!block) {
         return;
+    }
     auto link = block->effectiveLink();
     const NQMainChannelViewDelegate::Filters filters = link ? link->filter() : NQMainChannelViewDelegate::Filters{};
     const std::string name = text(block->name());
@@ -193,18 +200,21 @@ void NQMainChannelView::enterChannel(int tag) {
 
 void NQMainChannelView::NQImageViewTouchEnd(NQImageView* view) {
     auto block = blockAt(view->index());
-    if (!block)
+    if (!block) {
         return;
+    }
     const int item = view->indexPath().row + kColumns * view->indexPath().section;
-    if (item < 0 || item >= static_cast<int>(block->blockContent().size()))
+    if (item < 0 || item >= static_cast<int>(block->blockContent().size())) {
         return;
+    }
     dealSelect(block->blockContent()[static_cast<std::size_t>(item)]);
     record(10, item + 2, text(block->name()), true);
 }
 
 void NQMainChannelView::onFocusImageSelected(int page) {
-    if (!channelIndexData_ || page < 0 || page >= static_cast<int>(channelIndexData_->focuspic().size()))
+    if (!channelIndexData_ || page < 0 || page >= static_cast<int>(channelIndexData_->focuspic().size())) {
         return;
+    }
     record(9, page + 1, "", true);
     dealSelect(channelIndexData_->focuspic()[static_cast<std::size_t>(page)]);
 }
@@ -251,8 +261,9 @@ std::shared_ptr<ui::View> NQMainChannelView::tableViewViewForHeaderInSection(ui:
     const double height = section == 0 ? kFirstHeaderHeight : kHeaderHeight;
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, kCarouselWidth, height});
     header->setBackgroundColor(ui::Color::clearColor());
-    if (!block)
+    if (!block) {
         return header;
+    }
     auto open = ns::guard(this, [this, section](ui::Control*, const ui::Event*) { enterChannel(section); });
 
     auto titleButton = std::make_shared<ui::Button>(ui::Rect{0, -2, 320, 35});
@@ -283,8 +294,9 @@ std::shared_ptr<ui::View> NQMainChannelView::tableViewViewForHeaderInSection(ui:
 }
 
 void NQMainChannelView::scrollViewDidScroll(ui::ScrollView* scrollView) {
-    if (scrollView != contentTableView_.get())
+    if (scrollView != contentTableView_.get()) {
         return;
+    }
     const double y = scrollView->contentOffset().y;
     if (y < 0) {
         refreshHeader_->refreshScrollViewDidScroll(scrollView);
@@ -297,13 +309,15 @@ void NQMainChannelView::scrollViewDidScroll(ui::ScrollView* scrollView) {
 }
 
 void NQMainChannelView::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView* scrollView, bool /*decelerate*/) {
-    if (scrollView != contentTableView_.get())
+    if (scrollView != contentTableView_.get()) {
         return;
+    }
     const double y = scrollView->contentOffset().y;
-    if (y < 0)
+    if (y < 0) {
         refreshHeader_->refreshScrollViewDidEndDragging(scrollView);
-    else if (y <= kFirstHeaderHeight)
+    } else if (y <= kFirstHeaderHeight) {
         scrollView->setContentInset({});
+    }
 }
 
 // --- Poster grids ---
@@ -315,12 +329,14 @@ int NQMainChannelView::numberOfSectionsInMatrixView(NQMatrixViewEx* matrixView) 
 
 int NQMainChannelView::matrixViewNumberOfCellsInSection(NQMatrixViewEx* matrixView, int section) {
     auto block = blockAt(matrixView->tag() - kGridTagBase);
-    if (!block)
+    if (!block) {
         return 0;
+    }
     const int n = static_cast<int>(block->blockContent().size());
     const int rows = rowsOf(block->blockContent().size());
-    if (section == rows - 1 && n % kColumns != 0)
+    if (section == rows - 1 && n % kColumns != 0) {
         return n % kColumns;
+    }
     return kColumns;
 }
 
@@ -331,8 +347,9 @@ NQMainChannelView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixView
     const int b = matrixView->tag() - kGridTagBase;
     auto block = blockAt(b);
     const int index = path.row + kColumns * path.section;
-    if (!block || index >= static_cast<int>(block->blockContent().size()))
+    if (!block || index >= static_cast<int>(block->blockContent().size())) {
         return cell;
+    }
     const FocusPicModel& item = *block->blockContent()[static_cast<std::size_t>(index)];
 
     auto tile = catalogue::makePosterTile(matrixView->frame().size.width / kColumns, text(item.nameCn()), kTileTag);
@@ -342,8 +359,9 @@ NQMainChannelView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixView
     image->setIndex(b);
 
     const int id = channel();
-    if (!twoLineTitles(id) && (id == 2 || id == 5 || id == 11))
+    if (!twoLineTitles(id) && (id == 2 || id == 5 || id == 11)) {
         tile->setNumberOfPeriods(item.getUpdateInfo());
+    }
     catalogue::layPosterTitles(*tile, twoLineTitles(id), text(item.subTitle()));
     catalogue::finishPosterTile(*tile, item.getIcon(), item.pay());
     cell->contentView()->addSubview(tile);
@@ -375,8 +393,9 @@ int NQMainChannelView::numberOfFocusPages() {
 std::shared_ptr<NQImageView> NQMainChannelView::viewForFocusPage(int page) {
     auto view = std::make_shared<NQImageView>(ui::Rect{0, 0, kCarouselWidth, scrollFocusImage_->frame().size.height});
     view->setBackgroundColor(ui::Color::clearColor());
-    if (page < 0 || page >= numberOfFocusPages())
+    if (page < 0 || page >= numberOfFocusPages()) {
         return view;
+    }
     const FocusPicModel& picture = *channelIndexData_->focuspic()[static_cast<std::size_t>(page)];
     view->addTitleLabel();
     view->mainLabel()->setText(text(picture.nameCn()));

@@ -3,12 +3,13 @@
 #include "service/ModelFieldReaders.h"
 
 void NQNewChannelMainListModel::setTypeWithNSString(const std::string& text) {
-    if (text == "1")
+    if (text == "1") {
         type_ = 1;
-    else if (text == "2")
+    } else if (text == "2") {
         type_ = 2;
-    else if (text == "3")
+    } else if (text == "3") {
         type_ = 3;
+    }
 }
 
 bool NQNewChannelMainListModel::readJSON(Reader& reader) {

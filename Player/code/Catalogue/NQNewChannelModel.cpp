@@ -30,42 +30,52 @@ int NQNewChannelModel::getChannelCount() const {
 }
 
 int NQNewChannelModel::getChannelIDByIndexInner(int index) const {
-    if (index < 0 || index >= static_cast<int>(channel_.size()))
+    if (index < 0 || index >= static_cast<int>(channel_.size())) {
         return -1;
+    }
     const auto& mzcid = channel_[static_cast<std::size_t>(index)]->mzcid();
     return mzcid ? ns::intValue(*mzcid) : 0;
 }
 
 int NQNewChannelModel::getChannelIDByIndex(int index) const {
     const int n = static_cast<int>(channel_.size());
-    if (index == n)
+    if (index == n) {
         return kLiveChannelCode;
-    if (index == n + 1)
+    }
+    if (index == n + 1) {
         return kTopicChannelCode;
-    if (index < 0 || index >= n)
+    }
+    if (index < 0 || index >= n) {
         return -1;
+    }
     // A missing or non-numeric id reads 0, which no channel has.
     return channelCodeOfServerId(getChannelIDByIndexInner(index));
 }
 
 int NQNewChannelModel::channelCodeOfServerId(int serverId) {
-    if (serverId == 0)
+    if (serverId == 0) {
         return -1;
-    for (const auto& entry : kCodes)
-        if (entry.serverId == serverId)
+    }
+    for (const auto& entry : kCodes) {
+        if (entry.serverId == serverId) {
             return entry.code;
+        }
+    }
     return -1;
 }
 
 bool NQNewChannelModel::isAlbumByIndex(int index) const {
-    if (index < 0 || index >= static_cast<int>(channel_.size()))
+    if (index < 0 || index >= static_cast<int>(channel_.size())) {
         return false;
+    }
     return channel_[static_cast<std::size_t>(index)]->type() == 1;
 }
 
 std::string NQNewChannelModel::getDefaultIconByChannelIDForSelectedState(int code, bool selected) {
-    for (const auto& entry : kCodes)
-        if (entry.code == code)
+    for (const auto& entry : kCodes) {
+        if (entry.code == code) {
             return std::string(entry.iconStem) + (selected ? "_selected.png" : "_normal.png");
+        }
+    }
     return std::string();
 }

@@ -58,8 +58,9 @@ void NQRecommendAppCell::didMake() {
 NQRecommendAppCell::~NQRecommendAppCell() = default;
 
 void NQRecommendAppCell::NQImageViewTouchBegin(NQImageView* /*view*/) {
-    if (auto old = contentView()->viewWithTag(kPressTag))
+    if (auto old = contentView()->viewWithTag(kPressTag)) {
         old->removeFromSuperview();
+    }
     auto press = std::make_shared<ui::View>(bgView_->frame());
     press->setBackgroundColor(kBlue);
     press->setAlpha(0.2);
@@ -69,8 +70,9 @@ void NQRecommendAppCell::NQImageViewTouchBegin(NQImageView* /*view*/) {
 }
 
 void NQRecommendAppCell::NQImageViewTouchCancel(NQImageView* /*view*/) {
-    if (auto press = contentView()->viewWithTag(kPressTag))
+    if (auto press = contentView()->viewWithTag(kPressTag)) {
         press->removeFromSuperview();
+    }
 }
 
 void NQRecommendAppCell::NQImageViewTouchEnd(NQImageView* view) {

@@ -7,12 +7,15 @@ namespace {
 bool optionalList(NQJSONModel::Reader& reader, std::string_view key, std::optional<NQRecommentAppInfos>& out) {
     NQRecommentAppInfos list;
     ns::Value raw;
-    if (!reader.array(key, raw, true))
+    if (!reader.array(key, raw, true)) {
         return false;
-    if (raw.isAbsentOrNull())
+    }
+    if (raw.isAbsentOrNull()) {
         return true;
-    if (!reader.models(key, list, true))
+    }
+    if (!reader.models(key, list, true)) {
         return false;
+    }
     out = std::move(list);
     return true;
 }

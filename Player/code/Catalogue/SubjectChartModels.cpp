@@ -4,22 +4,27 @@ namespace {
 
 template <class Entry, class Id>
 int navIndexOf(const std::shared_ptr<Entry>& block, const std::vector<std::shared_ptr<Entry>>& nav, Id id) {
-    if (!block || !(block.get()->*id)())
+    if (!block || !(block.get()->*id)()) {
         return 0;
+    }
     const std::string& shown = *(block.get()->*id)();
-    for (std::size_t i = 0; i < nav.size(); ++i)
-        if (nav[i] && (nav[i].get()->*id)() && *(nav[i].get()->*id)() == shown)
+    for (std::size_t i = 0; i < nav.size(); ++i) {
+        if (nav[i] && (nav[i].get()->*id)() && *(nav[i].get()->*id)() == shown) {
             return static_cast<int>(i);
+        }
+    }
     return 0;
 }
 
 // An optional entry that, when present, must parse: a block without its id fails the answer.
 template <class M> bool strictModel(NQJSONModel::Reader& reader, std::string_view key, std::shared_ptr<M>& out) {
     ns::Value value;
-    if (!reader.map(key, value, true))
+    if (!reader.map(key, value, true)) {
         return false;
-    if (value.isAbsentOrNull())
+    }
+    if (value.isAbsentOrNull()) {
         return true;
+    }
     out = NQJSONModel::modelWithJSON<M>(value);
     return out != nullptr;
 }

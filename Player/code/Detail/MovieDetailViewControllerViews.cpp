@@ -111,8 +111,9 @@ void MovieDetailViewController::loadView() {
     flipViewShare_ = makeFlipView(0, kWidth, true);
     flipViewShareLogin_ = makeFlipView(1, kWidth - 2, true);
     root->addSubview(flipViewBaseInfo_);
-    if (isBlankString(lblTitle()->text()))
+    if (isBlankString(lblTitle()->text())) {
         lblTitle()->setText(kDefaultTitle);
+    }
     btnBack()->setHidden(true);
     btnClose()->setHidden(false);
     // The back button of this page flips back instead of popping.
@@ -133,11 +134,13 @@ bool MovieDetailViewController::flipViewShown(const std::shared_ptr<ui::ScrollVi
 }
 
 std::shared_ptr<ui::View> MovieDetailViewController::shownFlipView() {
-    if (!isViewLoaded())
+    if (!isViewLoaded()) {
         return nullptr;
+    }
     for (const auto& child : view()->subviews()) {
-        if (child->tag() == kFlipViewTag)
+        if (child->tag() == kFlipViewTag) {
             return child;
+        }
     }
     return nullptr;
 }
@@ -148,14 +151,15 @@ std::shared_ptr<ui::View> MovieDetailViewController::shownFlipView() {
 void MovieDetailViewController::transitionFromFlipViewToFlipView(const std::shared_ptr<ui::View>& from,
                                                                  const std::shared_ptr<ui::View>& to) {
     if (!std::dynamic_pointer_cast<ui::ScrollView>(from) || !std::dynamic_pointer_cast<ui::ScrollView>(to) ||
-        from == to || !from->superview())
+        from == to || !from->superview()) {
         return;
+    }
     unsigned transition = ui::ViewAnimationOptionTransitionFlipFromRight;
-    if (to == flipViewBaseInfo_)
+    if (to == flipViewBaseInfo_) {
         transition = ui::ViewAnimationOptionTransitionFlipFromLeft;
-    else if (to == flipViewShareLogin_)
+    } else if (to == flipViewShareLogin_) {
         transition = ui::ViewAnimationOptionTransitionCurlUp;
-    else if (from == flipViewShareLogin_ && to == flipViewShare_) {
+    } else if (from == flipViewShareLogin_ && to == flipViewShare_) {
         transition = ui::ViewAnimationOptionTransitionCurlDown;
         closeLoginViewOfShareLogin();
     }
@@ -190,34 +194,41 @@ void MovieDetailViewController::updateTitleForFlipView(const std::shared_ptr<ui:
 }
 
 void MovieDetailViewController::transitionToBase() {
-    if (!isViewLoaded())
+    if (!isViewLoaded()) {
         return;
+    }
     const auto shown = shownFlipView();
-    if (shown == flipViewShareLogin_)
+    if (shown == flipViewShareLogin_) {
         transitionFromFlipViewToFlipView(shown, flipViewShare_);
-    else if (shown && shown != flipViewBaseInfo_)
+    } else if (shown && shown != flipViewBaseInfo_) {
         transitionFromFlipViewToFlipView(shown, flipViewBaseInfo_);
-    else
+    } else {
         updateTitleForFlipView(flipViewBaseInfo_);
+    }
 }
 
 void MovieDetailViewController::transitionToViewShare() {
-    if (!isViewLoaded())
+    if (!isViewLoaded()) {
         return;
-    if (const auto shown = shownFlipView(); shown == flipViewBaseInfo_)
+    }
+    if (const auto shown = shownFlipView(); shown == flipViewBaseInfo_) {
         transitionFromFlipViewToFlipView(shown, flipViewShare_);
+    }
 }
 
 void MovieDetailViewController::closeLoginViewOfShareLogin() {
-    if (auto login = flipViewShareLogin_ ? flipViewShareLogin_->viewWithTag(kLoginViewTag) : nullptr)
+    if (auto login = flipViewShareLogin_ ? flipViewShareLogin_->viewWithTag(kLoginViewTag) : nullptr) {
         login->removeFromSuperview();
+    }
 }
 
 void MovieDetailViewController::addContentToShareLoginView(const std::shared_ptr<ui::View>& content) {
-    if (!content || !flipViewShown(flipViewShareLogin_))
+    if (!content || !flipViewShown(flipViewShareLogin_)) {
         return;
-    for (const auto& child : std::vector(flipViewShareLogin_->subviews()))
+    }
+    for (const auto& child : std::vector(flipViewShareLogin_->subviews())) {
         child->removeFromSuperview();
+    }
     content->setFrame(ui::Rect(0, 0, flipViewShareLogin_->frame().width(), flipViewShareLogin_->frame().height()));
     flipViewShareLogin_->addSubview(content);
 }
@@ -692,8 +703,9 @@ bool MovieDetailViewController::showWarningWhenLowSpace() {
 // The episode indicator
 
 void MovieDetailViewController::addVideoListLoading() {
-    if (!isViewLoaded())
+    if (!isViewLoaded()) {
         return;
+    }
     if (!loadingVideoListView_) {
         loadingVideoListView_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
         loadingVideoListView_->setFrame(ui::Rect(0, 0, 32, 32));
@@ -725,8 +737,9 @@ void MovieDetailViewController::placeVideoListLoading() {
 }
 
 void MovieDetailViewController::removeVideoListLoading() {
-    if (!loadingVideoListView_)
+    if (!loadingVideoListView_) {
         return;
+    }
     loadingVideoListView_->stopAnimating();
     loadingVideoListView_->removeFromSuperview();
 }

@@ -33,8 +33,9 @@ void NQPopMovieDetailView::installNavigationEntries() {
     // A pop-up that is not on screen has nothing to close (and must not tell the player it closed).
     targets.closeDetail = [](bool animated) {
         auto popUp = sharedPopMovieDetailView();
-        if (popUp->superview())
+        if (popUp->superview()) {
             popUp->close(animated);
+        }
     };
 }
 
@@ -54,10 +55,11 @@ void NQPopMovieDetailView::setShareJujiDetailInfoAndShareUrl(const std::string& 
 void NQPopMovieDetailView::show(bool /*animated*/) {
     // showWithRootViewControllerWithAnimated ends in show: once the page is the root, the pop-up itself shows.
     const auto& stack = navController()->viewControllers();
-    if (stack.size() == 1 && stack.front() == page_)
+    if (stack.size() == 1 && stack.front() == page_) {
         NQCustomPopViewWithNavigator::show(true);
-    else
+    } else {
         showWithRootViewControllerWithAnimated(page_, true);
+    }
 }
 
 void NQPopMovieDetailView::close(bool animated) {

@@ -33,8 +33,9 @@ CommonPopViewController::CommonPopViewController() {
 CommonPopViewController::~CommonPopViewController() {
     btnBack_->removeTarget(this);
     btnClose_->removeTarget(this);
-    if (ltloadingView_)
+    if (ltloadingView_) {
         ltloadingView_->close(false);
+    }
 }
 
 void CommonPopViewController::loadView() {
@@ -106,15 +107,18 @@ bool CommonPopViewController::shouldAutorotateToInterfaceOrientation(ui::Interfa
 }
 
 void CommonPopViewController::btnBackClicked(ui::Button*) {
-    if (auto nav = navigationController())
+    if (auto nav = navigationController()) {
         nav->popViewControllerAnimated(true);
+    }
 }
 
 void CommonPopViewController::btnCloseClicked(ui::Button* sender) {
-    if (sender != btnClose_.get())
+    if (sender != btnClose_.get()) {
         return;
-    if (auto d = delegatePopController())
+    }
+    if (auto d = delegatePopController()) {
         d->commonPopViewControllerBtnCloseAction(this, sender);
+    }
 }
 
 void CommonPopViewController::addLoading() {
@@ -144,8 +148,9 @@ void CommonPopViewController::addScreenLoading(int loadingType) {
 }
 
 void CommonPopViewController::removeLoading() {
-    if (ltloadingView_)
+    if (ltloadingView_) {
         ltloadingView_->close(false);
+    }
 }
 
 void CommonPopViewController::showTip(const std::string& text) {
@@ -164,13 +169,15 @@ void CommonPopViewController::showAlertTipWithCancelFlag(const std::string& text
 
 void CommonPopViewController::showAlertTipWithIdentifierWithCancelFlag(int alertId, bool cancelFlag) {
     auto alert = NQAlertView::alertWithIdentifier(alertId, {}, std::string(cancelFlag ? "取消" : "确定"), {});
-    if (alert)
+    if (alert) {
         alert->show();
+    }
 }
 
 void CommonPopViewController::enableClose(bool enable) {
     btnClose_->setEnabled(enable);
     btnBack_->setEnabled(enable);
-    if (auto d = delegatePopController())
+    if (auto d = delegatePopController()) {
         d->commonPopViewControllerEnableClose(this, enable);
+    }
 }

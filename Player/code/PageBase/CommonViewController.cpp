@@ -40,8 +40,9 @@ CommonViewController::CommonViewController() = default;
 CommonViewController::~CommonViewController() {
     stopTimer();
     ns::NotificationCenter::shared()->removeObserver(this);
-    if (ltloadingView_)
+    if (ltloadingView_) {
         ltloadingView_->close(false);
+    }
 }
 
 void CommonViewController::loadView() {
@@ -62,8 +63,9 @@ void CommonViewController::loadView() {
     } else {
         topBar_->setBackgroundImageForToolbarPositionBarMetrics(ui::Image::imageNamed("default_titlebg.png"),
                                                                 ui::ToolbarPosition::Top, 0);
-        if (ns::DeviceFacts::shared()->systemVersionAtLeast("6.0"))
+        if (ns::DeviceFacts::shared()->systemVersionAtLeast("6.0")) {
             topBar_->setShadowImageForToolbarPosition(ui::Image::imageWithColor(ui::Color()), ui::ToolbarPosition::Any);
+        }
     }
     root->addSubview(topBar_);
 
@@ -88,8 +90,9 @@ void CommonViewController::loadView() {
 
 void CommonViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (topBar_ && isViewLoaded())
+    if (topBar_ && isViewLoaded()) {
         view()->bringSubviewToFront(topBar_.get());
+    }
 }
 
 void CommonViewController::viewWillDisappear(bool animated) {
@@ -107,14 +110,16 @@ void CommonViewController::willAnimateRotationToInterfaceOrientation(ui::Interfa
                                                                      double duration) {
     ui::ViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
     layoutTopBar();
-    if (ltloadingView_)
+    if (ltloadingView_) {
         ltloadingView_->setViewTransform();
+    }
     NQAutocloseToastView::sharedView()->setViewTransform();
 }
 
 void CommonViewController::layoutTopBar() {
-    if (!topBar_)
+    if (!topBar_) {
         return;
+    }
     // From system 7 the page runs under the status bar, so the bar moves below it.
     double top = fromSystem7() ? 20 : 0;
     topBar_->setFrame(ui::Rect(0, top, kTopBarWidth, kTopBarHeight));
@@ -138,8 +143,9 @@ void CommonViewController::addLoading(int loadingType) {
 }
 
 void CommonViewController::removeLoading() {
-    if (ltloadingView_)
+    if (ltloadingView_) {
         ltloadingView_->close(false);
+    }
 }
 
 void CommonViewController::showTip(const std::string& text) {
@@ -147,44 +153,51 @@ void CommonViewController::showTip(const std::string& text) {
 }
 
 void CommonViewController::startFlipLogo() {
-    if (isEmpty(logoInfo_))
+    if (isEmpty(logoInfo_)) {
         return;
-    if (logoInfo_.text("status") != "1")
+    }
+    if (logoInfo_.text("status") != "1") {
         return;
+    }
     startTimer();
     flipCount_ = 0;
-    if (imageLogo_)
+    if (imageLogo_) {
         imageLogo_->setImage(ui::Image::imageNamed(kLogoImage));
+    }
 }
 
 void CommonViewController::startTimer() {
-    if (logoFlipTimer_)
+    if (logoFlipTimer_) {
         return; // the running timer keeps its phase
+    }
     logoFlipTimer_ = ns::Timer::scheduled(kFlipInterval, true, ns::guard(this, [this] { flipLogo(); }));
 }
 
 void CommonViewController::stopTimer() {
-    if (!logoFlipTimer_)
+    if (!logoFlipTimer_) {
         return;
+    }
     logoFlipTimer_->invalidate();
     logoFlipTimer_ = nullptr;
 }
 
 void CommonViewController::flipLogo() {
-    if (!imageLogo_)
+    if (!imageLogo_) {
         return;
+    }
     auto logo = imageLogo_;
     const bool special = flipCount_ % 2 == 0;
     const std::string icon = logoInfo_.text("padicon");
     ui::View::transition(logo, kFlipDuration,
                          ui::ViewAnimationOptionCurveEaseOut | ui::ViewAnimationOptionTransitionFlipFromLeft,
                          [logo, special, icon] {
-                             if (!special)
+                             if (!special) {
                                  logo->setImage(ui::Image::imageNamed(kLogoImage));
-                             else if (!icon.empty())
+                             } else if (!icon.empty()) {
                                  logo->setImageWithURL(icon, ui::Image::imageNamed(kProgrammeImage));
-                             else
+                             } else {
                                  logo->setImage(ui::Image::imageNamed(kProgrammeImage));
+                             }
                          });
     ++flipCount_;
 }
@@ -195,23 +208,27 @@ void CommonViewController::enterMySinger(ui::Button*) {
         // The programme page loads only http(s); anything else is refused by the page itself.
         auto page = std::make_shared<NQWebViewController>(url, kProgrammePageTitle);
         page->setIsShowImSinger(true);
-        if (auto navigator = navigationController())
+        if (auto navigator = navigationController()) {
             navigator->pushViewController(page, true);
+        }
         NQDataCenter::addActionPositionNameCidCurrentUrlIsSuccess(kProgrammeActionCategory, 1, "", -1, url, true);
         ns::NotificationCenter::shared()->post(kHideVIPExpirePromptViewNotification);
         return;
     }
-    if (isEmpty(logoInfo_))
+    if (isEmpty(logoInfo_)) {
         return;
+    }
     flipCount_ = 1;
-    if (imageLogo_)
+    if (imageLogo_) {
         imageLogo_->setImage(ui::Image::imageNamed(kProgrammeImage));
+    }
     stopTimer();
     startTimer();
 }
 
 void CommonViewController::exitMoviePlayerNotificationRecieved() {
-    if (auto application = ui::Application::shared())
+    if (auto application = ui::Application::shared()) {
         application->setStatusBarHidden(false);
+    }
     willAnimateRotationToInterfaceOrientation(interfaceOrientation(), 0);
 }

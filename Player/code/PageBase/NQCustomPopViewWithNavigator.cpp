@@ -24,8 +24,9 @@ NQCustomPopViewWithNavigator::~NQCustomPopViewWithNavigator() {
 
 void NQCustomPopViewWithNavigator::adoptNavController() {
     // The controller can only name us once a shared_ptr owns us.
-    if (navController_->delegate())
+    if (navController_->delegate()) {
         return;
+    }
     if (!weak_from_this().expired()) {
         navController_->setDelegate(ns::weakSelf<ui::NavigationControllerDelegate>(this));
     }
@@ -52,23 +53,27 @@ void NQCustomPopViewWithNavigator::didMoveToWindow() {
 void NQCustomPopViewWithNavigator::showWithRootViewControllerWithAnimated(
     const std::shared_ptr<ui::ViewController>& controller, bool animated) {
     adoptNavController();
-    if (controller != contentViewController_)
+    if (controller != contentViewController_) {
         contentViewController_ = controller;
+    }
     std::vector<std::shared_ptr<ui::ViewController>> stack;
-    if (contentViewController_)
+    if (contentViewController_) {
         stack.push_back(contentViewController_);
+    }
     navController_->setViewControllers(std::move(stack), false);
     // Off screen the navigation controller does not report will-show: prepare the root page ourselves.
-    if (contentViewController_)
+    if (contentViewController_) {
         navigationControllerWillShowViewControllerAnimated(*navController_, *contentViewController_, false);
+    }
     show(animated);
 }
 
 void NQCustomPopViewWithNavigator::close(bool animated) {
     const auto keep = weak_from_this().lock(); // the delegate may let the pop-up go while it is told
     navController_->setViewControllers({}, false);
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->closeCustomPopViewWithNavigator();
+    }
     NQCustomPopView::close(animated);
 }
 
@@ -115,14 +120,17 @@ void NQCustomPopViewWithNavigator::commonPopViewControllerEnableClose(CommonPopV
 
 void NQCustomPopViewWithNavigator::navigationControllerWillShowViewControllerAnimated(
     ui::NavigationController& navigationController, ui::ViewController& viewController, bool /*animated*/) {
-    if (&navigationController != navController_.get())
+    if (&navigationController != navController_.get()) {
         return;
+    }
     auto* page = dynamic_cast<CommonPopViewController*>(&viewController);
-    if (!page)
+    if (!page) {
         return;
+    }
     if (!weak_from_this().expired()) {
         page->setDelegatePopController(ns::weakSelf<CommonPopViewControllerDelegate>(this));
     }
-    if (page == contentViewController_.get())
+    if (page == contentViewController_.get()) {
         page->btnBack()->setHidden(true);
+    }
 }

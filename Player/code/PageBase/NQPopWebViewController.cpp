@@ -39,8 +39,9 @@ void NQPopWebViewController::viewWillDisappear(bool animated) {
 }
 
 void NQPopWebViewController::viewDidUnload() {
-    if (DeviceManager::sysVersionCompareWith("6.0") < 0)
+    if (DeviceManager::sysVersionCompareWith("6.0") < 0) {
         CommonPopViewController::viewDidUnload();
+    }
     web_page::tearDownWebView(webView_);
     requestUrl_.clear();
     webtitle_.clear();
@@ -55,8 +56,9 @@ bool NQPopWebViewController::webViewShouldStartLoadWithRequestNavigationType(ui:
                                                                              const ui::WebRequest& request,
                                                                              ui::WebViewNavigationType) {
     auto url = ns::URL::parse(request.url);
-    if (url && url->isHTTP())
+    if (url && url->isHTTP()) {
         return true;
+    }
     removeLoading(); // pages only: script, file and data addresses never run here
     return false;
 }

@@ -28,8 +28,9 @@ constexpr const char* kPauseVideosScript =
     "videos[i].pause(); };";
 
 int effectivePort(const ns::URL& url) {
-    if (url.port())
+    if (url.port()) {
         return *url.port();
+    }
     return url.scheme() == "https" ? 443 : 80;
 }
 
@@ -59,19 +60,22 @@ std::string NQWebViewController::getVidFromWebUrlString(const std::string& url) 
     static constexpr std::string_view kEnd = ".html";
     auto start = url.find(kStart);
     auto end = url.find(kEnd);
-    if (start == std::string::npos || end == std::string::npos || start >= end)
+    if (start == std::string::npos || end == std::string::npos || start >= end) {
         return {};
+    }
     auto from = start + kStart.size();
     return from <= end ? url.substr(from, end - from) : std::string();
 }
 
 bool NQWebViewController::isServiceHostURL(const std::string& url) {
     auto link = ns::URL::parse(url);
-    if (!link || !link->isHTTP() || link->host().empty())
+    if (!link || !link->isHTTP() || link->host().empty()) {
         return false;
+    }
     auto config = ServiceConfiguration::shared();
-    if (!config)
+    if (!config) {
         return false;
+    }
     std::vector<std::string> bases = {config->testBase(), config->recommendationReplacementBase(),
                                       config->dataCollectionBase(), config->dataCollectionTestBase(),
                                       config->playUrlMergeBase()};
@@ -81,8 +85,9 @@ bool NQWebViewController::isServiceHostURL(const std::string& url) {
     }
     for (const auto& base : bases) {
         auto parsed = ns::URL::parse(base);
-        if (parsed && parsed->isHTTP() && !parsed->host().empty() && sameOrigin(*parsed, *link))
+        if (parsed && parsed->isHTTP() && !parsed->host().empty() && sameOrigin(*parsed, *link)) {
             return true;
+        }
     }
     return false;
 }
@@ -95,8 +100,9 @@ void NQWebViewController::loadView() {
     imageLogo()->setHidden(true);
     logoBtn()->setHidden(true);
 
-    if (!isShowImSinger_)
+    if (!isShowImSinger_) {
         setHidesBottomBarWhenPushed(true);
+    }
     double bottomCut = isShowImSinger_ ? kTabBarCut : 0;
 
     backButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
@@ -165,8 +171,9 @@ void NQWebViewController::initRightBarButtonsView() {
 void NQWebViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     std::string address = requestUrl_;
-    if (isShowImSinger_)
+    if (isShowImSinger_) {
         address = ns::percentEscape(address, {}, "!$&'()*+,-./:;=?@_~%#[]");
+    }
     addLoading();
     webView_->loadRequest({address});
     ns::RunLoop::main().performAfter(kAddressStripDelay, {this, "hiddenAddressLabel", {}},
@@ -174,8 +181,9 @@ void NQWebViewController::viewDidLoad() {
 }
 
 void NQWebViewController::hiddenAddressLabel() {
-    if (!addressLabel_ || !topBar())
+    if (!addressLabel_ || !topBar()) {
         return;
+    }
     auto strip = addressLabel_;
     ui::Rect frame = strip->frame();
     double barBottom = topBar()->frame().origin.y + topBar()->frame().height();
@@ -194,21 +202,24 @@ void NQWebViewController::hideTabBar(bool hide) {
 
 void NQWebViewController::viewWillAppear(bool animated) {
     CommonViewController::viewWillAppear(animated);
-    if (!isShowImSinger_)
+    if (!isShowImSinger_) {
         hideTabBar(true);
+    }
     willAnimateRotationToInterfaceOrientation(interfaceOrientation(), 0);
 }
 
 void NQWebViewController::viewWillDisappear(bool animated) {
     CommonViewController::viewWillDisappear(animated);
     stopVideoInWebView();
-    if (!isShowImSinger_)
+    if (!isShowImSinger_) {
         hideTabBar(false);
+    }
 }
 
 void NQWebViewController::viewDidUnload() {
-    if (DeviceManager::sysVersionCompareWith("6.0") < 0)
+    if (DeviceManager::sysVersionCompareWith("6.0") < 0) {
         CommonViewController::viewDidUnload();
+    }
     web_page::tearDownWebView(webView_);
     requestUrl_.clear();
     webtitle_.clear();
@@ -220,25 +231,29 @@ std::shared_ptr<LoadingView> NQWebViewController::loadingView() const {
 }
 
 void NQWebViewController::goBackAction() {
-    if (webView_ && webView_->canGoBack())
+    if (webView_ && webView_->canGoBack()) {
         webView_->goBack();
+    }
 }
 
 void NQWebViewController::goForwardAction() {
-    if (webView_ && webView_->canGoForward())
+    if (webView_ && webView_->canGoForward()) {
         webView_->goForward();
+    }
 }
 
 void NQWebViewController::refreshButtonAction() {
-    if (!webView_ || webView_->isLoading())
+    if (!webView_ || webView_->isLoading()) {
         return;
+    }
     addLoading();
     webView_->reload();
 }
 
 void NQWebViewController::refreshButtonsStatus() {
-    if (!webView_)
+    if (!webView_) {
         return;
+    }
     goBackButton_->setEnabled(webView_->canGoBack());
     goForwardButton_->setEnabled(webView_->canGoForward());
 }
@@ -246,13 +261,15 @@ void NQWebViewController::refreshButtonsStatus() {
 void NQWebViewController::back() {
     removeLoading();
     stopVideoInWebView();
-    if (auto navigator = navigationController())
+    if (auto navigator = navigationController()) {
         navigator->popViewControllerAnimated(true);
+    }
 }
 
 void NQWebViewController::stopVideoInWebView() {
-    if (webView_)
+    if (webView_) {
         (void)webView_->stringByEvaluatingJavaScriptFromString(kPauseVideosScript);
+    }
 }
 
 bool NQWebViewController::webViewShouldStartLoadWithRequestNavigationType(ui::WebView&, const ui::WebRequest& request,
@@ -264,11 +281,13 @@ bool NQWebViewController::webViewShouldStartLoadWithRequestNavigationType(ui::We
         refreshButtonsStatus();
         return false;
     }
-    if (addressLabel_)
+    if (addressLabel_) {
         addressLabel_->setText(request.url);
+    }
     std::string vid = getVidFromWebUrlString(request.url);
-    if (isBlankString(vid) || !isServiceHostURL(request.url))
+    if (isBlankString(vid) || !isServiceHostURL(request.url)) {
         return true;
+    }
     stopVideoInWebView();
     ViewControllerNavManager::navToMoviePlayerWithAlbumIdWithAlbumTypeWithVidWithVideoTitleAndPlayFrom(
         vid, "4", "", "", kPlayFromWebPage);
@@ -277,8 +296,9 @@ bool NQWebViewController::webViewShouldStartLoadWithRequestNavigationType(ui::We
 }
 
 void NQWebViewController::webViewDidStartLoad(ui::WebView&) {
-    if (addressLabel_)
+    if (addressLabel_) {
         addressLabel_->setHidden(false);
+    }
 }
 
 void NQWebViewController::webViewDidFinishLoad(ui::WebView&) {
@@ -289,6 +309,7 @@ void NQWebViewController::webViewDidFinishLoad(ui::WebView&) {
 void NQWebViewController::webViewDidFailLoadWithError(ui::WebView&, const ui::WebError&) {
     removeLoading();
     refreshButtonsStatus();
-    if (addressLabel_)
+    if (addressLabel_) {
         addressLabel_->setHidden(true);
+    }
 }

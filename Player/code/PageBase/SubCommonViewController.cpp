@@ -71,8 +71,9 @@ void SubCommonViewController::loadView() {
         button->setTitleForState(std::string(title), ui::ControlStateNormal);
         button->titleLabel()->setFont(ui::Font::systemFont(16));
         button->setTitleColorForState(darkText(), ui::ControlStateNormal);
-        if (redWhenHighlighted)
+        if (redWhenHighlighted) {
             button->setTitleColorForState(red(), ui::ControlStateHighlighted);
+        }
         button->setImageForState(ui::Image::imageNamed(normal), ui::ControlStateNormal);
         button->setImageForState(ui::Image::imageNamed(highlighted), ui::ControlStateHighlighted);
         button->addTarget(
@@ -102,8 +103,9 @@ void SubCommonViewController::loadView() {
     recordButton_->setHidden(false);
     myqiroBtn_->setHidden(false);
 
-    if (auto navigator = navigationController())
+    if (auto navigator = navigationController()) {
         navigator->setNavigationBarHidden(true);
+    }
 
     loadRequestFailView();
 
@@ -128,8 +130,9 @@ void SubCommonViewController::loadView() {
 void SubCommonViewController::viewWillAppear(bool animated) {
     CommonViewController::viewWillAppear(animated);
     willAnimateRotationToInterfaceOrientation(interfaceOrientation(), 0);
-    if (SettingManager::getIsNeedShowVipExpireRedPoint())
+    if (SettingManager::getIsNeedShowVipExpireRedPoint()) {
         showVIPExpireRedPoint();
+    }
 }
 
 void SubCommonViewController::viewWillDisappear(bool animated) {
@@ -141,18 +144,21 @@ void SubCommonViewController::willAnimateRotationToInterfaceOrientation(ui::Inte
                                                                         double duration) {
     CommonViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
     resetButtonsFrame();
-    if (historyView_)
+    if (historyView_) {
         historyView_->setViewTransform();
+    }
 }
 
 void SubCommonViewController::resetButtonsFrame() {
     auto bar = topBar();
-    if (!bar || !searchBtn_)
+    if (!bar || !searchBtn_) {
         return;
+    }
     const double W = bar->bounds().width();
     const double H = bar->bounds().height();
-    if (!recordButton_->isHidden())
+    if (!recordButton_->isHidden()) {
         recordButton_->setFrame(ui::Rect(W - 110, 0, kButtonWidth, H));
+    }
     searchBtn_->setFrame(ui::Rect(W - 200, 0, kButtonWidth, H));
     myqiroBtn_->setFrame(ui::Rect(searchBtn_->frame().origin.x - kButtonStep, 0, kButtonWidth, H));
     // Asked again each time: a change of the switch shows at the next appearance or rotation.
@@ -198,16 +204,19 @@ void SubCommonViewController::loadRequestFailView() {
 }
 
 void SubCommonViewController::closeHistoryView() {
-    if (historyView_)
+    if (historyView_) {
         historyView_->close(false);
+    }
 }
 
 void SubCommonViewController::popHistoryView(ui::Button* sender) {
-    if (!sender || sender->tag() != kRecordButtonTag)
+    if (!sender || sender->tag() != kRecordButtonTag) {
         return;
+    }
     addStatisticsWithPosition(kPositionHistory);
-    if (historyView_ && historyView_->isShowing())
+    if (historyView_ && historyView_->isShowing()) {
         historyView_->close(false);
+    }
     auto& provider = ViewControllerNavManager::targets().sharedHistoryView;
     auto shared = provider ? provider() : nullptr;
     if (!shared) {
@@ -233,15 +242,17 @@ void SubCommonViewController::openPage(const std::function<std::shared_ptr<ui::V
         NetworkReachability::theNetOutOfSeverce();
         return;
     }
-    if (statisticsPosition > 0)
+    if (statisticsPosition > 0) {
         addStatisticsWithPosition(statisticsPosition);
+    }
     auto page = factory ? factory() : nullptr;
     if (!page) {
         ns::log::warning(std::string("navigation: ") + what + " is not available");
         return;
     }
-    if (auto navigator = navigationController())
+    if (auto navigator = navigationController()) {
         navigator->pushViewController(page, true);
+    }
     ns::NotificationCenter::shared()->post(kHideVIPExpirePromptViewNotification);
 }
 
@@ -271,8 +282,9 @@ void SubCommonViewController::showLoginPopView() {
 }
 
 void SubCommonViewController::showVIPExpireRedPoint() {
-    if (!myqiroBtn_ || myqiroBtn_->viewWithTag(kRedPointTag))
+    if (!myqiroBtn_ || myqiroBtn_->viewWithTag(kRedPointTag)) {
         return;
+    }
     auto picture = ui::Image::imageNamed("vip_prompt_red_point");
     ui::Size size = picture ? picture->size() : ui::Size{0, 0};
     auto point = std::make_shared<ui::ImageView>(ui::Rect(32, 10, size.width, size.height));
@@ -282,8 +294,9 @@ void SubCommonViewController::showVIPExpireRedPoint() {
 }
 
 void SubCommonViewController::removeVIPExpireRedPoint() {
-    if (!myqiroBtn_)
+    if (!myqiroBtn_) {
         return;
+    }
     for (const auto& child : myqiroBtn_->subviews()) {
         if (child->tag() == kRedPointTag) {
             child->removeFromSuperview();
@@ -305,8 +318,9 @@ void SubCommonViewController::playWithMovieTypeAndPidAndVTypeAndTitleAndVidAndOf
 }
 
 void SubCommonViewController::historyViewClose() {
-    if (recordButton_)
+    if (recordButton_) {
         recordButton_->setSelected(false);
+    }
 }
 
 void SubCommonViewController::loginButtonClicked() {

@@ -56,53 +56,62 @@ std::shared_ptr<ui::ViewController> rootController() {
 
 void dismissPresented() {
     auto root = rootController();
-    if (root && root->presentedViewController())
+    if (root && root->presentedViewController()) {
         root->dismissViewController(false);
+    }
 }
 
 void closeDetail() {
-    if (auto& fn = state().targets.closeDetail)
+    if (auto& fn = state().targets.closeDetail) {
         fn(false);
+    }
 }
 
 void closeFirstPagePopUp() {
-    if (auto& fn = state().targets.closeFirstPagePopUp)
+    if (auto& fn = state().targets.closeFirstPagePopUp) {
         fn(false);
+    }
 }
 
 void closePlayer() {
-    if (auto& fn = state().targets.closePlayer)
+    if (auto& fn = state().targets.closePlayer) {
         fn(false);
+    }
 }
 
 void pushOnShownNavigator(const std::shared_ptr<ui::ViewController>& page) {
-    if (!page)
+    if (!page) {
         return;
-    if (auto navigator = ViewControllerNavManager::shownNavigator())
+    }
+    if (auto navigator = ViewControllerNavManager::shownNavigator()) {
         navigator->pushViewController(page, true);
+    }
 }
 
 std::shared_ptr<ui::ViewController> make(const std::function<std::shared_ptr<ui::ViewController>()>& factory,
                                          const char* what) {
     auto page = factory ? factory() : nullptr;
-    if (!page)
+    if (!page) {
         notAvailable(what);
+    }
     return page;
 }
 
 void playLiving(const std::string& url, const std::string& title, int playFrom) {
-    if (auto& fn = state().targets.playLivingUrl)
+    if (auto& fn = state().targets.playLivingUrl) {
         fn(url, title, playFrom);
-    else
+    } else {
         notAvailable("the live player");
+    }
 }
 
 void playLivingStream(const std::string& url, const std::string& streamCode, const std::string& tm,
                       const std::string& title, int playFrom) {
-    if (auto& fn = state().targets.playLivingStream)
+    if (auto& fn = state().targets.playLivingStream) {
         fn(url, streamCode, tm, title, playFrom);
-    else
+    } else {
         notAvailable("the live player");
+    }
 }
 
 // Answers the two confirmations of the dispatcher; the alert holds it weakly, so one instance lives for the run.
@@ -121,8 +130,9 @@ std::shared_ptr<JumpConfirmationDelegate> confirmationDelegate() {
 void showConfirmation(int tag) {
     auto alert =
         NQAlertView::alertWithIdentifier(kAlertOpenInBrowser, confirmationDelegate(), std::string("取消"), {"确定"});
-    if (!alert)
+    if (!alert) {
         return; // no text for the id: nothing is shown
+    }
     alert->setTag(tag);
     alert->show();
 }
@@ -140,13 +150,17 @@ void ViewControllerNavManager::resetTargets() {
 std::shared_ptr<ui::NavigationController> ViewControllerNavManager::shownNavigator() {
     // The root tab bar holds exactly the navigator it shows; pushing there puts the page in front of the user.
     auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(rootController());
-    if (!tabs)
+    if (!tabs) {
         return nullptr;
-    if (auto shown = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()))
+    }
+    if (auto shown = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController())) {
         return shown;
-    for (const auto& controller : tabs->viewControllers())
-        if (auto navigator = std::dynamic_pointer_cast<ui::NavigationController>(controller))
+    }
+    for (const auto& controller : tabs->viewControllers()) {
+        if (auto navigator = std::dynamic_pointer_cast<ui::NavigationController>(controller)) {
             return navigator;
+        }
+    }
     return nullptr;
 }
 
@@ -159,11 +173,13 @@ std::string ViewControllerNavManager::playPageUrlOfAlbum(const std::string& albu
     if (host.empty()) {
         auto config = ServiceConfiguration::shared();
         auto base = config ? ns::URL::parse(config->staticBase(0)) : std::nullopt;
-        if (base && base->isHTTP() && !base->host().empty())
+        if (base && base->isHTTP() && !base->host().empty()) {
             host = base->scheme() + "://" + base->host() + (base->port() ? ":" + std::to_string(*base->port()) : "");
+        }
     }
-    while (!host.empty() && host.back() == '/')
+    while (!host.empty() && host.back() == '/') {
         host.pop_back();
+    }
     return host + "/ptv/vplay/" + albumId + ".html";
 }
 
@@ -176,8 +192,9 @@ std::string ViewControllerNavManager::liveUrlWithProductCode(const std::string& 
 void ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlAlbumScoreAndPlayFrom(
     int at, bool needJump, const std::string& albumId, const std::string& videoType, const std::string& title,
     const std::string& webUrl, const std::string& albumScore, int playFrom) {
-    if (needJump && at == kPlay && ns::intValue(videoType) == 1)
+    if (needJump && at == kPlay && ns::intValue(videoType) == 1) {
         at = kDetail;
+    }
     switch (at) {
     case kDetail:
         ns::dispatchAsyncMain([albumId, videoType, title, albumScore] {
@@ -186,10 +203,11 @@ void ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVi
             closeFirstPagePopUp();
             closePlayer();
             ns::dispatchAsyncMain([albumId, videoType, title, albumScore] {
-                if (auto& fn = state().targets.showDetail)
+                if (auto& fn = state().targets.showDetail) {
                     fn(albumId, videoType, title, albumScore);
-                else
+                } else {
                     notAvailable("the detail pop-up");
+                }
             });
         });
         break;
@@ -213,8 +231,9 @@ void ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVi
         pushOnShownNavigator(make(state().targets.makeTopicsPage, "the topics page"));
         break;
     case kWebPage:
-        if (isBlankString(webUrl))
+        if (isBlankString(webUrl)) {
             break;
+        }
         if (NetworkReachability::connectedToNetwork()) {
             pushOnShownNavigator(std::make_shared<NQWebViewController>(webUrl, title));
         } else if (auto alert = NQAlertView::alertWithIdentifier(kAlertNetworkFailure, confirmationDelegate(),
@@ -223,8 +242,9 @@ void ViewControllerNavManager::enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVi
         }
         break;
     case kLive:
-        if (!isBlankString(webUrl))
+        if (!isBlankString(webUrl)) {
             playLiving(liveUrlWithProductCode(webUrl), title, playFrom);
+        }
         break;
     case kMyPage:
         if (auto page = make(state().targets.makeMyPage, "the my page")) {
@@ -244,8 +264,9 @@ void ViewControllerNavManager::
     enterActionWithVideoAtNeedJumpAlbumnIdVideoTypeVideoTiteWebUrlStreamCodeTmAlbumScoreAndPlayFrom(
         int at, bool, const std::string&, const std::string&, const std::string& title, const std::string& webUrl,
         const std::string& streamCode, const std::string& tm, const std::string&, int playFrom) {
-    if (at != kLive || isBlankString(webUrl))
+    if (at != kLive || isBlankString(webUrl)) {
         return;
+    }
     playLivingStream(liveUrlWithProductCode(webUrl), streamCode, tm, title, playFrom);
 }
 
@@ -263,30 +284,34 @@ void ViewControllerNavManager::enterMoviePlayWithPidWithVid(const std::string& a
 }
 
 void ViewControllerNavManager::enterDownloadedPlay(const std::string& vid, const std::string& title, int playFrom) {
-    if (auto& fn = state().targets.playDownloaded)
+    if (auto& fn = state().targets.playDownloaded) {
         fn(vid, title, playFrom);
-    else
+    } else {
         notAvailable("the player");
+    }
 }
 
 void ViewControllerNavManager::enterImportedFilePlay(const std::string& path, const std::string& title, int playFrom) {
-    if (auto& fn = state().targets.playImportedFile)
+    if (auto& fn = state().targets.playImportedFile) {
         fn(path, title, playFrom);
-    else
+    } else {
         notAvailable("the player");
+    }
 }
 
 void ViewControllerNavManager::enterLiveWithUrlWithStreanID(const std::string& url, const std::string& streamId) {
-    if (auto& fn = state().targets.dismissPlayer)
+    if (auto& fn = state().targets.dismissPlayer) {
         fn(false);
+    }
     playLivingStream(url, streamId, "", "", kDefaultPlayFrom);
 }
 
 void ViewControllerNavManager::enterLiveChannel(const std::string& code) {
-    if (auto& fn = state().targets.gotoLiveController)
+    if (auto& fn = state().targets.gotoLiveController) {
         fn(code);
-    else
+    } else {
         notAvailable("the live page");
+    }
 }
 
 void ViewControllerNavManager::enterChannelWithInitTypeWithFilterArray(const std::string& cid, int initType,
@@ -294,10 +319,11 @@ void ViewControllerNavManager::enterChannelWithInitTypeWithFilterArray(const std
     ns::dispatchAsyncMain([cid, initType, filters] {
         closeDetail();
         ns::dispatchAsyncMain([cid, initType, filters] {
-            if (auto& fn = state().targets.gotoNewChannelController)
+            if (auto& fn = state().targets.gotoNewChannelController) {
                 fn(cid, initType, filters);
-            else
+            } else {
                 notAvailable("the channel page");
+            }
         });
     });
 }
@@ -307,13 +333,15 @@ void ViewControllerNavManager::hideTabBar(bool hide) {
         fn(hide);
         return;
     }
-    if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(rootController()))
+    if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(rootController())) {
         tabs->setTabBarHidden(hide);
+    }
 }
 
 bool ViewControllerNavManager::openUrl(const std::string& url) {
-    if (isBlankString(url))
+    if (isBlankString(url)) {
         return false;
+    }
     // The application hands only http(s) addresses to the desktop opener, as one argument without a shell. A web
     // address the opener could not take (none installed) is told to the user, who asked for it.
     if (auto application = ui::Application::shared()) {
@@ -326,12 +354,14 @@ bool ViewControllerNavManager::openUrl(const std::string& url) {
 }
 
 bool ViewControllerNavManager::shouldShowLowSpaceWarning() {
-    if (DeviceManager::freeSpace() >= kLowSpaceLimit)
+    if (DeviceManager::freeSpace() >= kLowSpaceLimit) {
         return false;
+    }
     std::error_code error;
     std::filesystem::directory_iterator entries(FileManager::appMovieCachePath(), error);
-    if (!error && entries != std::filesystem::directory_iterator())
+    if (!error && entries != std::filesystem::directory_iterator()) {
         return true;
+    }
     return DeviceManager::sysVersionCompareWith("5.0.1") < 0;
 }
 
@@ -340,16 +370,19 @@ void ViewControllerNavManager::confirmationClickedButtonAtIndex(int tag, int but
     if (tag == kJumpoutPlayConfirmTag) {
         std::string url = std::move(s.strJumpoutPlayUrl);
         s.strJumpoutPlayUrl.clear();
-        if (buttonIndex == 1)
+        if (buttonIndex == 1) {
             openUrl(url);
+        }
     } else if (tag == kWebUrlConfirmTag) {
         std::string url = std::move(s.strWebUrl);
         s.strWebUrl.clear();
-        if (buttonIndex == 1)
+        if (buttonIndex == 1) {
             openUrl(url);
+        }
     }
-    if (auto& fn = s.targets.confirmationAnswered)
+    if (auto& fn = s.targets.confirmationAnswered) {
         fn();
+    }
 }
 
 const std::string& ViewControllerNavManager::strWebUrl() {
@@ -370,10 +403,11 @@ void ViewControllerNavManager::navToMoviePlayerWithAlbumIdWithAlbumTypeWithVidWi
 void ViewControllerNavManager::navToMoviePlayerWithAlbumIdWithAlbumTypeWithVidWithOffsetWithVideoTitleAndPlayFrom(
     const std::string& albumId, const std::string& albumType, const std::string& vid, int offset,
     const std::string& title, int playFrom) {
-    if (auto& fn = state().targets.playMovie)
+    if (auto& fn = state().targets.playMovie) {
         fn(ns::intValue(albumType), albumId, vid, offset, title, playFrom);
-    else
+    } else {
         notAvailable("the player");
+    }
 }
 
 std::shared_ptr<ui::ViewController>
@@ -385,8 +419,9 @@ ViewControllerNavManager::navToZXingWidgetControllerWithScanType(const std::shar
         notAvailable("the QR scanner");
         return nullptr;
     }
-    if (auto navigator = caller ? caller->navigationController() : nullptr)
+    if (auto navigator = caller ? caller->navigationController() : nullptr) {
         navigator->pushViewController(scanner, true);
+    }
     return scanner;
 }
 

@@ -3,8 +3,9 @@
 namespace web_page {
 
 void tearDownWebView(std::shared_ptr<ui::WebView>& webView) {
-    if (!webView)
+    if (!webView) {
         return;
+    }
     webView->setDelegate({});
     webView->stopLoading();
     webView->removeFromSuperview();

@@ -25,13 +25,15 @@ NQPlayProcess::DownloadQueue& downloadQueue() {
 
 // The download file is named after the media id inside the movie folder: only a plain name may be used.
 bool isPlainName(const std::string& text) {
-    if (text.empty())
+    if (text.empty()) {
         return false;
+    }
     for (const char c : text) {
         const bool plain =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        if (!plain)
+        if (!plain) {
             return false;
+        }
     }
     return true;
 }
@@ -46,11 +48,13 @@ void NQPlayProcess::updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(do
                                                                               bool submit) {
     const int status = playingInfo_->playStatus();
     if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusImportedOwnEngine ||
-        status == NQPlayingInfo::kStatusImportedSystemPlayer || !playingInfo_->isVidValid())
+        status == NQPlayingInfo::kStatusImportedSystemPlayer || !playingInfo_->isVidValid()) {
         return;
+    }
     // Not a number fails both comparisons; an endless one is no position either.
-    if (!(offset > 0) || !(duration > 0) || std::isinf(offset) || std::isinf(duration))
+    if (!(offset > 0) || !(duration > 0) || std::isinf(offset) || std::isinf(duration)) {
         return;
+    }
     std::shared_ptr<VideoModel> video = playingInfo_->video();
     const std::string videoId = video && video->id() ? *video->id() : std::string();
     const std::string movieId = !isBlank(pid_) ? *pid_ : videoId;
@@ -59,8 +63,9 @@ void NQPlayProcess::updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(do
     auto row = NQPlayHistoryCommand::searchByMovieID(movieId);
     // The stream may be handed over before the album detail arrives: a row written without it takes the album's
     // fields once the detail is there.
-    if ((!row || isBlank(row->nameCn)) && movieDetail_ && video)
+    if ((!row || isBlank(row->nameCn)) && movieDetail_ && video) {
         row = NQPlayHistoryCommand::localPlayHistoryFromMovieDetailModelAndVideoModel(movieDetail_, video);
+    }
     if (!row && playingInfo_->vid()) {
         // A finished download plays without the album detail: its record gives the video.
         if (const auto& lookup = downloadedVideoLookup()) {
@@ -87,8 +92,9 @@ void NQPlayProcess::updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(do
         auto seconds = [](double value) { return static_cast<int>(std::min<double>(value, INT_MAX)); };
         row->updateWithVideoAndDurationAndOffsetAndUpdateTime(*video, seconds(duration), seconds(offset),
                                                               ns::Date::now());
-        if (submit)
+        if (submit) {
             NQPlayHistoryCommand::submitToCloudWithMovieIDWithDeleteFlag(movieId, false);
+        }
     }
     char position[64];
     std::snprintf(position, sizeof position, "%f", offset);
@@ -103,40 +109,47 @@ bool NQPlayProcess::isAlreadyFavorite() const {
 
 bool NQPlayProcess::downloadWithVideoAndCodeRateIsHalfPlayer(const std::shared_ptr<VideoModel>& video, int codeRate,
                                                              bool halfPlayer) {
-    if (!video || !movieDetail_ || codeRate == 0)
+    if (!video || !movieDetail_ || codeRate == 0) {
         return false;
+    }
     const std::string mediaId = video->mid().value_or(std::string());
-    if (!isPlainName(mediaId))
+    if (!isPlainName(mediaId)) {
         return false;
+    }
     const auto& queue = downloadQueue();
-    if (!queue.insert)
+    if (!queue.insert) {
         return false; // no download subsystem to take it
+    }
     const auto seconds = static_cast<unsigned long long>(ns::Date::now().timeIntervalSince1970());
     const std::string fileName = mediaId + "_" + std::to_string(seconds) + ".mp4";
     NQDataCenter::addActionPositionNameCidPidVidCurrentUrlIsSuccess(
         halfPlayer ? 27 : 28, halfPlayer ? 4 : 1, "", static_cast<int>(NQJSONModel::integerOfText(movieDetail_->cid())),
         movieDetail_->getAlbumId(), playingInfo_->vid().value_or(std::string()), "", true);
-    if (!queue.insert(movieDetail_, video, codeRate, fileName))
+    if (!queue.insert(movieDetail_, video, codeRate, fileName)) {
         return false;
+    }
     ns::NotificationCenter::shared()->post(kNotifyDownloadNotification, nullptr,
                                            ns::Value(video->id().value_or(std::string())));
     if (GlobalInterface::QiroGetIOSDeviceMemoryFreeSpace() <= kLowSpaceBytes) {
-        if (auto alert = NQAlertView::alertWithIdentifier(kLowSpaceAlertId, {}, std::string("知道了"), {}))
+        if (auto alert = NQAlertView::alertWithIdentifier(kLowSpaceAlertId, {}, std::string("知道了"), {})) {
             alert->show();
+        }
     }
     return true;
 }
 
 void NQPlayProcess::switchDownloadState(const std::shared_ptr<VideoModel>& video) {
     const auto& queue = downloadQueue();
-    if (!video || !video->id() || !queue.statusOfVid)
+    if (!video || !video->id() || !queue.statusOfVid) {
         return;
+    }
     const std::string vid = *video->id();
     switch (queue.statusOfVid(vid).value_or(0)) {
     case 1:
     case 16:
-        if (queue.pause)
+        if (queue.pause) {
             queue.pause(vid);
+        }
         return;
     case 2:
     case 8:

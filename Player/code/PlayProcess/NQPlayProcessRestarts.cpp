@@ -38,15 +38,17 @@ void NQPlayProcess::retryStart() {
 void NQPlayProcess::reStartFromHistoryWithOffset(bool fromHistory, int offset) {
     playingInfo_->setOffset(fromHistory || offset < 0 ? -1 : offset);
     offsetChosenInPlay_ = !fromHistory && offset >= 0;
-    if (playingInfo_->playStatus() == NQPlayingInfo::kStatusLocalCopy)
+    if (playingInfo_->playStatus() == NQPlayingInfo::kStatusLocalCopy) {
         playingInfo_->setPlayStatus(NQPlayingInfo::kStatusDownloaded);
+    }
     const int status = playingInfo_->playStatus();
     if (status == NQPlayingInfo::kStatusOnlineResolved || status == NQPlayingInfo::kStatusOnline) {
         clearAddresses(*playingInfo_);
         videoFile_.reset();
     }
-    for (PlayFlag flag : {kIsNeedPlayAdvertise, kIsForcedToSkipAdvertise, kIsAdFrontPin, kIsPauseVia3G})
+    for (PlayFlag flag : {kIsNeedPlayAdvertise, kIsForcedToSkipAdvertise, kIsAdFrontPin, kIsPauseVia3G}) {
         setPlayFlag(flag, false);
+    }
     setPlayFlag(kIsForcedToSkipAdvertise, true);
     setPlayFlag(kIsNeedPlayFromHistory, fromHistory);
     setPlayFlag(kIsPlayFromHistory, !fromHistory);

@@ -30,15 +30,17 @@ void NQPlayProcess::share(int shareType) {
     std::weak_ptr<WeiBoSharedDelegate> results = weak_from_this();
     if (shareType == kWeiXinShareType) {
         std::optional<std::string> picture;
-        if (movieDetail_)
+        if (movieDetail_) {
             picture = movieDetail_->icon();
+        }
         engine->setWeiBoContentImageURLPlayingURL(std::nullopt, picture, std::nullopt);
         engine->enterNqContentSharePlatformByShareTypeResultDelegate(kWeiXinShareType, results);
         return;
     }
     if (engine->getStatusByShareType(shareType) == 1) {
-        if (!engine->getSelStatusByShareType(shareType))
+        if (!engine->getSelStatusByShareType(shareType)) {
             engine->setSelStatusByShareType(shareType);
+        }
         navToShareViewControllerWithShareID(shareType);
         return;
     }
@@ -107,8 +109,9 @@ void NQPlayProcess::showShareAlert(std::shared_ptr<ui::AlertView> alert) {
         shareProcessFinished();
         return;
     }
-    if (auto nqAlert = std::dynamic_pointer_cast<NQAlertView>(alert))
+    if (auto nqAlert = std::dynamic_pointer_cast<NQAlertView>(alert)) {
         nqAlert->show();
-    else
+    } else {
         alert->show();
+    }
 }

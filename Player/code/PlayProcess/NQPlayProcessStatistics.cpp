@@ -33,10 +33,12 @@ void NQPlayProcess::resumePlayStageStatistics() {
 
 void NQPlayProcess::addPlayStatisticsAndErrorAndRetryCount(int type, int error, int retryCount) {
     const int status = playingInfo_->playStatus();
-    if (status == NQPlayingInfo::kStatusImportedOwnEngine || status == NQPlayingInfo::kStatusImportedSystemPlayer)
+    if (status == NQPlayingInfo::kStatusImportedOwnEngine || status == NQPlayingInfo::kStatusImportedSystemPlayer) {
         return;
-    if (type != 5)
+    }
+    if (type != 5) {
         stopPlayStageStatistics();
+    }
     double videoLength = 0;
     sendToDelegate([&](NQPlayProcessDelegate& d) { videoLength = d.NQPlayProcessVideoDuration().value_or(0); });
     const double usedTime = (type == 5 || type == 6) ? 0 : dcPlayStageCountedTime_;
@@ -49,18 +51,21 @@ void NQPlayProcess::addPlayStatisticsAndErrorAndRetryCount(int type, int error, 
             status == NQPlayingInfo::kStatusDownloaded || status == NQPlayingInfo::kStatusLocalCopy,
             video && video->pay());
     }
-    if (type != 5 && type != 6)
+    if (type != 5 && type != 6) {
         startPlayStageStatistics();
+    }
 }
 
 void NQPlayProcess::onPlayProgressTimer() {
     const double threshold = dcTimeStageUploadTimes_ == 0 ? 15 : (dcTimeStageUploadTimes_ == 1 ? 60 : 180);
-    if (dcPlayStageCountBeginTime_ <= 0)
+    if (dcPlayStageCountBeginTime_ <= 0) {
         return;
+    }
     const double elapsed = dcPlayStageCountedTime_ + (now() - dcPlayStageCountBeginTime_);
     if (elapsed >= threshold) {
-        if (dcTimeStageUploadTimes_ < 2)
+        if (dcTimeStageUploadTimes_ < 2) {
             ++dcTimeStageUploadTimes_;
+        }
         addPlayStatisticsAndErrorAndRetryCount(4, 0, 0);
     }
 }
@@ -77,16 +82,17 @@ void NQPlayProcess::addPlayFailedStatistics(Failure code) {
     int kind = 0;
     if (code == kFailureRequest || code == kFailureNoRecord || code == kFailureNothingToHandOver) {
         const auto videos = videoList_ ? videosOf(videoList_) : decltype(videosOf(videoList_)){};
-        if (!movieDetail_)
+        if (!movieDetail_) {
             kind = 1;
-        else if (videos.empty())
+        } else if (videos.empty()) {
             kind = 3;
-        else if (!videoFile_ || videoFile_->verifyCodeType(playingInfo_->videoCodeType()) == 0)
+        } else if (!videoFile_ || videoFile_->verifyCodeType(playingInfo_->videoCodeType()) == 0) {
             kind = 4;
-        else if (isBlank(playingInfo_->originalUrl()))
+        } else if (isBlank(playingInfo_->originalUrl())) {
             kind = 6;
-        else
+        } else {
             kind = playingInfo_->playUrl() ? 9 : 6;
+        }
     } else if (code == kFailureNoNetwork) {
         kind = 8;
     } else if (code == kFailureNoStream) {
@@ -101,7 +107,8 @@ void NQPlayProcess::addPlayFailedStatistics(Failure code) {
 }
 
 std::string NQPlayProcess::getPlayUUID() const {
-    if (isBlank(dcPlayUUID_))
+    if (isBlank(dcPlayUUID_)) {
         dcPlayUUID_ = DeviceManager::getDeviceUUID() + "_" + std::to_string(static_cast<long>(now()));
+    }
     return *dcPlayUUID_;
 }

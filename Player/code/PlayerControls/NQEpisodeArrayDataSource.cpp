@@ -26,10 +26,12 @@ void NQEpisodeArrayDataSource::updateVideoListAndPageRangeAndTotalNum(std::share
 }
 
 std::shared_ptr<VideoModel> NQEpisodeArrayDataSource::itemAtIndexPath(ns::IndexPath indexPath) const {
-    if (movieShowStyle_ == nq_episode::kShowStyleList)
+    if (movieShowStyle_ == nq_episode::kShowStyleList) {
         return nq_episode::videoAt(videoList_, indexPath.row);
-    if (indexPath.row < 0 || indexPath.row >= kGridColumns)
+    }
+    if (indexPath.row < 0 || indexPath.row >= kGridColumns) {
         return nullptr;
+    }
     return nq_episode::videoAt(videoList_, indexPath.section * kGridColumns + indexPath.row);
 }
 
@@ -42,21 +44,25 @@ int NQEpisodeArrayDataSource::totalNumberInEpisodeView(NQEpisodeView* /*view*/) 
 }
 
 int NQEpisodeArrayDataSource::numberOfSectionsInEpisodeView(NQEpisodeView* /*view*/) {
-    if (movieShowStyle_ != nq_episode::kShowStyleGrid)
+    if (movieShowStyle_ != nq_episode::kShowStyleGrid) {
         return 1;
+    }
     const int n = nq_episode::videoCount(videoList_);
     return n / kGridColumns + (n % kGridColumns != 0 ? 1 : 0);
 }
 
 int NQEpisodeArrayDataSource::episodeViewNumberOfCellsInSection(NQEpisodeView* /*view*/, int section) {
     const int n = nq_episode::videoCount(videoList_);
-    if (movieShowStyle_ != nq_episode::kShowStyleGrid)
+    if (movieShowStyle_ != nq_episode::kShowStyleGrid) {
         return n;
-    if (n >= nq_episode::kPageSize)
+    }
+    if (n >= nq_episode::kPageSize) {
         return kGridColumns;
+    }
     const int lastRow = n % kGridColumns == 0 ? n / kGridColumns - 1 : n / kGridColumns;
-    if (section == lastRow)
+    if (section == lastRow) {
         return n % kGridColumns == 0 ? kGridColumns : n % kGridColumns;
+    }
     // Rows past the last (a stale question after a smaller page arrived) hold nothing.
     return section >= 0 && section < lastRow ? kGridColumns : 0;
 }
@@ -64,14 +70,18 @@ int NQEpisodeArrayDataSource::episodeViewNumberOfCellsInSection(NQEpisodeView* /
 std::shared_ptr<ui::TableViewCell> NQEpisodeArrayDataSource::episodeViewSectionTableViewEpisodeCellForIndexPath(
     NQEpisodeView* /*view*/, ui::TableView* sectionTableView, ns::IndexPath indexPath) {
     std::shared_ptr<ui::TableViewCell> cell;
-    if (sectionTableView)
+    if (sectionTableView) {
         cell = sectionTableView->dequeueReusableCellWithIdentifier(cellIdentifier_);
-    if (!cell)
+    }
+    if (!cell) {
         cell = ui::CellFactory::make(cellClass_, ui::TableViewCellStyle::Default, cellIdentifier_);
-    if (!cell)
+    }
+    if (!cell) {
         cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, cellIdentifier_);
-    if (configureCellBlock_)
+    }
+    if (configureCellBlock_) {
         configureCellBlock_(cell, itemAtIndexPath(indexPath), episodeType_, movieShowStyle_, playingVid_, indexPath);
+    }
     return cell;
 }
 

@@ -11,8 +11,9 @@
 namespace nq_episode {
 
 int pageCount(int total) {
-    if (total < 1)
+    if (total < 1) {
         return 0;
+    }
     return total / kPageSize + (total % kPageSize != 0 ? 1 : 0);
 }
 
@@ -37,8 +38,9 @@ bool isPlayingVideo(const VideoModel& video, const std::string& playingVid) {
 }
 
 int playingIndex(const std::shared_ptr<VideoListModel>& list, const std::string& playingVid) {
-    if (!list || isBlankString(playingVid))
+    if (!list || isBlankString(playingVid)) {
         return -1;
+    }
     return list->indexOfVideoWithVid(playingVid);
 }
 
@@ -47,8 +49,9 @@ int videoCount(const std::shared_ptr<VideoListModel>& list) {
 }
 
 std::shared_ptr<VideoModel> videoAt(const std::shared_ptr<VideoListModel>& list, int index) {
-    if (index < 0 || index >= videoCount(list))
+    if (index < 0 || index >= videoCount(list)) {
         return nullptr;
+    }
     return (*list->videoInfo())[static_cast<std::size_t>(index)];
 }
 

@@ -70,8 +70,9 @@ void NQEpisodeView::setFrame(const ui::Rect& frame) {
 }
 
 int NQEpisodeView::numberOfTabs() const {
-    if (totalNumber_ < 0 || pageSize_ <= 0)
+    if (totalNumber_ < 0 || pageSize_ <= 0) {
         return 0;
+    }
     return totalNumber_ / pageSize_ + (totalNumber_ % pageSize_ != 0 ? 1 : 0);
 }
 
@@ -88,8 +89,9 @@ double NQEpisodeView::tabWidth(int tab) const {
 
 void NQEpisodeView::refreshLayoutAndVideoIndex(int tab, int videoIndex) {
     auto ds = episodeViewDataSource();
-    if (!ds || !episodeViewDelegate())
+    if (!ds || !episodeViewDelegate()) {
         return;
+    }
     currentSelectedTab_ = tab;
     pageSize_ = ds->pageSizeInEpisodeView(this);
     totalNumber_ = ds->totalNumberInEpisodeView(this);
@@ -108,10 +110,11 @@ void NQEpisodeView::refreshLayoutAndVideoIndex(int tab, int videoIndex) {
         episodeTableView_->reloadData();
         if (episodeType_ != nq_episode::kEpisodeTypeDownload) {
             if (episodeTableView_->numberOfSections() > 0 && videoIndex >= 0 &&
-                videoIndex < episodeTableView_->numberOfRowsInSection(0))
+                videoIndex < episodeTableView_->numberOfRowsInSection(0)) {
                 episodeTableView_->scrollToRowAtIndexPath({0, videoIndex}, ui::TableViewScrollPosition::Top, false);
-            else
+            } else {
                 episodeTableView_->setContentOffset(ui::Point{0, 0});
+            }
         }
     } else {
         episodeMatrixView_->setHidden(false);
@@ -119,30 +122,34 @@ void NQEpisodeView::refreshLayoutAndVideoIndex(int tab, int videoIndex) {
         episodeMatrixView_->reloadData();
         if (episodeType_ != nq_episode::kEpisodeTypeDownload) {
             const int row = videoIndex / kGridColumns;
-            if (videoIndex < 0 || row >= episodeMatrixView_->numberOfSections())
+            if (videoIndex < 0 || row >= episodeMatrixView_->numberOfSections()) {
                 episodeMatrixView_->setContentOffset(ui::Point{0, 0});
-            else
+            } else {
                 episodeMatrixView_->scrollToRowAtIndexPath({row, 0}, ui::TableViewScrollPosition::Top, false);
+            }
         }
     }
-    if (tab >= 0 && tab < numberOfTabs())
+    if (tab >= 0 && tab < numberOfTabs()) {
         tabMatrixView_->scrollToMatrixCellAtIndexPath({0, tab}, ui::TableViewScrollPosition::None,
                                                       ui::TableViewScrollPosition::Middle, false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Tabs and grid
 
 int NQEpisodeView::numberOfSectionsInMatrixView(NQMatrixView* matrixView) {
-    if (matrixView == tabMatrixView_.get())
+    if (matrixView == tabMatrixView_.get()) {
         return totalNumber_ < 0 ? 0 : 1;
+    }
     auto ds = episodeViewDataSource();
     return ds ? ds->numberOfSectionsInEpisodeView(this) : 0;
 }
 
 int NQEpisodeView::matrixViewNumberOfCellsInSection(NQMatrixView* matrixView, int section) {
-    if (matrixView == tabMatrixView_.get())
+    if (matrixView == tabMatrixView_.get()) {
         return numberOfTabs();
+    }
     auto ds = episodeViewDataSource();
     return ds ? ds->episodeViewNumberOfCellsInSection(this, section) : 0;
 }
@@ -168,14 +175,16 @@ std::shared_ptr<ui::TableViewCell> NQEpisodeView::matrixViewSectionTableViewMatr
     } else if (auto ds = episodeViewDataSource()) {
         cell = ds->episodeViewSectionTableViewEpisodeCellForIndexPath(this, sectionTableView, indexPath);
     }
-    if (cell)
+    if (cell) {
         cell->setTransform(upright());
+    }
     return cell;
 }
 
 double NQEpisodeView::matrixCellWidthWidthForRowAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) {
-    if (matrixView == tabMatrixView_.get())
+    if (matrixView == tabMatrixView_.get()) {
         return tabWidth(indexPath.row);
+    }
     return kGridCellSide;
 }
 
@@ -185,11 +194,13 @@ double NQEpisodeView::matrixCellHeightHeightForRowAtIndexPath(NQMatrixView* matr
 
 void NQEpisodeView::matrixViewDidSelectCellAtIndexPath(NQMatrixView* matrixView, ns::IndexPath indexPath) {
     auto dg = episodeViewDelegate();
-    if (!dg)
+    if (!dg) {
         return;
+    }
     if (matrixView == tabMatrixView_.get()) {
-        if (indexPath.row == currentSelectedTab_)
+        if (indexPath.row == currentSelectedTab_) {
             return;
+        }
         currentSelectedTab_ = indexPath.row;
         dg->episodeViewDidSelectTabAtIndex(this, indexPath.row);
         return;
@@ -213,8 +224,9 @@ int NQEpisodeView::tableViewNumberOfRowsInSection(ui::TableView* /*tableView*/, 
 std::shared_ptr<ui::TableViewCell> NQEpisodeView::tableViewCellForRowAtIndexPath(ui::TableView* tableView,
                                                                                  ns::IndexPath indexPath) {
     std::shared_ptr<ui::TableViewCell> cell;
-    if (auto ds = episodeViewDataSource())
+    if (auto ds = episodeViewDataSource()) {
         cell = ds->episodeViewSectionTableViewEpisodeCellForIndexPath(this, tableView, indexPath);
+    }
     // A data source without an answer gets a blank row rather than a hole in the list.
     return cell ? cell : std::make_shared<ui::TableViewCell>();
 }
@@ -224,8 +236,10 @@ double NQEpisodeView::tableViewHeightForRowAtIndexPath(ui::TableView* /*tableVie
 }
 
 void NQEpisodeView::tableViewDidSelectRowAtIndexPath(ui::TableView* /*tableView*/, ns::IndexPath indexPath) {
-    if (indexPath.row >= totalNumber_)
+    if (indexPath.row >= totalNumber_) {
         return;
-    if (auto dg = episodeViewDelegate())
+    }
+    if (auto dg = episodeViewDelegate()) {
         dg->episodeViewDidSelectItemAtIndex(this, indexPath.row);
+    }
 }

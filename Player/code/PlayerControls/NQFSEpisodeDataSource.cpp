@@ -24,10 +24,11 @@ void NQFSEpisodeDataSource::updateVideoListAndPageRangeAndTotalNumAndMovieShowSt
     pageRange_ = pageRange;
     totalNumber_ = totalNum;
     movieShowStyle_ = showStyle;
-    if (showStyle == nq_episode::kShowStyleGrid)
+    if (showStyle == nq_episode::kShowStyleGrid) {
         cellIdentifier_ = kGridRegionIdentifier;
-    else if (showStyle == nq_episode::kShowStyleList)
+    } else if (showStyle == nq_episode::kShowStyleList) {
         cellIdentifier_ = kListRegionIdentifier;
+    }
     updateEpisodeRegionArray();
 }
 
@@ -46,19 +47,23 @@ void NQFSEpisodeDataSource::updateEpisodeRegionArray() {
         item->pageIndex = page;
         item->currPageIndex = loaded;
         item->playingVid = currentVid_;
-        if (page == loaded && pageRange_.length == 1)
+        if (page == loaded && pageRange_.length == 1) {
             item->videoList = videoList_;
+        }
         arrayEpisodeRegion_.push_back(std::move(item));
     }
 }
 
 std::shared_ptr<NQFSEpisodeRegionItem> NQFSEpisodeDataSource::itemAtIndexPath(ns::IndexPath indexPath) const {
-    if (arrayEpisodeRegion_.empty())
+    if (arrayEpisodeRegion_.empty()) {
         return nullptr;
-    if (movieShowStyle_ == nq_episode::kShowStyleSingle)
+    }
+    if (movieShowStyle_ == nq_episode::kShowStyleSingle) {
         return arrayEpisodeRegion_.front();
-    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(arrayEpisodeRegion_.size()))
+    }
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(arrayEpisodeRegion_.size())) {
         return nullptr;
+    }
     return arrayEpisodeRegion_[static_cast<std::size_t>(indexPath.row)];
 }
 
@@ -84,7 +89,8 @@ std::shared_ptr<ui::TableViewCell> NQFSEpisodeDataSource::tableViewCellForRowAtI
         cell = region;
     }
     cell->setBackgroundColor(ui::Color::clearColor());
-    if (configureCellBlock_)
+    if (configureCellBlock_) {
         configureCellBlock_(cell, itemAtIndexPath(indexPath), episodeType_, movieShowStyle_, currentVid_);
+    }
     return cell;
 }

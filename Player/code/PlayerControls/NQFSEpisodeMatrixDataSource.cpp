@@ -14,16 +14,19 @@ NQFSEpisodeMatrixDataSource::NQFSEpisodeMatrixDataSource(std::shared_ptr<VideoLi
 NQFSEpisodeMatrixDataSource::~NQFSEpisodeMatrixDataSource() = default;
 
 std::shared_ptr<VideoModel> NQFSEpisodeMatrixDataSource::itemAtIndexPath(ns::IndexPath indexPath) const {
-    if (movieShowStyle_ != nq_episode::kShowStyleGrid)
+    if (movieShowStyle_ != nq_episode::kShowStyleGrid) {
         return nq_episode::videoAt(videoList_, indexPath.row);
-    if (indexPath.row < 0 || indexPath.row >= kGridColumns)
+    }
+    if (indexPath.row < 0 || indexPath.row >= kGridColumns) {
         return nullptr;
+    }
     return nq_episode::videoAt(videoList_, indexPath.section * kGridColumns + indexPath.row);
 }
 
 void NQFSEpisodeMatrixDataSource::configure(const std::shared_ptr<ui::TableViewCell>& cell, ns::IndexPath indexPath) {
-    if (configureCellBlock_)
+    if (configureCellBlock_) {
         configureCellBlock_(cell, itemAtIndexPath(indexPath), episodeType_, movieShowStyle_, playingVid_);
+    }
 }
 
 int NQFSEpisodeMatrixDataSource::numberOfSectionsInMatrixView(NQMatrixView* /*matrixView*/) {
@@ -34,18 +37,21 @@ int NQFSEpisodeMatrixDataSource::numberOfSectionsInMatrixView(NQMatrixView* /*ma
 int NQFSEpisodeMatrixDataSource::matrixViewNumberOfCellsInSection(NQMatrixView* matrixView, int section) {
     const int n = nq_episode::videoCount(videoList_);
     const int sections = numberOfSectionsInMatrixView(matrixView);
-    if (section < 0 || section >= sections)
+    if (section < 0 || section >= sections) {
         return 0;
-    if (section == sections - 1 && n % kGridColumns != 0)
+    }
+    if (section == sections - 1 && n % kGridColumns != 0) {
         return n % kGridColumns;
+    }
     return kGridColumns;
 }
 
 std::shared_ptr<ui::TableViewCell> NQFSEpisodeMatrixDataSource::matrixViewSectionTableViewMatrixCellForIndexPath(
     NQMatrixView* /*matrixView*/, ui::TableView* sectionTableView, ns::IndexPath indexPath) {
     std::shared_ptr<ui::TableViewCell> cell = sectionTableView->dequeueReusableCellWithIdentifier(cellIdentifier_);
-    if (!cell)
+    if (!cell) {
         cell = std::make_shared<NQFSEpisodeMatrixCell>(ui::TableViewCellStyle::Default, cellIdentifier_);
+    }
     configure(cell, indexPath);
     return cell;
 }

@@ -20,10 +20,11 @@ constexpr const char* kArrowClosed = "mp_odum_arrow_right.png";
 // Fills one episode cell of a region, grid or list alike.
 void configureEpisodeCell(const std::shared_ptr<ui::TableViewCell>& cell, const std::shared_ptr<VideoModel>& video,
                           int episodeType, int showStyle, const std::string& playingVid) {
-    if (auto* grid = dynamic_cast<NQFSEpisodeMatrixCell*>(cell.get()))
+    if (auto* grid = dynamic_cast<NQFSEpisodeMatrixCell*>(cell.get())) {
         grid->configureWithVideoAndEpisodeTypeAndMovieShowStyleAndPlayingVid(video, episodeType, showStyle, playingVid);
-    else if (auto* row = dynamic_cast<NQFSEpisodeCell*>(cell.get()))
+    } else if (auto* row = dynamic_cast<NQFSEpisodeCell*>(cell.get())) {
         row->configureWithVideoAndEpisodeTypeAndMovieShowStyleAndPlayingVid(video, episodeType, showStyle, playingVid);
+    }
 }
 
 int gridRows(int episodes) {
@@ -32,8 +33,9 @@ int gridRows(int episodes) {
 }
 
 double innerHeight(int episodes, int showStyle) {
-    if (showStyle == nq_episode::kShowStyleGrid)
+    if (showStyle == nq_episode::kShowStyleGrid) {
         return NQFSEpisodeMatrixDataSource::kGridCellHeight * gridRows(episodes);
+    }
     return NQFSEpisodeRegionCell::kListRowHeight * episodes;
 }
 
@@ -104,32 +106,38 @@ void NQFSEpisodeRegionCell::didMake() {
 NQFSEpisodeRegionCell::~NQFSEpisodeRegionCell() = default;
 
 double NQFSEpisodeRegionCell::heightForRegion(const NQFSEpisodeRegionItem* item, int showStyle) {
-    if (!item || (showStyle != nq_episode::kShowStyleGrid && showStyle != nq_episode::kShowStyleList))
+    if (!item || (showStyle != nq_episode::kShowStyleGrid && showStyle != nq_episode::kShowStyleList)) {
         return 0;
-    if (!item->isOpen())
+    }
+    if (!item->isOpen()) {
         return kHeaderHeight;
+    }
     return kHeaderHeight + innerHeight(item->episodeCount(), showStyle);
 }
 
 void NQFSEpisodeRegionCell::configureWithRegionItemAndEpisodeTypeShowStyle(
     const std::shared_ptr<NQFSEpisodeRegionItem>& item, int episodeType, int showStyle) {
     setBackgroundColor(ui::Color::clearColor());
-    if (!item)
+    if (!item) {
         return;
+    }
     const int from = nq_episode::firstNumberOfPage(item->pageIndex);
     const int to = isLastPage(item->pageIndex, item->totalNum) ? item->totalNum : (item->pageIndex + 1) * 60;
     lblTitle_->setText("  " + formateJujiAndJuji(from, to));
     imgViewSwitch_->setImage(ui::Image::imageNamed(item->isOpen() ? kArrowOpen : kArrowClosed));
-    if (matrixEpisode_)
+    if (matrixEpisode_) {
         matrixEpisode_->setHidden(item->videoList == nullptr);
+    }
 
     std::shared_ptr<ui::TableView> inner;
-    if (showStyle == nq_episode::kShowStyleGrid)
+    if (showStyle == nq_episode::kShowStyleGrid) {
         inner = matrixEpisode_;
-    else
+    } else {
         inner = tableEpisode_;
-    if (!inner || inner->isHidden())
+    }
+    if (!inner || inner->isHidden()) {
         return;
+    }
     const ui::Rect frame = inner->frame();
     inner->setFrame(
         ui::Rect(frame.origin.x, frame.origin.y, frame.size.width, innerHeight(item->episodeCount(), showStyle)));
@@ -142,8 +150,9 @@ void NQFSEpisodeRegionCell::configureWithRegionItemAndEpisodeTypeShowStyle(
 void NQFSEpisodeRegionCell::pick(ns::IndexPath indexPath) {
     auto video = episodeMatrixDataSource_->itemAtIndexPath(indexPath);
     auto controller = playControlDelegate();
-    if (!video || !controller)
+    if (!video || !controller) {
         return;
+    }
     // The controller may reload the pane, and so reuse this cell, while it answers.
     const auto keep = weak_from_this().lock();
     controller->NQPlayControlSelectEpisodeWithPlayerStyle(video, 1);

@@ -108,8 +108,9 @@ void NQFSEpisodeView::updateDownloadState(bool enabled) {
 
 void NQFSEpisodeView::switchEpisodeDisplayStateWithAnimation(bool open, bool animated) {
     if (!open) {
-        if (auto controller = playControlDelegate())
+        if (auto controller = playControlDelegate()) {
             controller->NQPlayControlSwitchEpisodeType(nq_episode::kEpisodeTypeNone);
+        }
     }
     if (open == isEpisodeListDisplayed_) {
         resetLayOutFinished();
@@ -123,8 +124,9 @@ void NQFSEpisodeView::switchEpisodeDisplayStateWithAnimation(bool open, bool ani
         resetLayout();
         resetLayOutFinished();
     }
-    if (!open && episodeDataSource_)
+    if (!open && episodeDataSource_) {
         episodeDataSource_->updateEpisodeType(nq_episode::kEpisodeTypeNone);
+    }
     refreshBtnsState();
 }
 
@@ -144,12 +146,14 @@ void NQFSEpisodeView::resetLayout() {
 
 void NQFSEpisodeView::resetLayOutFinished() {
     auto parent = superview();
-    if (!parent)
+    if (!parent) {
         return;
-    if (isEpisodeListDisplayed_)
+    }
+    if (isEpisodeListDisplayed_) {
         parent->bringSubviewToFront(this);
-    else
+    } else {
         parent->sendSubviewToBack(this);
+    }
 }
 
 void NQFSEpisodeView::reloadEpisode() {
@@ -162,8 +166,9 @@ void NQFSEpisodeView::reloadEpisode() {
         refreshBtnsState();
         placing_ = true;
         tableEpisode_->reloadData();
-        if (episodeDataSource_->episodeType() == nq_episode::kEpisodeTypePlay)
+        if (episodeDataSource_->episodeType() == nq_episode::kEpisodeTypePlay) {
             scrollToPlayingEpisode();
+        }
         placing_ = false;
     } else {
         // A single video (or a style this pane does not know) shows nothing.
@@ -206,34 +211,40 @@ void NQFSEpisodeView::btnClicked(NQButtonEx* sender) {
         return;
     }
     switchEpisodeDisplayStateWithAnimation(true, true);
-    if (auto controller = playControlDelegate())
+    if (auto controller = playControlDelegate()) {
         controller->NQPlayControlSwitchEpisodeType(mode);
+    }
     refreshBtnsState();
 }
 
 void NQFSEpisodeView::setHidden(bool hidden) {
-    if (hidden)
+    if (hidden) {
         switchEpisodeDisplayStateWithAnimation(false, false);
+    }
 }
 
 void NQFSEpisodeView::setOpaque(bool opaque) {
-    if (!opaque)
+    if (!opaque) {
         switchEpisodeDisplayStateWithAnimation(false, false);
+    }
 }
 
 bool NQFSEpisodeView::pointInside(ui::Point p, const ui::Event* event) const {
-    if (!ui::View::pointInside(p, event))
+    if (!ui::View::pointInside(p, event)) {
         return false;
+    }
     for (const auto& column : {viewAction_, viewEpisodeContainer_, viewActionDownload_}) {
-        if (!column->isHidden() && column->frame().contains(p))
+        if (!column->isHidden() && column->frame().contains(p)) {
             return true;
+        }
     }
     return false;
 }
 
 double NQFSEpisodeView::tableViewHeightForRowAtIndexPath(ui::TableView* /*tableView*/, ns::IndexPath indexPath) {
-    if (!episodeDataSource_)
+    if (!episodeDataSource_) {
         return 0;
+    }
     auto item = episodeDataSource_->itemAtIndexPath(indexPath);
     return NQFSEpisodeRegionCell::heightForRegion(item.get(), episodeDataSource_->movieShowStyle());
 }
@@ -262,14 +273,17 @@ void NQFSEpisodeView::scrollViewDidScroll(ui::ScrollView* scrollView) {
 }
 
 void NQFSEpisodeView::tableViewDidSelectRowAtIndexPath(ui::TableView* /*tableView*/, ns::IndexPath indexPath) {
-    if (!episodeDataSource_)
+    if (!episodeDataSource_) {
         return;
+    }
     const int style = episodeDataSource_->movieShowStyle();
-    if (style != nq_episode::kShowStyleGrid && style != nq_episode::kShowStyleList)
+    if (style != nq_episode::kShowStyleGrid && style != nq_episode::kShowStyleList) {
         return;
+    }
     auto item = episodeDataSource_->itemAtIndexPath(indexPath);
-    if (!item)
+    if (!item) {
         return;
+    }
     if (item->isOpen()) {
         item->currPageIndex = -1;
         item->videoList = nullptr;
@@ -278,6 +292,7 @@ void NQFSEpisodeView::tableViewDidSelectRowAtIndexPath(ui::TableView* /*tableVie
         placing_ = false;
         return;
     }
-    if (auto controller = playControlDelegate())
+    if (auto controller = playControlDelegate()) {
         controller->NQPlayControlSwitchEpisodePage(item->pageIndex);
+    }
 }

@@ -58,8 +58,9 @@ NQIntroView::NQIntroView(const ui::Rect& frame) : ui::ScrollView(frame) {
 
 void NQIntroView::refreshWithMovieDetail(const std::shared_ptr<MovieDetailModel>& detail) {
     movieDetail_ = detail;
-    if (!detail)
+    if (!detail) {
         return;
+    }
     const double W = screenW();
     const double a = frame().size.width;
     auto measurer = ui::TextMeasurer::shared();
@@ -81,8 +82,9 @@ void NQIntroView::refreshWithMovieDetail(const std::shared_ptr<MovieDetailModel>
 
     ns::Value lines = ns::Value::emptyArray();
     const auto spec = detail->getSpecByMovieDetail();
-    for (const auto& line : spec)
+    for (const auto& line : spec) {
         lines.append(ns::Value(line));
+    }
     labelContainer_->setArrayContent(lines);
     labelContainer_->setFrame(ui::Rect(10, kInfoTop, a - 20, 35.0 * static_cast<double>(spec.size())));
     labelContainer_->resetLayout();

@@ -133,12 +133,14 @@ void NQNProgressView::layoutParts() {
     viewSecProgress_->setHidden(!shown);
     viewHeadTag_->setHidden(!shown);
     viewTailTag_->setHidden(!shown);
-    if (!shown)
+    if (!shown) {
         return;
+    }
 
     double c = progressAtDragBegin_ >= 0 ? progressDragging_ : progress_;
-    if (!(c >= 0))
+    if (!(c >= 0)) {
         c = 0;
+    }
     const double track = viewDuration_->frame().size.width;
     setWidth(*viewProgress_, c * track / duration_);
     setWidth(*viewSecProgress_, track * secProgress_ / duration_);
@@ -146,11 +148,13 @@ void NQNProgressView::layoutParts() {
 
     const double markHalf = viewHeadTag_->frame().size.width / 2;
     viewHeadTag_->setHidden(headTag_ <= 0);
-    if (headTag_ > 0)
+    if (headTag_ > 0) {
         setCentreX(*viewHeadTag_, clampCentre(track * headTag_ / duration_, markHalf, track));
+    }
     viewTailTag_->setHidden(tailTag_ <= 0);
-    if (tailTag_ > 0)
+    if (tailTag_ > 0) {
         setCentreX(*viewTailTag_, clampCentre(track * tailTag_ / duration_, markHalf, track));
+    }
 }
 
 void NQNProgressView::layoutState() {
@@ -204,60 +208,70 @@ double NQNProgressView::clampedX(const ui::TouchSet& touches) const {
 
 double NQNProgressView::draggedValueAt(double x) const {
     const double W = frame().size.width;
-    if (W <= 0)
+    if (W <= 0) {
         return progressDragging_;
+    }
     const double anchor = progressAtDragBegin_ * W / duration_;
     return duration_ * (anchor + (x - anchor) / progressLevel_) / W;
 }
 
 void NQNProgressView::touchesBegan(const ui::TouchSet& touches, const ui::Event* /*event*/) {
-    if (!dragIsEnabled_ || !progessIsValid_)
+    if (!dragIsEnabled_ || !progessIsValid_) {
         return;
+    }
     progressLevel_ = 1;
     const double W = frame().size.width;
     const double x = clampedX(touches);
     progressAtDragBegin_ = progressDragging_ = W > 0 ? x * duration_ / W : 0;
     layoutParts();
-    if (auto d = delegate_.lock())
+    if (auto d = delegate_.lock()) {
         d->touchesBeganWithPoint(this, progressDragging_);
+    }
 }
 
 void NQNProgressView::touchesMoved(const ui::TouchSet& touches, const ui::Event* /*event*/) {
-    if (!dragIsEnabled_ || !progessIsValid_)
+    if (!dragIsEnabled_ || !progessIsValid_) {
         return;
+    }
     auto touch = touches.anyObject();
     const double d = touch ? std::fabs(touch->locationInView(this).y) : 0;
     int level = 1;
-    if (d >= 3 * kLevelBand)
+    if (d >= 3 * kLevelBand) {
         level = 16;
-    else if (d >= 2 * kLevelBand)
+    } else if (d >= 2 * kLevelBand) {
         level = 4;
-    else if (d >= kLevelBand)
+    } else if (d >= kLevelBand) {
         level = 2;
+    }
     if (level != progressLevel_) {
         progressLevel_ = level;
-        if (progressDragging_ >= 0)
+        if (progressDragging_ >= 0) {
             progressAtDragBegin_ = progressDragging_;
+        }
     }
     progressDragging_ = draggedValueAt(clampedX(touches));
     layoutParts();
-    if (auto del = delegate_.lock())
+    if (auto del = delegate_.lock()) {
         del->touchesMovedWithPoint(this, progressDragging_);
+    }
 }
 
 void NQNProgressView::touchesEnded(const ui::TouchSet& touches, const ui::Event* /*event*/) {
-    if (!dragIsEnabled_ || !progessIsValid_)
+    if (!dragIsEnabled_ || !progessIsValid_) {
         return;
+    }
     progress_ = draggedValueAt(clampedX(touches));
     endDrag();
-    if (auto d = delegate_.lock())
+    if (auto d = delegate_.lock()) {
         d->touchesEndedWithPoint(this, progress_);
+    }
 }
 
 void NQNProgressView::touchesCancelled(const ui::TouchSet& /*touches*/, const ui::Event* /*event*/) {
     endDrag();
-    if (auto d = delegate_.lock())
+    if (auto d = delegate_.lock()) {
         d->touchesEndedWithPoint(this, progress_);
+    }
 }
 
 void NQNProgressView::endDrag() {
@@ -270,46 +284,58 @@ void NQNProgressView::endDrag() {
 // Swipe steps
 
 void NQNProgressView::touchesBeginMoveByPanGesture() {
-    if (!dragIsEnabled_ || !progessIsValid_)
+    if (!dragIsEnabled_ || !progessIsValid_) {
         return;
+    }
     progressAtDragBegin_ = progressDragging_ = progress_;
     isMovingStartByPanGesture_ = true;
-    if (auto d = delegate_.lock())
+    if (auto d = delegate_.lock()) {
         d->touchesBeganWithPoint(this, 0);
+    }
 }
 
 void NQNProgressView::touchesMovingByPanGesture(bool backward) {
-    if (!dragIsEnabled_ || !progessIsValid_)
+    if (!dragIsEnabled_ || !progessIsValid_) {
         return;
-    if (!isMovingStartByPanGesture_)
+    }
+    if (!isMovingStartByPanGesture_) {
         touchesBeginMoveByPanGesture();
+    }
     if (progressLevel_ != 1) {
         progressLevel_ = 1;
-        if (progressDragging_ >= 0)
+        if (progressDragging_ >= 0) {
             progressAtDragBegin_ = progressDragging_ = progress_;
+        }
     }
     double v = progressDragging_ + (backward ? -kSwipeStep : kSwipeStep);
-    if (v < 0)
+    if (v < 0) {
         v = 0;
-    if (v >= duration_)
+    }
+    if (v >= duration_) {
         v = duration_;
+    }
     progressDragging_ = v;
     layoutParts();
-    if (auto d = delegate_.lock())
+    if (auto d = delegate_.lock()) {
         d->touchesMovedWithPoint(this, progressDragging_);
+    }
 }
 
 void NQNProgressView::touchesEndMoveByPanGesture() {
-    if (!dragIsEnabled_ || !progessIsValid_)
+    if (!dragIsEnabled_ || !progessIsValid_) {
         return;
+    }
     // A swipe that ends at 0 keeps the position from before it.
-    if (progressDragging_ > 0)
+    if (progressDragging_ > 0) {
         progress_ = progressDragging_;
+    }
     isMovingStartByPanGesture_ = false;
     progressAtDragBegin_ = progressDragging_ = -1;
     progressLevel_ = 1;
     layoutParts();
-    if (progress_ >= 0)
-        if (auto d = delegate_.lock())
+    if (progress_ >= 0) {
+        if (auto d = delegate_.lock()) {
             d->touchesEndedWithPoint(this, progress_);
+        }
+    }
 }

@@ -56,10 +56,12 @@ float NQPlayControlBottomViewZAze::savedVolume() {
 }
 
 std::string NQPlayControlBottomViewZAze::volumeIconName(double v) {
-    if (v <= 1.0 / 3)
+    if (v <= 1.0 / 3) {
         return "mp_volume1.png";
-    if (v < 2.0 / 3)
+    }
+    if (v < 2.0 / 3) {
         return "mp_volume2.png";
+    }
     return "mp_volume3.png";
 }
 
@@ -226,13 +228,15 @@ void NQPlayControlBottomViewZAze::updateValidVideoCodeListAndCurrentVideoCode(co
     arrValidVideoCodeList_ = codes;
     currVideoCode_ = current;
     btnSwitchVideoCode_->setTitleForState(formatBitrateName(current), ui::ControlStateNormal);
-    if (tblViewVideoCode_)
+    if (tblViewVideoCode_) {
         tblViewVideoCode_->reloadData();
+    }
 }
 
 void NQPlayControlBottomViewZAze::updateAirplaySupported(bool supported) {
-    if (airplayButton_)
+    if (airplayButton_) {
         airplayButton_->setHidden(!supported);
+    }
 }
 
 void NQPlayControlBottomViewZAze::updateVolumeDisplay() {
@@ -296,16 +300,18 @@ void NQPlayControlBottomViewZAze::placeTimeTip(NQNProgressView* sender, double s
 }
 
 void NQPlayControlBottomViewZAze::touchesBeganWithPoint(NQNProgressView* sender, double seconds) {
-    if (auto d = playControlDelegate_.lock())
+    if (auto d = playControlDelegate_.lock()) {
         d->NQPlayControlBegin();
+    }
     placeTimeTip(sender, seconds);
 }
 
 void NQPlayControlBottomViewZAze::touchesMovedWithPoint(NQNProgressView* sender, double seconds) {
     setTimeLabel(seconds, viewProgress_->duration());
     placeTimeTip(sender, seconds);
-    if (viewProgress_->duration() > 0)
+    if (viewProgress_->duration() > 0) {
         lblTimeTip_->setText(timeText(std::trunc(seconds)));
+    }
 }
 
 void NQPlayControlBottomViewZAze::touchesEndedWithPoint(NQNProgressView* sender, double seconds) {
@@ -317,10 +323,12 @@ void NQPlayControlBottomViewZAze::touchesEndedWithPoint(NQNProgressView* sender,
         }
     }
     auto d = playControlDelegate_.lock();
-    if (d && sender == viewProgress_.get())
+    if (d && sender == viewProgress_.get()) {
         d->NQPlayControlChangePlaybacktime(static_cast<int>(std::trunc(seconds)));
-    if (d)
+    }
+    if (d) {
         d->NQPlayControlEnd();
+    }
     viewTimeTipContainer_->setHidden(true);
 }
 
@@ -328,21 +336,25 @@ void NQPlayControlBottomViewZAze::touchesEndedWithPoint(NQNProgressView* sender,
 // Buttons and volume
 
 void NQPlayControlBottomViewZAze::btnPlayClicked(ui::Control* sender) {
-    if (sender != btnPlay_.get())
+    if (sender != btnPlay_.get()) {
         return;
+    }
     btnPlay_->setSelected(!btnPlay_->isSelected());
     auto d = playControlDelegate_.lock();
-    if (!d)
+    if (!d) {
         return;
-    if (btnPlay_->isSelected())
+    }
+    if (btnPlay_->isSelected()) {
         d->NQPlayControlPause();
-    else
+    } else {
         d->NQPlayControlPlay();
+    }
 }
 
 void NQPlayControlBottomViewZAze::playNext() {
-    if (auto d = playControlDelegate_.lock())
+    if (auto d = playControlDelegate_.lock()) {
         d->NQPlayControlPlayNextEpisode();
+    }
 }
 
 void NQPlayControlBottomViewZAze::refreshVolumeIcon() {
@@ -351,10 +363,12 @@ void NQPlayControlBottomViewZAze::refreshVolumeIcon() {
 }
 
 void NQPlayControlBottomViewZAze::changeVolumeButtonClicked(ui::Control* sender) {
-    if (sender != changeVolumeButton_.get())
+    if (sender != changeVolumeButton_.get()) {
         return;
-    if (!changeVolumeButton_->isSelected())
+    }
+    if (!changeVolumeButton_->isSelected()) {
         gSavedVolume = static_cast<float>(systemVolume());
+    }
     changeVolumeButton_->setSelected(!changeVolumeButton_->isSelected());
     setSystemVolume(changeVolumeButton_->isSelected() ? 0.0 : gSavedVolume);
 }
@@ -364,8 +378,9 @@ void NQPlayControlBottomViewZAze::beginChangeVolumeWithPoint(NQVolumeBar* bar, u
 }
 
 void NQPlayControlBottomViewZAze::changeVolumeWithPoint(NQVolumeBar* bar, ui::Point /*point*/) {
-    if (bar != volumeBar_.get())
+    if (bar != volumeBar_.get()) {
         return;
+    }
     changeVolumeButton_->setSelected(false);
     setSystemVolume(volumeBar_->volume());
     refreshVolumeIcon();
@@ -376,8 +391,9 @@ void NQPlayControlBottomViewZAze::endChangeVolumeWithPoint(NQVolumeBar* bar, ui:
 }
 
 void NQPlayControlBottomViewZAze::routeAlphaChanged(double alpha) {
-    if (!airplayButton_ || volumeView_->isHidden())
+    if (!airplayButton_ || volumeView_->isHidden()) {
         return;
+    }
     airplayButton_->setImageForState(nullptr, ui::ControlStateNormal);
     if (static_cast<int>(alpha) == 1) {
         volumeView_->setBackgroundColor(
@@ -417,22 +433,25 @@ std::shared_ptr<NQCustomPopView> NQPlayControlBottomViewZAze::makeListPopUp(cons
 }
 
 void NQPlayControlBottomViewZAze::toggle(const std::shared_ptr<NQCustomPopView>& popUp) {
-    if (popUp->superview())
+    if (popUp->superview()) {
         popUp->close(true);
-    else
+    } else {
         popUp->show(true);
+    }
 }
 
 void NQPlayControlBottomViewZAze::btnSwitchVideoCodeClicked(ui::Control* /*sender*/) {
-    if (!viewVideoCodeContainer_)
+    if (!viewVideoCodeContainer_) {
         viewVideoCodeContainer_ = makeListPopUp(*btnSwitchVideoCode_, tblViewVideoCode_);
+    }
     tblViewVideoCode_->reloadData();
     toggle(viewVideoCodeContainer_);
 }
 
 void NQPlayControlBottomViewZAze::showVideoScaleView(ui::Control* /*sender*/) {
-    if (!viewVideoScaleContainer_)
+    if (!viewVideoScaleContainer_) {
         viewVideoScaleContainer_ = makeListPopUp(*videoScaleButton_, videoScaleView_);
+    }
     videoScaleView_->reloadData();
     toggle(viewVideoScaleContainer_);
 }
@@ -443,8 +462,9 @@ bool NQPlayControlBottomViewZAze::isValidCode(int code) const {
 }
 
 int NQPlayControlBottomViewZAze::tableViewNumberOfRowsInSection(ui::TableView* tableView, int /*section*/) {
-    if (tableView == tblViewVideoCode_.get())
+    if (tableView == tblViewVideoCode_.get()) {
         return static_cast<int>(arrAllVideoCodeList_.size());
+    }
     return 3;
 }
 
@@ -470,8 +490,9 @@ std::shared_ptr<ui::TableViewCell> NQPlayControlBottomViewZAze::tableViewCellFor
         cell->contentView()->addSubview(label);
     }
     auto label = std::dynamic_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(tag));
-    if (!label)
+    if (!label) {
         return cell;
+    }
     if (codes) {
         const int code = arrAllVideoCodeList_[static_cast<std::size_t>(path.row)];
         label->setText(formatBitrateName(code));
@@ -501,11 +522,13 @@ std::shared_ptr<ui::TableViewCell> NQPlayControlBottomViewZAze::tableViewCellFor
 void NQPlayControlBottomViewZAze::tableViewDidSelectRowAtIndexPath(ui::TableView* tableView, ui::IndexPath path) {
     auto d = playControlDelegate_.lock();
     if (tableView == tblViewVideoCode_.get()) {
-        if (path.row < 0 || path.row >= static_cast<int>(arrAllVideoCodeList_.size()))
+        if (path.row < 0 || path.row >= static_cast<int>(arrAllVideoCodeList_.size())) {
             return;
+        }
         const int code = arrAllVideoCodeList_[static_cast<std::size_t>(path.row)];
-        if (!isValidCode(code))
+        if (!isValidCode(code)) {
             return;
+        }
         // Without the command the pick is skipped whole: the list stays open on the current code.
         if (code != currVideoCode_ && d) {
             viewVideoCodeContainer_->close(true);
@@ -530,19 +553,23 @@ void NQPlayControlBottomViewZAze::tableViewDidSelectRowAtIndexPath(ui::TableView
 
 void NQPlayControlBottomViewZAze::setHidden(bool hidden) {
     ui::View::setHidden(hidden);
-    if (hidden)
+    if (hidden) {
         closeLists();
+    }
 }
 
 void NQPlayControlBottomViewZAze::setOpaque(bool opaque) {
     ui::View::setOpaque(opaque);
-    if (!opaque)
+    if (!opaque) {
         closeLists();
+    }
 }
 
 void NQPlayControlBottomViewZAze::closeLists() {
-    if (viewVideoCodeContainer_ && viewVideoCodeContainer_->superview())
+    if (viewVideoCodeContainer_ && viewVideoCodeContainer_->superview()) {
         viewVideoCodeContainer_->close(false);
-    if (viewVideoScaleContainer_ && viewVideoScaleContainer_->superview())
+    }
+    if (viewVideoScaleContainer_ && viewVideoScaleContainer_->superview()) {
         viewVideoScaleContainer_->close(false);
+    }
 }

@@ -46,12 +46,13 @@ void moveTo(ui::View& view, double x, double y) {
 
 std::string NQPlayControlCenterView::promptText(int trialState, bool ended, bool finishing) {
     std::string head;
-    if (ended)
+    if (ended) {
         head = "试看已经结束";
-    else if (finishing)
+    } else if (finishing) {
         head = "试看即将结束";
-    else
+    } else {
         head = "试看" + SettingManager::getVideoTrialPlayTimeLenInfo();
+    }
     switch (trialState) {
     case 1:
     case 2:
@@ -116,10 +117,11 @@ NQPlayControlCenterView::NQPlayControlCenterView(const ui::Rect& frame) : ui::Vi
 }
 
 void NQPlayControlCenterView::wireButtons() {
-    for (const auto& button : {vipButton_, loginButton_, useVoucherButton_})
+    for (const auto& button : {vipButton_, loginButton_, useVoucherButton_}) {
         button->addTarget(
             ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { btnActionClicked(sender); },
             ui::ControlEventTouchUpInside);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -150,13 +152,16 @@ void NQPlayControlCenterView::showFloatingTipWithAlpha(double alpha) {
 }
 
 bool NQPlayControlCenterView::pointInside(ui::Point p, const ui::Event* event) const {
-    if (!ui::View::pointInside(p, event))
+    if (!ui::View::pointInside(p, event)) {
         return false;
+    }
     for (const auto& child : subviews()) {
-        if (child->isHidden() || !child->isUserInteractionEnabled() || child->alpha() < 0.01)
+        if (child->isHidden() || !child->isUserInteractionEnabled() || child->alpha() < 0.01) {
             continue;
-        if (child->pointInside(child->toSuperview().inverted().apply(p), event))
+        }
+        if (child->pointInside(child->toSuperview().inverted().apply(p), event)) {
             return true;
+        }
     }
     return false;
 }
@@ -167,10 +172,12 @@ void NQPlayControlCenterView::refreshLayout() {
 }
 
 void NQPlayControlCenterView::setHidden(bool hidden) {
-    if (trialState_ == 0)
+    if (trialState_ == 0) {
         return;
-    if (backgroundView_->isHidden() != hidden)
+    }
+    if (backgroundView_->isHidden() != hidden) {
         backgroundView_->setHidden(hidden);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -196,8 +203,9 @@ void NQPlayControlCenterView::updateWithPlayErrorCode(int code) {
             clearSubviews();
             isCompleteViewHidden_ = false;
             refreshSubviews();
-            if (auto d = playControlDelegate_.lock())
+            if (auto d = playControlDelegate_.lock()) {
                 d->NQPlayControlFinishVipPreView(trialState_);
+            }
             bringSubviewToFront(viewBackgroundForVipTips_.get());
         }
         break;
@@ -225,11 +233,13 @@ void NQPlayControlCenterView::updateWithPlayErrorCode(int code) {
 }
 
 void NQPlayControlCenterView::clearSubviews() {
-    if (!backgroundView_ || backgroundView_->superview().get() != viewBackgroundForVipTips_.get())
+    if (!backgroundView_ || backgroundView_->superview().get() != viewBackgroundForVipTips_.get()) {
         return;
+    }
     const auto children = backgroundView_->subviews();
-    for (const auto& child : children)
+    for (const auto& child : children) {
         child->removeFromSuperview();
+    }
 }
 
 std::shared_ptr<ui::Label> NQPlayControlCenterView::createLabel(const std::string& text) {
@@ -284,8 +294,9 @@ void NQPlayControlCenterView::refreshSubviews() {
 
 void NQPlayControlCenterView::btnActionClicked(ui::Control* sender) {
     auto d = playControlDelegate_.lock();
-    if (!d || !sender)
+    if (!d || !sender) {
         return;
+    }
     switch (sender->tag()) {
     case kLoginTag:
         d->NQPlayControlLogin();

@@ -71,13 +71,15 @@ void NQPlayControlHSBottomView::layoutSubviews() {
 void NQPlayControlHSBottomView::switchProgressState() {
     cancelLowering();
     viewProgress_->setDragIsEnabled(!viewProgress_->dragIsEnabled());
-    if (viewProgress_->dragIsEnabled())
+    if (viewProgress_->dragIsEnabled()) {
         scheduleLowering();
+    }
 }
 
 void NQPlayControlHSBottomView::cancelLowering() {
-    if (lowerTimer_)
+    if (lowerTimer_) {
         lowerTimer_->invalidate();
+    }
     lowerTimer_.reset();
 }
 
@@ -100,9 +102,11 @@ void NQPlayControlHSBottomView::touchesMovedWithPoint(NQNProgressView* /*sender*
 }
 
 void NQPlayControlHSBottomView::touchesEndedWithPoint(NQNProgressView* sender, double seconds) {
-    if (sender == viewProgress_.get())
-        if (auto d = playControlDelegate_.lock())
+    if (sender == viewProgress_.get()) {
+        if (auto d = playControlDelegate_.lock()) {
             d->NQPlayControlChangePlaybacktime(static_cast<int>(std::trunc(seconds)));
+        }
+    }
     postGestureEnabled(true);
     scheduleLowering();
 }

@@ -158,12 +158,13 @@ void NQPlayControlTopView::updateFavoriteButtonStatePlayStatus(const MovieInfo& 
     const std::string state =
         HistoryCommand::getFavAndFollowStatusByMovieIdAndUpdateStatus(info.movie_ID().value_or(""), updating);
     std::string image;
-    if (state == HistoryCommand::kFavourite)
+    if (state == HistoryCommand::kFavourite) {
         image = "md_fav_hightlight.png";
-    else if (state == HistoryCommand::kFollow)
+    } else if (state == HistoryCommand::kFollow) {
         image = "md_follow_select.png";
-    else
+    } else {
         image = updating ? "md_follow_normal.png" : "md_fav_normal.png";
+    }
     updateFavoriteButtonImage(image);
     updateShareButtonImage("md_share_normal.png");
 }
@@ -194,8 +195,9 @@ void NQPlayControlTopView::hideControl() {
 }
 
 void NQPlayControlTopView::updateScreenLockedState(bool locked) {
-    if (auto d = playControlDelegate())
+    if (auto d = playControlDelegate()) {
         d->NQPlayControlScreenLocked(locked);
+    }
 }
 
 void NQPlayControlTopView::btnBackClicked() {
@@ -203,17 +205,20 @@ void NQPlayControlTopView::btnBackClicked() {
 }
 
 void NQPlayControlTopView::downloadButtonClicked() {
-    if (auto d = playControlDelegate())
+    if (auto d = playControlDelegate()) {
         d->NQPlayControlDownloadVideo();
+    }
 }
 
 void NQPlayControlTopView::favButtonClicked() {
-    if (auto d = playControlDelegate())
+    if (auto d = playControlDelegate()) {
         d->NQPlayControlFavoriteZAze();
+    }
 }
 
 void NQPlayControlTopView::shareButtonClicked() {
     updateShareButtonImage("md_share_select.png");
-    if (auto d = playControlDelegate())
+    if (auto d = playControlDelegate()) {
         d->NQPlayControlShareZAze();
+    }
 }

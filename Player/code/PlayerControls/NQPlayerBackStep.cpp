@@ -6,10 +6,12 @@
 void playerBackFromFullScreen(const std::function<int()>& initialStyle,
                               const std::shared_ptr<NQPlayControlDelegate>& delegate, bool animatedClose) {
     if (initialStyle && initialStyle() == 1) {
-        if (const auto& dismiss = ViewControllerNavManager::targets().dismissPlayer)
+        if (const auto& dismiss = ViewControllerNavManager::targets().dismissPlayer) {
             dismiss(animatedClose);
+        }
         return;
     }
-    if (delegate)
+    if (delegate) {
         delegate->NQPlayControlSwitchPlayerStyle(0);
+    }
 }

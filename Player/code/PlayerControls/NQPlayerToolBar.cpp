@@ -117,8 +117,9 @@ void NQPlayerToolBar::refreshLayoutByStyle(int style) {
 void NQPlayerToolBar::setEnabled(bool enabled) {
     resolutionButton_->setEnabled(enabled);
     playButton_->setEnabled(enabled);
-    if (!enabled)
+    if (!enabled) {
         downloadButton_->setEnabled(false);
+    }
 }
 
 void NQPlayerToolBar::updateDownloadState(bool enabled) {
@@ -135,8 +136,9 @@ void NQPlayerToolBar::updatePauseState(bool paused) {
 
 void NQPlayerToolBar::handleAction(ui::Control* sender) {
     auto* button = dynamic_cast<ui::Button*>(sender);
-    if (!button)
+    if (!button) {
         return;
+    }
     // The commands may end the panel that holds this bar.
     const auto keep = weak_from_this().lock();
     const int tag = button->tag();
@@ -145,36 +147,42 @@ void NQPlayerToolBar::handleAction(ui::Control* sender) {
     case kTagPlay:
         button->setSelected(!button->isSelected());
         if (controller) {
-            if (button->isSelected())
+            if (button->isSelected()) {
                 controller->NQPlayControlPlay();
-            else
+            } else {
                 controller->NQPlayControlPause();
+            }
         }
         break;
     case kTagResolution:
-        if (controller)
+        if (controller) {
             controller->NQPlayControlSwitchPlayerStyle(1);
+        }
         break;
     case kTagFavorite:
-        if (controller)
+        if (controller) {
             controller->NQPlayControlFavorite();
+        }
         break;
     case kTagDownload:
-        if (controller)
+        if (controller) {
             controller->NQPlayControlGotoDownload();
+        }
         break;
     case kTagFinish:
         displayView_->setHidden(false);
         hideAnimatedAlphaMaxDuration(*displayView_, false, true, 1.0, kFaceFadeDuration);
         hideAnimatedAlphaMaxDuration(*editView_, true, true, 1.0, kFaceFadeDuration);
-        if (controller)
+        if (controller) {
             controller->NQPlayControlSwitchEpisodeType(1);
+        }
         break;
     default:
         break;
     }
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->playerToolBarActionSelected(tag, button->isSelected());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -188,13 +196,16 @@ bool NQPlayerToolBar::isSupported(int code) const {
 void NQPlayerToolBar::updateVideoList(const std::shared_ptr<VideoListModel>& videoList) {
     arrValidVideoCodeList_.clear();
     for (int code : arrAllVideoCodeList_) {
-        if (videoList && videoList->isSupportedCodeType(code))
+        if (videoList && videoList->isSupportedCodeType(code)) {
             arrValidVideoCodeList_.push_back(code);
+        }
     }
-    if (currVideoCode_ == 0)
+    if (currVideoCode_ == 0) {
         currVideoCode_ = SettingManager::getDefaultBitrateOfDownload();
-    if (currVideoCode_ >= 1 && currVideoCode_ <= 3 && !isSupported(currVideoCode_) && !arrValidVideoCodeList_.empty())
+    }
+    if (currVideoCode_ >= 1 && currVideoCode_ <= 3 && !isSupported(currVideoCode_) && !arrValidVideoCodeList_.empty()) {
         currVideoCode_ = arrValidVideoCodeList_.front();
+    }
     videoCodeView_->reloadData();
 }
 
@@ -219,13 +230,15 @@ std::shared_ptr<ui::TableViewCell> NQPlayerToolBar::matrixViewSectionTableViewMa
         cell->textLabel()->setBackgroundColor(ui::Color::clearColor());
     }
     const int row = indexPath.row;
-    if (row < 0 || row >= static_cast<int>(arrAllVideoCodeList_.size()))
+    if (row < 0 || row >= static_cast<int>(arrAllVideoCodeList_.size())) {
         return cell;
+    }
     const int code = arrAllVideoCodeList_[static_cast<std::size_t>(row)];
     cell->textLabel()->setText(formatBitrateName(code));
     ui::Color color = ui::Color::grayColor();
-    if (isSupported(code))
+    if (isSupported(code)) {
         color = code == currVideoCode_ ? blue() : ui::Color::whiteColor();
+    }
     cell->textLabel()->setTextColor(color);
     return cell;
 }
@@ -242,11 +255,13 @@ double NQPlayerToolBar::matrixCellHeightHeightForRowAtIndexPath(NQMatrixView* /*
 
 void NQPlayerToolBar::matrixViewDidSelectCellAtIndexPath(NQMatrixView* /*matrixView*/, ns::IndexPath indexPath) {
     const int row = indexPath.row;
-    if (row < 0 || row >= static_cast<int>(arrAllVideoCodeList_.size()))
+    if (row < 0 || row >= static_cast<int>(arrAllVideoCodeList_.size())) {
         return;
+    }
     const int code = arrAllVideoCodeList_[static_cast<std::size_t>(row)];
-    if (!isSupported(code) || code == currVideoCode_)
+    if (!isSupported(code) || code == currVideoCode_) {
         return;
+    }
     const auto keep = weak_from_this().lock();
     if (auto controller = playControlDelegate()) {
         controller->NQPlayControlSwitchDownloadCodeType(code);

@@ -7,8 +7,9 @@ NQRelatedMatrixDataSource::NQRelatedMatrixDataSource(Items items, ConfigureCellB
     : items_(std::move(items)), configureCellBlock_(std::move(configureCellBlock)) {}
 
 std::shared_ptr<RecommendItem> NQRelatedMatrixDataSource::itemAtIndexPath(ns::IndexPath indexPath) const {
-    if (indexPath.section < 0 || indexPath.row < 0 || indexPath.row >= kCellsPerRow)
+    if (indexPath.section < 0 || indexPath.row < 0 || indexPath.row >= kCellsPerRow) {
         return nullptr;
+    }
     const auto index =
         static_cast<std::size_t>(indexPath.section) * kCellsPerRow + static_cast<std::size_t>(indexPath.row);
     return index < items_.size() ? items_[index] : nullptr;
@@ -21,8 +22,9 @@ int NQRelatedMatrixDataSource::numberOfSectionsInMatrixView(NQMatrixView* /*matr
 int NQRelatedMatrixDataSource::matrixViewNumberOfCellsInSection(NQMatrixView* /*matrixView*/, int section) {
     const int count = static_cast<int>(items_.size());
     const int rows = (count + kCellsPerRow - 1) / kCellsPerRow;
-    if (section < 0 || section >= rows)
+    if (section < 0 || section >= rows) {
         return 0;
+    }
     const int remainder = count % kCellsPerRow;
     return section == rows - 1 && remainder != 0 ? remainder : kCellsPerRow;
 }
@@ -35,8 +37,9 @@ std::shared_ptr<ui::TableViewCell> NQRelatedMatrixDataSource::matrixViewSectionT
         cell = std::make_shared<NQNewMatrixCell>(ui::TableViewCellStyle::Default, cellIdentifier_, true);
         cell->setCellType(1);
     }
-    if (configureCellBlock_)
+    if (configureCellBlock_) {
         configureCellBlock_(*cell, itemAtIndexPath(indexPath), indexPath);
+    }
     return cell;
 }
 

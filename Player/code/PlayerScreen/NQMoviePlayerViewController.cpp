@@ -53,8 +53,9 @@ void post(const char* name, ns::Value object = {}) {
 }
 
 void stopTimer(std::shared_ptr<ns::Timer>& timer) {
-    if (timer)
+    if (timer) {
         timer->invalidate();
+    }
     timer.reset();
 }
 
@@ -64,8 +65,9 @@ bool isFinite(double v) {
 
 // The detail pop-up belongs to a subsystem above the player: it is reached through the jump dispatcher's targets.
 void closeDetailPopUp() {
-    if (auto& close = ViewControllerNavManager::targets().closeDetail)
+    if (auto& close = ViewControllerNavManager::targets().closeDetail) {
         close(true);
+    }
 }
 
 } // namespace
@@ -109,8 +111,9 @@ NQMoviePlayerViewController::~NQMoviePlayerViewController() {
     stopGestureTimer();
     stopAudioRouteMonitoring();
     post(kExitMoviePlayerNotification);
-    if (playProcess_)
+    if (playProcess_) {
         playProcess_->setDelegate({});
+    }
 }
 
 int NQMoviePlayerViewController::playStatus() const {
@@ -118,10 +121,11 @@ int NQMoviePlayerViewController::playStatus() const {
 }
 
 void NQMoviePlayerViewController::setPlayerFlag(PlayerFlagBit bit, bool on) {
-    if (on)
+    if (on) {
         playerFlag_.bits |= bit;
-    else
+    } else {
         playerFlag_.bits &= static_cast<std::uint8_t>(~bit);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -129,28 +133,32 @@ void NQMoviePlayerViewController::setPlayerFlag(PlayerFlagBit bit, bool on) {
 
 void NQMoviePlayerViewController::viewDidLoad() {
     reloadView();
-    if (bNeedBackToMovieDetailView_)
+    if (bNeedBackToMovieDetailView_) {
         closeDetailPopUp();
+    }
 }
 
 void NQMoviePlayerViewController::reloadView() {
-    if (auto nav = navigationController())
+    if (auto nav = navigationController()) {
         nav->setNavigationBarHidden(true);
+    }
     view()->setBackgroundColor(ui::Color::clearColor());
     if (!viewPlayControl_) {
         viewPlayControl_ = std::make_shared<NQPlayControlView>(ui::Rect(0, 0, screenW(), screenH()));
         viewPlayControl_->setDelegate(ns::weakSelf<NQPlayControlViewDelegate>(this));
         viewPlayControl_->setPlayControlDelegate(ns::weakSelf<NQPlayControlDelegate>(this));
     }
-    if (viewPlayControl_->superview().get() != view().get())
+    if (viewPlayControl_->superview().get() != view().get()) {
         view()->addSubview(viewPlayControl_);
+    }
     resetPlayControlLayout();
 }
 
 void NQMoviePlayerViewController::viewWillAppear(bool /*animated*/) {
     auto app = ui::Application::shared();
-    if (auto nav = navigationController())
+    if (auto nav = navigationController()) {
         nav->setNavigationBarHidden(true);
+    }
     app->setStatusBarStyle(systemSevenOrLater() ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::BlackOpaque);
     NQPlayControlSwitchPlayerStyle(playerStyle_);
     checkFrontAdOnAppear();
@@ -164,11 +172,13 @@ void NQMoviePlayerViewController::viewWillAppear(bool /*animated*/) {
 void NQMoviePlayerViewController::viewWillDisappear(bool /*animated*/) {
     auto app = ui::Application::shared();
     app->setStatusBarStyle(systemSevenOrLater() ? ui::StatusBarStyle::Default : ui::StatusBarStyle::BlackOpaque);
-    if (auto nav = navigationController())
+    if (auto nav = navigationController()) {
         nav->setNavigationBarHidden(false);
+    }
     playInterrupt(4);
-    if (bNeedBackToMovieDetailView_)
+    if (bNeedBackToMovieDetailView_) {
         reopenDetailPopUp();
+    }
     post(kGestureIsEnabledDidChangeResolution, ns::Value(false));
     post(kNQViewShowDisApperByPlayingNotification, ns::Value(false));
     stopAudioRouteMonitoring();
@@ -181,8 +191,9 @@ void NQMoviePlayerViewController::reopenDetailPopUp() {
         popUp->setWithMovieDetailData(detail);
     } else {
         const auto [id, type] = detailIdAndType();
-        if (isBlankString(id))
+        if (isBlankString(id)) {
             return;
+        }
         popUp->setMovieIDAndTypeAndTitleAndAlbumScore(id, type, "", "");
     }
     popUp->show(true);
@@ -283,16 +294,18 @@ void NQMoviePlayerViewController::reset() {
 
 std::shared_ptr<ui::View> NQMoviePlayerViewController::NQPlayControlViewViewForLayout(NQPlayControlView* view,
                                                                                       int slot) {
-    if (view != viewPlayControl_.get())
+    if (view != viewPlayControl_.get()) {
         return nullptr;
+    }
     // The top bar, the episode pane and the panel behind the player are the controls' own; until they exist
     // their slots stay empty.
     if (slot == NQPlayControlView::kSlotTop && isFrontAdOn()) {
         loadPlayControlAdTopView();
         return viewAdTopPlayControl_;
     }
-    if (slot == NQPlayControlView::kSlotTop)
+    if (slot == NQPlayControlView::kSlotTop) {
         return topBarForLayout();
+    }
     if (slot == kSlotPlayer) {
         makePlayerContainer();
         return viewPlayerContainer_;
@@ -306,18 +319,21 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::NQPlayControlViewViewForL
         if (hasPlayerFlag(kIsPauseVia3G)) {
             return nullptr;
         }
-        if (playerStyle_ != 0)
+        if (playerStyle_ != 0) {
             return viewBottomPlayControl_;
+        }
         return viewHSBottomPlayControl_;
     }
-    if (slot == kSlotEpisode)
+    if (slot == kSlotEpisode) {
         return episodePaneForLayout();
+    }
     if (slot == kSlotCenter) {
         makeControlViews();
         return isFrontAdOn() ? nullptr : viewCenterPlayControl_;
     }
-    if (slot == kSlotBehind)
+    if (slot == kSlotBehind) {
         return viewForBehindSlot();
+    }
     return nullptr;
 }
 
@@ -371,25 +387,30 @@ void NQMoviePlayerViewController::updateBarsProgress(double progress, double sec
 }
 
 void NQMoviePlayerViewController::updatePauseStateOfBars(bool paused) {
-    if (viewBottomPlayControl_)
+    if (viewBottomPlayControl_) {
         viewBottomPlayControl_->updatePauseState(paused);
-    if (viewBehindPlayControl_)
+    }
+    if (viewBehindPlayControl_) {
         viewBehindPlayControl_->updatePauseState(paused);
+    }
 }
 
 void NQMoviePlayerViewController::makePlayerContainer() {
-    if (viewPlayerContainer_)
+    if (viewPlayerContainer_) {
         return;
+    }
     viewPlayerContainer_ = std::make_shared<ui::View>(ui::Rect());
     viewPlayerContainer_->setBackgroundColor(ui::Color::blackColor());
 }
 
 std::shared_ptr<ui::View> NQMoviePlayerViewController::getPlayControlViewForLayout(int slot) const {
-    if (slot == kSlotBehind)
+    if (slot == kSlotBehind) {
         return viewBehindPlayControl_;
+    }
     if (slot == kSlotBottom) {
-        if (playerStyle_ != 0)
+        if (playerStyle_ != 0) {
             return viewBottomPlayControl_;
+        }
         return viewHSBottomPlayControl_;
     }
     return nullptr;
@@ -397,26 +418,30 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::getPlayControlViewForLayo
 
 void NQMoviePlayerViewController::setPlayToolBarDeleate(std::weak_ptr<NQPlayerToolBarDelegate> delegate) {
     playToolBarDelegate_ = std::move(delegate);
-    if (viewBehindPlayControl_)
+    if (viewBehindPlayControl_) {
         viewBehindPlayControl_->setPlayToolBarDeleate(playToolBarDelegate_);
+    }
 }
 
 void NQMoviePlayerViewController::NQPlayControlViewDidTriggerGesture(NQPlayControlView* /*view*/, int gesture) {
     if (gesture == 0 && playerStyle_ == 0) {
-        if (viewHSBottomPlayControl_)
+        if (viewHSBottomPlayControl_) {
             viewHSBottomPlayControl_->switchProgressState();
+        }
         NQPopMoviePlayerView::switchFloatingToZoomIn();
     }
-    if (gesture == 0)
+    if (gesture == 0) {
         handleAdTap();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Styles and layout
 
 void NQMoviePlayerViewController::resetPlayControlLayout() {
-    if (!viewPlayControl_)
+    if (!viewPlayControl_) {
         return;
+    }
     // Every style is laid out in the landscape interface the user sees.
     const double W = playerscreen::interfaceW();
     const double H = playerscreen::interfaceH();
@@ -442,14 +467,16 @@ void NQMoviePlayerViewController::resetPlayControlLayout() {
 void NQMoviePlayerViewController::updateFloating(bool floating) {
     const bool was = isFloating_;
     isFloating_ = floating;
-    if (floating && hasPlayerFlag(kIsPauseByUser))
+    if (floating && hasPlayerFlag(kIsPauseByUser)) {
         playProcess_->cancelAdPause();
-    else if (!floating && was && hasPlayerFlag(kIsPauseByUser))
+    } else if (!floating && was && hasPlayerFlag(kIsPauseByUser)) {
         playProcess_->prepareAdPause();
+    }
     resetPlayControlLayout();
     updateAdCombineCounter();
-    if (viewAdTopPlayControl_)
+    if (viewAdTopPlayControl_) {
         loadPlayControlAdTopView(); // the mute button
+    }
 }
 
 void NQMoviePlayerViewController::NQPlayControlSwitchPlayerStyle(int style) {
@@ -460,8 +487,9 @@ void NQMoviePlayerViewController::NQPlayControlSwitchPlayerStyle(int style) {
     const double W = playerscreen::interfaceW();
     const double H = playerscreen::interfaceH();
     if (style == 1) {
-        if (isViewLoaded())
+        if (isViewLoaded()) {
             view()->setFrame(ui::Rect(0, 0, W, H));
+        }
         resetPlayControlLayout();
         episodePaneDidSwitchPlayerStyle(style);
     } else {
@@ -477,13 +505,15 @@ void NQMoviePlayerViewController::NQPlayControlSwitchPlayerStyle(int style) {
             resetPlayControlLayout();
             // The platform keeps the interface landscape: the half screen stays in the orientation it has.
             setStatusBarOrientationAnimated(static_cast<int>(ui::Application::shared()->statusBarOrientation()), true);
-            if (isViewLoaded())
+            if (isViewLoaded()) {
                 view()->setFrame(ui::Rect(0, 0, W, H));
+            }
         });
         app->setStatusBarHidden(false);
     }
-    if (viewAdPause_)
+    if (viewAdPause_) {
         showPauseAd(viewAdPause_); // to the new centre
+    }
     post(kGestureIsEnabledDidChangeResolution, ns::Value(style == 0));
 }
 
@@ -499,11 +529,13 @@ void NQMoviePlayerViewController::NQPlayControlRefreshLout(const ui::Rect& rect)
     // The picture's height from its width (16:9); out of full screen no taller than the half-screen column's
     // film, so the panel below keeps the rest of the screen (a wider box shows the film centred in it).
     double e = rect.size.width * 9 / 16;
-    if (playerStyle_ != 1)
+    if (playerStyle_ != 1) {
         e = std::min(e, playerscreen::halfScreenVideoHeight());
+    }
     double y = rect.origin.y;
-    if (y + e > H - 115)
+    if (y + e > H - 115) {
         y = H - e - 115;
+    }
     const double range = H - e - 115;
     const double g = range > 0 ? y / range : 1;
     if (moviePlayer_) {
@@ -521,10 +553,12 @@ void NQMoviePlayerViewController::NQPlayControlRefreshLout(const ui::Rect& rect)
         viewBehindPlayControl_->setFrame(ui::Rect((W - column) / 2, e, column, H - e));
         viewBehindPlayControl_->setAlpha(1 - g);
     }
-    if (viewCenterPlayControl_)
+    if (viewCenterPlayControl_) {
         viewCenterPlayControl_->setFrame(ui::Rect(0, 0, rect.size.width, e));
-    if (viewPlayerContainer_)
+    }
+    if (viewPlayerContainer_) {
         viewPlayerContainer_->setFrame(ui::Rect(0, 0, rect.size.width, e));
+    }
     if (viewCenterPlayControl_) {
         viewCenterPlayControl_->hideTipView(rect.size.width != W);
         viewCenterPlayControl_->showFloatingTipWithAlpha(g);
@@ -535,8 +569,9 @@ void NQMoviePlayerViewController::NQPlayControlRefreshLout(const ui::Rect& rect)
 // Loading views
 
 void NQMoviePlayerViewController::addPlayLoadingView() {
-    if (playLoadingView_ || !viewPlayControl_)
+    if (playLoadingView_ || !viewPlayControl_) {
         return;
+    }
     const double a = systemSevenOrLater() ? 20 : 0;
     playLoadingView_ = std::make_shared<NQPlayLoadingView>(ui::Rect(0, 44 + a, 1024, 602 - a));
     playLoadingView_->setLoadingType(1);
@@ -546,8 +581,9 @@ void NQMoviePlayerViewController::addPlayLoadingView() {
 }
 
 void NQMoviePlayerViewController::showPlayLoadingView() {
-    if (!playLoadingView_)
+    if (!playLoadingView_) {
         return;
+    }
     // Buffering belongs to the failure handling; nothing of it is on screen here.
     playLoadingView_->setHidden(false);
     playLoadingView_->setFrame(ui::Rect(0, 64, 1024, 704));
@@ -556,13 +592,15 @@ void NQMoviePlayerViewController::showPlayLoadingView() {
 }
 
 void NQMoviePlayerViewController::hidePlayLoading() {
-    if (playLoadingView_)
+    if (playLoadingView_) {
         playLoadingView_->remove();
+    }
 }
 
 void NQMoviePlayerViewController::bringPlayLoadingViewToFront() {
-    if (playLoadingView_ && viewPlayControl_)
+    if (playLoadingView_ && viewPlayControl_) {
         viewPlayControl_->bringSubviewToFront(playLoadingView_.get());
+    }
 }
 
 void NQMoviePlayerViewController::addLoading() {
@@ -576,15 +614,17 @@ void NQMoviePlayerViewController::addLoading() {
 }
 
 void NQMoviePlayerViewController::removeLoading() {
-    if (ltloadingView_)
+    if (ltloadingView_) {
         ltloadingView_->close(false);
+    }
 }
 
 // Gesture guide
 
 void NQMoviePlayerViewController::showGestureGuideByFirstPlay() {
-    if (!SettingManager::isFirstPlay() || SettingManager::isAdvertisePinConfiged() || !viewPlayControl_)
+    if (!SettingManager::isFirstPlay() || SettingManager::isAdvertisePinConfiged() || !viewPlayControl_) {
         return;
+    }
     SettingManager::setFirstPlay(false);
     if (!guideView_) {
         const ui::Size layout = viewPlayControl_->frame().size;
@@ -603,8 +643,9 @@ void NQMoviePlayerViewController::showGestureGuideByFirstPlay() {
         if (const auto& pane = viewPlayControl_->viewRight(); pane && pane->superview()) {
             for (const auto& column : pane->subviews()) {
                 const ui::Rect taken = column->convertRectToView(column->bounds(), guideView_.get());
-                if (!column->isHidden() && taken.intersects(volumeAt))
+                if (!column->isHidden() && taken.intersects(volumeAt)) {
                     volumeAt.origin.x = taken.minX() - 35 - v.width;
+                }
             }
         }
         volume->setFrame(volumeAt);
@@ -613,9 +654,10 @@ void NQMoviePlayerViewController::showGestureGuideByFirstPlay() {
         auto progress = std::make_shared<ui::ImageView>(ui::Image::imageNamed("guide_progress.png"));
         const ui::Size p = progress->frame().size;
         double progressBottom = layout.height - 20;
-        if (const auto& bar = viewPlayControl_->viewBottom(); bar && bar->superview())
+        if (const auto& bar = viewPlayControl_->viewBottom(); bar && bar->superview()) {
             progressBottom =
                 std::min(progressBottom, bar->convertRectToView(bar->bounds(), guideView_.get()).minY() - 20);
+        }
         progress->setFrame(
             ui::Rect((guideView_->frame().size.width - p.width) / 2, progressBottom - p.height, p.width, p.height));
         guideView_->addSubview(progress);
@@ -639,8 +681,9 @@ void NQMoviePlayerViewController::hideGestureTip() {
 }
 
 void NQMoviePlayerViewController::hideGestureTipView(bool hide) {
-    if (!guideView_)
+    if (!guideView_) {
         return;
+    }
     guideView_->setHidden(hide);
     if (hide) {
         guideView_->removeFromSuperview();
@@ -660,37 +703,45 @@ void NQMoviePlayerViewController::NQPlayProcessMovieDetailDataPrepared(
     makeEpisodePanel();
     resetPlayControlLayout();
     episodePaneDidReceiveMovieDetail(detail);
-    if (viewBehindPlayControl_)
+    if (viewBehindPlayControl_) {
         viewBehindPlayControl_->refreshWithMovieDetail(detail);
+    }
 }
 
 void NQMoviePlayerViewController::NQPlayProcessVideoListDataPreparedAtPageTotalNumAndShowStyle(
     const std::shared_ptr<VideoListModel>& list, int page, int totalNum, int showStyle) {
     episodePaneDidReceiveVideoList(list, page, totalNum, showStyle);
-    if (viewBehindPlayControl_)
+    if (viewBehindPlayControl_) {
         viewBehindPlayControl_->updateVideoListAndPageRangeAndTotalNum(
             list, ns::Range{static_cast<std::size_t>(std::max(page, 0)), 1}, totalNum);
+    }
 }
 
 void NQMoviePlayerViewController::NQPlayProcessVideoDataPrepared(const std::shared_ptr<VideoModel>& video) {
     // The top bar's title and the episode panes are fed here once they exist.
-    if (!video)
+    if (!video) {
         return;
-    if (viewTopPlayControl_)
+    }
+    if (viewTopPlayControl_) {
         viewTopPlayControl_->updateTitle(video->nameCn().value_or(""));
-    if (viewBottomPlayControl_)
+    }
+    if (viewBottomPlayControl_) {
         viewBottomPlayControl_->updateHeadTagAndTailTag(video->btime(), video->etime());
-    if (viewHSBottomPlayControl_)
+    }
+    if (viewHSBottomPlayControl_) {
         viewHSBottomPlayControl_->updateHeadTagAndTailTag(video->btime(), video->etime());
-    if (viewBehindPlayControl_)
+    }
+    if (viewBehindPlayControl_) {
         viewBehindPlayControl_->updatePlayingVid(video->id().value_or(""));
+    }
     episodePaneDidReceivePlayingVid(video->id().value_or(""));
 }
 
 void NQMoviePlayerViewController::NQPlayProcessVideoCodeListPreparedAndCurrVideoCode(const std::vector<int>& codeRates,
                                                                                      int current) {
-    if (viewBottomPlayControl_)
+    if (viewBottomPlayControl_) {
         viewBottomPlayControl_->updateValidVideoCodeListAndCurrentVideoCode(codeRates, current);
+    }
 }
 
 std::optional<double> NQMoviePlayerViewController::NQPlayProcessVideoDuration() {
@@ -704,24 +755,29 @@ bool NQMoviePlayerViewController::
     playURL_ = url;
     movieURL_ = movieUrl;
     setPlayerFlag(kIsPlayLocalFile, isPlayLocalFile);
-    if (viewTopPlayControl_)
+    if (viewTopPlayControl_) {
         viewTopPlayControl_->updateInfo(isPlayLocalFile ? "本地视频" : "");
+    }
     playerFlag_.playTrialState = trialState;
     playerFlag_.voucherCount = voucherCount;
-    if (viewBottomPlayControl_)
+    if (viewBottomPlayControl_) {
         viewBottomPlayControl_->updateTrialState(trialState);
-    if (viewCenterPlayControl_)
+    }
+    if (viewCenterPlayControl_) {
         viewCenterPlayControl_->refreshViewWithTrialState(trialState);
+    }
 
     int start = offset;
     if (trialState != 0) {
         const int preview = SettingManager::getVideoTrialPlayTime();
-        if (offset >= preview)
+        if (offset >= preview) {
             start = std::max(0, preview - kPreviewRestartLead);
+        }
     }
 
-    if (viewBottomPlayControl_)
+    if (viewBottomPlayControl_) {
         viewBottomPlayControl_->updateAirplaySupported(mediaPlayerType == 0);
+    }
     durationOfPinAdFront_ = pinAdDuration;
     durationOfPinExceptBrandAdFront_ = pinAdDurationExceptBrand;
 
@@ -758,16 +814,18 @@ bool NQMoviePlayerViewController::
 void NQMoviePlayerViewController::createFacade(const std::string& url, int mediaPlayerType, int sourceType,
                                                double adDuration) {
     moviePlayer_ = NQMoviePlayerManager::create(url, mediaPlayerType, sourceType, adDuration);
-    if (moviePlayer_)
+    if (moviePlayer_) {
         moviePlayer_->setDelegate(ns::weakSelf<NQMoviePlayerManagerDelegate>(this));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Facade callbacks
 
 void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     failedStream_.reset();
     playProcess_->addPlayStatisticsAndErrorAndRetryCount(3, 0, 0);
     playProcess_->addPlayBufferTimeStatistics();
@@ -782,8 +840,9 @@ void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
     if (viewBottomPlayControl_) {
         viewBottomPlayControl_->updateplayNextButtonEnable(playProcess_->hasNextEpisode());
         const int status = playStatus();
-        if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned)
+        if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned) {
             viewBottomPlayControl_->hideControlForLiving();
+        }
     }
     updateTopBarForReadyStream();
 
@@ -807,8 +866,9 @@ void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
     showGestureGuideByFirstPlay();
     if (viewBehindPlayControl_) {
         viewBehindPlayControl_->updateWithPlayErrorCode(0);
-        if (!adFrontPlayFlag_.pin)
+        if (!adFrontPlayFlag_.pin) {
             viewBehindPlayControl_->setToolBarEnabled(true);
+        }
     }
 
     if (playInterruptFlag_ != 0) {
@@ -818,16 +878,19 @@ void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
 }
 
 void NQMoviePlayerViewController::NQMovieDurationAvailable() {
-    if (moviePlayer_)
+    if (moviePlayer_) {
         updateBarsDuration(moviePlayer_->duration(), moviePlayer_->initialPlaybackTime(),
                            moviePlayer_->playableDuration());
-    if (hasPlayerFlag(kIsHeadSkipped) && playerStyle_ == 1)
+    }
+    if (hasPlayerFlag(kIsHeadSkipped) && playerStyle_ == 1) {
         post(kShowToastNotification, ns::Value("已跳过片头"));
+    }
 }
 
 void NQMoviePlayerViewController::startPlayTimers() {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     stopPlayTimers();
     timerProgress_ =
         ns::Timer::scheduled(kTimerInterval, true, ns::guard(this, [this](ns::Timer&) { onTimerProgress(); }));
@@ -841,24 +904,28 @@ void NQMoviePlayerViewController::stopPlayTimers() {
 }
 
 void NQMoviePlayerViewController::onTimerProgress() {
-    if (!moviePlayer_ || !timerProgress_ || !timerProgress_->isValid())
+    if (!moviePlayer_ || !timerProgress_ || !timerProgress_->isValid()) {
         return;
+    }
     const double current = moviePlayer_->currentPlaybackTime();
     const double duration = moviePlayer_->duration();
-    if (!isFinite(current) || !isFinite(duration))
+    if (!isFinite(current) || !isFinite(duration)) {
         return;
+    }
     // A second played: whatever failed before this play, this one started.
     if (current - startPosition_ >= 1) {
         seekingPastUnplayable_ = false;
     }
-    if (duration > 0 && adFrontPlayFlag_.pin)
+    if (duration > 0 && adFrontPlayFlag_.pin) {
         updatePinAdsOnTick();
+    }
     playProcess_->onPlayProgressTimer();
     updateBarsProgress(current, moviePlayer_->playableDuration());
     if (!isFrontAdOn()) {
         playProcess_->updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(current, duration, false);
-        if (playerFlag_.playTrialState != 0 && checkPreviewOnTick(current))
+        if (playerFlag_.playTrialState != 0 && checkPreviewOnTick(current)) {
             return;
+        }
     }
     if (!hasPlayerFlag(kIsTailSkipDisabled)) {
         bool skip = false;
@@ -867,8 +934,9 @@ void NQMoviePlayerViewController::onTimerProgress() {
             aboutToSkip = about;
             skip = now;
         });
-        if (aboutToSkip && playerStyle_ == 1)
+        if (aboutToSkip && playerStyle_ == 1) {
             post(kShowToastNotification, ns::Value("即将跳过片尾"));
+        }
         if (skip) {
             setPlayerFlag(kIsTailSkipDisabled, true);
             NQMoviePlayerPlayBackDidFinish(false);
@@ -879,24 +947,29 @@ void NQMoviePlayerViewController::onTimerProgress() {
 }
 
 void NQMoviePlayerViewController::refreshSpeedLabel() {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     double rate = NetworkReachability::connectedToNetwork() ? moviePlayer_->observedBitrate() / 1024 / 8 : 0;
-    if (!isFinite(rate) || rate < 0.1)
+    if (!isFinite(rate) || rate < 0.1) {
         rate = 0;
+    }
     const int status = playStatus();
-    if (status == NQPlayingInfo::kStatusDownloaded || status == NQPlayingInfo::kStatusLocalCopy)
+    if (status == NQPlayingInfo::kStatusDownloaded || status == NQPlayingInfo::kStatusLocalCopy) {
         return;
+    }
     char text[64];
     std::snprintf(text, sizeof text, "%.fKB/S", rate);
     playSpeedText_ = text;
-    if (viewBottomPlayControl_)
+    if (viewBottomPlayControl_) {
         viewBottomPlayControl_->updatePlaySpeed(playSpeedText_);
+    }
 }
 
 void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     const auto& video = playProcess_->playingInfo()->video();
     const int E = video ? video->etime() : 0;
     const double T = moviePlayer_->currentPlaybackTime();
@@ -904,22 +977,26 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
     const long t = isFinite(T) ? static_cast<long>(T) : 0;
     const long d = isFinite(D) ? static_cast<long>(D) : 0;
     bool reached = false;
-    if (SettingManager::operatorMovieJumpHeadTipIsAllowed() && E > 0 && E < d)
+    if (SettingManager::operatorMovieJumpHeadTipIsAllowed() && E > 0 && E < d) {
         reached = t - E > -(kEndReachedDistance + 1);
-    else
+    } else {
         reached = std::labs(d - t) < kEndReachedDistance;
+    }
     // A stream that never told a length (it could not be opened) has not played out, whatever its end says.
-    if (d <= 0)
+    if (d <= 0) {
         reached = false;
+    }
 
     if (!reached || error) {
         // A stream that failed or stopped short of its end: its host may be the cause.
-        if (playProcess_->isPlayOnline())
+        if (playProcess_->isPlayOnline()) {
             failedStream_ = playProcess_->playingInfo()->playUrl();
+        }
         addPlayStatisticsWithErrorCodeAndStatus(4, 0);
         releaseMoviePlayer();
-        if (viewCenterPlayControl_)
+        if (viewCenterPlayControl_) {
             viewCenterPlayControl_->addLoading();
+        }
         playProcess_->retryOnPlayBackDidFinishWithError();
         return;
     }
@@ -936,10 +1013,12 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
 
 void NQMoviePlayerViewController::releaseFacade() {
     auto player = std::move(moviePlayer_);
-    if (!player)
+    if (!player) {
         return;
-    if (auto video = player->viewVideo())
+    }
+    if (auto video = player->viewVideo()) {
         video->removeFromSuperview();
+    }
     ns::dispatchSyncMain([&player] { player->releasePlayer(); });
     player->setDelegate({});
 }
@@ -957,12 +1036,15 @@ void NQMoviePlayerViewController::releaseMoviePlayer() {
     playerFlag_.bits &= kIsScreenLocked;
     adFrontPauseObserver_.reset();
     removeBufferView();
-    if (viewBottomPlayControl_)
+    if (viewBottomPlayControl_) {
         viewBottomPlayControl_->reset();
-    if (viewHSBottomPlayControl_)
+    }
+    if (viewHSBottomPlayControl_) {
         viewHSBottomPlayControl_->reset();
-    if (viewCenterPlayControl_)
+    }
+    if (viewCenterPlayControl_) {
         viewCenterPlayControl_->updateWithPlayErrorCode(0);
+    }
     if (viewBehindPlayControl_) {
         viewBehindPlayControl_->updatePauseState(false);
         viewBehindPlayControl_->setToolBarEnabled(false);
@@ -1001,34 +1083,39 @@ void NQMoviePlayerViewController::playResume(std::uint32_t bits) {
 // Commands
 
 void NQMoviePlayerViewController::NQPlayControlBegin() {
-    if (viewPlayControl_)
+    if (viewPlayControl_) {
         viewPlayControl_->stopControlTimer();
+    }
 }
 
 void NQMoviePlayerViewController::NQPlayControlEnd() {
-    if (viewPlayControl_)
+    if (viewPlayControl_) {
         viewPlayControl_->startControlTimer();
+    }
 }
 
 void NQMoviePlayerViewController::NQPlayControlPlay() {
     if (playProcess_->shouldKeepOnPlayingVia3G()) {
         releaseMoviePlayer();
-        if (viewCenterPlayControl_)
+        if (viewCenterPlayControl_) {
             viewCenterPlayControl_->addLoading();
+        }
         playProcess_->retryStart();
         return;
     }
     setPlayerFlag(kIsPauseByUser, false);
     updatePauseStateOfBars(false);
-    if (moviePlayer_)
+    if (moviePlayer_) {
         moviePlayer_->play();
+    }
     playProcess_->cancelAdPause();
     if (playProcess_->isPlayOnline()) {
         NQPlayControlEnd();
     } else {
         playSpeedText_ = "本地播放";
-        if (viewBottomPlayControl_)
+        if (viewBottomPlayControl_) {
             viewBottomPlayControl_->updatePlaySpeed(playSpeedText_);
+        }
     }
 }
 
@@ -1037,24 +1124,28 @@ void NQMoviePlayerViewController::NQPlayControlPause() {
 }
 
 void NQMoviePlayerViewController::NQPlayControlPause(bool byUser) {
-    if (byUser)
+    if (byUser) {
         setPlayerFlag(kIsPauseByUser, true);
+    }
     updatePauseStateOfBars(true);
     if (!isFrontAdOn() && moviePlayer_) {
         const double current = moviePlayer_->currentPlaybackTime();
         playProcess_->updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(isFinite(current) ? current : 0,
                                                                                 moviePlayer_->duration(), true);
     }
-    if (moviePlayer_)
+    if (moviePlayer_) {
         moviePlayer_->pause();
-    if (byUser)
+    }
+    if (byUser) {
         playProcess_->prepareAdPause();
+    }
     NQPlayControlEnd();
 }
 
 void NQMoviePlayerViewController::NQPlayControlChangePlaybacktime(int seconds) {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     if (seconds < 1 && moviePlayer_->adduration() > 0 && !hasPlayerFlag(kIsPlayLocalFile) && movieURL_) {
         releaseFacade();
         createFacade(movieURL_->absoluteString(), 0, 2, 0);
@@ -1076,18 +1167,22 @@ void NQMoviePlayerViewController::NQPlayControlChangePlaybacktime(int seconds) {
 }
 
 void NQMoviePlayerViewController::NQPlayControlHorizonPanGestureMoved(bool towardsLeft) {
-    if (isFrontAdOn())
+    if (isFrontAdOn()) {
         return;
+    }
     NQPlayControlBegin();
-    if (viewBottomPlayControl_)
+    if (viewBottomPlayControl_) {
         viewBottomPlayControl_->touchesMovingByPanGesture(towardsLeft);
+    }
 }
 
 void NQMoviePlayerViewController::NQPlayControlHorizonPanGestureEnded() {
-    if (isFrontAdOn())
+    if (isFrontAdOn()) {
         return;
-    if (viewBottomPlayControl_)
+    }
+    if (viewBottomPlayControl_) {
         viewBottomPlayControl_->touchesEndMoveByPanGesture();
+    }
     NQPlayControlEnd();
 }
 
@@ -1096,22 +1191,25 @@ void NQMoviePlayerViewController::NQPlayControlSwitchCodeType(int codeRate) {
     addPlayStatisticsWithErrorCodeAndStatus(0, 0);
     const double T = moviePlayer_ ? moviePlayer_->currentPlaybackTime() : 0;
     releaseMoviePlayer();
-    if (viewCenterPlayControl_)
+    if (viewCenterPlayControl_) {
         viewCenterPlayControl_->addLoading();
+    }
     playProcess_->switchVideoCodeTypeFromOffset(codeRate, isFinite(T) ? static_cast<int>(T) : 0);
     SettingManager::setDefaultBitrateOfPlay(codeRate);
 }
 
 void NQMoviePlayerViewController::NQPlayControlSwitchScalePlayerStyle(int percent, int /*playerStyle*/) {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     playProcess_->playingInfo()->setScale(static_cast<float>(percent));
     moviePlayer_->refreshMoviePlayerViewWithScalePlayerStyle(percent, 1);
 }
 
 void NQMoviePlayerViewController::NQPlayControlSwitchPlayerScalingMode() {
-    if (moviePlayer_)
+    if (moviePlayer_) {
         moviePlayer_->changeMoviePlayScalingMode();
+    }
 }
 
 void NQMoviePlayerViewController::NQPlayControlScreenLocked(bool locked) {
@@ -1124,16 +1222,18 @@ void NQMoviePlayerViewController::NQPlayControlExit() {
     // A follow still registering keeps its box over the whole window; its answer finds no player to close it.
     removeLoading();
     releaseMoviePlayer();
-    if (viewPlayControl_)
+    if (viewPlayControl_) {
         viewPlayControl_->stopControlTimer();
+    }
     post(kNQRefreshAfterPlayerBackNotification);
 }
 
 void NQMoviePlayerViewController::NQPlayControlRetry() {
     NQPlayControlBegin();
     releaseMoviePlayer();
-    if (viewCenterPlayControl_)
+    if (viewCenterPlayControl_) {
         viewCenterPlayControl_->addLoading();
+    }
     playProcess_->retryStart();
 }
 
@@ -1181,8 +1281,9 @@ void NQMoviePlayerViewController::NQPlayControlSwitchEpisodeType(int episodeType
 }
 
 void NQMoviePlayerViewController::NQPlayControlSwitchDownloadCodeType(int /*codeRate*/) {
-    if (viewBehindPlayControl_)
+    if (viewBehindPlayControl_) {
         viewBehindPlayControl_->refreshLayout(playProcess_->currPage());
+    }
     NQPlayControlEnd();
 }
 

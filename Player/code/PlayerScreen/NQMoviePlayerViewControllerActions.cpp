@@ -67,8 +67,9 @@ public:
     explicit ActionAlertDelegate(std::weak_ptr<NQMoviePlayerViewController> controller)
         : controller_(std::move(controller)) {}
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override {
-        if (auto controller = controller_.lock())
+        if (auto controller = controller_.lock()) {
             controller->actionAlertClickedButtonAtIndex(alert, index);
+        }
     }
 
 private:
@@ -98,8 +99,9 @@ std::shared_ptr<ui::View> NQMoviePlayerViewController::topBarForLayout() {
 }
 
 void NQMoviePlayerViewController::updateTopBarForReadyStream() {
-    if (!viewTopPlayControl_)
+    if (!viewTopPlayControl_) {
         return;
+    }
     const int status = playStatus();
     const auto& video = playProcess_->playingInfo()->video();
     const auto& detail = playProcess_->movieDetail();
@@ -107,13 +109,15 @@ void NQMoviePlayerViewController::updateTopBarForReadyStream() {
                                                                       detail && detail->isCopyrighPermitted());
     viewTopPlayControl_->updateFavoriteButtonStatePlayStatus(wrapMovieDetail().value_or(MovieInfo()), status);
     viewTopPlayControl_->updateShareButtonStatePlayStatus(video, status);
-    if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned)
+    if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned) {
         viewTopPlayControl_->hideControl();
+    }
 }
 
 void NQMoviePlayerViewController::hideTopBarControls() {
-    if (viewTopPlayControl_)
+    if (viewTopPlayControl_) {
         viewTopPlayControl_->hideControl();
+    }
 }
 
 void NQMoviePlayerViewController::showTip(const std::string& text) {
@@ -125,8 +129,9 @@ void NQMoviePlayerViewController::showTip(const std::string& text) {
 
 std::optional<MovieInfo> NQMoviePlayerViewController::wrapMovieDetail() const {
     const auto& detail = playProcess_->movieDetail();
-    if (!detail)
+    if (!detail) {
         return std::nullopt;
+    }
     MovieInfo info;
     info.setMovie_ID(detail->id());
     info.setTitle(detail->nameCn());
@@ -145,8 +150,9 @@ std::optional<MovieInfo> NQMoviePlayerViewController::wrapMovieDetail() const {
 
 void NQMoviePlayerViewController::NQPlayControlFavoriteZAze() {
     const auto info = wrapMovieDetail();
-    if (!info)
+    if (!info) {
         return;
+    }
     const bool follow = info->bUpdating() != 0;
     if (follow) {
         const bool followed =
@@ -157,14 +163,16 @@ void NQMoviePlayerViewController::NQPlayControlFavoriteZAze() {
             showTip(followed ? "取消追剧失败\n请检查您的网络" : "追剧失败\n请检查您的网络");
             return;
         }
-        if (!ltloadingView_)
+        if (!ltloadingView_) {
             ltloadingView_ = std::make_shared<LoadingView>(ui::Rect());
+        }
         ltloadingView_->setFTopSpace(0);
         ltloadingView_->setFBottomSpace(0);
         ltloadingView_->setLoadingType(followed ? 2 : 1);
         ltloadingView_->show(false);
-        if (viewTopPlayControl_)
+        if (viewTopPlayControl_) {
             viewTopPlayControl_->updateFavoriteButtonEnable(false);
+        }
     }
     favWithRecord(*info, follow);
 }
@@ -200,8 +208,9 @@ void NQMoviePlayerViewController::favWithRecord(const MovieInfo& info, bool foll
             } else {
                 tip = word + (outcome->done ? "成功" : "失败");
                 image = outcome->done ? selected : normal;
-                if (outcome->done)
+                if (outcome->done) {
                     NQDataCenter::addActionDataSubModuleActExtInfo(4, 3, 4, {});
+                }
             }
             if (viewTopPlayControl_) {
                 viewTopPlayControl_->updateFavoriteButtonImage(image);
@@ -220,9 +229,11 @@ namespace {
 
 // The rate of a new download: the behind panel's choice in half screen, else the settings' default.
 int downloadCodeRate(const NQMoviePlayerViewController& controller) {
-    if (controller.playerStyle() == 0)
-        if (const auto& panel = controller.viewBehindPlayControl())
+    if (controller.playerStyle() == 0) {
+        if (const auto& panel = controller.viewBehindPlayControl()) {
             return panel->getDownloadCodeRate();
+        }
+    }
     return SettingManager::getDefaultBitrateOfDownload();
 }
 
@@ -230,10 +241,12 @@ int downloadCodeRate(const NQMoviePlayerViewController& controller) {
 
 void NQMoviePlayerViewController::NQPlayControlDownloadVideo() {
     const auto& video = playProcess_->playingInfo()->video();
-    if (!playProcess_->downloadWithVideoAndCodeRateIsHalfPlayer(video, downloadCodeRate(*this), false))
+    if (!playProcess_->downloadWithVideoAndCodeRateIsHalfPlayer(video, downloadCodeRate(*this), false)) {
         return;
-    if (viewTopPlayControl_)
+    }
+    if (viewTopPlayControl_) {
         viewTopPlayControl_->updateDownloadButtonImageEnable("mp_download_downloading.png", false);
+    }
     showTip(alertText(kAddedToDownloadsAlertId, "成功添加至下载列表"));
 }
 
@@ -245,8 +258,9 @@ void NQMoviePlayerViewController::selectEpisodeForDownload(const std::shared_ptr
             } else if (video->isAlreadyDownloadComplete()) {
                 post(kShowToastNotification, ns::Value("已下载完！"));
             } else {
-                if (!actionAlertDelegate_)
+                if (!actionAlertDelegate_) {
                     actionAlertDelegate_ = std::make_shared<ActionAlertDelegate>(ns::weakSelf(this));
+                }
                 actionAlert_ = std::make_shared<NQAlertView>("", "正在下载，是否删除下载任务", actionAlertDelegate_,
                                                              std::string("取消"), std::vector<std::string>{"删除"});
                 actionAlert_->setTag(kDeleteDownloadAlertTag);
@@ -255,8 +269,9 @@ void NQMoviePlayerViewController::selectEpisodeForDownload(const std::shared_ptr
             }
         } else if (playProcess_->downloadWithVideoAndCodeRateIsHalfPlayer(video, downloadCodeRate(*this),
                                                                           senderStyle != 1)) {
-            if (!NQPopMoviePlayerView::show3GTip(1))
+            if (!NQPopMoviePlayerView::show3GTip(1)) {
                 post(kShowToastNotification, ns::Value("成功添加至下载列表"));
+            }
             refreshEpisodePanesForDownload(playProcess_->currPage());
         }
     }
@@ -264,10 +279,12 @@ void NQMoviePlayerViewController::selectEpisodeForDownload(const std::shared_ptr
 }
 
 void NQMoviePlayerViewController::refreshEpisodePanesForDownload(int page) {
-    if (viewFSEpiosde_)
+    if (viewFSEpiosde_) {
         viewFSEpiosde_->reloadEpisode();
-    if (viewBehindPlayControl_)
+    }
+    if (viewBehindPlayControl_) {
         viewBehindPlayControl_->refreshLayout(page);
+    }
 }
 
 void NQMoviePlayerViewController::checkDownloadStatus() {
@@ -275,13 +292,16 @@ void NQMoviePlayerViewController::checkDownloadStatus() {
 }
 
 void NQMoviePlayerViewController::actionAlertClickedButtonAtIndex(ui::AlertView& alert, int index) {
-    if (&alert == actionAlert_.get())
+    if (&alert == actionAlert_.get()) {
         actionAlert_.reset();
-    if (index == alert.cancelButtonIndex())
+    }
+    if (index == alert.cancelButtonIndex()) {
         return;
+    }
     if (alert.tag() == kDeleteDownloadAlertTag) {
-        if (!selectVideo_)
+        if (!selectVideo_) {
             return;
+        }
         NQFileDownloadManager::deleteFileWithMmsid(selectVideo_->id().value_or(""));
         playProcess_->switchDownloadState(selectVideo_);
         refreshEpisodePanesForDownload(playProcess_->currPage());
@@ -294,12 +314,14 @@ void NQMoviePlayerViewController::actionsViewWillAppear() {
     downloadStatusObserver_ = ns::NotificationCenter::shared()->addObserver(
         kCheckDownloadStatusNotification, nullptr,
         ns::guard(this, [this](const ns::Notification&) { checkDownloadStatus(); }));
-    if (!pushToTvProcess_)
+    if (!pushToTvProcess_) {
         return;
-    if (!pushToTvProcess_->pushToTvPlayProcessIsFinished())
+    }
+    if (!pushToTvProcess_->pushToTvPlayProcessIsFinished()) {
         NQPlayControlPushToTvPlay();
-    else if (!pushToTvProcess_->pushToTvDownloadProcessIsFinished())
+    } else if (!pushToTvProcess_->pushToTvDownloadProcessIsFinished()) {
         NQPlayControlPushToTvDownload();
+    }
 }
 
 void NQMoviePlayerViewController::actionsViewWillDisappear() {
@@ -317,8 +339,9 @@ void NQMoviePlayerViewController::NQPlayControlShare(int platform) {
 
 void NQMoviePlayerViewController::NQPlayProcessShareToWithVideoModel(int shareType,
                                                                      const std::shared_ptr<VideoModel>& video) {
-    if (playerStyle_ == 1)
+    if (playerStyle_ == 1) {
         NQPlayControlSwitchPlayerStyle(0);
+    }
     // The composer lives in the album's detail pop-up: it opens there over the player with the video's share text,
     // and the pop-up sends the share and hears its result. The film goes on meanwhile.
     if (const auto popUp = openDetailShareView(video); popUp && popUp->window()) {
@@ -333,8 +356,9 @@ void NQMoviePlayerViewController::NQPlayProcessShareProcessFinished() {
 
 std::pair<std::string, std::string> NQMoviePlayerViewController::detailIdAndType() const {
     const std::string pid = playProcess_->pid().value_or("");
-    if (!isBlankString(pid))
+    if (!isBlankString(pid)) {
         return {pid, "1"};
+    }
     const auto& video = playProcess_->playingInfo()->video();
     return {video ? video->id().value_or("") : "", "3"};
 }
@@ -444,13 +468,15 @@ void NQMoviePlayerViewController::handleScanResultErrorCode(bool success, const 
         SettingManager::resetUserInfo();
         return;
     }
-    if (!actionAlertDelegate_)
+    if (!actionAlertDelegate_) {
         actionAlertDelegate_ = std::make_shared<ActionAlertDelegate>(ns::weakSelf(this));
+    }
     std::shared_ptr<NQAlertView> alert =
         NQAlertView::alertWithIdentifier(kScanLoginFailedAlertId, actionAlertDelegate_, std::string("取消"), {"重试"});
-    if (!alert)
+    if (!alert) {
         alert = std::make_shared<NQAlertView>("", "同步登录失败, 是否重试?", actionAlertDelegate_, std::string("取消"),
                                               std::vector<std::string>{"重试"});
+    }
     alert->setTag(kScanLoginFailedAlertTag);
     actionAlert_ = alert;
     alert->show();
@@ -459,6 +485,7 @@ void NQMoviePlayerViewController::handleScanResultErrorCode(bool success, const 
 void NQMoviePlayerViewController::returnLastView() {
     auto navigator = navigationController();
     // Only the scanner pushed over the player goes; the player itself stays.
-    if (navigator && navigator->topViewController().get() != this)
+    if (navigator && navigator->topViewController().get() != this) {
         navigator->popViewControllerAnimated(true);
+    }
 }

@@ -62,8 +62,9 @@ void NQMoviePlayerViewController::loadPlayControlAdTopView() {
     auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
     const int material = front && front->adData() ? front->adData()->adType() : 4;
     bool muteHidden = true;
-    if (material == 1 || material == 2)
+    if (material == 1 || material == 2) {
         muteHidden = isFloating_ || (front && front->isAdFrontBrand());
+    }
     viewAdTopPlayControl_->updateMuteBtnHidden(muteHidden);
 }
 
@@ -93,8 +94,9 @@ void NQMoviePlayerViewController::updateAdCombineCounter() {
     if (viewAdBottomPlayControl_ && isFrontAdOn()) {
         loadPlayControlAdBottomView(); // the chain's next ad may not be skipped
     }
-    if (!moviePlayer_ || !viewAdTopPlayControl_)
+    if (!moviePlayer_ || !viewAdTopPlayControl_) {
         return;
+    }
     const double adLength = moviePlayer_->adduration();
     const int value = static_cast<int>(moviePlayer_->getAdPlayCountdown()) -
                       static_cast<int>(adLength - durationOfPinExceptBrandAdFront_);
@@ -118,23 +120,27 @@ void NQMoviePlayerViewController::startPinAds() {
     auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
     viewAdTopPlayControl_->updateCounterHidden(front && front->isAdFrontBrand(), durationOfPinExceptBrandAdFront_);
     playStatisticsInfo_.isFrontAdExisted = 1;
-    if (front && front->adData())
-        if (auto client = front->adData()->clientInfo())
+    if (front && front->adData()) {
+        if (auto client = front->adData()->clientInfo()) {
             client->setPlayerStatusDelegate(ns::weakSelf<VHMPlayerStatusDelegate>(this));
+        }
+    }
     adManager()->openAdWithType(kFrontAdType);
 }
 
 void NQMoviePlayerViewController::updatePinAdsOnTick() {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     const double position = moviePlayer_->adduration() + moviePlayer_->currentPlaybackTime();
     auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
     if (front && front->adData() && position >= front->adData()->totalDurationOfPreAds()) {
         const auto before = front->adData();
         // The last ad ends without a follower: nothing new to open.
         if (front->checkCurrAdCombinePlayFinished(position) && front->adData() && front->adData() != before) {
-            if (auto client = front->adData()->clientInfo())
+            if (auto client = front->adData()->clientInfo()) {
                 client->setPlayerStatusDelegate(ns::weakSelf<VHMPlayerStatusDelegate>(this));
+            }
             adManager()->openAdWithType(kFrontAdType);
         }
     }
@@ -151,8 +157,9 @@ void NQMoviePlayerViewController::updatePinAdsOnTick() {
     if (viewBehindPlayControl_) {
         viewBehindPlayControl_->setToolBarEnabled(true);
     }
-    if (viewAdTopPlayControl_)
+    if (viewAdTopPlayControl_) {
         viewAdTopPlayControl_->restoreVolume();
+    }
     playProcess_->resumePlayStageStatistics();
     adFrontPauseObserver_.reset();
     resetPlayControlLayout();
@@ -162,8 +169,9 @@ void NQMoviePlayerViewController::updatePinAdsOnTick() {
 // The film's start once the front ads are over: the saved position, else the end of the intro, else where the
 // film time already is.
 void NQMoviePlayerViewController::startFilmAfterAds(bool afterMergedAds) {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     const int offset = playProcess_->playingInfo()->offset();
     if (afterMergedAds && offset > 0) {
         moviePlayer_->setCurrentPlaybackTime(offset);
@@ -174,8 +182,9 @@ void NQMoviePlayerViewController::startFilmAfterAds(bool afterMergedAds) {
     if (introEnd > 0) {
         moviePlayer_->setCurrentPlaybackTime(introEnd);
         setPlayerFlag(kIsHeadSkipped, true);
-        if (playerStyle_ == 1)
+        if (playerStyle_ == 1) {
             ns::NotificationCenter::shared()->post(kShowToastNotification, nullptr, ns::Value("已跳过片头"));
+        }
     } else if (!afterMergedAds) {
         moviePlayer_->setCurrentPlaybackTime(0);
     }
@@ -185,21 +194,24 @@ void NQMoviePlayerViewController::addPinAdPlayStatistics() {
     const double now = ns::clock().now();
     const double loaded = playStatisticsInfo_.resourceLoadFinishTime;
     int played = 0;
-    if (loaded > 0 && loaded < std::floor(now))
+    if (loaded > 0 && loaded < std::floor(now)) {
         played = static_cast<int>(now - loaded);
+    }
     if (auto front = adManager()->getAdViewWithType(kFrontAdType)) {
         front->onAdCombinePlayFinished(adFrontPlayFlag_.pinAdStaus, playStatisticsInfo_.readyTime, loaded, played);
     }
 }
 
 void NQMoviePlayerViewController::adMovieFrontPauseNotification() {
-    if (viewAdFront_ && moviePlayer_)
+    if (viewAdFront_ && moviePlayer_) {
         moviePlayer_->play();
+    }
 }
 
 double NQMoviePlayerViewController::adCurrentTime() {
-    if (!moviePlayer_ || !adFrontPlayFlag_.pin)
+    if (!moviePlayer_ || !adFrontPlayFlag_.pin) {
         return 0;
+    }
     auto front = viewAdFront_ ? viewAdFront_ : adManager()->getAdViewWithType(kFrontAdType);
     const int before = front && front->adData() ? front->adData()->totalDurationOfPreAds() : 0;
     return moviePlayer_->adduration() + moviePlayer_->currentPlaybackTime() - before;
@@ -221,8 +233,9 @@ void NQMoviePlayerViewController::NQPlayProcessFrontAdviewPreparedWithPinFlag(co
             ns::guard(this, [this](const ns::Notification&) { adMovieFrontPauseNotification(); }));
         return;
     }
-    if (viewCenterPlayControl_)
+    if (viewCenterPlayControl_) {
         viewCenterPlayControl_->removeLoading();
+    }
     hidePlayLoading();
     adFrontPlayFlag_.normal = true;
     resetPlayControlLayout();
@@ -236,16 +249,18 @@ void NQMoviePlayerViewController::NQPlayProcessFrontAdviewPreparedWithPinFlag(co
         viewPlayerContainer_->bringSubviewToFront(adView.get());
     }
     playStatisticsInfo_.isFrontAdExisted = 1;
-    if (playInterruptFlag_ != 0)
+    if (playInterruptFlag_ != 0) {
         adManager()->pauseADWithType(kFrontAdType);
+    }
 }
 
 std::optional<bool> NQMoviePlayerViewController::NQPlayProcessFrontAdviewFinishedWithPinFlag(bool pinned) {
     bool answer = true;
     if (!pinned) {
         adFrontPlayFlag_.normal = false;
-        if (viewAdFront_)
+        if (viewAdFront_) {
             viewAdFront_->removeFromSuperview();
+        }
         if (moviePlayer_) {
             startPlayTimers();
             playProcess_->resumePlayStageStatistics();
@@ -255,23 +270,27 @@ std::optional<bool> NQMoviePlayerViewController::NQPlayProcessFrontAdviewFinishe
             moviePlayer_->play();
         } else {
             resetPlayControlLayout();
-            if (viewCenterPlayControl_)
+            if (viewCenterPlayControl_) {
                 viewCenterPlayControl_->addLoading();
+            }
             answer = false;
         }
     }
-    if (viewAdTopPlayControl_)
+    if (viewAdTopPlayControl_) {
         viewAdTopPlayControl_->restoreVolume();
+    }
     return answer;
 }
 
 // A member never sees the rest of a front ad; for others a separate ad that was paused goes on.
 void NQMoviePlayerViewController::checkFrontAdOnAppear() {
-    if (!isFrontAdOn())
+    if (!isFrontAdOn()) {
         return;
+    }
     if (!SettingManager::isVipUser()) {
-        if (adFrontPlayFlag_.normal)
+        if (adFrontPlayFlag_.normal) {
             adManager()->playADWithType(kFrontAdType);
+        }
         return;
     }
     dropFrontAd(2);
@@ -302,18 +321,21 @@ bool NQMoviePlayerViewController::handleAdTap() {
         return true;
     }
     if (adFrontPlayFlag_.normal) {
-        if (viewAdFront_)
+        if (viewAdFront_) {
             viewAdFront_->onAdClicked();
+        }
         return true;
     }
     return false;
 }
 
 bool NQMoviePlayerViewController::NQPlayControlControlHideSupported() {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return false;
-    if (!adFrontPlayFlag_.pin)
+    }
+    if (!adFrontPlayFlag_.pin) {
         return true;
+    }
     // The ad bar stays up while merged ads play.
     return !moviePlayer_->isAdPlaying();
 }
@@ -324,8 +346,9 @@ bool NQMoviePlayerViewController::NQPlayControlControlHideSupported() {
 std::optional<bool>
 NQMoviePlayerViewController::NQPlayProcessPauseAdviewPrepared(const std::shared_ptr<ui::View>& adView) {
     auto view = std::dynamic_pointer_cast<NQAdView>(adView);
-    if (!view || !hasPlayerFlag(kIsPauseByUser))
+    if (!view || !hasPlayerFlag(kIsPauseByUser)) {
         return false;
+    }
     // Runs inline when already on the main thread; from another thread the caller waits for it.
     ns::dispatchSyncMain(ns::guard(this, [this, view] { showPauseAd(view); }));
     return true;
@@ -333,8 +356,9 @@ NQMoviePlayerViewController::NQPlayProcessPauseAdviewPrepared(const std::shared_
 
 void NQMoviePlayerViewController::showPauseAd(const std::shared_ptr<NQAdView>& view) {
     viewAdPause_ = view;
-    if (!isViewLoaded() || !viewPlayControl_)
+    if (!isViewLoaded() || !viewPlayControl_) {
         return;
+    }
     view->removeFromSuperview();
     this->view()->insertSubviewAboveSubview(view, viewPlayControl_.get());
     ui::Point centre = this->view()->center();
@@ -344,18 +368,22 @@ void NQMoviePlayerViewController::showPauseAd(const std::shared_ptr<NQAdView>& v
             ui::Point{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2},
             this->view().get());
     }
-    if (playerStyle_ != 1)
+    if (playerStyle_ != 1) {
         centre.y += kPauseAdHalfScreenDrop;
+    }
     view->setCenter(centre);
     episodePaneDidShowPauseAd();
-    if (view->adData())
-        if (auto client = view->adData()->clientInfo())
+    if (view->adData()) {
+        if (auto client = view->adData()->clientInfo()) {
             client->setPlayerStatusDelegate(ns::weakSelf<VHMPlayerStatusDelegate>(this));
+        }
+    }
 }
 
 void NQMoviePlayerViewController::NQPlayProcessPauseAdviewFinished() {
     episodePaneDidEndPauseAd();
-    if (viewAdPause_)
+    if (viewAdPause_) {
         viewAdPause_->removeFromSuperview();
+    }
     viewAdPause_.reset();
 }

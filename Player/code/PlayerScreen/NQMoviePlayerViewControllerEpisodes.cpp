@@ -18,30 +18,34 @@ constexpr double kEpisodePaneHeight = 604;
 } // namespace
 
 void NQMoviePlayerViewController::makeEpisodePanel() {
-    if (viewFSEpiosde_)
+    if (viewFSEpiosde_) {
         return;
+    }
     std::weak_ptr<NQPlayControlDelegate> me = ns::weakSelf<NQPlayControlDelegate>(this);
     dsFSEpisode_ = std::make_shared<NQFSEpisodeDataSource>(
         episodeType_,
         [](const std::shared_ptr<ui::TableViewCell>& cell, const std::shared_ptr<NQFSEpisodeRegionItem>& item,
            int episodeType, int showStyle, const std::string& /*playingVid*/) {
-            if (auto* region = dynamic_cast<NQFSEpisodeRegionCell*>(cell.get()))
+            if (auto* region = dynamic_cast<NQFSEpisodeRegionCell*>(cell.get())) {
                 region->configureWithRegionItemAndEpisodeTypeShowStyle(item, episodeType, showStyle);
+            }
         },
         me);
     viewFSEpiosde_ = ns::make<NQFSEpisodeView>(ui::Rect(0, 0, kEpisodePaneWidth, kEpisodePaneHeight), dsFSEpisode_, me);
 }
 
 std::shared_ptr<ui::View> NQMoviePlayerViewController::episodePaneForLayout() {
-    if (isFrontAdOn() || hasPlayerFlag(kIsPauseVia3G) || playerStyle_ == 0 || !viewFSEpiosde_)
+    if (isFrontAdOn() || hasPlayerFlag(kIsPauseVia3G) || playerStyle_ == 0 || !viewFSEpiosde_) {
         return nullptr;
+    }
     viewFSEpiosde_->setUserInteractionEnabled(true);
     return viewFSEpiosde_;
 }
 
 void NQMoviePlayerViewController::episodePaneDidReceiveMovieDetail(const std::shared_ptr<MovieDetailModel>& detail) {
-    if (!viewFSEpiosde_)
+    if (!viewFSEpiosde_) {
         return;
+    }
     viewFSEpiosde_->switchEpisodeDisplayStateWithAnimation(false, false);
     viewFSEpiosde_->updateDownloadState(detail && detail->isDownloadSupported());
 }
@@ -62,33 +66,39 @@ void NQMoviePlayerViewController::episodePaneDidReceivePlayingVid(const std::str
 }
 
 void NQMoviePlayerViewController::episodePaneDidSwitchEpisodeType(int episodeType) {
-    if (!dsFSEpisode_)
+    if (!dsFSEpisode_) {
         return;
+    }
     dsFSEpisode_->updateEpisodeType(episodeType);
     viewFSEpiosde_->reloadEpisode();
 }
 
 void NQMoviePlayerViewController::episodePaneDidSwitchPlayerStyle(int style) {
-    if (viewFSEpiosde_)
+    if (viewFSEpiosde_) {
         viewFSEpiosde_->switchEpisodeDisplayStateWithAnimation(style == 0, false);
+    }
 }
 
 void NQMoviePlayerViewController::reloadEpisodePane() {
-    if (viewFSEpiosde_)
+    if (viewFSEpiosde_) {
         viewFSEpiosde_->reloadEpisode();
+    }
 }
 
 void NQMoviePlayerViewController::episodePaneDidShowPauseAd() {
-    if (!viewFSEpiosde_)
+    if (!viewFSEpiosde_) {
         return;
-    if (playerStyle_ == 1)
+    }
+    if (playerStyle_ == 1) {
         viewFSEpiosde_->switchEpisodeDisplayStateWithAnimation(false, false);
+    }
     viewFSEpiosde_->setUserInteractionEnabled(false);
 }
 
 void NQMoviePlayerViewController::episodePaneDidEndPauseAd() {
-    if (viewFSEpiosde_)
+    if (viewFSEpiosde_) {
         viewFSEpiosde_->setUserInteractionEnabled(true);
+    }
 }
 
 void NQMoviePlayerViewController::forgetEpisodePane() {

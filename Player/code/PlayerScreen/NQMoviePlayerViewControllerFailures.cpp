@@ -51,12 +51,14 @@ void NQMoviePlayerViewController::setLastBufferCheckTime(int seconds) {
 
 void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
     // Every failure takes the loading screen and the spinner away first.
-    if (viewCenterPlayControl_)
+    if (viewCenterPlayControl_) {
         viewCenterPlayControl_->removeLoading();
+    }
     hidePlayLoading();
     // The panel's tabs stop waiting for data a failed play will not bring.
-    if (viewBehindPlayControl_)
+    if (viewBehindPlayControl_) {
         viewBehindPlayControl_->updateWithPlayErrorCode(code);
+    }
     switch (code) {
     case 1:
     case 2:
@@ -77,8 +79,9 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
     case 6:
         // The 2G/3G wait: the bars show a pause and leave their slots until the user plays on.
         updatePauseStateOfBars(true);
-        if (viewBehindPlayControl_)
+        if (viewBehindPlayControl_) {
             viewBehindPlayControl_->setToolBarEnabled(true);
+        }
         NQPopMoviePlayerView::showTip(kVia3GTip);
         setPlayerFlag(kIsPauseVia3G, true);
         resetPlayControlLayout();
@@ -88,24 +91,29 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
         hideTopBarControls();
         showPlayLoadingView();
         const int status = playStatus();
-        if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned)
+        if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned) {
             showPlayErrorAlert("");
-        else
+        } else {
             moveOnUnlessTheStreamHostFailed();
+        }
         break;
     }
     case 9:
-        if (viewCenterPlayControl_)
+        if (viewCenterPlayControl_) {
             viewCenterPlayControl_->updateWithPlayErrorCode(9);
-        if (viewBottomPlayControl_)
+        }
+        if (viewBottomPlayControl_) {
             viewBottomPlayControl_->updatePauseState(true);
-        if (moviePlayer_)
+        }
+        if (moviePlayer_) {
             moviePlayer_->pause();
+        }
         break;
     case 10:
     case 11:
-        if (viewCenterPlayControl_)
+        if (viewCenterPlayControl_) {
             viewCenterPlayControl_->updateWithPlayErrorCode(code);
+        }
         break;
     case 12:
         // A video that cannot be played with nothing after it closed the player without a word.
@@ -150,23 +158,26 @@ void NQMoviePlayerViewController::moveOnUnlessTheStreamHostFailed() {
         request, nullptr,
         ns::guard(this, [this, entry, moveOn](const std::optional<net::HTTPURLResponse>& response, const std::string&,
                                               const std::optional<net::Error>&) {
-            if (entry != entryCount_)
+            if (entry != entryCount_) {
                 return; // the player moved on to another request meanwhile
+            }
             const int status = response ? response->statusCode() : 0;
             if (status != 0 && status != 404 && status < 500) {
                 moveOn();
                 return;
             }
-            if (viewCenterPlayControl_)
+            if (viewCenterPlayControl_) {
                 viewCenterPlayControl_->removeLoading();
+            }
             hidePlayLoading();
             showPlayErrorAlert("播放失败, 请稍后重试");
         }));
 }
 
 void NQMoviePlayerViewController::showPlayErrorAlert(const std::string& message) {
-    if (playErrorAlert_)
+    if (playErrorAlert_) {
         return;
+    }
     auto me = ns::weakSelf<ui::AlertViewDelegate>(this);
     playErrorAlert_ = std::make_shared<ui::AlertView>("", message.empty() ? kDefaultPlayErrorText : message, me,
                                                       std::string("确定"), std::vector<std::string>{});
@@ -175,8 +186,9 @@ void NQMoviePlayerViewController::showPlayErrorAlert(const std::string& message)
 }
 
 void NQMoviePlayerViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int /*index*/) {
-    if (alert.tag() != kPlayErrorAlertTag)
+    if (alert.tag() != kPlayErrorAlertTag) {
         return;
+    }
     exitPlayer();
     alert.setDelegate({});
     playErrorAlert_.reset();
@@ -186,27 +198,31 @@ void NQMoviePlayerViewController::alertViewClickedButtonAtIndex(ui::AlertView& a
 // Playback state, stalls and the network
 
 void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidChange() {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     if (hasPlayerFlag(kIsPauseByUser)) {
         removeBufferView();
         return;
     }
     const int state = moviePlayer_->playbackState();
     const bool stalled = state == 3 || state == 4 || state == 5;
-    if (state == 2)
+    if (state == 2) {
         keepPlayingInBackground();
+    }
     if (state == 1) {
         playProcess_->resumePlayStageStatistics();
     } else if (state != 2) {
         // State 2 (paused) belongs to the background-audio rule.
         playProcess_->pausePlayStageStatistics();
-        if (stalled)
+        if (stalled) {
             playProcess_->addPlayStatisticsAndErrorAndRetryCount(5, 0, 0);
+        }
     }
     if (stalled && playProcess_->isPlayOnline()) {
-        if (viewBottomPlayControl_)
+        if (viewBottomPlayControl_) {
             viewBottomPlayControl_->updatePauseState(false);
+        }
         moviePlayer_->play();
         ns::dispatchAsyncMain(ns::guard(this, [this] { insertBufferView(); }));
         const auto& detail = playProcess_->movieDetail();
@@ -223,13 +239,15 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidChange() {
 }
 
 void NQMoviePlayerViewController::NQMoviePlayerVolumeDidChange() {
-    if (viewBottomPlayControl_)
+    if (viewBottomPlayControl_) {
         viewBottomPlayControl_->updateVolumeDisplay();
+    }
 }
 
 void NQMoviePlayerViewController::refreshViewBuffer() {
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     if (!playProcess_->isPlayOnline()) {
         removeBufferView();
         return;
@@ -239,10 +257,11 @@ void NQMoviePlayerViewController::refreshViewBuffer() {
     const int S = moviePlayer_->playbackState();
     if (S != 2 && T == gLastBufferCheckTime && T != 0) {
         // The picture has not moved for a whole tick.
-        if (NetworkReachability::connectedToNetworkWithAuditStatus())
+        if (NetworkReachability::connectedToNetworkWithAuditStatus()) {
             ns::dispatchAsyncMain(ns::guard(this, [this] { insertBufferView(); }));
-        else
+        } else {
             playInterrupt(kInterruptNetwork);
+        }
     } else {
         removeBufferView();
     }
@@ -255,23 +274,27 @@ void NQMoviePlayerViewController::insertBufferView() {
     // A single stalled tick is no stall yet.
     if (currentBuffLen_ > 1) {
         ui::Application::shared()->setNetworkActivityIndicatorVisible(true);
-        if (viewCenterPlayControl_)
+        if (viewCenterPlayControl_) {
             viewCenterPlayControl_->addLoading();
+        }
     }
 }
 
 void NQMoviePlayerViewController::removeBufferView() {
     currentBuffLen_ = 0;
     ui::Application::shared()->setNetworkActivityIndicatorVisible(false);
-    if (viewCenterPlayControl_)
+    if (viewCenterPlayControl_) {
         viewCenterPlayControl_->removeLoading();
+    }
 }
 
 void NQMoviePlayerViewController::reachabilityChanged() {
-    if (NetworkReachability::connectedToNetworkWithAuditStatus())
+    if (NetworkReachability::connectedToNetworkWithAuditStatus()) {
         playResume(kInterruptNetwork);
-    if (playProcess_->isPlayOnline())
+    }
+    if (playProcess_->isPlayOnline()) {
         NQPopMoviePlayerView::show3GTip(0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -281,12 +304,15 @@ bool NQMoviePlayerViewController::checkPreviewOnTick(double current) {
     const int preview = SettingManager::getVideoTrialPlayTime();
     playProcess_->playFailedWithCode(preview - current > kPreviewEndingLead ? NQPlayProcess::kFailurePreviewRunning
                                                                             : NQPlayProcess::kFailurePreviewEnding);
-    if (current < preview)
+    if (current < preview) {
         return false;
-    if (current > preview && moviePlayer_)
+    }
+    if (current > preview && moviePlayer_) {
         moviePlayer_->setCurrentPlaybackTime(preview);
-    if (playerFlag_.voucherCount > 0 && viewCenterPlayControl_)
+    }
+    if (playerFlag_.voucherCount > 0 && viewCenterPlayControl_) {
         viewCenterPlayControl_->updateVoucherNumber(playerFlag_.voucherCount);
+    }
     playProcess_->playFailedWithCode(NQPlayProcess::kFailurePreviewEnded);
     return true;
 }
@@ -310,8 +336,9 @@ void NQMoviePlayerViewController::NQPlayControlFinishVipPreView(int trialState) 
         finishVipView_->show(true);
     } else if (trialState >= 1 && trialState <= 4) {
         playInterrupt(kInterruptPopUp);
-        if (vipPopView_)
+        if (vipPopView_) {
             return;
+        }
         vipPopView_ = std::make_shared<NQPopVipPreView>();
         vipPopView_->updateTrialStateAndDelegate(trialState, ns::weakSelf<NQFinishVipPreviewDelegate>(this));
         vipPopView_->setPopVipPreViewDelegate(ns::weakSelf<NQPopVipPreViewDelegate>(this));
@@ -342,11 +369,13 @@ void NQMoviePlayerViewController::NQPlayControlUseVoucher() {
     NQPlayControlBegin();
     playProcess_->useVoucher(ns::guard(this, [this](bool success) {
         // A voucher that could not be spent leaves the prompt open.
-        if (!success)
+        if (!success) {
             return;
+        }
         NQPopMoviePlayerView::showTipInCenter(kVoucherUsedTip);
-        if (finishVipView_)
+        if (finishVipView_) {
             finishVipView_->close(true);
+        }
         playResume(kInterruptPopUp);
         NQPlayControlRetry();
     }));
@@ -357,8 +386,9 @@ void NQMoviePlayerViewController::closeViewWithNothing() {
 }
 
 void NQMoviePlayerViewController::closeVipPreviewAndPlayer() {
-    if (vipPopView_ && vipPopView_->superview())
+    if (vipPopView_ && vipPopView_->superview()) {
         vipPopView_->close(true);
+    }
     exitPlayer();
 }
 
@@ -367,8 +397,9 @@ void NQMoviePlayerViewController::useVoucher() {
 }
 
 void NQMoviePlayerViewController::becomeVip() {
-    if (vipPopView_ && vipPopView_->superview())
+    if (vipPopView_ && vipPopView_->superview()) {
         vipPopView_->close(true);
+    }
     playResume(kInterruptPopUp);
     NQPlayControlRetry();
 }
@@ -387,8 +418,9 @@ void NQMoviePlayerViewController::closeCustomPopViewWithNavigator() {
 }
 
 void NQMoviePlayerViewController::NQLoginViewControllerDidSuccess() {
-    if (loginPopView_)
+    if (loginPopView_) {
         loginPopView_->close(true);
+    }
     NQPlayControlRetry();
     ns::NotificationCenter::shared()->post(kUserLoginSuccessNotification);
 }

@@ -34,10 +34,11 @@ constexpr std::uint32_t kInterruptCovered = 4;
 void NQMoviePlayerViewController::updatePlayInterruptFlag(std::uint32_t flag) {
     const std::uint32_t old = playInterruptFlag_;
     playInterruptFlag_ = flag;
-    if (old == 0 && flag != 0)
+    if (old == 0 && flag != 0) {
         interruptPlayback(flag);
-    else if (old != 0 && flag == 0)
+    } else if (old != 0 && flag == 0) {
         resumePlayback();
+    }
 }
 
 void NQMoviePlayerViewController::interruptPlayback(std::uint32_t flag) {
@@ -47,12 +48,14 @@ void NQMoviePlayerViewController::interruptPlayback(std::uint32_t flag) {
         NQAdvertiseManager::sharedManager()->pauseADWithType(kFrontAdType);
         return;
     }
-    if (hasPlayerFlag(kIsPauseByUser) || !moviePlayer_)
+    if (hasPlayerFlag(kIsPauseByUser) || !moviePlayer_) {
         return;
+    }
     const double duration = moviePlayer_->duration();
     const double current = moviePlayer_->currentPlaybackTime();
-    if (std::isfinite(duration) && duration > 0 && std::isfinite(current))
+    if (std::isfinite(duration) && duration > 0 && std::isfinite(current)) {
         offsetBeforeInterrupt_ = static_cast<int>(current);
+    }
     if (flag & kInterruptNetwork) {
         setPlayerFlag(kIsPauseByNetworkErr, true);
     } else if (flag & kInterruptCovered) {
@@ -72,8 +75,9 @@ void NQMoviePlayerViewController::resumePlayback() {
         NQPlayControlRetry();
         return;
     }
-    if (stage == NQPlayProcess::kStatePreviewEnded)
+    if (stage == NQPlayProcess::kStatePreviewEnded) {
         return;
+    }
     if (adFrontPlayFlag_.normal) {
         NQAdvertiseManager::sharedManager()->playADWithType(kFrontAdType);
         return;
@@ -83,8 +87,9 @@ void NQMoviePlayerViewController::resumePlayback() {
         NQPlayControlPlay();
         return;
     }
-    if (hasPlayerFlag(kIsPauseByUser))
+    if (hasPlayerFlag(kIsPauseByUser)) {
         return;
+    }
     if (adFrontPlayFlag_.pin) {
         if (moviePlayer_) {
             NQPlayControlPlay();
@@ -98,8 +103,9 @@ void NQMoviePlayerViewController::resumePlayback() {
         }
         return;
     }
-    if (!moviePlayer_)
+    if (!moviePlayer_) {
         return;
+    }
     if (hasPlayerFlag(kIsPauseByPopView)) {
         setPlayerFlag(kIsPauseByPopView, false);
         NQPlayControlPlay();
@@ -118,8 +124,9 @@ void NQMoviePlayerViewController::resumePlayback() {
         std::isfinite(current) && moviePlayer_->duration() > 0 ? static_cast<int>(current) : offsetBeforeInterrupt_;
     addPlayStatisticsWithErrorCodeAndStatus(0, 0);
     releaseMoviePlayer();
-    if (viewCenterPlayControl_)
+    if (viewCenterPlayControl_) {
         viewCenterPlayControl_->addLoading();
+    }
     playProcess_->reStartFromHistoryWithOffset(false, offset);
 }
 
@@ -151,8 +158,9 @@ void NQMoviePlayerViewController::movieDetailShowNotification() {
 }
 
 void NQMoviePlayerViewController::movieDetailCloseNotification() {
-    if (viewTopPlayControl_)
+    if (viewTopPlayControl_) {
         viewTopPlayControl_->updateShareButtonImage("md_share_normal.png");
+    }
     playResume(kInterruptCovered);
 }
 
@@ -160,8 +168,9 @@ void NQMoviePlayerViewController::movieDetailCloseNotification() {
 // Background audio
 
 bool NQMoviePlayerViewController::keepPlayingInBackground() {
-    if (!(playInterruptFlag_ & kInterruptBackground) || !moviePlayer_ || SettingManager::isAudit())
+    if (!(playInterruptFlag_ & kInterruptBackground) || !moviePlayer_ || SettingManager::isAudit()) {
         return false;
+    }
     auto session = media::AudioSession::shared();
     session->setCategory(media::AudioSessionCategoryPlayback);
     session->setActive(true);
@@ -183,8 +192,9 @@ void NQMoviePlayerViewController::startAudioRouteMonitoring() {
         audioRouteChanged(value.value(media::AudioSessionRouteChangeReasonKey).intValue());
     });
     auto listener = [routeChanged](void*, std::uint32_t property, const ns::Value& value) {
-        if (property != media::kAudioSessionProperty_AudioRouteChange)
+        if (property != media::kAudioSessionProperty_AudioRouteChange) {
             return;
+        }
         ns::dispatchAsyncMain([routeChanged, value] { routeChanged(value); });
     };
     session->addPropertyListener(media::kAudioSessionProperty_AudioRouteChange, listener, this);
@@ -198,8 +208,9 @@ void NQMoviePlayerViewController::startAudioRouteMonitoring() {
 }
 
 void NQMoviePlayerViewController::stopAudioRouteMonitoring() {
-    if (!audioRouteListening_)
+    if (!audioRouteListening_) {
         return;
+    }
     audioRouteListening_ = false;
     auto session = media::AudioSession::shared();
     session->removePropertyListener(media::kAudioSessionProperty_AudioRouteChange, this);
@@ -207,11 +218,13 @@ void NQMoviePlayerViewController::stopAudioRouteMonitoring() {
 }
 
 void NQMoviePlayerViewController::audioRouteChanged(int reason) {
-    if (reason == media::kAudioSessionRouteChangeReasonCategoryChange)
+    if (reason == media::kAudioSessionRouteChangeReasonCategoryChange) {
         return;
+    }
     // Headphones pulled out pause the system's playback; the film goes on on the speaker.
-    if (reason == media::kAudioSessionRouteChangeReasonOldDeviceUnavailable && moviePlayer_ && canPlayRouteChange())
+    if (reason == media::kAudioSessionRouteChangeReasonOldDeviceUnavailable && moviePlayer_ && canPlayRouteChange()) {
         moviePlayer_->play();
+    }
     checkCurAudioRouteSetting();
 }
 

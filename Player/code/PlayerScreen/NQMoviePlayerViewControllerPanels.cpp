@@ -14,8 +14,9 @@
 #include "platform/foundation/Object.h"
 
 void NQMoviePlayerViewController::makeBehindView() {
-    if (viewBehindPlayControl_)
+    if (viewBehindPlayControl_) {
         return;
+    }
     // The column under the half-screen film, as the drag-follow layout places it.
     const double column = playerscreen::halfScreenColumnWidth();
     const double top = playerscreen::halfScreenVideoHeight();
@@ -29,21 +30,25 @@ void NQMoviePlayerViewController::makeBehindView() {
     panel->setToolBarEnabled(moviePlayer_ && !adFrontPlayFlag_.pin);
     panel->updatePauseState(hasPlayerFlag(kIsPauseByUser));
 
-    if (const auto& detail = playProcess_->movieDetail())
+    if (const auto& detail = playProcess_->movieDetail()) {
         panel->refreshWithMovieDetail(detail);
-    if (const auto& list = playProcess_->videoList())
+    }
+    if (const auto& list = playProcess_->videoList()) {
         panel->updateVideoListAndPageRangeAndTotalNum(
             list, ns::Range{static_cast<std::size_t>(std::max(playProcess_->currPage(), 0)), 1},
             playProcess_->totalCount());
-    if (const auto& vid = playProcess_->playingInfo()->vid())
+    }
+    if (const auto& vid = playProcess_->playingInfo()->vid()) {
         panel->updatePlayingVid(*vid);
+    }
     panel->updateEpisodeType(episodeType_);
     panel->slideToTabAtIndex(panel->defaultTabIndex());
 }
 
 std::shared_ptr<ui::View> NQMoviePlayerViewController::viewForBehindSlot() {
-    if (playerStyle_ != 0)
+    if (playerStyle_ != 0) {
         return nullptr;
+    }
     makeBehindView();
     return viewBehindPlayControl_;
 }

@@ -115,8 +115,9 @@ bool NQPopMoviePlayerView::isTouchMoving() {
 
 void NQPopMoviePlayerView::show() {
     auto container = sharedPopMoviePlayerIfExisted();
-    if (!container)
+    if (!container) {
         return;
+    }
     if (!container->backgroundView_) {
         container->backgroundView_ = std::make_shared<NQCustomPopView>(ui::Rect(0, 0, screenW(), screenH()));
         container->backgroundView_->setBackgroundColor(ui::Color::blackColor());
@@ -147,23 +148,28 @@ void NQPopMoviePlayerView::dismiss(bool animated) {
         }
         return;
     }
-    if (container)
+    if (container) {
         container->closeBackdrop();
+    }
     restoreStatusBarStyle();
-    if (!container)
+    if (!container) {
         return;
+    }
     auto done = std::make_shared<bool>(false);
     auto finish = [container, done] {
-        if (*done)
+        if (*done) {
             return;
+        }
         *done = true;
         container->pendingClose_ = nullptr;
-        if (auto delegate = container->playControlDelegate())
+        if (auto delegate = container->playControlDelegate()) {
             delegate->NQPlayControlExit();
+        }
         container->close(false);
         // Only the container that is still the shared one is let go: a new request may already have made another.
-        if (sharedPopMoviePlayerIfExisted() == container)
+        if (sharedPopMoviePlayerIfExisted() == container) {
             releaseShared();
+        }
         ui::Application::shared()->setStatusBarHidden(false);
         ns::NotificationCenter::shared()->post(kNQPopMoviePlayerDismissNotification);
     };
@@ -178,8 +184,9 @@ void NQPopMoviePlayerView::dismiss(bool animated) {
         kCloseAnimationDuration, 0, ui::ViewAnimationOptionNone,
         [container, W, H] {
             container->setFrame(ui::Rect(W, H, 0, 0));
-            if (auto delegate = container->playControlDelegate())
+            if (auto delegate = container->playControlDelegate()) {
                 delegate->NQPlayControlRefreshLout(ui::Rect());
+            }
         },
         [container, finish, W, H](bool) {
             container->setFLeftSpace(static_cast<float>(W));
@@ -189,14 +196,17 @@ void NQPopMoviePlayerView::dismiss(bool animated) {
 }
 
 bool NQPopMoviePlayerView::show3GTip(int kind) {
-    if (NetworkReachability::currentNetType() != "3G")
+    if (NetworkReachability::currentNetType() != "3G") {
         return false;
+    }
     auto container = sharedPopMoviePlayerIfExisted();
-    if (!container)
+    if (!container) {
         return false;
+    }
     if (kind == 1) {
-        if (container->is3GDownTipShowed_)
+        if (container->is3GDownTipShowed_) {
             return false;
+        }
         container->is3GDownTipShowed_ = true;
         showTip("您使用2G/3G网络下载会消耗流量");
         return true;
@@ -209,23 +219,26 @@ bool NQPopMoviePlayerView::show3GTip(int kind) {
 }
 
 void NQPopMoviePlayerView::showTip(const std::string& text) {
-    if (auto container = sharedPopMoviePlayerIfExisted())
+    if (auto container = sharedPopMoviePlayerIfExisted()) {
         container->showToast(text, false);
+    }
 }
 
 void NQPopMoviePlayerView::showTipInCenter(const std::string& text) {
-    if (auto container = sharedPopMoviePlayerIfExisted())
+    if (auto container = sharedPopMoviePlayerIfExisted()) {
         container->showToast(text, true);
+    }
 }
 
 void NQPopMoviePlayerView::showToast(const std::string& text, bool centered) {
     const bool full = popMoivePlayer_ && popMoivePlayer_->playerStyle() == 1;
     auto toast = NQToastView::sharedView();
     if (centered) {
-        if (full)
+        if (full) {
             toast->showInFullAndCenterWithText(true, text);
-        else
+        } else {
             toast->showInHalfAndCenterWithText(true, text);
+        }
     } else if (full) {
         toast->showInFullScreenWithText(true, text);
     } else {
@@ -260,8 +273,9 @@ void NQPopMoviePlayerView::installNavigationEntries() {
         show();
     };
     targets.closePlayer = [](bool animated) {
-        if (auto container = sharedPopMoviePlayerIfExisted())
+        if (auto container = sharedPopMoviePlayerIfExisted()) {
             container->close(animated);
+        }
     };
     targets.dismissPlayer = [](bool animated) { dismiss(animated); };
 }
@@ -338,22 +352,26 @@ void NQPopMoviePlayerView::show(bool /*animated*/) {
         delegate->NQPlayControlSwitchPlayerStyle(1);
     }
     if (popMoivePlayer_) {
-        if (auto behind = popMoivePlayer_->getPlayControlViewForLayout(6))
+        if (auto behind = popMoivePlayer_->getPlayControlViewForLayout(6)) {
             behind->setAlpha(1.0);
-        if (auto bottom = popMoivePlayer_->getPlayControlViewForLayout(2))
+        }
+        if (auto bottom = popMoivePlayer_->getPlayControlViewForLayout(2)) {
             bottom->setHidden(false);
+        }
         popMoivePlayer_->view()->setFrame(inside);
     }
-    if (rootController_)
+    if (rootController_) {
         rootController_->view()->setFrame(inside);
+    }
     ui::Application::shared()->setStatusBarStyle(ui::StatusBarStyle::LightContent);
 }
 
 void NQPopMoviePlayerView::didMoveToWindow() {
     // The navigation controller's view sits in a plain view, not under a parent controller: nobody else tells it
     // that it appears or goes.
-    if (!rootController_)
+    if (!rootController_) {
         return;
+    }
     const bool onWindow = window() != nullptr;
     if (onWindow && !rootController_->isAppeared() && !rootController_->isAppearing()) {
         rootController_->beginAppearanceTransition(true, false);
@@ -365,8 +383,9 @@ void NQPopMoviePlayerView::didMoveToWindow() {
 }
 
 void NQPopMoviePlayerView::closeBackdrop() {
-    if (!backgroundView_)
+    if (!backgroundView_) {
         return;
+    }
     backgroundView_->close(false);
     backgroundView_.reset();
 }
@@ -375,13 +394,15 @@ void NQPopMoviePlayerView::closeBackdrop() {
 // Interruptions, tool bar, gestures
 
 void NQPopMoviePlayerView::playInterrupt(std::uint32_t bits) {
-    if (popMoivePlayer_)
+    if (popMoivePlayer_) {
         popMoivePlayer_->playInterrupt(bits);
+    }
 }
 
 void NQPopMoviePlayerView::playResume(std::uint32_t bits) {
-    if (popMoivePlayer_)
+    if (popMoivePlayer_) {
         popMoivePlayer_->playResume(bits);
+    }
 }
 
 bool NQPopMoviePlayerView::accessibilityPerformEscape() {
@@ -400,24 +421,29 @@ bool NQPopMoviePlayerView::accessibilityPerformEscape() {
 }
 
 void NQPopMoviePlayerView::playerToolBarActionSelected(int action, bool /*selected*/) {
-    if (action != 1)
+    if (action != 1) {
         return;
+    }
     auto me = std::static_pointer_cast<NQPopMoviePlayerView>(shared_from_this());
     restoreStatusBarStyle();
     setFLeftSpace(static_cast<float>(screenW()));
     setFTopSpace(static_cast<float>(screenH()));
-    if (auto delegate = playControlDelegate())
+    if (auto delegate = playControlDelegate()) {
         delegate->NQPlayControlExit();
+    }
     closeBackdrop();
     close(false);
-    if (sharedPopMoviePlayerIfExisted() == me)
+    if (sharedPopMoviePlayerIfExisted() == me) {
         releaseShared();
+    }
 }
 
 void NQPopMoviePlayerView::gestureIsEnabled(const ns::Notification& notification) {
-    if (!zoomGesture_)
+    if (!zoomGesture_) {
         return;
+    }
     removeGestureRecognizer(zoomGesture_.get());
-    if (notification.object.boolValue())
+    if (notification.object.boolValue()) {
         addGestureRecognizer(zoomGesture_);
+    }
 }

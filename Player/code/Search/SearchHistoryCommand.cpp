@@ -11,18 +11,21 @@ SearchHistoryCommand::SearchHistoryCommand(long long ID, std::string searchWord)
 std::vector<SearchHistoryCommand> SearchHistoryCommand::searchAll() {
     std::vector<SearchHistoryCommand> rows;
     db::ResultSet result = SqlDBHelper::setUp()->executeQuery("select * from searchHistory Order By  ID Desc");
-    while (result.next())
+    while (result.next()) {
         rows.push_back(wrappResultSets(result));
+    }
     result.close();
     return rows;
 }
 
 bool SearchHistoryCommand::insertWithSearchWord(const std::string& searchWord) {
-    if (countForSearchWord(searchWord) > 0)
+    if (countForSearchWord(searchWord) > 0) {
         deleteSearchWord(searchWord);
+    }
     const std::vector<SearchHistoryCommand> rows = searchAll();
-    for (std::size_t i = kMaxRows - 1; i < rows.size(); ++i)
+    for (std::size_t i = kMaxRows - 1; i < rows.size(); ++i) {
         deleteSearchWord(rows[i].searchWord());
+    }
     return SqlDBHelper::setUp()->executeUpdate("INSERT INTO searchHistory(searchWord) VALUES (?)", searchWord);
 }
 

@@ -13,8 +13,9 @@ ns::Value valueOf(const OptionalText& text) {
 }
 
 template <class M> std::shared_ptr<M> itemAt(const std::vector<std::shared_ptr<M>>& list, long index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
         return nullptr;
+    }
     return list[static_cast<std::size_t>(index)];
 }
 
@@ -24,8 +25,9 @@ bool hasItems(const SearchModel::Items& items) {
 
 // The date part of "yyyy-MM-dd HH:mm:ss".
 ns::Value datePart(const OptionalText& ctime) {
-    if (!ctime)
+    if (!ctime) {
         return {};
+    }
     return ns::Value(ctime->substr(0, ctime->find(' ')));
 }
 
@@ -51,10 +53,12 @@ bool SearchModel::isEmptyResult() const {
 }
 
 SearchModel::Items SearchModel::dataArray() const {
-    if (hasItems(data_))
+    if (hasItems(data_)) {
         return data_;
-    if (!hasItems(film_))
+    }
+    if (!hasItems(film_)) {
         return std::nullopt;
+    }
     ItemList items = tv_.value_or(ItemList{});
     items.insert(items.end(), film_->begin(), film_->end());
     return items;
@@ -99,8 +103,9 @@ ns::Value SearchModel::getSpec(const OldMovieDetailModel& item) const {
     ns::Value spec = ns::Value::emptyArray();
     for (const auto& [name, value] : lines) {
         ns::Value line = formatMovieSpecWithNameAndValue(ns::Value(std::string(name)), value);
-        if (!line.isAbsentOrNull())
+        if (!line.isAbsentOrNull()) {
             spec.append(std::move(line));
+        }
     }
     return spec;
 }
@@ -113,12 +118,15 @@ bool SearchModel::isJujiAtIndexDataArray(long index, const ItemList& list) const
 
 std::string SearchModel::getUpdateInfoAtIndexIsNeedEndInfoDataArray(long index, bool needEndInfo,
                                                                     const ItemList& list) const {
-    if (!isJujiAtIndexDataArray(index, list))
+    if (!isJujiAtIndexDataArray(index, list)) {
         return {};
+    }
     const auto& item = *list[static_cast<std::size_t>(index)];
-    if (modelfields::intOf(item.count()) <= 0)
+    if (modelfields::intOf(item.count()) <= 0) {
         return {};
-    if (!modelfields::blank(item.isEnd()) && item.isEnd() == "0")
+    }
+    if (!modelfields::blank(item.isEnd()) && item.isEnd() == "0") {
         return ns::format("更新至%@集", valueOf(item.count()));
+    }
     return needEndInfo ? ns::format("%@集全", valueOf(item.count())) : std::string();
 }

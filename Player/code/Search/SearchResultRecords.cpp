@@ -7,9 +7,11 @@ namespace {
 
 // The first picture that is there and not empty, in the order given; "" for none.
 std::string firstPicture(std::initializer_list<const OptionalText*> pictures) {
-    for (const OptionalText* picture : pictures)
-        if (*picture && !(*picture)->empty())
+    for (const OptionalText* picture : pictures) {
+        if (*picture && !(*picture)->empty()) {
             return **picture;
+        }
+    }
     return {};
 }
 

@@ -17,15 +17,17 @@ namespace fs = std::filesystem;
 class EnvironmentValue {
 public:
     EnvironmentValue(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
+        if (const char* old = std::getenv(name)) {
             old_ = old;
+        }
         ::setenv(name, value.c_str(), 1);
     }
     ~EnvironmentValue() {
-        if (old_)
+        if (old_) {
             ::setenv(name_, old_->c_str(), 1);
-        else
+        } else {
             ::unsetenv(name_);
+        }
     }
 
 private:
@@ -70,8 +72,9 @@ TEST(SandboxTest, TestsRunInADataFolderOfTheirOwn) {
     ASSERT_NE(data, nullptr);
     EXPECT_NE(std::string(data).find("/qiro-tests-"), std::string::npos);
     EXPECT_EQ(ns::Sandbox::defaultRoot(), std::string(data) + "/qiro");
-    for (const auto& root : ns::Sandbox(ns::Sandbox::xdgRoots()).roots())
+    for (const auto& root : ns::Sandbox(ns::Sandbox::xdgRoots()).roots()) {
         EXPECT_NE(root.find("/qiro-tests-"), std::string::npos) << root;
+    }
 }
 
 } // namespace

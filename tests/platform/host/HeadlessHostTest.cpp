@@ -31,8 +31,9 @@ public:
     void insertText(const std::string& t) override { setText(text() + (t == "\n" ? "<ret>" : t)); }
     void deleteBackward() override {
         auto s = text();
-        if (!s.empty())
+        if (!s.empty()) {
             s.pop_back();
+        }
         setText(s);
     }
 };

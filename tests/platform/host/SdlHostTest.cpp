@@ -40,8 +40,9 @@ constexpr int kCtrl = 0x0040; // left Ctrl
 class SdlHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("SDL_VIDEODRIVER"))
+        if (!std::getenv("SDL_VIDEODRIVER")) {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
+        }
         window = std::make_shared<ui::Window>();
         auto root = std::make_shared<ui::ViewController>();
         window->setRootViewController(root);
@@ -51,8 +52,9 @@ protected:
         root->view()->setBackgroundColor(ui::Color::whiteColor());
         root->view()->addSubview(field);
         std::string error;
-        if (!host.open(&error))
+        if (!host.open(&error)) {
             GTEST_SKIP() << "no SDL video: " << error;
+        }
     }
     void TearDown() override { ui::Responder::clearFirstResponder(); }
 
@@ -187,11 +189,14 @@ TEST_F(SdlHostTest, PresentsTheRenderersPixelsAndOnlyWhenChanged) {
     headless.setRoot(window);
     headless.render();
     int differing = 0;
-    for (int y = 0; y < render::Renderer::kHeight; y += 3)
-        for (int x = 0; x < render::Renderer::kWidth; x += 3)
+    for (int y = 0; y < render::Renderer::kHeight; y += 3) {
+        for (int x = 0; x < render::Renderer::kWidth; x += 3) {
             if ((shown[static_cast<std::size_t>(y) * render::Renderer::kWidth + x] | 0xFF000000u) !=
-                (headless.pixelAt(x, y) | 0xFF000000u))
+                (headless.pixelAt(x, y) | 0xFF000000u)) {
                 ++differing;
+            }
+        }
+    }
     EXPECT_EQ(differing, 0);
 }
 
@@ -202,14 +207,18 @@ TEST_F(SdlHostTest, TheWindowShowsEachFrameWholeThoughOnlyChangesAreUploaded) {
     ASSERT_TRUE(host.present(true));
     auto shownIsFrame = [&] {
         std::vector<std::uint32_t> shown;
-        if (!host.readBack(shown))
+        if (!host.readBack(shown)) {
             return false;
+        }
         auto& frame = host.renderer();
-        for (int y = 0; y < render::Renderer::kHeight; ++y)
-            for (int x = 0; x < render::Renderer::kWidth; ++x)
+        for (int y = 0; y < render::Renderer::kHeight; ++y) {
+            for (int x = 0; x < render::Renderer::kWidth; ++x) {
                 if ((shown[static_cast<std::size_t>(y) * render::Renderer::kWidth + x] | 0xFF000000u) !=
-                    (frame.pixelAt(x, y) | 0xFF000000u))
+                    (frame.pixelAt(x, y) | 0xFF000000u)) {
                     return false;
+                }
+            }
+        }
         return true;
     };
     EXPECT_TRUE(shownIsFrame());
@@ -229,13 +238,15 @@ TEST_F(SdlHostTest, TheWindowShowsEachFrameWholeThoughOnlyChangesAreUploaded) {
 }
 
 TEST(SdlHostScaleTest, AForcedScaleTheDisplayCannotHoldFitsTheStageToTheWindow) {
-    if (!std::getenv("SDL_VIDEODRIVER"))
+    if (!std::getenv("SDL_VIDEODRIVER")) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
     ns::ManualClockScope clock;
     std::vector<std::string> warnings;
     ns::log::setSink([&](ns::log::Level level, const std::string& line) {
-        if (level == ns::log::Level::Warning)
+        if (level == ns::log::Level::Warning) {
             warnings.push_back(line);
+        }
     });
     struct Case {
         double scale;

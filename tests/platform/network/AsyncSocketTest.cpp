@@ -34,19 +34,22 @@ public:
         ::close(listen_);
     }
     void join() {
-        if (thread_.joinable())
+        if (thread_.joinable()) {
             thread_.join();
+        }
     }
     std::uint16_t port() const { return port_; }
 
     void run(std::function<void(int fd)> script) {
         thread_ = std::thread([this, script = std::move(script)] {
             pollfd p{listen_, POLLIN, 0};
-            if (::poll(&p, 1, 20000) != 1)
+            if (::poll(&p, 1, 20000) != 1) {
                 return;
+            }
             int fd = ::accept(listen_, nullptr, nullptr);
-            if (fd < 0)
+            if (fd < 0) {
                 return;
+            }
             script(fd);
             ::close(fd);
         });
@@ -58,11 +61,13 @@ public:
         char buf[4096];
         while (out.size() < n) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 20000) != 1)
+            if (::poll(&p, 1, 20000) != 1) {
                 break;
+            }
             ssize_t got = ::recv(fd, buf, std::min(sizeof buf, n - out.size()), 0);
-            if (got <= 0)
+            if (got <= 0) {
                 break;
+            }
             out.append(buf, size_t(got));
         }
         return out;
@@ -97,8 +102,9 @@ struct Recorder : AsyncSocketDelegate {
     void onSocketDidReadDataWithTag(AsyncSocket& s, const std::string& data, long tag) override {
         events.push_back("read " + std::to_string(tag));
         reads.push_back(data);
-        if (onRead)
+        if (onRead) {
             onRead(s, data, tag);
+        }
     }
     void onSocketWillDisconnectWithError(AsyncSocket&, const Error& e) override {
         events.push_back("will-disconnect " + std::to_string(e.code));

@@ -39,10 +39,12 @@ TEST(HTTPURLResponseTest, LengthAndTypeReadings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length + " / " + c.type);
         HTTPHeaders h;
-        if (!c.length.empty())
+        if (!c.length.empty()) {
             h.set("content-length", c.length);
-        if (!c.type.empty())
+        }
+        if (!c.type.empty()) {
             h.set("content-type", c.type);
+        }
         HTTPURLResponse r("http://h/x", 200, h);
         EXPECT_EQ(r.expectedContentLength(), c.expected);
         EXPECT_EQ(r.mimeType(), c.mime);
@@ -72,8 +74,9 @@ TEST(MultipartFormDataTest, PartsAreFramedByTheBoundaryAndNamesCannotBreakHeader
     URLRequest r = form.finalize();
     EXPECT_EQ(r.valueForHTTPHeaderField("Content-Type"), "multipart/form-data; boundary=" + form.boundary());
     std::string body;
-    for (const auto& piece : r.httpBodyStream())
+    for (const auto& piece : r.httpBodyStream()) {
         body += piece.bytes;
+    }
     std::string b = "--" + form.boundary();
     EXPECT_EQ(body, b + "\r\nContent-Disposition: form-data; name=\"field\"\r\n\r\nv1\r\n" + b +
                         "\r\nContent-Disposition: form-data; name=\"pic%22%0D%0AX-Evil: 1\"; filename=\"a.png\"\r\n"

@@ -174,8 +174,9 @@ TEST_F(HttpClientTest, TimeoutOnTheLoopClock) {
 TEST_F(HttpClientTest, CancelOneAllAndByTagFailWithCancelledOnMain) {
     demo::Fault stall;
     stall.delay = 60;
-    for (const char* p : {"/api/a", "/api/b", "/api/c", "/api/d"})
+    for (const char* p : {"/api/a", "/api/b", "/api/c", "/api/d"}) {
         service.setFault(p, stall);
+    }
     Outcome a, b, c, d;
     auto opA = client->getPath("a", {}, a.success(), a.failure());
     client->getPath("b", {}, b.success(), b.failure(), "page-1");

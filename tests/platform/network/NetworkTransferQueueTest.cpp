@@ -26,14 +26,17 @@ public:
 
     void connectionDidReceiveResponse(const HTTPURLResponse& response) override {
         NetworkTransferOperation::connectionDidReceiveResponse(response);
-        if (!checkRangeResponse(response.statusCode(), response.allHeaderFields(), first_, first_ + length_ - 1))
+        if (!checkRangeResponse(response.statusCode(), response.allHeaderFields(), first_, first_ + length_ - 1)) {
             refused = true;
-        if (order)
+        }
+        if (order) {
             order->push_back(first_);
+        }
     }
     void connectionDidReceiveData(std::string_view data) override {
-        if (inHook.exchange(true))
+        if (inHook.exchange(true)) {
             parallelHooks = true;
+        }
         if (!refused) {
             std::int64_t room = length_ - written;
             std::int64_t n = std::min<std::int64_t>(room, std::int64_t(data.size()));
@@ -41,13 +44,15 @@ public:
             if (fd >= 0) {
                 ssize_t w = ::pwrite(fd, data.data(), size_t(n), first_ + written);
                 ::close(fd);
-                if (w > 0)
+                if (w > 0) {
                     written += w;
+                }
             }
             writes++;
         }
-        if (onData)
+        if (onData) {
             onData();
+        }
         inHook = false;
     }
     void connectionDidFailWithError(const Error& e) override {
@@ -89,11 +94,12 @@ TEST_F(NetworkTransferQueueTest, ThreeRangesReassembleTheFileByteForByte) {
         std::make_shared<RangeWriter>(url, path, 2 * third, size - 2 * third),
     };
     int finishedCallbacks = 0;
-    for (auto& r : ranges)
+    for (auto& r : ranges) {
         queue.addNetworkTransferOperation(r, [&](const std::shared_ptr<NetworkTransferOperation>&) {
             EXPECT_TRUE(ns::RunLoop::isMainThread());
             ++finishedCallbacks;
         });
+    }
     ASSERT_TRUE(waitFor([&] { return finishedCallbacks == 3; }));
     for (auto& r : ranges) {
         EXPECT_FALSE(r->refused.load());
@@ -105,8 +111,9 @@ TEST_F(NetworkTransferQueueTest, ThreeRangesReassembleTheFileByteForByte) {
     EXPECT_TRUE(file == demo::DemoService::generatedBytes(0, size_t(size)));
     auto log = service.requestLog();
     ASSERT_EQ(log.size(), 3u);
-    for (const auto& entry : log)
+    for (const auto& entry : log) {
         EXPECT_EQ(entry.status, 206);
+    }
 }
 
 TEST_F(NetworkTransferQueueTest, AWholeFileAnswerToALaterRangeIsRefused) {
@@ -128,8 +135,9 @@ TEST_F(NetworkTransferQueueTest, AWholeFileAnswerToALaterRangeIsRefused) {
 TEST_F(NetworkTransferQueueTest, CheckRangeResponseTable) {
     auto headers = [](std::string range) {
         HTTPHeaders h;
-        if (!range.empty())
+        if (!range.empty()) {
             h.set("Content-Range", std::move(range));
+        }
         return h;
     };
     struct Case {
@@ -200,8 +208,9 @@ TEST_F(NetworkTransferQueueTest, CancelInTheMiddleStopsWritesAtOnce) {
     auto op = std::make_shared<RangeWriter>(service.url("/bytes/4000000"), dir.file("m"), 0, 4000000);
     std::atomic<bool> started{false};
     op->onData = [&] {
-        if (!started.exchange(true))
+        if (!started.exchange(true)) {
             ns::dispatchAsyncMain([] {});
+        }
     };
     bool finishedCallback = false;
     queue.addNetworkTransferOperation(op, [&](const auto&) { finishedCallback = true; });
@@ -239,11 +248,12 @@ TEST_F(NetworkTransferQueueTest, AtMostNRunAndTheRestWaitInOrder) {
     }
     size_t maxRunning = 0;
     int done = 0;
-    for (auto& op : ops)
+    for (auto& op : ops) {
         queue.addNetworkTransferOperation(op, [&](const auto&) {
             ++done;
             maxRunning = std::max(maxRunning, queue.runningCount());
         });
+    }
     maxRunning = std::max(maxRunning, queue.runningCount());
     EXPECT_EQ(queue.runningCount(), 2u);
     EXPECT_EQ(queue.waitingCount(), 3u);
@@ -253,8 +263,9 @@ TEST_F(NetworkTransferQueueTest, AtMostNRunAndTheRestWaitInOrder) {
     auto log = service.requestLog();
     ASSERT_EQ(log.size(), 5u);
     std::vector<std::string> paths;
-    for (auto& l : log)
+    for (auto& l : log) {
         paths.push_back(l.path);
+    }
     EXPECT_EQ(std::set<std::string>(paths.begin(), paths.begin() + 2),
               (std::set<std::string>{"/bytes/100", "/bytes/101"}));
     EXPECT_EQ(paths[4], "/bytes/104");

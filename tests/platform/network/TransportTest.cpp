@@ -39,8 +39,9 @@ struct Recorder {
                 std::lock_guard lock(mutex);
                 body.append(d);
             }
-            if (onData)
+            if (onData) {
                 onData(d);
+            }
         };
         h.finish = [this] {
             note("finish");
@@ -57,11 +58,13 @@ struct Recorder {
         return h;
     }
     void note(const char* what) {
-        if (cancelReturned)
+        if (cancelReturned) {
             ++callsAfterCancel;
+        }
         std::lock_guard lock(mutex);
-        if (events.empty() || events.back() != what)
+        if (events.empty() || events.back() != what) {
             events.push_back(what);
+        }
     }
     void end() {
         done = true;
@@ -170,8 +173,9 @@ TEST_F(TransportTest, CancelInTheMiddleOfABodyIsSynchronous) {
     Recorder rec;
     std::atomic<bool> gotData{false};
     rec.onData = [&](std::string_view) {
-        if (!gotData.exchange(true))
+        if (!gotData.exchange(true)) {
             ns::dispatchAsyncMain([] {});
+        }
     };
     auto id = transport.start(request("/bytes/2000000"), rec.handlers());
     ASSERT_TRUE(waitFor([&] { return gotData.load(); }));

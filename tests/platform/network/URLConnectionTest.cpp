@@ -64,11 +64,13 @@ struct RecordingDelegate : URLConnectionDelegate {
         events.push_back("response " + std::to_string(r.statusCode()));
     }
     void connectionDidReceiveData(URLConnection&, const std::string& d) override {
-        if (events.back() != "data")
+        if (events.back() != "data") {
             events.push_back("data");
+        }
         data += d;
-        if (onData)
+        if (onData) {
             onData();
+        }
     }
     void connectionDidFailWithError(URLConnection&, const Error& e) override {
         events.push_back("fail " + std::to_string(e.code));

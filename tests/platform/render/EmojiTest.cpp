@@ -35,12 +35,13 @@ TEST(EmojiTest, EmojiDrawInColourAfterThePinnedCjkFont) {
     renderer.render();
     auto colourful = [&](int top) {
         int n = 0;
-        for (int y = top; y < top + 80; ++y)
+        for (int y = top; y < top + 80; ++y) {
             for (int x = 0; x < 200; ++x) {
                 std::uint32_t p = renderer.pixelAt(x, y);
                 int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
                 n += std::max({r, g, b}) - std::min({r, g, b}) > 80 ? 1 : 0;
             }
+        }
         return n;
     };
     EXPECT_GT(colourful(0), 200);

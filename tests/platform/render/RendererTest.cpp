@@ -415,9 +415,11 @@ namespace {
 // A picture of two colour halves (left red, right blue), so where and how wide it lands shows.
 std::shared_ptr<Image> halves(int w, int h, std::uint32_t left, std::uint32_t right) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             pixels[static_cast<std::size_t>(y) * w + x] = x < w / 2 ? left : right;
+        }
+    }
     return Image::fromARGB32(w, h, w * 4, reinterpret_cast<const std::uint8_t*>(pixels.data()));
 }
 
@@ -491,9 +493,10 @@ public:
 
 std::vector<std::uint32_t> surfacePixels(const Renderer& r) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(r.width()) * r.height());
-    for (int y = 0; y < r.height(); ++y)
+    for (int y = 0; y < r.height(); ++y) {
         std::memcpy(out.data() + static_cast<std::size_t>(y) * r.width(), r.pixels() + y * r.stride(),
                     static_cast<std::size_t>(r.width()) * 4);
+    }
     return out;
 }
 
@@ -502,9 +505,10 @@ std::vector<std::uint32_t> surfacePixels(const Renderer& r) {
 long long copyChanged(Renderer& r, std::vector<std::uint32_t>& copy) {
     long long covered = 0;
     for (const auto& c : r.takeChangedRects()) {
-        for (int y = c.y; y < c.y + c.height; ++y)
+        for (int y = c.y; y < c.y + c.height; ++y) {
             std::memcpy(copy.data() + static_cast<std::size_t>(y) * r.width() + c.x,
                         r.pixels() + y * r.stride() + c.x * 4, static_cast<std::size_t>(c.width) * 4);
+        }
         covered += static_cast<long long>(c.width) * c.height;
     }
     return covered;

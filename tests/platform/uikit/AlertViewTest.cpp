@@ -42,8 +42,9 @@ protected:
         window->makeKeyAndVisible();
     }
     void TearDown() override {
-        for (auto& a : ui::AlertView::visibleAlerts())
+        for (auto& a : ui::AlertView::visibleAlerts()) {
             a->dismissWithClickedButtonIndexAnimated(0, false);
+        }
     }
     ns::ManualClockScope clock;
     std::shared_ptr<ui::Window> window;

@@ -78,10 +78,11 @@ protected:
         // Every notification the application posts, in order, after the delegate's entry.
         for (const char* name : {ApplicationDidFinishLaunchingNotification, ApplicationDidBecomeActiveNotification,
                                  ApplicationWillResignActiveNotification, ApplicationDidEnterBackgroundNotification,
-                                 ApplicationWillEnterForegroundNotification, ApplicationWillTerminateNotification})
+                                 ApplicationWillEnterForegroundNotification, ApplicationWillTerminateNotification}) {
             subscriptions.push_back(center->addObserver(name, nullptr, [this](const ns::Notification& n) {
                 log.push_back("note " + n.name.substr(13)); // without the "UIApplication" prefix
             }));
+        }
     }
     std::vector<ns::Subscription> subscriptions;
 };

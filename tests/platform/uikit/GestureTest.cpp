@@ -446,8 +446,9 @@ TEST_F(GestureTest, ARecognizerTakenOffDuringATouchLetsItsEndThrough) {
         pad->log.clear();
         drive().touchDown({200, 200});
         pad->removeGestureRecognizer(pan.get());
-        if (putBack)
+        if (putBack) {
             pad->addGestureRecognizer(pan);
+        }
         driver.wait(0.05);
         driver.touchMove({240, 200});
         driver.touchUp({240, 200});

@@ -291,9 +291,11 @@ std::shared_ptr<Image> noisePicture(int w, int h, std::uint32_t seed) {
 
 std::vector<std::uint32_t> pixelsOf(const Image& image) {
     std::vector<std::uint32_t> out;
-    for (int y = 0; y < image.pixelHeight(); ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x)
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
             out.push_back(image.pixelAt(x, y));
+        }
+    }
     return out;
 }
 

@@ -44,8 +44,9 @@ TEST_F(ImageViewTest, HighlightedImageShowsOnlyWhenHighlightedAndSet) {
 
 TEST_F(ImageViewTest, FrameAnimationRunsOnTheLoopClock) {
     std::vector<std::shared_ptr<Image>> frames;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         frames.push_back(box(1 + i, 1));
+    }
     auto view = std::make_shared<ImageView>(Rect(0, 0, 10, 10));
     view->setAnimationImages(frames);
     view->setAnimationDuration(1.5); // 10 frames in 1.5 s

@@ -21,8 +21,9 @@ TEST(ImageWriteTest, AFailedWriteLeavesNothingBehindAndASuccessfulOneOnlyTheFile
     EXPECT_FALSE(image->writePNG(folder / "taken.png"));
     ASSERT_TRUE(image->writePNG(folder / "shot.png"));
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder.path()))
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
         names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"shot.png", "taken.png"}));
     EXPECT_TRUE(ui::Image::imageWithContentsOfFile(folder / "shot.png"));

@@ -178,16 +178,20 @@ TEST(LabelDrawingTest, DrawsItsTextInItsColour) {
     label.drawContent(image.context(), label.bounds());
     auto drawn = image.image();
     int red = 0, outside = 0;
-    for (int y = 0; y < 40; ++y)
+    for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 120; ++x) {
             std::uint32_t p = drawn->pixelAt(x, y);
-            if ((p >> 24) == 0)
+            if ((p >> 24) == 0) {
                 continue;
-            if (x >= 70)
+            }
+            if (x >= 70) {
                 ++outside;
-            if (((p >> 16) & 0xff) > 0x80 && (p & 0xff) < 0x40)
+            }
+            if (((p >> 16) & 0xff) > 0x80 && (p & 0xff) < 0x40) {
                 ++red;
+            }
         }
+    }
     EXPECT_GT(red, 20);
     EXPECT_EQ(outside, 0);
 }

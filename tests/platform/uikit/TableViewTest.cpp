@@ -200,10 +200,12 @@ TEST_F(TableViewTest, CellsLeavingTheBoundsAreReusedByIdentifier) {
     table->reloadData();
     auto after = table->visibleCells();
     std::set<TableViewCell*> a, b;
-    for (auto& c : before)
+    for (auto& c : before) {
         a.insert(c.get());
-    for (auto& c : after)
+    }
+    for (auto& c : after) {
         b.insert(c.get());
+    }
     EXPECT_EQ(a, b);
     EXPECT_EQ(table->dequeueReusableCellWithIdentifier("other"), nullptr);
 }

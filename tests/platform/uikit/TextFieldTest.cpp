@@ -57,8 +57,9 @@ protected:
         field->setDelegate(delegate);
         subs.push_back(ns::NotificationCenter::shared()->addObserver("", nullptr, [this](const ns::Notification& n) {
             if (n.name.find("Keyboard") != std::string::npos || n.name.find("TextField") != std::string::npos ||
-                n.name.find("TextView") != std::string::npos)
+                n.name.find("TextView") != std::string::npos) {
                 notes.push_back(n);
+            }
         }));
     }
     void TearDown() override { ui::Responder::clearFirstResponder(); }
@@ -103,8 +104,9 @@ TEST_F(TextFieldTest, RefusedChangeLeavesTextAndSendsNothing) {
     field->deleteBackward();
     EXPECT_EQ(field->text(), "北京");
     EXPECT_EQ(changed, 0);
-    for (auto& n : notes)
+    for (auto& n : notes) {
         EXPECT_NE(n.name, ui::TextFieldTextDidChangeNotification);
+    }
 }
 
 TEST_F(TextFieldTest, ChangeNotificationNamesTheField) {

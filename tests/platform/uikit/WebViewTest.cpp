@@ -28,8 +28,9 @@ public:
         ui::WebResponse r = it != pages.end() ? it->second : ui::WebResponse{false, {-1004, "NSURLErrorDomain", "x"}};
         live.insert(id);
         ns::RunLoop::main().post([this, id, r, completion] {
-            if (live.erase(id))
+            if (live.erase(id)) {
                 completion(r);
+            }
         });
         return id;
     }

@@ -49,15 +49,17 @@ NQEpisodeMatrixCell::NQEpisodeMatrixCell(ui::TableViewCellStyle style, std::stri
     lvLine_ = line(grey);
     rvLine_ = line(grey);
     bhLine_ = line(grey);
-    for (const auto& l : {thLine_, lvLine_, rvLine_, bhLine_})
+    for (const auto& l : {thLine_, lvLine_, rvLine_, bhLine_}) {
         addSubview(l);
+    }
 }
 
 NQEpisodeMatrixCell::~NQEpisodeMatrixCell() = default;
 
 void NQEpisodeMatrixCell::registerCellClass() {
-    if (ui::CellFactory::isRegistered(kClassName))
+    if (ui::CellFactory::isRegistered(kClassName)) {
         return;
+    }
     ui::CellFactory::registerClass(kClassName, [](ui::TableViewCellStyle style, const std::string& reuseId) {
         return std::make_shared<NQEpisodeMatrixCell>(style, reuseId);
     });
@@ -65,8 +67,9 @@ void NQEpisodeMatrixCell::registerCellClass() {
 
 void NQEpisodeMatrixCell::configureForHalfScreenEpisode() {
     for (const auto& v :
-         {statusBackground_, statusImageView_, thLine_, lvLine_, rvLine_, bhLine_, seperatorLine_, cellBackground_})
+         {statusBackground_, statusImageView_, thLine_, lvLine_, rvLine_, bhLine_, seperatorLine_, cellBackground_}) {
         v->setHidden(true);
+    }
     contentLabel_->setFont(ui::Font::systemFont(12));
     contentLabel_->setTextAlignment(ui::TextAlignment::Center);
 }
@@ -74,8 +77,9 @@ void NQEpisodeMatrixCell::configureForHalfScreenEpisode() {
 void NQEpisodeMatrixCell::configureForVideoShowStyleAndEpisodeTypeAndPlayingVidAndIndexPath(
     const std::shared_ptr<VideoModel>& video, int showStyle, int episodeType, const std::string& playingVid,
     ns::IndexPath indexPath) {
-    if (!video)
+    if (!video) {
         return;
+    }
     const bool playingNow = isPlaying(*video, playingVid);
     const bool recorded = video->isAlreadyDownloaded();
 
@@ -83,10 +87,12 @@ void NQEpisodeMatrixCell::configureForVideoShowStyleAndEpisodeTypeAndPlayingVidA
     statusBackground_->setBackgroundColor(ui::Color::clearColor());
     statusImageView_->setImage(nullptr);
     statusImageView_->setBackgroundColor(ui::Color::clearColor());
-    if (video->isAlreadyDownloadComplete())
+    if (video->isAlreadyDownloadComplete()) {
         statusImageView_->setImage(ui::Image::imageNamed("download_complete"));
-    if (recorded && episodeType == 2)
+    }
+    if (recorded && episodeType == 2) {
         statusBackground_->setBackgroundColor(lineGrey);
+    }
 
     auto* labelLayer = contentLabel_->layer();
     auto* fillLayer = statusBackground_->layer();
@@ -118,8 +124,9 @@ void NQEpisodeMatrixCell::configureForVideoShowStyleAndEpisodeTypeAndPlayingVidA
         contentLabel_->setFont(ui::Font::systemFont(15));
         if (episodeType == 1) {
             statusImageView_->setFrame(ui::Rect(36, 39, 12, 9));
-            if (!video->isPlaySupported())
+            if (!video->isPlaySupported()) {
                 contentLabel_->setTextColor(ui::Color::lightGrayColor());
+            }
         } else {
             labelLayer->setBorderColor(ui::Color::clearColor());
             labelLayer->setBorderWidth(0);
@@ -142,8 +149,9 @@ void NQEpisodeMatrixCell::configureForVideoShowStyleAndEpisodeTypeAndPlayingVidA
     statusImageView_->setFrame(ui::Rect(H - 17, 27, 12, 12));
     contentLabel_->setFrame(ui::Rect(5, 0, W - 22, kListRowHeight));
     seperatorLine_->setFrame(ui::Rect(0, 43.5, W, 0.5));
-    if (!(recorded && episodeType == 2))
+    if (!(recorded && episodeType == 2)) {
         statusBackground_->setBackgroundColor(ui::Color::clearColor());
+    }
     if (playingNow) {
         fillLayer->setBorderColor(blue);
         fillLayer->setBorderWidth(1);
@@ -156,8 +164,9 @@ void NQEpisodeMatrixCell::configureForVideoShowStyleAndEpisodeTypeAndPlayingVidA
     }
     if (episodeType == 1) {
         statusBackground_->setHidden(false);
-        if (!video->isPlaySupported())
+        if (!video->isPlaySupported()) {
             contentLabel_->setTextColor(ui::Color::lightGrayColor());
+        }
     } else {
         fillLayer->setBorderColor(ui::Color::clearColor());
         fillLayer->setBorderWidth(0);
@@ -167,8 +176,9 @@ void NQEpisodeMatrixCell::configureForVideoShowStyleAndEpisodeTypeAndPlayingVidA
         if (!video->isDownloadSupported()) {
             contentLabel_->setTextColor(ui::Color::lightGrayColor());
         } else {
-            if (recorded)
+            if (recorded) {
                 statusBackground_->setBackgroundColor(lineGrey);
+            }
             contentLabel_->setTextColor(ui::Color::darkGrayColor());
         }
     }

@@ -44,8 +44,9 @@ NQFSEpisodeCell::~NQFSEpisodeCell() = default;
 
 void NQFSEpisodeCell::configureWithVideoAndEpisodeTypeAndMovieShowStyleAndPlayingVid(
     const std::shared_ptr<VideoModel>& video, int episodeType, int /*showStyle*/, const std::string& playingVid) {
-    if (!video)
+    if (!video) {
         return;
+    }
     const std::string name = video->nameCn().value_or("");
     lblTitle_->setText(isBlankString(name) ? std::string() : name);
     if (episodeType == 2) {

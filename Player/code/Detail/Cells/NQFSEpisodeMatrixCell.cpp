@@ -46,8 +46,9 @@ void NQFSEpisodeMatrixCell::configureWithVideoAndEpisodeTypeAndMovieShowStyleAnd
     lblTitle_->setFont(ui::Font::systemFont(18));
     lblTitle_->setTextAlignment(ui::TextAlignment::Center);
     imgViewNote_->setFrame(ui::Rect(back.width - kFlagSide, 0, kFlagSide, kFlagSide));
-    if (!video)
+    if (!video) {
         return;
+    }
     if (episodeType == 2) {
         if (!video->isDownloadSupported()) {
             lblTitle_->setTextColor(ui::Color::darkGrayColor());

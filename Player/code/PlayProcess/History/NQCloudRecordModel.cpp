@@ -9,8 +9,9 @@ namespace {
 
 // A text code taken only within [low, high]; any other text leaves 0.
 std::int64_t codeIn(const std::string& text, int low, int high) {
-    if (text.size() == 1 && text[0] >= '0' + low && text[0] <= '0' + high)
+    if (text.size() == 1 && text[0] >= '0' + low && text[0] <= '0' + high) {
         return text[0] - '0';
+    }
     return 0;
 }
 
@@ -18,11 +19,13 @@ std::int64_t codeIn(const std::string& text, int low, int high) {
 template <class T>
 bool optionalNumber(NQJSONModel::Reader& reader, std::string_view key, T& out,
                     const std::function<std::int64_t(const std::string&)>& converter) {
-    if (reader.json().value(key).isAbsentOrNull())
+    if (reader.json().value(key).isAbsentOrNull()) {
         return true;
+    }
     std::int64_t value = 0;
-    if (!reader.number(key, value, converter))
+    if (!reader.number(key, value, converter)) {
         return false;
+    }
     out = static_cast<T>(value);
     return true;
 }

@@ -32,8 +32,9 @@ void endLoginIfStill(const std::string& token) {
 }
 
 void call(const NQPlayHistoryCommand::FinishBlock& finish) {
-    if (finish)
+    if (finish) {
         finish();
+    }
 }
 
 // The status of an answer's "header"; 0 when it has none.
@@ -47,8 +48,9 @@ std::string text(const OptionalText& value) {
 }
 
 std::string secondsText(const std::optional<ns::Date>& time) {
-    if (!time)
+    if (!time) {
         return "";
+    }
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.f", time->timeIntervalSince1970());
     return buffer;
@@ -80,8 +82,9 @@ void uploadRound(NQPlayHistoryCommand::FinishBlock finish, int roundsLeft) {
     const std::string uid = SettingManager::alreadyLoginUserID();
     const std::string token = SettingManager::userCenterTVToken();
     ns::Value records = ns::Value::emptyArray();
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         records.append(uploadRecord(*row, uid));
+    }
     const ns::Value form = ns::Value::dictionaryOf(
         {{"uid", uid}, {"sso_tk", token}, {"data", ns::JSONSerialization::write(records).value_or("[]")}});
     NQDataModelEngine::refreshTaskWithUrlModule(
@@ -93,13 +96,15 @@ void uploadRound(NQPlayHistoryCommand::FinishBlock finish, int roundsLeft) {
                 const auto database = SqlDBHelper::setUp();
                 database->beginTransaction();
                 int deleted = 0;
-                for (const auto& row : rows)
+                for (const auto& row : rows) {
                     deleted += NQPlayHistoryCommand::deleteIfUnchanged(*row) ? 1 : 0;
+                }
                 database->commit();
-                if (NQPlayHistoryCommand::countOfHistory() < 1 || deleted == 0)
+                if (NQPlayHistoryCommand::countOfHistory() < 1 || deleted == 0) {
                     call(finish);
-                else
+                } else {
                     uploadRound(finish, roundsLeft - 1);
+                }
                 return;
             }
             case NQHeaderModel::kStatusTokenExpired:
@@ -163,8 +168,9 @@ void NQPlayHistoryCommand::updateDBWithCloudWithFinishBlock(FinishBlock finish) 
             const auto database = SqlDBHelper::setUp();
             database->beginTransaction();
             for (const auto& item : model->items) {
-                if (item)
+                if (item) {
                     localPlayHistoryFromCloudRecordItem(*item)->updateDB(); // a blank pid is refused
+                }
             }
             database->commit();
             postOnMain(kRefreshLocalRecordNotification);
@@ -182,8 +188,9 @@ void NQPlayHistoryCommand::updateDBWithCloudWithFinishBlock(FinishBlock finish) 
 
 void NQPlayHistoryCommand::sendLastPlayRecord(const std::string& movieId) {
     auto row = searchByMovieID(movieId);
-    if (!row)
+    if (!row) {
         return;
+    }
     ns::NotificationCenter::shared()->post(
         kLastPlayHistoryCommandNotification, nullptr, ns::Value(),
         ns::Value::dictionaryOf({{kLastPlayHistoryCommandNotification, ns::Value::object(row)}}));
@@ -191,11 +198,13 @@ void NQPlayHistoryCommand::sendLastPlayRecord(const std::string& movieId) {
 
 void NQPlayHistoryCommand::submitToCloudWithMovieIDWithDeleteFlag(const std::string& movieId, bool deleteFlag) {
     sendLastPlayRecord(movieId);
-    if (!::NetworkReachability::connectedToNetwork() || isBlankString(movieId) || !SettingManager::isUserLogin())
+    if (!::NetworkReachability::connectedToNetwork() || isBlankString(movieId) || !SettingManager::isUserLogin()) {
         return;
+    }
     auto row = searchByMovieID(movieId);
-    if (!row)
+    if (!row) {
         return;
+    }
     const std::string token = SettingManager::userCenterTVToken();
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kCloudHistorySubmit,
@@ -205,8 +214,9 @@ void NQPlayHistoryCommand::submitToCloudWithMovieIDWithDeleteFlag(const std::str
         [row, deleteFlag, token](const ns::Value& answer) {
             const int status = statusOf(answer);
             // A refused or expired submission keeps the position; a row rewritten meanwhile stays too.
-            if (deleteFlag && status == NQHeaderModel::kStatusSuccess)
+            if (deleteFlag && status == NQHeaderModel::kStatusSuccess) {
                 deleteIfUnchanged(*row);
+            }
             postOnMain(kRefreshCloudRecordNotification);
             if (status == NQHeaderModel::kStatusTokenExpired) {
                 endLoginIfStill(token);
@@ -216,16 +226,19 @@ void NQPlayHistoryCommand::submitToCloudWithMovieIDWithDeleteFlag(const std::str
 }
 
 void NQPlayHistoryCommand::deleteFromCloud(const std::vector<std::shared_ptr<NQCloudRecordItemModel>>& records) {
-    if (!cloudUsable())
+    if (!cloudUsable()) {
         return;
+    }
     std::string list;
     int count = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (!records[i])
+        if (!records[i]) {
             continue;
+        }
         list += "vid:" + text(records[i]->vid) + ",pid:" + text(records[i]->pid);
-        if (i + 1 < records.size())
+        if (i + 1 < records.size()) {
             list += ",";
+        }
         ++count;
     }
     const std::string token = SettingManager::userCenterTVToken();
@@ -234,15 +247,17 @@ void NQPlayHistoryCommand::deleteFromCloud(const std::vector<std::shared_ptr<NQC
 }
 
 void NQPlayHistoryCommand::deleteFromCloudWithPidAndVid(const std::string& pid, const std::string& vid) {
-    if (!cloudUsable() || (isBlankString(pid) && isBlankString(vid)))
+    if (!cloudUsable() || (isBlankString(pid) && isBlankString(vid))) {
         return;
+    }
     const std::string token = SettingManager::userCenterTVToken();
     sendDelete({pid, vid, SettingManager::alreadyLoginUserID(), "0", "", "1", token}, token, false);
 }
 
 void NQPlayHistoryCommand::cleanFromCloud() {
-    if (!cloudUsable())
+    if (!cloudUsable()) {
         return;
+    }
     const std::string token = SettingManager::userCenterTVToken();
     sendDelete({"", "", SettingManager::alreadyLoginUserID(), "1", "", "", token}, token, true);
 }
@@ -262,8 +277,9 @@ NQPlayHistoryCommand::localPlayHistoryFromCloudRecordItem(const NQCloudRecordIte
     row->at = 2;
     for (OptionalText* blank :
          {&row->subTitle, &row->score, &row->releaseDate, &row->directory, &row->starring, &row->desc, &row->area,
-          &row->subCategory, &row->playTv, &row->school, &row->vmid, &row->vtype})
+          &row->subCategory, &row->playTv, &row->school, &row->vmid, &row->vtype}) {
         *blank = std::string();
+    }
     row->vepisode = integerOf(item.nc);
     row->vporder = row->vepisode;
     row->pay = false;

@@ -216,8 +216,9 @@ bool NQPlayHistoryCommand::deleteIfUnchanged(const NQPlayHistoryCommand& row) {
         row.updateTime ? ns::Value(ns::DateFormatter::format(*row.updateTime, kTimeFormat)) : ns::Value::null();
     if (!database->executeUpdateWithArgumentsInArray(
             "DELETE FROM nqPlayHistory WHERE ID=? AND updateTime IS ? AND \"offset\"=? AND vid IS ?",
-            {std::to_string(row.ID), time, std::to_string(row.offset), bound(row.vid)}))
+            {std::to_string(row.ID), time, std::to_string(row.offset), bound(row.vid)})) {
         return false;
+    }
     return database->changes() > 0;
 }
 

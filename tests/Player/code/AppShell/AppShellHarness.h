@@ -49,8 +49,9 @@ struct AppShellHarness {
     std::shared_ptr<QiroZazeClientAppDelegate> launch(const ns::Value& options = {},
                                                       std::function<void(QiroZazeClientAppDelegate&)> before = {}) {
         auto delegate = std::make_shared<QiroZazeClientAppDelegate>();
-        if (before)
+        if (before) {
             before(*delegate);
+        }
         ui::Application::shared()->setDelegate(delegate);
         ui::Application::shared()->launch(options);
         clock.runUntilIdle();

@@ -17,8 +17,9 @@ protected:
 
     static std::vector<std::string> names(const std::vector<BootImageCommand>& rows) {
         std::vector<std::string> out;
-        for (const auto& r : rows)
+        for (const auto& r : rows) {
             out.push_back(r.name);
+        }
         return out;
     }
     static bool insert(const std::string& name, std::optional<ns::Date> start, std::optional<ns::Date> end,

@@ -46,8 +46,9 @@ TEST_F(FloatingOverHomeTest, TheFilmFloatsInTheCornerOverTheHomePage) {
     render::Renderer renderer;
     renderer.setRoot(delegate->window());
     renderer.render();
-    if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR"))
+    if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
         renderer.snapshot(std::string(folder) + "/halfscreen.png");
+    }
     // Half screen, upright on the landscape screen: the film on top, the panel's white page below it in the
     // middle column, the black backdrop beside the column.
     EXPECT_FALSE(isBlack(renderer.pixelAt(512, 216)));
@@ -62,8 +63,9 @@ TEST_F(FloatingOverHomeTest, TheFilmFloatsInTheCornerOverTheHomePage) {
     EXPECT_EQ(container->interfaceFrame(), (ui::Rect{507, 475, 517, 293}));
 
     renderer.render();
-    if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR"))
+    if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
         renderer.snapshot(std::string(folder) + "/floating-player.png");
+    }
     // The home page around the window (no black backdrop), the film in the window's corner.
     EXPECT_FALSE(isBlack(renderer.pixelAt(200, 300)));
     EXPECT_FALSE(isBlack(renderer.pixelAt(900, 200)));

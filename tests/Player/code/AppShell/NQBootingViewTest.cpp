@@ -47,8 +47,9 @@ protected:
         const ns::Date now = ns::Date::now();
         EXPECT_TRUE(BootImageCommand::insertWithNameAndStartTimeAndEndTimeAndPriorityAndTypeAndID(
             url, now.addingTimeInterval(-60), now.addingTimeInterval(86400), priority, "1", "500"));
-        if (width > 0)
+        if (width > 0) {
             cache(url, demo::PosterRoutes::posterPNG(name, "开机画面", width, 768));
+        }
         return url;
     }
     static void cache(const std::string& url, const std::string& bytes) {
@@ -250,9 +251,11 @@ TEST(BootingLaunchTest, TheHomeAnswersBootPicturesShowAtTheNextLaunch) {
         EXPECT_EQ(first->rootViewController()->viewBooting()->superview(), nullptr); // nothing cached yet
         ASSERT_TRUE(harness.waitFor([] { return BootImageCommand::searchAll().size() == 2; }));
         ASSERT_TRUE(harness.waitFor([] {
-            for (const auto& row : BootImageCommand::searchAll())
-                if (!ImageCacheManager::isExistFileFromUrlStringWithType(row.name, 2))
+            for (const auto& row : BootImageCommand::searchAll()) {
+                if (!ImageCacheManager::isExistFileFromUrlStringWithType(row.name, 2)) {
                     return false;
+                }
+            }
             return true;
         }));
     }

@@ -26,8 +26,9 @@ protected:
         checks = std::make_shared<Checks>();
         NQDataModelEngine::setAnswerObserverForTesting([this] { ++answered; });
         upgrades = ns::NotificationCenter::shared()->addObserver("", nullptr, [this](const ns::Notification& n) {
-            if (n.name == Checks::kShowUpgradeNotification || n.name == Checks::kShowForceUpgradeNotification)
+            if (n.name == Checks::kShowUpgradeNotification || n.name == Checks::kShowForceUpgradeNotification) {
                 posted.push_back(n.name + ":" + n.object.text("title") + ":" + n.object.text("msg"));
+            }
         });
     }
     void TearDown() override {
@@ -58,9 +59,10 @@ protected:
             " play=" + SettingManager::getStringValueFromUserDefaults(SettingManager::kPlayModeKey).description() +
             " download=" +
             SettingManager::getStringValueFromUserDefaults(SettingManager::kDownloadModeKey).description() + " names=";
-        for (int code = 1; code <= 3; ++code)
+        for (int code = 1; code <= 3; ++code) {
             s += SettingManager::getBitrateNameForPlay(code) + "/" + SettingManager::getBitrateNameForDownload(code) +
                  ",";
+        }
         return s;
     }
 

@@ -54,8 +54,9 @@ protected:
     }
     int blurLayers() const {
         int n = 0;
-        for (const auto& v : delegate->window()->rootViewController()->view()->subviews())
+        for (const auto& v : delegate->window()->rootViewController()->view()->subviews()) {
             n += v->tag() == -1 || v->tag() == -2;
+        }
         return n;
     }
 
@@ -70,13 +71,15 @@ TEST(FirstPagePopLines, DescriptionLinesFollowItsOneLineWidth) {
         return ui::TextMeasurer::shared()->sizeOfLine(t, ui::Font::systemFont(15)).width;
     };
     std::string text = "影";
-    while (width(text + "影") <= 279)
+    while (width(text + "影") <= 279) {
         text += "影";
+    }
     EXPECT_EQ(NQFirstPagePopView::descriptionLines(text), 1);
     EXPECT_EQ(NQFirstPagePopView::descriptionLines(text + "影"), 2);
     std::string longer = text + text;
-    while (width(longer) < 558)
+    while (width(longer) < 558) {
         longer += "影";
+    }
     EXPECT_EQ(NQFirstPagePopView::descriptionLines(longer), 3);
     EXPECT_EQ(NQFirstPagePopView::descriptionLines(longer + longer), 3);
 }

@@ -52,8 +52,9 @@ ns::Value message(const std::string& alert, const std::string& type, const std::
                                             {"type", type},
                                             {"resid", resid},
                                             {"at", at}});
-    if (!code.empty())
+    if (!code.empty()) {
         payload.set("code", code);
+    }
     return payload;
 }
 
@@ -81,8 +82,9 @@ protected:
         opened.clear();
     }
     void TearDown() override {
-        for (const auto& alert : ui::AlertView::visibleAlerts())
+        for (const auto& alert : ui::AlertView::visibleAlerts()) {
             alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+        }
         ViewControllerNavManager::resetTargets();
     }
 
@@ -121,8 +123,9 @@ TEST(PushPayload, OnlyPlainIdentifiersAndSmallJumpCodesPass) {
         {ns::Value::dictionaryOf({{"aps", ns::Value::dictionaryOf({{"alert", std::string(2000, 'x')}})}}), false},
         {ns::Value::dictionaryOf({{"resid", std::string(65, '1')}}), false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(NQPushManager::isValidPayload(c.payload), c.valid) << c.payload.description();
+    }
 }
 
 TEST(PushToken, TextIsLowerHexInGroupsOfFourBytes) {
@@ -136,9 +139,11 @@ TEST_F(PushTest, RegistrationReportsTheTokenAndStoresIt) {
     ns::NotificationCenter::shared()->post(kOpenPushNotification);
     harness.clock.runUntilIdle();
     ASSERT_TRUE(harness.waitFor([&] {
-        for (const auto& r : harness.service.requestLog())
-            if (r.params.count("dev_token"))
+        for (const auto& r : harness.service.requestLog()) {
+            if (r.params.count("dev_token")) {
                 return true;
+            }
+        }
         return false;
     }));
     // The launch registered with the platform's own token first; the report of the fixed token follows.
@@ -146,16 +151,18 @@ TEST_F(PushTest, RegistrationReportsTheTokenAndStoresIt) {
     auto reported = [&] {
         for (const auto& r : harness.service.requestLog()) {
             auto it = r.params.find("dev_token");
-            if (it != r.params.end() && it->second == token)
+            if (it != r.params.end() && it->second == token) {
                 return true;
+            }
         }
         return false;
     };
     ASSERT_TRUE(harness.waitFor(reported));
     for (const auto& r : harness.service.requestLog()) {
         auto t = r.params.find("dev_token");
-        if (t == r.params.end() || t->second != token)
+        if (t == r.params.end() || t->second != token) {
             continue;
+        }
         auto param = [&](const char* key) {
             auto it = r.params.find(key);
             return it == r.params.end() ? std::string("<absent>") : it->second;
@@ -332,12 +339,15 @@ int connectAndWrite(const std::string& path, const std::string& bytes, bool fini
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         return -1;
-    if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    }
+    if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         return -1;
-    if (finish)
+    }
+    if (finish) {
         ::shutdown(fd, SHUT_WR);
+    }
     return fd;
 }
 
@@ -368,8 +378,9 @@ TEST(PushChannel, ABurstIsOneNotificationOfTheNewest) {
     auto channel = NQPushChannel::listen(path, &error);
     ASSERT_TRUE(channel) << error;
 
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         ASSERT_TRUE(demo::sendPush(path, R"({"aps":{"alert":"第)" + std::to_string(i) + R"(条"}})", &error)) << error;
+    }
     const int last = connectAndWrite(path, R"({"aps":{"alert":"最新"}})", true);
     ASSERT_GE(last, 0);
     ASSERT_TRUE(closedByChannel(last, 10));

@@ -57,8 +57,9 @@ protected:
     }
     virtual bool allowLocation() const { return false; }
     void TearDown() override {
-        for (const auto& alert : ui::AlertView::visibleAlerts())
+        for (const auto& alert : ui::AlertView::visibleAlerts()) {
             alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+        }
         ViewControllerNavManager::resetTargets();
     }
 

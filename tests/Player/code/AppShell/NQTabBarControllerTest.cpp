@@ -29,8 +29,9 @@ std::shared_ptr<NQNewChannelModel> modelOf(int count) {
     auto answer = ns::JSONSerialization::parse(demo::LaunchRoutes::channelListAnswer(0));
     ns::Value body = answer->value("body");
     ns::Value list = ns::Value::arrayOf({});
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         list.append(body.value("channel").at(i));
+    }
     return NQJSONModel::modelWithJSON<NQNewChannelModel>(ns::Value::dictionaryOf({{"channel", list}}));
 }
 
@@ -46,16 +47,20 @@ protected:
 
     std::vector<int> barTags() const {
         std::vector<int> tags;
-        for (const auto& view : tabBar->tabBackground()->subviews())
-            if (view->tag() >= NQTabBarController::kHomeTag)
+        for (const auto& view : tabBar->tabBackground()->subviews()) {
+            if (view->tag() >= NQTabBarController::kHomeTag) {
                 tags.push_back(view->tag());
+            }
+        }
         return tags;
     }
     std::set<int> panelTags() const {
         std::set<int> tags;
-        for (const auto& button : tabBar->buttonArray())
-            if (button->tag() >= NQTabBarController::kFirstMoreTag)
+        for (const auto& button : tabBar->buttonArray()) {
+            if (button->tag() >= NQTabBarController::kFirstMoreTag) {
                 tags.insert(button->tag());
+            }
+        }
         return tags;
     }
     std::shared_ptr<ui::View> bar(int tag) const { return tabBar->tabBackground()->viewWithTag(tag); }
@@ -71,8 +76,9 @@ protected:
         tabBar->setChannelModel(std::move(model));
         tabBar->updateTabBarItems();
         // The panel asks its cells as it lays them out.
-        if (tabBar->moreView())
+        if (tabBar->moreView()) {
             tabBar->moreView()->layoutIfNeeded();
+        }
     }
 
     AppShellHarness harness;

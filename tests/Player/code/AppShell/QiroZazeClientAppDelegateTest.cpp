@@ -106,8 +106,9 @@ TEST_F(AppDelegateTest, ALaunchPushOpensItsTargetOnceTheBootScreenEnded) {
         };
         ns::ScopedOverride<ui::Application> app(std::make_shared<ui::Application>());
         ns::Value options;
-        if (c.push.exists())
+        if (c.push.exists()) {
             options = ns::Value::dictionaryOf({{QiroZazeClientAppDelegate::kRemoteNotificationLaunchKey, c.push}});
+        }
         auto delegate = harness.launch(options);
         harness.clock.runUntilIdle();
         EXPECT_EQ(played, c.plays ? std::vector<std::string>{"2/9001/8"} : std::vector<std::string>{})
@@ -129,12 +130,13 @@ TEST_F(AppDelegateTest, InstallPingAndServerTimeReachTheService) {
     EXPECT_TRUE(harness.service.waitForRequests("/ping/0123456789abcdef0123456789abcdef/", 1, appshelltest::kIoCap));
     const auto log = harness.service.requestLog();
     bool pinged = false;
-    for (const auto& r : log)
+    for (const auto& r : log) {
         if (r.path.starts_with("/ping/")) {
             pinged = true;
             EXPECT_EQ(r.params.count("devicename"), 1u);
             EXPECT_EQ(r.params.count("udid"), 1u);
         }
+    }
     EXPECT_TRUE(pinged);
     QiroZazeClientAppDelegate::setOutsideServices({});
 
@@ -301,8 +303,9 @@ TEST_F(AppDelegateTest, OnlyRegisteredCallBackSchemesReachTheSharingEngine) {
     EXPECT_TRUE(delegate->applicationHandleOpenURL(app, "wb2045436852://response?id=1"));
     EXPECT_TRUE(delegate->applicationOpenURLSourceApplicationAnnotation(app, "TENCENT100371282://qzapp/x", "a", {}));
     for (const char* refused :
-         {"http://evil.test/", "file:///etc/passwd", "wb2045436852", "javascript:alert(1)", "wb2045436853://x", ""})
+         {"http://evil.test/", "file:///etc/passwd", "wb2045436852", "javascript:alert(1)", "wb2045436853://x", ""}) {
         EXPECT_FALSE(delegate->applicationHandleOpenURL(app, refused)) << refused;
+    }
     EXPECT_EQ(engine->handled.size(), 2u);
 }
 

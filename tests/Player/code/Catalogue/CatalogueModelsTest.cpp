@@ -66,15 +66,17 @@ TEST(IndexModelTest, RequiredListsAndTheOptionalPopUp) {
 
 TEST(NQNewChannelModelTest, ButtonsCodesAndIcons) {
     std::string entries;
-    for (const char* id : {"2", "1", "5", "3", "11", "20", "22", "19", "7", "x"})
+    for (const char* id : {"2", "1", "5", "3", "11", "20", "22", "19", "7", "x"}) {
         entries += std::string(entries.empty() ? "" : ",") + R"({"cid":"c","mzcid":")" + id +
                    R"(","name":"n","subtitle":[],"pic":"p","type":"1"})";
+    }
     auto model = NQJSONModel::modelWithJSON<NQNewChannelModel>(parse(R"({"channel":[)" + entries + "]}"));
     ASSERT_TRUE(model);
     EXPECT_EQ(model->getChannelCount(), 12);
     const int expected[] = {0, 1, 2, 3, 4, 9, 10, 20, -1, -1, 16, 17, -1};
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < 13; ++i) {
         EXPECT_EQ(model->getChannelIDByIndex(i), expected[i]) << i;
+    }
     EXPECT_EQ(model->getChannelIDByIndex(-1), -1);
     EXPECT_EQ(model->getChannelIDByIndexInner(0), 2);
     EXPECT_EQ(model->getChannelIDByIndexInner(10), -1);
@@ -89,8 +91,9 @@ TEST(NQNewChannelModelTest, ButtonsCodesAndIcons) {
     EXPECT_EQ(NQNewChannelModel::getDefaultIconByChannelIDForSelectedState(0, false), "dianshiju_normal.png");
     EXPECT_EQ(NQNewChannelModel::getDefaultIconByChannelIDForSelectedState(20, true), "yueyichupin_selected.png");
     EXPECT_EQ(NQNewChannelModel::getDefaultIconByChannelIDForSelectedState(19, false), "yueyizhizao_normal.png");
-    for (int code : {18, -1, 21})
+    for (int code : {18, -1, 21}) {
         EXPECT_EQ(NQNewChannelModel::getDefaultIconByChannelIDForSelectedState(code, false), "") << code;
+    }
 }
 
 TEST(NQNewChannelModelTest, TypesAndRequiredKeys) {

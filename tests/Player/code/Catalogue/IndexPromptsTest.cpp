@@ -79,8 +79,9 @@ TEST_F(IndexPromptsTest, DayCountsAreWholeDaysOfTheMagnitudeIn64Bits) {
         {"9223372036854775807", "106751991167300"},
         {"-9223372036854775808", "106751991167300"},
     };
-    for (const auto& [seconds, days] : cases)
+    for (const auto& [seconds, days] : cases) {
         EXPECT_EQ(IndexViewController::convertSecondToDay(seconds), days) << seconds;
+    }
 }
 
 TEST_F(IndexPromptsTest, TheExpiryBannerShowsOncePerDayCountAndHidesAfterSixSeconds) {

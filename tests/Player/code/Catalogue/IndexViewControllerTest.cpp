@@ -37,8 +37,9 @@ protected:
 
     std::size_t homeRequests() const {
         std::size_t count = 0;
-        for (const auto& request : service.requestLog())
+        for (const auto& request : service.requestLog()) {
             count += request.path.find("/ctl/index/act/index") != std::string::npos;
+        }
         return count;
     }
     // A page on screen whose first (network) answer has arrived.
@@ -262,8 +263,9 @@ TEST_F(IndexViewControllerTest, BootPicturesFollowTheAnswerButTheBootAdStays) {
     IndexShellServices shell;
     shell.searchAllBootPictures = [&] {
         std::vector<IndexShellServices::BootPicture> all;
-        for (const auto& row : table)
+        for (const auto& row : table) {
             all.push_back({row.name, row.priority});
+        }
         return all;
     };
     shell.deleteBootPictureByName = [&](const std::string& name) {
@@ -326,8 +328,9 @@ TEST_F(IndexViewControllerTest, EveryJumpCodeOfAPosterTap) {
     // Block 0 of the demo answer: position -> jump code 0:2 1:1 2:2(a short video of an album) 3:3 5:5 7:6 9:4
     // 11:7.
     const auto& items = page->indexData()->block()[0]->video();
-    for (int index : {0, 1, 2, 3, 5, 7, 9, 11})
+    for (int index : {0, 1, 2, 3, 5, 7, 9, 11}) {
         page->openPosterAtIndex(index);
+    }
     ns::RunLoop::main().runUntilIdle();
 
     ASSERT_EQ(opened.size(), 6u);

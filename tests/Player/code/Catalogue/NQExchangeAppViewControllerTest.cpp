@@ -34,8 +34,9 @@ TEST(NQRecommendAppCellTest, PressFeedbackIsASingleViewUntilTheTouchEnds) {
     cell.NQImageViewTouchBegin(cell.bgView().get());
     cell.NQImageViewTouchBegin(cell.bgView().get());
     int presses = 0;
-    for (const auto& view : cell.contentView()->subviews())
+    for (const auto& view : cell.contentView()->subviews()) {
         presses += view->tag() == NQRecommendAppCell::kPressTag;
+    }
     EXPECT_EQ(presses, 1);
     cell.NQImageViewTouchEnd(cell.bgView().get());
     EXPECT_FALSE(cell.contentView()->viewWithTag(NQRecommendAppCell::kPressTag));
@@ -61,10 +62,12 @@ protected:
         ns::RunLoop::main().runUntilIdle();
     }
     std::string pagePath(int number) const {
-        for (const auto& entry : service.requestLog())
+        for (const auto& entry : service.requestLog()) {
             if (entry.path.find("/ctl/exchange/") != std::string::npos &&
-                entry.path.find("/page/" + std::to_string(number) + "/") != std::string::npos)
+                entry.path.find("/page/" + std::to_string(number) + "/") != std::string::npos) {
                 return entry.path;
+            }
+        }
         return "";
     }
     std::shared_ptr<NQExchangeAppViewController> page;
@@ -174,9 +177,11 @@ TEST_F(ExchangePageTest, CarouselPairsAndOnlyWebAddressesOpen) {
     EXPECT_EQ(page->focusView()->contentOffset().x, 1024);
     EXPECT_FALSE(page->topView()->isHidden());
     std::vector<int> tags;
-    for (const auto& view : page->focusView()->subviews())
-        if (std::dynamic_pointer_cast<NQImageView>(view))
+    for (const auto& view : page->focusView()->subviews()) {
+        if (std::dynamic_pointer_cast<NQImageView>(view)) {
             tags.push_back(view->tag());
+        }
+    }
     EXPECT_EQ(tags, (std::vector<int>{1002, 1003, 1000, 1001, 1002, 1003, 1000, 1001}));
     EXPECT_FALSE(page->isTimerRunning()) << "the carousel waits for a first swipe";
 

@@ -58,8 +58,9 @@ TEST_F(ChannelPageTest, AChannelWithBlocksOpensOnItsMainView) {
     EXPECT_EQ(main->contentTableView()->numberOfSections(), 5);
     // Blocks of 15, 10, 7, 12 and 9 posters: whole and partial rows of five.
     const double heights[] = {3 * 204, 2 * 204, 2 * 204, 3 * 204, 2 * 204};
-    for (int b = 0; b < 5; ++b)
+    for (int b = 0; b < 5; ++b) {
         EXPECT_EQ(main->rowHeightOfBlock(b), heights[b]) << b;
+    }
     EXPECT_EQ(main->rowHeightOfBlock(5), 0);
     EXPECT_EQ(main->tableViewHeightForHeaderInSection(main->contentTableView().get(), 0), 35);
     EXPECT_EQ(main->tableViewHeightForHeaderInSection(main->contentTableView().get(), 1), 25);
@@ -87,8 +88,9 @@ TEST_F(ChannelPageTest, EmptyIndexOpensTheFilteredListOrTheNoNetworkState) {
 
 TEST_F(ChannelPageTest, JumpCodesAreConvertedForTheDispatcher) {
     const std::pair<int, int> conversions[] = {{0, 1}, {1, 1}, {2, 2}, {3, 6}, {4, 3}, {5, 5}, {6, 1}, {7, 1}, {8, 1}};
-    for (const auto& [channelAt, dispatcherAt] : conversions)
+    for (const auto& [channelAt, dispatcherAt] : conversions) {
         EXPECT_EQ(NQMainChannelView::convertNewAtToOldAt(channelAt), dispatcherAt) << channelAt;
+    }
 
     auto main = ns::make<NQMainChannelView>(ui::Rect{0, 0, 1024, 629});
     main->requestChannelDataCompletionHandler("1", {}); // a film channel: nothing plays at once
@@ -127,8 +129,9 @@ TEST_F(ChannelPageTest, BlockLinksOpenTheFilteredListOrAnotherChannel) {
     const auto& main = page->mainChannelView();
     main->setDelegate(links);
     // The demo's blocks: 0 and 1 link to this channel, 2 to channel 1, 3 has no filter, 4 to this channel.
-    for (int tag : {0, 2, 3, 9})
+    for (int tag : {0, 2, 3, 9}) {
         main->enterChannel(tag);
+    }
     EXPECT_EQ(links->calls, (std::vector<std::string>{"sub 最新上线 1", "push 1 1", "sub 经典回顾 0"}));
     // "更多" shows only for links with a filter.
     auto header = main->tableViewViewForHeaderInSection(main->contentTableView().get(), 3);
@@ -173,8 +176,9 @@ TEST_F(ChannelPageTest, SegmentSwitchesViewsAndAPullKeepsTheViewShown) {
     // Only the channel-index request counts: other modules share the API path and may be in flight.
     auto indexRequests = [this] {
         std::size_t n = 0;
-        for (const auto& r : service.requestLog())
+        for (const auto& r : service.requestLog()) {
             n += r.path.find("/ctl/channelindex/") != std::string::npos;
+        }
         return n;
     };
     ASSERT_EQ(indexRequests(), 1u);

@@ -27,9 +27,10 @@ NQFilterModel::Rows rows(const std::string& json) {
 
 std::string values(int count, int first = 1) {
     std::string out = "[";
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         out += (i ? "," : "") + std::string(R"({"id":")") + std::to_string(first + i) + R"(","name":"v)" +
                std::to_string(first + i) + "\"}";
+    }
     return out + "]";
 }
 
@@ -42,8 +43,9 @@ TEST(NQChannelTypeViewTest, StripsForShownRowsFromTheSecondOnWithTabsAndLines) {
     panel->awakeFromNib();
     panel->awakeFromNib(); // no second strip for a row that has one
     int strips = 0;
-    for (const auto& view : panel->subviews())
+    for (const auto& view : panel->subviews()) {
         strips += std::dynamic_pointer_cast<FlickTabView>(view) ? 1 : 0;
+    }
     EXPECT_EQ(strips, 2);
     auto area = std::dynamic_pointer_cast<FlickTabView>(panel->viewWithTag(301));
     auto type = std::dynamic_pointer_cast<FlickTabView>(panel->viewWithTag(303));
@@ -117,9 +119,11 @@ protected:
     }
     std::vector<std::string> listPaths() {
         std::vector<std::string> paths;
-        for (const auto& entry : service.requestLog())
-            if (entry.path.find("/ctl/list") != std::string::npos)
+        for (const auto& entry : service.requestLog()) {
+            if (entry.path.find("/ctl/list") != std::string::npos) {
                 paths.push_back(entry.path);
+            }
+        }
         return paths;
     }
     std::string lastListPath() {

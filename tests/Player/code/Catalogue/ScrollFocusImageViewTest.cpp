@@ -36,9 +36,11 @@ struct Carousel {
     }
     // The tag of the slot at the strip's offset, 0 when none.
     int shownTag() const {
-        for (const auto& slot : view->scrollView()->subviews())
-            if (slot->frame().origin.x == view->scrollView()->contentOffset().x)
+        for (const auto& slot : view->scrollView()->subviews()) {
+            if (slot->frame().origin.x == view->scrollView()->contentOffset().x) {
                 return slot->tag();
+            }
+        }
         return 0;
     }
     std::shared_ptr<ScrollFocusImageView> view = ns::make<ScrollFocusImageView>(ui::Rect{0, 0, 984, 288});
@@ -50,8 +52,9 @@ TEST(ScrollFocusImageViewTest, SlotsWrapAroundThePages) {
     Carousel three(3);
     EXPECT_EQ(three.pages->asked, (std::vector<int>{2, 0, 1, 2, 0}));
     std::vector<int> tags;
-    for (const auto& slot : three.view->scrollView()->subviews())
+    for (const auto& slot : three.view->scrollView()->subviews()) {
         tags.push_back(slot->tag());
+    }
     EXPECT_EQ(tags, (std::vector<int>{1000, 1001, 1002, 1003, 1004}));
     EXPECT_EQ(three.view->scrollView()->contentOffset().x, 984);
     EXPECT_EQ(three.view->scrollView()->contentSize().width, 5 * 984);
@@ -89,8 +92,9 @@ TEST(ScrollFocusImageViewTest, TapsReportTheirPageAndSwipesLandOnRealPages) {
     ns::ManualClockScope clock;
     Carousel three(3);
     const auto& slots = three.view->scrollView()->subviews();
-    for (int slot : {4, 0, 2})
+    for (int slot : {4, 0, 2}) {
         three.view->NQImageViewTouchEnd(static_cast<NQImageView*>(slots[static_cast<std::size_t>(slot)].get()));
+    }
     EXPECT_EQ(three.pages->tapped, (std::vector<int>{0, 2, 1}));
 
     auto strip = three.view->scrollView();

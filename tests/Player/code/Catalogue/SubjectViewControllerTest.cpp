@@ -33,8 +33,9 @@ TEST(SubjectChartModelsTest, CurrentRowAndStrictEntries) {
         R"({"block":{"cname":"x"},"nav":[]})",                                    // a block without its id
         R"({"block":{"cid":"1","cname":"x","video":[{"title":"t","cid":"1"}]}})", // a video without its type
     };
-    for (const char* json : failing)
+    for (const char* json : failing) {
         EXPECT_FALSE(NQJSONModel::modelWithJSON<ChartModel>(servicetest::parse(json))) << json;
+    }
     EXPECT_FALSE(NQJSONModel::modelWithJSON<SubjectModel>(servicetest::parse(R"({"nav":[{"sid":"1"}]})")));
 }
 
@@ -59,8 +60,9 @@ protected:
     }
     std::size_t requests(const std::string& part) {
         std::size_t count = 0;
-        for (const auto& entry : service.requestLog())
+        for (const auto& entry : service.requestLog()) {
             count += entry.path.find(part) != std::string::npos ? 1 : 0;
+        }
         return count;
     }
 

@@ -116,10 +116,12 @@ protected:
         };
     }
     void TearDown() override {
-        if (popUp->superview())
+        if (popUp->superview()) {
             popUp->close(false);
-        for (const auto& alert : ui::AlertView::visibleAlerts())
+        }
+        for (const auto& alert : ui::AlertView::visibleAlerts()) {
             alert->dismissWithClickedButtonIndexAnimated(0, false);
+        }
         ns::RunLoop::main().runUntilIdle();
         SqlDBHelper::close();
         ViewControllerNavManager::resetTargets();
@@ -147,10 +149,12 @@ protected:
         for (const auto& request : service.requestLog()) {
             std::string url = service.baseURL() + request.path;
             std::string query;
-            for (const auto& [key, value] : request.params)
+            for (const auto& [key, value] : request.params) {
                 query += (query.empty() ? "?" : "&") + key + "=" + value;
-            if (const int module = NQRequestURLManager::getUrlModuleByPairs(url + query); module > 0)
+            }
+            if (const int module = NQRequestURLManager::getUrlModuleByPairs(url + query); module > 0) {
                 modules.push_back(module);
+            }
         }
         return modules;
     }
@@ -159,18 +163,23 @@ protected:
         std::string value;
         for (const auto& request : service.requestLog()) {
             std::string query;
-            for (const auto& [k, v] : request.params)
+            for (const auto& [k, v] : request.params) {
                 query += (query.empty() ? "?" : "&") + k + "=" + v;
-            if (NQRequestURLManager::getUrlModuleByPairs(service.baseURL() + request.path + query) != module)
+            }
+            if (NQRequestURLManager::getUrlModuleByPairs(service.baseURL() + request.path + query) != module) {
                 continue;
+            }
             // Path pairs leave out empty values.
             value.clear();
             const auto path = ns::split(request.path, "/");
-            for (std::size_t i = 0; i + 1 < path.size(); ++i)
-                if (path[i] == key)
+            for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+                if (path[i] == key) {
                     value = path[i + 1];
-            if (auto it = request.params.find(key); it != request.params.end())
+                }
+            }
+            if (auto it = request.params.find(key); it != request.params.end()) {
                 value = it->second;
+            }
         }
         return value;
     }
@@ -216,8 +225,10 @@ protected:
     std::vector<std::string> episodeIds() const {
         std::vector<std::string> ids;
         const auto& list = page()->currVideoList();
-        for (const auto& video : list && list->videoInfo() ? *list->videoInfo() : VideoListModel::Videos::value_type{})
+        for (const auto& video :
+             list && list->videoInfo() ? *list->videoInfo() : VideoListModel::Videos::value_type{}) {
             ids.push_back(video ? video->id().value_or("") : "");
+        }
         return ids;
     }
     // A swipe over the play episodes, through the page's own recognizer of that direction.
@@ -276,8 +287,9 @@ protected:
     std::vector<std::string> played;
     std::vector<std::string> posts;
     ns::Subscription recorder = center->addObserver("", nullptr, [this](const ns::Notification& n) {
-        if (n.name == kNQMovieDetailShowNotification || n.name == kNQMovieDetailCloseNotification)
+        if (n.name == kNQMovieDetailShowNotification || n.name == kNQMovieDetailCloseNotification) {
             posts.push_back(n.name);
+        }
     });
 };
 
@@ -528,10 +540,11 @@ TEST_F(DetailPageTest, ADeadServerAndAnswersOfTheWrongShape) {
     addCloudRecord("7202", "tk-7202", "100002", "210002");
     service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
                      [](const demo::Request& request, demo::Response& response) {
-                         if (request.param("act") == "search")
+                         if (request.param("act") == "search") {
                              response.setJSON(demo::envelopeOf("1", R"({"pid":["100002"],"vid":"x"})"));
-                         else
+                         } else {
                              response.passOn = true;
+                         }
                      });
     open("100002", "1");
     EXPECT_FALSE(page()->cloudPlayHistory());
@@ -540,10 +553,11 @@ TEST_F(DetailPageTest, ADeadServerAndAnswersOfTheWrongShape) {
     ASSERT_EQ(held.size(), 3u);
     service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
                      [](const demo::Request& request, demo::Response& response) {
-                         if (request.param("ctl") == "videolist")
+                         if (request.param("ctl") == "videolist") {
                              response.setJSON(demo::envelopeOf("1", R"({"videoInfo":[],"pagenum":"1"})"));
-                         else
+                         } else {
                              response.passOn = true;
+                         }
                      });
     page()->requestVideoListAtPageOrByVid(0, std::nullopt);
     ASSERT_TRUE(waitFor([&] { return page()->loadVideoListStatus() == 2; }));
@@ -576,8 +590,9 @@ TEST_F(DetailPageTest, AnswersAfterACloseTouchNothing) {
     service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
                      [](const demo::Request& request, demo::Response& response) {
                          const std::string ctl = demo::requestField(request, "ctl");
-                         if (ctl == "videolist" || ctl == "recommend")
+                         if (ctl == "videolist" || ctl == "recommend") {
                              std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                         }
                          response.passOn = true;
                      });
     const auto before = service.requestLog().size();
@@ -598,8 +613,9 @@ TEST_F(DetailPageTest, AnswersAfterACloseTouchNothing) {
     logIn("7203", "tk-7203");
     addCloudRecord("7203", "tk-7203", "100001", "210001");
     service.addRoute("*", R"(/android/dynamic\.php)", [](const demo::Request& request, demo::Response& response) {
-        if (demo::requestField(request, "act") == "search")
+        if (demo::requestField(request, "act") == "search") {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
         response.passOn = true;
     });
     service.clearRequestLog();

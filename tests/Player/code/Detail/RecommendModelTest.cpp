@@ -14,8 +14,9 @@ const std::string kEntry = R"({"id":"100002","title":"孤城传奇","subname":"s
                                "picST":"http://img.test/st.png"})";
 
 TEST(RecommendModelTest, BuildsOnlyWithAListUnderR) {
-    for (const char* body : {"{}", R"({"r":null})", R"({"r":"x"})", R"({"r":{"id":"1"}})", "[]", R"("r")"})
+    for (const char* body : {"{}", R"({"r":null})", R"({"r":"x"})", R"({"r":{"id":"1"}})", "[]", R"("r")"}) {
         EXPECT_FALSE(build(body)) << body;
+    }
     auto empty = build(R"({"r":[]})");
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->count(), 0u);

@@ -67,8 +67,9 @@ TEST_F(AlertMsgManagerTest, BuiltInTextsUntilTheTableArrivesWithOneRequestAtATim
     EXPECT_EQ(manager->getNQAlertTitleByAlertID(28), std::nullopt);
     EXPECT_EQ(manager->getNQAlertTitleByAlertID(29), "提示");
     EXPECT_TRUE(manager->isRequestInFlight());
-    for (int id = 1; id <= 137; ++id)
+    for (int id = 1; id <= 137; ++id) {
         manager->getNQAlertMsgByAlertID(id);
+    }
     EXPECT_EQ(manager->requestCount(), 1);
 
     settle();
@@ -125,8 +126,9 @@ TEST_F(AlertMsgManagerTest, ServerTextsAreNeverFormatStrings) {
 
 TEST_F(AlertMsgManagerTest, AFailingServerGetsOneRequestPerFallbackRound) {
     answers->setBody(URLModule::kAlertMessage, "{}", "3");
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(manager->getNQAlertMsgByAlertID(28), "网络连接异常,请检查您的网络");
+    }
     EXPECT_EQ(manager->requestCount(), 1);
     settle();
     EXPECT_FALSE(manager->isRequestInFlight());

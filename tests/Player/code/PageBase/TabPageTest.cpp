@@ -45,8 +45,9 @@ public:
     }
     void close(bool animated) override {
         NQHistoryViewBase::close(animated);
-        if (auto d = delegate_.lock())
+        if (auto d = delegate_.lock()) {
             d->historyViewClose();
+        }
     }
     std::shared_ptr<NQHistoryViewDelegate> delegate() const { return delegate_.lock(); }
     int refreshes = 0;
@@ -165,8 +166,9 @@ TEST(SubCommonViewController, TopBarShowsHistorySearchAndMyPageFromTheRight) {
 
     // The headless dump and picture show the bar: its texts, the blue line and the red line over it.
     const std::string dump = ui::TestDriver::dumpTree(*h.window);
-    for (const char* text : {"看过", "搜索", "我的"})
+    for (const char* text : {"看过", "搜索", "我的"}) {
         EXPECT_NE(dump.find(text), std::string::npos) << text;
+    }
     render::Renderer renderer;
     renderer.setRoot(h.window);
     renderer.render();
@@ -299,8 +301,9 @@ TEST(SubCommonViewController, RedPointAndFailureView) {
     center->post(SubCommonViewController::kShowVipExpireNotification);
     auto points = [&] {
         int n = 0;
-        for (const auto& child : h.page->myqiroBtn()->subviews())
+        for (const auto& child : h.page->myqiroBtn()->subviews()) {
             n += child->tag() == SubCommonViewController::kRedPointTag;
+        }
         return n;
     };
     EXPECT_EQ(points(), 1);

@@ -89,8 +89,9 @@ struct NavHarness : PopUpHarness {
     }
     ~NavHarness() {
         ViewControllerNavManager::resetTargets();
-        for (const auto& alert : ui::AlertView::visibleAlerts())
+        for (const auto& alert : ui::AlertView::visibleAlerts()) {
             alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+        }
     }
 
     void jump(int at, bool needJump, const std::string& albumId, const std::string& type, const std::string& url) {
@@ -262,8 +263,9 @@ TEST(ViewControllerNavManager, MissingTargetsOpenNothingAndSaySo) {
     h.jump(4, false, "", "", "");
     h.jump(7, false, "", "", "");
     const std::string log = testing::internal::GetCapturedStderr();
-    for (const char* what : {"the detail pop-up", "the player", "the topics page", "the my page"})
+    for (const char* what : {"the detail pop-up", "the player", "the topics page", "the my page"}) {
         EXPECT_NE(log.find(std::string(what) + " is not available"), std::string::npos) << what;
+    }
     EXPECT_EQ(h.shownTop(), "channel");
     EXPECT_TRUE(h.calls.empty()) << "no my-page jump without a my page";
     EXPECT_EQ(ViewControllerNavManager::navToZXingWidgetControllerWithScanType(h.shownNav, 1), nullptr);
@@ -313,8 +315,9 @@ TEST(ViewControllerNavManager, LowSpaceWarning) {
         ns::DeviceFacts::shared()->setSystemVersion(c.version);
         std::filesystem::remove_all(cache);
         std::filesystem::create_directories(cache);
-        if (c.cachedFile)
+        if (c.cachedFile) {
             std::ofstream(cache + "/a.mp4") << "x";
+        }
         EXPECT_EQ(ViewControllerNavManager::shouldShowLowSpaceWarning(), c.warn);
     }
     fm->setFreeBytesOverride(std::nullopt);

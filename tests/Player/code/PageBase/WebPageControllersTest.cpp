@@ -206,8 +206,9 @@ TEST(NQWebViewController, VidOfAPlayAddress) {
         {"http://h/vplay/123.html", "123"}, {"http://h/vplay/123", ""}, {"http://h/a.html/vplay/1", ""},
         {"http://h/vplay/.html", ""},       {"http://h/x.html", ""},    {"vplay/7.html?x=vplay/8.html", "7"},
     };
-    for (const auto& [url, vid] : cases)
+    for (const auto& [url, vid] : cases) {
         EXPECT_EQ(NQWebViewController::getVidFromWebUrlString(url), vid) << url;
+    }
     auto config = ServiceConfiguration::forDemoService("http://127.0.0.1:8080");
     ns::ScopedOverride<ServiceConfiguration> scope(config);
     EXPECT_TRUE(NQWebViewController::isServiceHostURL("http://127.0.0.1:8080/vplay/1.html"));

@@ -40,8 +40,9 @@ protected:
     }
     // Rows "m0".."m<n-1>", m0 the oldest.
     static void writeRows(int n) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             writeRow("m" + std::to_string(i), 10 + i, 1'700'000'000 + i);
+        }
     }
     static void writeRow(const std::string& movieId, int offset, double seconds) {
         NQPlayHistoryCommand row;
@@ -58,8 +59,9 @@ protected:
         for (const auto& logged : service.requestLog()) {
             auto c = logged.params.find("ctl");
             auto a = logged.params.find("act");
-            if (c != logged.params.end() && c->second == "cloud" && a != logged.params.end() && a->second == act)
+            if (c != logged.params.end() && c->second == "cloud" && a != logged.params.end() && a->second == act) {
                 out.push_back(logged);
+            }
         }
         return out;
     }
@@ -68,8 +70,9 @@ protected:
         auto count = std::make_shared<int>(0);
         NQPlayHistoryCommand::submitToCloudByRecentWithFinishBlock([count] { ++*count; });
         const bool finished = waitFor([count] { return *count > 0; });
-        if (finishes)
+        if (finishes) {
             *finishes = *count;
+        }
         return finished;
     }
     static std::map<std::string, demo::CloudRoutes::Record> cloudOf(const std::string& uid) {
@@ -80,8 +83,9 @@ protected:
 
 std::size_t uploadedCount(const demo::LoggedRequest& logged) {
     auto data = logged.params.find("data");
-    if (data == logged.params.end())
+    if (data == logged.params.end()) {
         return 0;
+    }
     return ns::JSONSerialization::parse(data->second).value_or(ns::Value()).count();
 }
 
@@ -155,9 +159,9 @@ TEST_F(PlayHistoryCloudTest, ExpiredUploadEndsTheLoginAndKeepsTheRows) {
 TEST_F(PlayHistoryCloudTest, WithoutLoginOrNetworkNothingIsSent) {
     writeRows(2);
     for (int round = 0; round < 2; ++round) {
-        if (round == 0)
+        if (round == 0) {
             SettingManager::resetUserInfo();
-        else {
+        } else {
             logIn("42");
             reachability->setFlags(net::FakeReachability::kNone);
         }

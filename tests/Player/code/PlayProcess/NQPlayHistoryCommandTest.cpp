@@ -27,8 +27,9 @@ std::shared_ptr<MovieDetailModel> album(const std::string& id, bool withDirector
     std::string json = R"({"id": ")" + id +
                        R"(", "nameCn": "长河岁月", "subTitle": "演示", "cid": "2", "type": "1", "at": "1",
         "starring": "甲 乙", "area": "内地", "description": "简介", "play": "1", "jump": "0", "pay": "0")";
-    if (withDirectors)
+    if (withDirectors) {
         json += R"(, "directory": "丙 丁")";
+    }
     return NQJSONModel::modelWithJSON<MovieDetailModel>(ns::JSONSerialization::parse(json + "}").value());
 }
 
@@ -92,14 +93,16 @@ TEST_F(PlayHistoryCommandTest, ListsCountsAndDeletes) {
     for (const auto& r : rows) {
         NQPlayHistoryCommand row;
         row.movie_id = r.movie;
-        if (r.when > 0)
+        if (r.when > 0) {
             row.updateTime = ns::Date::fromSecondsSince1970(r.when);
+        }
         ASSERT_TRUE(row.updateDB()) << r.movie;
     }
     auto ids = [](const NQPlayHistoryCommand::Rows& list) {
         std::string out;
-        for (const auto& row : list)
+        for (const auto& row : list) {
             out += row->movie_id.value_or("?");
+        }
         return out;
     };
     EXPECT_EQ(ids(NQPlayHistoryCommand::searchAll()), "cdab");

@@ -60,8 +60,9 @@ TEST_F(PlayProcessHistoryTest, PositionIsSavedAndAnnounced) {
     EXPECT_EQ(posted[0], didPlay("100005", "305002", "1", "12.700000"));
 
     // Positions that are no positions are never written, but nothing else happens either.
-    for (double bad : {0.0, -3.0, std::nan(""), HUGE_VAL})
+    for (double bad : {0.0, -3.0, std::nan(""), HUGE_VAL}) {
         process->updatePlayHistoryWithOffsetAndDurationShouldSubmitToCloud(bad, 1800, false);
+    }
     EXPECT_EQ(NQPlayHistoryCommand::searchByMovieID("100005")->offset, 12);
     EXPECT_EQ(posted.size(), 1u);
     // A stream that reports more seconds than an int holds is kept at the most there is.
@@ -128,8 +129,9 @@ TEST_F(PlayProcessHistoryTest, DownloadIsQueuedOnlyUnderAPlainMediaId) {
     auto sub = ns::NotificationCenter::shared()->addObserver(
         kNotifyDownloadNotification, nullptr,
         [&notified](const ns::Notification& n) { notified.push_back(n.object.text()); });
-    for (const char* unsafe : {"../x", "a/b", "..", "", "m 1"})
+    for (const char* unsafe : {"../x", "a/b", "..", "", "m 1"}) {
         EXPECT_FALSE(process->downloadWithVideoAndCodeRateIsHalfPlayer(videoWithMid(unsafe), 2, false)) << unsafe;
+    }
     EXPECT_TRUE(names.empty());
     EXPECT_FALSE(process->downloadWithVideoAndCodeRateIsHalfPlayer(videoWithMid("m305001"), 0, false));
 
@@ -143,9 +145,11 @@ TEST_F(PlayProcessHistoryTest, DownloadIsQueuedOnlyUnderAPlainMediaId) {
     // The download's action record names the album and the video (category 28, "a133", from the full screen).
     std::optional<demo::StatisticsCollector::Record> action;
     ASSERT_TRUE(pollUntil([&] {
-        for (const auto& record : demo::StatisticsCollector::received())
-            if (record.flag == "op" && record.params.count("acode") && record.params.at("acode") == "0")
+        for (const auto& record : demo::StatisticsCollector::received()) {
+            if (record.flag == "op" && record.params.count("acode") && record.params.at("acode") == "0") {
                 action = record;
+            }
+        }
         return action.has_value();
     }));
     EXPECT_EQ(action->params.at("ap"), "fl=a133&wz=1&cid=2"); // the empty name left out

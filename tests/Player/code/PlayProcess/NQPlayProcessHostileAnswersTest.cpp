@@ -66,8 +66,9 @@ TEST_F(PlayProcessTest, BrokenAndHostileAnswers) {
         service.clearFaults();
         service.clearRequestLog();
         renew();
-        if (c.fault)
+        if (c.fault) {
             c.fault(*this);
+        }
         play(3, c.id);
         if (c.code == 0) {
             ASSERT_EQ(recorder->failures, std::vector<int>());
@@ -78,8 +79,9 @@ TEST_F(PlayProcessTest, BrokenAndHostileAnswers) {
             EXPECT_EQ(process->playProcessState(), 1);
         }
         // Only web addresses were ever asked for or handed over.
-        for (const auto& logged : service.requestLog())
+        for (const auto& logged : service.requestLog()) {
             EXPECT_EQ(logged.path.find("passwd"), std::string::npos) << logged.path;
+        }
         if (!recorder->readyUrl.empty()) {
             EXPECT_TRUE(isWebStream(recorder->readyUrl)) << recorder->readyUrl;
         }
@@ -110,8 +112,9 @@ TEST_F(PlayProcessTest, BrokenAndHostileAnswers) {
         auto item = process->videoFile()->getVideoFileItemByCodeRate(2);
         ASSERT_TRUE(item);
         std::vector<int> marks;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             marks.push_back(item->markAt(i));
+        }
         EXPECT_EQ(marks, w.marks);
         EXPECT_EQ(dispatchRequests(), w.dispatches);
     }

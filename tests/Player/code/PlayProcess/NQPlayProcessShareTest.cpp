@@ -63,16 +63,18 @@ protected:
         process->playingInfo()->setVideo(video);
     }
     void TearDown() override {
-        for (auto& alert : ui::AlertView::visibleAlerts())
+        for (auto& alert : ui::AlertView::visibleAlerts()) {
             alert->dismissWithClickedButtonIndexAnimated(0, false);
+        }
         AlertTexts::install({}, {});
     }
     // The one alert on screen, dismissed with its button; its message.
     static std::string dismissAlert() {
         auto alerts = ui::AlertView::visibleAlerts();
         EXPECT_EQ(alerts.size(), 1u);
-        if (alerts.empty())
+        if (alerts.empty()) {
             return "<none>";
+        }
         const std::string message = alerts.back()->title() + "|" + alerts.back()->message();
         EXPECT_TRUE(alerts.back()->tapButtonAtIndex(0));
         return message;

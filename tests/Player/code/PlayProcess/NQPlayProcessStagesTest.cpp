@@ -72,8 +72,9 @@ TEST_F(PlayProcessTest, StartPositionFromTheLocalHistory) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NQPlayHistoryCommand::clean();
-        if (*c.historyVid)
+        if (*c.historyVid) {
             writeHistory(c.album, c.historyVid, c.historyOffset);
+        }
         renew();
         play(1, c.album, c.askedVid, c.askedOffset);
         ASSERT_EQ(recorder->failures, std::vector<int>());
@@ -173,14 +174,18 @@ TEST_F(PlayProcessTest, AFreshAlbumAnswerReplacesTheStoredOne) {
     ASSERT_TRUE(answer);
     std::function<ns::Value(const ns::Value&)> withoutNulls = [&](const ns::Value& value) {
         ns::Value out = value;
-        if (value.isDictionary())
-            for (const auto& key : value.keys())
+        if (value.isDictionary()) {
+            for (const auto& key : value.keys()) {
                 out.set(key, value.value(key).isNull() ? ns::Value() : withoutNulls(value.value(key)));
+            }
+        }
         if (value.isArray()) {
             out = ns::Value::emptyArray();
-            for (const auto& item : value.items())
-                if (!item.isNull())
+            for (const auto& item : value.items()) {
+                if (!item.isNull()) {
                     out.append(withoutNulls(item));
+                }
+            }
         }
         return out;
     };
@@ -188,8 +193,9 @@ TEST_F(PlayProcessTest, AFreshAlbumAnswerReplacesTheStoredOne) {
     ns::Value body = stale.value("body");
     ns::Value album = body.value("album");
     ASSERT_EQ(album.value("id").description(), "100005");
-    for (const char* key : {"episode", "nowEpisodes", "platformVideoNum"})
+    for (const char* key : {"episode", "nowEpisodes", "platformVideoNum"}) {
         album.set(key, ns::Value("60"));
+    }
     body.set("album", album);
     stale.set("body", body);
     ASSERT_TRUE(NQResponseCache::writeAnswer(stale, request));
@@ -223,8 +229,9 @@ TEST_F(PlayProcessTest, PageOfTheRequestedEpisode) {
         renew();
         process->setPid(std::string("100005"));
         process->playingInfo()->setEpisode(c.episode);
-        if (*c.vid)
+        if (*c.vid) {
             process->playingInfo()->setVid(std::string(c.vid));
+        }
         process->performAction(NQPlayProcess::kActionEpisodePage);
         ASSERT_TRUE(waitFor([&] { return recorder->lastList != nullptr; }));
         EXPECT_EQ(process->currPage(), c.page);
@@ -304,8 +311,9 @@ TEST_F(PlayProcessTest, FinishedDownloadPlaysFromItsFile) {
     std::filesystem::copy_file(service.mediaDirectory() + "/clip_640x360.mp4", path);
     NQPlayProcess::setDownloadedVideoLookup([relative](const std::string& vid) {
         std::optional<NQPlayProcess::DownloadedVideo> record;
-        if (vid == "200001")
+        if (vid == "200001") {
             record = NQPlayProcess::DownloadedVideo{4, relative, 2, nullptr, std::string("100001")};
+        }
         return record;
     });
     play(1, "100001", "200001");
@@ -357,8 +365,9 @@ TEST_F(PlayProcessTest, EntitlementDecidesThePreview) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SettingManager::resetUserInfo();
-        if (*c.user)
+        if (*c.user) {
             logIn(c.user, c.vip);
+        }
         renew();
         service.clearRequestLog();
         play(1, c.album);

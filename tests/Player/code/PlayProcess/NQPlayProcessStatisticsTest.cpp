@@ -34,9 +34,11 @@ protected:
     }
     static std::vector<StatisticsCollector::Record> stageRecords() {
         std::vector<StatisticsCollector::Record> out;
-        for (const auto& record : StatisticsCollector::received())
-            if (record.flag == "pl")
+        for (const auto& record : StatisticsCollector::received()) {
+            if (record.flag == "pl") {
                 out.push_back(record);
+            }
+        }
         return out;
     }
 };
@@ -65,8 +67,9 @@ TEST_F(PlayProcessStatisticsTest, RecordsOfOnePlayArriveInOrderWithTheirTimes) {
 
     const auto all = StatisticsCollector::received();
     std::vector<std::string> order;
-    for (const auto& record : all)
+    for (const auto& record : all) {
         order.push_back(record.flag == "pl" ? "pl " + record.params.at("ac") : record.flag + record.params.at("acode"));
+    }
     EXPECT_EQ(order, (std::vector<std::string>{"pl init", "pl gslb", "pl cload", "pl play", "op22", "pl time",
                                                "pl block", "pl end"}));
     const auto stages = stageRecords();
@@ -102,10 +105,11 @@ TEST_F(PlayProcessStatisticsTest, RecordsOfOnePlayArriveInOrderWithTheirTimes) {
 TEST_F(PlayProcessStatisticsTest, FailuresAreRecordedByKind) {
     auto failureKinds = [] {
         std::vector<std::string> kinds;
-        for (const auto& record : StatisticsCollector::received())
+        for (const auto& record : StatisticsCollector::received()) {
             if (record.flag == "op" && record.params.at("acode") == "20") {
                 kinds.push_back(StatisticsCollector::pairsOf(record.params.at("ap")).at("ec"));
             }
+        }
         return kinds;
     };
     play(3, "209037"); // every dispatch fails

@@ -136,8 +136,9 @@ TEST_F(PlayProcessTest, WrongSignatureIsRefusedAndReported) {
     EXPECT_EQ(process->playProcessState(), 1);
     EXPECT_EQ(recorder->readyCount, 0);
     bool refused = false;
-    for (const auto& logged : service.requestLog())
+    for (const auto& logged : service.requestLog()) {
         refused = refused || (logged.params.count("mmsid") && logged.status == 403);
+    }
     EXPECT_TRUE(refused);
     EXPECT_EQ(dispatchRequests(), 0u);
 }
@@ -180,8 +181,9 @@ TEST_F(PlayProcessTest, FailureCodesByServiceFaults) {
         recorder = std::make_shared<Recorder>();
         process = std::make_shared<NQPlayProcess>();
         process->setDelegate(recorder);
-        if (c.fault)
+        if (c.fault) {
             c.fault(*this);
+        }
         play(c.type, c.id);
         EXPECT_EQ(recorder->failures, std::vector<int>({c.code}));
         EXPECT_EQ(recorder->readyCount, 0);
@@ -270,8 +272,9 @@ TEST_F(PlayProcessTest, DispatchWalksTheBackUpUrls) {
         EXPECT_EQ(recorder->currentRate, 2);
         auto item = process->videoFile()->getVideoFileItemByCodeRate(2);
         std::vector<int> marks;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             marks.push_back(item->markAt(i));
+        }
         EXPECT_EQ(marks, c.marks);
         if (std::string(c.id) == "209057") {
             EXPECT_EQ(dispatchRequests(), c.dispatches);
@@ -408,10 +411,12 @@ TEST_F(PlayProcessTest, LocalSourcesAreHandedOverAsFiles) {
     ASSERT_TRUE(video);
     NQPlayProcess::setDownloadedVideoLookup(
         [video](const std::string& vid) -> std::optional<NQPlayProcess::DownloadedVideo> {
-            if (vid == "200001")
+            if (vid == "200001") {
                 return NQPlayProcess::DownloadedVideo{4, "m200001_1.mp4", 1, video, std::string("100001")};
-            if (vid == "200002")
+            }
+            if (vid == "200002") {
                 return NQPlayProcess::DownloadedVideo{1, "m200002_1.mp4", 1, video, std::nullopt}; // still downloading
+            }
             return std::nullopt;
         });
     process->resetWithDownloadedVid("200002");

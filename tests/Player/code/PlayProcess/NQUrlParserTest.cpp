@@ -135,8 +135,9 @@ TEST_F(UrlParserTest, RefusalsAndAGoneDelegate) {
     EXPECT_FALSE(parser->parserUrl("  "));
     EXPECT_FALSE(parser->parserLiveUrl("(null)"));
     EXPECT_FALSE(parser->parserUrl("not a url"));
-    for (const char* url : {"file:///etc/passwd?format=1", "javascript:alert(1)", "/play/dispatch/ok?file=a.mp4"})
+    for (const char* url : {"file:///etc/passwd?format=1", "javascript:alert(1)", "/play/dispatch/ok?file=a.mp4"}) {
         EXPECT_FALSE(parser->parserUrl(url)) << url;
+    }
     reachability->setFlags(net::FakeReachability::kNone);
     EXPECT_FALSE(parser->parserUrl(service.url("/t/location")));
     reachability->setFlags(net::FakeReachability::kWifi);
@@ -147,8 +148,9 @@ TEST_F(UrlParserTest, RefusalsAndAGoneDelegate) {
     parser.reset();
     recorder.reset();
     // Released on the request's own queue, which does not wake the main loop: poll.
-    for (int i = 0; i < 2000 && !weakParser.expired(); ++i)
+    for (int i = 0; i < 2000 && !weakParser.expired(); ++i) {
         ns::RunLoop::main().runUntil([&] { return weakParser.expired(); }, 0.01);
+    }
     EXPECT_TRUE(weakParser.expired());
 }
 
@@ -159,8 +161,9 @@ TEST_F(UrlParserTest, TheDelegateIsReleasedOnTheMainThreadOnly) {
     for (int round = 0; round < 10; ++round) {
         auto resolver = std::make_shared<NQUrlParser>();
         std::shared_ptr<AnswerRecorder> delegate(new AnswerRecorder, [&releasedOffMain](AnswerRecorder* gone) {
-            if (!ns::RunLoop::isMainThread())
+            if (!ns::RunLoop::isMainThread()) {
                 ++releasedOffMain;
+            }
             delete gone;
         });
         std::weak_ptr<AnswerRecorder> watched = delegate;
@@ -175,8 +178,9 @@ TEST_F(UrlParserTest, TheDelegateIsReleasedOnTheMainThreadOnly) {
         delegate.reset();
         std::weak_ptr<NQUrlParser> weakResolver = resolver;
         resolver.reset();
-        for (int i = 0; i < 2000 && (!weakResolver.expired() || !watched.expired()); ++i)
+        for (int i = 0; i < 2000 && (!weakResolver.expired() || !watched.expired()); ++i) {
             ns::RunLoop::main().runUntil([&] { return weakResolver.expired() && watched.expired(); }, 0.01);
+        }
         ASSERT_TRUE(watched.expired());
     }
     EXPECT_EQ(releasedOffMain.load(), 0);

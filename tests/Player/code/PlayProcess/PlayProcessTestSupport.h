@@ -142,16 +142,18 @@ public: // the fault table reaches the fixture through a reference
     bool pollUntil(const std::function<bool()>& pred) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(servicetest::kIoCap);
         while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
+            if (std::chrono::steady_clock::now() > end) {
                 return false;
+            }
             ns::RunLoop::main().runUntil(pred, 0.01);
         }
         return true;
     }
     std::size_t dispatchRequests() const {
         std::size_t n = 0;
-        for (const auto& logged : service.requestLog())
+        for (const auto& logged : service.requestLog()) {
             n += logged.path.rfind("/play/dispatch/", 0) == 0 ? 1 : 0;
+        }
         return n;
     }
     std::size_t requestsOf(const std::string& ctl, const std::string& act = "") const {

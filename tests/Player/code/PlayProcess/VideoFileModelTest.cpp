@@ -17,8 +17,9 @@ ns::Value itemJSON(const Urls& urls) {
     static const char* kKeys[] = {"mainUrl", "backUrl0", "backUrl1", "backUrl2"};
     ns::Value item = ns::Value::emptyDictionary();
     for (std::size_t i = 0; i < urls.size() && i < 4; ++i) {
-        if (urls[i] != "-")
+        if (urls[i] != "-") {
             item.set(kKeys[i], urls[i]);
+        }
     }
     return item;
 }
@@ -26,12 +27,15 @@ ns::Value itemJSON(const Urls& urls) {
 // Code rates 1-3 from the lists given; an empty list leaves the rate out.
 std::shared_ptr<VideoFileModel> model(const Urls& rate1, const Urls& rate2, const Urls& rate3) {
     ns::Value infos = ns::Value::emptyDictionary();
-    if (!rate1.empty())
+    if (!rate1.empty()) {
         infos.set("mp4_350", itemJSON(rate1));
-    if (!rate2.empty())
+    }
+    if (!rate2.empty()) {
         infos.set("mp4_1000", itemJSON(rate2));
-    if (!rate3.empty())
+    }
+    if (!rate3.empty()) {
         infos.set("mp4_1300", itemJSON(rate3));
+    }
     return NQJSONModel::modelWithJSON<VideoFileModel>(infos);
 }
 
@@ -95,8 +99,9 @@ TEST_F(VideoFileModelTest, UrlWalkMarksEachUrlItLooksAt) {
         OptionalText url = files->getVerifiedUrlByCodeRate(2);
         EXPECT_EQ(url.value_or(""), step.given.empty() ? "" : step.given + suffix);
         std::vector<int> marks;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             marks.push_back(item->markAt(i));
+        }
         EXPECT_EQ(marks, step.marks) << step.given;
         // A usable URL is offered again until a failure marks it.
         if (url) {
@@ -123,12 +128,14 @@ TEST_F(VideoFileModelTest, InvalidationMarksTheUrlThatWasTried) {
     };
     for (const auto& c : cases) {
         auto files = model(c.urls, {}, {});
-        for (int index : c.tried)
+        for (int index : c.tried) {
             files->invalidateUrlByCodeRate(c.urls[static_cast<std::size_t>(index)] + suffix + "&format=1", 1);
+        }
         auto item = files->getVideoFileItemByCodeRate(1);
         std::vector<int> marks;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             marks.push_back(item->markAt(i));
+        }
         EXPECT_EQ(marks, c.marksAfter) << c.urls[0];
     }
 

@@ -103,8 +103,9 @@ TEST_F(BarTest, APreviewSeeksNoFurtherThanItsLength) {
 
 TEST_F(BarTest, SwipesStepFiveSecondsAndSeekWhenTheFingerLifts) {
     bar->updateProgress(100);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         bar->touchesMovingByPanGesture(false);
+    }
     EXPECT_EQ(bar->lblTimeTip()->text(), "01:55");
     EXPECT_TRUE(recorder->seeks.empty());
     bar->touchesEndMoveByPanGesture();
@@ -195,8 +196,9 @@ TEST_F(BarTest, BitRateAndScaleListsPickOnlyWhatTheVideoOffers) {
     EXPECT_FALSE(bar->btnSwitchVideoCode()->isHidden());
     EXPECT_EQ(bar->btnSwitchVideoCode()->titleForState(ui::ControlStateNormal).value_or(""), "");
     recorder->commands.clear();
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < 3; ++row) {
         bar->tableViewDidSelectRowAtIndexPath(table.get(), {0, row});
+    }
     EXPECT_TRUE(recorder->commands.empty());
 }
 

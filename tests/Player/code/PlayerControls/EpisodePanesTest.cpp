@@ -58,8 +58,9 @@ std::shared_ptr<VideoModel> episode(int n, bool play = true, bool download = tru
 // Episodes first .. first + count - 1.
 std::shared_ptr<VideoListModel> page(int first, int count) {
     std::vector<std::shared_ptr<VideoModel>> videos;
-    for (int n = first; n < first + count; ++n)
+    for (int n = first; n < first + count; ++n) {
         videos.push_back(episode(n));
+    }
     auto list = std::make_shared<VideoListModel>();
     list->setVideoInfo(std::move(videos));
     return list;
@@ -74,10 +75,12 @@ struct Controller : NQPlayControlDelegate {
     std::weak_ptr<NQFSEpisodeView> pane;
     void NQPlayControlSwitchEpisodeType(int type) override {
         commands.push_back("type" + std::to_string(type));
-        if (auto d = ds.lock())
+        if (auto d = ds.lock()) {
             d->updateEpisodeType(type);
-        if (auto p = pane.lock())
+        }
+        if (auto p = pane.lock()) {
             p->reloadEpisode();
+        }
     }
     void NQPlayControlSwitchEpisodePage(int p) override { commands.push_back("page" + std::to_string(p)); }
     void NQPlayControlSelectEpisodeWithPlayerStyle(const std::shared_ptr<VideoModel>& v, int style) override {
@@ -111,8 +114,9 @@ struct HalfScreenTest : PaneTest {
             style, NQEpisodeMatrixCell::kClassName,
             [](const std::shared_ptr<ui::TableViewCell>& cell, const std::shared_ptr<VideoModel>& v, int type, int s,
                const std::string& vid, ns::IndexPath path) {
-                if (auto* c = dynamic_cast<NQEpisodeMatrixCell*>(cell.get()))
+                if (auto* c = dynamic_cast<NQEpisodeMatrixCell*>(cell.get())) {
                     c->configureForVideoShowStyleAndEpisodeTypeAndPlayingVidAndIndexPath(v, s, type, vid, path);
+                }
             });
         ds->updateEpisodeType(1);
         view->setEpisodeViewDataSource(ds);
@@ -254,8 +258,9 @@ struct FullScreenTest : PaneTest {
             1,
             [](const std::shared_ptr<ui::TableViewCell>& cell, const std::shared_ptr<NQFSEpisodeRegionItem>& item,
                int type, int style, const std::string&) {
-                if (auto* region = dynamic_cast<NQFSEpisodeRegionCell*>(cell.get()))
+                if (auto* region = dynamic_cast<NQFSEpisodeRegionCell*>(cell.get())) {
                     region->configureWithRegionItemAndEpisodeTypeShowStyle(item, type, style);
+                }
             },
             controller);
         pane = ns::make<NQFSEpisodeView>(ui::Rect(704, 64, 320, height), ds, controller);
@@ -322,8 +327,9 @@ TEST_F(FullScreenTest, OneRegionPerPageWithOnlyTheLoadedPageOpen) {
     load(1, 0, 1, 2);
     EXPECT_EQ(ds->tableViewNumberOfRowsInSection(pane->tableEpisode().get(), 0), 0);
     ds->updateVideoListAndPageRangeAndTotalNumAndMovieShowStyle(nullptr, ns::Range{0, 0}, 130, 0);
-    for (const auto& item : ds->arrayEpisodeRegion())
+    for (const auto& item : ds->arrayEpisodeRegion()) {
         EXPECT_EQ(item->videoList, nullptr);
+    }
     EXPECT_EQ(ds->getCurrentPage(), -1);
 }
 
@@ -457,10 +463,12 @@ TEST(EpisodeCellsTest, MarksByModeAndDownloadState) {
     // The download table as the downloads subsystem answers it: a record for episode 3 still running, one for
     // episode 4 finished.
     VideoModel::setDownloadRecordLookup([](const std::string& vid) {
-        if (vid == vidOf(3))
+        if (vid == vidOf(3)) {
             return VideoModel::DownloadRecord{std::make_shared<NQDownloadCommand>(), "1"};
-        if (vid == vidOf(4))
+        }
+        if (vid == vidOf(4)) {
             return VideoModel::DownloadRecord{std::make_shared<NQDownloadCommand>(), "4"};
+        }
         return VideoModel::DownloadRecord{};
     });
     const ui::Color lightGrey = ui::Color::lightGrayColor();

@@ -71,8 +71,9 @@ struct TopBarTest : ::testing::Test {
 TEST_F(TopBarTest, TitleAndNoteAreCentredAndOnlyTheTitleIsShortened) {
     const std::string longTitle = [] {
         std::string t;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40; ++i) {
             t += "长";
+        }
         return t;
     }();
     const struct {
@@ -128,11 +129,13 @@ TEST_F(TopBarTest, DownloadStateFollowsTheVideoAndTheDownloadList) {
         video->setMid("m200001");
         video->setDownload(c.download);
         video->setPay(c.pay);
-        if (c.rates)
+        if (c.rates) {
             video->set__brList(std::vector<std::string>{"mp4_350", "mp4_1000"});
+        }
         downloads.clear();
-        if (*c.listed)
+        if (*c.listed) {
             downloads["200001"] = c.listed;
+        }
         bar->updateDownloadButtonStateIsCopyrighPermitted(video, 0, c.copyright);
         EXPECT_FALSE(bar->downloadButton()->isHidden());
         EXPECT_EQ(bar->downloadImage(), c.image);

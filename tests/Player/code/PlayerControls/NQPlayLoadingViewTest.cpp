@@ -43,8 +43,9 @@ TEST_F(LoadingViewTest, OneLineTextIsCentredWithTheSpinnerBeforeIt) {
 
 TEST_F(LoadingViewTest, AWrappingServerTextUsesTheLabelsFullWidth) {
     std::string cjk; // 30 CJK characters: 540 points, two lines at 450
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         cjk += "播";
+    }
     NQAlertMsgManager::shareAlertManageInstance()->tableDidArrive(
         ns::Value::dictionaryOf({{"40001", ns::Value::dictionaryOf({{"message", cjk}})}}));
     view->setLoadingType(1);

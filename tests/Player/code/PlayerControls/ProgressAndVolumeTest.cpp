@@ -128,8 +128,9 @@ TEST_F(ProgressViewTest, MarksAtZeroHideAndAtTheEndSitOnTheTrackEnd) {
 
 TEST_F(ProgressViewTest, SwipeStepsClampAndAnEndAtZeroKeepsTheOldPosition) {
     bar->updateProgress(12);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         bar->touchesMovingByPanGesture(true);
+    }
     bar->touchesEndMoveByPanGesture();
     const std::vector<Report> back{{'b', 0}, {'m', 7}, {'m', 2}, {'m', 0}, {'e', 12}};
     EXPECT_EQ(recorder->reports, back);

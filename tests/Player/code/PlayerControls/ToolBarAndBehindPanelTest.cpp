@@ -72,8 +72,9 @@ struct ToolBarRecorder : NQPlayerToolBarDelegate {
 // A video of the demo's shape offering the given definitions ("mp4_350" is code 1, "mp4_1000" 2, "mp4_1300" 3).
 ns::Value videoJSON(const std::string& id, std::vector<std::string> rates) {
     ns::Value list = ns::Value::emptyArray();
-    for (auto& rate : rates)
+    for (auto& rate : rates) {
         list.append(ns::Value(rate));
+    }
     return ns::Value::dictionaryOf({{"id", id},
                                     {"cid", "2"},
                                     {"nameCn", "第" + id + "集"},
@@ -90,8 +91,9 @@ ns::Value videoJSON(const std::string& id, std::vector<std::string> rates) {
 
 std::shared_ptr<VideoListModel> pageOf(const std::vector<ns::Value>& videos) {
     ns::Value list = ns::Value::emptyArray();
-    for (const auto& v : videos)
+    for (const auto& v : videos) {
         list.append(v);
+    }
     return NQJSONModel::modelWithJSON<VideoListModel>(ns::Value::dictionaryOf({{"videoInfo", list}, {"pagenum", "1"}}));
 }
 
@@ -288,8 +290,9 @@ struct PanelTest : ::testing::Test {
     bool spinning() const { return !panel->viewLoading()->isHidden() && panel->viewLoading()->isAnimating(); }
     int relatedRequests() const {
         int n = 0;
-        for (const auto& r : service.requestLog())
+        for (const auto& r : service.requestLog()) {
             n += r.path.find("/ctl/recommend/") != std::string::npos;
+        }
         return n;
     }
     void selectTab(int tab) {
@@ -451,8 +454,9 @@ TEST_F(PanelTest, RelatedFailuresShowTheFailureText) {
         panel = fresh;
         window->addSubview(panel);
         driver.wait(0.1);
-        if (c.stopService)
+        if (c.stopService) {
             service.stop();
+        }
         panel->refreshWithMovieDetail(albumDetail(c.album, "2"));
         selectTab(NQPlayControlBehindView::kTabRelated);
         ASSERT_TRUE(waitFor([&] { return !panel->isLoadingRelated(); }));

@@ -156,8 +156,9 @@ TEST_F(FloatingWindowTest, SlidingTheWindowSidewaysClosesOrSpringsBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dx);
-        if (!NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted())
+        if (!NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted()) {
             openHalfScreen();
+        }
         floatIt();
         pan(kBegan, 700, 700);
         pan(kChanged, 700 + c.dx, 703);

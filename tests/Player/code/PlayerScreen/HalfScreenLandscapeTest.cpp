@@ -52,8 +52,9 @@ protected:
         return r + g + b > 60;
     }
     void snapshot(render::Renderer& renderer, const std::string& name) {
-        if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR"))
+        if (const char* folder = std::getenv("QIRO_SNAPSHOT_DIR")) {
             renderer.snapshot(std::string(folder) + "/" + name);
+        }
     }
 };
 

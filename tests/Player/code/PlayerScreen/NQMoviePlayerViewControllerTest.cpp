@@ -53,8 +53,9 @@ protected:
     bool waitForPicture() {
         return waitFor([] {
             auto c = controller();
-            if (!c || !c->moviePlayer())
+            if (!c || !c->moviePlayer()) {
                 return false;
+            }
             auto view = std::dynamic_pointer_cast<media::MovieView>(c->moviePlayer()->viewVideo());
             return view && view->frameCount() > 0;
         });
@@ -516,8 +517,9 @@ TEST_F(ControllerTest, TheGestureGuideLeavesTheControlsFreeToSeeAndTouch) {
     auto bottom = player->viewBottomPlayControl();
     std::vector<std::shared_ptr<ui::View>> controls{top, bottom};
     for (const auto& column : pane->subviews()) {
-        if (!column->isHidden())
+        if (!column->isHidden()) {
             controls.push_back(column);
+        }
     }
     ASSERT_EQ(guide->subviews().size(), 2u);
     for (const auto& hint : guide->subviews()) {

@@ -28,9 +28,11 @@ protected:
     bool onWindow(const std::shared_ptr<ui::View>& view) const { return view && view->superview() == window; }
     std::size_t indexOnWindow(const ui::View* view) const {
         const auto& subviews = window->subviews();
-        for (std::size_t i = 0; i < subviews.size(); ++i)
-            if (subviews[i].get() == view)
+        for (std::size_t i = 0; i < subviews.size(); ++i) {
+            if (subviews[i].get() == view) {
                 return i;
+            }
+        }
         return subviews.size();
     }
 };
@@ -185,9 +187,11 @@ TEST_F(ContainerTest, TrafficWarningsFollowTheNetwork) {
 TEST_F(ContainerTest, TheDragGestureExistsOnlyInHalfScreen) {
     auto container = openLive();
     auto attached = [&] {
-        for (const auto& r : container->gestureRecognizers())
-            if (r == container->zoomGesture())
+        for (const auto& r : container->gestureRecognizers()) {
+            if (r == container->zoomGesture()) {
                 return true;
+            }
+        }
         return false;
     };
     EXPECT_FALSE(attached()); // full screen after show

@@ -85,8 +85,9 @@ protected:
     void TearDown() override {
         NQPlayProcess::setDownloadQueue({});
         VideoModel::setDownloadRecordLookup({});
-        for (auto& alert : ui::AlertView::visibleAlerts())
+        for (auto& alert : ui::AlertView::visibleAlerts()) {
             alert->dismissWithClickedButtonIndexAnimated(0, false);
+        }
         PlayerScreenTest::TearDown();
         TVUpdatePush::install({});
         SqlDBHelper::close();
@@ -129,8 +130,9 @@ protected:
     static std::string toast() { return NQAutocloseToastView::sharedView()->lblToast()->text(); }
     static std::vector<std::string> albums(const char* type) {
         std::vector<std::string> out;
-        for (const auto& row : HistoryCommand::searchAll(type))
+        for (const auto& row : HistoryCommand::searchAll(type)) {
             out.push_back(row.movie_ID().value_or(""));
+        }
         return out;
     }
     // Taps the favourite button and waits for the table work to come back.
@@ -141,8 +143,9 @@ protected:
     }
     std::string lastToast() const {
         std::string text;
-        for (const auto& t : toasts)
+        for (const auto& t : toasts) {
             text = t;
+        }
         return text;
     }
     void logIn(const std::string& uid, const std::string& tvToken) {
@@ -277,8 +280,9 @@ TEST_F(PlayerActionsTest, ADownloadOfThePlayingVideoUpdatesTheTopBar) {
     NQPlayProcess::DownloadQueue queue;
     queue.insert = [&](const std::shared_ptr<MovieDetailModel>&, const std::shared_ptr<VideoModel>& video, int,
                        const std::string&) {
-        if (refuse)
+        if (refuse) {
             return false;
+        }
         queued[video->id().value_or("")] = 16;
         return true;
     };

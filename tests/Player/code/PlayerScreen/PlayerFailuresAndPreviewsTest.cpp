@@ -172,8 +172,9 @@ TEST_F(FailuresTest, AStreamItsHostRefusesStopsAtTheFirstEpisode) {
         for (const auto& logged : service.requestLog()) {
             auto ctl = logged.params.find("ctl");
             auto mmsid = logged.params.find("mmsid");
-            if (ctl != logged.params.end() && ctl->second == "videofile" && mmsid != logged.params.end())
+            if (ctl != logged.params.end() && ctl->second == "videofile" && mmsid != logged.params.end()) {
                 streamFilesAsked.insert(mmsid->second);
+            }
         }
         EXPECT_EQ(streamFilesAsked.size(), 1u);
         EXPECT_GE(service.requestCount(media), 1u);
@@ -202,8 +203,9 @@ TEST_F(FailuresTest, EpisodesShorterThanTheirDetailPlayFromTheStartIntoTheNext) 
         [&] {
             auto facade = player->moviePlayer();
             const double t = facade ? facade->currentPlaybackTime() : NAN;
-            if (player->playProcess()->playingInfo()->vid() == first && std::isfinite(t))
+            if (player->playProcess()->playingInfo()->vid() == first && std::isfinite(t)) {
                 lowest = std::min(lowest, t);
+            }
             return player->playProcess()->playingInfo()->vid() == third;
         },
         3 * playertest::kIoCap));

@@ -48,9 +48,10 @@ protected:
     bool playsOnFrom(const std::shared_ptr<NQMoviePlayerManager>& facade, double from) {
         const bool ok =
             waitFor([&] { return facade->playbackState() == 1 && facade->currentPlaybackTime() > from + 0.05; });
-        if (!ok)
+        if (!ok) {
             ADD_FAILURE() << "state " << facade->playbackState() << " at " << facade->currentPlaybackTime() << " from "
                           << from;
+        }
         return ok;
     }
     void post(const char* name) { ns::NotificationCenter::shared()->post(name, nullptr, {}); }

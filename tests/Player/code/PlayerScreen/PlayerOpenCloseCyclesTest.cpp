@@ -21,9 +21,11 @@ using playertest::PlayerScreenTest;
 long residentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
             return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
     return -1;
 }
 
@@ -65,8 +67,9 @@ TEST_F(OpenCloseTest, OpeningAndClosingLeavesNothingBehind) {
         } else {
             EXPECT_EQ(center->observerCount(), observers) << "cycle " << i;
         }
-        if (asked && (i + 1) % 10 == 0)
+        if (asked && (i + 1) % 10 == 0) {
             std::printf("after close %d: %ld KiB\n", i + 1, residentKiB());
+        }
     }
     if (asked) {
         const long afterLast = residentKiB();

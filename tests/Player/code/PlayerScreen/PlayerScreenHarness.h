@@ -88,8 +88,9 @@ protected:
     // Names posted on the shared centre since the fixture began, in order.
     int posted(const std::string& name) const {
         int n = 0;
-        for (const auto& p : posts)
+        for (const auto& p : posts) {
             n += p == name;
+        }
         return n;
     }
 

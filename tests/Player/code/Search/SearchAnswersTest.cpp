@@ -91,8 +91,9 @@ TEST_F(SearchAnswersTest, SearchPageAnswers) {
     auto suggest = record<SearchSuggestModel>(27, {encodedURLString("星"), "10"});
     ASSERT_TRUE(suggest && suggest->suggest());
     ASSERT_EQ(suggest->suggest()->size(), 10u);
-    for (const auto& word : *suggest->suggest())
+    for (const auto& word : *suggest->suggest()) {
         EXPECT_NE(word.find("星"), std::string::npos) << word;
+    }
     auto none = record<SearchSuggestModel>(27, {encodedURLString("无此片名"), "10"});
     ASSERT_TRUE(none && none->suggest());
     EXPECT_TRUE(none->suggest()->empty());
@@ -102,8 +103,9 @@ TEST_F(SearchAnswersTest, SearchPageAnswers) {
     ASSERT_EQ(sizeOf(init->channel()), 6u);
     EXPECT_EQ(init->channel()->at(1)->name(), "电视剧");
     ASSERT_EQ(sizeOf(init->srclist()), 4u);
-    for (const auto& site : *init->srclist())
+    for (const auto& site : *init->srclist()) {
         EXPECT_NE(site->icon()->find(service.baseURL()), std::string::npos);
+    }
 }
 
 TEST_F(SearchAnswersTest, MixedResultPagesWithAlbumsEpisodesAndSources) {
@@ -156,8 +158,9 @@ TEST_F(SearchAnswersTest, MixedResultPagesWithAlbumsEpisodesAndSources) {
     // One channel: only its albums, no stars or special albums.
     auto series = record<NQSearchDataModel>(29, {"", demo::SearchRoutes::kCommonKeyword, "2", "1"});
     ASSERT_TRUE(series && series->album_list());
-    for (const auto& album : *series->album_list())
+    for (const auto& album : *series->album_list()) {
         EXPECT_EQ(album->category(), "2");
+    }
     EXPECT_EQ(sizeOf(series->special()), 0u);
 
     // The sources of an album and its episodes on an outside site.
@@ -184,8 +187,9 @@ TEST_F(SearchAnswersTest, StarsWithWorksAndCategoryPages) {
     EXPECT_EQ(star->name(), demo::SearchRoutes::kStarKeyword);
     EXPECT_FALSE(star->images()->getHeightImg().empty());
     ASSERT_EQ(sizeOf(star->works()), 12u);
-    for (const auto& work : *star->works())
+    for (const auto& work : *star->works()) {
         EXPECT_FALSE(work->name().value_or("").empty());
+    }
 
     // All of the star's works, 30 to a page.
     auto page1 = record<NQSearchAlbumDataModel>(31, {demo::SearchRoutes::kStarKeyword, "", "1"});

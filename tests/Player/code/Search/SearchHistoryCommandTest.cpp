@@ -16,19 +16,22 @@ protected:
 
     static std::vector<std::string> words() {
         std::vector<std::string> out;
-        for (const auto& row : SearchHistoryCommand::searchAll())
+        for (const auto& row : SearchHistoryCommand::searchAll()) {
             out.push_back(row.searchWord());
+        }
         return out;
     }
     // Inserts "w1" .. "wN", oldest first.
     static void insertWords(int n) {
-        for (int i = 1; i <= n; ++i)
+        for (int i = 1; i <= n; ++i) {
             ASSERT_TRUE(SearchHistoryCommand::insertWithSearchWord("w" + std::to_string(i)));
+        }
     }
     static std::vector<std::string> newestFirst(int from, int to) {
         std::vector<std::string> out;
-        for (int i = to; i >= from; --i)
+        for (int i = to; i >= from; --i) {
             out.push_back("w" + std::to_string(i));
+        }
         return out;
     }
 
@@ -79,12 +82,14 @@ TEST_F(SearchHistoryCommandTest, QuotesSQLAndEmojiAreStoredAndFoundUnchanged) {
     const std::vector<std::string> odd = {
         "it's", "say \"hi\"", "'); DROP TABLE searchHistory; --", "100%_", "😀 星河🎬", "a\nb", "",
     };
-    for (const auto& word : odd)
+    for (const auto& word : odd) {
         ASSERT_TRUE(SearchHistoryCommand::insertWithSearchWord(word)) << word;
+    }
     std::vector<std::string> expected(odd.rbegin(), odd.rend());
     EXPECT_EQ(words(), expected);
-    for (const auto& word : odd)
+    for (const auto& word : odd) {
         EXPECT_EQ(SearchHistoryCommand::countForSearchWord(word), 1) << word;
+    }
     EXPECT_EQ(SearchHistoryCommand::countForSearchWord("100%"), 0) << "compared exactly, no pattern";
     ASSERT_TRUE(SearchHistoryCommand::deleteSearchWord("it's"));
     EXPECT_EQ(SearchHistoryCommand::countForSearchWord("it's"), 0);

@@ -26,15 +26,17 @@ std::string item(const std::string& title, const std::string& cid, const std::st
 
 std::vector<std::string> titles(const SearchModel::Items& items) {
     std::vector<std::string> out;
-    for (const auto& i : items.value_or(SearchModel::ItemList{}))
+    for (const auto& i : items.value_or(SearchModel::ItemList{})) {
         out.push_back(i->title().value_or("?"));
+    }
     return out;
 }
 
 std::vector<std::string> lines(const ns::Value& spec) {
     std::vector<std::string> out;
-    for (const auto& line : spec)
+    for (const auto& line : spec) {
         out.push_back(getMovieSpecFromFormatDict(line));
+    }
     return out;
 }
 

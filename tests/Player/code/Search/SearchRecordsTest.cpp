@@ -77,8 +77,9 @@ TEST(SearchRecords, MissingAndWrongTypedKeys) {
         {"recommend: empty item", recommend, R"({"r":[{}]})", true},
         {"recommend: id is a list", recommend, R"({"r":[{"id":[]}]})", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(c.map(c.json), c.maps) << c.what;
+    }
 }
 
 TEST(SearchRecords, AbsentListsStayNilAndEmptyOnesStayEmpty) {

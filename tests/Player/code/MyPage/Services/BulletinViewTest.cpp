@@ -54,14 +54,18 @@ std::string answerWith(const std::vector<std::pair<std::string, std::string>>& c
         {"url", "\"https://qiro.test/up\""},
         {"version", "\"9.9.9\""},
     };
-    for (const auto& [key, value] : changes)
-        for (auto& entry : keys)
-            if (entry.first == key)
+    for (const auto& [key, value] : changes) {
+        for (auto& entry : keys) {
+            if (entry.first == key) {
                 entry.second = value;
+            }
+        }
+    }
     std::string json = "{";
     for (const auto& [key, value] : keys) {
-        if (value.empty())
+        if (value.empty()) {
             continue;
+        }
         json += (json.size() > 1 ? "," : "") + ("\"" + key + "\":" + value);
     }
     return json + "}";
@@ -101,10 +105,11 @@ protected:
     static std::vector<std::string> rowTexts(const BulletinView& page) {
         std::vector<std::string> texts;
         for (const auto& row : page.aboutView()->subviews()) {
-            if (auto label = std::dynamic_pointer_cast<ui::Label>(row))
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(row)) {
                 texts.push_back(label->text());
-            else if (auto text = std::dynamic_pointer_cast<ui::TextView>(row))
+            } else if (auto text = std::dynamic_pointer_cast<ui::TextView>(row)) {
                 texts.push_back(text->text());
+            }
         }
         return texts;
     }

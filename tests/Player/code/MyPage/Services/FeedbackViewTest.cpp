@@ -44,8 +44,9 @@ protected:
         window->addSubview(page);
     }
     void TearDown() override {
-        for (const auto& alert : ui::AlertView::visibleAlerts())
+        for (const auto& alert : ui::AlertView::visibleAlerts()) {
             alert->dismissWithClickedButtonIndexAnimated(0, false);
+        }
         FeedbackView::setProblemReporter(nullptr);
         NQApiClient::resetSharedClients();
         service.stop();
@@ -53,8 +54,9 @@ protected:
 
     // Types `text` at the end of `box` as the keyboard would: asked first, then changed.
     static bool type(FeedbackView& page, PlaceHolderTextView& box, const std::string& text) {
-        if (!page.textViewShouldChangeTextInRangeReplacementText(box, ns::Range{0, 0}, text))
+        if (!page.textViewShouldChangeTextInRangeReplacementText(box, ns::Range{0, 0}, text)) {
             return false;
+        }
         box.setText(box.text() + text);
         page.textViewDidChange(box);
         return true;
@@ -120,12 +122,14 @@ TEST_F(FeedbackViewTest, OnlyMainlandMobileNumbersAreSent) {
         const std::size_t before = service.requestCount();
         page->submitFeedback();
         EXPECT_EQ(alertTitle() == std::optional<std::string>("请输入正确的手机号码！"), !valid);
-        if (valid)
+        if (valid) {
             EXPECT_TRUE(ns::RunLoop::main().runUntil([&] { return service.requestCount() > before; }, kIoCap));
-        else
+        } else {
             EXPECT_EQ(service.requestCount(), before);
-        for (const auto& alert : ui::AlertView::visibleAlerts())
+        }
+        for (const auto& alert : ui::AlertView::visibleAlerts()) {
             alert->dismissWithClickedButtonIndexAnimated(0, false);
+        }
     }
 }
 
@@ -145,8 +149,9 @@ TEST_F(FeedbackViewTest, TheTextIsCappedAt200Units) {
 
     // 100 Chinese characters fill it; a character outside the first plane is never cut in half.
     std::string chinese;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         chinese += "字";
+    }
     box.setText(chinese);
     EXPECT_FALSE(type(*page, box, "a"));
     EXPECT_EQ(box.text(), chinese);

@@ -6,9 +6,10 @@
 #include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/FileManager.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 #include <vector>
 
 namespace {

@@ -1,6 +1,7 @@
 // GlobalInterface's download members: they read the download table, so they live in the download layer and
 // only code above it can call them (declared in Utility/GlobalInterface.h).
 #include "DownloadManager/GlobalInterfaceDownloads.h"
+
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/NotificationNames.h"

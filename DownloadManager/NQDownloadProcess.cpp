@@ -20,11 +20,12 @@
 #include "platform/sqlite/Database.h"
 #include "service/VideoModel.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 

@@ -9,12 +9,13 @@
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Device.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cmath>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace {

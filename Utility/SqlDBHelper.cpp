@@ -10,11 +10,12 @@
 #include "platform/foundation/Strings.h"
 #include "platform/sqlite/Database.h"
 
+#include <sqlite3.h>
+
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <mutex>
-#include <sqlite3.h>
 
 namespace {
 

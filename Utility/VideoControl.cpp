@@ -1,10 +1,10 @@
 #include "Utility/VideoControl.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/WebView.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace VideoControl {
 

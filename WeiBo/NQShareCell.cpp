@@ -4,6 +4,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 NQShareCell::NQShareCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
@@ -19,7 +20,7 @@ NQShareCell::NQShareCell(ui::TableViewCellStyle style, std::string reuseIdentifi
     shareButton_ = std::make_shared<NQUIButton>(ui::Rect(0, 0, 72, 30));
     shareButton_->titleLabel()->setFont(ui::Font::systemFont(15));
     shareButton_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
-    shareButton_->setTitleColorForState(ui::Color::rgb255(0, 160, 233), ui::ControlStateNormal);
+    shareButton_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     contentView()->addSubview(shareButton_);
 }
 

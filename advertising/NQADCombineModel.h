@@ -6,11 +6,11 @@
 //
 // Thread: any; a plain value.
 
+#include "platform/foundation/Value.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/Value.h"
 
 class NQADCombineModel {
 public:

@@ -17,14 +17,14 @@
 //
 // Thread: main thread only (sharedManager may be called from any thread).
 
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "Utility/NotificationNames.h"
 #include "advertising/NQAdView.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Geometry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
 
 inline constexpr const char* kNQAdDidFinishNotification = "NQAdDidFinishNotification";
 

@@ -1,7 +1,6 @@
 #include "advertising/VHMAdDataService.h"
 
 #include "advertising/VHMAdStatistics.h"
-
 #include "platform/foundation/OperationQueue.h"
 #include "platform/network/URLConnection.h"
 

@@ -1,8 +1,7 @@
 #include "advertising/VHMAdRequest.h"
 
-#include "advertising/VHMAdTracking.h"
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "advertising/VHMAdTracking.h"
 #include "platform/foundation/Log.h"
 
 #include <atomic>

@@ -1,10 +1,9 @@
 #include "advertising/VHMAdStatistics.h"
 
+#include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "advertising/VHMAdTracking.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Value.h"
-
-#include "Utility/ExtensionNSString/HTTPExtensions.h"
 
 #include <cmath>
 

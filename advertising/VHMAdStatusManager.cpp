@@ -1,7 +1,6 @@
 #include "advertising/VHMAdStatusManager.h"
 
 #include "advertising/VHMAdStatistics.h"
-
 #include "platform/foundation/Timer.h"
 
 #include <cmath>

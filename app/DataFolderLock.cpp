@@ -1,11 +1,12 @@
 #include "DataFolderLock.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 DataFolderLock::Result DataFolderLock::acquire(const std::string& folder, std::string* owner) {
     const std::string path = folder + "/" + kFileName;

@@ -1,8 +1,5 @@
 #include "DemoAppDelegate.h"
 
-#include <numbers>
-#include <string>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
@@ -10,6 +7,10 @@
 #include "platform/uikit/Window.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQToastView.h"
+#include "ui/Palette.h"
+
+#include <numbers>
+#include <string>
 
 namespace {
 
@@ -40,8 +41,8 @@ public:
             cell->textLabel()->setFont(Font::boldSystemFont(22));
             cell->textLabel()->setBackgroundColor(Color::clearColor());
         }
-        static const Color palette[] = {Color::rgb255(0, 160, 233), Color::rgb255(230, 0, 18),
-                                        Color::rgb255(57, 57, 57), Color::rgb255(161, 161, 161)};
+        static const Color palette[] = {palette::brandBlue(), palette::brandRed(), palette::darkText(),
+                                        palette::greyText()};
         cell->contentView()->viewWithTag(kTileTag)->setBackgroundColor(palette[(p.section + p.row) % 4]);
         cell->textLabel()->setText(std::to_string(p.section) + "-" + std::to_string(p.row));
         return cell;
@@ -79,7 +80,7 @@ public:
         view()->addSubview(status_);
 
         auto button = std::make_shared<Button>(Rect(462, 334, 100, 44), ButtonType::Custom);
-        button->setBackgroundColor(Color::rgb255(0, 160, 233));
+        button->setBackgroundColor(palette::brandBlue());
         button->setTitleForState("点我", ControlStateNormal);
         button->setTitleColorForState(Color::lightGrayColor(), ControlStateHighlighted);
         button->addTarget(
@@ -89,7 +90,7 @@ public:
         view()->addSubview(button);
 
         auto matrixButton = std::make_shared<Button>(Rect(462, 420, 100, 44), ButtonType::Custom);
-        matrixButton->setBackgroundColor(Color::rgb255(57, 57, 57));
+        matrixButton->setBackgroundColor(palette::darkText());
         matrixButton->setTitleForState("海报矩阵", ControlStateNormal);
         matrixButton->addTarget(
             ns::weakSelf(this), [this](Control*, const Event*) { showMatrix(); }, ControlEventTouchUpInside);
@@ -111,12 +112,12 @@ private:
         view()->addSubview(title);
 
         matrix_ = ns::make<NQMatrixViewEx>(Rect(0, 60, 1024, 708));
-        matrix_->setBackgroundColor(Color::rgb255(223, 223, 223));
+        matrix_->setBackgroundColor(palette::lineGrey());
         matrix_->setMatrixDataSource(grid_);
         matrix_->setMatrixDelegate(grid_);
         matrix_->setFlagBackToTop(true);
         auto indicator = std::make_shared<View>();
-        indicator->setBackgroundColor(Color::rgb255(230, 0, 18));
+        indicator->setBackgroundColor(palette::brandRed());
         matrix_->setViewIndicator(indicator);
         matrix_->setEdgeIndicator({8, 8, 0, 8});
         view()->addSubview(matrix_);

@@ -4,9 +4,9 @@
 // counts its taps, and a button that covers the page with a demo poster matrix and shows a toast; enough to drive
 // the hosts and scripted runs. Main thread only.
 
-#include <memory>
-
 #include "platform/uikit/ApplicationDelegate.h"
+
+#include <memory>
 
 namespace ui {
 class Window;

@@ -1,8 +1,5 @@
 #include "app/PlayerKeys.h"
 
-#include <algorithm>
-#include <memory>
-
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 #include "Player/code/PlayerControls/NQPlayerToolBar.h"
@@ -11,6 +8,9 @@
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "platform/host/WindowInput.h"
 #include "platform/uikit/Button.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 

@@ -5,6 +5,8 @@
 //
 // usage: qiro-render-artwork IMAGES_FOLDER ARTWORK_FOLDER
 
+#include "platform/uikit/Image.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,8 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/uikit/Image.h"
 
 namespace fs = std::filesystem;
 

@@ -1,18 +1,3 @@
-#include <cerrno>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <memory>
-#include <optional>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "AppConfiguration.h"
 #include "DataFolderLock.h"
 #include "DemoAppDelegate.h"
@@ -52,6 +37,22 @@
 #include "qiro/BundleInfo.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 

@@ -4,11 +4,12 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/uikit/View.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
-#include <unistd.h>
 
 namespace benchstage {
 

@@ -6,7 +6,6 @@
 #include "tests/advertising/AdServerOnLoopback.h"
 
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <string>

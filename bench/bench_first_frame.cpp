@@ -8,13 +8,17 @@
 // The goal is a ratio of at most 1.2. BM_FirstFramePaired gives it: one load of each per iteration, in
 // alternating order, so both see the same machine load; its counters are medians.
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchMedian.h"
+#include "demo/src/DemoService.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/MoviePlayerController.h"
+#include "platform/media/MovieView.h"
 
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,12 +27,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "bench/BenchMedian.h"
-#include "demo/src/DemoService.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/media/MoviePlayerController.h"
-#include "platform/media/MovieView.h"
 
 extern char** environ;
 

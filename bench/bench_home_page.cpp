@@ -10,19 +10,9 @@
 //                           costs).
 //   BM_HomeWholeFrame:      nothing moves and the whole window is drawn all the same (a frame after a rotation or a
 //                           new root).
-#include "bench/BenchStage.h"
-
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <numbers>
-#include <string>
-#include <unistd.h>
-
 #include "Player/code/Catalogue/IndexViewController.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
+#include "bench/BenchStage.h"
 #include "demo/src/CatalogueRoutes.h"
 #include "demo/src/PosterRoutes.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -38,6 +28,15 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <string>
 
 namespace {
 

@@ -12,16 +12,6 @@
 // so both see the same machine load; its counters are medians (switch_ms, bare_playing_ms, bare_paused_ms,
 // switch_over_bare).
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Player/code/Live/NQLiveViewController.h"
 #include "bench/BareMpvFirstFrame.h"
 #include "bench/BenchMedian.h"
@@ -42,6 +32,16 @@
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
 #include "ui/NQMatrixViewEx.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 

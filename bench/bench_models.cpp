@@ -6,10 +6,10 @@
 #include "service/PicCollectionModel.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

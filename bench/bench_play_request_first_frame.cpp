@@ -18,18 +18,6 @@
 // and bare_our_render_ms, bare libmpv started playing with our player's software-conversion options); also the
 // median of the pairs' own ratios (pair_ratio).
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayProcessDelegate.h"
 #include "Utility/SettingManager.h"
@@ -57,6 +45,18 @@
 #include "service/NQRequestURLManager.h"
 #include "service/NQServerClock.h"
 #include "service/ServiceConfiguration.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -5,18 +5,6 @@
 // frame: the offset change (strips or cells leave to the pool, entering ones are refilled), the layout pass, and
 // drawing through the renderer.
 #include "bench/BenchStage.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <numbers>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -28,6 +16,17 @@
 #include "ui/NQMatrixCell.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/StyleLabel.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 

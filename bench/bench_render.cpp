@@ -1,18 +1,18 @@
 // Frame time of the renderer on a screen-like tree: 1024 x 768, 300 views of which 100 are labels with
 // Chinese text, some rounded, clipped and bordered, inside the landscape root turned in the portrait window.
-#include <benchmark/benchmark.h>
-
-#include <cstdint>
-#include <numbers>
-#include <string>
-#include <vector>
-
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/View.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 

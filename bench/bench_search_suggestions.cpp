@@ -5,6 +5,7 @@
 #include "Player/code/Search/SearchPageRecords.h"
 #include "Player/code/Search/SearchViewController.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+#include "bench/BenchStage.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/ModuleRoutes.h"
 #include "demo/src/SearchRoutes.h"
@@ -22,15 +23,13 @@
 #include "service/URLModule.h"
 #include "ui/NQTextField.h"
 
-#include "bench/BenchStage.h"
-
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

@@ -5,6 +5,13 @@
 // the ffmpeg CLI into the temporary directory. Both play in real time with their sound to a null output; each
 // iteration seeks to the next of a fixed list of targets. Counters: median and worst seek in milliseconds.
 
+#include "bench/BenchMedian.h"
+#include "mediaplayer/NQMediaPlayer.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioSink.h"
+#include "platform/media/MoviePlayerController.h"
+#include "platform/media/MovieView.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,13 +27,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "bench/BenchMedian.h"
-#include "mediaplayer/NQMediaPlayer.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/media/AudioSink.h"
-#include "platform/media/MoviePlayerController.h"
-#include "platform/media/MovieView.h"
 
 namespace {
 

@@ -5,6 +5,9 @@
 // --play-once), so its peak resident memory and CPU time compare with mpv's, run the same way, in alternating
 // turns. The clips are made with the ffmpeg CLI into the temporary directory.
 
+#include "mediaplayer/NQMediaPlayer.h"
+#include "platform/media/AudioSink.h"
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,9 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "mediaplayer/NQMediaPlayer.h"
-#include "platform/media/AudioSink.h"
 
 extern char** environ;
 

@@ -2,16 +2,16 @@
 // moved 7 points a frame (a brisk fling). Per frame: the offset change (cells leave to the pool, entering rows
 // get reused cells and their labels' texts), the layout pass, and drawing through the renderer. Goal: layout
 // plus drawing under 8 ms.
+#include "platform/foundation/ManualClock.h"
+#include "platform/render/Renderer.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TableView.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <numbers>
 #include <string>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/render/Renderer.h"
-#include "platform/uikit/Label.h"
-#include "platform/uikit/TableView.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 //
 // `bench_thumbnail --once MOVIE PNG` makes one thumbnail and exits, to time the probe as a whole process too.
 
+#include "bench/BenchMedian.h"
+#include "mediaplayer/NQMediaPlayer.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,9 +21,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "bench/BenchMedian.h"
-#include "mediaplayer/NQMediaPlayer.h"
 
 namespace {
 

@@ -6,14 +6,6 @@
 //   BM_CarouselShowWhole:     the same frames' texture upload, copy and present alone, uploading the whole
 //                             texture each frame (how the host did it before).
 //   BM_CarouselShowChanged:   the same, uploading only the rectangles the renderer redrew (how the host does now).
-#include <benchmark/benchmark.h>
-
-#include <SDL.h>
-
-#include <cstdlib>
-#include <numbers>
-#include <string>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/host/SdlHost.h"
 #include "platform/render/Renderer.h"
@@ -22,6 +14,13 @@
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <numbers>
+#include <string>
 
 namespace {
 

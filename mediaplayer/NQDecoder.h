@@ -10,12 +10,12 @@
 // Thread: the cache thread fills the queue; the decoder's own thread (or the audio output's) empties it; the
 // flags are set from any thread.
 
+#include "mediaplayer/NQPacketQueue.h"
+#include "mediaplayer/NQThread.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-
-#include "mediaplayer/NQPacketQueue.h"
-#include "mediaplayer/NQThread.h"
 
 struct AVCodecContext;
 struct AVPacket;

@@ -10,6 +10,9 @@
 // Owns the audio queue and the converter. Thread: startAudio_, pauseAudio and stopAudio_ from the player's
 // threads; every fill holds decodeLock_.
 
+#include "mediaplayer/NQDecoder.h"
+#include "platform/media/AudioQueue.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -18,9 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#include "mediaplayer/NQDecoder.h"
-#include "platform/media/AudioQueue.h"
 
 struct AVFrame;
 struct SwrContext;

@@ -6,10 +6,10 @@
 //
 // Thread: onDecode runs on the decoder's thread and may block there.
 
+#include "mediaplayer/NQDecoder.h"
+
 #include <atomic>
 #include <functional>
-
-#include "mediaplayer/NQDecoder.h"
 
 struct AVFrame;
 

@@ -14,6 +14,10 @@
 // weakly. Thread: the operations from the owner's thread (one at a time); shared flags, clocks and counters are
 // atomics; the input is used by one engine thread at a time and closed by the last one that used it (mInputLock).
 
+#include "mediaplayer/NQMediaPlyerDelegate.h"
+#include "mediaplayer/NQPictureQueue.h"
+#include "platform/uikit/Geometry.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -23,10 +27,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include "mediaplayer/NQMediaPlyerDelegate.h"
-#include "mediaplayer/NQPictureQueue.h"
-#include "platform/uikit/Geometry.h"
 
 struct AVCodecContext;
 struct AVFormatContext;

@@ -1,7 +1,5 @@
 #include "mediaplayer/NQMediaPlayerController.h"
 
-#include <cmath>
-
 #include "mediaplayer/NQMediaLog.h"
 #include "mediaplayer/NQMovieGLView.h"
 #include "platform/foundation/Dispatch.h"
@@ -9,6 +7,8 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Color.h"
+
+#include <cmath>
 
 std::shared_ptr<NQMediaPlayerController> NQMediaPlayerController::create(const std::string& filePath) {
     auto controller = std::make_shared<NQMediaPlayerController>(Token{}, filePath);

@@ -10,16 +10,16 @@
 // Thread: the operations on the main thread; refreshVideoFrame from any thread; the event callback on the engine's
 // threads, serialised by the controller's lock, posting its notifications there.
 
+#include "mediaplayer/NQMediaPlayer.h"
+#include "mediaplayer/NQMediaPlyerDelegate.h"
+#include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/foundation/Value.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-
-#include "mediaplayer/NQMediaPlayer.h"
-#include "mediaplayer/NQMediaPlyerDelegate.h"
-#include "mediaplayer/NQMoviePlayerManager.h"
-#include "platform/foundation/Value.h"
 
 class NQMovieGLView;
 namespace media {

@@ -1,12 +1,13 @@
 // The class operations of NQMediaPlayer that inspect a file without an engine: its bit rate and a thumbnail.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>

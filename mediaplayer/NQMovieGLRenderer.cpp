@@ -1,12 +1,12 @@
 #include "mediaplayer/NQMovieGLRenderer.h"
 
+#include "mediaplayer/NQMediaLog.h"
+#include "mediaplayer/NQMediaPlayer.h"
+
 #include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cstring>
-
-#include "mediaplayer/NQMediaLog.h"
-#include "mediaplayer/NQMediaPlayer.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 //
 // Thread: the thread the view's context is current on (main), with that context current.
 
+#include "platform/uikit/Geometry.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "platform/uikit/Geometry.h"
 
 struct NQDestinationPicture;
 

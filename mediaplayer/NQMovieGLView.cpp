@@ -1,9 +1,5 @@
 #include "mediaplayer/NQMovieGLView.h"
 
-#include <GLES2/gl2.h>
-
-#include <algorithm>
-
 #include "mediaplayer/NQMediaLog.h"
 #include "mediaplayer/NQMediaPlayer.h"
 #include "platform/foundation/Object.h"
@@ -12,6 +8,10 @@
 #include "platform/media/GLContext.h"
 #include "platform/media/GLLayer.h"
 #include "platform/uikit/Color.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
 
 namespace {
 

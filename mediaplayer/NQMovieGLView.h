@@ -8,10 +8,10 @@
 // Owns its context, framebuffer, renderbuffer, program, renderer and display link.
 // Thread: main thread only.
 
-#include <memory>
-
 #include "mediaplayer/NQMovieGLRenderer.h"
 #include "platform/media/GLView.h"
+
+#include <memory>
 
 namespace media {
 class DisplayLink;

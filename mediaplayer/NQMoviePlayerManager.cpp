@@ -1,10 +1,5 @@
 #include "mediaplayer/NQMoviePlayerManager.h"
 
-#include <cmath>
-#include <functional>
-#include <optional>
-#include <utility>
-
 #include "Utility/SettingManager.h"
 #include "mediaplayer/NQMoviePlayerManagerDelegate.h"
 #include "platform/foundation/Dispatch.h"
@@ -17,6 +12,11 @@
 #include "platform/media/MusicPlayerController.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Screen.h"
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 

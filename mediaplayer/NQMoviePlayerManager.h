@@ -17,13 +17,13 @@
 // threads: the system player shuts its core down off the main thread, the software player stops its engine
 // on a background queue.
 
+#include "platform/foundation/Subscription.h"
+#include "platform/uikit/Geometry.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/Subscription.h"
-#include "platform/uikit/Geometry.h"
 
 namespace media {
 class MoviePlayerController;

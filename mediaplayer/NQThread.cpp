@@ -1,8 +1,8 @@
 #include "mediaplayer/NQThread.h"
 
-#include <sys/resource.h>
-
 #include "mediaplayer/NQMediaLog.h"
+
+#include <sys/resource.h>
 
 NQThread::~NQThread() {
     // A thread still attached here would terminate the process; owners join before they go.

@@ -1,5 +1,4 @@
 #include "service/NQDataModelEngine.h"
-#include "service/NQDataModelEngineTesting.h"
 
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
@@ -8,6 +7,7 @@
 #include "platform/network/JSONRequestOperation.h"
 #include "service/NQApiClient.h"
 #include "service/NQDataModel.h"
+#include "service/NQDataModelEngineTesting.h"
 #include "service/NQRequestURLManager.h"
 #include "service/NQResponseCache.h"
 #include "service/URLModule.h"

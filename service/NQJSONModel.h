@@ -13,6 +13,7 @@
 //
 // Threads: building and reading are pure; any thread, one model at a time.
 #include "platform/foundation/Value.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -8,6 +8,7 @@
 //
 // Threads: the main thread (the request engine's callbacks write here); reads are safe from any thread.
 #include "platform/foundation/Value.h"
+
 #include <optional>
 #include <string>
 

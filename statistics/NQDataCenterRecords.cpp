@@ -1,9 +1,5 @@
 // The statistics records: one builder per event, each key in the order the collector's tables give it.
 
-#include "service/URLModule.h"
-#include "statistics/NQDataCenter.h"
-#include "statistics/NQDataCenterInternal.h"
-
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
@@ -17,6 +13,9 @@
 #include "service/NQDataModelEngine.h"
 #include "service/NQRequestURLManager.h"
 #include "service/ServiceConfiguration.h"
+#include "service/URLModule.h"
+#include "statistics/NQDataCenter.h"
+#include "statistics/NQDataCenterInternal.h"
 
 #include <array>
 #include <cmath>

@@ -1,9 +1,6 @@
 // The statistics transport: record lines, the one background sender, the cache folder, the session and the
 // analytics start.
 
-#include "statistics/NQDataCenter.h"
-#include "statistics/NQDataCenterInternal.h"
-
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/FileManager/FileManager.h"
@@ -17,6 +14,8 @@
 #include "platform/uikit/Device.h"
 #include "service/NQApiClient.h"
 #include "service/NQDataModelEngine.h"
+#include "statistics/NQDataCenter.h"
+#include "statistics/NQDataCenterInternal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "ui/DGSwitch.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/Touch.h"
+
+#include <algorithm>
+#include <cmath>
 
 DGSwitch::DGSwitch(const ui::Rect& frame) : ui::Control(ui::Rect(frame.origin.x, frame.origin.y, 90, 30)) {
     setClipsToBounds(true);

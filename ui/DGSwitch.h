@@ -5,10 +5,10 @@
 // on lift. The image view is made at the first drawing. Owns it.
 // Main thread only; the value-changed event is sent inside the touch dispatch when a lift changed the state.
 
+#include "platform/uikit/Control.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/Control.h"
 
 namespace ui {
 class ImageView;

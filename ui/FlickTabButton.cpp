@@ -1,6 +1,7 @@
 #include "ui/FlickTabButton.h"
 
 #include "platform/uikit/Label.h"
+#include "ui/Palette.h"
 
 FlickTabButton::FlickTabButton(const ui::Rect& frame) : ui::Button(frame) {
     label_ = std::make_shared<ui::Label>(ui::Rect(0, 0, frame.size.width, frame.size.height));
@@ -25,11 +26,11 @@ ui::Font FlickTabButton::font() const {
 }
 
 void FlickTabButton::markSelected() {
-    label_->setTextColor(ui::Color::rgb255(0, 160, 233));
+    label_->setTextColor(palette::brandBlue());
     setSelected(true);
 }
 
 void FlickTabButton::markUnselected() {
-    label_->setTextColor(ui::Color::rgb255(57, 57, 57));
+    label_->setTextColor(palette::darkText());
     setSelected(false);
 }

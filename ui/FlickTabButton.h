@@ -4,11 +4,11 @@
 // selection by the label's colour. Kept beside FlickTabView for callers; the strip makes plain buttons.
 // Thread: main thread only.
 
-#include <memory>
-#include <string>
-
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class Label;

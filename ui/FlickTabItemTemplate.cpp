@@ -3,6 +3,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableViewCell.h"
 #include "ui/FlickTabViewItemModel.h"
+#include "ui/Palette.h"
 
 std::shared_ptr<ui::TableViewCell> FlickTabItemTemplate::createItemWithCellSize(ui::Size cellSize) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, cellIdentifiers());
@@ -22,6 +23,6 @@ void FlickTabItemTemplate::initItemWithDataCellSize(const std::shared_ptr<ui::Ta
     if (!label || !model) {
         return;
     }
-    label->setTextColor(model->isCurrentItem() ? currentItemForeground_ : ui::Color::rgb255(57, 57, 57));
+    label->setTextColor(model->isCurrentItem() ? currentItemForeground_ : palette::darkText());
     label->setText(getTitleFunction_ ? getTitleFunction_(model->data()) : std::string());
 }

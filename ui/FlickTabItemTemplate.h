@@ -4,11 +4,11 @@
 // owner's function gives for the tab's item, in the indicator colour for the selected tab, else dark text.
 // Data items are FlickTabViewItemModel objects. Thread: main thread only.
 
-#include <functional>
-#include <string>
-
 #include "platform/uikit/Color.h"
 #include "ui/NQItemTemplateBase.h"
+
+#include <functional>
+#include <string>
 
 class FlickTabItemTemplate : public NQItemTemplateBase {
 public:

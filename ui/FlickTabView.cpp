@@ -8,6 +8,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TextMeasurer.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ ui::Font tabFont() {
 
 double titleWidth(const std::string& title) {
     return ui::TextMeasurer::shared()->sizeOfLine(title, tabFont()).width;
-}
-
-ui::Color blue() {
-    return ui::Color::rgb255(0, 160, 233);
 }
 
 std::shared_ptr<ui::ImageView> capView(const std::string& name, bool left, double stripWidth, double stripHeight,
@@ -57,7 +54,7 @@ FlickTabView::FlickTabView(const ui::Rect& frame, const std::shared_ptr<FlickTab
     const double labelWidth = titleWidth(leftLabelTitle) + 20;
     auto label = std::make_shared<ui::Label>(ui::Rect(0, 2, labelWidth, Hv - 4));
     label->setFont(tabFont());
-    label->setTextColor(blue());
+    label->setTextColor(palette::brandBlue());
     label->setBackgroundColor(ui::Color::clearColor());
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setText(leftLabelTitle);
@@ -134,11 +131,11 @@ void FlickTabView::reloadData() {
             ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { buttonClicked(sender); },
             ui::ControlEventTouchUpInside);
         button->setTitleColorForState(ui::Color::rgb255(77, 57, 57), ui::ControlStateNormal);
-        button->setTitleColorForState(blue(), ui::ControlStateSelected);
+        button->setTitleColorForState(palette::brandBlue(), ui::ControlStateSelected);
         buttons_.push_back(button);
         if (rightLines && i < count - 1) {
             auto divider = std::make_shared<ui::ImageView>(ui::Rect(width - 0.5, 3, 0.5, 18));
-            divider->setBackgroundColor(ui::Color::rgb255(161, 161, 161));
+            divider->setBackgroundColor(palette::greyText());
             button->addSubview(divider);
         }
         button->setTitleForState(title, ui::ControlStateNormal);

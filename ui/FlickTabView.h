@@ -11,11 +11,6 @@
 // selections inside touch dispatch or selectTabAtIndex. Caps are redone at the end of a drag or deceleration and
 // 0.3 s after a device orientation change.
 
-#include <climits>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Subscription.h"
 #include "platform/uikit/Button.h"
@@ -23,6 +18,11 @@
 #include "platform/uikit/ScrollView.h"
 #include "ui/FlickTabViewDataSource.h"
 #include "ui/FlickTabViewDelegate.h"
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
 
 class FlickTabView : public ui::View, public ns::Object, public ui::ScrollViewDelegate {
 public:

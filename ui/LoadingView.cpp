@@ -1,13 +1,13 @@
 #include "ui/LoadingView.h"
 
-#include <cmath>
-#include <optional>
-
 #include "Utility/AlertTexts.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "ui/NQImageView.h"
+
+#include <cmath>
+#include <optional>
 
 namespace {
 

@@ -6,11 +6,11 @@
 //
 // Thread: main thread only. Callbacks: none besides the show/close animations of the pop-up.
 
-#include <memory>
-
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQCustomPopView.h"
+
+#include <memory>
 
 class LoadingView : public NQCustomPopView {
 public:

@@ -10,14 +10,14 @@
 //
 // Thread: main thread only. Callbacks: the platform alert's delegate calls; the ad-load notification on main.
 
+#include "platform/foundation/Subscription.h"
+#include "platform/uikit/AlertView.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/Subscription.h"
-#include "platform/uikit/AlertView.h"
 
 namespace ns {
 struct Notification;

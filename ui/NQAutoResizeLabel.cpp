@@ -1,8 +1,8 @@
 #include "ui/NQAutoResizeLabel.h"
 
-#include <cmath>
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
+
+#include <cmath>
 
 NQAutoResizeLabel::NQAutoResizeLabel() = default;
 

@@ -4,9 +4,9 @@
 // to nMaxLines (set it before the text), each as tall as the one-line height; origin and width stay.
 // Main thread only.
 
-#include <string>
-
 #include "platform/uikit/Label.h"
+
+#include <string>
 
 class NQAutoResizeLabel : public ui::Label {
 public:

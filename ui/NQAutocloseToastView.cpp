@@ -1,10 +1,10 @@
 #include "ui/NQAutocloseToastView.h"
 
-#include <mutex>
-
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Layer.h"
+
+#include <mutex>
 
 std::shared_ptr<NQAutocloseToastView> NQAutocloseToastView::sharedView() {
     static std::mutex lock;

@@ -7,12 +7,12 @@
 // Thread: main thread only, except the creation inside sharedView (under a lock; never released).
 // Callbacks: the delayed close runs on the main run loop.
 
+#include "platform/uikit/Label.h"
+#include "ui/NQCustomPopView.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "platform/uikit/Label.h"
-#include "ui/NQCustomPopView.h"
 
 class NQAutocloseToastView : public NQCustomPopView {
 public:

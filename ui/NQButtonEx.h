@@ -4,10 +4,10 @@
 // highlighted states: white, (200, 200, 200) highlighted, (122, 122, 122) disabled.
 // Main thread only; actions as ui::Control.
 
+#include "platform/uikit/Button.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/Button.h"
 
 namespace ui {
 class Label;

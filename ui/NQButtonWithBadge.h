@@ -6,12 +6,12 @@
 // "rightImgWidth" (numbers) and optionally "title" (replaces the title when not blank).
 // Main thread only; actions as ui::Control.
 
+#include "platform/foundation/Value.h"
+#include "platform/uikit/Button.h"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/foundation/Value.h"
-#include "platform/uikit/Button.h"
 
 namespace ui {
 class ImageView;

@@ -5,6 +5,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
+#include "ui/Palette.h"
 
 NQButtonWithCheckBox::NQButtonWithCheckBox() : NQButtonWithCheckBox(ui::Rect()) {}
 
@@ -21,8 +22,8 @@ void NQButtonWithCheckBox::build(const ui::Rect& frame) {
 
     imgCheckOff_ = std::make_shared<ui::ImageView>(box);
     imgCheckOff_->layer()->setCornerRadius(5);
-    imgCheckOff_->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
-    imgCheckOff_->layer()->setBorderColor(ui::Color::rgb255(223, 223, 223));
+    imgCheckOff_->setBackgroundColor(palette::paleBackground());
+    imgCheckOff_->layer()->setBorderColor(palette::lineGrey());
     imgCheckOff_->layer()->setBorderWidth(1);
     addSubview(imgCheckOff_);
 

@@ -4,11 +4,11 @@
 // ("uc_check_on_btn.png") shows exactly while the button is selected; the owner toggles the selection from
 // its own action. Main thread only; actions as ui::Control.
 
+#include "platform/uikit/Button.h"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/uikit/Button.h"
 
 namespace ui {
 class ImageView;

@@ -1,11 +1,11 @@
 #include "ui/NQCateLabel.h"
 
-#include <memory>
-#include <vector>
-
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 

@@ -4,11 +4,11 @@
 // edge; a caption too wide for the view is one label from the left. Built once by drawString.
 // Main thread only.
 
-#include <string>
-
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/View.h"
+
+#include <string>
 
 class NQCateLabel : public ui::View {
 public:

@@ -1,10 +1,11 @@
 #include "ui/NQCategoryCell.h"
 
-#include <numbers>
-
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
+
+#include <numbers>
 
 NQCategoryCell::NQCategoryCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
@@ -17,7 +18,7 @@ NQCategoryCell::NQCategoryCell(ui::TableViewCellStyle style, std::string reuseId
     contentButton_->setContentVerticalAlignment(ui::ControlContentVerticalAlignment::Center);
     contentButton_->titleLabel()->setFont(ui::Font::systemFont(16));
     contentButton_->setUserInteractionEnabled(false);
-    contentButton_->setTitleColorForState(ui::Color::rgb255(0, 160, 233), ui::ControlStateHighlighted);
+    contentButton_->setTitleColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
     contentView()->addSubview(contentButton_);
 
     setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));

@@ -5,10 +5,10 @@
 // selection goes to the table and on to the page, which sets the button's title, look and badge.
 // Thread: main thread only; no callbacks.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 class NQUIButton;
 

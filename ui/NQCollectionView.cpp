@@ -1,8 +1,8 @@
 #include "ui/NQCollectionView.h"
 
-#include <algorithm>
-
 #include "ui/NQSelfServedTable.h"
+
+#include <algorithm>
 
 namespace {
 

@@ -11,13 +11,13 @@
 // nothing; the scroll delegate hears the scrolling, the drag's end and the deceleration's end). Thread: main thread
 // only; data-source calls run inside the table's loading, layout and scrolling.
 
-#include <memory>
-#include <vector>
-
 #include "platform/foundation/Object.h"
 #include "ui/NQCollectionViewDataSource.h"
 #include "ui/NQCollectionViewDelegate.h"
 #include "ui/NQTableView.h"
+
+#include <memory>
+#include <vector>
 
 class NQCollectionView : public NQTableView, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:

@@ -5,10 +5,10 @@
 // table row. The first seven are required; the two header questions are optional, with defaults that do what
 // "not answered" means. Called on the main thread while the collection view loads, lays out or scrolls.
 
-#include <memory>
-
 #include "platform/foundation/IndexPath.h"
 #include "platform/uikit/TableViewCell.h"
+
+#include <memory>
 
 class NQCollectionView;
 

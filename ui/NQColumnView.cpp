@@ -1,11 +1,11 @@
 #include "ui/NQColumnView.h"
 
-#include <algorithm>
-
 #include "Utility/ViewAdditions/SubView.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/Touch.h"
+
+#include <algorithm>
 
 NQColumnView::NQColumnView(const ui::Rect& frame) : ui::ScrollView(frame) {
     setShowsVerticalScrollIndicator(false);

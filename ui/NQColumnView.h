@@ -9,15 +9,15 @@
 // Owns the shown and parked columns; holds its delegate and data source weakly. Main thread only; data source
 // and delegate are asked inside reloadData, the layout pass (after every scroll) and the touch dispatch.
 
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/foundation/Value.h"
 #include "platform/uikit/ScrollView.h"
 #include "ui/NQColumnViewDataSource.h"
 #include "ui/NQColumnViewDelegate.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 class TableViewCell;

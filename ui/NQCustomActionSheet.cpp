@@ -5,8 +5,8 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
-
 #include "ui/NQPopActionCell.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -9,15 +9,15 @@
 // Must be owned by a shared_ptr (make_shared) before show:. Holds its delegate weakly.
 // Thread: main thread only; the delegate is called inside the touch dispatch.
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Escape.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQCustomActionSheetDelegate.h"
 #include "ui/NQCustomPopView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 class Button;

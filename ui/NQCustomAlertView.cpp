@@ -1,11 +1,11 @@
 #include "ui/NQCustomAlertView.h"
 
-#include <numbers>
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQPopActionCell.h"
+
+#include <numbers>
 
 namespace {
 

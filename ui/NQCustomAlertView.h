@@ -8,16 +8,16 @@
 // Must be owned by a shared_ptr (make_shared) before show:. Holds its delegate weakly.
 // Thread: main thread only; the delegate is called inside the touch dispatch.
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Escape.h"
 #include "ui/NQCustomAlertViewDelegate.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQMatrixView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ui {
 class Label;

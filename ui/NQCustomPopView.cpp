@@ -1,8 +1,5 @@
 #include "ui/NQCustomPopView.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
@@ -12,6 +9,9 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "ui/NQImageView.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 

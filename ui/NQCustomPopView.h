@@ -10,12 +10,12 @@
 // its superview is a window. Main thread only; showFinishedAction and closeFinishedAction run on the main run
 // loop when the 0.2 s fades finish (at once for an unanimated close).
 
-#include <cstdint>
-#include <memory>
-
 #include "platform/foundation/Subscription.h"
 #include "platform/uikit/View.h"
 #include "ui/NQImageViewDelegate.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace ns {
 struct Notification;

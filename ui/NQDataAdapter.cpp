@@ -1,13 +1,13 @@
 #include "ui/NQDataAdapter.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "Utility/Layout/LayoutTools.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/AffineTransform.h"
 #include "platform/uikit/Color.h"
 #include "ui/NQGridViewRowTemplate.h"
+
+#include <cmath>
+#include <numbers>
 
 std::shared_ptr<NQDataAdapter> NQDataAdapter::makeWithStaticData(std::shared_ptr<NQItemTemplateBase> itemTemplate,
                                                                  std::shared_ptr<NQStaticDataSource> staticData,

@@ -8,16 +8,16 @@
 // Ownership: owns the template and the sources; the delegate and the served view are held weakly.
 // Thread: main thread only; delegate calls happen inside table callbacks (touch dispatch, scrolling).
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/uikit/TableView.h"
 #include "ui/NQDataAdapterDelegate.h"
 #include "ui/NQDynamicDataSource.h"
 #include "ui/NQItemTemplateBase.h"
 #include "ui/NQSectionInfo.h"
 #include "ui/NQStaticDataSource.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class NQDataAdapter : public ui::TableViewDataSource,
                       public ui::TableViewDelegate,

@@ -4,10 +4,10 @@
 // tap cancels the pending single-tap report. A third tap is only reported at once. Holds its delegate weakly.
 // Main thread only; reports as NQDoubleTapViewDelegate says. Pending reports die with the view.
 
-#include <memory>
-
 #include "platform/uikit/View.h"
 #include "ui/NQDoubleTapViewDelegate.h"
+
+#include <memory>
 
 class NQDoubleTapView : public ui::View {
 public:

@@ -1,9 +1,9 @@
 #include "ui/NQDropDownRefreshMatrixView.h"
 
-#include <cmath>
-
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
+
+#include <cmath>
 
 NQDropDownRefreshMatrixView::NQDropDownRefreshMatrixView(const ui::Rect& frame) : NQMatrixViewEx(frame) {
     initSubControl();

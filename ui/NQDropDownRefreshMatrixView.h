@@ -9,11 +9,11 @@
 // Ownership: the refresh delegate is held weakly; footer and header image strongly (both are subviews).
 // Thread: main thread only. The refresh delegate is asked and told inside reloadData and the forwarded events.
 
-#include <memory>
-
 #include "ui/NQDropDownRefreshViewDelegate.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NextPageFooterView.h"
+
+#include <memory>
 
 namespace ui {
 class ImageView;

@@ -1,8 +1,8 @@
 #include "ui/NQDropDownRefreshTableView.h"
 
-#include <cmath>
-
 #include "ui/NQDropDownRefreshMatrixView.h"
+
+#include <cmath>
 
 NQDropDownRefreshTableView::NQDropDownRefreshTableView(const ui::Rect& frame, ui::TableViewStyle style)
     : ui::TableView(frame, style) {

@@ -8,11 +8,11 @@
 // Ownership: the refresh delegate is held weakly; the footer strongly (a subview).
 // Thread: main thread only. The refresh delegate is asked and told inside reloadData and the forwarded events.
 
-#include <memory>
-
 #include "platform/uikit/TableView.h"
 #include "ui/NQDropDownRefreshViewDelegate.h"
 #include "ui/NextPageFooterView.h"
+
+#include <memory>
 
 class NQDropDownRefreshTableView : public ui::TableView {
 public:

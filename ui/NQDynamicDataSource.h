@@ -11,12 +11,12 @@
 // Thread: main thread only; delegate calls are made synchronously inside beginGetNextPageData, the append and
 // failure calls, clear and the group setters.
 
+#include "ui/NQDynamicDataSourceDelegate.h"
+#include "ui/NQStaticDataSource.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
-
-#include "ui/NQDynamicDataSourceDelegate.h"
-#include "ui/NQStaticDataSource.h"
 
 class NQDynamicDataSource {
 public:

@@ -1,10 +1,10 @@
 #include "ui/NQFlickTabView.h"
 
-#include <cmath>
-
 #include "Utility/Layout/LayoutTools.h"
 #include "platform/foundation/Object.h"
 #include "ui/FlickTabViewItemModel.h"
+
+#include <cmath>
 
 NQFlickTabView::NQFlickTabView(ui::Color indicatorColor, int itemWidth,
                                FlickTabItemTemplate::TitleFunction getTitleFunction)

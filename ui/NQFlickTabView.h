@@ -9,14 +9,14 @@
 // weakly. The adapter holds this view weakly.
 // Thread: main thread only. The delegate hears taps inside touch dispatch.
 
-#include <memory>
-
 #include "platform/uikit/View.h"
 #include "ui/FlickTabItemTemplate.h"
 #include "ui/NQDataAdapter.h"
 #include "ui/NQDataAdapterDelegate.h"
 #include "ui/NQListView.h"
 #include "ui/NQStaticDataSource.h"
+
+#include <memory>
 
 class NQFlickTabView : public ui::View, public NQDataAdapterDelegate {
 public:

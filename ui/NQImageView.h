@@ -6,11 +6,11 @@
 // also get a shadow strip and two white title lines (addTitleLabel). Main thread only; delegate calls are
 // made on the main thread inside the touch handlers.
 
-#include <memory>
-
 #include "platform/foundation/IndexPath.h"
 #include "platform/uikit/ImageView.h"
 #include "ui/NQImageViewDelegate.h"
+
+#include <memory>
 
 namespace ui {
 class Label;

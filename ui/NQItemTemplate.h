@@ -3,10 +3,10 @@
 // What a concrete item template provides: a fresh cell, and the filling of a cell with one data item.
 // Called on the main thread.
 
-#include <memory>
-
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Geometry.h"
+
+#include <memory>
 
 namespace ui {
 class TableViewCell;

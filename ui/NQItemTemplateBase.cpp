@@ -1,10 +1,10 @@
 #include "ui/NQItemTemplateBase.h"
 
-#include <numbers>
-
 #include "platform/uikit/AffineTransform.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/TableViewCell.h"
+
+#include <numbers>
 
 std::shared_ptr<ui::TableViewCell>
 NQItemTemplateBase::getItemWithOldItemDataCellPaddingCellSize(std::shared_ptr<ui::TableViewCell> oldItem,

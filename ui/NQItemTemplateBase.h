@@ -5,12 +5,12 @@
 // turned -pi/2) the content view is turned back by +pi/2 so item content stands upright.
 // Thread: main thread only. The adapter delegate (held weakly) is for templates that report cell events.
 
-#include <memory>
-#include <string>
-
 #include "Utility/Layout/LayoutTools.h"
 #include "ui/NQDataAdapterDelegate.h"
 #include "ui/NQItemTemplate.h"
+
+#include <memory>
+#include <string>
 
 class NQItemTemplateBase : public NQItemTemplate {
 public:

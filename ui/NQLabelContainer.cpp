@@ -1,19 +1,20 @@
 #include "ui/NQLabelContainer.h"
 
-#include <algorithm>
-#include <cmath>
-#include <optional>
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/ObjectEmpty.h"
 #include "Utility/ViewAdditions/SubView.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "ui/NQAutoResizeLabel.h"
+#include "ui/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 NQLabelContainer::NQLabelContainer() : NQLabelContainer(ui::Rect()) {}
 
-NQLabelContainer::NQLabelContainer(const ui::Rect& frame) : NQLabelContainer(frame, ui::Color::rgb255(161, 161, 161)) {}
+NQLabelContainer::NQLabelContainer(const ui::Rect& frame) : NQLabelContainer(frame, palette::greyText()) {}
 
 NQLabelContainer::NQLabelContainer(const ui::Rect& frame, const ui::Color& textColor)
     : ui::View(frame), colorText_(textColor) {

@@ -5,12 +5,13 @@
 // inner spaces. A pair is a dictionary {"name", "value"}; any other element is a value without a name.
 // Setting fields lays nothing out: call resetLayout. Main thread only.
 
-#include <memory>
-#include <string>
-
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/View.h"
+#include "ui/Palette.h"
+
+#include <memory>
+#include <string>
 
 class NQLabelContainer : public ui::View {
 public:
@@ -55,7 +56,7 @@ private:
     double fHSpace_ = 0;
     double fVGap_ = 0;
     double fFontSize_ = 12;
-    ui::Color colorText_ = ui::Color::rgb255(161, 161, 161);
+    ui::Color colorText_ = palette::greyText();
     int containerAlignment_ = 0;
     bool bClipBottomSpace_ = false;
 };

@@ -1,9 +1,9 @@
 #include "ui/NQListView.h"
 
-#include <numbers>
-
 #include "platform/uikit/AffineTransform.h"
 #include "platform/uikit/Color.h"
+
+#include <numbers>
 
 NQListView::NQListView(int orientation) : orientation_(orientation) {
     setBackgroundColor(ui::Color::clearColor());

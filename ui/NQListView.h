@@ -7,10 +7,10 @@
 // Ownership: owns its adapter, which refers back to the list weakly.
 // Thread: main thread only.
 
-#include <memory>
-
 #include "platform/uikit/TableView.h"
 #include "ui/NQDataAdapter.h"
+
+#include <memory>
 
 class NQListView : public ui::TableView {
 public:

@@ -1,12 +1,12 @@
 #include "ui/NQLoadingView.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 

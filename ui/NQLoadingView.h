@@ -5,12 +5,12 @@
 //
 // Thread: main thread only. Callbacks: none besides the show/close animations of the pop-up.
 
-#include <memory>
-#include <string>
-
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQCustomPopView.h"
+
+#include <memory>
+#include <string>
 
 class NQLoadingView : public NQCustomPopView {
 public:

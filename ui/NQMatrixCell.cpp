@@ -1,7 +1,5 @@
 #include "ui/NQMatrixCell.h"
 
-#include <numbers>
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "platform/uikit/Font.h"
@@ -10,6 +8,8 @@
 #include "platform/uikit/Label.h"
 #include "ui/NQUIButton.h"
 #include "ui/StyleLabel.h"
+
+#include <numbers>
 
 namespace {
 

@@ -8,12 +8,12 @@
 // Ownership: the views are owned (strongly, as subviews); cellEventBlock is the owner's, called synchronously.
 // Thread: main thread only.
 
+#include "platform/foundation/IndexPath.h"
+#include "platform/uikit/TableViewCell.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/foundation/IndexPath.h"
-#include "platform/uikit/TableViewCell.h"
 
 namespace ui {
 class Image;

@@ -6,12 +6,12 @@
 //
 // Thread: main thread only, like the views.
 
+#include "platform/uikit/TableView.h"
+#include "ui/NQHorizontalTableCell_iPhone.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "platform/uikit/TableView.h"
-#include "ui/NQHorizontalTableCell_iPhone.h"
 
 namespace nq_matrix {
 

@@ -1,12 +1,12 @@
 #include "ui/NQMatrixView.h"
 
-#include <algorithm>
-#include <numbers>
-
 #include "platform/uikit/Screen.h"
 #include "ui/NQMatrixStrips.h"
 #include "ui/NQMatrixViewAnswers.h"
 #include "ui/NQSelfServedTable.h"
+
+#include <algorithm>
+#include <numbers>
 
 namespace {
 

@@ -12,17 +12,17 @@
 // Thread: main thread only. Data-source and delegate calls run on the main thread inside the tables' loading,
 // layout, scrolling and touch dispatch.
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQHorizontalTableCell_iPhone.h"
 #include "ui/NQMatrixViewBase.h"
 #include "ui/NQMatrixViewDataSource.h"
 #include "ui/NQMatrixViewDelegate.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class NQMatrixView : public ui::TableView,
                      public ns::Object,

@@ -3,12 +3,12 @@
 // The answers NQMatrixView and NQMatrixViewEx give their tables alike (View is either view), for their table
 // overrides; only their two sources include this. Main thread only, like the views.
 
+#include "platform/uikit/TableView.h"
+#include "ui/NQMatrixStrips.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableView.h"
-#include "ui/NQMatrixStrips.h"
 
 namespace nq_matrix {
 

@@ -7,13 +7,13 @@
 // Ownership: the data source, delegate and scroll delegate are held weakly.
 // Thread: main thread only, like the views.
 
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include "platform/uikit/TableView.h"
 #include "ui/NQHorizontalTableCell_iPhone.h"
 #include "ui/NQMatrixStrips.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 template <class Derived, class DataSource, class Delegate> class NQMatrixViewBase {
 public:

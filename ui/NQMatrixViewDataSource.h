@@ -5,10 +5,10 @@
 // first five are required; the optional ones have defaults that do what "not answered" means. Called on the
 // main thread, while the matrix view's tables load or lay out.
 
-#include <memory>
-
 #include "platform/foundation/IndexPath.h"
 #include "platform/uikit/TableView.h"
+
+#include <memory>
 
 class NQMatrixView;
 

@@ -6,11 +6,11 @@
 // selection inside the touch dispatch, scrolling wherever a table of the matrix scrolled, the strip questions
 // once when a strip is made.
 
-#include <optional>
-#include <string>
-
 #include "platform/foundation/IndexPath.h"
 #include "platform/uikit/ScrollView.h"
+
+#include <optional>
+#include <string>
 
 class NQMatrixView;
 

@@ -1,11 +1,11 @@
 #include "ui/NQMatrixViewEx.h"
 
-#include <algorithm>
-#include <numbers>
-
 #include "ui/NQMatrixStrips.h"
 #include "ui/NQMatrixViewAnswers.h"
 #include "ui/NQSelfServedTable.h"
+
+#include <algorithm>
+#include <numbers>
 
 namespace {
 

@@ -14,17 +14,17 @@
 // Thread: main thread only. Data-source and delegate calls run on the main thread inside the tables' loading,
 // layout, scrolling and touch dispatch.
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "platform/foundation/Object.h"
 #include "ui/NQHorizontalTableCell_iPhone.h"
 #include "ui/NQMatrixViewBase.h"
 #include "ui/NQMatrixViewExDataSource.h"
 #include "ui/NQMatrixViewExDelegate.h"
 #include "ui/NQTableView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class NQMatrixViewEx : public NQTableView,
                        public ui::TableViewDataSource,

@@ -1,7 +1,5 @@
 #include "ui/NQNewMatrixCell.h"
 
-#include <vector>
-
 #include "Utility/GlobalInterface.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
@@ -9,6 +7,9 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
+
+#include <vector>
 
 namespace {
 
@@ -138,7 +139,7 @@ void NQNewMatrixCell::touchesBegan(const ui::TouchSet& touches, const ui::Event*
         }
     }
     coverView_ = std::make_shared<ui::View>(rect);
-    coverView_->setBackgroundColor(ui::Color::rgb255(0, 160, 233, 0.5));
+    coverView_->setBackgroundColor(palette::brandBlue(0.5));
     coverView_->setTag(kCoverTag);
     coverView_->setUserInteractionEnabled(false);
     addSubview(coverView_);

@@ -8,11 +8,11 @@
 // Ownership: the delegate is held weakly. Thread: main thread only; the delegate and cellEventBlock are called
 // synchronously on the main thread (touches, favAction).
 
-#include <memory>
-#include <string>
-
 #include "ui/NQMatrixCell.h"
 #include "ui/NQNewMatrixCellDelegate.h"
+
+#include <memory>
+#include <string>
 
 class NQNewMatrixCell : public NQMatrixCell {
 public:

@@ -5,11 +5,11 @@
 // view's size. Data source and delegate are held weakly.
 // Main thread only; calls the data source inside reloadData and the delegate inside touch dispatch.
 
+#include "platform/uikit/View.h"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/uikit/View.h"
 
 class NQButtonWithBadge;
 class NQNewSegmentedViewDataSource;

@@ -3,11 +3,11 @@
 // What a new segmented view asks its owner, inside reloadData on the main thread: the segment count, and each
 // segment's title, image sets (dictionaries as NQButtonWithBadge takes them), badge and title colours.
 
-#include <optional>
-#include <string>
-
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Color.h"
+
+#include <optional>
+#include <string>
 
 class NQNewSegmentedView;
 

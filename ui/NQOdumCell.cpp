@@ -1,10 +1,10 @@
 #include "ui/NQOdumCell.h"
 
-#include <numbers>
-
 #include "platform/uikit/Font.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+
+#include <numbers>
 
 NQOdumCell::NQOdumCell(ui::TableViewCellStyle style, std::string reuseIdentifier, bool odumStyle)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {

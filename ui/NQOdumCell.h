@@ -4,10 +4,10 @@
 // right edge. The narrow form (92 points) and the wide one (127) differ only in widths.
 // Thread: main thread only; no callbacks.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 namespace ui {
 class ImageView;

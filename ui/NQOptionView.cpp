@@ -1,7 +1,5 @@
 #include "ui/NQOptionView.h"
 
-#include <numbers>
-
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
@@ -10,6 +8,8 @@
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+
+#include <numbers>
 
 namespace {
 

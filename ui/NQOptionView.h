@@ -6,12 +6,12 @@
 // root controller's orientation; closeOptionView fades it out and leaves it, invisible, in the window.
 // Owns its subviews; holds its delegate weakly. Main thread only; delegate calls as NQOptionViewDelegate says.
 
-#include <memory>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Escape.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQOptionViewDelegate.h"
+
+#include <memory>
 
 namespace ui {
 class Button;

@@ -5,9 +5,9 @@
 // views tagged 1 ... page count. A current page outside the pages shows every dot inactive.
 // Main thread only; makes no callbacks.
 
-#include <string>
-
 #include "platform/uikit/View.h"
+
+#include <string>
 
 class NQPageControl : public ui::View {
 public:

@@ -5,10 +5,10 @@
 // Owners dequeue it by their own identifier, fill the tile, and show and wire the close button in edit mode.
 // Thread: main thread only; no callbacks of its own.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 class NQSimpleView;
 class NQUIButton;

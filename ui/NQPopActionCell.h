@@ -5,12 +5,12 @@
 //
 // Thread: main thread only, like the views.
 
+#include "platform/uikit/Color.h"
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/Color.h"
-#include "platform/uikit/TableViewCell.h"
 
 namespace nq_pop {
 

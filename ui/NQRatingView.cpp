@@ -1,10 +1,10 @@
 #include "ui/NQRatingView.h"
 
-#include <algorithm>
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
+
+#include <algorithm>
 
 NQRatingView::NQRatingView(const ui::Rect& frame) : ui::View(frame) {
     commonInit({}, {}, ui::ContentMode::TopLeft);

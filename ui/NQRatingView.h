@@ -5,10 +5,10 @@
 // negative one fills nothing). Pages use it for film scores, progress bars and the volume bar, each with its own
 // images. Thread: main thread only; no callbacks.
 
+#include "platform/uikit/View.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 class ImageView;

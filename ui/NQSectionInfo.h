@@ -4,10 +4,10 @@
 // section showing one fixed body view inside its margins; either may have a header view.
 // Thread: main thread only.
 
-#include <memory>
-
 #include "Utility/Layout/LayoutTools.h"
 #include "platform/uikit/View.h"
+
+#include <memory>
 
 class NQSectionInfo {
 public:

@@ -8,11 +8,11 @@
 // Segment i is the button tagged 1000 + i, its divider the view tagged 2000 + i. The delegate is held weakly.
 // Main thread only; tells the delegate inside touch dispatch or setSelectedSegmentIndex.
 
+#include "platform/uikit/Control.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/Control.h"
 
 namespace ui {
 class Button;

@@ -5,10 +5,10 @@
 //
 // Thread: main thread only, like the views.
 
-#include <memory>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
+
+#include <memory>
 
 namespace nq_table {
 

@@ -7,6 +7,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQImageView.h"
+#include "ui/Palette.h"
 
 NQSimpleView::NQSimpleView(ui::Point origin, const std::string& title, bool bigSize, double scale) {
     const double s = bigSize ? scale : 1;
@@ -49,9 +50,9 @@ NQSimpleView::NQSimpleView(ui::Point origin, const std::string& title, bool bigS
         addSubview(label);
         return label;
     };
-    mainTitleLabel_ = makeTitle(P + 5 * s, 16 * s, ui::Color::rgb255(57, 57, 57));
+    mainTitleLabel_ = makeTitle(P + 5 * s, 16 * s, palette::darkText());
     mainTitleLabel_->setText(title);
-    subTitleLabel_ = makeTitle(P + 27 * s, 14 * s, ui::Color::rgb255(161, 161, 161));
+    subTitleLabel_ = makeTitle(P + 27 * s, 14 * s, palette::greyText());
 
     numberOfPeriodsLabel_ = std::make_shared<ui::Label>(ui::Rect::zero());
     numberOfPeriodsLabel_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.65));

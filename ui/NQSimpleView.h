@@ -9,10 +9,10 @@
 // so setUpdateInfoAndVipTag shows nothing (the pages that call it show no update line).
 // Thread: main thread only; as a control it sends its actions on the main thread.
 
+#include "platform/uikit/Control.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/Control.h"
 
 namespace ui {
 class ImageView;

@@ -5,9 +5,9 @@
 // last is full; a size of 0 or less leaves the groups as they were.
 // Thread: main thread only; no callbacks.
 
-#include <vector>
-
 #include "platform/foundation/Value.h"
+
+#include <vector>
 
 class NQStaticDataSource {
 public:

@@ -1,9 +1,10 @@
 #include "ui/NQStyleLabel.h"
 
-#include <string>
-
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
+#include "ui/Palette.h"
+
+#include <string>
 
 NQStyleLabel::NQStyleLabel() : NQStyleLabel(ui::Rect()) {}
 
@@ -25,10 +26,10 @@ void NQStyleLabel::setIndexValue(int value) {
     }
     indexValue_ = value;
     styleLabel_->setText(std::to_string(value));
-    styleLabel_->setTextColor(ui::Color::rgb255(161, 161, 161));
+    styleLabel_->setTextColor(palette::greyText());
     styleLabel_->setFont(ui::Font::italicSystemFont(30));
     if (value <= 3) {
-        styleLabel_->setTextColor(ui::Color::rgb255(0, 160, 233));
+        styleLabel_->setTextColor(palette::brandBlue());
         if (value == 1) {
             styleLabel_->setFont(ui::Font::italicSystemFont(60));
             return; // the first keeps its frame

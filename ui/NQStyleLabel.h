@@ -4,10 +4,10 @@
 // sits in the right third for one digit and from W/3 + 10 for two. Values below 1 are ignored.
 // Main thread only.
 
+#include "platform/uikit/View.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 class Label;

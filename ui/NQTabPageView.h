@@ -5,9 +5,9 @@
 // Ownership: the page-view delegate is held weakly. Thread: main thread only; the delegate is asked inside
 // touch dispatch.
 
-#include <memory>
-
 #include "platform/uikit/ScrollView.h"
+
+#include <memory>
 
 class NQTabPageView;
 

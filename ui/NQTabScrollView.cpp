@@ -1,17 +1,14 @@
 #include "ui/NQTabScrollView.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "Utility/ViewAdditions/SubView.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TableViewCell.h"
+#include "ui/Palette.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace {
-
-ui::Color blue() {
-    return ui::Color::rgb255(0, 160, 233);
-}
 
 std::shared_ptr<ui::View> lineView(const ui::Rect& frame, const ui::Color& color) {
     auto line = std::make_shared<ui::View>(frame);
@@ -63,8 +60,7 @@ double NQTabScrollView::pageHeight() const {
 
 void NQTabScrollView::addSeparatorAfterPage(int index) {
     const double p = pageWidth();
-    pageScollView_->addSubview(
-        lineView(ui::Rect(p * (index + 1) - 1, 0, 1, pageHeight()), ui::Color::rgb255(223, 223, 223)));
+    pageScollView_->addSubview(lineView(ui::Rect(p * (index + 1) - 1, 0, 1, pageHeight()), palette::lineGrey()));
 }
 
 void NQTabScrollView::handleLayout() {
@@ -84,14 +80,14 @@ void NQTabScrollView::handleLayout() {
     const double w = tabWidth_;
 
     tabMatrixView_->setFrame(ui::Rect(0, 0, W, T));
-    hLine_ = lineView(ui::Rect(0, T - 1, W, 1), blue());
+    hLine_ = lineView(ui::Rect(0, T - 1, W, 1), palette::brandBlue());
     addSubview(hLine_);
     leftLine_ = lineView(ui::Rect(0, T, 1, Ht - T), ui::Color::blackColor());
     rightLine_ = lineView(ui::Rect(screenHeight() - 1, T, 1, Ht - T), ui::Color::blackColor());
     addSubview(leftLine_);
     addSubview(rightLine_);
     slideView_->setFrame(ui::Rect(w * currentSelectedTab_, T - 4, w, 4));
-    slideView_->setBackgroundColor(blue());
+    slideView_->setBackgroundColor(palette::brandBlue());
 
     pageScollView_->setFrame(ui::Rect(0, T, W, Ht - T));
     const double P = pageWidth();

@@ -12,15 +12,15 @@
 // Thread: main thread only. The delegate hears tab changes inside touch dispatch, scrolling or
 // slideToTabAtIndex (while its animation still runs).
 
-#include <map>
-#include <memory>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/View.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQTabPageView.h"
 #include "ui/NQTabScrollViewDataSource.h"
 #include "ui/NQTabScrollViewDelegate.h"
+
+#include <map>
+#include <memory>
 
 class NQTabScrollView : public ui::View,
                         public ns::Object,

@@ -1,7 +1,5 @@
 #include "ui/NQTableView.h"
 
-#include <limits>
-
 #include "Utility/AlertTexts.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Object.h"
@@ -12,6 +10,9 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "platform/uikit/TextView.h"
+#include "ui/Palette.h"
+
+#include <limits>
 
 namespace {
 
@@ -232,7 +233,7 @@ void NQTableView::buildRequestFailView() {
         // The red last words of the sentence.
         reloadBtn_ = std::make_shared<ui::Button>(ui::Rect(213, 0, 100, 50));
         reloadBtn_->setTitleForState(AlertTexts::kReloadText, ui::ControlStateNormal);
-        reloadBtn_->setTitleColorForState(ui::Color::rgb255(230, 0, 18), ui::ControlStateNormal);
+        reloadBtn_->setTitleColorForState(palette::brandRed(), ui::ControlStateNormal);
         reloadBtn_->titleLabel()->setFont(ui::Font::systemFont(24));
         reloadBtn_->addTarget(
             ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { reloadData(); }, ui::ControlEventTouchDown);

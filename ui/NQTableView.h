@@ -11,11 +11,11 @@
 // Thread: main thread only. Button actions run inside the touch dispatch; data-source and delegate calls are
 // the platform table's.
 
-#include <memory>
-#include <string>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class Button;

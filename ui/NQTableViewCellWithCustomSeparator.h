@@ -5,10 +5,10 @@
 // not follow later size changes.
 // Thread: main thread only; no callbacks.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 class NQTableViewCellWithCustomSeparator : public ui::TableViewCell {
 public:

@@ -5,9 +5,9 @@
 // centre, alpha, visibility and superview.
 // Thread: main thread only; table callbacks as ui::TableView.
 
-#include <memory>
-
 #include "platform/uikit/TableView.h"
+
+#include <memory>
 
 class NQTableViewWithShadow : public ui::TableView {
 public:

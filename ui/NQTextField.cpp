@@ -1,10 +1,10 @@
 #include "ui/NQTextField.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "platform/uikit/Device.h"
 #include "platform/uikit/GraphicsContext.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "ui/NQToastView.h"
 
-#include <cmath>
-#include <mutex>
-
 #include "Utility/ExtensionNSString/Common.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/Screen.h"
+
+#include <cmath>
+#include <mutex>
 
 namespace {
 

@@ -7,12 +7,12 @@
 // Thread: main thread only, except sharedView (any thread; created once under a lock, never released).
 // Callbacks: the delayed close runs on the main run loop.
 
+#include "platform/uikit/Label.h"
+#include "ui/NQCustomPopView.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "platform/uikit/Label.h"
-#include "ui/NQCustomPopView.h"
 
 class NQToastView : public NQCustomPopView {
 public:

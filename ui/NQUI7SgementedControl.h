@@ -4,9 +4,9 @@
 // the tint, tint-coloured titles and border, a white title on the selected segment.
 // Main thread only; actions as ui::SegmentedControl.
 
-#include <string>
-
 #include "platform/uikit/SegmentedControl.h"
+
+#include <string>
 
 class NQUI7SgementedControl : public ui::SegmentedControl {
 public:

@@ -6,13 +6,9 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/TextMeasurer.h"
+#include "ui/Palette.h"
 
-namespace {
-
-const ui::Color kAccentBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kSelectedRed = ui::Color::rgb255(230, 0, 18);
-
-} // namespace
+namespace {} // namespace
 
 NQUIButton::NQUIButton() = default;
 
@@ -72,16 +68,16 @@ void NQUIButton::applyFilterLook(const std::optional<std::string>& title, const 
 }
 
 void NQUIButton::markUnSelected(const std::optional<std::string>& title) {
-    setTitleColorForState(kAccentBlue, ui::ControlStateNormal);
+    setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateSelected);
     setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-    applyFilterLook(title, kAccentBlue);
+    applyFilterLook(title, palette::brandBlue());
 }
 
 void NQUIButton::markSelected(const std::optional<std::string>& title) {
-    setTitleColorForState(kSelectedRed, ui::ControlStateNormal);
+    setTitleColorForState(palette::brandRed(), ui::ControlStateNormal);
     setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateSelected);
-    applyFilterLook(title, kSelectedRed);
+    applyFilterLook(title, palette::brandRed());
 }
 
 void NQUIButton::setBorderColorWithRedWithColorGreenWithColorBlue(double red, double green, double blue) {

@@ -5,11 +5,11 @@
 // (section, row, index) by which a list page finds the item a button belongs to.
 // Main thread only; actions as ui::Control.
 
+#include "platform/uikit/Button.h"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/uikit/Button.h"
 
 namespace ui {
 class Label;

@@ -4,9 +4,9 @@
 // it in its superview; the outline follows the view's frame, centre, alpha, visibility and superview.
 // Thread: main thread only; no callbacks.
 
-#include <memory>
-
 #include "platform/uikit/View.h"
+
+#include <memory>
 
 class NQViewWithShadow : public ui::View {
 public:

@@ -1,9 +1,9 @@
 #include "ui/NQVolumeBar.h"
 
-#include <cmath>
-
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Touch.h"
+
+#include <cmath>
 
 NQVolumeBar::NQVolumeBar(const ui::Rect& frame) : ui::View(frame) {
     setUserInteractionEnabled(true);

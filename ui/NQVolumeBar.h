@@ -7,12 +7,12 @@
 //
 // Owns its track and knob; the delegate is weak. Thread: main thread only.
 
-#include <memory>
-
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/View.h"
 #include "ui/NQRatingView.h"
 #include "ui/NQVolumeBarDelegate.h"
+
+#include <memory>
 
 class NQVolumeBar : public ui::View {
 public:

@@ -1,11 +1,11 @@
 #include "ui/NextPageFooterView.h"
 
-#include <memory>
-
 #include "Utility/ViewAdditions/SubView.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
+
+#include <memory>
 
 namespace {
 

@@ -6,11 +6,11 @@
 // otherwise. Owns the label; observes the notification from creation to destruction.
 // Main thread only; the notification is handled where it is posted (inside the typing call).
 
-#include <memory>
-#include <string>
-
 #include "platform/foundation/Subscription.h"
 #include "platform/uikit/TextView.h"
+
+#include <memory>
+#include <string>
 
 namespace ns {
 struct Notification;

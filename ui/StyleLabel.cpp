@@ -1,9 +1,9 @@
 #include "ui/StyleLabel.h"
 
-#include <string>
-
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
+
+#include <string>
 
 namespace {
 

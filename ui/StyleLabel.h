@@ -4,10 +4,10 @@
 // "chart_label_bg.png". A value of 0 (and anything outside 0-99, which becomes 0) hides the view.
 // Main thread only.
 
+#include "platform/uikit/View.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 class ImageView;

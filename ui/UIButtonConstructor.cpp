@@ -4,10 +4,9 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
+#include "ui/Palette.h"
 
 namespace {
-
-const ui::Color kAccentBlue = ui::Color::rgb255(0, 160, 233);
 
 std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const void* target, ui::Control::Action action) {
     auto button = std::make_shared<ui::Button>(frame);
@@ -26,7 +25,8 @@ std::shared_ptr<ui::Button> UIButtonConstructor::createButtonWithFrameNormalImag
     button->setImageForState(highlightImage, ui::ControlStateHighlighted);
     button->setImageForState(highlightImage, ui::ControlStateSelected);
     button->setBackgroundImageForState(imageWithColorSize(ui::Color::clearColor(), frame.size), ui::ControlStateNormal);
-    button->setBackgroundImageForState(imageWithColorSize(kAccentBlue, frame.size), ui::ControlStateHighlighted);
+    button->setBackgroundImageForState(imageWithColorSize(palette::brandBlue(), frame.size),
+                                       ui::ControlStateHighlighted);
     return button;
 }
 
@@ -37,7 +37,7 @@ std::shared_ptr<ui::Button> UIButtonConstructor::createButtonWithFrameImageTarge
     auto button = makeButton(frame, target, std::move(action));
     button->setImageForState(std::move(image), ui::ControlStateNormal);
     button->setBackgroundImageForState(imageWithColorSize(ui::Color::clearColor(), frame.size), ui::ControlStateNormal);
-    const auto blue = imageWithColorSize(kAccentBlue, frame.size);
+    const auto blue = imageWithColorSize(palette::brandBlue(), frame.size);
     button->setBackgroundImageForState(blue, ui::ControlStateSelected);
     button->setBackgroundImageForState(blue, ui::ControlStateHighlighted);
     return button;
@@ -86,7 +86,7 @@ void UIButtonConstructor::createLabelsWithSuperview(ui::View& superview) {
     for (int i = 0; i < 3; ++i) {
         auto label = std::make_shared<ui::Label>(ui::Rect(0, third * i, size.width, third));
         label->setBackgroundColor(ui::Color::clearColor());
-        label->setTextColor(ui::Color::rgb255(161, 161, 161));
+        label->setTextColor(palette::greyText());
         label->setTextAlignment(ui::TextAlignment::Left);
         label->setFont(ui::Font::systemFont(15));
         label->setText(kLines[i]);

@@ -3,13 +3,13 @@
 // Buttons and labels made in one call. Every button made here sends its action on touch-up-inside; `target`
 // is the action's owner for removeTarget. Main thread only; actions run inside the touch dispatch.
 
-#include <memory>
-#include <string>
-
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class Button;

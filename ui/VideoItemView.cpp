@@ -5,6 +5,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQImageView.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ VideoItemView::VideoItemView(ui::Size containerSize, ui::Size imgSize, ui::Size 
     img_->setIsNeedClickedShadowEffect(true);
     mainTitle_ = std::make_shared<ui::Label>();
     mainTitle_->setBackgroundColor(ui::Color::clearColor());
-    mainTitle_->setTextColor(ui::Color::rgb255(57, 57, 57));
+    mainTitle_->setTextColor(palette::darkText());
     secondTitle_ = std::make_shared<ui::Label>();
     secondTitle_->setBackgroundColor(ui::Color::clearColor());
     initLayout();

@@ -5,10 +5,10 @@
 // picture. All sizes are fixed at creation; every piece is centred across the item.
 // Thread: main thread only; no callbacks (the picture is the NQImageView's, which darkens under a finger).
 
+#include "platform/uikit/View.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 class ImageView;

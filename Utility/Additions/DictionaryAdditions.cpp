@@ -3,10 +3,11 @@
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/ObjectEmpty.h"
 
-#include <clocale>
-#include <cstring>
 #include <locale.h>
 #include <time.h>
+
+#include <clocale>
+#include <cstring>
 
 namespace {
 

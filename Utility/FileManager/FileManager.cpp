@@ -6,9 +6,10 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Sandbox.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;

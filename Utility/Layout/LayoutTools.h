@@ -5,9 +5,9 @@
 // at -1) and four margins. LayoutTools turns a record and the container's size into the view's frame.
 // Records are plain values (any thread); the LayoutTools operations touch views: main thread only.
 
-#include <memory>
-
 #include "platform/uikit/Geometry.h"
+
+#include <memory>
 
 namespace ui {
 class View;

@@ -2,9 +2,9 @@
 
 // Layout records applied to any view, and the lookup of a direct sub-view by tag. Main thread only.
 
-#include <memory>
-
 #include "Utility/Layout/LayoutTools.h"
+
+#include <memory>
 
 // LayoutTools::viewLayoutProperty with the view.
 void applyLayoutProperty(const std::shared_ptr<ui::View>& view, layout_property property);

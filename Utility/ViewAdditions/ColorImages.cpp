@@ -1,13 +1,13 @@
 #include "Utility/ViewAdditions/ColorImages.h"
 
-#include <cstdint>
-#include <random>
-#include <vector>
-
 #include "Utility/ViewAdditions/ImageExtensions.h"
 #include "platform/uikit/BezierPath.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
+
+#include <cstdint>
+#include <random>
+#include <vector>
 
 std::shared_ptr<ui::Image> clearImage() {
     static const std::shared_ptr<ui::Image> image = ui::Image::imageWithColor(ui::Color::clearColor(), {1, 1});

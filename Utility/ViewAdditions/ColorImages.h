@@ -3,11 +3,11 @@
 // Images made from colours and paths, resized and recoloured images, pattern colours and a random colour.
 // Images are drawn at scale 1. Main thread only (randomColor: any thread).
 
-#include <memory>
-#include <string>
-
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class BezierPath;

@@ -1,13 +1,13 @@
 #include "Utility/ViewAdditions/ImageExtensions.h"
 
-#include <cstdlib>
-
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/View.h"
+
+#include <cstdlib>
 
 std::shared_ptr<ui::Image> imageWithColorSize(const ui::Color& color, ui::Size size) {
     if (size.width <= 0 || size.height <= 0) {

@@ -3,11 +3,11 @@
 // Image helpers: solid-colour images, stretchable images by system version, tiles; and the blurred overlay of
 // a view. Images are drawn at scale 1. Main thread only.
 
-#include <memory>
-#include <string>
-
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class Image;

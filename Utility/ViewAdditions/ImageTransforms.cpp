@@ -1,14 +1,14 @@
 #include "Utility/ViewAdditions/ImageTransforms.h"
 
-#include <algorithm>
-#include <cmath>
-#include <initializer_list>
-#include <numbers>
-
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
 #include "platform/uikit/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
 
 namespace {
 

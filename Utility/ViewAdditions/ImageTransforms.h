@@ -3,11 +3,11 @@
 // Rarely used image operations: halves of an image, a rotated copy, stacked rotated copies and a stamped
 // corner text. Main thread only.
 
+#include "platform/uikit/Geometry.h"
+
 #include <array>
 #include <memory>
 #include <string>
-
-#include "platform/uikit/Geometry.h"
 
 namespace ui {
 class Image;

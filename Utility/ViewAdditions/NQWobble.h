@@ -3,10 +3,10 @@
 // The trembling of items that can be deleted: a small rotation and a half-point vertical shake, both
 // additive, reversing and repeating until stopped. Main thread only.
 
-#include <memory>
-
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
+
+#include <memory>
 
 namespace ui {
 class Image;

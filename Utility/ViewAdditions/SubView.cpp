@@ -1,13 +1,13 @@
 #include "Utility/ViewAdditions/SubView.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/View.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 void removeSubViews(ui::View& view) {
     const auto children = view.subviews();

@@ -3,11 +3,11 @@
 // Sub-view helpers of any view: clearing, lookup by class name or tag, fading in and out, background images,
 // one-point separator lines and the 20-point shift of system 7. Main thread only.
 
-#include <memory>
-#include <string>
-
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/View.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class Image;

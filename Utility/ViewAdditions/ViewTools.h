@@ -2,12 +2,12 @@
 
 // Buttons and labels made in one call. Main thread only; button actions run inside the touch dispatch.
 
+#include "platform/uikit/Control.h"
+#include "platform/uikit/Font.h"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/uikit/Control.h"
-#include "platform/uikit/Font.h"
 
 namespace ui {
 class Button;

@@ -1,6 +1,6 @@
 #include "demo/src/ActionRoutes.h"
-#include "demo/src/LastInstalled.h"
 
+#include "demo/src/LastInstalled.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"

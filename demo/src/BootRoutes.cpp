@@ -5,10 +5,10 @@
 #include "platform/foundation/JSONSerialization.h"
 
 #include <cairo.h>
-#include <cstdio>
 #include <jpeglib.h>
 #include <pango/pangocairo.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace demo {

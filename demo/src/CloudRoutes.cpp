@@ -1,7 +1,7 @@
 #include "demo/src/CloudRoutes.h"
+
 #include "demo/src/DemoAnswers.h"
 #include "demo/src/LastInstalled.h"
-
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
 

@@ -2,7 +2,6 @@
 
 #include "demo/src/ModuleRoutes.h"
 #include "demo/src/PlayRoutes.h"
-
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"

@@ -5,13 +5,12 @@
 
 #include "platform/foundation/Bundle.h"
 
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>

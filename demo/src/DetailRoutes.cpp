@@ -3,7 +3,6 @@
 #include "demo/src/CatalogueRoutes.h"
 #include "demo/src/DemoAnswers.h"
 #include "demo/src/ModuleRoutes.h"
-
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"

@@ -6,7 +6,6 @@
 #include "demo/src/RelatedRoutes.h"
 #include "demo/src/SeriesRoutes.h"
 #include "demo/src/StatisticsCollector.h"
-
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"

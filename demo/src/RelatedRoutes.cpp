@@ -1,6 +1,6 @@
 #include "demo/src/RelatedRoutes.h"
-#include "demo/src/DetailRoutes.h"
 
+#include "demo/src/DetailRoutes.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/URL.h"

@@ -3,6 +3,11 @@
 #include "demo/src/DemoAnswers.h"
 #include "demo/src/ModuleRoutes.h"
 #include "demo/src/PlayRoutes.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/Value.h"
 
 #include <chrono>
 #include <cstdint>
@@ -10,12 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/JSONSerialization.h"
-#include "platform/foundation/Strings.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
 
 namespace demo {
 

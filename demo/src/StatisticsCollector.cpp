@@ -1,4 +1,5 @@
 #include "demo/src/StatisticsCollector.h"
+
 #include "demo/src/LastInstalled.h"
 #include "demo/src/ModuleRoutes.h"
 

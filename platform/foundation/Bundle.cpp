@@ -5,12 +5,12 @@
 #include "qiro/BundleInfo.h"
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,12 @@
 #include "platform/foundation/FileHandle.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 namespace ns {
 

@@ -10,6 +10,7 @@
 #include "qiro/BundleInfo.h"
 
 #include <libsecret/secret.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -20,7 +21,6 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <sys/stat.h>
 #include <thread>
 
 namespace ns {

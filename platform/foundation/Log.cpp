@@ -1,12 +1,12 @@
 #include "platform/foundation/Log.h"
 
+#include "platform/foundation/Strings.h"
+
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-
-#include "platform/foundation/Strings.h"
 
 namespace ns::log {
 

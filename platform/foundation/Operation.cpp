@@ -1,4 +1,5 @@
 #include "platform/foundation/Operation.h"
+
 #include "platform/foundation/Log.h"
 
 #include <cstdio>

@@ -4,13 +4,13 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/MarkupEscaping.h"
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace ns {
 

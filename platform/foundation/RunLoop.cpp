@@ -5,13 +5,14 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Timer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <limits>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 

@@ -2,12 +2,13 @@
 
 #include "platform/foundation/SharedInstance.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
 
 namespace fs = std::filesystem;
 

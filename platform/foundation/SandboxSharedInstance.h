@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/foundation/SharedInstance.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
-
-#include "platform/foundation/SharedInstance.h"
 
 // The slot behind a shared()/exchangeShared() pair whose instance lives in the sandbox (keychain, user defaults):
 // an instance the slot made itself is made again when the sandbox root changes (tests switch sandboxes); one

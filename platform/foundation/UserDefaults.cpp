@@ -11,11 +11,12 @@
 #include "platform/foundation/Timer.h"
 #include "qiro/BundleInfo.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace ns {
 

@@ -1,11 +1,5 @@
 #include "platform/host/HeadlessHost.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <istream>
-#include <ostream>
-
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,6 +8,12 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <istream>
+#include <ostream>
 
 namespace host {
 

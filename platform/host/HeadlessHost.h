@@ -5,11 +5,11 @@
 // key window), draws that window with render::Renderer for snapshots and plays scripts into it (ScriptRunner).
 // Main thread only: construct it on the thread that is to be the main thread.
 
+#include "platform/foundation/Value.h"
+
 #include <iosfwd>
 #include <memory>
 #include <string>
-
-#include "platform/foundation/Value.h"
 
 namespace ns {
 class Clock;

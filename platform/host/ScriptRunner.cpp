@@ -1,11 +1,5 @@
 #include "platform/host/ScriptRunner.h"
 
-#include <cmath>
-#include <istream>
-#include <ostream>
-#include <sstream>
-#include <vector>
-
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/WindowInput.h"
 #include "platform/network/SystemReachability.h"
@@ -15,6 +9,12 @@
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Window.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <vector>
 
 namespace host {
 

@@ -1,17 +1,5 @@
 #include "platform/host/SdlHost.h"
 
-#include <SDL.h>
-
-#include <cairo.h>
-
-#include <algorithm>
-#include <cstddef>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <string>
-
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,6 +13,17 @@
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/Window.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace host {
 

@@ -1,14 +1,14 @@
 #include "platform/host/WindowInput.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Escape.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Window.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace host {
 

@@ -5,12 +5,12 @@
 // (the 1024 x 768 landscape presentation) is fitted into a window of any size. Used by SdlHost and the script
 // runner alike. Main thread only.
 
-#include <functional>
-#include <memory>
-
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/Touch.h"
+
+#include <functional>
+#include <memory>
 
 namespace ui {
 class Window;

@@ -8,14 +8,14 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <algorithm>
-#include <cstring>
-#include <mutex>
-
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Object.h"
 #include "platform/media/AudioSink.h"
 #include "platform/media/MusicPlayerController.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
 
 namespace media {
 

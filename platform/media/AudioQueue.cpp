@@ -1,5 +1,8 @@
 #include "platform/media/AudioQueue.h"
 
+#include "platform/media/AudioSink.h"
+#include "platform/media/MusicPlayerController.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -7,9 +10,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "platform/media/AudioSink.h"
-#include "platform/media/MusicPlayerController.h"
 
 namespace media {
 

@@ -1,14 +1,14 @@
 #include "platform/media/AudioSession.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <thread>
-
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/SharedInstance.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <thread>
 
 namespace media {
 

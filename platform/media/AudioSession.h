@@ -10,14 +10,14 @@
 // main thread (ns::dispatchAsyncMain) with the sender = this session.
 // Shared instance: shared(); tests replace it with ns::ScopedOverride.
 
+#include "platform/foundation/Value.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/Value.h"
 
 namespace media {
 

@@ -1,5 +1,9 @@
 #include "platform/media/AudioSink.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/RunLoop.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,10 +13,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/RunLoop.h"
 
 namespace media {
 

@@ -1,13 +1,13 @@
 #include "platform/media/BarcodeReader.h"
 
 #define ZX_USE_UTF8 1
+#include "platform/uikit/Image.h"
+
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
-
-#include "platform/uikit/Image.h"
 
 namespace media {
 

@@ -5,11 +5,11 @@
 //
 // Thread: any; a reader has no mutable state, so one may be shared.
 
+#include "platform/uikit/Geometry.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/Geometry.h"
 
 namespace ui {
 class Image;

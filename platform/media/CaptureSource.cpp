@@ -8,9 +8,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <sys/stat.h>
-
 #include "platform/uikit/Image.h"
+
+#include <sys/stat.h>
 
 namespace media {
 

@@ -15,12 +15,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/DeferredLibraries.h"
+#include "platform/media/LibraryLogs.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <type_traits>
-
-#include "platform/media/DeferredLibraries.h"
-#include "platform/media/LibraryLogs.h"
 
 namespace media::ffmpeg {
 

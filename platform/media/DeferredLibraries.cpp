@@ -1,15 +1,14 @@
 #include "platform/media/DeferredLibraries.h"
 
-#include <dlfcn.h>
+#include "platform/foundation/Log.h"
 
+#include <dlfcn.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
 #include <mpv/stream_cb.h>
 
 #include <string>
 #include <type_traits>
-
-#include "platform/foundation/Log.h"
 
 namespace media {
 

@@ -7,10 +7,10 @@
 //
 // Thread: main thread only; the function runs on the main thread.
 
+#include "platform/foundation/RunLoop.h"
+
 #include <functional>
 #include <memory>
-
-#include "platform/foundation/RunLoop.h"
 
 namespace ns {
 class Timer;

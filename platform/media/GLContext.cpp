@@ -1,5 +1,7 @@
 #include "platform/media/GLContext.h"
 
+#include "platform/media/GLLayer.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -8,8 +10,6 @@
 #include <algorithm>
 #include <mutex>
 #include <vector>
-
-#include "platform/media/GLLayer.h"
 
 namespace media {
 

@@ -1,13 +1,13 @@
 #include "platform/media/GLLayer.h"
 
-#include <cmath>
-#include <cstring>
-#include <mutex>
-
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/View.h"
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
 
 namespace media {
 

@@ -7,13 +7,13 @@
 // Thread: properties on the main thread. present() from the thread the context is current on (main in practice);
 // newestFrame() on the main thread. A present asks the view to redraw on the main loop.
 
+#include "platform/uikit/Geometry.h"
+#include "platform/uikit/Layer.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/Geometry.h"
-#include "platform/uikit/Layer.h"
 
 namespace ui {
 class Image;

@@ -4,9 +4,9 @@
 // newest frame presented into the layer, scaled into the bounds; black before the first present.
 // Thread: main thread only.
 
-#include <memory>
-
 #include "platform/uikit/View.h"
+
+#include <memory>
 
 namespace media {
 

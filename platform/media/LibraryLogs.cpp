@@ -7,11 +7,11 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "platform/foundation/Log.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-
-#include "platform/foundation/Log.h"
 
 namespace media {
 

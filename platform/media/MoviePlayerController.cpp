@@ -1,14 +1,5 @@
 #include "platform/media/MoviePlayerController.h"
 
-#include <mpv/client.h>
-
-#include <cmath>
-#include <cstdio>
-#include <future>
-#include <mutex>
-#include <optional>
-#include <thread>
-
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -19,6 +10,15 @@
 #include "platform/media/MpvHandle.h"
 #include "platform/media/MusicPlayerController.h"
 #include "platform/media/SingleMediaFormats.h"
+
+#include <mpv/client.h>
+
+#include <cmath>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace media {
 

@@ -14,18 +14,18 @@
 // the end of the movie or an error moves to stopped and posts did-finish (ended 0 / error 1); stop() unloads and
 // posts did-finish with reason 0 unless this load already finished. Times are NaN/0 until mpv knows them.
 
+#include "platform/foundation/Subscription.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/Value.h"
+#include "platform/media/MovieView.h"
+#include "platform/uikit/Geometry.h"
+
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/foundation/Subscription.h"
-#include "platform/foundation/Timer.h"
-#include "platform/foundation/Value.h"
-#include "platform/media/MovieView.h"
-#include "platform/uikit/Geometry.h"
 
 namespace media {
 

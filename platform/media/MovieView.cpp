@@ -1,12 +1,12 @@
 #include "platform/media/MovieView.h"
 
-#include <mutex>
-
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
+
+#include <mutex>
 
 namespace media {
 

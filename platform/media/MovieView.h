@@ -7,11 +7,11 @@
 // only the newest frame and hands it to the view on the main run loop (frames the main loop had no time for are
 // dropped). A view that is gone receives nothing.
 
+#include "platform/uikit/View.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 class Image;

@@ -1,13 +1,13 @@
 #include "platform/media/MusicPlayerController.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedInstance.h"
+#include "platform/media/MediaNotifications.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <vector>
-
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/SharedInstance.h"
-#include "platform/media/MediaNotifications.h"
 
 namespace media {
 

@@ -9,11 +9,11 @@
 // this player) on the main thread, inside the call.
 // Shared instance: applicationMusicPlayer() (= shared()); tests may replace it with ns::ScopedOverride.
 
+#include "platform/foundation/Subscription.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
-
-#include "platform/foundation/Subscription.h"
 
 namespace media {
 

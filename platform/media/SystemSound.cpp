@@ -1,10 +1,10 @@
 #include "platform/media/SystemSound.h"
 
+#include "platform/media/AudioPlayer.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
-
-#include "platform/media/AudioPlayer.h"
 
 namespace media {
 

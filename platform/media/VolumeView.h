@@ -6,9 +6,9 @@
 //
 // Thread: main thread only.
 
-#include <memory>
-
 #include "platform/uikit/View.h"
+
+#include <memory>
 
 namespace media {
 

@@ -9,13 +9,13 @@
 // Thread: main thread only; delegate calls on the main thread. The delegate is held weakly. Own the controller
 // with a shared_ptr: its timer and buttons reach it through a weak handle.
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/media/BarcodeReader.h"
 #include "platform/media/SystemSound.h"
 #include "platform/uikit/ViewController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ns {
 class Timer;

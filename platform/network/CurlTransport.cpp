@@ -5,7 +5,6 @@
 #include "platform/network/HTTPCookieStorage.h"
 
 #include <curl/curl.h>
-
 #include <sys/stat.h>
 
 #include <atomic>

@@ -1,12 +1,12 @@
 #include "platform/network/WebViewLoader.h"
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/network/HTTPCookieStorage.h"
+
 #include <curl/curl.h>
 
 #include <atomic>
 #include <cctype>
-
-#include "platform/foundation/Dispatch.h"
-#include "platform/network/HTTPCookieStorage.h"
 
 namespace net {
 

@@ -6,12 +6,12 @@
 // run loop. install() makes it ui::WebLoader::shared().
 // Thread: load/cancel/clearCookies on the main thread; completions on the main run loop.
 
+#include "platform/uikit/WebView.h"
+
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "platform/uikit/WebView.h"
 
 namespace net {
 

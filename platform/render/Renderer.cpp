@@ -1,5 +1,13 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/uikit/Animation.h"
+#include "platform/uikit/GraphicsContext.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/Layer.h"
+#include "platform/uikit/View.h"
+#include "platform/uikit/VisualChanges.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -13,14 +21,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include "platform/foundation/Clock.h"
-#include "platform/uikit/Animation.h"
-#include "platform/uikit/GraphicsContext.h"
-#include "platform/uikit/Image.h"
-#include "platform/uikit/Layer.h"
-#include "platform/uikit/View.h"
-#include "platform/uikit/VisualChanges.h"
 
 namespace render {
 

@@ -8,12 +8,12 @@
 // center/bounds/transform, bounds origin, alpha (a group painted with alpha), hidden, corner radius and
 // clipping. Running view animations and layer animation records are interpolated on the loop clock. Main thread only.
 
+#include "platform/uikit/AffineTransform.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/AffineTransform.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_region cairo_region_t;

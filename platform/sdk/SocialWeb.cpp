@@ -1,9 +1,9 @@
 #include "platform/sdk/SocialWeb.h"
-#include "platform/foundation/Strings.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/SharedInstance.h"
+#include "platform/foundation/Strings.h"
 #include "platform/network/MultipartFormData.h"
 #include "platform/network/URLConnection.h"
 #include "platform/uikit/Button.h"

@@ -1,7 +1,7 @@
 #include "platform/sdk/WeChatApi.h"
-#include "platform/foundation/Strings.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Value.h"
 #include "platform/sdk/SocialStandIns.h"
 

@@ -1,8 +1,8 @@
 #include "platform/sdk/WeiboClient.h"
-#include "platform/foundation/Strings.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Strings.h"
 #include "platform/sdk/SocialStandIns.h"
 #include "platform/sdk/SocialWeb.h"
 #include "platform/uikit/Image.h"

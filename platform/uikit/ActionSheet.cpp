@@ -1,7 +1,5 @@
 #include "platform/uikit/ActionSheet.h"
 
-#include <algorithm>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
@@ -11,6 +9,8 @@
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/Window.h"
+
+#include <algorithm>
 
 namespace ui {
 

@@ -7,12 +7,12 @@
 // while shown.
 // Thread: main thread only; delegate calls happen inside the tap.
 
+#include "platform/uikit/View.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 

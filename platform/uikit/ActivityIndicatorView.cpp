@@ -1,11 +1,11 @@
 #include "platform/uikit/ActivityIndicatorView.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/GraphicsContext.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace ui {
 

@@ -1,10 +1,8 @@
 #include "platform/uikit/AlertView.h"
-#include "platform/uikit/Escape.h"
-
-#include <algorithm>
 
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Escape.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/ModalChoices.h"
@@ -12,6 +10,8 @@
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "platform/uikit/Window.h"
+
+#include <algorithm>
 
 namespace ui {
 

@@ -8,12 +8,12 @@
 // calls only will/did-dismiss. Holds its delegate weakly.
 // Thread: main thread only; delegate calls happen inside the tap (or the call that dismisses).
 
+#include "platform/uikit/View.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 

@@ -6,6 +6,10 @@
 // animation is removed or replaced first.
 // Thread: main thread only; delegate calls on the main run loop.
 
+#include "platform/uikit/AffineTransform.h"
+#include "platform/uikit/BezierPath.h"
+#include "platform/uikit/Geometry.h"
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -14,10 +18,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "platform/uikit/AffineTransform.h"
-#include "platform/uikit/BezierPath.h"
-#include "platform/uikit/Geometry.h"
 
 namespace ui {
 

@@ -1,9 +1,5 @@
 #include "platform/uikit/Application.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
@@ -13,6 +9,10 @@
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/URLOpener.h"
 #include "platform/uikit/Window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 namespace ui {
 

@@ -5,17 +5,17 @@
 // opens URLs through the allow-list and ui::URLOpener, and keeps the app-wide flags (idle timer, status bar,
 // badge, activity indicator). Main thread only; every delegate call and notification happens on main.
 
+#include "platform/foundation/Value.h"
+#include "platform/uikit/Device.h"
+#include "platform/uikit/Geometry.h"
+#include "platform/uikit/Responder.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/Value.h"
-#include "platform/uikit/Device.h"
-#include "platform/uikit/Geometry.h"
-#include "platform/uikit/Responder.h"
 
 namespace ui {
 

@@ -3,11 +3,11 @@
 // ui::ApplicationDelegate: the app's answers to the life cycle, URLs from outside and push messages.
 // Every method is called on the main thread by ui::Application; the defaults do what "not implemented" means.
 
+#include "platform/foundation/Value.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/foundation/Value.h"
 
 namespace ui {
 

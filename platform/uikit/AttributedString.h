@@ -3,13 +3,13 @@
 // ui::AttributedString: a text with a font and a colour per range (what the attributed-text label shows; no
 // links). Ranges count UTF-16 units, as the platform's did. Value type: any thread may copy it.
 
-#include <string>
-#include <vector>
-
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <string>
+#include <vector>
 
 namespace ui {
 

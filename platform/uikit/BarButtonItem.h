@@ -4,12 +4,12 @@
 // view). Styles plain 0, bordered 1, done 2; a system item, a custom view, or a title/image with an action.
 // Thread: main thread only; the action runs inside the tap on the bar's button (or `press`).
 
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Geometry.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/uikit/Color.h"
-#include "platform/uikit/Geometry.h"
 
 namespace ui {
 

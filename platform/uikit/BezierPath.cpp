@@ -1,10 +1,10 @@
 #include "platform/uikit/BezierPath.h"
 
+#include "platform/uikit/GraphicsContext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#include "platform/uikit/GraphicsContext.h"
 
 namespace ui {
 

@@ -2,10 +2,10 @@
 
 // A path of lines and curves (points), filled or stroked by GraphicsContext. Value type; any thread.
 
-#include <vector>
-
 #include "platform/uikit/AffineTransform.h"
 #include "platform/uikit/Geometry.h"
+
+#include <vector>
 
 namespace ui {
 

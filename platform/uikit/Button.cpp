@@ -1,13 +1,13 @@
 #include "platform/uikit/Button.h"
 
-#include <algorithm>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <algorithm>
 
 namespace ui {
 

@@ -6,13 +6,13 @@
 // them differently through imageRectForContentRect / titleRectForContentRect.
 // Main thread only; actions as ui::Control.
 
+#include "platform/uikit/Control.h"
+#include "platform/uikit/RemoteImageSource.h"
+
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/uikit/Control.h"
-#include "platform/uikit/RemoteImageSource.h"
 
 namespace ui {
 

@@ -5,11 +5,11 @@
 // blink, as desktop editors do. The owner draws it where its text ends when isOn(); `changed` asks the owner
 // to redraw. Main thread only; the timer goes with the caret.
 
-#include <functional>
-#include <memory>
-
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
+
+#include <functional>
+#include <memory>
 
 namespace ns {
 class Timer;

@@ -4,11 +4,11 @@
 // "UITableViewCell" is known from the start; later code registers its own cell classes.
 // Thread: main thread only.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
 #include "platform/uikit/Color.h"
 
+#include "platform/uikit/Image.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/uikit/Image.h"
 
 namespace ui {
 

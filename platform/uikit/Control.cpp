@@ -1,8 +1,8 @@
 #include "platform/uikit/Control.h"
 
-#include <algorithm>
-
 #include "platform/uikit/TapGestureRecognizer.h"
+
+#include <algorithm>
 
 namespace ui {
 

@@ -7,12 +7,12 @@
 // shared object, in which case the action is dropped once the owner is gone.
 // Thread: main thread only; actions run inside the touch dispatch or sendActionsForControlEvents.
 
+#include "platform/uikit/Event.h"
+#include "platform/uikit/View.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "platform/uikit/Event.h"
-#include "platform/uikit/View.h"
 
 namespace ui {
 

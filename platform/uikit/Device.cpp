@@ -1,15 +1,15 @@
 #include "platform/uikit/Device.h"
 
-#include <cctype>
-#include <cstdio>
-#include <random>
-
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/Application.h"
+
+#include <cctype>
+#include <cstdio>
+#include <random>
 
 namespace ui {
 

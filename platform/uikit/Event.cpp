@@ -1,12 +1,12 @@
 #include "platform/uikit/Event.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include "platform/foundation/Clock.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace ui {
 

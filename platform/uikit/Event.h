@@ -9,12 +9,12 @@
 // while a recognizer with delaysTouchesBegan is undecided.
 // Thread: main thread only; responders and recognizers are called inside the dispatch call.
 
-#include <memory>
-#include <vector>
-
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/Responder.h"
 #include "platform/uikit/Touch.h"
+
+#include <memory>
+#include <vector>
 
 namespace ui {
 

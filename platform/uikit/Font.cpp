@@ -1,10 +1,10 @@
 #include "platform/uikit/Font.h"
 
+#include "platform/uikit/TextMeasurer.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-
-#include "platform/uikit/TextMeasurer.h"
 
 namespace ui {
 

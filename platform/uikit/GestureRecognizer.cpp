@@ -1,9 +1,9 @@
 #include "platform/uikit/GestureRecognizer.h"
 
-#include <algorithm>
-
 #include "platform/uikit/Event.h"
 #include "platform/uikit/View.h"
+
+#include <algorithm>
 
 namespace ui {
 

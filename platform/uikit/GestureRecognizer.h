@@ -9,13 +9,13 @@
 // Thread: main thread only; actions run inside touch dispatch or delayed calls on the main run loop (the loop
 // clock times multi-taps and long presses).
 
+#include "platform/uikit/Geometry.h"
+#include "platform/uikit/Touch.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/Geometry.h"
-#include "platform/uikit/Touch.h"
 
 namespace ui {
 

@@ -1,5 +1,8 @@
 #include "platform/uikit/GraphicsContext.h"
 
+#include "platform/uikit/Image.h"
+#include "platform/uikit/PangoTextMeasurer.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -13,9 +16,6 @@
 #include <mutex>
 #include <numbers>
 #include <unordered_map>
-
-#include "platform/uikit/Image.h"
-#include "platform/uikit/PangoTextMeasurer.h"
 
 namespace ui {
 

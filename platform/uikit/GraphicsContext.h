@@ -4,17 +4,17 @@
 // renderer for each view's drawing hook and by ImageContext. current() is the innermost context being
 // drawn into on this thread (what a drawing hook or BezierPath::fill uses). Main thread only.
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "platform/uikit/AffineTransform.h"
 #include "platform/uikit/BezierPath.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 

@@ -1,5 +1,9 @@
 #include "platform/uikit/Image.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+
 #include <cairo.h>
 #include <jpeglib.h>
 #include <librsvg/rsvg.h>
@@ -19,10 +23,6 @@
 #include <mutex>
 #include <set>
 #include <sstream>
-
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
 
 namespace ui {
 

@@ -5,14 +5,14 @@
 // after creation, so any thread may read them; imageNamed and its cache are for the main thread (it is
 // locked, so a worker decoding downloads is safe too).
 
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Geometry.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/Color.h"
-#include "platform/uikit/Geometry.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 

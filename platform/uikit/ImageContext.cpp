@@ -1,11 +1,11 @@
 #include "platform/uikit/ImageContext.h"
 
+#include "platform/uikit/Image.h"
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
-
-#include "platform/uikit/Image.h"
 
 namespace ui {
 

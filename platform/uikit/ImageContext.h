@@ -3,9 +3,9 @@
 // Draws into a new bitmap (transparent, or black when opaque) of a size in points, scale 1 by default, and
 // makes images of it. While it lives its context is GraphicsContext::current(). Main thread only.
 
-#include <memory>
-
 #include "platform/uikit/GraphicsContext.h"
+
+#include <memory>
 
 typedef struct _cairo_surface cairo_surface_t;
 

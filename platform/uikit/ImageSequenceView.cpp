@@ -1,9 +1,9 @@
 #include "platform/uikit/ImageSequenceView.h"
 
-#include <cmath>
-
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Touch.h"
+
+#include <cmath>
 
 namespace ui {
 

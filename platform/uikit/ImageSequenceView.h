@@ -5,9 +5,9 @@
 // the right show the next picture and to the left the previous one, wrapping round at both ends (a series that
 // turns an object all the way round). Interactive from creation. Main thread only.
 
-#include <string>
-
 #include "platform/uikit/ImageView.h"
+
+#include <string>
 
 namespace ui {
 

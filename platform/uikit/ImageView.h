@@ -5,12 +5,12 @@
 // placeholder shows at once, a new load cancels the view's previous one, and the picture is only set while the
 // view lives. Not interactive by default. Main thread only.
 
+#include "platform/uikit/RemoteImageSource.h"
+#include "platform/uikit/View.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/RemoteImageSource.h"
-#include "platform/uikit/View.h"
 
 namespace ns {
 class Timer;

@@ -1,8 +1,8 @@
 #include "platform/uikit/KeyInput.h"
 
-#include <map>
-
 #include "platform/uikit/Responder.h"
+
+#include <map>
 
 namespace ui {
 

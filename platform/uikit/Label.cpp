@@ -1,8 +1,8 @@
 #include "platform/uikit/Label.h"
 
-#include <algorithm>
-
 #include "platform/uikit/GraphicsContext.h"
+
+#include <algorithm>
 
 namespace ui {
 

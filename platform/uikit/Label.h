@@ -4,14 +4,14 @@
 // out and measured by the shared ui::TextMeasurer so layout and pixels agree. Not interactive by default.
 // Main thread only.
 
-#include <optional>
-#include <string>
-
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "platform/uikit/View.h"
+
+#include <optional>
+#include <string>
 
 namespace ui {
 

@@ -1,10 +1,10 @@
 #include "platform/uikit/Layer.h"
 
-#include <algorithm>
-
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/View.h"
+
+#include <algorithm>
 
 namespace ui {
 

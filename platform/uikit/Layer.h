@@ -5,15 +5,15 @@
 // visual change of the view's tree. A view may bring a subclass (a GL layer) through its constructor.
 // Thread: main thread only. Animation delegates are called on the main run loop.
 
+#include "platform/uikit/Animation.h"
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Geometry.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/uikit/Animation.h"
-#include "platform/uikit/Color.h"
-#include "platform/uikit/Geometry.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
 #include "platform/uikit/LongPressGestureRecognizer.h"
 
-#include <cmath>
-
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
+
+#include <cmath>
 
 namespace ui {
 

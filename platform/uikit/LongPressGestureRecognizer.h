@@ -4,9 +4,9 @@
 // for the minimum duration on the loop clock, changes as they move, ends when they lift.
 // Thread: main thread only (see GestureRecognizer.h).
 
-#include <cstdint>
-
 #include "platform/uikit/GestureRecognizer.h"
+
+#include <cstdint>
 
 namespace ui {
 

@@ -4,13 +4,13 @@
 // and taking a shown view down with its backdrop. Each keeps its own delegate protocol around these steps.
 // Thread: main thread only; click runs inside the call.
 
-#include <algorithm>
-#include <memory>
-#include <vector>
-
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/View.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace ui {
 

@@ -5,11 +5,11 @@
 // background image.
 // Thread: main thread only; the back button pops the top item (popNavigationItemAnimated).
 
+#include "platform/uikit/Toolbar.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "platform/uikit/Toolbar.h"
 
 namespace ui {
 

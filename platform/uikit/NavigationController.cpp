@@ -1,9 +1,9 @@
 #include "platform/uikit/NavigationController.h"
 
-#include <algorithm>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/View.h"
+
+#include <algorithm>
 
 namespace ui {
 

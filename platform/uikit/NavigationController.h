@@ -6,12 +6,12 @@
 // the old view leaves, old did-disappear, new did-appear, delegate did-show. A change started while another
 // transition runs finishes that one first. Main thread only.
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/ViewController.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "platform/foundation/RunLoop.h"
-#include "platform/uikit/ViewController.h"
 
 namespace ui {
 

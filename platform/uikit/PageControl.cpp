@@ -1,9 +1,9 @@
 #include "platform/uikit/PageControl.h"
 
-#include <algorithm>
-
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Touch.h"
+
+#include <algorithm>
 
 namespace ui {
 

@@ -1,9 +1,9 @@
 #include "platform/uikit/PanGestureRecognizer.h"
 
-#include <cmath>
-
 #include "platform/uikit/Event.h"
 #include "platform/uikit/View.h"
+
+#include <cmath>
 
 namespace ui {
 

@@ -5,9 +5,9 @@
 // given view's space.
 // Thread: main thread only (see GestureRecognizer.h).
 
-#include <climits>
-
 #include "platform/uikit/GestureRecognizer.h"
+
+#include <climits>
 
 namespace ui {
 

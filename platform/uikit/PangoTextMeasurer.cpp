@@ -1,4 +1,6 @@
 #include "platform/uikit/PangoTextMeasurer.h"
+
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/uikit/TextLineLimits.h"
 
@@ -14,8 +16,6 @@
 #include <filesystem>
 #include <list>
 #include <unordered_map>
-
-#include "platform/foundation/Bundle.h"
 
 namespace ui {
 

@@ -5,10 +5,10 @@
 // cached by text, font, width, mode and line cap, so a frame never re-shapes text. The drawing side
 // (GraphicsContext) takes its layouts from here. Main thread only.
 
+#include "platform/uikit/TextMeasurer.h"
+
 #include <cstddef>
 #include <memory>
-
-#include "platform/uikit/TextMeasurer.h"
 
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoContext PangoContext;

@@ -1,8 +1,8 @@
 #include "platform/uikit/PinchGestureRecognizer.h"
 
-#include <cmath>
-
 #include "platform/uikit/Event.h"
+
+#include <cmath>
 
 namespace ui {
 

@@ -1,13 +1,13 @@
 #include "platform/uikit/PopoverController.h"
 
-#include <algorithm>
-
 #include "platform/uikit/Escape.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+
+#include <algorithm>
 
 namespace ui {
 

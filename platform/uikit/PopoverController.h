@@ -6,9 +6,9 @@
 // the delegate. Keeps itself alive while visible; holds its delegate weakly.
 // Thread: main thread only; delegate calls happen inside the tap.
 
-#include <memory>
-
 #include "platform/uikit/Geometry.h"
+
+#include <memory>
 
 namespace ui {
 

@@ -1,9 +1,9 @@
 #include "platform/uikit/ProgressView.h"
 
-#include <algorithm>
-
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
+
+#include <algorithm>
 
 namespace ui {
 

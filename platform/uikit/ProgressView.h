@@ -4,9 +4,9 @@
 // progress images.
 // Thread: main thread only.
 
-#include <memory>
-
 #include "platform/uikit/View.h"
+
+#include <memory>
 
 namespace ui {
 

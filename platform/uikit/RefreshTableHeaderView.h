@@ -10,11 +10,11 @@
 // Ownership: the delegate is held weakly; the 60-s timer holds this view weakly and ends with it.
 // Thread: main thread only; delegate calls run inside the forwarded calls and the timer, on the main thread.
 
-#include <memory>
-#include <optional>
-
 #include "platform/foundation/Date.h"
 #include "platform/uikit/View.h"
+
+#include <memory>
+#include <optional>
 
 namespace ns {
 class Timer;

@@ -1,10 +1,10 @@
 #include "platform/uikit/RemoteImageSource.h"
 
-#include <set>
-
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/Image.h"
+
+#include <set>
 
 namespace ui {
 

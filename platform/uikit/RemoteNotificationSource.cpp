@@ -1,10 +1,10 @@
 #include "platform/uikit/RemoteNotificationSource.h"
 
-#include <cctype>
-
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/Device.h"
+
+#include <cctype>
 
 namespace ui {
 

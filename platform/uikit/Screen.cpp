@@ -1,10 +1,10 @@
 #include "platform/uikit/Screen.h"
 
-#include <algorithm>
-
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/Application.h"
+
+#include <algorithm>
 
 namespace ui {
 

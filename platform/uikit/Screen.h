@@ -4,9 +4,9 @@
 // interface is the root view rotated inside it). Bounds and scale come from ns::DeviceFacts.
 // Main thread only.
 
-#include <memory>
-
 #include "platform/uikit/Geometry.h"
+
+#include <memory>
 
 namespace ui {
 

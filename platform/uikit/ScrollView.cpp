@@ -1,14 +1,14 @@
 #include "platform/uikit/ScrollView.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/PanGestureRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 

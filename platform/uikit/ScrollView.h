@@ -16,10 +16,10 @@
 // Thread: main thread only. Delegate calls run on the main thread, inside touch dispatch, inside
 // setContentOffset or from the run loop (deceleration steps, ends of animations).
 
-#include <memory>
-
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/View.h"
+
+#include <memory>
 
 namespace ns {
 class Timer;

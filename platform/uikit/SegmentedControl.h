@@ -6,15 +6,15 @@
 // title attributes per state.
 // Thread: main thread only; actions run inside the touch dispatch.
 
+#include "platform/uikit/Control.h"
+#include "platform/uikit/Font.h"
+
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "platform/uikit/Control.h"
-#include "platform/uikit/Font.h"
 
 namespace ui {
 

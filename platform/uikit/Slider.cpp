@@ -1,10 +1,10 @@
 #include "platform/uikit/Slider.h"
 
-#include <algorithm>
-
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Touch.h"
+
+#include <algorithm>
 
 namespace ui {
 

@@ -5,10 +5,10 @@
 // Thumb and track images per state; without them a plain track and round thumb are drawn.
 // Thread: main thread only; actions run inside the touch dispatch.
 
+#include "platform/uikit/Control.h"
+
 #include <map>
 #include <memory>
-
-#include "platform/uikit/Control.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
 #include "platform/uikit/TabBarController.h"
 
-#include <algorithm>
-
 #include "platform/uikit/View.h"
+
+#include <algorithm>
 
 namespace ui {
 

@@ -6,10 +6,10 @@
 // while on screen: old will-disappear, new will-appear, views swapped, old did-disappear, new did-appear.
 // Main thread only.
 
+#include "platform/uikit/ViewController.h"
+
 #include <memory>
 #include <vector>
-
-#include "platform/uikit/ViewController.h"
 
 namespace ui {
 

@@ -1,13 +1,13 @@
 #include "platform/uikit/TableView.h"
 
-#include <algorithm>
-#include <set>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
 #include "platform/uikit/Touch.h"
+
+#include <algorithm>
+#include <set>
 
 namespace ui {
 

@@ -16,15 +16,15 @@
 // Thread: main thread only; every data-source and delegate call runs on the main thread, during the call that
 // caused it (reload, scroll, layout, touch dispatch).
 
+#include "platform/foundation/IndexPath.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/TableViewCell.h"
+
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/IndexPath.h"
-#include "platform/uikit/ScrollView.h"
-#include "platform/uikit/TableViewCell.h"
 
 namespace ui {
 

@@ -1,7 +1,5 @@
 #include "platform/uikit/TableViewCell.h"
 
-#include <algorithm>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -9,6 +7,8 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+
+#include <algorithm>
 
 namespace ui {
 

@@ -8,10 +8,10 @@
 // Ownership: owns its subviews; a table pools cells by reuse identifier.
 // Thread: main thread only; no callbacks.
 
+#include "platform/uikit/View.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 

@@ -5,10 +5,10 @@
 // otherwise, so subclasses answer the table's questions by overriding those protocols.
 // Thread: main thread only; table callbacks run on the main thread.
 
-#include <memory>
-
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/ViewController.h"
+
+#include <memory>
 
 namespace ui {
 

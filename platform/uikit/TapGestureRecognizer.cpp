@@ -1,10 +1,10 @@
 #include "platform/uikit/TapGestureRecognizer.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 

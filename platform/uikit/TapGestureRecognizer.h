@@ -4,9 +4,9 @@
 // required number of times, each next tap within 0.4 s of the last lift, no finger moving more than 10 points.
 // Thread: main thread only (see GestureRecognizer.h).
 
-#include <cstdint>
-
 #include "platform/uikit/GestureRecognizer.h"
+
+#include <cstdint>
 
 namespace ui {
 

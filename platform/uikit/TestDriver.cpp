@@ -1,12 +1,12 @@
 #include "platform/uikit/TestDriver.h"
 
-#include <algorithm>
-#include <cmath>
-#include <sstream>
-
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 
 namespace ui {
 

@@ -5,11 +5,11 @@
 // windows and long presses elapse exactly. Points are in the window's coordinates unless a view is given.
 // Thread: main thread only.
 
-#include <memory>
-#include <string>
-
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/Responder.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 

@@ -5,13 +5,13 @@
 // another one keeps the keyboard up.
 // Thread: main thread only; no callbacks.
 
-#include <cstddef>
-#include <string>
-
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Responder.h"
+
+#include <cstddef>
+#include <string>
 
 namespace ui {
 

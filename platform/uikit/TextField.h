@@ -7,15 +7,15 @@
 // weakly. A tap makes the field first responder (which shows the keyboard). Thread: main thread only; delegate calls,
 // control actions and notifications (shared centre, sender = the field) happen inside the call that caused them.
 
-#include <memory>
-#include <string>
-
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Caret.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 

@@ -4,10 +4,10 @@
 // how many lines a box holds and which break modes cut text with an ellipsis.
 // Thread: any; pure functions.
 
+#include "platform/uikit/TextMeasurer.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/uikit/TextMeasurer.h"
 
 namespace ui {
 

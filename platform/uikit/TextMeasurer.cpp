@@ -1,12 +1,12 @@
 #include "platform/uikit/TextMeasurer.h"
 
-#include <algorithm>
-#include <cmath>
-#include <mutex>
-
 #include "platform/foundation/SharedInstance.h"
 #include "platform/uikit/PangoTextMeasurer.h"
 #include "platform/uikit/TextLineLimits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
 
 namespace ui {
 

@@ -4,13 +4,13 @@
 // pinned WenQuanYi Micro Hei (PangoTextMeasurer, which the renderer also draws from, so layout and pixels
 // agree); arithmetic tests install FixedTextMeasurer. Main thread only.
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Geometry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 

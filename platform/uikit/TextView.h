@@ -8,15 +8,15 @@
 // Thread: main thread only; delegate calls and notifications (shared centre, sender = the view) happen inside
 // the call that caused them.
 
-#include <memory>
-#include <string>
-
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Caret.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 

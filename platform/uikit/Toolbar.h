@@ -4,10 +4,10 @@
 // default 0 / black 1, translucent, tint, background and shadow images.
 // Thread: main thread only; item actions run inside the tap on their buttons.
 
+#include "platform/uikit/View.h"
+
 #include <memory>
 #include <vector>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
 #include "platform/uikit/Touch.h"
 
-#include <algorithm>
-
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/View.h"
+
+#include <algorithm>
 
 namespace ui {
 

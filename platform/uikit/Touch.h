@@ -5,11 +5,11 @@
 // dispatch (Event.h); the same object is passed for the whole life of the finger.
 // Thread: main thread only.
 
+#include "platform/uikit/Geometry.h"
+
 #include <cstddef>
 #include <memory>
 #include <vector>
-
-#include "platform/uikit/Geometry.h"
 
 namespace ui {
 

@@ -3,11 +3,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SharedInstance.h"
 
-#include <cerrno>
-#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 extern char** environ;

@@ -1,13 +1,13 @@
 #include "platform/uikit/View.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/VisualChanges.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 

@@ -11,17 +11,17 @@
 // center and the bounds size seen through the inverse transform, exact for quarter turns. bounds.origin is
 // the content offset (what a scroll view scrolls).
 
+#include "platform/uikit/AffineTransform.h"
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Geometry.h"
+#include "platform/uikit/Responder.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "platform/uikit/AffineTransform.h"
-#include "platform/uikit/Color.h"
-#include "platform/uikit/Geometry.h"
-#include "platform/uikit/Responder.h"
 
 namespace ui {
 

@@ -1,7 +1,5 @@
 #include "platform/uikit/ViewController.h"
 
-#include <algorithm>
-
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -11,6 +9,8 @@
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/Window.h"
+
+#include <algorithm>
 
 namespace ui {
 

@@ -10,14 +10,14 @@
 // Controllers are made with std::make_shared. Main thread only; every hook runs on the main thread, transition
 // completions on the main run loop.
 
+#include "platform/uikit/Device.h"
+#include "platform/uikit/Geometry.h"
+#include "platform/uikit/Responder.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/Device.h"
-#include "platform/uikit/Geometry.h"
-#include "platform/uikit/Responder.h"
 
 namespace ui {
 

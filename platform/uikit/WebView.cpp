@@ -1,7 +1,5 @@
 #include "platform/uikit/WebView.h"
 
-#include <algorithm>
-
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Button.h"
@@ -9,6 +7,8 @@
 #include "platform/uikit/HTMLDocument.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <algorithm>
 
 namespace ui {
 

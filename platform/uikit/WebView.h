@@ -6,13 +6,13 @@
 // a tap on a link navigates. Works off screen. Holds its delegate weakly.
 // Thread: main thread only; delegate calls run on the main run loop (loader answers arrive there).
 
+#include "platform/uikit/View.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 

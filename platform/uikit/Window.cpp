@@ -1,11 +1,11 @@
 #include "platform/uikit/Window.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace ui {
 

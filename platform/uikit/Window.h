@@ -6,10 +6,10 @@
 // show the window rotated into the 1024 x 768 landscape surface and map input back with
 // pointFromPresentation. Main thread only.
 
-#include <memory>
-
 #include "platform/uikit/Device.h"
 #include "platform/uikit/View.h"
+
+#include <memory>
 
 namespace ui {
 

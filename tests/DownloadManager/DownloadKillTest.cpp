@@ -4,22 +4,21 @@
 // run DownloadKillChild.Run) against the parent's demo service; the parent reads the row and the file between
 // the kills.
 
-#include "tests/DownloadManager/DownloadTestSupport.h"
-
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "service/ServiceConfiguration.h"
+#include "tests/DownloadManager/DownloadTestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <random>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;

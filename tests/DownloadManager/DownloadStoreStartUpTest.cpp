@@ -1,8 +1,7 @@
-#include "DownloadManager/NQDownloadProcess.h"
-
 #include "DownloadManager/DownloadHistoryCommand.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQDownloadDatabaseManager.h"
+#include "DownloadManager/NQDownloadProcess.h"
 #include "Utility/ExtensionNSString/Version.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/SettingManager.h"
@@ -18,6 +17,9 @@
 #include "tests/platform/foundation/TempSandbox.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -27,9 +29,6 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 

@@ -280,15 +280,23 @@ TEST_F(DownloadTaskTest, AFileReplacedOnTheServerEndsAsTheNewFileOrFailsWithItsR
     // Large enough that the stop comes with bytes of the old file on disk and well before its end.
     const std::string before = demo::DemoService::generatedBytes(0, 3000000);
     const std::string after = demo::DemoService::generatedBytes(7, 2500000);
-    std::mutex servedMutex;
-    std::string served = before;  // servedMutex
-    bool changeEveryTime = false; // servedMutex
-    service.addRoute("GET", "/media/clip_640x360\\.mp4", [&](const demo::Request&, demo::Response& response) {
-        std::lock_guard lock(servedMutex);
-        if (changeEveryTime) {
-            served += 'x';
+    // Shared with the route: a request still on its way when the test ends must not find the state gone.
+    struct Served {
+        std::mutex mutex;
+        std::string bytes;            // mutex
+        bool changeEveryTime = false; // mutex
+    };
+    auto state = std::make_shared<Served>();
+    state->bytes = before;
+    std::mutex& servedMutex = state->mutex;
+    std::string& served = state->bytes;
+    bool& changeEveryTime = state->changeEveryTime;
+    service.addRoute("GET", "/media/clip_640x360\\.mp4", [state](const demo::Request&, demo::Response& response) {
+        std::lock_guard lock(state->mutex);
+        if (state->changeEveryTime) {
+            state->bytes += 'x';
         }
-        response.body = served;
+        response.body = state->bytes;
         response.contentType = "video/mp4";
         response.acceptsRanges = true;
     });

@@ -13,9 +13,8 @@
 #include "platform/network/FakeReachability.h"
 #include "tests/platform/foundation/TempSandbox.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>

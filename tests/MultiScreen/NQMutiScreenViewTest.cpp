@@ -2,6 +2,7 @@
 // lists lay out their rows.
 
 #include "MultiScreen/NQMutiScreenView.h"
+
 #include "MultiScreen/NQCommentCell.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/DemoService.h"

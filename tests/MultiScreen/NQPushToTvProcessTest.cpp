@@ -2,6 +2,7 @@
 // loopback: the alerts and sheets a user meets, what the television is asked to do, the toasts and the marks.
 
 #include "MultiScreen/NQPushToTvProcess.h"
+
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/DemoService.h"

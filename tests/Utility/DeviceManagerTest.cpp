@@ -7,9 +7,8 @@
 #include "platform/foundation/ScopedOverride.h"
 #include "tests/platform/foundation/TempSandbox.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "Utility/GlobalInterface.h"
-
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/AppShell/NQTabBarController.h"
 #include "Player/code/DownloadCenter/DownloadViewController.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/MD5.h"
+#include "Utility/GlobalInterface.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "platform/foundation/FileManager.h"

@@ -1,4 +1,5 @@
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
+
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ScopedOverride.h"

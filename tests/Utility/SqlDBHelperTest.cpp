@@ -10,6 +10,9 @@
 #include "tests/platform/foundation/TempSandbox.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -18,9 +21,6 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "Utility/Additions/StringAdditions.h"
+
 #include "Utility/Additions/DataAdditions.h"
 #include "Utility/Additions/DateUtilities.h"
 #include "Utility/ExtensionNSString/MD5.h"

@@ -1,4 +1,5 @@
 #include "Utility/ExtensionNSString/StringExtensions.h"
+
 #include "Utility/ExtensionNSString/Common.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MD5.h"

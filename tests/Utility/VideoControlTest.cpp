@@ -1,14 +1,14 @@
 #include "Utility/VideoControl.h"
 
+#include "platform/foundation/ManualClock.h"
+#include "platform/uikit/WebView.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/uikit/WebView.h"
 
 namespace {
 

@@ -24,11 +24,10 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextField.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/support/Snapshot.h"
 #include "tests/support/TestWindow.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/LoadingView.h"
-
-#include "tests/support/Snapshot.h"
 
 #include <gtest/gtest.h>
 

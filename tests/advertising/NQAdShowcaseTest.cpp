@@ -3,21 +3,19 @@
 // interior parts dragged onto the car and the picture that follows the finger's height. With QIRO_SNAPSHOT_DIR
 // set every page is drawn there (ad-showcase-1-turn.png, -2-colours, -3-interior, -4-wheel).
 
+#include "Utility/GlobalInterface.h"
 #include "advertising/NQAdCarView.h"
 #include "advertising/NQAdCarViewController.h"
 #include "advertising/NQAdRotateView.h"
 #include "advertising/NQAdSequenceViewController.h"
 #include "advertising/NQDragView.h"
-
-#include "Utility/GlobalInterface.h"
 #include "platform/foundation/Object.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageSequenceView.h"
-#include "tests/ui/PopUpHarness.h"
-
 #include "tests/support/Snapshot.h"
+#include "tests/ui/PopUpHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 
 #include "advertising/NQAlertSponsorAd.h"
 
-#include <gtest/gtest.h>
-
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdvertiseManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/PopUpHarness.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

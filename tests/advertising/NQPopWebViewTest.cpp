@@ -3,11 +3,11 @@
 
 #include "advertising/NQPopWebView.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/WebView.h"
 #include "tests/ui/PopUpHarness.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,7 +2,6 @@
 // for, each answer parsed into items whose media the service really serves.
 
 #include "advertising/VHMAdDataParser.h"
-
 #include "demo/src/AdRoutes.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/PosterRoutes.h"

@@ -2,13 +2,12 @@
 // of a played ad, their keys in the collector's order.
 
 #include "advertising/VHMAdStatistics.h"
+
 #include "advertising/VHMAdDataService.h"
 #include "advertising/VHMAdStatusManager.h"
-
 #include "demo/src/AdRoutes.h"
 #include "demo/src/DemoService.h"
 #include "platform/foundation/RunLoop.h"
-
 #include "tests/advertising/PlayerTimes.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,6 @@
 #include "demo/src/DemoService.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/network/URLConnection.h"
-
 #include "tests/advertising/PlayerTimes.h"
 
 #include <gtest/gtest.h>

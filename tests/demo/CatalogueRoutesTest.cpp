@@ -2,6 +2,15 @@
 // episode count of the album (or video) it plays, wherever the catalogue shows it, and a live item's address, signed
 // as the client signs it, dispatches to a live stream.
 
+#include "demo/src/CatalogueRoutes.h"
+
+#include "demo/src/DemoService.h"
+#include "demo/src/PlayRoutes.h"
+#include "demo/src/SeriesRoutes.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Value.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -10,14 +19,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-#include "demo/src/CatalogueRoutes.h"
-#include "demo/src/DemoService.h"
-#include "demo/src/PlayRoutes.h"
-#include "demo/src/SeriesRoutes.h"
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/JSONSerialization.h"
-#include "platform/foundation/Value.h"
 
 namespace {
 

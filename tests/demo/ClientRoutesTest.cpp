@@ -2,20 +2,20 @@
 // the module fixtures would answer every request of the dynamic API path, so the play, search and follow-push
 // routes must still answer their own requests before them.
 
+#include "demo/src/ClientRoutes.h"
+
+#include "demo/src/BootRoutes.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/JSONSerialization.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-
-#include "demo/src/BootRoutes.h"
-#include "demo/src/ClientRoutes.h"
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/JSONSerialization.h"
 
 namespace {
 

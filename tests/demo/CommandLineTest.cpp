@@ -1,13 +1,12 @@
 #include "demo/src/CommandLine.h"
+
 #include "demo/src/DemoService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ScopedOverride.h"
-
 #include "tests/support/TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,15 +1,16 @@
 // The follow-push routes share the dynamic API path with the play routes: on one service (as the standalone
 // service installs them, push after play) each answers its own requests and leaves the others alone.
 
+#include "demo/src/PushRoutes.h"
+
+#include "demo/src/DemoService.h"
+#include "demo/src/PlayRoutes.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <memory>
 #include <string>
-
-#include "demo/src/DemoService.h"
-#include "demo/src/PlayRoutes.h"
-#include "demo/src/PushRoutes.h"
 
 namespace {
 

@@ -1,17 +1,18 @@
 // The videos the demo's search answers name are videos the demo has: each own-site video of the recommendations
 // and of a keyword's video pages has a detail of its title.
 
+#include "demo/src/SearchRoutes.h"
+
+#include "demo/src/DemoService.h"
+#include "demo/src/PlayRoutes.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Value.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <memory>
 #include <string>
-
-#include "demo/src/DemoService.h"
-#include "demo/src/PlayRoutes.h"
-#include "demo/src/SearchRoutes.h"
-#include "platform/foundation/JSONSerialization.h"
-#include "platform/foundation/Value.h"
 
 namespace {
 

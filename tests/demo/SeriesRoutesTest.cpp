@@ -1,19 +1,20 @@
 // The demo's long series over loopback: pages of 60 with a partial last page, the page holding a requested
 // episode, and stream files that are signed like the play routes' (wrong keys refused, stale times expired).
 
+#include "demo/src/SeriesRoutes.h"
+
+#include "demo/src/DemoService.h"
+#include "demo/src/PlayRoutes.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Value.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
-
-#include "demo/src/DemoService.h"
-#include "demo/src/PlayRoutes.h"
-#include "demo/src/SeriesRoutes.h"
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/JSONSerialization.h"
-#include "platform/foundation/Value.h"
 
 namespace {
 

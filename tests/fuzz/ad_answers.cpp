@@ -1,9 +1,9 @@
 // An ad platform answer: bytes read as a network answer of each slot type and again as a stored one, every item's
 // fields read as the ad views and trackers read them. Nothing may crash; a failure is an outcome.
+#include "advertising/VHMAdDataParser.h"
+
 #include <span>
 #include <string_view>
-
-#include "advertising/VHMAdDataParser.h"
 
 namespace {
 

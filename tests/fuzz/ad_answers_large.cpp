@@ -2,13 +2,13 @@
 // the ad service takes (VHMAdDataService::kAnswerLimitBytes), then read as a network answer. Run with a memory
 // limit (tests/fuzz/ad_answers_large.options): every item must share the one answer text, so an answer's cost
 // follows its size, not its size times its ads.
+#include "advertising/VHMAdDataParser.h"
+#include "advertising/VHMAdDataService.h"
+
 #include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "advertising/VHMAdDataParser.h"
-#include "advertising/VHMAdDataService.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view ad(reinterpret_cast<const char*>(data), size);

@@ -1,13 +1,13 @@
 // The service's alert table (module 62) from outside: the table taken as the app takes it, then every message id
 // looked up and filled with values as the callers fill them. Nothing may crash, and a filled text stays within its
 // bound however the table's texts repeat their specifiers.
-#include <cstdint>
-#include <cstdlib>
-#include <span>
-
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto json = ns::JSONSerialization::parse(std::span<const std::uint8_t>(data, size), true);

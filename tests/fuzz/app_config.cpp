@@ -1,11 +1,11 @@
 // The configuration file (--config) from outside: read as the app reads it at start, then the service's part.
 // Nothing may crash or recurse without bound, and a refusal is one line.
+#include "app/AppConfiguration.h"
+#include "service/ServiceConfiguration.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "app/AppConfiguration.h"
-#include "service/ServiceConfiguration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,16 +1,16 @@
 // The boot picture table from outside: the home answer's boot pictures (and a boot ad's fields) written to a real
 // boot-picture table as the home page writes them, the current ones looked up as the boot screen looks them up,
 // then removed. Nothing may crash, and no row without a name is written.
-#include <cstdint>
-#include <cstdlib>
-#include <span>
-#include <string>
-
 #include "Player/code/AppShell/BootImageCommand.h"
 #include "Player/code/Catalogue/IndexModel.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQDataModel.h"
 #include "tests/fuzz/FuzzSandbox.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
 
 namespace {
 

@@ -1,9 +1,6 @@
 // Catalogue answers from outside: the home page, the channel list, a channel's page, its filters and list pages,
 // topics, charts and the recommended apps, each read from the envelope's body as the pages read them (the lists
 // the pages build on demand included). Nothing may crash.
-#include <cstdint>
-#include <span>
-
 #include "Player/code/Catalogue/IndexModel.h"
 #include "Player/code/Catalogue/NQChannelFilterModel.h"
 #include "Player/code/Catalogue/NQChannelIndexModel.h"
@@ -13,6 +10,9 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQChannelListModel.h"
 #include "service/NQDataModel.h"
+
+#include <cstdint>
+#include <span>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // A damaged database file: the bytes are written as the file and opened, then read as the history and settings
 // tables are read. Opening may fail with an error; nothing may crash.
-#include <fstream>
-#include <string>
-#include <vector>
-
 #include "platform/sqlite/Database.h"
 #include "platform/sqlite/ResultSet.h"
 #include "tests/support/TempFolder.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static testsupport::TempFolder folder;

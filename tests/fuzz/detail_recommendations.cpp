@@ -1,11 +1,11 @@
 // The detail page's recommendations from outside: the related list read entry by entry as the player's related
 // list and the detail grid read it. Nothing may crash.
-#include <cstdint>
-#include <span>
-
 #include "Player/code/Detail/Cells/RecommendModel.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQDataModel.h"
+
+#include <cstdint>
+#include <span>
 
 namespace {
 

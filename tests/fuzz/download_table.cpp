@@ -2,11 +2,6 @@
 // this one, or an old one whose upgrade steps then run on the file), the other bytes are the app's database file.
 // The store start-up runs on it, then the download table is read as the badge, the download centre and the queue
 // read it. Opening may fail with an error and the file be set aside; nothing may crash.
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQDownloadProcess.h"
 #include "Utility/FileManager/FileManager.h"
@@ -16,6 +11,11 @@
 #include "platform/foundation/Log.h"
 #include "service/VideoModel.h"
 #include "tests/platform/foundation/TempSandbox.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 

@@ -2,10 +2,6 @@
 // user, stored as the login state (in a sandbox of its own, the secrets in memory) and read back as the app reads
 // the user, with the request that tells the account service of the login. Nothing may crash; a stored login
 // always holds the callback's user id.
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-
 #include "Player/code/Account/NQThirdPartyLoginViewController.h"
 #include "Player/code/Account/UserInfo.h"
 #include "Utility/SettingManager.h"
@@ -13,6 +9,10 @@
 #include "service/NQRequestURLManager.h"
 #include "service/URLModule.h"
 #include "tests/platform/foundation/TempSandbox.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ns::testing::TempSandbox sandbox;

@@ -1,11 +1,11 @@
 // An answer to a ranged download: the header block (one "Name: value" a line) and the status on the first line,
 // checked against the asked range; any bytes give yes or no.
+#include "platform/network/HTTPHeaders.h"
+#include "platform/network/NetworkTransferOperation.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "platform/network/HTTPHeaders.h"
-#include "platform/network/NetworkTransferOperation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {

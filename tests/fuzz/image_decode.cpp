@@ -1,8 +1,8 @@
 // Pictures from the service: PNG or JPEG bytes decode to an image within the pixel budget, or to none.
+#include "platform/uikit/Image.h"
+
 #include <cstdlib>
 #include <span>
-
-#include "platform/uikit/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto image = ui::Image::imageWithData(std::span<const std::uint8_t>(data, size));

@@ -1,8 +1,5 @@
 // An answer of the service: JSON bytes, the envelope (header and body) and every model read from the body, as
 // the request engine and the features read them. Nothing may crash; a written answer parses back.
-#include <cstdlib>
-#include <span>
-
 #include "platform/foundation/JSONSerialization.h"
 #include "service/AtListModel.h"
 #include "service/AtLivingModel.h"
@@ -20,6 +17,9 @@
 #include "service/PicCollectionModel.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
+
+#include <cstdlib>
+#include <span>
 
 namespace {
 

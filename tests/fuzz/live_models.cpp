@@ -2,13 +2,13 @@
 // current programme, read from the envelope's body (and as bare bodies) as the live page reads them: a channel
 // chosen by its code, its signed play address, the programme on air, each programme cell's title and the day tabs.
 // Nothing may crash; a chosen channel is one of the list's.
-#include <cstdint>
-#include <cstdlib>
-#include <span>
-
 #include "Player/code/Live/LiveModels.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQDataModel.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // A file the user imports or a download left half-written: the software player's probes (bit rate, a thumbnail
 // written as a PNG) on a file of any bytes answer "not available" or a result, never a crash.
-#include <fstream>
-#include <string>
-
 #include "mediaplayer/NQMediaPlayer.h"
 #include "tests/support/TempFolder.h"
+
+#include <fstream>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static testsupport::TempFolder folder;

@@ -1,13 +1,13 @@
 // The multi-screen link's bytes from a peer: gathered into frames as they arrive (the first byte picks the size of
 // the pieces), each body read as a reply, and also as the client's quoted object the demo television reads.
 // Nothing may crash; no frame above the limit is ever taken, and a reply is always a JSON object.
+#include "MultiScreen/MultiScreenFrame.h"
+#include "demo/src/TvPeer.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include "MultiScreen/MultiScreenFrame.h"
-#include "demo/src/TvPeer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

@@ -1,13 +1,13 @@
 // Play-dispatch answers from outside: the dispatch resolver's on-demand and live answers, and a stream-file
 // answer walked as the play process walks it (choose a code rate, take its verified URL, find it failing, go
 // on) until nothing is left. Nothing may crash, only web addresses come out, and the walk ends.
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQUrlParser.h"
 #include "service/VideoFileModel.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace {
 

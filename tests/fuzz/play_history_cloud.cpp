@@ -1,10 +1,6 @@
 // The cloud play record's answers from outside: the pulled list read from the envelope, each record made into a
 // local history row and written to a real history table as the merge writes it (then removed), and the single
 // records and answer headers read as the uploads read them. Nothing may crash.
-#include <cstdint>
-#include <span>
-#include <string>
-
 #include "Player/code/PlayProcess/History/NQCloudRecordModel.h"
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Utility/SqlDBHelper.h"
@@ -13,6 +9,10 @@
 #include "service/NQDataModel.h"
 #include "service/NQHeaderModel.h"
 #include "tests/fuzz/FuzzSandbox.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Stored files read back by the platform: property-list text and keyed archives. Any bytes give a value or none;
 // a value read is written again and reads back equal.
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/PropertyList.h"
+
 #include <cstdlib>
 #include <span>
 #include <string_view>
-
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/PropertyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,13 +1,13 @@
 // Push payloads from outside (the push socket's bytes, a platform push's dictionary): parsed as the channel parses
 // them and checked as the push manager checks them. Nothing may crash, and a payload let through holds only short
 // identifiers in its target fields.
+#include "Player/code/AppShell/NQPushManager.h"
+#include "platform/foundation/JSONSerialization.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
-
-#include "Player/code/AppShell/NQPushManager.h"
-#include "platform/foundation/JSONSerialization.h"
 
 namespace {
 

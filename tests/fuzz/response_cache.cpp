@@ -1,12 +1,12 @@
 // The response cache: an answer (JSON after the first line) stored under an address (the first line) must read
 // back as it was written; a stored file of any bytes reads as an answer or as none, never a crash.
-#include <cstdlib>
-#include <fstream>
-#include <string_view>
-
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQResponseCache.h"
 #include "tests/fuzz/FuzzSandbox.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::sandboxFolder();

@@ -1,14 +1,14 @@
 // The headless script reader: any text played as a script against a small window (a label and a button), with
 // the loop clock standing still and snapshots refused. Nothing may crash and every script ends.
-#include <cstdint>
-#include <sstream>
-#include <string>
-
 #include "platform/host/ScriptRunner.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+
+#include <cstdint>
+#include <sstream>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::shared_ptr<ui::Window> window = [] {

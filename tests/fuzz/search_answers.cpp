@@ -1,14 +1,14 @@
 // A search answer: JSON bytes, the envelope and every search record read from the body, with the readings the
 // result pages make of what maps (pictures, release years, detail lines, episode progress). Nothing may crash.
-#include <cstdlib>
-#include <span>
-
 #include "Player/code/Search/SearchModel.h"
 #include "Player/code/Search/SearchPageRecords.h"
 #include "Player/code/Search/SearchResultRecords.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
 #include "service/NQDataModel.h"
+
+#include <cstdlib>
+#include <span>
 
 namespace {
 

@@ -2,10 +2,6 @@
 // log's upload), the status and the content type; the other bytes are the body. Each answer arrives through the
 // transport as the collector's would, and exactly one of the request's two callbacks must run, an upload's
 // completion with a JSON object or array only. Nothing may crash.
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
@@ -14,6 +10,10 @@
 #include "service/ServiceConfiguration.h"
 #include "statistics/NQDataCenter.h"
 #include "tests/platform/foundation/TempSandbox.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The text helpers that read the service's texts: trimming, markers, address parameters, numbers, time
 // lengths and channel ids.
-#include <string>
-#include <string_view>
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"
+
+#include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);

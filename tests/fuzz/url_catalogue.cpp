@@ -1,10 +1,10 @@
 // Addresses from outside (answers, jumps, pushes): URL parsing and resolving, the escapes and queries, and the
 // URL catalogue's reverse lookup of a request's module.
-#include <string>
-#include <string_view>
-
 #include "platform/foundation/URL.h"
 #include "service/NQRequestURLManager.h"
+
+#include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

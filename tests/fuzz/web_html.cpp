@@ -1,7 +1,7 @@
 // A page the web view shows: any bytes as HTML give a title, text and links (absolute or none), never a crash.
-#include <string>
-
 #include "platform/uikit/HTMLDocument.h"
+
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string html(reinterpret_cast<const char*>(data), size);

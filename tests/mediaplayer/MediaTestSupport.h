@@ -4,6 +4,8 @@
 // the temporary directory, reference decodes by the CLI, a condition wait, and an audio sink that consumes as
 // fast as it is fed.
 
+#include "platform/media/AudioSink.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -18,8 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/media/AudioSink.h"
 
 namespace mptest {
 

@@ -4,15 +4,6 @@
 
 #include "mediaplayer/NQMediaPlayerController.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include "mediaplayer/NQMovieGLView.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/ManualClock.h"
@@ -25,6 +16,15 @@
 #include "platform/uikit/Image.h"
 #include "tests/mediaplayer/MediaTestSupport.h"
 #include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 

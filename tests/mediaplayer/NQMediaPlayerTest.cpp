@@ -1,6 +1,11 @@
 // The software player's engine on real files: prepare results and events, playback to the end, seeks, stop,
 // release, bad input, and playlists that must not make it read other files.
 
+#include "mediaplayer/NQMediaPlayer.h"
+
+#include "tests/mediaplayer/MediaTestSupport.h"
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -14,10 +19,6 @@
 #include <optional>
 #include <thread>
 #include <vector>
-
-#include "mediaplayer/NQMediaPlayer.h"
-#include "tests/mediaplayer/MediaTestSupport.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 

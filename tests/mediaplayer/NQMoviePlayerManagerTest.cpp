@@ -3,19 +3,6 @@
 
 #include "mediaplayer/NQMoviePlayerManager.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "Utility/SettingManager.h"
 #include "demo/src/DemoService.h"
 #include "mediaplayer/NQMoviePlayerManagerDelegate.h"
@@ -30,6 +17,19 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/View.h"
 #include "tests/platform/foundation/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 

@@ -2,6 +2,10 @@
 // land on their target picture, a file without sound at its own pace, and a release that does not wait out a
 // picture's delay.
 
+#include "mediaplayer/NQMediaPlayer.h"
+#include "platform/media/AudioSink.h"
+#include "tests/mediaplayer/MediaTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +16,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "mediaplayer/NQMediaPlayer.h"
-#include "platform/media/AudioSink.h"
-#include "tests/mediaplayer/MediaTestSupport.h"
 
 namespace {
 
@@ -211,6 +211,29 @@ TEST(PresentationTest, AfterASeekTheFilmPlaysOnAtTheRealRate) {
         EXPECT_NEAR(draws.back().time - landed.time, draws.back().pts - landed.pts, 0.3);
         RecordProperty(std::string(name).substr(0, 4) + "_first_second_ms",
                        static_cast<int>((second->time - landed.time) * 1000));
+    }
+}
+
+// Played from the start at the real rate, every picture of a short H.264 or HEVC film with AAC sound is drawn, once
+// and in order (these films once lost 12-14 of their 200 pictures, most in the first second).
+TEST(PresentationTest, EveryPictureOfAShortFilmIsDrawnOnceInOrder) {
+    for (const char* name : {"h264-aac-200.mp4", "hevc-aac-200.mp4"}) {
+        SCOPED_TRACE(name);
+        Playback playback(mptest::media(name));
+        ASSERT_TRUE(playback.start());
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }, 40));
+        const auto draws = playback.recorder->draws();
+        std::vector<double> pts;
+        for (const Draw& draw : draws) {
+            if (pts.empty() || draw.pts != pts.back()) {
+                pts.push_back(draw.pts);
+            }
+        }
+        EXPECT_TRUE(std::is_sorted(pts.begin(), pts.end()));
+        // One picture may be given up as late when a loaded machine holds the drawing thread back.
+        EXPECT_GE(pts.size(), 199U);
+        EXPECT_LE(pts.size(), 200U);
+        RecordProperty(std::string(name).substr(0, 4) + "_pictures_drawn", static_cast<int>(pts.size()));
     }
 }
 

@@ -317,5 +317,25 @@ class OneHomeTest(CheckIdiomsTest):
         self.assertEqual(self.run_check(), (0, []))
 
 
+    def test_a_palette_colour_lives_in_the_palette(self):
+        self.write("ui/Palette.h", """\
+            inline ui::Color brandBlue(double alpha = 1.0) {
+                return ui::Color::rgb255(0, 160, 233, alpha);
+            }
+            """)
+        self.write("Player/code/Live/Cell.cpp", """\
+            void Cell::paint() {
+                line_->setBackgroundColor(palette::brandBlue());
+                other_->setBackgroundColor(ui::Color::rgb255(0, 161, 233)); // a colour of its own
+                mark_->setBackgroundColor(ui::Color::rgb255(0, 160,
+                                                            233, 0.5));
+            }
+            """)
+        code, lines = self.run_check()
+        self.assertEqual(code, 1)
+        self.assertEqual(len(lines), 1)
+        self.assertTrue(lines[0].startswith("Player/code/Live/Cell.cpp:4:"), lines)
+        self.assertIn("palette::brandBlue()", lines[0])
+
 if __name__ == "__main__":
     unittest.main()

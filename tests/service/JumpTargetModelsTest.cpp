@@ -1,5 +1,4 @@
 #include "service/AtListModel.h"
-
 #include "tests/service/JSONFixtures.h"
 
 #include <gtest/gtest.h>

@@ -9,10 +9,10 @@
 #include "tests/service/ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 
 namespace {
 

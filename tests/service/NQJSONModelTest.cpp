@@ -1,9 +1,9 @@
 #include "service/NQJSONModel.h"
+
 #include "Utility/MovieInfo.h"
+#include "platform/foundation/JSONSerialization.h"
 #include "service/NQHeaderModel.h"
 #include "service/PicCollectionModel.h"
-
-#include "platform/foundation/JSONSerialization.h"
 
 #include <gtest/gtest.h>
 

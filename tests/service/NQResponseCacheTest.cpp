@@ -1,8 +1,8 @@
 #include "service/NQResponseCache.h"
-#include "service/NQDataModel.h"
-#include "service/NQDataModelEngine.h"
 
 #include "platform/foundation/JSONSerialization.h"
+#include "service/NQDataModel.h"
+#include "service/NQDataModelEngine.h"
 #include "tests/platform/foundation/TempSandbox.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // real items map whole, and a table of records with missing, renamed and wrong-typed keys goes through the model
 // and every one of its readings.
 #include "service/OldMovieDetailModel.h"
+
 #include "demo/src/CatalogueRoutes.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/JSONSerialization.h"

@@ -1,6 +1,7 @@
 // The user's order list and the order a record pays again.
 
 #include "service/UCConsumeModel.h"
+
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQOrderInfo.h"
 

@@ -1,5 +1,3 @@
-#include "statistics/NQDataCenter.h"
-
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/DemoService.h"
@@ -8,6 +6,7 @@
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/Value.h"
 #include "service/ServiceConfiguration.h"
+#include "statistics/NQDataCenter.h"
 #include "tests/platform/foundation/TempSandbox.h"
 
 #include <gtest/gtest.h>

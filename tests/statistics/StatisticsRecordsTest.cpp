@@ -1,8 +1,6 @@
 // Each statistics record as the demo's data-collection service receives it: keys in the order of the collector's
 // tables, the values of the edge cases, and the records that send nothing.
 
-#include "statistics/NQDataCenter.h"
-
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/SettingManager.h"
@@ -15,6 +13,7 @@
 #include "platform/network/ReachabilitySource.h"
 #include "service/NQApiClient.h"
 #include "service/ServiceConfiguration.h"
+#include "statistics/NQDataCenter.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/statistics/StatisticsTestSupport.h"
 

@@ -1,8 +1,6 @@
 // The statistics transport against the demo's data-collection service on loopback: the record line, the cache
 // folder while the host is down or the network gone, the re-send at the next session start, and the session.
 
-#include "statistics/NQDataCenter.h"
-
 #include "Utility/DeviceManager.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/SettingManager.h"
@@ -15,10 +13,13 @@
 #include "platform/network/ReachabilitySource.h"
 #include "service/NQApiClient.h"
 #include "service/ServiceConfiguration.h"
+#include "statistics/NQDataCenter.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/statistics/StatisticsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -26,8 +27,6 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 

@@ -6,10 +6,11 @@
 // compiled in), as for the app run from its build tree: the same pixels as rendering them, read faster;
 // QIRO_ARTWORK= (empty) renders them instead.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 extern "C" const char* __asan_default_options() {
     return "abort_on_error=0:detect_leaks=" QIRO_TEST_DETECT_LEAKS;

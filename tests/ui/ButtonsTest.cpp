@@ -1,10 +1,3 @@
-#include "ui/NQButtonEx.h"
-#include "ui/NQButtonWithBadge.h"
-#include "ui/NQButtonWithCheckBox.h"
-#include "ui/NQUIButton.h"
-#include "ui/OnlineBackground.h"
-#include "ui/UIButtonConstructor.h"
-
 #include "demo/src/DemoService.h"
 #include "demo/src/PosterRoutes.h"
 #include "platform/foundation/ManualClock.h"
@@ -20,6 +13,12 @@
 #include "service/ImageCacheManager.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/ui/PopUpHarness.h"
+#include "ui/NQButtonEx.h"
+#include "ui/NQButtonWithBadge.h"
+#include "ui/NQButtonWithCheckBox.h"
+#include "ui/NQUIButton.h"
+#include "ui/OnlineBackground.h"
+#include "ui/UIButtonConstructor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,7 @@
+#include "platform/foundation/ManualClock.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 #include "ui/NQCollectionView.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +10,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/uikit/Label.h"
-#include "platform/uikit/TestDriver.h"
-#include "tests/support/TestWindow.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TableViewCell.h"
+#include "tests/ui/PopUpHarness.h"
 #include "ui/NQColumnView.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
-
-#include "platform/uikit/Label.h"
-#include "platform/uikit/TableViewCell.h"
-#include "tests/ui/PopUpHarness.h"
 
 namespace {
 

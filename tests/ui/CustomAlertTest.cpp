@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQCustomActionSheet.h"
 #include "ui/NQCustomAlertView.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,11 +1,11 @@
+#include "ui/NQDynamicDataSource.h"
+#include "ui/NQStaticDataSource.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "ui/NQDynamicDataSource.h"
-#include "ui/NQStaticDataSource.h"
 
 namespace {
 

@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/render/Renderer.h"
@@ -15,6 +9,12 @@
 #include "ui/NQDoubleTapView.h"
 #include "ui/NQTextField.h"
 #include "ui/PlaceHolderTextView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,16 +1,15 @@
-#include "ui/NQFlickTabView.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TestDriver.h"
 #include "tests/support/TestWindow.h"
 #include "ui/FlickTabViewItemModel.h"
+#include "ui/NQFlickTabView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 

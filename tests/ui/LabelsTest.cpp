@@ -1,14 +1,13 @@
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TextMeasurer.h"
 #include "ui/NQAutoResizeLabel.h"
 #include "ui/NQCateLabel.h"
 #include "ui/NQLabelContainer.h"
 #include "ui/NQMLabelContainer.h"
 #include "ui/NQStyleLabel.h"
 #include "ui/StyleLabel.h"
-
-#include "platform/uikit/Image.h"
-#include "platform/uikit/ImageView.h"
-#include "platform/uikit/Label.h"
-#include "platform/uikit/TextMeasurer.h"
 
 #include <gtest/gtest.h>
 

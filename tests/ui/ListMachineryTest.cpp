@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Utility/Layout/UIViewExt.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/Label.h"
@@ -14,6 +8,12 @@
 #include "ui/NQGridView.h"
 #include "ui/NQGridViewRowTemplate.h"
 #include "ui/NQListView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

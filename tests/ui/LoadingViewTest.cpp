@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include "ui/LoadingView.h"
 
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "tests/ui/PopUpHarness.h"
-#include "ui/LoadingView.h"
 #include "ui/NQLoadingView.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
-#include <numbers>
-#include <string>
-#include <vector>
-
 #include "Player/code/Detail/Cells/RecommendItem.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/Image.h"
@@ -18,6 +10,14 @@
 #include "ui/NQNewMatrixCell.h"
 #include "ui/NQUIButton.h"
 #include "ui/StyleLabel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "ui/NQAlertView.h"
 
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Utility/SettingManager.h"
@@ -7,7 +7,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/PopUpHarness.h"
-#include "ui/NQAlertView.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

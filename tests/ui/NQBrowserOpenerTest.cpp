@@ -1,10 +1,6 @@
 // Web addresses handed to the desktop's opener: a user is told when no browser could take one, whether the opener
 // could not start or ended without a browser, and nothing is said when it opened the page.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
-#include <fstream>
+#include "ui/NQBrowserOpener.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
@@ -12,7 +8,11 @@
 #include "tests/support/TempFolder.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQAutocloseToastView.h"
-#include "ui/NQBrowserOpener.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 namespace {
 

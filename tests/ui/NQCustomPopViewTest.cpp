@@ -1,14 +1,14 @@
 #include "ui/NQCustomPopView.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <numbers>
-
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Device.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQImageView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 

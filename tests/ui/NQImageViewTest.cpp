@@ -1,11 +1,11 @@
 #include "ui/NQImageView.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Touch.h"
 #include "tests/ui/PopUpHarness.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

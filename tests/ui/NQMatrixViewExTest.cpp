@@ -1,5 +1,10 @@
 #include "ui/NQMatrixViewEx.h"
 
+#include "platform/foundation/ManualClock.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,11 +12,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/uikit/Label.h"
-#include "platform/uikit/TestDriver.h"
-#include "tests/support/TestWindow.h"
 
 namespace {
 

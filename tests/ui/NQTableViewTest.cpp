@@ -1,9 +1,5 @@
 #include "ui/NQTableView.h"
 
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "Utility/SettingManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Object.h"
@@ -15,6 +11,10 @@
 #include "platform/uikit/TextView.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 

@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <numbers>
-#include <vector>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Image.h"
@@ -13,6 +7,12 @@
 #include "ui/NQDropDownRefreshMatrixView.h"
 #include "ui/NQDropDownRefreshTableView.h"
 #include "ui/NextPageFooterView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numbers>
+#include <vector>
 
 namespace {
 

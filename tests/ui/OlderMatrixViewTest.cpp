@@ -1,4 +1,9 @@
+#include "platform/foundation/ManualClock.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 #include "ui/NQMatrixView.h"
+#include "ui/NQMatrixViewEx.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +12,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/uikit/Label.h"
-#include "platform/uikit/TestDriver.h"
-#include "tests/support/TestWindow.h"
-#include "ui/NQMatrixViewEx.h"
 
 namespace {
 

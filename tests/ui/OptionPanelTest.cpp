@@ -1,12 +1,3 @@
-#include "ui/NQOptionView.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <numbers>
-#include <string>
-#include <vector>
-
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Device.h"
@@ -15,6 +6,14 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "tests/ui/PopUpHarness.h"
+#include "ui/NQOptionView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
 #include "ui/NQPageControl.h"
 
 #include <gtest/gtest.h>
@@ -5,9 +7,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/uikit/Image.h"
-#include "platform/uikit/ImageView.h"
 
 namespace {
 

@@ -3,8 +3,6 @@
 // A headless app for pop-up tests: a manual clock, a fresh application whose delegate answers a visible
 // window with a root controller, and a touch driver on that window.
 
-#include <memory>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/Application.h"
@@ -12,6 +10,8 @@
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+
+#include <memory>
 
 class WindowDelegate : public ui::ApplicationDelegate {
 public:

@@ -1,11 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
-#include <numbers>
-#include <string>
-#include <vector>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -17,6 +9,14 @@
 #include "ui/NQSimpleView.h"
 #include "ui/NQUIButton.h"
 #include "ui/VideoItemView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,3 +1,14 @@
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Layer.h"
+#include "platform/uikit/TestDriver.h"
+#include "platform/uikit/TextMeasurer.h"
+#include "tests/support/TestWindow.h"
+#include "ui/NQButtonWithBadge.h"
 #include "ui/NQNewSegmentedView.h"
 #include "ui/NQNewSegmentedViewDataSource.h"
 #include "ui/NQNewSegmentedViewDelegate.h"
@@ -12,18 +23,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/ScopedOverride.h"
-#include "platform/uikit/Button.h"
-#include "platform/uikit/Image.h"
-#include "platform/uikit/ImageView.h"
-#include "platform/uikit/Label.h"
-#include "platform/uikit/Layer.h"
-#include "platform/uikit/TestDriver.h"
-#include "platform/uikit/TextMeasurer.h"
-#include "tests/support/TestWindow.h"
-#include "ui/NQButtonWithBadge.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
-#include "ui/NQTableViewWithShadow.h"
-#include "ui/NQViewWithShadow.h"
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/Layer.h"
+#include "ui/NQTableViewWithShadow.h"
+#include "ui/NQViewWithShadow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,3 @@
-#include "ui/NQCategoryCell.h"
-#include "ui/NQOdumCell.h"
-#include "ui/NQRatingView.h"
-#include "ui/NQTableViewCellWithCustomSeparator.h"
-#include "ui/NQUIButton.h"
-#include "ui/RightView.h"
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/Font.h"
@@ -15,6 +8,12 @@
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "tests/support/TestWindow.h"
+#include "ui/NQCategoryCell.h"
+#include "ui/NQOdumCell.h"
+#include "ui/NQRatingView.h"
+#include "ui/NQTableViewCellWithCustomSeparator.h"
+#include "ui/NQUIButton.h"
+#include "ui/RightView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,3 @@
-#include "ui/FlickTabView.h"
-
-#include <gtest/gtest.h>
-
-#include <map>
-#include <string>
-#include <vector>
-
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,6 +9,13 @@
 #include "platform/uikit/TextMeasurer.h"
 #include "tests/support/TestWindow.h"
 #include "ui/FlickTabButton.h"
+#include "ui/FlickTabView.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 

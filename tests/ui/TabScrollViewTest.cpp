@@ -1,3 +1,8 @@
+#include "platform/foundation/ManualClock.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/PanGestureRecognizer.h"
+#include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
 #include "ui/NQTabScrollView.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +11,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/uikit/Label.h"
-#include "platform/uikit/PanGestureRecognizer.h"
-#include "platform/uikit/TestDriver.h"
-#include "tests/support/TestWindow.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQAutocloseToastView.h"
 #include "ui/NQToastView.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

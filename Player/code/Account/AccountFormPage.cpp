@@ -10,6 +10,7 @@
 #include "platform/uikit/TableViewCell.h"
 #include "ui/NQTableViewWithShadow.h"
 #include "ui/NQTextField.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ std::shared_ptr<ui::TableViewCell> AccountFormPage::completionCell(ui::TableView
     auto cell = account_form::formCell(table, identifier, row, static_cast<int>(arrayFilterEmail_.size()),
                                        account_form::RowContent::Text);
     const auto index = static_cast<std::size_t>(row);
-    cell->textLabel()->setTextColor(account_form::darkText());
+    cell->textLabel()->setTextColor(palette::darkText());
     cell->textLabel()->setFont(ui::Font::systemFont(16));
     cell->textLabel()->setText(index < arrayFilterEmail_.size() ? "  " + arrayFilterEmail_[index] : "");
     return cell;

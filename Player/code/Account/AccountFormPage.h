@@ -7,17 +7,17 @@
 //
 // Made with ns::make. Main thread only; the engine answers on the main thread.
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Player/code/Account/NQUserCenterEngineDelegate.h"
 #include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TextField.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class NQTableViewWithShadow;
 class NQTextField;

@@ -14,6 +14,7 @@
 #include "ui/NQTableViewWithShadow.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 namespace account_form {
 
@@ -21,7 +22,7 @@ void styleWhiteBox(ui::View& view) {
     view.setBackgroundColor(ui::Color::whiteColor());
     view.layer()->setCornerRadius(10);
     view.layer()->setBorderWidth(1);
-    view.layer()->setBorderColor(borderGrey());
+    view.layer()->setBorderColor(palette::lineGrey());
 }
 
 std::shared_ptr<NQTableViewWithShadow> makeFormTable(const ui::Rect& frame) {
@@ -39,7 +40,7 @@ std::shared_ptr<NQTableViewWithShadow> makeCompletionList(const ui::Rect& frame)
     list->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     list->setAlwaysBounceVertical(false);
     list->layer()->setBorderWidth(1);
-    list->layer()->setBorderColor(borderGrey());
+    list->layer()->setBorderColor(palette::lineGrey());
     list->setHidden(true);
     return list;
 }
@@ -48,7 +49,7 @@ std::shared_ptr<NQTextField> makeField(double tableWidth, const std::string& pla
     auto field = std::make_shared<NQTextField>(ui::Rect(10, 0, tableWidth - 20, kRowHeight));
     field->setBackgroundColor(ui::Color::clearColor());
     field->setContentVerticalAlignment(ui::ControlContentVerticalAlignment::Center);
-    field->setTextColor(darkText());
+    field->setTextColor(palette::darkText());
     field->setFont(ui::Font::systemFont(16));
     field->setTextAlignment(ui::TextAlignment::Left);
     field->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
@@ -92,7 +93,7 @@ std::shared_ptr<NQUIButton> makeOutlinedButton(const ui::Rect& frame, const std:
 std::shared_ptr<NQButtonWithCheckBox> makeAgreeBox(const ui::Rect& frame) {
     auto box = std::make_shared<NQButtonWithCheckBox>(frame);
     box->setTitleForState(std::string("同意"), ui::ControlStateNormal);
-    box->lblTitle()->setTextColor(greyText());
+    box->lblTitle()->setTextColor(palette::greyText());
     box->setSelected(true);
     return box;
 }

@@ -4,12 +4,13 @@
 // text fields and rows, the outlined buttons, the agreement box, the cut of a field's text to its longest allowed
 // length and the addresses of the account service's web pages. Main thread only.
 
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Geometry.h"
+#include "ui/Palette.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
-
-#include "platform/uikit/Color.h"
-#include "platform/uikit/Geometry.h"
 
 namespace ui {
 class Button;
@@ -27,22 +28,6 @@ namespace account_form {
 
 inline constexpr double kRowHeight = 46;
 inline constexpr double kFormWidth = 520;
-
-inline ui::Color darkText() {
-    return ui::Color::rgb255(57, 57, 57);
-}
-inline ui::Color greyText() {
-    return ui::Color::rgb255(161, 161, 161);
-}
-inline ui::Color borderGrey() {
-    return ui::Color::rgb255(223, 223, 223);
-}
-inline ui::Color blue() {
-    return ui::Color::rgb255(0, 160, 233);
-}
-inline ui::Color red() {
-    return ui::Color::rgb255(230, 0, 18);
-}
 
 // The form's left edge in a content area of `width`.
 inline double formLeft(double width) {

@@ -25,6 +25,7 @@
 #include "ui/NQTableViewWithShadow.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 using namespace account_form;
 
@@ -36,7 +37,7 @@ std::shared_ptr<ui::Label> caption(const ui::Rect& frame, const std::string& tex
     auto label = std::make_shared<ui::Label>(frame);
     label->setText(text);
     label->setTextAlignment(ui::TextAlignment::Center);
-    label->setTextColor(darkText());
+    label->setTextColor(palette::darkText());
     label->setBackgroundColor(ui::Color::clearColor());
     return label;
 }
@@ -68,7 +69,7 @@ void NQLoginViewController::loadView() {
 
     autoLoginBox_ = std::make_shared<NQButtonWithCheckBox>(ui::Rect(left, table.maxY() + 12, 180, 22));
     autoLoginBox_->setTitleForState(std::string("下次自动登录"), ui::ControlStateNormal);
-    autoLoginBox_->lblTitle()->setTextColor(greyText());
+    autoLoginBox_->lblTitle()->setTextColor(palette::greyText());
     autoLoginBox_->setSelected(SettingManager::userCenterAutoLoginFlag());
     autoLoginBox_->addTarget(
         ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { autoLoginNexttimeAction(); },
@@ -82,10 +83,11 @@ void NQLoginViewController::loadView() {
     // A long web domain shrinks the line rather than losing its end.
     forgotButton_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     forgotButton_->titleLabel()->setMinimumFontSize(10);
-    forgotButton_->setTitleColorForState(greyText(), ui::ControlStateNormal);
+    forgotButton_->setTitleColorForState(palette::greyText(), ui::ControlStateNormal);
     content->addSubview(forgotButton_);
 
-    loginButton_ = makeOutlinedButton(ui::Rect((width - 98) / 2, table.maxY() + 56, 98, 34), "登录", blue(), 18);
+    loginButton_ =
+        makeOutlinedButton(ui::Rect((width - 98) / 2, table.maxY() + 56, 98, 34), "登录", palette::brandBlue(), 18);
     loginButton_->addTarget(
         ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { loginAction(); }, ui::ControlEventTouchUpInside);
     content->addSubview(loginButton_);
@@ -94,7 +96,7 @@ void NQLoginViewController::loadView() {
     registerButton_ = std::make_shared<ui::Button>(ui::Rect(login.maxX() + 32, login.minY(), 98, 34));
     registerButton_->setTitleForState(std::string("马上注册 >>"), ui::ControlStateNormal);
     registerButton_->titleLabel()->setFont(ui::Font::systemFont(16));
-    registerButton_->setTitleColorForState(blue(), ui::ControlStateNormal);
+    registerButton_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     registerButton_->addTarget(
         ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { registerAction(); },
         ui::ControlEventTouchUpInside);
@@ -104,7 +106,7 @@ void NQLoginViewController::loadView() {
     thirdParty->setText("您可以使用第三方账号登录：");
     thirdParty->setBackgroundColor(ui::Color::clearColor());
     thirdParty->setFont(ui::Font::systemFont(16));
-    thirdParty->setTextColor(greyText());
+    thirdParty->setTextColor(palette::greyText());
     content->addSubview(thirdParty);
 
     const double iconTop = thirdParty->frame().maxY() + 20;

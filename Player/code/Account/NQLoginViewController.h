@@ -8,13 +8,13 @@
 //
 // Made with ns::make. The delegate is held weakly. Main thread only.
 
-#include <memory>
-#include <string>
-
 #include "Player/code/Account/AccountFormPage.h"
 #include "Player/code/Account/NQRegisterViewController.h"
 #include "Player/code/Account/NQThirdPartyLoginViewController.h"
 #include "Player/code/PageBase/NQLoginViewControllerDelegate.h"
+
+#include <memory>
+#include <string>
 
 class NQButtonWithCheckBox;
 class NQTableViewWithShadow;

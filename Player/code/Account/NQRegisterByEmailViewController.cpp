@@ -20,6 +20,7 @@
 #include "ui/NQTableViewWithShadow.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 using namespace account_form;
 
@@ -70,12 +71,12 @@ void NQRegisterByEmailViewController::loadView() {
     btnAgree_->addTarget(
         ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { agreenAction(); }, ui::ControlEventTouchUpInside);
     content->addSubview(btnAgree_);
-    agreementLink_ = makeAgreementLink(ui::Rect(left + 62, 200, 152, 22), blue());
+    agreementLink_ = makeAgreementLink(ui::Rect(left + 62, 200, 152, 22), palette::brandBlue());
     agreementLink_->addTarget(
         ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { showProtocal(); }, ui::ControlEventTouchUpInside);
     content->addSubview(agreementLink_);
 
-    registerButton_ = makeOutlinedButton(ui::Rect((width - 400) / 2, 244, 400, 40), "注册", red(), 18);
+    registerButton_ = makeOutlinedButton(ui::Rect((width - 400) / 2, 244, 400, 40), "注册", palette::brandRed(), 18);
     registerButton_->addTarget(
         ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { registerAction(); },
         ui::ControlEventTouchUpInside);

@@ -21,6 +21,7 @@
 #include "ui/NQTableViewWithShadow.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 using namespace account_form;
 
@@ -66,7 +67,7 @@ void NQRegisterByPhoneViewController::loadView() {
     observe(textFieldUserPhone_);
     content->addSubview(textFieldUserPhone_);
 
-    codeButton_ = makeOutlinedButton(ui::Rect((width - 400) / 2, 114, 400, 40), "获取验证码", blue(), 18);
+    codeButton_ = makeOutlinedButton(ui::Rect((width - 400) / 2, 114, 400, 40), "获取验证码", palette::brandBlue(), 18);
     codeButton_->addTarget(
         ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { getAuthCodeAction(); },
         ui::ControlEventTouchUpInside);
@@ -96,7 +97,7 @@ void NQRegisterByPhoneViewController::loadView() {
         ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { showProtocal(); }, ui::ControlEventTouchUpInside);
     content->addSubview(agreementLink_);
 
-    registerButton_ = makeOutlinedButton(ui::Rect((width - 400) / 2, 369, 400, 40), "注册", red(), 18);
+    registerButton_ = makeOutlinedButton(ui::Rect((width - 400) / 2, 369, 400, 40), "注册", palette::brandRed(), 18);
     registerButton_->addTarget(
         ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { registerAction(); },
         ui::ControlEventTouchUpInside);

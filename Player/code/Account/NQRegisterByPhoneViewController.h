@@ -7,11 +7,11 @@
 //
 // Made with ns::make. The delegate is held weakly. Main thread only; the engine answers on the main thread.
 
-#include <memory>
-#include <string>
-
 #include "Player/code/Account/AccountFormPage.h"
 #include "Player/code/Account/NQRegisterViewController.h"
+
+#include <memory>
+#include <string>
 
 class NQButtonWithCheckBox;
 class NQTableViewWithShadow;

@@ -10,6 +10,7 @@
 #include "platform/uikit/TableViewCell.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQTableViewWithShadow.h"
+#include "ui/Palette.h"
 
 using namespace account_form;
 
@@ -34,7 +35,7 @@ double NQRegisterViewController::tableViewHeightForRowAtIndexPath(ui::TableView*
 std::shared_ptr<ui::TableViewCell> NQRegisterViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                                             ns::IndexPath path) {
     auto cell = formCell(*table, "registerSelectCell", path.row, 2, RowContent::Text);
-    cell->textLabel()->setTextColor(darkText());
+    cell->textLabel()->setTextColor(palette::darkText());
     cell->textLabel()->setFont(ui::Font::systemFont(16));
     cell->textLabel()->setText(path.row == 0 ? " 手机注册" : " 邮箱注册");
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);

@@ -6,12 +6,12 @@
 //
 // Made with ns::make. The delegate is held weakly. Main thread only.
 
-#include <memory>
-#include <string>
-
 #include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
+
+#include <memory>
+#include <string>
 
 class NQTableViewWithShadow;
 

@@ -12,6 +12,7 @@
 #include "service/ServiceConfiguration.h"
 #include "ui/NQTableViewWithShadow.h"
 #include "ui/NQViewWithShadow.h"
+#include "ui/Palette.h"
 
 using namespace account_form;
 
@@ -68,7 +69,7 @@ double NQResetPasswordViewController::tableViewHeightForRowAtIndexPath(ui::Table
 std::shared_ptr<ui::TableViewCell> NQResetPasswordViewController::tableViewCellForRowAtIndexPath(ui::TableView* table,
                                                                                                  ns::IndexPath path) {
     auto cell = formCell(*table, "resetPasswordCell", path.row, 2, RowContent::Text);
-    cell->textLabel()->setTextColor(darkText());
+    cell->textLabel()->setTextColor(palette::darkText());
     cell->textLabel()->setFont(ui::Font::systemFont(16));
     cell->textLabel()->setText(path.row == 0 ? " 发送短信找回" : " 邮箱找回");
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);

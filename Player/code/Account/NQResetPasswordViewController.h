@@ -7,12 +7,12 @@
 //
 // Made with ns::make. Main thread only.
 
-#include <memory>
-#include <string>
-
 #include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
+
+#include <memory>
+#include <string>
 
 class NQTableViewWithShadow;
 

@@ -19,6 +19,7 @@
 #include "service/NQDataModelEngine.h"
 #include "service/ServiceConfiguration.h"
 #include "service/URLModule.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void NQThirdPartyLoginViewController::showRequestFailView() {
         viewRequestFail_->addSubview(label);
         auto reload = std::make_shared<ui::Button>(ui::Rect(213, 0, 100, 50));
         reload->setTitleForState(std::string(AlertTexts::kReloadText), ui::ControlStateNormal);
-        reload->setTitleColorForState(account_form::red(), ui::ControlStateNormal);
+        reload->setTitleColorForState(palette::brandRed(), ui::ControlStateNormal);
         reload->titleLabel()->setFont(ui::Font::systemFont(24));
         reload->addTarget(
             ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { reloadFailRequestData(); },

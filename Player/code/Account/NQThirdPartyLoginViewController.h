@@ -10,14 +10,14 @@
 // Made with ns::make; the opener calls show() and pushes it. The delegate and the web views' delegates are held
 // weakly. Main thread only; web view callbacks run on the main run loop.
 
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/WebView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace ui {
 class ActivityIndicatorView;

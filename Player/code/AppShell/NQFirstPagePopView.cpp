@@ -1,7 +1,5 @@
 #include "Player/code/AppShell/NQFirstPagePopView.h"
 
-#include <algorithm>
-
 #include "Player/code/Catalogue/PopinfoModel.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -21,7 +19,9 @@
 #include "statistics/NQDataCenter.h"
 #include "ui/NQImageView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -133,7 +133,7 @@ void NQFirstPagePopView::initView() {
         title_ = std::make_shared<ui::Label>(ui::Rect(left, 311, 290, titleFont.lineHeight()));
         title_->setFont(titleFont);
         title_->setBackgroundColor(ui::Color::clearColor());
-        title_->setTextColor(ui::Color::rgb255(57, 57, 57));
+        title_->setTextColor(palette::darkText());
         title_->setTextAlignment(ui::TextAlignment::Left);
         title_->setText(titleText);
         card->addSubview(title_);
@@ -146,7 +146,7 @@ void NQFirstPagePopView::initView() {
         subTitle_->setFont(subFont);
         subTitle_->setNumberOfLines(lines);
         subTitle_->setBackgroundColor(ui::Color::clearColor());
-        subTitle_->setTextColor(ui::Color::rgb255(161, 161, 161));
+        subTitle_->setTextColor(palette::greyText());
         subTitle_->setTextAlignment(ui::TextAlignment::Left);
         subTitle_->setText(description);
         card->addSubview(subTitle_);
@@ -163,7 +163,7 @@ void NQFirstPagePopView::initView() {
 
     actionButton_ = std::make_shared<NQUIButton>(ui::Rect(cancelButton_->frame().maxX() + 57, 482, 185, 34));
     actionButton_->setTag(kActionTag);
-    const ui::Color blue = ui::Color::rgb255(0, 160, 233);
+    const ui::Color blue = palette::brandBlue();
     const ui::Color white = ui::Color::rgb255(255, 255, 255);
     styleButton(*actionButton_, blue, blue, ui::Color::rgb255(0, 140, 210), white, white, "立即观看");
     actionButton_->addTarget(ns::weakSelf(this), action, ui::ControlEventTouchUpInside);

@@ -34,6 +34,7 @@
 #include "statistics/NQDataCenter.h"
 #include "ui/NQCustomPopView.h"
 #include "ui/NQMatrixViewEx.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 #include <numbers>
@@ -45,11 +46,11 @@ constexpr int kPanelActionCategory = 7;
 constexpr int kLiveEntryType = 2;
 
 const ui::Color& barGrey() {
-    static const ui::Color c = ui::Color::rgb255(223, 223, 223);
+    static const ui::Color c = palette::lineGrey();
     return c;
 }
 const ui::Color& lineGrey() {
-    static const ui::Color c = ui::Color::rgb255(161, 161, 161);
+    static const ui::Color c = palette::greyText();
     return c;
 }
 

@@ -34,6 +34,7 @@
 #include "service/NQServerClock.h"
 #include "statistics/NQDataCenter.h"
 #include "ui/NQAlertView.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 
@@ -226,7 +227,7 @@ bool QiroZazeClientAppDelegate::applicationDidFinishLaunchingWithOptions(ui::App
     const auto screen = ui::Screen::mainScreen();
     window_ = std::make_shared<NQShakeWindow>(screen ? screen->bounds() : ui::Rect(0, 0, 0, 0));
     window_->makeKeyAndVisible();
-    window_->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+    window_->setBackgroundColor(palette::paleBackground());
     window_->setRootViewController(rootViewController_);
 
     step("bootingView");

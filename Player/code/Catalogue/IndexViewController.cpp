@@ -34,13 +34,12 @@
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQSimpleView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 
 namespace {
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kTitleGrey = ui::Color::rgb255(57, 57, 57);
 constexpr double kPageWidth = 1024;
 constexpr double kTableHeight = 649;
 constexpr double kGridX = 12;
@@ -132,7 +131,7 @@ void IndexViewController::loadView() {
     }
 
     topView_ = std::make_shared<ui::View>(ui::Rect{0, 0, kPageWidth, kTopViewHeight});
-    topView_->setBackgroundColor(ui::Color::rgb255(223, 223, 223));
+    topView_->setBackgroundColor(palette::lineGrey());
     auto logo = std::make_shared<ui::ImageView>(ui::Image::imageNamed("index_logo.png"));
     logo->setFrame({362, 148, 300, 90});
     topView_->addSubview(logo);
@@ -158,10 +157,10 @@ void IndexViewController::loadView() {
     contentTable_->addSubview(refreshHeader_);
 
     auto header = std::make_shared<ui::ImageView>(ui::Rect{0, 10, kPageWidth, kSectionHeaderHeight});
-    header->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+    header->setBackgroundColor(palette::paleBackground());
     header->setUserInteractionEnabled(true);
     auto line = std::make_shared<ui::View>(ui::Rect{0, 54, kPageWidth, 1});
-    line->setBackgroundColor(kBlue);
+    line->setBackgroundColor(palette::brandBlue());
     header->addSubview(line);
     auto segmentBackground = std::make_shared<ui::View>(ui::Rect{0, 10, kPageWidth, 40});
     segmentBackground->setBackgroundColor(ui::Color::clearColor());
@@ -180,7 +179,7 @@ void IndexViewController::loadView() {
     indicator->setBackgroundColor(ui::Color::clearColor());
     indicator->setClipsToBounds(true);
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 40, kSegmentCellWidth, 4});
-    bar->setBackgroundColor(kBlue);
+    bar->setBackgroundColor(palette::brandBlue());
     indicator->addSubview(bar);
     segmentMatrix_->setViewIndicator(indicator);
     segmentBackground->addSubview(segmentMatrix_);
@@ -635,7 +634,8 @@ IndexViewController::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixVi
         const auto& block = *indexData_->block()[static_cast<std::size_t>(path.row)];
         const auto& button = cell->contentButton();
         button->setTitleForState(text(block.cname()), ui::ControlStateNormal);
-        button->setTitleColorForState(path.row == selectedIndex_ ? kBlue : kTitleGrey, ui::ControlStateNormal);
+        button->setTitleColorForState(path.row == selectedIndex_ ? palette::brandBlue() : palette::darkText(),
+                                      ui::ControlStateNormal);
         button->setBadgeValue(isNeedFreshBadge_ ? std::to_string(block.stampnum()) : std::string("0"));
         return cell;
     }
@@ -686,11 +686,11 @@ void IndexViewController::selectBlock(int index) {
     layoutGrid();
     if (auto cell =
             std::dynamic_pointer_cast<NQCategoryCell>(segmentMatrix_->matrixCellForRowAtIndexPath({0, previous}))) {
-        cell->contentButton()->setTitleColorForState(kTitleGrey, ui::ControlStateNormal);
+        cell->contentButton()->setTitleColorForState(palette::darkText(), ui::ControlStateNormal);
     }
     if (auto cell =
             std::dynamic_pointer_cast<NQCategoryCell>(segmentMatrix_->matrixCellForRowAtIndexPath({0, index}))) {
-        cell->contentButton()->setTitleColorForState(kBlue, ui::ControlStateNormal);
+        cell->contentButton()->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     }
     clearSelectedBadge(true);
     segmentMatrix_->setSelectedRowNumber(index);

@@ -2,11 +2,9 @@
 
 #include "platform/foundation/Object.h"
 #include "ui/FlickTabView.h"
+#include "ui/Palette.h"
 
 namespace {
-
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kGrey = ui::Color::rgb255(161, 161, 161);
 
 bool shown(const std::shared_ptr<NQFilterKeyModel>& row) {
     return row && !row->val().empty();
@@ -16,7 +14,7 @@ bool shown(const std::shared_ptr<NQFilterKeyModel>& row) {
 
 NQChannelTypeView::NQChannelTypeView(const ui::Rect& frame) : ui::View(frame) {
     auto line = std::make_shared<ui::View>(ui::Rect{0, 0, frame.size.width, 0.5});
-    line->setBackgroundColor(kGrey);
+    line->setBackgroundColor(palette::greyText());
     addSubview(line);
 }
 
@@ -65,7 +63,7 @@ void NQChannelTypeView::awakeFromNib() {
             const bool full = r->isSortRow() || i == lines;
             auto line = std::make_shared<ui::View>(full ? ui::Rect{0, 43.5, frame().size.width, 0.5}
                                                         : ui::Rect{20, 43.5, frame().size.width - 20, 0.5});
-            line->setBackgroundColor(r->isSortRow() ? kBlue : kGrey);
+            line->setBackgroundColor(r->isSortRow() ? palette::brandBlue() : palette::greyText());
             line->setTag(kLineTagBase + i);
             strip->addSubview(line);
             addSubview(strip);

@@ -24,10 +24,10 @@
 #include "ui/NQImageView.h"
 #include "ui/NQPageControl.h"
 #include "ui/NQUI7SgementedControl.h"
+#include "ui/Palette.h"
 
 namespace {
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
 constexpr int kFocusCategory = 29;
 constexpr int kAppCategory = 30;
 
@@ -88,7 +88,7 @@ void NQExchangeAppViewController::loadView() {
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setText("精品应用");
     title->setBackgroundColor(ui::Color::clearColor());
-    title->setTextColor(ui::Color::rgb255(57, 57, 57));
+    title->setTextColor(palette::darkText());
     title->setFont(ui::Font::fontWithName("Helvetica-Bold", 20));
     topBar()->addSubview(title);
 
@@ -116,7 +116,7 @@ void NQExchangeAppViewController::loadView() {
     topView_->addSubview(strip);
     const double barBottom = topBar()->frame().origin.y + topBar()->frame().size.height;
     auto rule = std::make_shared<ui::View>(ui::Rect{0, barBottom, screenHeight, 1});
-    rule->setBackgroundColor(ui::Color::rgb255(230, 0, 18));
+    rule->setBackgroundColor(palette::brandRed());
     view()->addSubview(rule);
     startFlipLogo();
 }
@@ -386,7 +386,7 @@ void NQExchangeAppViewController::loadSegementView() {
         }
         segement_->setSelectedSegmentIndex(0);
         segement_->setTitleSize(18);
-        segement_->setTintColorWithFrame(kBlue, segement_->frame());
+        segement_->setTintColorWithFrame(palette::brandBlue(), segement_->frame());
         segement_->addTarget(
             ns::weakSelf(this),
             [this](ui::Control* control, const ui::Event*) {

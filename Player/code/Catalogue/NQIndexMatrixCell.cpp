@@ -10,13 +10,11 @@
 #include "ui/NQAutoResizeLabel.h"
 #include "ui/NQImageView.h"
 #include "ui/NQSimpleView.h"
+#include "ui/Palette.h"
 
 #include <numbers>
 
 namespace {
-
-const ui::Color kTitleColor = ui::Color::rgb255(57, 57, 57);
-const ui::Color kSubtitleColor = ui::Color::rgb255(161, 161, 161);
 
 // Channels whose posters show the number of episodes: TV series, cartoons, variety shows.
 bool showsPeriods(const OptionalText& cid) {
@@ -43,7 +41,7 @@ NQIndexMatrixCell::NQIndexMatrixCell(const std::string& reuseIdentifier)
     firstLabel_->setBackgroundColor(ui::Color::clearColor());
     firstLabel_->setClipsToBounds(true);
     firstLabel_->setFont(ui::Font::systemFont(16));
-    firstLabel_->setTextColor(kTitleColor);
+    firstLabel_->setTextColor(palette::darkText());
     firstLabel_->setNMaxLines(2);
     contentView()->addSubview(firstLabel_);
 
@@ -51,7 +49,7 @@ NQIndexMatrixCell::NQIndexMatrixCell(const std::string& reuseIdentifier)
     secondLabel_->setBackgroundColor(ui::Color::clearColor());
     secondLabel_->setClipsToBounds(true);
     secondLabel_->setFont(ui::Font::systemFont(15));
-    secondLabel_->setTextColor(kSubtitleColor);
+    secondLabel_->setTextColor(palette::greyText());
     secondLabel_->setNumberOfLines(1);
     contentView()->addSubview(secondLabel_);
 
@@ -82,7 +80,7 @@ void NQIndexMatrixCell::configureForItem(const MovieDetailModel& item, const ns:
         firstLabel_->setText(item.nameCn().value_or(""));
         secondLabel_->setFrame({12, 173, 150, 20});
         secondLabel_->setHidden(false);
-        secondLabel_->setTextColor(kSubtitleColor);
+        secondLabel_->setTextColor(palette::greyText());
         secondLabel_->setText(item.subTitle().value_or(""));
     } else {
         firstLabel_->setFrame({12, 153, 150, 40});

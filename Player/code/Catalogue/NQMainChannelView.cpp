@@ -1,7 +1,6 @@
 #include "Player/code/Catalogue/NQMainChannelView.h"
 
 #include "Player/code/Catalogue/CataloguePages.h"
-
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
 #include "Player/code/Membership/NQVipVideoListView.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
@@ -19,14 +18,13 @@
 #include "ui/NQImageView.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQSimpleView.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kGrey = ui::Color::rgb255(161, 161, 161);
 constexpr int kColumns = 5;
 constexpr double kGridX = -6;
 constexpr double kGridWidth = 997;
@@ -271,7 +269,7 @@ std::shared_ptr<ui::View> NQMainChannelView::tableViewViewForHeaderInSection(ui:
     auto title = std::make_shared<ui::Label>(ui::Rect{0, section == 0 ? 18.0 : 8.0, 300, 17});
     title->setBackgroundColor(ui::Color::clearColor());
     title->setFont(ui::Font::boldSystemFont(17));
-    title->setTextColor(kBlue);
+    title->setTextColor(palette::brandBlue());
     title->setTextAlignment(ui::TextAlignment::Left);
     title->setNumberOfLines(1);
     title->setText(text(block->name()));
@@ -285,7 +283,7 @@ std::shared_ptr<ui::View> NQMainChannelView::tableViewViewForHeaderInSection(ui:
         auto more = std::make_shared<ui::Button>(ui::Rect{939, height - 16, 50, 16});
         more->setTag(section);
         more->setTitleForState(std::string("更多"), ui::ControlStateNormal);
-        more->setTitleColorForState(kGrey, ui::ControlStateNormal);
+        more->setTitleColorForState(palette::greyText(), ui::ControlStateNormal);
         more->titleLabel()->setFont(ui::Font::systemFont(16));
         more->addTarget(ns::weakSelf(this), open, ui::ControlEventTouchUpInside);
         header->addSubview(more);

@@ -19,9 +19,9 @@
 #include "statistics/NQDataCenter.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQUI7SgementedControl.h"
+#include "ui/Palette.h"
 
 namespace {
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
 
 bool fromSystem7() {
     return ns::DeviceFacts::shared()->systemVersionAtLeast("7.0");
@@ -51,13 +51,13 @@ bool NQNewChannelViewController::isNewAddedChannel() const {
 void NQNewChannelViewController::loadView() {
     SubCommonViewController::loadView();
     channelLbl()->setText(channelTitle_);
-    view()->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+    view()->setBackgroundColor(palette::paleBackground());
 
     segment_ = std::make_shared<NQUI7SgementedControl>(ui::Rect{392, 4, 240, 36});
     segment_->insertSegmentWithTitleAtIndex(kMainTitle, 0);
     segment_->insertSegmentWithTitleAtIndex(kFilterTitle, 1);
     segment_->setTitleSize(18);
-    segment_->setTintColorWithFrame(kBlue, ui::Rect{392, 4, 240, 36});
+    segment_->setTintColorWithFrame(palette::brandBlue(), ui::Rect{392, 4, 240, 36});
     segment_->setSelectedSegmentIndex(0);
     segment_->setHidden(true);
     segment_->addTarget(

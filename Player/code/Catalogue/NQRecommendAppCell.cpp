@@ -7,13 +7,11 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "ui/NQImageView.h"
+#include "ui/Palette.h"
 
 #include <numbers>
 
-namespace {
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kGrey = ui::Color::rgb255(161, 161, 161);
-} // namespace
+namespace {} // namespace
 
 NQRecommendAppCell::NQRecommendAppCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
     : ui::TableViewCell(style, reuseIdentifier) {
@@ -27,26 +25,26 @@ NQRecommendAppCell::NQRecommendAppCell(ui::TableViewCellStyle style, const std::
     icon_->setOpaque(true);
     bgView_->addSubview(icon_);
     titleLabel_ = std::make_shared<ui::Label>(ui::Rect{89, 18 + 2, 150, 18});
-    titleLabel_->setTextColor(ui::Color::rgb255(57, 57, 57));
+    titleLabel_->setTextColor(palette::darkText());
     titleLabel_->setFont(ui::Font::systemFont(18));
     titleLabel_->setTextAlignment(ui::TextAlignment::Left);
     bgView_->addSubview(titleLabel_);
     subTItleLabel_ = std::make_shared<ui::Label>(ui::Rect{89, 20 + 18 + 8, 150, 40});
-    subTItleLabel_->setTextColor(kGrey);
+    subTItleLabel_->setTextColor(palette::greyText());
     subTItleLabel_->setFont(ui::Font::systemFont(16));
     subTItleLabel_->setTextAlignment(ui::TextAlignment::Left);
     subTItleLabel_->setNumberOfLines(2);
     bgView_->addSubview(subTItleLabel_);
     downloadBtn_ = std::make_shared<ui::Button>(ui::Rect{318 - 52 - 20, 37, 52, 26});
     downloadBtn_->setTitleForState(std::string("下载"), ui::ControlStateNormal);
-    downloadBtn_->setTitleColorForState(kBlue, ui::ControlStateNormal);
+    downloadBtn_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     downloadBtn_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-    downloadBtn_->layer()->setBorderColor(kBlue);
+    downloadBtn_->layer()->setBorderColor(palette::brandBlue());
     downloadBtn_->layer()->setBorderWidth(1);
     downloadBtn_->layer()->setCornerRadius(2);
     bgView_->addSubview(downloadBtn_);
     auto rule = std::make_shared<ui::ImageView>(ui::Rect{10, 199, 318 - 20, 1});
-    rule->setBackgroundColor(kGrey);
+    rule->setBackgroundColor(palette::greyText());
     rule->setClipsToBounds(true);
     bgView_->addSubview(rule);
 }
@@ -62,7 +60,7 @@ void NQRecommendAppCell::NQImageViewTouchBegin(NQImageView* /*view*/) {
         old->removeFromSuperview();
     }
     auto press = std::make_shared<ui::View>(bgView_->frame());
-    press->setBackgroundColor(kBlue);
+    press->setBackgroundColor(palette::brandBlue());
     press->setAlpha(0.2);
     press->setClipsToBounds(true);
     press->setTag(kPressTag);

@@ -1,7 +1,6 @@
 #include "Player/code/Catalogue/NQSubchannelView.h"
 
 #include "Player/code/Catalogue/CataloguePages.h"
-
 #include "Player/code/Catalogue/NQChannelTypeView.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -26,14 +25,13 @@
 #include "ui/NQDropDownRefreshMatrixView.h"
 #include "ui/NQImageView.h"
 #include "ui/NQSimpleView.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kGrey = ui::Color::rgb255(161, 161, 161);
 constexpr double kWidth = 1024;
 constexpr double kHeight = 649;
 constexpr double kTitleBarHeight = 54;
@@ -81,10 +79,10 @@ NQSubchannelView::NQSubchannelView(const ui::Rect& frame, const std::string& cid
 
     categoryBtn_ = std::make_shared<ui::Button>(ui::Rect{900, 12, 104, 34});
     categoryBtn_->setBackgroundColor(ui::Color::clearColor());
-    categoryBtn_->layer()->setBorderColor(kBlue);
+    categoryBtn_->layer()->setBorderColor(palette::brandBlue());
     categoryBtn_->layer()->setBorderWidth(1);
     categoryBtn_->setTitleForState(std::string(kCategoryTitle), ui::ControlStateNormal);
-    categoryBtn_->setTitleColorForState(kBlue, ui::ControlStateNormal);
+    categoryBtn_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     categoryBtn_->setImageForState(ui::Image::imageNamed("search_more_unfold"), ui::ControlStateNormal);
     categoryBtn_->setImageEdgeInsets({0, 85, 0, 0});
     categoryBtn_->setTitleEdgeInsets({0, -20, 0, 0});
@@ -113,7 +111,7 @@ NQSubchannelView::NQSubchannelView(const ui::Rect& frame, const std::string& cid
     auto label = std::make_shared<ui::Label>(ui::Rect{50, 12, 974, 24});
     label->setBackgroundColor(ui::Color::clearColor());
     label->setFont(ui::Font::systemFont(24));
-    label->setTextColor(ui::Color::rgb255(57, 57, 57));
+    label->setTextColor(palette::darkText());
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setText(kNoDataText);
     noDataView_->addSubview(label);
@@ -124,7 +122,7 @@ NQSubchannelView::NQSubchannelView(const ui::Rect& frame, const std::string& cid
     auto hint = std::make_shared<ui::Label>(ui::Rect{0, 50, kWidth, 20});
     hint->setBackgroundColor(ui::Color::clearColor());
     hint->setFont(ui::Font::systemFont(20));
-    hint->setTextColor(kGrey);
+    hint->setTextColor(palette::greyText());
     hint->setTextAlignment(ui::TextAlignment::Center);
     hint->setText(kNoDataHint);
     noDataView_->addSubview(hint);
@@ -377,12 +375,12 @@ void NQSubchannelView::refreshFliterTitleView() {
         label->setText(*chosen->name());
         const double width = label->sizeThatFits({kWidth, 20}).width + 10;
         label->setFrame({right - width, (kTitleBarHeight - 20) / 2, width, 20});
-        label->setTextColor(kBlue);
+        label->setTextColor(palette::brandBlue());
         label->setTextAlignment(ui::TextAlignment::Center);
         label->setBackgroundColor(ui::Color::clearColor());
         if (!first) {
             auto line = std::make_shared<ui::View>(ui::Rect{width - 0.5, 1, 0.5, 18});
-            line->setBackgroundColor(kGrey);
+            line->setBackgroundColor(palette::greyText());
             label->addSubview(line);
         }
         chosenView_->addSubview(label);

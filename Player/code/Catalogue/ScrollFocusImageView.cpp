@@ -7,6 +7,7 @@
 #include "platform/uikit/ImageView.h"
 #include "ui/NQImageView.h"
 #include "ui/NQPageControl.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 
@@ -27,7 +28,7 @@ ScrollFocusImageView::ScrollFocusImageView(const ui::Rect& frame) : ui::View(fra
     const ui::Rect bounds{0, 0, width, height};
 
     backgroundView_ = std::make_shared<ui::View>(bounds);
-    backgroundView_->setBackgroundColor(ui::Color::rgb255(223, 223, 223));
+    backgroundView_->setBackgroundColor(palette::lineGrey());
     logoView_ = std::make_shared<ui::ImageView>(ui::Image::imageNamed("index_logo.png"));
     logoView_->setFrame(logoFrame(kDefaultPageWidth, height));
     backgroundView_->addSubview(logoView_);

@@ -1,7 +1,5 @@
 #include "Player/code/Detail/MovieDetailViewController.h"
 
-#include <cmath>
-
 #include "Player/code/Detail/Cells/RecommendModel.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
@@ -40,6 +38,8 @@
 #include "ui/NQAutocloseToastView.h"
 #include "ui/NQMatrixView.h"
 #include "ui/NQUI7SgementedControl.h"
+
+#include <cmath>
 
 namespace {
 

@@ -18,11 +18,6 @@
 // mode (the process-wide slot of setCurrentDeleteButton). The 1-second progress timer runs while the download
 // view is on screen and some visible episode still downloads.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "Player/code/Detail/NQMovieDownloadButton.h"
 #include "Player/code/PageBase/CommonPopViewController.h"
 #include "WeiBo/WeiBoComposerViewDelegate.h"
@@ -36,6 +31,11 @@
 #include "ui/NQMatrixViewDelegate.h"
 #include "ui/NQMatrixViewExDataSource.h"
 #include "ui/NQMatrixViewExDelegate.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace ns {
 struct Notification;

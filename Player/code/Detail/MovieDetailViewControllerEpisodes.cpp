@@ -2,17 +2,12 @@
 // grid of numbers under a page selector (show style 0) or a list of names (style 1); the page answers the grids'
 // and lists' questions, pages by selector, swipe and drag, marks the last-played episode, shows and refreshes each
 // episode's download state, queues a download on a tap and deletes one through the long-press delete mode.
-#include "Player/code/Detail/MovieDetailViewController.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-
 #include "DownloadManager/GlobalInterfaceDownloads.h"
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQFileDownloadManager.h"
 #include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "Player/code/Detail/Cells/NQPlayCell.h"
+#include "Player/code/Detail/MovieDetailViewController.h"
 #include "Player/code/Detail/NQAlbumTableCell.h"
 #include "Player/code/Detail/NQDownloadCell.h"
 #include "Player/code/Detail/NQPageSelectCell.h"
@@ -48,6 +43,10 @@
 #include "ui/NQTableView.h"
 #include "ui/NQUI7SgementedControl.h"
 #include "ui/NQUIButton.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 

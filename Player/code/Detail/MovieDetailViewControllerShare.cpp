@@ -2,11 +2,6 @@
 // platform in (on the share-login view) or out, and the sharing engine's reports while the page is its result
 // delegate: the platform's login view placed on the share-login view, a failed login, a logout and a send.
 #include "Player/code/Detail/MovieDetailViewController.h"
-
-#include <array>
-#include <numbers>
-#include <optional>
-
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Utility/AlertTexts.h"
 #include "Utility/NetworkReachability.h"
@@ -28,6 +23,10 @@
 #include "ui/NQAlertView.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQUIButton.h"
+
+#include <array>
+#include <numbers>
+#include <optional>
 
 namespace {
 

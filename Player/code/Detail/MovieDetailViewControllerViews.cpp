@@ -1,17 +1,10 @@
 // The detail page's views: the four flip views, the flips between them, and the areas of the base view stacked
 // from the top (banner, information with the play, download and share buttons, episodes, introduction, related
 // videos), drawn again from the held data by refreshUI.
-#include "Player/code/Detail/MovieDetailViewController.h"
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdlib>
-#include <numbers>
-
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "Player/code/Detail/Cells/RecommendModel.h"
+#include "Player/code/Detail/MovieDetailViewController.h"
 #include "Player/code/Detail/NQMovieDownloadButton.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
@@ -44,6 +37,13 @@
 #include "ui/NQSimpleView.h"
 #include "ui/NQTableView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
 
 namespace {
 
@@ -66,8 +66,6 @@ constexpr int kLowSpaceAlertId = 2;
 constexpr const char* kRelatedCell = "relatedMatrixCell";
 constexpr const char* kEditCell = "EditCell";
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kGrey = ui::Color::rgb255(161, 161, 161);
 const ui::Color kOrange = ui::Color::rgb255(255, 174, 0);
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text, double size, const ui::Color& color,
@@ -306,7 +304,7 @@ std::shared_ptr<NQUIButton> outlinedButton(const ui::Rect& frame, const std::str
     button->titleLabel()->setFont(ui::Font::systemFont(17));
     button->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
     button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-    button->setBGColorForState(kBlue, ui::ControlStateHighlighted);
+    button->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
     return button;
 }
 
@@ -360,11 +358,11 @@ void MovieDetailViewController::loadViewInfo() {
         facts->setNMaxLinesOfUnit(3);
         facts->setFFontSize(16);
         facts->setFVGap(kInfoTextGap);
-        facts->setColorText(kGrey);
+        facts->setColorText(palette::greyText());
         facts->setContainerAlignment(1);
         facts->setBClipBottomSpace(true);
         viewInfo_->addSubview(facts);
-        auto caption = label(ui::Rect(177, 0, 60, 20), "评分:", 16, kGrey);
+        auto caption = label(ui::Rect(177, 0, 60, 20), "评分:", 16, palette::greyText());
         caption->setTag(kScoreCaptionTag);
         viewInfo_->addSubview(caption);
         auto score = label(ui::Rect(0, 0, 40, 33), "", 22, kOrange);
@@ -376,7 +374,7 @@ void MovieDetailViewController::loadViewInfo() {
             ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { playFromHistory(); },
             ui::ControlEventTouchUpInside);
         viewInfo_->addSubview(playButton_);
-        auto webNote = label(ui::Rect(287, 0, 150, 42), "跳出网页播放", 15, kGrey);
+        auto webNote = label(ui::Rect(287, 0, 150, 42), "跳出网页播放", 15, palette::greyText());
         webNote->setTag(kWebPlayNoteTag);
         viewInfo_->addSubview(webNote);
         downloadButton_ = outlinedButton(ui::Rect(300, 0, 98, 34), "下载");
@@ -448,7 +446,7 @@ void MovieDetailViewController::placeInfoButtons(double rowY) {
             downloadButton_->setBGColorForState(ui::Color::rgb255(223, 223, 233), ui::ControlStateHighlighted);
         } else {
             downloadButton_->setBorderColorWithRedGreenBlue(0, 160, 233);
-            downloadButton_->setBGColorForState(kBlue, ui::ControlStateHighlighted);
+            downloadButton_->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
         }
         updateDownloadButtonStatus();
     }
@@ -527,12 +525,12 @@ void MovieDetailViewController::loadViewIntro() {
         separator->setImage(ui::Image::imageNamed("md_separator.png"));
         separator->setTag(kIntroSeparatorTag);
         viewIntro_->addSubview(separator);
-        viewIntro_->addSubview(label(ui::Rect(30, 0, 637, 40), "简介", 18, kGrey));
+        viewIntro_->addSubview(label(ui::Rect(30, 0, 637, 40), "简介", 18, palette::greyText()));
         auto text = std::make_shared<NQAutoResizeLabel>(ui::Rect(30, 42, 637, 106));
         text->setTag(kIntroTextTag);
         text->setNMaxLines(18);
         text->setFont(ui::Font::systemFont(16));
-        text->setTextColor(kGrey);
+        text->setTextColor(palette::greyText());
         text->setBackgroundColor(ui::Color());
         text->setTextAlignment(ui::TextAlignment::Left);
         viewIntro_->addSubview(text);
@@ -552,7 +550,7 @@ void MovieDetailViewController::loadviewRelated() {
     if (!viewRelated_) {
         viewRelated_ = std::make_shared<ui::View>(ui::Rect(0, 0, kWidth, 270));
         viewRelated_->setBackgroundColor(ui::Color());
-        viewRelated_->addSubview(label(ui::Rect(30, 10, 112, 40), "相关推荐", 19, kGrey));
+        viewRelated_->addSubview(label(ui::Rect(30, 10, 112, 40), "相关推荐", 19, palette::greyText()));
         relatedMatrixView_ = makeMatrixViewEx(ui::Rect(30, 60, 637, 210), true);
         viewRelated_->addSubview(relatedMatrixView_);
     }

@@ -4,10 +4,10 @@
 // its owner titles and sets (play rows keep it in state 0 and untouchable). A row of a plain table: not turned.
 // Main thread only.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 class NQMovieDownloadButton;
 

@@ -1,9 +1,9 @@
 #include "Player/code/Detail/NQDownloadCell.h"
 
-#include <numbers>
-
 #include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "Player/code/Detail/NQMovieDownloadButton.h"
+
+#include <numbers>
 
 using namespace nq_episode_cell;
 

@@ -1,7 +1,5 @@
 #include "Player/code/Detail/NQMovieDownloadButton.h"
 
-#include <algorithm>
-
 #include "Utility/ViewAdditions/NQWobble.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -9,11 +7,12 @@
 #include "platform/uikit/Layer.h"
 #include "ui/NQImageView.h"
 #include "ui/NQRatingView.h"
+#include "ui/Palette.h"
+
+#include <algorithm>
 
 namespace {
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kDarkGrey = ui::Color::rgb255(57, 57, 57);
 constexpr double kMarkSide = 29;
 constexpr double kFlagSide = 27;
 constexpr double kShortBar = 80;
@@ -35,7 +34,7 @@ NQMovieDownloadButton::NQMovieDownloadButton(const ui::Rect& frame) : NQUIButton
     addSubview(lblTitle_);
     progressView_ = std::make_shared<NQRatingView>(ui::Rect(), "", "", ui::ContentMode::ScaleToFill);
     roundTrack(*progressView_->backgroundImageView(), ui::Color::whiteColor());
-    roundTrack(*progressView_->foregroundImageView(), kBlue);
+    roundTrack(*progressView_->foregroundImageView(), palette::brandBlue());
     progressView_->setUserInteractionEnabled(false);
     progressView_->setHidden(true);
     addSubview(progressView_);
@@ -118,7 +117,7 @@ void NQMovieDownloadButton::setStatusDownload(int status) {
     showBackground(imageNames_[static_cast<std::size_t>(status)]);
     setEnabled(status != kDisabled);
     const bool running = status == kDownloading || status == kDownloaded;
-    lblTitle_->setTextColor(running ? kBlue : kDarkGrey);
+    lblTitle_->setTextColor(running ? palette::brandBlue() : palette::darkText());
     imgOkFlag_->setHidden(status != kDownloaded);
     progressView_->setHidden(status != kDownloading);
     if (!running) {

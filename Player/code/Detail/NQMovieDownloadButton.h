@@ -9,13 +9,13 @@
 // Animations run on the loop clock. Made with ns::make (its own tap target and the delete mark's delegate are set
 // up in didMake). Main thread only.
 
-#include <array>
-#include <memory>
-#include <string>
-
 #include "platform/foundation/Object.h"
 #include "ui/NQImageViewDelegate.h"
 #include "ui/NQUIButton.h"
+
+#include <array>
+#include <memory>
+#include <string>
 
 namespace ui {
 class ImageView;

@@ -1,12 +1,12 @@
 #include "Player/code/Detail/NQPageSelectCell.h"
 
-#include <numbers>
-
 #include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQUIButton.h"
+
+#include <numbers>
 
 using namespace nq_episode_cell;
 

@@ -4,10 +4,10 @@
 // range, a blue bar under the current page and a hidden position triangle. Turned a quarter turn at creation.
 // Main thread only.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 namespace ui {
 class ImageView;

@@ -6,11 +6,11 @@
 // its share button, and the page itself for a related video. Each forwarding operation acts on that page.
 //
 // Thread: main thread (the shared instance is made under the slot's lock).
-#include <memory>
-#include <string>
-
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Utility/NotificationNames.h"
+
+#include <memory>
+#include <string>
 
 class MovieDetailModel;
 class MovieDetailViewController;

@@ -31,6 +31,7 @@
 #include "ui/NQCollectionView.h"
 #include "ui/NQUI7SgementedControl.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <cstdlib>
 
@@ -43,17 +44,13 @@ constexpr int kSettingsRows = 3;
 const char* const kEditRows[] = {"全部开始", "全部暂停", "删除", "清空"};
 constexpr int kEditRowCount = 4;
 
-ui::Color blue() {
-    return ui::Color::rgb255(0, 160, 233);
-}
-
 std::string vidOf(const NQDownloadCommand& record) {
     return record.videoModel ? record.videoModel->id().value_or("") : "";
 }
 
 std::shared_ptr<ui::ImageView> makeMask() {
     auto mask = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 1024, 748});
-    mask->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+    mask->setBackgroundColor(palette::paleBackground());
     mask->setUserInteractionEnabled(false);
     return mask;
 }
@@ -123,7 +120,7 @@ void DownloadViewController::loadView() {
     segCategory_->setSegmentedControlStyle(ui::SegmentedControlStyle::Bar);
     segCategory_->setSelectedSegmentIndex(0);
     segCategory_->setTitleSize(18);
-    segCategory_->setTintColorWithFrame(blue(), segCategory_->frame());
+    segCategory_->setTintColorWithFrame(palette::brandBlue(), segCategory_->frame());
     segCategory_->addTarget(
         ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { segmentAction(); }, ui::ControlEventValueChanged);
     view()->addSubview(segCategory_);
@@ -182,7 +179,7 @@ void DownloadViewController::buildButtons() {
         button->setBorderColorWithRedGreenBlue(0, 160, 233);
         if (highlight) {
             button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-            button->setBGColorForState(blue(), ui::ControlStateHighlighted);
+            button->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
         }
         button->addTarget(
             ns::weakSelf(this), [this, tag](ui::Control*, const ui::Event*) { buttonClick(tag); },
@@ -206,7 +203,7 @@ void DownloadViewController::loadViewItunesGuide() {
     viewItunesGuide_->addSubview(picture);
     auto heading = std::make_shared<ui::Label>(ui::Rect{692, 34, 252, 20});
     heading->setText("如何同步数据:");
-    heading->setTextColor(ui::Color::rgb255(57, 57, 57));
+    heading->setTextColor(palette::darkText());
     heading->setFont(ui::Font::systemFont(18));
     heading->setBackgroundColor(ui::Color::clearColor());
     viewItunesGuide_->addSubview(heading);

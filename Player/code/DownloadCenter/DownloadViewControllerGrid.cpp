@@ -23,6 +23,7 @@
 #include "ui/NQCollectionView.h"
 #include "ui/NQUI7SgementedControl.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,8 +226,8 @@ void DownloadViewController::actOnRecord(const std::shared_ptr<NQDownloadCommand
         break;
     case download_center::TapAction::Play:
         if (cell) {
-            cell->eventControl()->setBackgroundImageForState(
-                GlobalInterface::imageWithColor(ui::Color::rgb255(0, 160, 233, 0.2)), ui::ControlStateHighlighted);
+            cell->eventControl()->setBackgroundImageForState(GlobalInterface::imageWithColor(palette::brandBlue(0.2)),
+                                                             ui::ControlStateHighlighted);
         }
         playMovieWithDownloadInfo(*record);
         break;

@@ -6,6 +6,7 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
 std::shared_ptr<ui::Label> sideLabel(const ui::Rect& frame, ui::TextAlignment alignment) {
     auto label = std::make_shared<ui::Label>(frame);
     label->setFont(ui::Font::systemFont(14));
-    label->setTextColor(ui::Color::rgb255(161, 161, 161));
+    label->setTextColor(palette::greyText());
     label->setBackgroundColor(ui::Color::clearColor());
     label->setTextAlignment(alignment);
     return label;
@@ -39,13 +40,13 @@ NQDiskCapacityPercentView::NQDiskCapacityPercentView(const ui::Rect& frame) : ui
     setBackgroundColor(ui::Color::whiteColor());
 
     auto line = std::make_shared<ui::View>(ui::Rect(0, 0, 1024, 1));
-    line->setBackgroundColor(ui::Color::rgb255(223, 223, 223));
+    line->setBackgroundColor(palette::lineGrey());
     addSubview(line);
 
     totalView_ = roundedBar(ui::Rect((w - kTrackWidth) / 2, (h - kTrackHeight) / 2, kTrackWidth, kTrackHeight),
-                            ui::Color::rgb255(223, 223, 223));
+                            palette::lineGrey());
     addSubview(totalView_);
-    progressView_ = roundedBar(ui::Rect(0, 0, 1, kTrackHeight), ui::Color::rgb255(161, 161, 161));
+    progressView_ = roundedBar(ui::Rect(0, 0, 1, kTrackHeight), palette::greyText());
     totalView_->addSubview(progressView_);
 
     const double side = (w - kTrackWidth) / 2 - kLabelGap;

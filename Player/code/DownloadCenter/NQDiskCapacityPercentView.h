@@ -3,10 +3,10 @@
 // the data folder's file system, counting what unfinished downloads will still take as used.
 // Thread: main thread only (update reads the download table on the calling thread).
 
+#include "platform/uikit/View.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 class Label;

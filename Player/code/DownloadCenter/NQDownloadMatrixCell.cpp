@@ -7,6 +7,7 @@
 #include "platform/uikit/Layer.h"
 #include "ui/NQRatingView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -60,10 +61,9 @@ NQDownloadMatrixCell::NQDownloadMatrixCell(ui::TableViewCellStyle style, std::st
     stampMark_->setHidden(true);
     addSubview(stampMark_);
 
-    titleLabel_ = tileLabel(ui::Rect(7, 158.2, 174, 16), 16, ui::Color::rgb255(57, 57, 57), ui::TextAlignment::Left);
+    titleLabel_ = tileLabel(ui::Rect(7, 158.2, 174, 16), 16, palette::darkText(), ui::TextAlignment::Left);
     addSubview(titleLabel_);
-    subTitleLabel_ =
-        tileLabel(ui::Rect(7, 180.2, 174, 14), 14, ui::Color::rgb255(161, 161, 161), ui::TextAlignment::Left);
+    subTitleLabel_ = tileLabel(ui::Rect(7, 180.2, 174, 14), 14, palette::greyText(), ui::TextAlignment::Left);
     addSubview(subTitleLabel_);
     stateLabel_ = tileLabel(ui::Rect(27, 126, 134, 14), 14, ui::Color::whiteColor(), ui::TextAlignment::Center);
     addSubview(stateLabel_);

@@ -4,10 +4,10 @@
 // showing, so a filling sets every part it uses.
 // Thread: main thread only; no callbacks of its own (the page adds its targets to the buttons).
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 namespace ui {
 class ImageView;

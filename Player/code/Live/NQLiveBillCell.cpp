@@ -1,6 +1,7 @@
 #include "Player/code/Live/NQLiveBillCell.h"
 
 #include "platform/uikit/Label.h"
+#include "ui/Palette.h"
 
 #include <numbers>
 
@@ -13,7 +14,7 @@ NQLiveBillCell::NQLiveBillCell(ui::TableViewCellStyle style, const std::string& 
     addSubview(billLabel_);
 
     underLine_ = std::make_shared<ui::View>(ui::Rect());
-    underLine_->setBackgroundColor(ui::Color::rgb255(0, 160, 233));
+    underLine_->setBackgroundColor(palette::brandBlue());
     underLine_->setHidden(true);
     addSubview(underLine_);
 

@@ -3,13 +3,14 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
+#include "ui/Palette.h"
 
 #include <numbers>
 
 NQLiveCell::NQLiveCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
     : ui::TableViewCell(style, reuseIdentifier) {
     highlightImageView_ = std::make_shared<ui::ImageView>(ui::Rect(10, 15, 110, 110));
-    highlightImageView_->setBackgroundColor(ui::Color::rgb255(0, 160, 233));
+    highlightImageView_->setBackgroundColor(palette::brandBlue());
     highlightImageView_->layer()->setCornerRadius(6);
     addSubview(highlightImageView_);
 

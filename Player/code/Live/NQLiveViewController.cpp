@@ -32,6 +32,7 @@
 #include "ui/NQDoubleTapView.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQVolumeBar.h"
+#include "ui/Palette.h"
 
 #include <numbers>
 
@@ -49,14 +50,6 @@ const ui::Rect kResolutionFrame{961, 423, 36, 36};
 
 bool fromSystem7() {
     return ns::DeviceFacts::shared()->systemVersionAtLeast("7.0");
-}
-
-ui::Color accent() {
-    return ui::Color::rgb255(0, 160, 233);
-}
-
-ui::Color bodyText() {
-    return ui::Color::rgb255(57, 57, 57);
 }
 
 std::shared_ptr<ui::Image> image(const char* name) {
@@ -169,7 +162,7 @@ void NQLiveViewController::loadView() {
 
     auto arrowBox = [&](double x, std::shared_ptr<ui::ImageView>& arrow, bool turned) {
         auto box = std::make_shared<ui::View>(ui::Rect(x, stripTop, 30, kStripHeight));
-        box->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+        box->setBackgroundColor(palette::paleBackground());
         arrow = std::make_shared<ui::ImageView>(ui::Rect(12, 15, 10, 14));
         arrow->setImage(image("mp_odum_arrow.png"));
         // Our artwork points right: the left hint is the one turned.
@@ -185,7 +178,7 @@ void NQLiveViewController::loadView() {
     rightArrowBox_ = arrowBox(994, rightArrow_, false);
 
     separatorLine_ = std::make_shared<ui::View>(ui::Rect(0, stripTop + 43, 1024, 1));
-    separatorLine_->setBackgroundColor(accent());
+    separatorLine_->setBackgroundColor(palette::brandBlue());
     root->addSubview(separatorLine_);
 
     resolutionButton_ = std::make_shared<ui::Button>(kResolutionFrame);
@@ -500,7 +493,7 @@ std::shared_ptr<ui::TableViewCell> NQLiveViewController::matrixViewSectionTableV
         cell->billLabel()->setText(text);
         cell->billLabel()->setFrame(ui::Rect(10, (46 - size.height) / 2, size.width, size.height));
         const bool onAir = item && item->isplay;
-        cell->billLabel()->setTextColor(onAir ? accent() : bodyText());
+        cell->billLabel()->setTextColor(onAir ? palette::brandBlue() : palette::darkText());
         const ui::Rect label = cell->billLabel()->frame();
         cell->underLine()->setFrame(ui::Rect(0, label.origin.y + label.size.height + 5, size.width + 20, 4));
         cell->underLine()->setHidden(!onAir);
@@ -521,7 +514,7 @@ std::shared_ptr<ui::TableViewCell> NQLiveViewController::matrixViewSectionTableV
         cell->liveIconView()->setImageWithURL(channel->icon);
     }
     cell->liveLable()->setText(channel ? channel->name : std::string());
-    cell->liveLable()->setTextColor(selected ? accent() : bodyText());
+    cell->liveLable()->setTextColor(selected ? palette::brandBlue() : palette::darkText());
     cell->highlightImageView()->setHidden(!selected);
     cell->setBackgroundColor(ui::Color::clearColor());
     return cell;
@@ -563,14 +556,14 @@ void NQLiveViewController::matrixViewDidSelectCellAtIndexPath(NQMatrixViewEx* ma
     if (auto old = std::dynamic_pointer_cast<NQLiveCell>(
             liveMatrixView_->matrixCellForRowAtIndexPath(ns::IndexPath{0, selectedIndex_}))) {
         old->highlightImageView()->setHidden(true);
-        old->liveLable()->setTextColor(bodyText());
+        old->liveLable()->setTextColor(palette::darkText());
         old->setNeedsDisplay();
     }
     selectedIndex_ = indexPath.row;
     currChannel_ = liveChannelList_->data[row];
     if (auto fresh = std::dynamic_pointer_cast<NQLiveCell>(liveMatrixView_->matrixCellForRowAtIndexPath(indexPath))) {
         fresh->highlightImageView()->setHidden(false);
-        fresh->liveLable()->setTextColor(accent());
+        fresh->liveLable()->setTextColor(palette::brandBlue());
         fresh->setNeedsDisplay();
     }
 
@@ -684,12 +677,12 @@ void NQLiveViewController::showTopBarFullScrren(bool fullScreen) {
 
 void NQLiveViewController::updateNavTitle() {
     if (!isFullScreen_) {
-        lblTitle_->setTextColor(bodyText());
+        lblTitle_->setTextColor(palette::darkText());
         lblTitle_->setText(kTitle);
         return;
     }
     // Body text on the light bar. With nothing on air the title names the channel alone.
-    lblTitle_->setTextColor(bodyText());
+    lblTitle_->setTextColor(palette::darkText());
     const auto& items = liveBill_ ? liveBill_->liveItemList : LiveModelList<LiveItem>();
     const auto item = playingIndex_ >= 0 && playingIndex_ < static_cast<int>(items.size())
                           ? items[static_cast<std::size_t>(playingIndex_)]

@@ -2,7 +2,6 @@
 // the page's own movie player with its fallback over locations and one retry, the full-screen controls, the
 // network alert and the play statistics.
 #include "Player/code/Live/NQLiveViewController.h"
-
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/StringExtensions.h"

@@ -8,11 +8,9 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
+#include "ui/Palette.h"
 
 namespace {
-
-const ui::Color kUsableText = ui::Color::rgb255(57, 57, 57);
-const ui::Color kGreyText = ui::Color::rgb255(161, 161, 161);
 
 std::shared_ptr<ui::Label> columnLabel() {
     auto label = std::make_shared<ui::Label>(ui::Rect());
@@ -44,12 +42,12 @@ MyVoucherTableCell::MyVoucherTableCell(ui::TableViewCellStyle style, const std::
     useButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
     useButton_->titleLabel()->setFont(ui::Font::systemFont(14));
     useButton_->titleLabel()->setTextAlignment(ui::TextAlignment::Center);
-    useButton_->setBackgroundImageForState(ui::Image::imageWithColor(ui::Color::rgb255(0, 160, 233), {77, 28}),
+    useButton_->setBackgroundImageForState(ui::Image::imageWithColor(palette::brandBlue(), {77, 28}),
                                            ui::ControlStateNormal);
     useButton_->layer()->setCornerRadius(5);
     useButton_->setClipsToBounds(true);
     auto separator = std::make_shared<ui::View>(ui::Rect(0, 53, 697, 0.5));
-    separator->setBackgroundColor(ui::Color::rgb255(223, 223, 223));
+    separator->setBackgroundColor(palette::lineGrey());
     for (const std::shared_ptr<ui::View>& view :
          {std::static_pointer_cast<ui::View>(name_), std::static_pointer_cast<ui::View>(totalLabel_),
           std::static_pointer_cast<ui::View>(dateLabel_), std::static_pointer_cast<ui::View>(useLabel_),
@@ -71,7 +69,7 @@ std::string MyVoucherTableCell::endDateText(const std::string& milliseconds) {
 
 void MyVoucherTableCell::configureCellWithItemAndIndex(const MovieVoucherTicketShows& item, int index) {
     const bool usable = isUsable(item);
-    const ui::Color colour = usable ? kUsableText : kGreyText;
+    const ui::Color colour = usable ? palette::darkText() : palette::greyText();
     auto text = [](const OptionalText& value) { return value.value_or(std::string()); };
     const std::int64_t left =
         NQJSONModel::integerOfText(item.totalNumber()) - NQJSONModel::integerOfText(item.usedNumber());
@@ -94,7 +92,7 @@ void MyVoucherTableCell::configureCellWithItemAndIndex(const MovieVoucherTicketS
     if (!usable) {
         expiredLabel_->setText(item.expired() ? "已过期" : "已用完");
         expiredLabel_->setFont(ui::Font::systemFont(14));
-        expiredLabel_->setTextColor(kGreyText);
+        expiredLabel_->setTextColor(palette::greyText());
         const ui::Size size = expiredLabel_->sizeThatFits({0, 0});
         expiredLabel_->setFrame(
             ui::Rect(x + (77 - size.width) / 2, (kRowHeight - size.height) / 2, size.width, size.height));

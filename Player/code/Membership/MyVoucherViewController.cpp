@@ -20,6 +20,7 @@
 #include "service/NQDataModelEngine.h"
 #include "service/URLModule.h"
 #include "ui/NQDropDownRefreshTableView.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 
@@ -28,7 +29,6 @@ namespace {
 using membership_views::fittedLabel;
 
 constexpr const char* kCellIdentifier = "VoucherCell";
-const ui::Color kGreyText = ui::Color::rgb255(161, 161, 161);
 constexpr double kInviteButtonFootMargin = 20;
 
 } // namespace
@@ -221,7 +221,7 @@ void MyVoucherViewController::showErrorView(bool show) {
 void MyVoucherViewController::configureErrorViewItems() {
     const double contentWidth = viewContent()->frame().width();
     if (!emptyLabel_) {
-        emptyLabel_ = fittedLabel(kEmptyText, 24, kGreyText, ui::TextAlignment::Center);
+        emptyLabel_ = fittedLabel(kEmptyText, 24, palette::greyText(), ui::TextAlignment::Center);
         const ui::Size size = emptyLabel_->frame().size;
         emptyLabel_->setFrame(ui::Rect((contentWidth - size.width) / 2, 21, size.width, size.height));
     }
@@ -230,7 +230,7 @@ void MyVoucherViewController::configureErrorViewItems() {
                              voucherModel_->values() && voucherModel_->servletInfo();
     if (!isMember() && serverTexts && voucherModel_->servletInfo()->content()) {
         for (const std::string& line : *voucherModel_->servletInfo()->content()) {
-            severInfoArray_.push_back(fittedLabel(line, 15, kGreyText, ui::TextAlignment::Center));
+            severInfoArray_.push_back(fittedLabel(line, 15, palette::greyText(), ui::TextAlignment::Center));
         }
     }
     if (!emptyImageView_) {

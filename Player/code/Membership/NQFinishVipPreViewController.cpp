@@ -15,13 +15,9 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ScrollView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
-namespace {
-
-const ui::Color kGreyText = ui::Color::rgb255(161, 161, 161);
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-
-} // namespace
+namespace {} // namespace
 
 NQFinishVipPreViewController::NQFinishVipPreViewController() = default;
 NQFinishVipPreViewController::~NQFinishVipPreViewController() = default;
@@ -116,15 +112,15 @@ void NQFinishVipPreViewController::configureTitleIsLogin(const std::string& text
         x += size.width;
         viewTitle()->addSubview(label);
     };
-    piece(text + ",开通会员每月获赠", kGreyText);
+    piece(text + ",开通会员每月获赠", palette::greyText());
     piece("20", ui::Color::rgb255(246, 135, 3));
-    piece("张观影券.", kGreyText);
+    piece("张观影券.", palette::greyText());
     if (!isLogin) {
-        piece(" 已是会员 ", kBlue);
+        piece(" 已是会员 ", palette::brandBlue());
         auto button = std::make_shared<NQUIButton>(ui::Rect(x, 9.5, 52, 26));
         button->setBackgroundColor(ui::Color::clearColor());
         button->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
-        button->setTitleColorForState(kBlue, ui::ControlStateNormal);
+        button->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
         button->setTitleForState(std::string("登录"), ui::ControlStateNormal);
         button->addTarget(
             ns::weakSelf(this),

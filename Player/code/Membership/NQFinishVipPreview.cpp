@@ -1,19 +1,18 @@
 #include "Player/code/Membership/NQFinishVipPreview.h"
 
-#include <vector>
-
 #include "Player/code/Membership/MembershipViewParts.h"
-
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/Screen.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
+
+#include <vector>
 
 namespace {
 
-const ui::Color kDarkText = ui::Color::rgb255(57, 57, 57);
 const ui::Color kOrange = ui::Color::rgb255(246, 135, 3);
 
 // A fitted label with its top-left corner at (0, y).
@@ -119,20 +118,22 @@ void NQFinishVipPreview::refreshView() {
     };
     const ui::Rect buttonPlace((w - 120) / 2, 127, 120, 40);
     if (trialState_ == 6) {
-        centred(fittedLabel("试看已结束,本月赠送的观影券已用完", 15, kDarkText, ui::TextAlignment::Center, 40));
-        centred(fittedLabel("您可到悦映网PC端购买影片,会员享受半价优惠", 18, kDarkText, ui::TextAlignment::Center, 80));
+        centred(
+            fittedLabel("试看已结束,本月赠送的观影券已用完", 15, palette::darkText(), ui::TextAlignment::Center, 40));
+        centred(fittedLabel("您可到悦映网PC端购买影片,会员享受半价优惠", 18, palette::darkText(),
+                            ui::TextAlignment::Center, 80));
         knownButton_->setFrame(buttonPlace);
         backgroundView_->addSubview(knownButton_);
     } else if (trialState_ == 5) {
-        centred(fittedLabel("试看已结束,使用观影券48小时内可重复观看当前影片", 15, kDarkText, ui::TextAlignment::Center,
-                            40));
+        centred(fittedLabel("试看已结束,使用观影券48小时内可重复观看当前影片", 15, palette::darkText(),
+                            ui::TextAlignment::Center, 40));
         // One line of five pieces edge to edge, the two numbers in orange, centred as a whole.
         const std::vector<std::shared_ptr<ui::Label>> pieces = {
-            fittedLabel("继续观看需使用", 18, kDarkText, ui::TextAlignment::Left, 80),
+            fittedLabel("继续观看需使用", 18, palette::darkText(), ui::TextAlignment::Left, 80),
             fittedLabel("1", 18, kOrange, ui::TextAlignment::Left, 80),
-            fittedLabel("张观影券 (现有", 18, kDarkText, ui::TextAlignment::Left, 80),
+            fittedLabel("张观影券 (现有", 18, palette::darkText(), ui::TextAlignment::Left, 80),
             fittedLabel(std::to_string(totalVoucherCount_), 18, kOrange, ui::TextAlignment::Left, 80),
-            fittedLabel("张)", 18, kDarkText, ui::TextAlignment::Left, 80),
+            fittedLabel("张)", 18, palette::darkText(), ui::TextAlignment::Left, 80),
         };
         double total = 0;
         for (const auto& piece : pieces) {

@@ -8,13 +8,13 @@
 //
 // Owns its content; the delegate is weak. Made with ns::make before show. Thread: main thread only.
 
-#include <memory>
-#include <string>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Escape.h"
 #include "ui/NQCustomPopView.h"
+
+#include <memory>
+#include <string>
 
 class NQUIButton;
 

@@ -14,12 +14,9 @@
 #include "platform/uikit/ScrollView.h"
 #include "service/NQOrderInfo.h"
 #include "ui/NQTableViewWithShadow.h"
+#include "ui/Palette.h"
 
-namespace {
-
-const ui::Color kRed = ui::Color::rgb255(230, 0, 18);
-
-} // namespace
+namespace {} // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Payment mode choice
@@ -38,7 +35,7 @@ std::shared_ptr<ui::TableViewCell>
 NQPaymentModeSelectViewController::tableViewCellForRowAtIndexPath(ui::TableView* tableView, ns::IndexPath path) {
     auto cell = account_form::formCell(*tableView, "registerSelectCell", path.row, 2, account_form::RowContent::Text);
     cell->textLabel()->setFont(ui::Font::systemFont(16));
-    cell->textLabel()->setTextColor(account_form::darkText());
+    cell->textLabel()->setTextColor(palette::darkText());
     cell->textLabel()->setText(path.row == 0 ? "单次购买" : "开通会员服务");
     auto arrow = std::make_shared<ui::ImageView>(ui::Image::imageNamed("subject_arrow.png"));
     cell->setAccessoryView(arrow);
@@ -70,7 +67,7 @@ void NQPayOrderResultViewController::loadView() {
     lblResultInfo_ = std::make_shared<ui::Label>(ui::Rect{left, 60, account_form::kFormWidth, 20});
     lblResultInfo_->setBackgroundColor(ui::Color::clearColor());
     lblResultInfo_->setFont(ui::Font::systemFont(18));
-    lblResultInfo_->setTextColor(kRed);
+    lblResultInfo_->setTextColor(palette::brandRed());
     lblResultInfo_->setText(success ? std::string(kSuccessLine)
                                     : "支付异常，请稍后到消费记录中查看或拨打" + pay_pages::customerServicePhone() +
                                           "咨询");
@@ -100,13 +97,16 @@ NQPayOrderResultViewController::tableViewCellForRowAtIndexPath(ui::TableView* ta
     const auto& order = *orderInfo_;
     switch (path.row) {
     case 0:
-        return pay_pages::paymentCell(*tableView, 0, 4, "商品名称：" + order.productName().value_or(""), "", "", kRed);
+        return pay_pages::paymentCell(*tableView, 0, 4, "商品名称：" + order.productName().value_or(""), "", "",
+                                      palette::brandRed());
     case 1:
-        return pay_pages::paymentCell(*tableView, 1, 4, "订单状态：已支付", "", "", kRed);
+        return pay_pages::paymentCell(*tableView, 1, 4, "订单状态：已支付", "", "", palette::brandRed());
     case 2:
-        return pay_pages::paymentCell(*tableView, 2, 4, "订单编号：" + order.orderId().value_or(""), "", "", kRed);
+        return pay_pages::paymentCell(*tableView, 2, 4, "订单编号：" + order.orderId().value_or(""), "", "",
+                                      palette::brandRed());
     default:
-        return pay_pages::paymentCell(*tableView, 3, 4, "客服电话：", pay_pages::customerServicePhone(), "", kRed);
+        return pay_pages::paymentCell(*tableView, 3, 4, "客服电话：", pay_pages::customerServicePhone(), "",
+                                      palette::brandRed());
     }
 }
 

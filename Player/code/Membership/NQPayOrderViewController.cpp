@@ -20,13 +20,13 @@
 #include "service/ServiceConfiguration.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQTableViewWithShadow.h"
+#include "ui/Palette.h"
 
 namespace {
 
 constexpr int kNoteTag = 555;
 constexpr int kValueTag = 556;
 constexpr double kRow = 46;
-const ui::Color kTitleColour = ui::Color::rgb255(57, 57, 57);
 
 std::shared_ptr<ui::Label> cellLabel(const ui::Rect& frame, int tag, ui::TextAlignment alignment,
                                      const ui::Color& colour) {
@@ -48,12 +48,12 @@ std::shared_ptr<ui::TableViewCell> paymentCell(ui::TableView& table, int row, in
                                                const ui::Color& valueColour) {
     auto cell = account_form::formCell(table, "paymentModeOnceCell", row, rows, account_form::RowContent::Text);
     cell->textLabel()->setFont(ui::Font::systemFont(16));
-    cell->textLabel()->setTextColor(kTitleColour);
+    cell->textLabel()->setTextColor(palette::darkText());
     cell->textLabel()->setText(title);
     auto content = cell->contentView();
     auto noteLabel = std::dynamic_pointer_cast<ui::Label>(content->viewWithTag(kNoteTag));
     if (!noteLabel) {
-        noteLabel = cellLabel({300, 0, 200, kRow}, kNoteTag, ui::TextAlignment::Right, kTitleColour);
+        noteLabel = cellLabel({300, 0, 200, kRow}, kNoteTag, ui::TextAlignment::Right, palette::darkText());
         content->addSubview(noteLabel);
     }
     auto valueLabel = std::dynamic_pointer_cast<ui::Label>(content->viewWithTag(kValueTag));

@@ -3,6 +3,7 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ NQUserCenterOrderCell::NQUserCenterOrderCell(ui::TableViewCellStyle style, const
     for (auto* label : {&firstLabel_, &secondLabel_, &thirdLabel_, &fourthLabel_, &fifthLabel_}) {
         *label = std::make_shared<ui::Label>(ui::Rect());
         (*label)->setBackgroundColor(ui::Color::clearColor());
-        (*label)->setTextColor(ui::Color::rgb255(57, 57, 57));
+        (*label)->setTextColor(palette::darkText());
         (*label)->setFont(ui::Font::systemFont(14));
         (*label)->setTextAlignment(ui::TextAlignment::Left);
         addSubview(*label);

@@ -5,10 +5,10 @@
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TableViewCell.h"
 #include "ui/NQUI7SgementedControl.h"
+#include "ui/Palette.h"
 
 namespace {
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
 const ui::Color kText = ui::Color::rgb255(51, 51, 51);
 
 std::shared_ptr<ui::Label> plainLabel(const ui::Rect& frame, ui::TextAlignment alignment, const ui::Color& colour) {
@@ -88,7 +88,7 @@ NQUserCenterVIPView::NQUserCenterVIPView(const ui::Rect& frame) : ui::View(frame
     segmented_->insertSegmentWithTitleAtIndex("VIP会员", 0, false);
     segmented_->insertSegmentWithTitleAtIndex("高级VIP会员", 1, false);
     segmented_->setTitleSize(18);
-    segmented_->setTintColorWithFrame(kBlue, {0, 0, 280, 34});
+    segmented_->setTintColorWithFrame(palette::brandBlue(), {0, 0, 280, 34});
     segmented_->setHidden(true); // shown by the first load
     addSubview(segmented_);
     privilegeView_ = ns::make<NQVIPPrivilegeView>(ui::Rect{0, 56, frame.size.width, frame.size.height - 56});

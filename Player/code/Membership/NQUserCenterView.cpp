@@ -32,6 +32,7 @@
 #include "ui/NQTableViewWithShadow.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <numbers>
 
@@ -56,7 +57,7 @@ std::shared_ptr<ui::Label> greyLabel(const ui::Rect& frame, const std::string& t
     auto label = std::make_shared<ui::Label>(frame);
     label->setBackgroundColor(ui::Color::clearColor());
     label->setFont(ui::Font::systemFont(16));
-    label->setTextColor(greyText());
+    label->setTextColor(palette::greyText());
     label->setTextAlignment(ui::TextAlignment::Left);
     label->setText(text);
     return label;
@@ -81,13 +82,13 @@ NQUserCenterView::NQUserCenterView(const ui::Rect& frame) : ui::View(frame), hei
     categoryMatrixView_->setSelectedColumnNumber(0);
     categoryMatrixView_->setSelectedRowNumber(0);
     auto indicator = std::make_shared<ui::View>(ui::Rect(0, 0, 250, 4));
-    indicator->setBackgroundColor(blue());
+    indicator->setBackgroundColor(palette::brandBlue());
     categoryMatrixView_->setViewIndicator(indicator);
     categoryMatrixView_->setEdgeIndicator({0, 1, -1, 1});
     addSubview(categoryMatrixView_);
     // The bar's underline, in the bar so it hides with it.
     auto line = std::make_shared<ui::View>(ui::Rect(0, 35, 750, 1));
-    line->setBackgroundColor(blue());
+    line->setBackgroundColor(palette::brandBlue());
     line->setUserInteractionEnabled(false);
     categoryMatrixView_->addSubview(line);
     categoryArray_ = {"个人信息", "开通悦映会员", "消费记录", "充值记录"};
@@ -169,8 +170,8 @@ void NQUserCenterView::buildLoginForm(double w) {
 
     autoLoginBox_ = std::make_shared<NQButtonWithCheckBox>(ui::Rect(x, 242, 180, 22));
     autoLoginBox_->setTitleForState(std::string("下次自动登录"), ui::ControlStateNormal);
-    autoLoginBox_->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
-    autoLoginBox_->lblTitle()->setTextColor(greyText());
+    autoLoginBox_->setBackgroundColor(palette::paleBackground());
+    autoLoginBox_->lblTitle()->setTextColor(palette::greyText());
     autoLoginBox_->setSelected(SettingManager::userCenterAutoLoginFlag());
     unloginView_->addSubview(autoLoginBox_);
 
@@ -180,16 +181,16 @@ void NQUserCenterView::buildLoginForm(double w) {
     forgot->titleLabel()->setFont(ui::Font::systemFont(15));
     forgot->titleLabel()->setAdjustsFontSizeToFitWidth(true); // a long domain shrinks rather than losing its end
     forgot->titleLabel()->setMinimumFontSize(10);
-    forgot->setTitleColorForState(greyText(), ui::ControlStateNormal);
+    forgot->setTitleColorForState(palette::greyText(), ui::ControlStateNormal);
     unloginView_->addSubview(forgot);
 
-    loginButton_ = makeOutlinedButton(ui::Rect((w - 100) / 2, 278, 98, 34), "登录", blue(), 18);
+    loginButton_ = makeOutlinedButton(ui::Rect((w - 100) / 2, 278, 98, 34), "登录", palette::brandBlue(), 18);
     loginButton_->setTag(kLoginTag);
     unloginView_->addSubview(loginButton_);
     const ui::Rect login = loginButton_->frame();
     registerButton_ = std::make_shared<NQUIButton>(ui::Rect(login.maxX() + 32, login.minY(), 98, 34));
     registerButton_->setTitleForState(std::string("马上注册 >>"), ui::ControlStateNormal);
-    registerButton_->setTitleColorForState(blue(), ui::ControlStateNormal);
+    registerButton_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     registerButton_->titleLabel()->setFont(ui::Font::systemFont(16));
     registerButton_->setTag(kRegisterTag);
     unloginView_->addSubview(registerButton_);
@@ -213,7 +214,7 @@ void NQUserCenterView::buildLoginForm(double w) {
     about->setScrollEnabled(false);
     about->setBackgroundColor(ui::Color::clearColor());
     about->setFont(ui::Font::systemFont(16));
-    about->setTextColor(greyText());
+    about->setTextColor(palette::greyText());
     about->setText("注册悦映\n\n  1.同步播放记录，换了终端也能接着看。\n\n  2.注册悦映后，无限下载视频。\n\n"
                    "  3.付费加入会员，享受更多高清品质影视。\n\n");
     unloginView_->addSubview(about);
@@ -361,7 +362,7 @@ NQUserCenterView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixViewE
     }
     const bool selected =
         path.section == matrixView->selectedColumnNumber() && path.row == matrixView->selectedRowNumber();
-    cell->textLabel()->setTextColor(selected ? blue() : ui::Color::rgb255(39, 39, 39));
+    cell->textLabel()->setTextColor(selected ? palette::brandBlue() : ui::Color::rgb255(39, 39, 39));
     cell->textLabel()->setText(categoryTitle(path.row));
     return cell;
 }
@@ -426,7 +427,7 @@ void NQUserCenterView::showRequestFailView() {
         viewRequestFail_->addSubview(text);
         auto reload = std::make_shared<ui::Button>(ui::Rect(213, 0, 100, 50));
         reload->setTitleForState(std::string(AlertTexts::kReloadText), ui::ControlStateNormal);
-        reload->setTitleColorForState(red(), ui::ControlStateNormal);
+        reload->setTitleColorForState(palette::brandRed(), ui::ControlStateNormal);
         reload->titleLabel()->setFont(ui::Font::systemFont(24));
         reload->addTarget(
             ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { reloadFailRequestData(); },
@@ -695,7 +696,7 @@ std::shared_ptr<ui::TableViewCell> NQUserCenterView::loginCell(ui::TableView& ta
     if (&table == tableViewRelatedEmail_.get()) {
         const int rows = static_cast<int>(arrayFilterEmail_.size());
         auto cell = formCell(table, kLoginCellId, row, rows, RowContent::Text);
-        cell->textLabel()->setTextColor(darkText());
+        cell->textLabel()->setTextColor(palette::darkText());
         cell->textLabel()->setFont(ui::Font::systemFont(16));
         cell->textLabel()->setText(row < rows ? "  " + arrayFilterEmail_[static_cast<std::size_t>(row)] : "");
         return cell;

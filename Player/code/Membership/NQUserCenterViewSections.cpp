@@ -34,6 +34,7 @@
 #include "ui/NQTableViewWithShadow.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 
@@ -101,20 +102,20 @@ void NQUserCenterView::buildAccountSection(double w, double h) {
     photoView_->layer()->setCornerRadius(8);
     photoView_->setClipsToBounds(true);
     userInfoView_->addSubview(photoView_);
-    userNameLabel_ = caption(ui::Rect(268, 0, 390, 30), "", 18, darkText());
+    userNameLabel_ = caption(ui::Rect(268, 0, 390, 30), "", 18, palette::darkText());
     userInfoView_->addSubview(userNameLabel_);
     vipImageView_ = std::make_shared<ui::ImageView>(ui::Rect());
     vipImageView_->setImage(ui::Image::imageNamed("vip_image"));
     vipImageView_->setHidden(true);
     userInfoView_->addSubview(vipImageView_);
-    vipCancelTimeLabel_ = caption(ui::Rect(268, 70, 390, 30), "", 18, greyText());
+    vipCancelTimeLabel_ = caption(ui::Rect(268, 70, 390, 30), "", 18, palette::greyText());
     vipCancelTimeLabel_->setHidden(true);
     userInfoView_->addSubview(vipCancelTimeLabel_);
 
-    userInfoView_->addSubview(caption(ui::Rect(268, 118, w - 327, 20), "绑定", 16, greyText()));
+    userInfoView_->addSubview(caption(ui::Rect(268, 118, w - 327, 20), "绑定", 16, palette::greyText()));
     bindTableView_ = sectionTable(ui::Rect(258, 146, w - 317, 92));
     userInfoView_->addSubview(bindTableView_);
-    userInfoView_->addSubview(caption(ui::Rect(268, 253, w - 327, 20), "修改密码", 16, greyText()));
+    userInfoView_->addSubview(caption(ui::Rect(268, 253, w - 327, 20), "修改密码", 16, palette::greyText()));
     editTableView_ = sectionTable(ui::Rect(258, 281, w - 317, 138));
     userInfoView_->addSubview(editTableView_);
     for (const auto& table : {bindTableView_, editTableView_}) {
@@ -127,7 +128,7 @@ void NQUserCenterView::buildAccountSection(double w, double h) {
     editButton_->markUnSelected(std::string("编辑"));
     editButton_->setTag(kEditTag);
     userInfoView_->addSubview(editButton_);
-    cancelButton_ = makeOutlinedButton(ui::Rect(w - 159, 454, 100, 40), "注销", blue(), 18);
+    cancelButton_ = makeOutlinedButton(ui::Rect(w - 159, 454, 100, 40), "注销", palette::brandBlue(), 18);
     cancelButton_->setTag(kLogoutTag);
     userInfoView_->addSubview(cancelButton_);
     userInfoView_->setContentSize(ui::Size{w, 494});
@@ -140,7 +141,7 @@ void NQUserCenterView::buildRecordsSections(double w, double h) {
     orderTableView_ = sectionTable(ui::Rect(47, 106, 750, h - 140));
     orderTableView_->setAlwaysBounceVertical(true);
     addSubview(orderTableView_);
-    tipLabel_ = caption(ui::Rect((w - 110) / 2, h / 2 - 40, 110, 40), "", 18, darkText());
+    tipLabel_ = caption(ui::Rect((w - 110) / 2, h / 2 - 40, 110, 40), "", 18, palette::darkText());
     tipLabel_->setTextAlignment(ui::TextAlignment::Center);
     tipLabel_->setHidden(true);
     addSubview(tipLabel_);
@@ -220,7 +221,7 @@ std::shared_ptr<ui::TableViewCell> NQUserCenterView::accountCell(ui::TableView& 
     auto cell = formCell(table, bind ? "bindCell" : "editCell", row, rows, RowContent::Field);
     const FieldRow& spec = bind ? kBindRows[row] : kEditRows[row];
     const double tableWidth = table.frame().width();
-    auto label = caption(ui::Rect(10, 0, tableWidth - 20, kRowHeight), spec.label, 16, darkText());
+    auto label = caption(ui::Rect(10, 0, tableWidth - 20, kRowHeight), spec.label, 16, palette::darkText());
     cell->contentView()->addSubview(label);
     const double x = 10 + textWidth(spec.label, 16) + 10;
     auto field = makeField(tableWidth, spec.placeholder);
@@ -457,9 +458,9 @@ std::shared_ptr<ui::TableViewCell> NQUserCenterView::recordCell(ui::TableView& t
         cell->setBackgroundColor(ui::Color::clearColor());
         const auto& button = cell->actionButton();
         button->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
-        button->setTitleColorForState(blue(), ui::ControlStateNormal);
+        button->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
         button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-        button->setBGColorForState(blue(), ui::ControlStateHighlighted);
+        button->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
         button->layer()->setCornerRadius(2);
         addButtonTarget(*button, &NQUserCenterView::consumeAction);
     }

@@ -22,17 +22,16 @@
 #include "ui/NQAlertView.h"
 #include "ui/NQAutoResizeLabel.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 namespace {
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
 const ui::Color kOrange = ui::Color::rgb255(246, 135, 3);
-const ui::Color kGreyText = ui::Color::rgb255(161, 161, 161);
 
 std::shared_ptr<ui::Label> dateLine(const ui::Rect& frame) {
     auto label = std::make_shared<ui::Label>(frame);
     label->setBackgroundColor(ui::Color::clearColor());
-    label->setTextColor(kGreyText);
+    label->setTextColor(palette::greyText());
     label->setFont(ui::Font::systemFont(12));
     label->setTextAlignment(ui::TextAlignment::Center);
     return label;
@@ -60,7 +59,7 @@ NQUserInfoView::NQUserInfoView(const ui::Rect& frame) : ui::View(frame) {
     addSubview(headImageView_);
     tipLabel_ = std::make_shared<ui::Label>(ui::Rect(10, headImageView_->frame().maxY() + 15, w - 20, 40));
     tipLabel_->setBackgroundColor(ui::Color::clearColor());
-    tipLabel_->setTextColor(kGreyText);
+    tipLabel_->setTextColor(palette::greyText());
     tipLabel_->setFont(ui::Font::systemFont(12));
     tipLabel_->setNumberOfLines(2);
     addSubview(tipLabel_);
@@ -70,7 +69,7 @@ NQUserInfoView::NQUserInfoView(const ui::Rect& frame) : ui::View(frame) {
         std::make_shared<NQAutoResizeLabel>(ui::Rect((w - 130) / 2, headImageView_->frame().maxY() + 15.5, 130, 20));
     nameLabel_->setBackgroundColor(ui::Color::clearColor());
     nameLabel_->setTextAlignment(ui::TextAlignment::Center);
-    nameLabel_->setTextColor(ui::Color::rgb255(57, 57, 57));
+    nameLabel_->setTextColor(palette::darkText());
     nameLabel_->setFont(ui::Font::systemFont(15));
     nameLabel_->setNMaxLines(2);
     addSubview(nameLabel_);
@@ -106,9 +105,9 @@ NQUserInfoView::~NQUserInfoView() {
 std::shared_ptr<NQUIButton> NQUserInfoView::blueButton(const ui::Rect& frame, const std::string& title) {
     auto button = std::make_shared<NQUIButton>(frame);
     button->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
-    button->setTitleColorForState(kBlue, ui::ControlStateNormal);
+    button->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-    button->setBGColorForState(kBlue, ui::ControlStateHighlighted);
+    button->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
     button->titleLabel()->setFont(ui::Font::systemFont(15));
     button->setTitleForState(title, ui::ControlStateNormal);
     addSubview(button);

@@ -1,8 +1,5 @@
 #include "Player/code/Membership/NQUserOrderRecordViewController.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "Player/code/Membership/NQUserCenterOrderCell.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Date.h"
@@ -12,6 +9,10 @@
 #include "platform/uikit/ScrollView.h"
 #include "service/NQDataModelEngine.h"
 #include "service/URLModule.h"
+#include "ui/Palette.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -101,7 +102,7 @@ std::shared_ptr<ui::View> NQUserOrderRecordViewController::tableViewViewForHeade
     header->fifthLabel()->setText("有效期");
     header->layoutColumns(w, 37.5);
     auto line = std::make_shared<ui::View>(ui::Rect(0, 37.5, w, 0.5));
-    line->setBackgroundColor(ui::Color::rgb255(223, 223, 223));
+    line->setBackgroundColor(palette::lineGrey());
     header->addSubview(line);
     return header;
 }
@@ -123,7 +124,7 @@ NQUserOrderRecordViewController::tableViewCellForRowAtIndexPath(ui::TableView* t
     const auto& order = *(*consumeModel_->data())[static_cast<std::size_t>(row)];
     cell->setBackgroundColor(row % 2 == 1 ? ui::Color::rgb255(249, 249, 249) : ui::Color::rgb255(252, 252, 252));
     cell->firstLabel()->setText(order.orderName().value_or(""));
-    cell->secondLabel()->setTextColor(ui::Color::rgb255(57, 57, 57));
+    cell->secondLabel()->setTextColor(palette::darkText());
     cell->secondLabel()->setText(amountText(order.money()));
     cell->thirdLabel()->setText(order.orderId().value_or(""));
     cell->fourthLabel()->setText(stateText(order.statusName()));

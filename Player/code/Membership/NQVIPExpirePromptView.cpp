@@ -8,6 +8,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
+#include "ui/Palette.h"
 
 NQVIPExpirePromptView::NQVIPExpirePromptView(const ui::Rect& frame, const std::string& title, bool isLogin)
     : ui::View(frame), isLogin_(isLogin) {
@@ -42,7 +43,7 @@ NQVIPExpirePromptView::NQVIPExpirePromptView(const ui::Rect& frame, const std::s
     if (at != std::string::npos) {
         const ns::Range login{ns::utf16Length(title.substr(0, at)), ns::utf16Length(kLoginWord)};
         text.setFont(ui::Font::systemFont(19), login);
-        text.setColor(ui::Color::rgb255(0, 160, 233), login);
+        text.setColor(palette::brandBlue(), login);
     }
     titleLabel_ = std::make_shared<ui::Label>(ui::Rect());
     titleLabel_->setBackgroundColor(ui::Color::clearColor());

@@ -5,6 +5,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
+#include "ui/Palette.h"
 
 NQVipControlButton::NQVipControlButton(const ui::Rect& frame) : NQUIButton(frame) {
     vipImageView_ = std::make_shared<ui::ImageView>(ui::Rect());
@@ -47,7 +48,7 @@ void NQVipControlButton::setButtonWithImageTitleSubTitleScale(const std::string&
 
 void NQVipControlButton::resetButtonForSelected(bool selected) {
     if (selected) {
-        setBGColorForState(ui::Color::rgb255(0, 160, 233), ui::ControlStateNormal);
+        setBGColorForState(palette::brandBlue(), ui::ControlStateNormal);
         setBorderColorWithRedGreenBlue(0, 160, 233);
         layer()->setBorderWidth(1);
         layer()->setCornerRadius(5);
@@ -57,6 +58,6 @@ void NQVipControlButton::resetButtonForSelected(bool selected) {
         setBackgroundImageForState(nullptr, ui::ControlStateNormal);
         layer()->setBorderColor(ui::Color::clearColor());
         vipTitleLabel_->setTextColor(ui::Color::rgb255(246, 135, 3));
-        vipSubTitleLabel_->setTextColor(ui::Color::rgb255(161, 161, 161));
+        vipSubTitleLabel_->setTextColor(palette::greyText());
     }
 }

@@ -1,13 +1,14 @@
 #include "Player/code/Membership/NQVipPrivilegeCell.h"
 
-#include <numbers>
-
 #include "platform/uikit/AffineTransform.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
+#include "ui/Palette.h"
+
+#include <numbers>
 
 NQVipPrivilegeCell::NQVipPrivilegeCell(const ui::Rect& frame, double scale)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier) {
@@ -31,7 +32,7 @@ NQVipPrivilegeCell::NQVipPrivilegeCell(const ui::Rect& frame, double scale)
     privilegeTextLabel_->setBackgroundColor(ui::Color::clearColor());
     privilegeTextLabel_->setTextAlignment(ui::TextAlignment::Center);
     privilegeTextLabel_->setFont(ui::Font::systemFont(15 * s));
-    privilegeTextLabel_->setTextColor(ui::Color::rgb255(161, 161, 161));
+    privilegeTextLabel_->setTextColor(palette::greyText());
     contentView()->addSubview(privilegeTextLabel_);
 }
 

@@ -1,8 +1,5 @@
 #include "Player/code/Membership/NQVipPurchaseView.h"
 
-#include <algorithm>
-#include <numbers>
-
 #include "Player/code/Membership/NQVipControlButton.h"
 #include "Player/code/Membership/NQVipPrivilegeCell.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
@@ -18,6 +15,10 @@
 #include "platform/uikit/ScrollView.h"
 #include "service/NQDataModelEngine.h"
 #include "service/URLModule.h"
+#include "ui/Palette.h"
+
+#include <algorithm>
+#include <numbers>
 
 namespace {
 
@@ -56,7 +57,7 @@ NQVipPurchaseView::NQVipPurchaseView(const ui::Rect& frame)
                                                                   "享受电视、盒子、电脑、Pad、手机服务", s);
     addSubview(seniorVipControlButton_);
     auto bar = std::make_shared<ui::View>(ui::Rect(0, kButtonHeight * s - 3 * s, w, 3 * s));
-    bar->setBackgroundColor(ui::Color::rgb255(0, 160, 233));
+    bar->setBackgroundColor(palette::brandBlue());
     addSubview(bar);
 
     scrollView_ = std::make_shared<ui::ScrollView>(ui::Rect(0, kButtonHeight * s, w, h - kButtonHeight * s));
@@ -75,7 +76,7 @@ NQVipPurchaseView::NQVipPurchaseView(const ui::Rect& frame)
     vipPrivilegeTitleLabel_ = std::make_shared<ui::Label>(ui::Rect(0, (kListTop + kListHeight) * s, w, 16 * s));
     vipPrivilegeTitleLabel_->setBackgroundColor(ui::Color::clearColor());
     vipPrivilegeTitleLabel_->setFont(ui::Font::boldSystemFont(15 * s));
-    vipPrivilegeTitleLabel_->setTextColor(ui::Color::rgb255(0, 160, 233));
+    vipPrivilegeTitleLabel_->setTextColor(palette::brandBlue());
     scrollView_->addSubview(vipPrivilegeTitleLabel_);
 
     // A table turned a quarter turn: its rows run from left to right.
@@ -296,7 +297,7 @@ void NQVipPurchaseView::showRequestFailView() {
         viewRequestFail_->addSubview(label);
         reloadButton_ = std::make_shared<ui::Button>(ui::Rect(213 * s, 0, 100 * s, 50 * s));
         reloadButton_->setTitleForState(std::string(AlertTexts::kReloadText), ui::ControlStateNormal);
-        reloadButton_->setTitleColorForState(ui::Color::rgb255(230, 0, 18), ui::ControlStateNormal);
+        reloadButton_->setTitleColorForState(palette::brandRed(), ui::ControlStateNormal);
         reloadButton_->titleLabel()->setFont(ui::Font::systemFont(24 * s));
         reloadButton_->addTarget(
             ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { reloadFailRequestData(); },

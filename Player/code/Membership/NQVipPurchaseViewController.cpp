@@ -6,6 +6,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
 #include "ui/NQLabelContainer.h"
+#include "ui/Palette.h"
 
 void NQVipPurchaseViewController::loadView() {
     CommonPopViewController::loadView();
@@ -31,7 +32,7 @@ void NQVipPurchaseViewController::viewWillDisappear(bool animated) {
 void NQVIPServiceListViewController::loadView() {
     CommonPopViewController::loadView();
     lblTitle()->setText(NQVipPurchaseViewController::kTitle);
-    const ui::Color grey = ui::Color::rgb255(161, 161, 161);
+    const ui::Color grey = palette::greyText();
     const double x0 = (viewContent()->frame().size.width - 520) / 2;
     auto heading = std::make_shared<ui::Label>(ui::Rect{x0, 319, 520, 22});
     heading->setBackgroundColor(ui::Color::clearColor());

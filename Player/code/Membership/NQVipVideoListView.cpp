@@ -1,9 +1,5 @@
 #include "Player/code/Membership/NQVipVideoListView.h"
 
-#include <cmath>
-#include <numbers>
-#include <set>
-
 #include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/uikit/AffineTransform.h"
@@ -17,6 +13,11 @@
 #include "ui/NQImageView.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQSimpleView.h"
+#include "ui/Palette.h"
+
+#include <cmath>
+#include <numbers>
+#include <set>
 
 namespace {
 
@@ -104,14 +105,14 @@ std::shared_ptr<ui::View> NQVipVideoListView::matrixViewViewForHeaderInSection(N
     auto name = std::make_shared<ui::Label>(ui::Rect(4 * s, 0, 200, 16 * s));
     name->setBackgroundColor(ui::Color::clearColor());
     name->setFont(ui::Font::boldSystemFont(15 * s));
-    name->setTextColor(ui::Color::rgb255(0, 160, 233));
+    name->setTextColor(palette::brandBlue());
     name->setText(block ? textOf(block->name()) : std::string());
     header->addSubview(name);
     auto more = std::make_shared<ui::Label>(ui::Rect(header->frame().width() - 53, 0, 50, 16 * s));
     more->setBackgroundColor(ui::Color::clearColor());
     more->setFont(ui::Font::boldSystemFont(15 * s));
     more->setTextAlignment(ui::TextAlignment::Right);
-    more->setTextColor(ui::Color::rgb255(161, 161, 161));
+    more->setTextColor(palette::greyText());
     more->setText("更多");
     const bool filtered =
         block && block->linkProperty() && block->linkProperty()->filter() && !block->linkProperty()->filter()->empty();

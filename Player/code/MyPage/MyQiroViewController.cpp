@@ -22,6 +22,7 @@
 #include "platform/uikit/Toolbar.h"
 #include "ui/LoadingView.h"
 #include "ui/NQBrowserOpener.h"
+#include "ui/Palette.h"
 
 #include <cstdlib>
 #include <optional>
@@ -37,8 +38,6 @@ MyQiroViewController::Settings& storedSettings() {
 bool systemSevenOrLater() {
     return std::strtod(ui::Device::currentDevice()->systemVersion().c_str(), nullptr) >= 7;
 }
-
-const ui::Color kGrey57 = ui::Color::rgb255(57, 57, 57);
 
 } // namespace
 
@@ -121,7 +120,7 @@ void MyQiroViewController::loadView() {
     auto title = std::make_shared<ui::Label>();
     title->setText(kTitle);
     title->setFont(ui::Font::fontWithName("Helvetica-Bold", 20));
-    title->setTextColor(kGrey57);
+    title->setTextColor(palette::darkText());
     title->setBackgroundColor(ui::Color::clearColor());
     title->sizeToFit();
     const ui::Size size = title->frame().size;
@@ -129,14 +128,14 @@ void MyQiroViewController::loadView() {
         ui::Rect((kTopBarWidth - size.width) / 2, (kTopBarHeight - size.height) / 2, size.width, size.height));
     topBar()->addSubview(title);
     auto line = std::make_shared<ui::View>(ui::Rect(0, 43, 1024, 1));
-    line->setBackgroundColor(ui::Color::rgb255(230, 0, 18));
+    line->setBackgroundColor(palette::brandRed());
     topBar()->addSubview(line);
 
     const bool seven = systemSevenOrLater();
     const double y0 = seven ? 64 : 44;
     const double height = seven ? 653 : 673;
     masterView_ = std::make_shared<ui::View>(ui::Rect(0, y0, kMasterWidth, height));
-    masterView_->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+    masterView_->setBackgroundColor(palette::paleBackground());
     view()->addSubview(masterView_);
 
     userInfoView_ = ns::make<NQUserInfoView>(ui::Rect(0, 0, 181, kUserPanelHeight));
@@ -165,7 +164,7 @@ void MyQiroViewController::loadView() {
     masterView_->addSubview(ratingButton_);
 
     auto divider = std::make_shared<ui::View>(ui::Rect(kMasterWidth, y0, 0.5, height));
-    divider->setBackgroundColor(ui::Color::rgb255(161, 161, 161));
+    divider->setBackgroundColor(palette::greyText());
     view()->addSubview(divider);
 
     detailView_ = std::make_shared<ui::View>(ui::Rect(188, y0, 1024 - 188, height));

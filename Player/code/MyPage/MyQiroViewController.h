@@ -7,10 +7,6 @@
 //
 // Made with ns::make (observers and delegates are set up once owned). Main thread only.
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Player/code/MyPage/NQFollowView.h"
 #include "Player/code/MyPage/Services/BulletinView.h"
 #include "Player/code/MyPage/SettingView.h"
@@ -18,6 +14,10 @@
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "ui/NQAddLoadingDelegate.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 class Button;

@@ -8,10 +8,6 @@
 //
 // Made with ns::make. Observes "favNotifyChanged" while alive. Main thread only, but for the table changes.
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Utility/HistoryCommand.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/AlertView.h"
@@ -20,6 +16,10 @@
 #include "platform/uikit/View.h"
 #include "ui/NQMatrixViewExDataSource.h"
 #include "ui/NQMatrixViewExDelegate.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 class TableViewController;

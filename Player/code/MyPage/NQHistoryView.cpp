@@ -19,6 +19,7 @@
 #include "ui/NQImageView.h"
 #include "ui/NQTableView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,8 +28,6 @@
 
 namespace {
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kPanelGrey = ui::Color::rgb255(246, 246, 246);
 constexpr double kRowHeight = 50;
 constexpr double kBarHeight = 47;
 
@@ -39,7 +38,7 @@ std::shared_ptr<NQUIButton> barButton(const ui::Rect& frame, const std::string& 
     button->setTitleForState(title, ui::ControlStateNormal);
     button->setBackgroundColor(ui::Color::clearColor());
     button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-    button->setBGColorForState(kBlue, ui::ControlStateHighlighted);
+    button->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
     return button;
 }
 
@@ -97,7 +96,7 @@ NQHistoryView::NQHistoryView(const ui::Rect& frame) : NQHistoryViewBase(frame) {
     arrow->setFrame(ui::Rect(133, 0, arrow->frame().size.width, arrow->frame().size.height));
     content->addSubview(arrow);
     panel_ = std::make_shared<ui::View>(ui::Rect(0, a, w, h));
-    panel_->setBackgroundColor(kPanelGrey);
+    panel_->setBackgroundColor(palette::paleBackground());
     content->addSubview(panel_);
 
     loginButton_ = barButton(ui::Rect(10, 3, 54, 28), "登录");
@@ -105,25 +104,25 @@ NQHistoryView::NQHistoryView(const ui::Rect& frame) : NQHistoryViewBase(frame) {
     editBtn_ = barButton(ui::Rect(w - 64, 3, 54, 28), "编辑");
     panel_->addSubview(editBtn_);
     auto divider = std::make_shared<ui::View>(ui::Rect(0, 35, w, 1));
-    divider->setBackgroundColor(ui::Color::rgb255(223, 223, 223));
+    divider->setBackgroundColor(palette::lineGrey());
     panel_->addSubview(divider);
 
     historyTableView_ = ns::make<NQTableView>(ui::Rect(0, 36, w, h - a - 36), ui::TableViewStyle::Plain);
     historyTableView_->setIsHistoryView(true);
-    historyTableView_->setBackgroundColor(kPanelGrey);
+    historyTableView_->setBackgroundColor(palette::paleBackground());
     historyTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     historyTableView_->setTipsNoData(kNoRecordTip);
     historyTableView_->setHidden(true);
     panel_->addSubview(historyTableView_);
 
     bgEditBtnImageView_ = std::make_shared<ui::ImageView>();
-    bgEditBtnImageView_->setBackgroundColor(ui::Color::rgb255(57, 57, 57));
+    bgEditBtnImageView_->setBackgroundColor(palette::darkText());
     bgEditBtnImageView_->setHidden(true);
     panel_->addSubview(bgEditBtnImageView_);
-    delBtn_ = editModeButton(ui::Color::rgb255(230, 0, 18), kDeleteTag);
+    delBtn_ = editModeButton(palette::brandRed(), kDeleteTag);
     delBtn_->setTitleForState(std::string("删除"), ui::ControlStateNormal);
     panel_->addSubview(delBtn_);
-    clearBtn_ = editModeButton(kBlue, kClearTag);
+    clearBtn_ = editModeButton(palette::brandBlue(), kClearTag);
     clearBtn_->setTitleForState(std::string("清空"), ui::ControlStateNormal);
     panel_->addSubview(clearBtn_);
 
@@ -137,7 +136,7 @@ NQHistoryView::NQHistoryView(const ui::Rect& frame) : NQHistoryViewBase(frame) {
 
     showLoginTipLabel_ = std::make_shared<ui::Label>(ui::Rect(0, 5, w, 40));
     showLoginTipLabel_->setText(kLoginTip);
-    showLoginTipLabel_->setTextColor(ui::Color::rgb255(161, 161, 161));
+    showLoginTipLabel_->setTextColor(palette::greyText());
     showLoginTipLabel_->setTextAlignment(ui::TextAlignment::Center);
     showLoginTipLabel_->setFont(ui::Font::systemFont(14));
     showLoginTipLabel_->setBackgroundColor(ui::Color::clearColor());

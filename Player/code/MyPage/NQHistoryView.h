@@ -10,11 +10,6 @@
 // user. A cloud delete or clear that is not confirmed within kCloudConfirmTimeout gives the buttons back.
 // Main thread only.
 
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Player/code/Account/NQUserCenterEngineDelegate.h"
 #include "Player/code/PageBase/NQHistoryViewBase.h"
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
@@ -22,6 +17,11 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Escape.h"
 #include "platform/uikit/TableView.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 class ActivityIndicatorView;

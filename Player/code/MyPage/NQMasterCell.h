@@ -3,10 +3,10 @@
 // NQMasterCell: one row of the my page's item list: the row's icon (itemView, set by the list) over a
 // highlight view that is only shown and hidden. Clear, without a selection look.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 namespace ui {
 class ImageView;

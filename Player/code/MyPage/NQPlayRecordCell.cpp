@@ -5,6 +5,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "ui/Palette.h"
 
 #include <cstdio>
 
@@ -28,9 +29,9 @@ ui::Size deviceIconSize() {
 
 NQPlayRecordCell::NQPlayRecordCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier, bool editing)
     : ui::TableViewCell(style, reuseIdentifier) {
-    titleLbl_ = cellLabel(14, ui::Color::rgb255(57, 57, 57));
+    titleLbl_ = cellLabel(14, palette::darkText());
     contentView()->addSubview(titleLbl_);
-    playtimesDescLbl_ = cellLabel(12, ui::Color::rgb255(161, 161, 161));
+    playtimesDescLbl_ = cellLabel(12, palette::greyText());
     contentView()->addSubview(playtimesDescLbl_);
     deviceFromImageView_ = std::make_shared<ui::ImageView>();
     contentView()->addSubview(deviceFromImageView_);

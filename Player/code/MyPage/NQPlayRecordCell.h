@@ -3,10 +3,10 @@
 // NQPlayRecordCell: one record of the play-record pop-up: its title, how far it was watched with the icon of
 // the device that played it, and in edit mode a selection box at the left.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 namespace ui {
 class Button;

@@ -15,12 +15,12 @@
 #include "platform/uikit/Switch.h"
 #include "platform/uikit/TableViewCell.h"
 #include "ui/NQAutocloseToastView.h"
+#include "ui/Palette.h"
 
 #include <cstdio>
 
 namespace {
 
-const ui::Color kGrey57 = ui::Color::rgb255(57, 57, 57);
 constexpr double kRowHeight = 44;
 constexpr double kMebibyte = 1.0 / (1024.0 * 1024.0);
 
@@ -152,11 +152,11 @@ std::shared_ptr<ui::TableViewCell> SettingView::tableViewCellForRowAtIndexPath(u
     box->layer()->setCornerRadius(10);
     box->setClipsToBounds(true);
     box->layer()->setBorderWidth(1);
-    box->layer()->setBorderColor(ui::Color::rgb255(161, 161, 161));
+    box->layer()->setBorderColor(palette::greyText());
     cell->contentView()->addSubview(box);
     auto label = std::make_shared<ui::Label>(ui::Rect(10, 0, width - 20, kRowHeight));
     label->setFont(ui::Font::systemFont(16));
-    label->setTextColor(kGrey57);
+    label->setTextColor(palette::darkText());
     label->setTextAlignment(ui::TextAlignment::Left);
     label->setBackgroundColor(ui::Color::clearColor());
     box->addSubview(label);
@@ -179,7 +179,7 @@ std::shared_ptr<ui::TableViewCell> SettingView::tableViewCellForRowAtIndexPath(u
         label->setText(kCleanCacheText);
         auto button = std::make_shared<ui::Button>(ui::Rect(675, 7, 90, 30));
         button->setTitleForState(getCleanCacheButtonTitle(), ui::ControlStateNormal);
-        button->setTitleColorForState(kGrey57, ui::ControlStateNormal);
+        button->setTitleColorForState(palette::darkText(), ui::ControlStateNormal);
         button->addTarget(
             ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { cleanCache(); },
             ui::ControlEventTouchUpInside);

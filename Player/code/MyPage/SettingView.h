@@ -7,12 +7,12 @@
 //
 // Made with ns::make. Main thread only, but for the file work of the cleaning.
 
-#include <memory>
-#include <string>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/View.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class Switch;

@@ -1,7 +1,5 @@
 #include "Player/code/PageBase/CommonPopViewController.h"
 
-#include <algorithm>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
@@ -12,6 +10,9 @@
 #include "ui/LoadingView.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQAutocloseToastView.h"
+#include "ui/Palette.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -60,7 +61,7 @@ void CommonPopViewController::loadView() {
     lblTitle_->setFrame(ui::Rect(100, 0, std::max(0.0, barWidth - 200), kTitleBarHeight));
     lblTitle_->setBackgroundColor(ui::Color());
     lblTitle_->setTextAlignment(ui::TextAlignment::Center);
-    lblTitle_->setTextColor(ui::Color::rgb255(57, 57, 57));
+    lblTitle_->setTextColor(palette::darkText());
     lblTitle_->setFont(ui::Font::systemFont(22));
     viewTitle_->addSubview(lblTitle_);
 

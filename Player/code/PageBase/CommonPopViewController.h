@@ -10,11 +10,11 @@
 // The host (the navigator pop view) is held weakly and sets itself when it shows the page. Main thread only; the
 // reports are made inside the button's touch dispatch.
 
-#include <memory>
-#include <string>
-
 #include "Player/code/PageBase/CommonPopViewControllerDelegate.h"
 #include "platform/uikit/ViewController.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class Button;

@@ -17,6 +17,7 @@
 #include "statistics/NQDataCenter.h"
 #include "ui/LoadingView.h"
 #include "ui/NQAutocloseToastView.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ constexpr double kLoadingBottom = 50;
 
 bool fromSystem7() {
     return ns::DeviceFacts::shared()->systemVersionAtLeast("7.0");
-}
-
-ui::Color pageGrey() {
-    return ui::Color::rgb255(246, 246, 246);
 }
 
 } // namespace
@@ -53,13 +50,13 @@ void CommonViewController::loadView() {
         setExtendedLayoutIncludesOpaqueBars(false);
     }
     auto root = view();
-    root->setBackgroundColor(pageGrey());
+    root->setBackgroundColor(palette::paleBackground());
 
     topBar_ = std::make_shared<ui::Toolbar>(ui::Rect(0, 0, kTopBarWidth, kTopBarHeight));
     if (fromSystem7()) {
         topBar_->setBarStyle(ui::BarStyle::Black);
         topBar_->setTranslucent(false);
-        topBar_->setTintColor(pageGrey());
+        topBar_->setTintColor(palette::paleBackground());
     } else {
         topBar_->setBackgroundImageForToolbarPositionBarMetrics(ui::Image::imageNamed("default_titlebg.png"),
                                                                 ui::ToolbarPosition::Top, 0);

@@ -11,12 +11,12 @@
 // Owns its bar, logo, loading pop-up and flip timer (the timer calls back through a weak guard and is invalidated
 // with the page). Observes "kExitMoviePlayer" from loadView until destroyed. Main thread only.
 
-#include <memory>
-#include <string>
-
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/ViewController.h"
+
+#include <memory>
+#include <string>
 
 namespace ns {
 class Timer;

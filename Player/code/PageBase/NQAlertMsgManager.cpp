@@ -1,12 +1,12 @@
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 
-#include <mutex>
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/foundation/Object.h"
 #include "service/NQDataModelEngine.h"
 #include "service/URLModule.h"
+
+#include <mutex>
 
 namespace {
 

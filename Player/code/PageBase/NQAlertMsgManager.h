@@ -12,12 +12,12 @@
 // Callbacks: the table request's answers arrive on the main thread. At most one table request is under way: a
 // lookup that falls back asks again only while none is.
 
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/Value.h"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/foundation/Strings.h"
-#include "platform/foundation/Value.h"
 
 class NQAlertMsgManager : public std::enable_shared_from_this<NQAlertMsgManager> {
 public:

@@ -8,13 +8,13 @@
 // Owns the navigation controller and the flow's root page. Main thread only; the delegate hears
 // closeCustomPopViewWithNavigator inside close.
 
-#include <memory>
-
 #include "Player/code/PageBase/CommonPopViewControllerDelegate.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigatorDelegate.h"
 #include "platform/uikit/Escape.h"
 #include "platform/uikit/NavigationController.h"
 #include "ui/NQCustomPopView.h"
+
+#include <memory>
 
 class NQCustomPopViewWithNavigator : public NQCustomPopView,
                                      public ui::Escapable,

@@ -4,10 +4,10 @@
 // this class and the app hands the shared instance to the tab pages through ViewControllerNavTargets.
 // Main thread only.
 
-#include <memory>
-
 #include "Player/code/PageBase/NQHistoryViewDelegate.h"
 #include "ui/NQCustomPopView.h"
+
+#include <memory>
 
 class NQHistoryViewBase : public NQCustomPopView {
 public:

@@ -8,9 +8,9 @@
 // Times travel as seconds; the seek command carries whole seconds, truncated toward zero by the sender.
 // Thread: main thread only; commands run inside the sender's call.
 
-#include <memory>
-
 #include "platform/uikit/Geometry.h"
+
+#include <memory>
 
 class VideoModel;
 

@@ -7,11 +7,11 @@
 // Owns its web view (whose delegate it is, held weakly by the view); the loading view is the pop-up page's. Must be
 // owned by a shared_ptr before its view loads. Main thread only; web view callbacks run on the main run loop.
 
-#include <memory>
-#include <string>
-
 #include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/uikit/WebView.h"
+
+#include <memory>
+#include <string>
 
 class LoadingView;
 

@@ -1,7 +1,5 @@
 #include "Player/code/PageBase/NQWebViewController.h"
 
-#include <array>
-
 #include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PageBase/WebPageParts.h"
 #include "Utility/DeviceManager.h"
@@ -18,6 +16,8 @@
 #include "platform/uikit/Toolbar.h"
 #include "service/ServiceConfiguration.h"
 #include "ui/LoadingView.h"
+
+#include <array>
 
 namespace {
 

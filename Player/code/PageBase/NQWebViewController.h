@@ -10,11 +10,11 @@
 // page's. Must be owned by a shared_ptr before its view loads. Main thread only; web view callbacks and the strip's
 // timer run on the main run loop.
 
-#include <memory>
-#include <string>
-
 #include "Player/code/PageBase/CommonViewController.h"
 #include "platform/uikit/WebView.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class Button;

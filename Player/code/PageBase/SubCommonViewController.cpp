@@ -19,6 +19,7 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Toolbar.h"
 #include "statistics/NQDataCenter.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ constexpr double kPopHeight = 603;
 constexpr double kPageWidth = 1024;
 constexpr double kPageHeight = 768;
 constexpr int kActionCategory = 35;
-
-ui::Color darkText() {
-    return ui::Color::rgb255(57, 57, 57);
-}
-
-ui::Color red() {
-    return ui::Color::rgb255(230, 0, 18);
-}
 
 } // namespace
 
@@ -59,7 +52,7 @@ void SubCommonViewController::loadView() {
 
     channelLbl_ = std::make_shared<ui::Label>(ui::Rect(90, 8, 105, 30));
     channelLbl_->setBackgroundColor(ui::Color());
-    channelLbl_->setTextColor(darkText());
+    channelLbl_->setTextColor(palette::darkText());
     channelLbl_->setFont(ui::Font::boldSystemFont(18));
     channelLbl_->setHidden(true);
     bar->addSubview(channelLbl_);
@@ -70,9 +63,9 @@ void SubCommonViewController::loadView() {
         button->setBackgroundColor(ui::Color());
         button->setTitleForState(std::string(title), ui::ControlStateNormal);
         button->titleLabel()->setFont(ui::Font::systemFont(16));
-        button->setTitleColorForState(darkText(), ui::ControlStateNormal);
+        button->setTitleColorForState(palette::darkText(), ui::ControlStateNormal);
         if (redWhenHighlighted) {
-            button->setTitleColorForState(red(), ui::ControlStateHighlighted);
+            button->setTitleColorForState(palette::brandRed(), ui::ControlStateHighlighted);
         }
         button->setImageForState(ui::Image::imageNamed(normal), ui::ControlStateNormal);
         button->setImageForState(ui::Image::imageNamed(highlighted), ui::ControlStateHighlighted);
@@ -97,7 +90,7 @@ void SubCommonViewController::loadView() {
     recordButton_->setFrame(ui::Rect(W - 110, 0, kButtonWidth, H));
     recordButton_->setTag(kRecordButtonTag);
     // Selected while the history view is open for this page.
-    recordButton_->setTitleColorForState(red(), ui::ControlStateSelected);
+    recordButton_->setTitleColorForState(palette::brandRed(), ui::ControlStateSelected);
     recordButton_->setImageForState(ui::Image::imageNamed("index_record_selected.png"), ui::ControlStateSelected);
     searchBtn_->setHidden(false);
     recordButton_->setHidden(false);
@@ -110,10 +103,10 @@ void SubCommonViewController::loadView() {
     loadRequestFailView();
 
     bottomLine_ = std::make_shared<ui::View>(ui::Rect(0, H - 1, W, 1));
-    bottomLine_->setBackgroundColor(ui::Color::rgb255(0, 160, 233));
+    bottomLine_->setBackgroundColor(palette::brandBlue());
     bar->addSubview(bottomLine_);
     separatorRedLine_ = std::make_shared<ui::View>(ui::Rect());
-    separatorRedLine_->setBackgroundColor(red());
+    separatorRedLine_->setBackgroundColor(palette::brandRed());
     bar->addSubview(separatorRedLine_);
 
     resetButtonsFrame();
@@ -193,7 +186,7 @@ void SubCommonViewController::loadRequestFailView() {
     if (!reloadBtn_) {
         reloadBtn_ = std::make_shared<ui::Button>(ui::Rect(213, 0, 100, 50));
         reloadBtn_->setTitleForState(std::string(AlertTexts::kReloadText), ui::ControlStateNormal);
-        reloadBtn_->setTitleColorForState(red(), ui::ControlStateNormal);
+        reloadBtn_->setTitleColorForState(palette::brandRed(), ui::ControlStateNormal);
         reloadBtn_->titleLabel()->setFont(ui::Font::systemFont(24));
         reloadBtn_->addTarget(
             ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { reloadFailRequestData(); },

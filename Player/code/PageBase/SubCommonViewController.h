@@ -14,14 +14,14 @@
 // for this page. Observes "kShowVipExpireNotification" and "kRemoveVipExpireNotification" from loadView until
 // destroyed. Main thread only; the tip after a login comes 0.2 s later through the main run loop (weakly held).
 
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "Player/code/PageBase/CommonViewController.h"
 #include "Player/code/PageBase/NQHistoryViewDelegate.h"
 #include "Player/code/PageBase/NQLoginViewControllerDelegate.h"
 #include "Utility/NotificationNames.h"
+
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace ui {
 class Label;

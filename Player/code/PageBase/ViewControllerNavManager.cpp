@@ -1,7 +1,5 @@
 #include "Player/code/PageBase/ViewControllerNavManager.h"
 
-#include <filesystem>
-
 #include "Player/code/PageBase/NQWebViewController.h"
 #include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -23,6 +21,8 @@
 #include "service/ServiceConfiguration.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQAutocloseToastView.h"
+
+#include <filesystem>
 
 namespace {
 

@@ -18,12 +18,12 @@
 // the main run loop, in the order the entries name it. The two confirmation addresses are held here from the
 // dispatcher call until the user answers (a later call replaces them).
 
+#include "platform/foundation/Value.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/foundation/Value.h"
 
 namespace ui {
 class NavigationController;

@@ -1,7 +1,6 @@
 // Front ads (merged in front of the stream or in their own view), pause ads, and the merge of the final address.
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
-
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"

@@ -1,7 +1,6 @@
 // The stream-file request, the code-rate choice and dispatch through the resolver, and the signed live address.
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
-
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/SettingManager.h"

@@ -1,9 +1,8 @@
 // The local copy of a finished download, the play right of the album, trial states and vouchers.
 
-#include "Player/code/PlayProcess/NQPlayProcess.h"
-
 #include "Player/code/Account/NQUserCenterEngine.h"
 #include "Player/code/Membership/Models/MoviePayDetail.h"
+#include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/FileManager/FileManager.h"

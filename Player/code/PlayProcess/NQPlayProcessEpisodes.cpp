@@ -2,7 +2,6 @@
 // after the hand-over.
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
-
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Object.h"

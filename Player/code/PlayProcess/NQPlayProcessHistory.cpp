@@ -1,9 +1,8 @@
 // History, favourite and download from the player.
 
-#include "Player/code/PlayProcess/NQPlayProcess.h"
-
 #include "DownloadManager/GlobalInterfaceDownloads.h"
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
+#include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -2,7 +2,6 @@
 // failure) and starts again from kActionRoute; the stage machine skips what is still valid.
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
-
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/SettingManager.h"
 #include "service/VideoFileModel.h"

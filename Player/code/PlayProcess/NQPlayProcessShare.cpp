@@ -1,7 +1,6 @@
 // Sharing the playing video to a social platform through the sharing engine.
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
-
 #include "Utility/AlertTexts.h"
 #include "Utility/NetworkReachability.h"
 #include "WeiBo/WeiboSharedEngine.h"

@@ -1,9 +1,8 @@
 // The stages that find what to play: the video detail, the album detail with its page of episodes, and the
 // start position (from the history or as given).
 
-#include "Player/code/PlayProcess/NQPlayProcess.h"
-
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
+#include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/GlobalInterface.h"
 #include "Utility/SettingManager.h"

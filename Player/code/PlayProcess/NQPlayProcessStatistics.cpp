@@ -2,7 +2,6 @@
 // (ads, buffering, the player paused) does not count.
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
-
 #include "Player/code/PlayProcess/NQPlayProcessPrivate.h"
 #include "Utility/DeviceManager.h"
 #include "service/MovieDetailModel.h"

@@ -9,12 +9,12 @@
 // Made only with all its arguments. Owned by the host; the view holds it weakly.
 // Thread: main thread only; the callback runs inside the view's table loading.
 
+#include "Player/code/PlayerControls/NQEpisodeViewDataSource.h"
+#include "platform/foundation/Strings.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "Player/code/PlayerControls/NQEpisodeViewDataSource.h"
-#include "platform/foundation/Strings.h"
 
 class VideoListModel;
 class VideoModel;

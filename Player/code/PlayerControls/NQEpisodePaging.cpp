@@ -1,12 +1,12 @@
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
 
-#include <algorithm>
-
 #include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
+
+#include <algorithm>
 
 namespace nq_episode {
 

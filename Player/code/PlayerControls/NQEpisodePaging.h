@@ -9,10 +9,10 @@
 // isAlreadyDownloaded, isAlreadyDownloadComplete) and from the playing vid (isPlayingVideo).
 // Pure functions; any thread.
 
+#include "platform/foundation/Strings.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/foundation/Strings.h"
 
 class VideoListModel;
 class VideoModel;

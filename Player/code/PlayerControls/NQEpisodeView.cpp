@@ -1,18 +1,17 @@
 #include "Player/code/PlayerControls/NQEpisodeView.h"
 
-#include <algorithm>
-#include <numbers>
-
 #include "Player/code/Detail/Cells/NQEpisodeMatrixCell.h"
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TextMeasurer.h"
+#include "ui/Palette.h"
+
+#include <algorithm>
+#include <numbers>
 
 namespace {
-
-const ui::Color kSelectedTabColor = ui::Color::rgb255(0, 160, 233);
 
 double screenW() {
     return ui::Screen::mainScreen()->bounds().size.width;
@@ -170,7 +169,7 @@ std::shared_ptr<ui::TableViewCell> NQEpisodeView::matrixViewSectionTableViewMatr
             const auto& label = tabCell->contentLabel();
             label->setFrame(ui::Rect(0, 0, tabWidth(indexPath.row), kTabHeight));
             label->setText(tabTitle(indexPath.row));
-            label->setTextColor(indexPath.row == currentSelectedTab_ ? kSelectedTabColor : ui::Color::blackColor());
+            label->setTextColor(indexPath.row == currentSelectedTab_ ? palette::brandBlue() : ui::Color::blackColor());
         }
     } else if (auto ds = episodeViewDataSource()) {
         cell = ds->episodeViewSectionTableViewEpisodeCellForIndexPath(this, sectionTableView, indexPath);

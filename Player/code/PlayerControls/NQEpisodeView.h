@@ -20,9 +20,6 @@
 // is the data source and delegate of all three.
 // Thread: main thread only.
 
-#include <memory>
-#include <string>
-
 #include "Player/code/PlayerControls/NQEpisodeViewDataSource.h"
 #include "Player/code/PlayerControls/NQEpisodeViewDelegate.h"
 #include "platform/foundation/Object.h"
@@ -31,6 +28,9 @@
 #include "ui/NQMatrixView.h"
 #include "ui/NQMatrixViewDataSource.h"
 #include "ui/NQMatrixViewDelegate.h"
+
+#include <memory>
+#include <string>
 
 class NQEpisodeView : public ui::View,
                       public ns::Object,

@@ -6,9 +6,9 @@
 // questions are declared for data sources that share code with other grids; the view sizes its cells itself
 // and never sends them. Called on the main thread, inside the view's refresh and its tables' loading.
 
-#include <memory>
-
 #include "platform/foundation/IndexPath.h"
+
+#include <memory>
 
 namespace ui {
 class TableView;

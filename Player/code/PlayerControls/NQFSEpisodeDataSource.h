@@ -9,13 +9,13 @@
 // Owned by the player controller and shared with the pane. playControlDelegate (the controller) is weak.
 // Thread: main thread only.
 
+#include "platform/foundation/Strings.h"
+#include "platform/uikit/TableView.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/Strings.h"
-#include "platform/uikit/TableView.h"
 
 class NQFSEpisodeRegionItem;
 class NQPlayControlDelegate;

@@ -9,12 +9,12 @@
 // Made only with all its arguments; owned by its region cell, whose grid or list hold it weakly.
 // Thread: main thread only.
 
+#include "platform/uikit/TableView.h"
+#include "ui/NQMatrixViewDataSource.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableView.h"
-#include "ui/NQMatrixViewDataSource.h"
 
 class VideoListModel;
 class VideoModel;

@@ -11,6 +11,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ NQFSEpisodeRegionCell::NQFSEpisodeRegionCell(ui::TableViewCellStyle style, std::
 
     lblTitle_ = std::make_shared<ui::Label>(ui::Rect(0, 0, width, kHeaderHeight));
     lblTitle_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    lblTitle_->setBackgroundColor(ui::Color::rgb255(223, 223, 223));
+    lblTitle_->setBackgroundColor(palette::lineGrey());
     lblTitle_->setTextColor(ui::Color::colorWithWhiteAlpha(130.0 / 255, 1));
     lblTitle_->setFont(ui::Font::systemFont(16));
     lblTitle_->setTextAlignment(ui::TextAlignment::Left);
@@ -88,7 +89,7 @@ NQFSEpisodeRegionCell::NQFSEpisodeRegionCell(ui::TableViewCellStyle style, std::
 
     for (double y : {0.0, kHeaderHeight - 1}) {
         auto line = std::make_shared<ui::View>(ui::Rect(0, y, width, 1));
-        line->setBackgroundColor(ui::Color::rgb255(161, 161, 161));
+        line->setBackgroundColor(palette::greyText());
         line->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
         content->addSubview(line);
     }

@@ -9,14 +9,14 @@
 // Ownership: owns its episodes' data source; playControlDelegate (the controller) is weak.
 // Thread: main thread only.
 
-#include <memory>
-#include <string>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewCell.h"
 #include "ui/NQMatrixView.h"
 #include "ui/NQMatrixViewDelegate.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class ImageView;

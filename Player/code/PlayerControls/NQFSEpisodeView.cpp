@@ -1,8 +1,5 @@
 #include "Player/code/PlayerControls/NQFSEpisodeView.h"
 
-#include <algorithm>
-#include <numbers>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
 #include "Player/code/PlayerControls/NQFSEpisodeDataSource.h"
@@ -13,6 +10,9 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "ui/NQButtonEx.h"
+
+#include <algorithm>
+#include <numbers>
 
 namespace {
 

@@ -15,12 +15,12 @@
 // Ownership: shares the data source with the controller; playControlDelegate is weak. Owns its columns.
 // Thread: main thread only.
 
-#include <memory>
-#include <string>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/View.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class ImageView;

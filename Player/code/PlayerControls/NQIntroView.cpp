@@ -1,13 +1,14 @@
 #include "Player/code/PlayerControls/NQIntroView.h"
 
-#include <cmath>
-#include <string>
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "service/MovieDetailModel.h"
+#include "ui/Palette.h"
+
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -37,7 +38,7 @@ NQIntroView::NQIntroView(const ui::Rect& frame) : ui::ScrollView(frame) {
 
     titleLabel_ = makeLabel(ui::Font::boldSystemFont(kTitleFontSize), ui::Color::blackColor());
     addSubview(titleLabel_);
-    scoreLabel_ = makeLabel(ui::Font::boldSystemFont(kTitleFontSize), ui::Color::rgb255(0, 160, 233));
+    scoreLabel_ = makeLabel(ui::Font::boldSystemFont(kTitleFontSize), palette::brandBlue());
     addSubview(scoreLabel_);
 
     labelContainer_ = std::make_shared<NQMLabelContainer>(ui::Rect());

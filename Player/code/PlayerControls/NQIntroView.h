@@ -6,11 +6,11 @@
 //
 // Owns its labels. Thread: main thread only.
 
-#include <memory>
-
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
 #include "ui/NQMLabelContainer.h"
+
+#include <memory>
 
 class MovieDetailModel;
 

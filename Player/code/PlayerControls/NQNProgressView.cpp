@@ -1,11 +1,11 @@
 #include "Player/code/PlayerControls/NQNProgressView.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Touch.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 

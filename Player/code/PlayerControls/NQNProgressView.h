@@ -10,12 +10,12 @@
 //
 // Owns its parts; the delegate is weak. Thread: main thread only.
 
-#include <memory>
-#include <string>
-
 #include "Player/code/PlayerControls/NQNProgressViewDelegate.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/View.h"
+
+#include <memory>
+#include <string>
 
 class NQNProgressView : public ui::View {
 public:

@@ -1,8 +1,5 @@
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "Player/code/Detail/Cells/NQEpisodeMatrixCell.h"
 #include "Player/code/Detail/Cells/RecommendModel.h"
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
@@ -27,12 +24,12 @@
 #include "service/VideoListModel.h"
 #include "service/VideoModel.h"
 #include "ui/NQNewMatrixCell.h"
+#include "ui/Palette.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace {
-
-ui::Color blue() {
-    return ui::Color::rgb255(0, 160, 233);
-}
 
 const std::vector<std::string>& sharePlatformImages() {
     static const std::vector<std::string> names = {"share_sina.png",    "share_weixin.png", "share_qqblog.png",
@@ -342,7 +339,7 @@ std::shared_ptr<ui::View> NQPlayControlBehindView::tabScrollViewTabCellForTabInd
     if (index >= 0 && index < static_cast<int>(tabArray_.size())) {
         label->setText(tabArray_[static_cast<std::size_t>(index)]);
     }
-    label->setTextColor(tabScrollView && index == tabScrollView->currentSelectedTab() ? blue()
+    label->setTextColor(tabScrollView && index == tabScrollView->currentSelectedTab() ? palette::brandBlue()
                                                                                       : ui::Color::grayColor());
     return label;
 }

@@ -15,10 +15,6 @@
 // didMake), so answers that come after the panel went are dropped. Thread: main thread only; request callbacks
 // arrive there.
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Player/code/PlayerControls/NQEpisodeViewDelegate.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Strings.h"
@@ -27,6 +23,10 @@
 #include "platform/uikit/View.h"
 #include "ui/NQMatrixView.h"
 #include "ui/NQTabScrollView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class MovieDetailModel;
 class NQEpisodeArrayDataSource;

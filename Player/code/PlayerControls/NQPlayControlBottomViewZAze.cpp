@@ -1,9 +1,5 @@
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/SettingManager.h"
@@ -14,12 +10,16 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/TableViewCell.h"
 #include "ui/NQCustomPopView.h"
+#include "ui/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
 constexpr int kCodeLabelTag = 101;
 constexpr int kScaleLabelTag = 201;
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
 
 // Shared by every bar: what a mute saved, restored by the unmute.
 float gSavedVolume = 0;
@@ -497,7 +497,7 @@ std::shared_ptr<ui::TableViewCell> NQPlayControlBottomViewZAze::tableViewCellFor
         const int code = arrAllVideoCodeList_[static_cast<std::size_t>(path.row)];
         label->setText(formatBitrateName(code));
         if (code == currVideoCode_) {
-            label->setTextColor(kBlue);
+            label->setTextColor(palette::brandBlue());
             label->setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 0.2));
         } else if (isValidCode(code)) {
             label->setTextColor(ui::Color::whiteColor());
@@ -509,7 +509,7 @@ std::shared_ptr<ui::TableViewCell> NQPlayControlBottomViewZAze::tableViewCellFor
     } else {
         label->setText(scaleTitle(path.row * 25 + 50));
         if (path.row == currentVideoScale_ / 25 - 2) {
-            label->setTextColor(kBlue);
+            label->setTextColor(palette::brandBlue());
             label->setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 0.1));
         } else {
             label->setTextColor(ui::Color::whiteColor());

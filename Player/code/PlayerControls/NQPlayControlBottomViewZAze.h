@@ -13,9 +13,6 @@
 // Owns its parts, pop-ups and lists; the delegate and its parts' delegates are weak. Made with create().
 // Thread: main thread only.
 
-#include <memory>
-#include <vector>
-
 #include "Player/code/PlayerControls/NQNProgressView.h"
 #include "Player/code/PlayerControls/NQNProgressViewDelegate.h"
 #include "platform/foundation/Subscription.h"
@@ -26,6 +23,9 @@
 #include "platform/uikit/View.h"
 #include "ui/NQVolumeBar.h"
 #include "ui/NQVolumeBarDelegate.h"
+
+#include <memory>
+#include <vector>
 
 namespace media {
 class VolumeView;

@@ -1,7 +1,5 @@
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 
-#include <cstdio>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/Object.h"
@@ -9,6 +7,9 @@
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr double kSpinnerSide = 32;
 constexpr double kTipSide = 70;
 constexpr double kTextX = 36;
 constexpr double kButtonGap = 24;
-const ui::Color kRed = ui::Color::rgb255(230, 0, 18);
 
 std::shared_ptr<NQUIButton> orangeButton(const std::string& title, int tag) {
     auto button = std::make_shared<NQUIButton>(ui::Rect(0, 0, 74, 27));
@@ -251,7 +251,7 @@ std::shared_ptr<ui::Label> NQPlayControlCenterView::createLabel(const std::strin
     label->setFont(font);
     label->setTextAlignment(ui::TextAlignment::Left);
     const bool running = isCompleteViewHidden_ && !isVipFinishing_;
-    label->setTextColor(running ? ui::Color::whiteColor() : kRed);
+    label->setTextColor(running ? ui::Color::whiteColor() : palette::brandRed());
     return label;
 }
 

@@ -14,14 +14,14 @@
 //
 // Owns its parts and buttons; playControlDelegate is weak. Made with create(). Thread: main thread only.
 
-#include <memory>
-#include <string>
-
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/View.h"
+
+#include <memory>
+#include <string>
 
 class NQPlayControlDelegate;
 class NQUIButton;

@@ -6,9 +6,9 @@
 //
 // playControlDelegate is weak. Thread: main thread only.
 
-#include <memory>
-
 #include "platform/uikit/View.h"
+
+#include <memory>
 
 namespace ui {
 class Button;

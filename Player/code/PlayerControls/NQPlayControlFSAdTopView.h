@@ -9,12 +9,12 @@
 // The player screen decides when the bar and its parts show; the bar holds no ad logic.
 // playControlDelegate is weak. Thread: main thread only.
 
+#include "platform/foundation/Subscription.h"
+#include "platform/uikit/View.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "platform/foundation/Subscription.h"
-#include "platform/uikit/View.h"
 
 namespace ui {
 class Button;

@@ -1,13 +1,13 @@
 #include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 

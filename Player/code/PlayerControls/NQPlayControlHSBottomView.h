@@ -8,11 +8,11 @@
 //
 // Owns its bar; playControlDelegate is weak. Thread: main thread only; the lowering is a loop timer.
 
-#include <memory>
-
 #include "Player/code/PlayerControls/NQNProgressView.h"
 #include "Player/code/PlayerControls/NQNProgressViewDelegate.h"
 #include "platform/uikit/View.h"
+
+#include <memory>
 
 namespace ns {
 class Timer;

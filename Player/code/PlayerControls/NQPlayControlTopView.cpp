@@ -1,7 +1,5 @@
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
 
-#include <algorithm>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayerBackStep.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
@@ -16,6 +14,8 @@
 #include "platform/uikit/TextMeasurer.h"
 #include "service/VideoModel.h"
 #include "ui/NQButtonEx.h"
+
+#include <algorithm>
 
 namespace {
 

@@ -10,11 +10,11 @@
 // navigation targets' dismissPlayer, without animation) and otherwise asks for half screen.
 // Thread: main thread only. The favourite state reads the history table on the calling thread.
 
+#include "platform/uikit/View.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/uikit/View.h"
 
 namespace ui {
 class Button;

@@ -1,10 +1,10 @@
 #include "Player/code/PlayerControls/NQPlayLoadingView.h"
 
-#include <cmath>
-
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <cmath>
 
 namespace {
 constexpr double kSpinnerSide = 32;

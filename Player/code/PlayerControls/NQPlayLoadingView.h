@@ -9,12 +9,12 @@
 // are centred together on the view's width, the spinner 42 points left of the text.
 // Thread: main thread only.
 
-#include <memory>
-
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/View.h"
 #include "ui/NQAutoResizeLabel.h"
+
+#include <memory>
 
 class NQPlayLoadingView : public ui::View {
 public:

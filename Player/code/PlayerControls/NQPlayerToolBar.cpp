@@ -1,9 +1,5 @@
 #include "Player/code/PlayerControls/NQPlayerToolBar.h"
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
@@ -15,13 +11,14 @@
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/TableViewCell.h"
 #include "service/VideoListModel.h"
+#include "ui/Palette.h"
 #include "ui/UIButtonConstructor.h"
 
-namespace {
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
-ui::Color blue() {
-    return ui::Color::rgb255(0, 160, 233);
-}
+namespace {
 
 std::shared_ptr<ui::Image> image(const char* name) {
     return name ? ui::Image::imageNamed(name) : nullptr;
@@ -237,7 +234,7 @@ std::shared_ptr<ui::TableViewCell> NQPlayerToolBar::matrixViewSectionTableViewMa
     cell->textLabel()->setText(formatBitrateName(code));
     ui::Color color = ui::Color::grayColor();
     if (isSupported(code)) {
-        color = code == currVideoCode_ ? blue() : ui::Color::whiteColor();
+        color = code == currVideoCode_ ? palette::brandBlue() : ui::Color::whiteColor();
     }
     cell->textLabel()->setTextColor(color);
     return cell;

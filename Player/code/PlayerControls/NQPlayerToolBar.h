@@ -11,14 +11,14 @@
 // Ownership: owns its faces, buttons and list. Both delegates are held weakly: the container may go before the
 // panel that holds the bar, and a tap then reaches nobody. Thread: main thread only.
 
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include "platform/foundation/Object.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/View.h"
 #include "ui/NQMatrixView.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 class NQPlayControlDelegate;
 class NQPlayerToolBarDelegate;

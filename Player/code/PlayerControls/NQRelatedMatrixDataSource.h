@@ -6,13 +6,13 @@
 //
 // Owns its items. Thread: main thread only (the grid asks while it loads).
 
+#include "Player/code/Detail/Cells/RecommendItem.h"
+#include "ui/NQMatrixViewDataSource.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Player/code/Detail/Cells/RecommendItem.h"
-#include "ui/NQMatrixViewDataSource.h"
 
 class NQNewMatrixCell;
 

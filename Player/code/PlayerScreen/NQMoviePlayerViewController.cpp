@@ -1,11 +1,6 @@
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 
 #include "Player/code/Detail/NQPopMovieDetailView.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
 #include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
@@ -41,6 +36,10 @@
 #include "ui/LoadingView.h"
 #include "ui/NQCustomActionSheet.h"
 #include "ui/NQCustomAlertView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 

@@ -17,13 +17,6 @@
 // the releasing code waiting until it is done (inline when already there), so a new facade never overlaps the
 // old one.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "Player/code/Membership/NQFinishVipPreview.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigatorDelegate.h"
@@ -39,6 +32,13 @@
 #include "platform/media/ZXingWidgetController.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/ViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ns {
 class Timer;

@@ -1,8 +1,6 @@
 // What the player does besides playing: the full-screen top bar's feeding, favourites and follows, downloads,
 // sharing, pushing to a TV and logging a TV in by its QR code.
 
-#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
-
 #include "DownloadManager/NQFileDownloadManager.h"
 #include "MultiScreen/NQPushToTvProcess.h"
 #include "Player/code/Detail/MovieDetailViewController.h"
@@ -15,6 +13,7 @@
 #include "Player/code/PlayerControls/NQFSEpisodeView.h"
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "Utility/AlertTexts.h"

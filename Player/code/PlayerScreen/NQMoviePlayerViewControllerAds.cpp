@@ -1,16 +1,13 @@
 // Ads in the player: merged front ads (joined in front of the stream; the facade's film time runs from minus
 // their length up to 0), a separate front ad in its own view before the film, and pause ads.
 
-#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
-
-#include <cmath>
-
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerControls/NQPlayControlFSAdBottomView.h"
 #include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
@@ -22,6 +19,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
+
+#include <cmath>
 
 namespace {
 

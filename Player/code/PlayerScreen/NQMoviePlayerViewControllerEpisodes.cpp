@@ -3,12 +3,11 @@
 // waits after the 2G/3G tip), fed every page and playing vid, folded on the album detail and on the way to full
 // screen, opened (in play mode) on the way to half screen, and reloaded with every mode change.
 
-#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
-
 #include "Player/code/PlayerControls/NQEpisodePaging.h"
 #include "Player/code/PlayerControls/NQFSEpisodeDataSource.h"
 #include "Player/code/PlayerControls/NQFSEpisodeRegionCell.h"
 #include "Player/code/PlayerControls/NQFSEpisodeView.h"
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "platform/foundation/Object.h"
 #include "service/MovieDetailModel.h"
 

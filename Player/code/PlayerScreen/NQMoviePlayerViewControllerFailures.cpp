@@ -1,10 +1,5 @@
 // The player controller's answers to failures, stalls and network changes, and its preview limits and prompts.
 
-#include <cmath>
-#include <cstdio>
-#include <string>
-#include <utility>
-
 #include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
@@ -27,6 +22,11 @@
 #include "platform/network/URLConnection.h"
 #include "platform/uikit/Application.h"
 #include "service/MovieDetailModel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 namespace {
 

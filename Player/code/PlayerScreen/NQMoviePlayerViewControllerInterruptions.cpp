@@ -1,13 +1,10 @@
 // Interruptions of playback as bits of one flag (the first bit set pauses, the last bit cleared resumes),
 // playback of the sound while the app is in the background, and the audio route (headphones, speaker).
 
-#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
-
-#include <cmath>
-
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "advertising/NQAdvertiseManager.h"
@@ -19,6 +16,8 @@
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+
+#include <cmath>
 
 namespace {
 

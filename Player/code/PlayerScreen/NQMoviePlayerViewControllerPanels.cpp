@@ -2,8 +2,6 @@
 // screen, and brought up to date then with what the play already knows, since the play began in full screen
 // and the process does not report it again.
 
-#include <algorithm>
-
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
@@ -12,6 +10,8 @@
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/foundation/Object.h"
+
+#include <algorithm>
 
 void NQMoviePlayerViewController::makeBehindView() {
     if (viewBehindPlayControl_) {

@@ -1,9 +1,5 @@
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
 #include "Utility/NetworkReachability.h"
@@ -16,6 +12,10 @@
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
 #include "platform/uikit/Touch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 bool NQPlayControlView::panBeganInSeekBand_ = false;
 

@@ -14,12 +14,12 @@
 // (also after a rebuild left them off screen); both delegates are held weakly. Made with std::make_shared.
 // Thread: main thread only; timer, taps and recognizers call back on the main run loop.
 
-#include <memory>
-
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/View.h"
 #include "ui/NQDoubleTapView.h"
 #include "ui/NQDoubleTapViewDelegate.h"
+
+#include <memory>
 
 namespace ns {
 class Timer;

@@ -13,17 +13,17 @@
 // destruction.
 // Thread: main thread, except sharedPopMoviePlayer (creation is locked, so two callers make one container).
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <string>
-
 #include "Player/code/PlayerControls/NQPlayerToolBarDelegate.h"
 #include "Utility/NotificationNames.h"
 #include "platform/foundation/Subscription.h"
 #include "platform/uikit/Escape.h"
 #include "ui/NQCustomPopView.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 
 namespace ui {
 class NavigationController;

@@ -7,9 +7,6 @@
 // view, which carries the interface's turn. The container is a pop-up on the window, so its frame is converted
 // there; its margins are already measured from the edges as the user sees them.
 
-#include <algorithm>
-#include <cmath>
-
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "Player/code/PlayerScreen/PlayerScreenMetrics.h"
@@ -20,6 +17,9 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "ui/NQImageView.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 

@@ -4,10 +4,10 @@
 // them (portrait, 768 x 1024 on the pad), read each time and taken as whole points; the landscape interface
 // measured from them; and the system version branch at 7. Main thread.
 
-#include <cmath>
-
 #include "Utility/DeviceManager.h"
 #include "platform/uikit/Screen.h"
+
+#include <cmath>
 
 namespace playerscreen {
 

@@ -10,6 +10,7 @@
 #include "ui/NQImageView.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 
@@ -53,14 +54,14 @@ NQSearchAlbumHeaderView::NQSearchAlbumHeaderView(const ui::Rect& frame, Albums a
     if (dataSource_.size() > 2) {
         moreButton_ = std::make_shared<ui::Button>(ui::Rect{15, frame.maxY() - 44 - 10, kScreenWidth - 30, 44});
         moreButton_->setBackgroundColor(ui::Color::whiteColor());
-        moreButton_->setTitleColorForState(ui::Color::rgb255(0, 160, 233), ui::ControlStateNormal);
+        moreButton_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
         moreButton_->setTitleEdgeInsets({0, -40, 0, 0});
         moreButton_->layer()->setMasksToBounds(false);
         addCardShadow(*moreButton_);
         styleMoreButton();
         addSubview(moreButton_);
     }
-    setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+    setBackgroundColor(palette::paleBackground());
 }
 
 void NQSearchAlbumHeaderView::didMake() {

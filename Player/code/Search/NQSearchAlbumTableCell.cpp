@@ -9,6 +9,7 @@
 #include "platform/uikit/TextMeasurer.h"
 #include "ui/NQImageView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <numbers>
 
@@ -57,10 +58,9 @@ NQSearchAlbumTableCell::NQSearchAlbumTableCell(ui::TableViewCellStyle style, std
     addSubview(posterImageView_);
     addStampView(*posterImageView_);
     const double posterRight = posterImageView_->frame().maxX();
-    episodeNameLabel_ =
-        cardLabel({posterRight + 20, 25, kHalf - posterRight - 40, 20}, 17, ui::Color::rgb255(57, 57, 57));
+    episodeNameLabel_ = cardLabel({posterRight + 20, 25, kHalf - posterRight - 40, 20}, 17, palette::darkText());
     addSubview(episodeNameLabel_);
-    const ui::Color grey = ui::Color::rgb255(161, 161, 161);
+    const ui::Color grey = palette::greyText();
     const double factsX = episodeNameLabel_->frame().origin.x;
     const double factsWidth = kHalf - 25 - 150 - 20 - 10;
     oneLabel_ = cardLabel({factsX, episodeNameLabel_->frame().maxY() + 8, factsWidth, 14}, 14, grey);
@@ -74,7 +74,7 @@ NQSearchAlbumTableCell::NQSearchAlbumTableCell(ui::TableViewCellStyle style, std
         ui::Rect{sourceLabel_->frame().maxX() + 5, sourceLabel_->frame().origin.y - 7, 64, 28});
     addSubview(sourceView_);
 
-    const ui::Color blue = ui::Color::rgb255(0, 160, 233);
+    const ui::Color blue = palette::brandBlue();
     enterButton_ =
         std::make_shared<NQUIButton>(ui::Rect{posterRight + 15, posterImageView_->frame().maxY() - 29, 103, 30});
     enterButton_->setBackgroundColor(ui::Color::clearColor());

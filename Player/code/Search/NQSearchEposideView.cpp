@@ -8,12 +8,11 @@
 #include "platform/uikit/Layer.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 
 namespace {
-
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
 
 bool fromOtherSite(const NQSearchAlbumData& album) {
     return ns::intValue(album.src().value_or("")) == 2;
@@ -86,14 +85,14 @@ NQSearchEposideView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatrixVi
     const int index = path.section * kPerRow + path.row;
     button->setTag(index);
     button->setTitleForState(searchAlbumData_ ? episodeLabel(*searchAlbumData_, index) : "", ui::ControlStateNormal);
-    button->setTitleColorForState(ui::Color::rgb255(57, 57, 57), ui::ControlStateNormal);
-    button->setTitleColorForState(kBlue, ui::ControlStateHighlighted);
+    button->setTitleColorForState(palette::darkText(), ui::ControlStateNormal);
+    button->setTitleColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
     button->setBackgroundColor(ui::Color::clearColor());
     button->titleLabel()->setFont(ui::Font::systemFont(15));
-    button->layer()->setBorderColor(button->isHighlighted() ? kBlue : ui::Color::rgb255(223, 223, 223));
+    button->layer()->setBorderColor(button->isHighlighted() ? palette::brandBlue() : palette::lineGrey());
     const int selected = searchAlbumData_ ? ns::intValue(searchAlbumData_->selectedIndex().value_or("")) : -1;
     if (selected >= 0 && selected == index) {
-        button->setBackgroundColor(kBlue);
+        button->setBackgroundColor(palette::brandBlue());
         button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateNormal);
     }
     return cell;

@@ -5,6 +5,7 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextMeasurer.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -12,10 +13,6 @@ constexpr double kLeft = 40;
 constexpr double kTop = 22;
 constexpr double kGap = 10;
 constexpr double kSecondHeight = 20;
-
-ui::Color darkText() {
-    return ui::Color::rgb255(57, 57, 57);
-}
 
 double measuredHeight(const std::string& text, double maxHeight) {
     return ui::TextMeasurer::shared()
@@ -44,12 +41,12 @@ int NQSearchRecommdPromptView::height(const std::string& keyword) {
 
 NQSearchRecommdPromptView::NQSearchRecommdPromptView(const ui::Rect& frame, const std::string& keyword)
     : ui::View(frame) {
-    setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+    setBackgroundColor(palette::paleBackground());
     const std::string prompt = "亲， 找不到 " + keyword + " 的相关视频";
-    ui::AttributedString text(prompt, ui::Font::systemFont(20), darkText());
+    ui::AttributedString text(prompt, ui::Font::systemFont(20), palette::darkText());
     const ns::Range first = ns::find(prompt, keyword);
     if (!keyword.empty() && first.location != ns::NotFound) {
-        text.setColor(ui::Color::rgb255(230, 0, 18), first);
+        text.setColor(palette::brandRed(), first);
     }
     const double promptHeight = measuredHeight(prompt, 1024);
     promptLabel_ = std::make_shared<ui::Label>(ui::Rect{kLeft, kTop, kInnerWidth, promptHeight});
@@ -60,10 +57,10 @@ NQSearchRecommdPromptView::NQSearchRecommdPromptView(const ui::Rect& frame, cons
     promptLabel_->setLineBreakMode(ui::LineBreakMode::CharacterWrap);
     promptLabel_->setAttributedText(text);
     addSubview(promptLabel_);
-    secondLabel_ = plainLabel({kLeft, kTop + promptHeight + kGap, kInnerWidth, kSecondHeight}, 20, darkText(),
+    secondLabel_ = plainLabel({kLeft, kTop + promptHeight + kGap, kInnerWidth, kSecondHeight}, 20, palette::darkText(),
                               ui::TextAlignment::Center, "换个词试试？");
     addSubview(secondLabel_);
-    captionLabel_ = plainLabel({15, frame.size.height - 15, kInnerWidth, 15}, 15, ui::Color::rgb255(0, 160, 233),
+    captionLabel_ = plainLabel({15, frame.size.height - 15, kInnerWidth, 15}, 15, palette::brandBlue(),
                                ui::TextAlignment::Left, "您可能感兴趣的视频");
     addSubview(captionLabel_);
 }

@@ -7,14 +7,9 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "ui/Palette.h"
 
-namespace {
-
-ui::Color grey() {
-    return ui::Color::rgb255(161, 161, 161);
-}
-
-} // namespace
+namespace {} // namespace
 
 NQSearchSourceView::NQSearchSourceView(const ui::Rect& frame) : ui::View(frame) {
     setBackgroundColor(ui::Color::clearColor());
@@ -47,7 +42,7 @@ std::shared_ptr<ui::Button> NQSearchSourceView::addButtonIndex(const ui::Rect& f
 void NQSearchSourceView::addOnlyOneLabel(double x) {
     auto label = std::make_shared<ui::Label>(ui::Rect{x, 0, 100, kHeight});
     label->setFont(ui::Font::systemFont(14));
-    label->setTextColor(grey());
+    label->setTextColor(palette::greyText());
     label->setText(kOnlyOneText);
     addSubview(label);
 }
@@ -101,7 +96,7 @@ void NQSearchSourceView::reloadDataSourceList(std::shared_ptr<NQSearchAlbumData>
             arrorButton_->imageView()->setContentMode(ui::ContentMode::ScaleToFill);
             arrorButton_->setTitleForState("更多", ui::ControlStateNormal);
             arrorButton_->titleLabel()->setFont(ui::Font::systemFont(14));
-            arrorButton_->setTitleColorForState(grey(), ui::ControlStateNormal);
+            arrorButton_->setTitleColorForState(palette::greyText(), ui::ControlStateNormal);
             arrorButton_->setImageEdgeInsets({0, 45, 0, 10});
             arrorButton_->setTitleEdgeInsets({0, -20, 0, 0});
             arrorButton_->addTarget(

@@ -6,6 +6,7 @@
 #include "platform/uikit/Label.h"
 #include "ui/NQImageView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 NQSearchSpecialAlbumHeaderView::NQSearchSpecialAlbumHeaderView(const ui::Rect& frame, Specials specials)
     : ui::View(frame), dataSource_(std::move(specials)) {
@@ -29,7 +30,7 @@ NQSearchSpecialAlbumHeaderView::tableViewCellForRowAtIndexPath(ui::TableView* ta
         card = ns::make<NQSearchAlbumTableCell>(ui::TableViewCellStyle::Subtitle, kCellIdentifier,
                                                 NQSearchAlbumTableCell::kSpecialAlbum);
         card->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        card->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+        card->setBackgroundColor(palette::paleBackground());
         card->stampImageView()->setHidden(true);
         card->sourceView()->setHidden(true);
         card->enterButton()->setHidden(false);

@@ -6,14 +6,9 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
+#include "ui/Palette.h"
 
-namespace {
-
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kText = ui::Color::rgb255(57, 57, 57);
-const ui::Color kBorder = ui::Color::rgb255(223, 223, 223);
-
-} // namespace
+namespace {} // namespace
 
 NQSearchVarietyCell::NQSearchVarietyCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
@@ -22,11 +17,11 @@ NQSearchVarietyCell::NQSearchVarietyCell(ui::TableViewCellStyle style, std::stri
     borderView_->setClipsToBounds(true);
     borderView_->layer()->setCornerRadius(5);
     borderView_->layer()->setBorderWidth(1);
-    borderView_->layer()->setBorderColor(kBorder);
+    borderView_->layer()->setBorderColor(palette::lineGrey());
     label_ = std::make_shared<ui::Label>(ui::Rect{8, 0, 232, 30});
     label_->setBackgroundColor(ui::Color::clearColor());
     label_->setFont(ui::Font::systemFont(15));
-    label_->setTextColor(kText);
+    label_->setTextColor(palette::darkText());
     borderView_->addSubview(label_);
     contentView()->addSubview(borderView_);
 }
@@ -67,8 +62,8 @@ std::shared_ptr<ui::TableViewCell> NQSearchVarietyCellView::tableViewCellForRowA
         const auto& programme = (*searchAlbumData_->videoList())[k];
         cell->label()->setText(programme ? programme->name().value_or("") : "");
         const bool chosen = ns::intValue(searchAlbumData_->selectedIndex().value_or("")) == path.row;
-        cell->label()->setTextColor(chosen ? kBlue : kText);
-        cell->borderView()->layer()->setBorderColor(chosen ? kBlue : kBorder);
+        cell->label()->setTextColor(chosen ? palette::brandBlue() : palette::darkText());
+        cell->borderView()->layer()->setBorderColor(chosen ? palette::brandBlue() : palette::lineGrey());
     }
     return cell;
 }

@@ -5,6 +5,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ std::shared_ptr<ui::Label> textLine(const ui::Rect& frame) {
     auto label = std::make_shared<ui::Label>(frame);
     label->setNumberOfLines(2);
     label->setFont(ui::Font::systemFont(15));
-    label->setTextColor(ui::Color::rgb255(57, 57, 57));
+    label->setTextColor(palette::darkText());
     label->setBackgroundColor(ui::Color::clearColor());
     return label;
 }
@@ -61,7 +62,7 @@ void NQSearchVideoView::touchesBegan(const ui::TouchSet& touches, const ui::Even
     }
     const ui::Size size = frame().size;
     coverView_ = std::make_shared<ui::View>(ui::Rect{2, 2, size.width - 4, size.height - 4});
-    coverView_->setBackgroundColor(ui::Color::rgb255(0, 160, 233).colorWithAlphaComponent(0.5));
+    coverView_->setBackgroundColor(palette::brandBlue().colorWithAlphaComponent(0.5));
     coverView_->setTag(kCoverTag);
     coverView_->setUserInteractionEnabled(false);
     addSubview(coverView_);

@@ -10,16 +10,13 @@
 #include "ui/NQPlayBillCell.h"
 #include "ui/NQSimpleView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 namespace {
 
 constexpr double kScreenLong = 1024;
 constexpr const char* kPlaceholder = "default_load1.png";
 constexpr const char* kMoreWorks = "更多作品";
-
-ui::Color blue() {
-    return ui::Color::rgb255(0, 160, 233);
-}
 
 // A missing text reads "(null)", as the card's formats write it.
 std::string shown(const OptionalText& text) {
@@ -44,15 +41,15 @@ std::string pictureOf(const std::shared_ptr<NQSearchImagesData>& images) {
 
 NQStarInfoView::NQStarInfoView(const ui::Rect& frame, std::shared_ptr<NQSearchStarInfoData> star)
     : ui::View(frame), starInfoData_(std::move(star)) {
-    setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+    setBackgroundColor(palette::paleBackground());
     const NQSearchStarInfoData empty;
     const NQSearchStarInfoData& data = starInfoData_ ? *starInfoData_ : empty;
     avatarImageView_ = std::make_shared<ui::ImageView>(ui::Rect{15, 15, 150, 200});
     ImageCacheManager::setImageViewWithUrlStringWithDefaultString(avatarImageView_, pictureOf(data.images()),
                                                                   kPlaceholder);
     addSubview(avatarImageView_);
-    const ui::Color dark = ui::Color::rgb255(57, 57, 57);
-    const ui::Color grey = ui::Color::rgb255(161, 161, 161);
+    const ui::Color dark = palette::darkText();
+    const ui::Color grey = palette::greyText();
     nameLabel_ = cardLabel({185, 20, 400, 18}, dark, 17, data.name().value_or(""));
     addSubview(nameLabel_);
     descriptionLabel_ =
@@ -65,9 +62,10 @@ NQStarInfoView::NQStarInfoView(const ui::Rect& frame, std::shared_ptr<NQSearchSt
         moreWorksButton_->setBackgroundColor(ui::Color::clearColor());
         moreWorksButton_->setTitleForState(std::string(kMoreWorks), ui::ControlStateNormal);
         moreWorksButton_->titleLabel()->setFont(ui::Font::systemFont(16));
-        moreWorksButton_->setTitleColorForState(blue(), ui::ControlStateNormal);
+        moreWorksButton_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
         moreWorksButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-        moreWorksButton_->setBackgroundImageForState(ui::Image::imageWithColor(blue()), ui::ControlStateHighlighted);
+        moreWorksButton_->setBackgroundImageForState(ui::Image::imageWithColor(palette::brandBlue()),
+                                                     ui::ControlStateHighlighted);
         moreWorksButton_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
         addSubview(moreWorksButton_);
     }
@@ -95,7 +93,7 @@ NQStarInfoAndWorksView::NQStarInfoAndWorksView(const ui::Rect& frame, std::share
     starInfoView_->setDelegate(delegate_);
     addSubview(starInfoView_);
     worksMatrixView_ = ns::make<NQMatrixViewEx>(ui::Rect{392, 15, kScreenLong - 407, kWorkHeight});
-    worksMatrixView_->setBackgroundColor(ui::Color::rgb255(246, 246, 246));
+    worksMatrixView_->setBackgroundColor(palette::paleBackground());
     worksMatrixView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     worksMatrixView_->setScrollEnabled(true);
     worksMatrixView_->setBounces(true);
@@ -168,7 +166,7 @@ NQStarInfoAndWorksView::matrixViewSectionTableViewMatrixCellForIndexPath(NQMatri
     frame->setImage(ui::Image::imageNamed("search_star_more_work_frame"));
     frame->setTag(kMoreFrameTag);
     cell->addSubview(frame);
-    auto label = cardLabel({0, (b.size.height - 6 - 15) / 2, 118, 15}, blue(), 15, kMoreWorks);
+    auto label = cardLabel({0, (b.size.height - 6 - 15) / 2, 118, 15}, palette::brandBlue(), 15, kMoreWorks);
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setTag(kMoreLabelTag);
     cell->addSubview(label);

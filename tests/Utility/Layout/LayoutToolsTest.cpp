@@ -1,9 +1,9 @@
 #include "Utility/Layout/LayoutTools.h"
+
 #include "Utility/Layout/UIViewExt.h"
+#include "platform/uikit/View.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/uikit/View.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "Utility/ViewAdditions/ColorImages.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/uikit/BezierPath.h"
 #include "platform/uikit/Image.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "Utility/ViewAdditions/ImageTransforms.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/uikit/Image.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

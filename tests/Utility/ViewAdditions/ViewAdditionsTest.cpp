@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "Utility/ViewAdditions/ImageExtensions.h"
 #include "Utility/ViewAdditions/SubView.h"
 #include "platform/foundation/DeviceFacts.h"
@@ -8,6 +6,8 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

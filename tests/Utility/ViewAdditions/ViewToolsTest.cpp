@@ -1,9 +1,5 @@
 #include "Utility/ViewAdditions/ViewTools.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "Utility/ViewAdditions/NQWobble.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/Animation.h"
@@ -11,6 +7,10 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 

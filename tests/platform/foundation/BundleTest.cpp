@@ -1,8 +1,8 @@
 #include "platform/foundation/Bundle.h"
+
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "qiro/BundleInfo.h"
-
 #include "tests/platform/foundation/TempSandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "platform/foundation/Date.h"
+
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/ManualClock.h"

@@ -1,4 +1,5 @@
 #include "platform/foundation/DeviceFacts.h"
+
 #include "platform/foundation/ScopedOverride.h"
 
 #include <gtest/gtest.h>

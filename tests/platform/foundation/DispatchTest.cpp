@@ -1,4 +1,5 @@
 #include "platform/foundation/Dispatch.h"
+
 #include "platform/foundation/Lock.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Operation.h"

@@ -1,23 +1,23 @@
 #include "platform/foundation/FileManager.h"
+
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/ScopedOverride.h"
-
 #include "tests/platform/foundation/TempSandbox.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "platform/foundation/JSONSerialization.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include <cmath>

@@ -1,23 +1,23 @@
 #include "platform/foundation/Keychain.h"
+
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/UserDefaults.h"
-
 #include "tests/platform/foundation/TempSandbox.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <poll.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #include "platform/foundation/KeyedArchiver.h"
+
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
-
 #include "tests/platform/foundation/TempSandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "platform/foundation/NotificationCenter.h"
+
 #include "platform/foundation/Observable.h"
 #include "platform/foundation/ScopedOverride.h"
 

@@ -1,4 +1,5 @@
 #include "platform/foundation/RunLoop.h"
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Timer.h"

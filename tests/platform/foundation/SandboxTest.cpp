@@ -1,13 +1,13 @@
 #include "platform/foundation/Sandbox.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include "tests/support/TempFolder.h"
 
 namespace {
 

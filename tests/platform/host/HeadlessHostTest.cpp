@@ -1,11 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
+#include "platform/host/HeadlessHost.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
-#include "platform/host/HeadlessHost.h"
 #include "platform/host/ScriptRunner.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
@@ -17,6 +13,11 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "tests/platform/foundation/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace ui;
 

@@ -1,13 +1,5 @@
 #include "platform/host/SdlHost.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/host/WindowInput.h"
@@ -17,6 +9,14 @@
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
 
 // Each test opens and closes SDL's video, and under X each close unloads the GL driver (Mesa's software
 // rasterizer), whose globals are all that point at what it allocated at start: unloaded, those blocks read as leaks

@@ -1,5 +1,10 @@
 #include "platform/media/AudioQueue.h"
 
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/media/AudioSink.h"
+#include "platform/media/MusicPlayerController.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,11 +14,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/ScopedOverride.h"
-#include "platform/media/AudioSink.h"
-#include "platform/media/MusicPlayerController.h"
 
 namespace {
 

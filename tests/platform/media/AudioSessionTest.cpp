@@ -1,5 +1,8 @@
 #include "platform/media/AudioSession.h"
 
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopedOverride.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSink.h"
 #include "tests/platform/media/MediaTestFiles.h"
@@ -10,10 +13,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ScopedOverride.h"
 
 namespace {
 

@@ -1,9 +1,3 @@
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
-#include <gtest/gtest.h>
-
-#include <fstream>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/media/BarcodeReader.h"
 #include "platform/media/CaptureSource.h"
@@ -11,6 +5,12 @@
 #include "platform/media/ZXingWidgetController.h"
 #include "platform/uikit/Image.h"
 #include "tests/platform/media/MediaTestFiles.h"
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 

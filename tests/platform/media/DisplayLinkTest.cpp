@@ -1,10 +1,10 @@
 #include "platform/media/DisplayLink.h"
 
+#include "platform/foundation/ManualClock.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
 
 namespace {
 

@@ -1,5 +1,10 @@
 #include "platform/media/GLContext.h"
 
+#include "platform/foundation/ManualClock.h"
+#include "platform/media/GLLayer.h"
+#include "platform/media/GLView.h"
+#include "platform/uikit/Image.h"
+
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -7,11 +12,6 @@
 #include <cstdint>
 #include <thread>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/media/GLLayer.h"
-#include "platform/media/GLView.h"
-#include "platform/uikit/Image.h"
 
 namespace {
 

@@ -2,23 +2,22 @@
 // FFmpeg's and SDL's errors (error) and their chatter (debug), libmpv's messages by their level, its audio outputs'
 // failures as debug. Nothing of theirs reaches stderr.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "platform/foundation/Log.h"
+#include "platform/media/LibraryLogs.h"
+#include "platform/media/MoviePlayerController.h"
+
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/foundation/Log.h"
-#include "platform/media/LibraryLogs.h"
-#include "platform/media/MoviePlayerController.h"
 
 namespace {
 

@@ -3,8 +3,17 @@
 
 #include "platform/media/MoviePlayerController.h"
 
-#include <gtest/gtest.h>
+#include "demo/src/DemoService.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/MediaNotifications.h"
+#include "platform/media/MovieView.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageContext.h"
+#include "tests/platform/media/MediaTestFiles.h"
 
+#include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -20,16 +29,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "demo/src/DemoService.h"
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/media/MediaNotifications.h"
-#include "platform/media/MovieView.h"
-#include "platform/uikit/Image.h"
-#include "platform/uikit/ImageContext.h"
-#include "tests/platform/media/MediaTestFiles.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The player library's preload ends with its owner: a load not yet begun is skipped, one under way is waited for,
 // so no load runs on while the process exits.
 
+#include "platform/media/DeferredLibraries.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,8 +10,6 @@
 #include <future>
 #include <optional>
 #include <thread>
-
-#include "platform/media/DeferredLibraries.h"
 
 namespace {
 

@@ -1,11 +1,5 @@
 // The application volume (clamping, change notifications, observers) and the volume view's route button.
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
-#include <vector>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopedOverride.h"
@@ -14,6 +8,12 @@
 #include "platform/media/RouteButton.h"
 #include "platform/media/VolumeView.h"
 #include "platform/uikit/Button.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "platform/network/AsyncSocket.h"
+
 #include "tests/platform/network/NetTestSupport.h"
 
 #include <arpa/inet.h>

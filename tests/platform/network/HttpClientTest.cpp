@@ -1,4 +1,5 @@
 #include "platform/network/HttpClient.h"
+
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/network/FakeTransport.h"

@@ -1,4 +1,5 @@
 #include "platform/network/ImageDownloader.h"
+
 #include "platform/foundation/Crypto.h"
 #include "platform/uikit/Image.h"
 #include "tests/platform/network/NetTestSupport.h"

@@ -1,4 +1,5 @@
 #include "platform/network/NetworkReachability.h"
+
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/network/FakeReachability.h"

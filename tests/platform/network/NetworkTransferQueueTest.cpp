@@ -1,12 +1,13 @@
 #include "platform/network/NetworkTransferQueue.h"
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/network/CurlTransport.h"
 #include "tests/platform/network/NetTestSupport.h"
 
-#include <optional>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <optional>
 
 using namespace net;
 

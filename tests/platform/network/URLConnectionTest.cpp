@@ -1,4 +1,5 @@
 #include "platform/network/URLConnection.h"
+
 #include "platform/foundation/Dispatch.h"
 #include "tests/platform/network/NetTestSupport.h"
 

@@ -1,10 +1,10 @@
 #include "platform/network/WebViewLoader.h"
 
-#include <gtest/gtest.h>
-
 #include "demo/src/DemoService.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/HTTPCookieStorage.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

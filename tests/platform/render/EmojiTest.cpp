@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <numbers>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PangoTextMeasurer.h"
 #include "platform/uikit/View.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
 
 using namespace ui;
 

@@ -1,13 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <numbers>
+#include "platform/render/Renderer.h"
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
-#include "platform/render/Renderer.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/GraphicsContext.h"
@@ -17,6 +11,13 @@
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/PangoTextMeasurer.h"
 #include "platform/uikit/View.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <numbers>
 
 using namespace ui;
 using render::Renderer;

@@ -1,8 +1,8 @@
 #include "platform/sqlite/Database.h"
+
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -1,10 +1,5 @@
 #include "platform/uikit/AlertView.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/Button.h"
@@ -13,6 +8,11 @@
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,11 +1,11 @@
+#include "platform/foundation/ManualClock.h"
+#include "platform/uikit/Layer.h"
+#include "platform/uikit/View.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/uikit/Layer.h"
-#include "platform/uikit/View.h"
 
 namespace {
 

@@ -1,22 +1,23 @@
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <fstream>
-#include <mutex>
-#include <sys/stat.h>
+#include "platform/uikit/Application.h"
 
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopedOverride.h"
-#include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/RemoteNotificationSource.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/URLOpener.h"
 #include "tests/platform/foundation/TempSandbox.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 
 using namespace ui;
 

@@ -1,4 +1,9 @@
+#include "platform/foundation/Log.h"
+#include "platform/uikit/Image.h"
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,12 +21,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
-
-#include "platform/foundation/Log.h"
-#include "platform/uikit/Image.h"
-#include "tests/support/TempFolder.h"
 
 using namespace ui;
 namespace fs = std::filesystem;

@@ -1,14 +1,15 @@
-#include <gtest/gtest.h>
+#include "platform/uikit/Button.h"
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
-#include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "platform/uikit/Window.h"
+
+#include <gtest/gtest.h>
 
 using namespace ui;
 

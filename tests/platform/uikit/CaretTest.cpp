@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

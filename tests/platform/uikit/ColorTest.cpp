@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "platform/uikit/Color.h"
+
 #include "platform/uikit/Image.h"
+
+#include <gtest/gtest.h>
 
 using namespace ui;
 

@@ -1,14 +1,14 @@
 #include "platform/uikit/Control.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/PanGestureRecognizer.h"
 #include "platform/uikit/TestDriver.h"
 #include "tests/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/BarButtonItem.h"
@@ -18,6 +13,11 @@
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Toolbar.h"
 #include "platform/uikit/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "platform/uikit/Geometry.h"
+
+#include "platform/uikit/AffineTransform.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-
-#include "platform/uikit/AffineTransform.h"
-#include "platform/uikit/Geometry.h"
 
 using namespace ui;
 

@@ -1,14 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <numbers>
+#include "platform/uikit/GraphicsContext.h"
 
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/BezierPath.h"
-#include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
 #include "platform/uikit/PangoTextMeasurer.h"
 #include "platform/uikit/TextMeasurer.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
 
 using namespace ui;
 

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <numbers>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/View.h"
 #include "tests/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
 
 namespace {
 

@@ -1,4 +1,10 @@
+#include "platform/uikit/Image.h"
+
+#include "platform/uikit/ImageContext.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +17,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
-#include <zlib.h>
-
-#include "platform/uikit/Image.h"
-#include "platform/uikit/ImageContext.h"
 
 using namespace ui;
 namespace fs = std::filesystem;

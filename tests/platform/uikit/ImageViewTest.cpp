@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "platform/uikit/ImageView.h"
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/Image.h"
-#include "platform/uikit/ImageView.h"
+
+#include <gtest/gtest.h>
 
 using namespace ui;
 

@@ -1,10 +1,10 @@
+#include "platform/uikit/Image.h"
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "platform/uikit/Image.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <limits>
+#include "platform/uikit/Label.h"
 
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
-#include "platform/uikit/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace ui;
 

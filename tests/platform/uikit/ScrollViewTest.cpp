@@ -1,17 +1,18 @@
+#include "platform/uikit/ScrollView.h"
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/uikit/PanGestureRecognizer.h"
+#include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
-#include "platform/uikit/PanGestureRecognizer.h"
-#include "platform/uikit/ScrollView.h"
-#include "platform/uikit/TestDriver.h"
-#include "tests/support/TestWindow.h"
 
 namespace {
 

@@ -1,3 +1,15 @@
+#include "platform/uikit/TableView.h"
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/CellFactory.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/RefreshTableHeaderView.h"
+#include "platform/uikit/TableViewController.h"
+#include "platform/uikit/TestDriver.h"
+#include "tests/support/TestWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,17 +18,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/uikit/Button.h"
-#include "platform/uikit/CellFactory.h"
-#include "platform/uikit/Label.h"
-#include "platform/uikit/RefreshTableHeaderView.h"
-#include "platform/uikit/TableView.h"
-#include "platform/uikit/TableViewController.h"
-#include "platform/uikit/TestDriver.h"
-#include "tests/support/TestWindow.h"
 
 namespace {
 

@@ -1,10 +1,5 @@
 #include "platform/uikit/TextField.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/KeyInput.h"
@@ -12,6 +7,11 @@
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 

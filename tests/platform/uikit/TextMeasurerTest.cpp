@@ -1,11 +1,12 @@
+#include "platform/uikit/TextMeasurer.h"
+
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/uikit/PangoTextMeasurer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "platform/foundation/ScopedOverride.h"
-#include "platform/uikit/PangoTextMeasurer.h"
-#include "platform/uikit/TextMeasurer.h"
 
 using namespace ui;
 

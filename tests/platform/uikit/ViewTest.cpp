@@ -1,16 +1,16 @@
 #include "platform/uikit/View.h"
 
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Layer.h"
+#include "tests/support/TestWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/uikit/Layer.h"
-#include "tests/support/TestWindow.h"
 
 namespace {
 

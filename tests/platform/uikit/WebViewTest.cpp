@@ -1,5 +1,11 @@
 #include "platform/uikit/WebView.h"
 
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/TestDriver.h"
+#include "platform/uikit/Window.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -7,12 +13,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/uikit/Button.h"
-#include "platform/uikit/TestDriver.h"
-#include "platform/uikit/Window.h"
 
 namespace {
 

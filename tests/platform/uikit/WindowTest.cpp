@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <numbers>
+#include "platform/uikit/Window.h"
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/View.h"
 #include "platform/uikit/ViewController.h"
-#include "platform/uikit/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
 
 using namespace ui;
 

@@ -2,22 +2,23 @@
 
 // Colours and the playing test the episode cells share. Main thread (colours are plain values).
 
-#include <string>
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/View.h"
 #include "service/VideoModel.h"
+#include "ui/Palette.h"
+
+#include <string>
 
 namespace nq_episode_cell {
 
-inline const ui::Color blue = ui::Color::rgb255(0, 160, 233);
+inline const ui::Color blue = palette::brandBlue();
 inline const ui::Color playingFill = ui::Color::rgb255(200, 225, 255);
 inline const ui::Color playingText = ui::Color::rgb255(15, 147, 222);
-inline const ui::Color lineGrey = ui::Color::rgb255(223, 223, 223);
-inline const ui::Color grey = ui::Color::rgb255(161, 161, 161);
-inline const ui::Color darkGrey = ui::Color::rgb255(57, 57, 57);
+inline const ui::Color lineGrey = palette::lineGrey();
+inline const ui::Color grey = palette::greyText();
+inline const ui::Color darkGrey = palette::darkText();
 inline const ui::Color paleText = ui::Color::rgb255(236, 236, 236);
 inline const ui::Color downloadedText = ui::Color::rgb255(84, 188, 235);
 // The download flag of the full-screen cells is a 17-point square.

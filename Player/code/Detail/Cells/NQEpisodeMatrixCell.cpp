@@ -1,7 +1,5 @@
 #include "Player/code/Detail/Cells/NQEpisodeMatrixCell.h"
 
-#include <numbers>
-
 #include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "platform/uikit/CellFactory.h"
 #include "platform/uikit/Image.h"
@@ -10,6 +8,8 @@
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/Screen.h"
 #include "service/VideoModel.h"
+
+#include <numbers>
 
 using namespace nq_episode_cell;
 

@@ -10,11 +10,11 @@
 // The download state is read from the download table at each configuration; the cell observes nothing.
 // Thread: main thread only.
 
-#include <memory>
-#include <string>
-
 #include "platform/foundation/IndexPath.h"
 #include "platform/uikit/TableViewCell.h"
+
+#include <memory>
+#include <string>
 
 namespace ui {
 class ImageView;

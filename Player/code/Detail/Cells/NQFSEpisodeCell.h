@@ -5,10 +5,10 @@
 // mode shows the downloaded flag and colours by download state. Not turned (a row of an ordinary table).
 // Thread: main thread only.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 namespace ui {
 class ImageView;

@@ -1,13 +1,13 @@
 #include "Player/code/Detail/Cells/NQFSEpisodeMatrixCell.h"
 
-#include <numbers>
-
 #include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "service/VideoModel.h"
+
+#include <numbers>
 
 using namespace nq_episode_cell;
 

@@ -6,10 +6,10 @@
 // and the downloaded colour. Always turned a quarter turn (it stands in a matrix view's turned strip).
 // Thread: main thread only.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 namespace ui {
 class ImageView;

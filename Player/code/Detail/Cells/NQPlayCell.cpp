@@ -1,9 +1,9 @@
 #include "Player/code/Detail/Cells/NQPlayCell.h"
 
-#include <numbers>
-
 #include "Player/code/Detail/Cells/NQEpisodeCellColors.h"
 #include "ui/NQUIButton.h"
+
+#include <numbers>
 
 using namespace nq_episode_cell;
 

@@ -4,10 +4,10 @@
 // button its owner titles, enables and targets. Turned a quarter turn at creation (it stands in a matrix strip).
 // Main thread only.
 
+#include "platform/uikit/TableViewCell.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/uikit/TableViewCell.h"
 
 class NQUIButton;
 

@@ -4,12 +4,12 @@
 // reads as absent and is tried again on the next read. No model is made without "r" (or when it is no list).
 //
 // Threads: made and read on the main thread; replaced, not changed, by the next answer.
-#include <memory>
-#include <vector>
-
 #include "Player/code/Detail/Cells/RecommendItem.h"
 #include "platform/foundation/Value.h"
 #include "service/NQJSONModel.h"
+
+#include <memory>
+#include <vector>
 
 class RecommendModel : public NQJSONModel {
 public:

@@ -1,9 +1,9 @@
 #include "Player/code/Membership/Models/MoviePayDetail.h"
 
+#include "service/NQJSONModel.h"
+
 #include <cstdlib>
 #include <string>
-
-#include "service/NQJSONModel.h"
 
 namespace {
 

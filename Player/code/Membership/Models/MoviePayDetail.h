@@ -7,11 +7,11 @@
 //
 // Thread: any; a plain value.
 
-#include <optional>
-#include <string>
-
 #include "platform/foundation/Value.h"
 #include "service/NQJSONModel.h"
+
+#include <optional>
+#include <string>
 
 class MoviePayDetail {
 public:

@@ -15,6 +15,7 @@
 #include "service/NQDataModelEngine.h"
 #include "service/URLModule.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 #include <utility>
 
@@ -39,13 +40,8 @@ std::string textOf(const OptionalText& text) {
     return text.value_or("");
 }
 
-const ui::Color& blue() {
-    static const ui::Color color = ui::Color::rgb255(0, 160, 233);
-    return color;
-}
-
 const ui::Color& darkGrey() {
-    static const ui::Color color = ui::Color::rgb255(57, 57, 57);
+    static const ui::Color color = palette::darkText();
     return color;
 }
 
@@ -84,9 +80,9 @@ BulletinView::BulletinView(const ui::Rect& frame) : ui::View(frame) {
     updateBtn_ = std::make_shared<NQUIButton>(ui::Rect(180, 40, 96, 48));
     updateBtn_->setBackgroundColor(ui::Color::clearColor());
     updateBtn_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
-    updateBtn_->setTitleColorForState(blue(), ui::ControlStateNormal);
+    updateBtn_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     updateBtn_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-    updateBtn_->setBGColorForState(blue(), ui::ControlStateHighlighted);
+    updateBtn_->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
     updateBtn_->setTitleForState(std::string("升级"), ui::ControlStateNormal);
     updateBtn_->setHidden(true);
     contentScrollView_->addSubview(updateBtn_);
@@ -209,7 +205,7 @@ void BulletinView::reloadView() {
         auto label = std::make_shared<ui::Label>(ui::Rect(0, row.y, row.width, row.height));
         label->setBackgroundColor(ui::Color::clearColor());
         label->setFont(ui::Font::systemFont(18));
-        label->setTextColor(first ? blue() : darkGrey());
+        label->setTextColor(first ? palette::brandBlue() : darkGrey());
         label->setText(row.text);
         if (first) {
             label->setTag(1);

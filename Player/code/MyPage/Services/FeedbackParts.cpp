@@ -7,13 +7,12 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "platform/uikit/TextMeasurer.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 
 namespace {
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kDarkGrey = ui::Color::rgb255(57, 57, 57);
 const ui::Color kPaleGrey = ui::Color::rgb255(191, 191, 191);
 
 std::shared_ptr<ui::Label> label(double size, const ui::Color& color, ui::TextAlignment alignment, int lines) {
@@ -46,13 +45,13 @@ void NQFeedBackControlButton::setButtonWithtitle(const std::string& text) {
 
 void NQFeedBackControlButton::resetButtonForSelected(bool selected) {
     if (selected) {
-        setBGColorForState(kBlue, ui::ControlStateNormal);
+        setBGColorForState(palette::brandBlue(), ui::ControlStateNormal);
         setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
         title_->setTextColor(ui::Color::whiteColor());
     } else {
         setBGColorForState(ui::Color::clearColor(), ui::ControlStateNormal);
         layer()->setBorderColor(ui::Color::clearColor());
-        title_->setTextColor(kDarkGrey);
+        title_->setTextColor(palette::darkText());
     }
 }
 

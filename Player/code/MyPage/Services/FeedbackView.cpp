@@ -22,6 +22,7 @@
 #include "service/URLModule.h"
 #include "ui/NQAutocloseToastView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 #include "ui/PlaceHolderTextView.h"
 #include "ui/UIButtonConstructor.h"
 
@@ -31,10 +32,6 @@
 
 namespace {
 
-const ui::Color kBlue = ui::Color::rgb255(0, 160, 233);
-const ui::Color kDarkGrey = ui::Color::rgb255(57, 57, 57);
-const ui::Color kLightGrey = ui::Color::rgb255(161, 161, 161);
-
 FeedbackView::ProblemReporter& problemReporter() {
     static FeedbackView::ProblemReporter reporter;
     return reporter;
@@ -43,7 +40,7 @@ FeedbackView::ProblemReporter& problemReporter() {
 std::shared_ptr<PlaceHolderTextView> textBox(const ui::Rect& frame, const std::string& placeholder) {
     auto box = std::make_shared<PlaceHolderTextView>(frame);
     box->setBackgroundColor(ui::Color::whiteColor());
-    box->setTextColor(kDarkGrey);
+    box->setTextColor(palette::darkText());
     box->setFont(ui::Font::systemFont(18));
     box->setTextAlignment(ui::TextAlignment::Left);
     box->setPlaceholder(placeholder);
@@ -74,7 +71,7 @@ FeedbackView::FeedbackView(const ui::Rect& frame) : RightView(frame) {
     questionButton_->resetButtonForSelected(false);
     addSubview(questionButton_);
     auto line = std::make_shared<ui::View>(ui::Rect(0, 56 - 3, w, 3));
-    line->setBackgroundColor(kBlue);
+    line->setBackgroundColor(palette::brandBlue());
     addSubview(line);
 
     editingTextView_ = textBox(ui::Rect((w - 705) / 2, 56 + 30, 705, kTextBoxHeight), kSuggestionHint);
@@ -88,8 +85,9 @@ FeedbackView::FeedbackView(const ui::Rect& frame) : RightView(frame) {
         std::make_shared<ui::View>(ui::Rect(contactView_->frame().maxX() + 5, contactView_->frame().minY(), 100, 44));
     infoView_->setBackgroundColor(ui::Color::clearColor());
     double x = 0;
-    for (const auto& [text, color] :
-         {std::pair<const char*, ui::Color>{"(", kLightGrey}, {"＊", ui::Color::redColor()}, {"必填)", kLightGrey}}) {
+    for (const auto& [text, color] : {std::pair<const char*, ui::Color>{"(", palette::greyText()},
+                                      {"＊", ui::Color::redColor()},
+                                      {"必填)", palette::greyText()}}) {
         auto part = UIButtonConstructor::createLabelWithTextBackgroundColorTextColorTextAlignmentFont(
             text, ui::Color::clearColor(), color, ui::TextAlignment::Left, ui::Font::systemFont(18));
         part->sizeToFit();
@@ -102,10 +100,10 @@ FeedbackView::FeedbackView(const ui::Rect& frame) : RightView(frame) {
 
     submitButton_ = std::make_shared<NQUIButton>(ui::Rect((w - 98) / 2, contactView_->frame().maxY() + 60, 98, 34));
     submitButton_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
-    submitButton_->layer()->setBorderColor(kLightGrey);
+    submitButton_->layer()->setBorderColor(palette::greyText());
     submitButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-    submitButton_->setBGColorForState(kBlue, ui::ControlStateHighlighted);
-    submitButton_->setTitleColorForState(kLightGrey, ui::ControlStateDisabled);
+    submitButton_->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
+    submitButton_->setTitleColorForState(palette::greyText(), ui::ControlStateDisabled);
     submitButton_->setTitleForState(std::string("发送"), ui::ControlStateNormal);
     submitButton_->setEnabled(false);
     addSubview(submitButton_);
@@ -219,7 +217,7 @@ bool FeedbackView::textViewShouldChangeTextInRangeReplacementText(ui::TextView& 
 void FeedbackView::textViewDidChange(ui::TextView&) {
     const bool ready = !isBlankString(editingTextView_->text()) && !isBlankString(contactView_->text());
     submitButton_->setEnabled(ready);
-    submitButton_->layer()->setBorderColor(ready ? kBlue : kLightGrey);
+    submitButton_->layer()->setBorderColor(ready ? palette::brandBlue() : palette::greyText());
 }
 
 void FeedbackView::submitFeedback() {
@@ -293,7 +291,7 @@ void FeedbackView::handleOutcome(bool succeeded, const std::string& successText)
     editingTextView_->setText("");
     contactView_->setText("");
     submitButton_->setEnabled(false);
-    submitButton_->layer()->setBorderColor(kLightGrey);
+    submitButton_->layer()->setBorderColor(palette::greyText());
     showTip(successText);
 }
 

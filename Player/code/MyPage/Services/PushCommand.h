@@ -9,10 +9,10 @@
 // worker with performInBackground (one serial worker: in order, one at a time) and hears the answer on the main
 // run loop.
 
+#include "Utility/TVUpdatePush.h"
+
 #include <functional>
 #include <string>
-
-#include "Utility/TVUpdatePush.h"
 
 class PushCommand {
 public:

@@ -2,7 +2,6 @@
 
 #include "Player/code/PlayProcess/History/NQCloudRecordModel.h"
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
-
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"

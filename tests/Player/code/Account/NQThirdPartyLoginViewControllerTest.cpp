@@ -3,6 +3,7 @@
 // view without a network.
 
 #include "Player/code/Account/NQThirdPartyLoginViewController.h"
+
 #include "Utility/SettingManager.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/uikit/ActivityIndicatorView.h"

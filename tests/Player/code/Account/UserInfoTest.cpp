@@ -2,6 +2,7 @@
 // the same stored dictionary.
 
 #include "Player/code/Account/UserInfo.h"
+
 #include "Utility/SettingManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/TimeZone.h"

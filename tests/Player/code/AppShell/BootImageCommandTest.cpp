@@ -1,4 +1,5 @@
 #include "Player/code/AppShell/BootImageCommand.h"
+
 #include "Utility/SqlDBHelper.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/sqlite/Database.h"

@@ -1,4 +1,5 @@
 #include "Player/code/AppShell/NQBootingView.h"
+
 #include "Player/code/AppShell/BootImageCommand.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-
 #include <string>
 #include <vector>
 

@@ -1,4 +1,5 @@
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
+
 #include "Utility/SettingManager.h"
 #include "demo/src/BootRoutes.h"
 #include "platform/foundation/NotificationCenter.h"

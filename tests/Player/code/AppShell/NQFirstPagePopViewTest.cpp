@@ -1,4 +1,5 @@
 #include "Player/code/AppShell/NQFirstPagePopView.h"
+
 #include "Player/code/Catalogue/PopinfoModel.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "platform/uikit/Device.h"

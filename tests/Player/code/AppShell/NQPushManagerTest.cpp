@@ -1,4 +1,6 @@
 #include "Player/code/AppShell/NQPushManager.h"
+
+#include "Player/code/AppShell/NQFirstPagePopView.h"
 #include "Player/code/AppShell/NQPushChannel.h"
 #include "Player/code/Live/NQLiveViewController.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
@@ -18,20 +20,17 @@
 #include "ui/NQAlertView.h"
 #include "ui/NQToastView.h"
 
-#include "Player/code/AppShell/NQFirstPagePopView.h"
-
 #include <gtest/gtest.h>
-
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {

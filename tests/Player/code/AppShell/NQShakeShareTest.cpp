@@ -20,7 +20,6 @@
 #include "ui/NQAlertView.h"
 
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 
 #include <future>

@@ -1,4 +1,5 @@
 #include "Player/code/AppShell/NQUpgradePrompt.h"
+
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 #include "demo/src/BootRoutes.h"
 #include "platform/uikit/URLOpener.h"

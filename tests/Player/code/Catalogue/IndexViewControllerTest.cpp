@@ -1,4 +1,5 @@
 #include "Player/code/Catalogue/IndexViewController.h"
+
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/CatalogueRoutes.h"

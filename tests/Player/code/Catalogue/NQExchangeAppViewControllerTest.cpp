@@ -1,4 +1,5 @@
 #include "Player/code/Catalogue/NQExchangeAppViewController.h"
+
 #include "Player/code/Catalogue/NQRecommendAppCell.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/ActivityIndicatorView.h"

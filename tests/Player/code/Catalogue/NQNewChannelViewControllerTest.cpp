@@ -1,4 +1,5 @@
 #include "Player/code/Catalogue/NQNewChannelViewController.h"
+
 #include "Player/code/Catalogue/NQMainChannelView.h"
 #include "Player/code/Catalogue/NQSubchannelView.h"
 #include "Player/code/Catalogue/ScrollFocusImageView.h"

@@ -1,4 +1,5 @@
 #include "Player/code/Catalogue/NQSubchannelView.h"
+
 #include "Player/code/Catalogue/NQChannelTypeView.h"
 #include "demo/src/CatalogueRoutes.h"
 #include "platform/foundation/Object.h"

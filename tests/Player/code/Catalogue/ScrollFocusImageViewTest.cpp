@@ -1,4 +1,5 @@
 #include "Player/code/Catalogue/ScrollFocusImageView.h"
+
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,4 +1,5 @@
 #include "Player/code/Catalogue/SubjectViewController.h"
+
 #include "Player/code/Catalogue/NQSubjectMatrixCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

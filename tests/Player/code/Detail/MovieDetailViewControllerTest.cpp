@@ -2,6 +2,7 @@
 // their order, the play record that picks the start page (local history, cloud record, neither), paging, a
 // single video, related videos, the error states and a close during each request.
 #include "Player/code/Detail/MovieDetailViewController.h"
+
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/Detail/Cells/NQPlayCell.h"
 #include "Player/code/Detail/Cells/RecommendModel.h"
@@ -63,13 +64,12 @@
 #include "service/VideoModel.h"
 #include "tests/advertising/AdServerOnLoopback.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/support/Snapshot.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQImageView.h"
 #include "ui/NQMatrixView.h"
 #include "ui/NQTableView.h"
 #include "ui/NQUIButton.h"
-
-#include "tests/support/Snapshot.h"
 
 #include <gtest/gtest.h>
 

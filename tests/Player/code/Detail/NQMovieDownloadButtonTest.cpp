@@ -2,13 +2,8 @@
 // the bar widths and the wobble by width, the pressed look and the delete mode, the drain after a delete, and
 // which touches reach the delegate.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Player/code/Detail/NQMovieDownloadButton.h"
+
 #include "Utility/ViewAdditions/NQWobble.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/uikit/Image.h"
@@ -19,6 +14,12 @@
 #include "tests/support/TestWindow.h"
 #include "ui/NQImageView.h"
 #include "ui/NQRatingView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "Player/code/Detail/Cells/RecommendModel.h"
+
 #include "platform/foundation/JSONSerialization.h"
 
 #include <gtest/gtest.h>

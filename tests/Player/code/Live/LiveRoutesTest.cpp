@@ -1,8 +1,8 @@
 // The demo service's live channels as the client's models read them: every channel's signed address dispatches
 // to two nodes of an endless playlist (the dead channel's answers 404), the bill follows the service clock.
-#include "Player/code/Live/LiveModels.h"
-
 #include "demo/src/LiveRoutes.h"
+
+#include "Player/code/Live/LiveModels.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/JSONSerialization.h"

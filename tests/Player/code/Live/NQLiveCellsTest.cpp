@@ -1,6 +1,5 @@
 #include "Player/code/Live/NQLiveBillCell.h"
 #include "Player/code/Live/NQLiveCell.h"
-
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"

@@ -20,7 +20,6 @@
 #include "service/NQDataModelEngine.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
-
 #include "tests/support/Snapshot.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,9 @@
 // The vouchers page against the demo service: 20 batches a page until all are loaded, the rows' states, the
 // empty state with and without the service's lines, the buttons, and the answers that show nothing.
 
-#include <gtest/gtest.h>
+#include "Player/code/Membership/MyVoucherViewController.h"
 
 #include "Player/code/Membership/MyVoucherTableCell.h"
-#include "Player/code/Membership/MyVoucherViewController.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -14,6 +13,8 @@
 #include "tests/Player/code/Membership/MembershipTestSupport.h"
 #include "ui/LoadingView.h"
 #include "ui/NQDropDownRefreshTableView.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

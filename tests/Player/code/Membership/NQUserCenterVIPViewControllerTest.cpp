@@ -2,9 +2,9 @@
 // and no request whatever the network.
 
 #include "Player/code/Membership/NQUserCenterVIPViewController.h"
+
 #include "Player/code/Membership/NQVipPurchaseView.h"
 #include "Player/code/Membership/NQVipPurchaseViewController.h"
-
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Utility/NetworkReachability.h"
 #include "platform/uikit/Label.h"

@@ -3,7 +3,7 @@
 // consumption records of the service), the account edits and their local checks, the logout, and the reload strip
 // without network.
 
-#include <gtest/gtest.h>
+#include "Player/code/Membership/NQUserCenterView.h"
 
 #include "Player/code/Account/NQRegisterViewController.h"
 #include "Player/code/Account/NQThirdPartyLoginViewController.h"
@@ -11,7 +11,6 @@
 #include "Player/code/Membership/NQPayOrderViewController.h"
 #include "Player/code/Membership/NQUserCenterOrderCell.h"
 #include "Player/code/Membership/NQUserCenterVIPViewController.h"
-#include "Player/code/Membership/NQUserCenterView.h"
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Utility/AlertTexts.h"
@@ -30,6 +29,8 @@
 #include "ui/NQTableViewWithShadow.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

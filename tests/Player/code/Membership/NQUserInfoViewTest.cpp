@@ -2,12 +2,11 @@
 // looks with the voucher count, the pages its buttons open, the stored record when the refresh fails, and the
 // logout after its confirmation.
 
-#include <gtest/gtest.h>
+#include "Player/code/Membership/NQUserInfoView.h"
 
 #include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/Account/NQRegisterViewController.h"
 #include "Player/code/Membership/MyVoucherViewController.h"
-#include "Player/code/Membership/NQUserInfoView.h"
 #include "Player/code/Membership/NQUserOrderRecordViewController.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Utility/NotificationNames.h"
@@ -18,6 +17,8 @@
 #include "tests/Player/code/Membership/MembershipTestSupport.h"
 #include "ui/NQAutoResizeLabel.h"
 #include "ui/NQUIButton.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

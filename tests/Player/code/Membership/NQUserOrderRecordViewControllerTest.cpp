@@ -1,15 +1,16 @@
 // The order records page against the demo account service: the member's orders in five columns, asked again at
 // every appearance, a failed request keeping the list and an answer without a total emptying it.
 
-#include <gtest/gtest.h>
+#include "Player/code/Membership/NQUserOrderRecordViewController.h"
 
 #include "Player/code/Membership/NQUserCenterOrderCell.h"
-#include "Player/code/Membership/NQUserOrderRecordViewController.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "tests/Player/code/Membership/MembershipTestSupport.h"
 #include "ui/LoadingView.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,14 +1,15 @@
 // The membership-expiry banner: the member's and the logged-out looks (icon, the larger blue "登录"), and where
 // its tap area and cross report.
 
-#include <gtest/gtest.h>
-
 #include "Player/code/Membership/NQVIPExpirePromptView.h"
+
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "tests/Player/code/Membership/MembershipTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,10 +2,9 @@
 // the list asked once each and kept, a tab switch, the reload view without network, and where the list's
 // entries and title rows lead.
 
-#include <gtest/gtest.h>
+#include "Player/code/Membership/NQVipPurchaseView.h"
 
 #include "Player/code/Membership/NQVipControlButton.h"
-#include "Player/code/Membership/NQVipPurchaseView.h"
 #include "Player/code/Membership/NQVipVideoListView.h"
 #include "demo/src/DemoAnswers.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -15,6 +14,8 @@
 #include "platform/uikit/ScrollView.h"
 #include "tests/Player/code/Membership/MembershipTestSupport.h"
 #include "ui/NQMatrixViewEx.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "Player/code/Membership/NQPayOrderResultViewController.h"
 #include "Player/code/Membership/NQPayOrderViewController.h"
 #include "Player/code/Membership/NQUserCenterVIPViewController.h"
-
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "demo/src/AccountRoutes.h"
 #include "platform/uikit/AlertView.h"

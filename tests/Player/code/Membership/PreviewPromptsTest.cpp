@@ -2,8 +2,6 @@
 // login, the member handed straight to becomeVip, the login inside the pop-up, and a user record that cannot be
 // had (asked for once, the loading view gone).
 
-#include <gtest/gtest.h>
-
 #include "Player/code/Membership/NQFinishVipPreViewController.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
@@ -16,6 +14,8 @@
 #include "tests/Player/code/Membership/MembershipTestSupport.h"
 #include "ui/LoadingView.h"
 #include "ui/NQUIButton.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

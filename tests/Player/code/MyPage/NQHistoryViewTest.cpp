@@ -1,24 +1,26 @@
 // The play-record pop-up on a real play-history database, against the demo service's cloud record.
 
 #include "Player/code/MyPage/NQHistoryView.h"
+
 #include "Player/code/MyPage/NQPlayRecordCell.h"
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "demo/src/CloudRoutes.h"
+#include "platform/foundation/ScopedOverride.h"
+#include "platform/network/FakeReachability.h"
 #include "platform/sqlite/Database.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
-#include "tests/Player/code/PlayProcess/PlayProcessTestSupport.h"
+#include "tests/platform/foundation/TempSandbox.h"
+#include "tests/service/ServiceTestSupport.h"
 #include "ui/NQTableView.h"
 #include "ui/NQUIButton.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using playprocesstest::PlayProcessTest;
 
 struct Opened {
     std::string movieType, pid, title, vid;
@@ -35,12 +37,20 @@ public:
     Opened opened;
 };
 
-class HistoryViewTest : public PlayProcessTest {
+class HistoryViewTest : public servicetest::DemoServiceTest {
 protected:
     void SetUp() override {
-        PlayProcessTest::SetUp();
+        DemoServiceTest::SetUp();
+        demo::CloudRoutes::install(service);
         reachability->setFlags(net::FakeReachability::kNone);
     }
+    void TearDown() override {
+        DemoServiceTest::TearDown();
+        SqlDBHelper::close();
+    }
+    ns::testing::TempSandbox sandbox; // a database and settings of the test's own
+    std::shared_ptr<net::FakeReachability> reachability = std::make_shared<net::FakeReachability>();
+    ns::ScopedOverride<net::ReachabilitySource> reachabilityScope{reachability};
     static void logIn(const std::string& uid) {
         SettingManager::setUserCenterUserInfo(ns::Value::dictionaryOf({{"uid", uid}}));
         SettingManager::setUserCenterTVToken(std::string("TOKEN"));

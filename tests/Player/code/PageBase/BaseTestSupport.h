@@ -3,12 +3,12 @@
 // What the base-page tests share: a page whose class name says where a jump landed, and the alert texts of the
 // manager installed for the toolkit's alerts as the app does at launch.
 
-#include <memory>
-#include <string>
-
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Utility/AlertTexts.h"
 #include "platform/uikit/ViewController.h"
+
+#include <memory>
+#include <string>
 
 class NamedPage : public ui::ViewController {
 public:

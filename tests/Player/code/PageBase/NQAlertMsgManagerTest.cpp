@@ -1,4 +1,5 @@
 #include "Player/code/PageBase/NQAlertMsgManager.h"
+
 #include "Utility/SqlDBHelper.h"
 #include "demo/src/BootRoutes.h"
 #include "demo/src/DemoService.h"

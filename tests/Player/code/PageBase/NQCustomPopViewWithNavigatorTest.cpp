@@ -1,11 +1,11 @@
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 
-#include <gtest/gtest.h>
-
 #include "Player/code/PageBase/CommonPopViewController.h"
 #include "platform/uikit/Button.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQImageView.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include "tests/Player/code/PageBase/BaseTestSupport.h"
-
 #include "Player/code/PageBase/CommonPopViewController.h"
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
@@ -27,10 +23,13 @@
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Toolbar.h"
+#include "tests/Player/code/PageBase/BaseTestSupport.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/LoadingView.h"
 #include "ui/NQAutocloseToastView.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,7 @@
-#include <gtest/gtest.h>
-
-#include "tests/Player/code/PageBase/BaseTestSupport.h"
-
-#include <fstream>
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Player/code/PageBase/NQWebViewController.h"
-#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceFacts.h"
@@ -19,9 +14,14 @@
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/URLOpener.h"
 #include "service/ServiceConfiguration.h"
+#include "tests/Player/code/PageBase/BaseTestSupport.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQAutocloseToastView.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Player/code/PageBase/NQPopWebViewController.h"
@@ -19,6 +17,8 @@
 #include "service/ServiceConfiguration.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/LoadingView.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The local play history on a real SQLite file of a temporary sandbox.
 
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
+
 #include "Utility/SqlDBHelper.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/JSONSerialization.h"

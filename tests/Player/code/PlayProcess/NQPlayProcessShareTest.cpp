@@ -3,9 +3,6 @@
 // unless it went on to the composer.
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
-
-#include <gtest/gtest.h>
-
 #include "Utility/AlertTexts.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "platform/foundation/ManualClock.h"
@@ -17,6 +14,8 @@
 #include "service/NQJSONModel.h"
 #include "service/VideoModel.h"
 #include "tests/platform/foundation/TempSandbox.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,6 +2,7 @@
 // HTTP client, the demo's signed stream files and dispatch, and the movie player for the resolved address.
 
 #include "Player/code/PlayProcess/NQPlayProcess.h"
+
 #include "Utility/SettingManager.h"
 #include "demo/src/PlayRoutes.h"
 #include "platform/foundation/Dispatch.h"

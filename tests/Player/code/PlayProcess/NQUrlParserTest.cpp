@@ -1,6 +1,7 @@
 // The dispatch resolver over loopback: how each kind of answer reaches its delegate.
 
 #include "service/NQUrlParser.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/FakeReachability.h"
 #include "platform/network/ReachabilitySource.h"

@@ -1,4 +1,5 @@
 #include "service/VideoFileModel.h"
+
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Utility/SettingManager.h"
 #include "platform/foundation/JSONSerialization.h"

@@ -2,12 +2,6 @@
 // swipes seek to whole seconds (never beyond the preview in a preview), mute and the volume slider share the
 // system volume, the bit-rate and scale lists, and the preview prompt bar through its phases.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
 #include "Player/code/PlayerControls/NQPlayControlCenterView.h"
@@ -20,6 +14,12 @@
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/support/TestWindow.h"
 #include "ui/NQUIButton.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -3,12 +3,6 @@
 // folding, picks under the finger and the scroll to the playing episode; and the marks the episode cells draw by
 // mode (play or download) and download state.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/Detail/Cells/NQEpisodeMatrixCell.h"
 #include "Player/code/Detail/Cells/NQFSEpisodeCell.h"
@@ -34,6 +28,12 @@
 #include "service/VideoModel.h"
 #include "tests/support/TestWindow.h"
 #include "ui/NQButtonEx.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "Player/code/PlayerControls/NQPlayControlFSAdTopView.h"
 
-#include <gtest/gtest.h>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayerControls/NQPlayControlFSAdBottomView.h"
@@ -11,6 +9,8 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "ui/NQButtonEx.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

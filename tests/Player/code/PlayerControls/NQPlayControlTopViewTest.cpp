@@ -1,17 +1,11 @@
 // The full-screen top bar: the centred title and note, the download and favourite states it reads from the
 // video, the download list and the history table, and the commands of its buttons.
 
-#include <gtest/gtest.h>
-
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
+#include "Player/code/PlayerControls/NQPlayControlTopView.h"
 
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
-#include "Player/code/PlayerControls/NQPlayControlTopView.h"
 #include "Utility/HistoryCommand.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/SqlDBHelper.h"
@@ -25,6 +19,13 @@
 #include "service/VideoModel.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "ui/NQButtonEx.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

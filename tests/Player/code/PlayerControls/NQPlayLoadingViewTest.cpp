@@ -3,15 +3,15 @@
 
 #include "Player/code/PlayerControls/NQPlayLoadingView.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/TextMeasurer.h"
 #include "tests/platform/foundation/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 

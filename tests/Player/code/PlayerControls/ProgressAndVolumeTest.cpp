@@ -2,13 +2,6 @@
 // clock: precision drag levels, clamping at the edges, 5-second swipe steps, the strip's raise and lower, and
 // the slider refusing volumes outside 0..1.
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
-#include <memory>
-#include <vector>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerControls/NQNProgressView.h"
 #include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
@@ -18,6 +11,13 @@
 #include "platform/uikit/TestDriver.h"
 #include "tests/support/TestWindow.h"
 #include "ui/NQVolumeBar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 

@@ -3,13 +3,6 @@
 // definitions, the panel's tabs with their loading and failure states, the share grid, and the related videos
 // and introductions answered by the demo service on loopback (also a failing, an empty and a dead one).
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Player/code/Detail/Cells/RecommendModel.h"
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PageBase/ViewControllerNavManager.h"
@@ -41,6 +34,13 @@
 #include "service/VideoModel.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -2,13 +2,13 @@
 // track the bottom bar gives the slider, or the filled part stops short of the knob and the empty part shows
 // nothing past the picture's edge.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "ui/NQVolumeBar.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(VolumeTrackArtwork, TrackPicturesSpanTheWholeTrack) {
     // The bottom bar's slider size.

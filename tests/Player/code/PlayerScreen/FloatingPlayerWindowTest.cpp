@@ -3,13 +3,13 @@
 // the user sees (1024 x 768): the floating window holds the whole film, 512 x 288 (half the width, 16:9), its
 // origin (1024 - 5 - 512, 768 - 5 - 288) = (507, 475).
 
-#include <memory>
-
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "platform/uikit/TestDriver.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "ui/NQImageView.h"
+
+#include <memory>
 
 namespace {
 

@@ -3,14 +3,6 @@
 // With QIRO_SNAPSHOT_DIR set both pictures are also written there (halfscreen-harness.png, floating-harness.png)
 // for a look.
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <initializer_list>
-#include <memory>
-#include <string>
-
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlHSBottomView.h"
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
@@ -21,6 +13,14 @@
 #include "platform/media/MovieView.h"
 #include "platform/render/Renderer.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <string>
 
 namespace {
 

@@ -3,12 +3,8 @@
 // the loading screen and the first-play guide.
 
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
+
 #include "Player/code/Detail/NQPopMovieDetailView.h"
-#include "platform/foundation/ScopedOverride.h"
-#include "service/MovieDetailModel.h"
-
-#include <cmath>
-
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQFSEpisodeView.h"
@@ -20,15 +16,19 @@
 #include "Utility/SettingManager.h"
 #include "demo/src/SeriesRoutes.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/MovieView.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/TestDriver.h"
+#include "service/MovieDetailModel.h"
 #include "service/VideoModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "tests/platform/media/MediaTestFiles.h"
 #include "ui/NQButtonEx.h"
+
+#include <cmath>
 
 namespace {
 

@@ -2,12 +2,6 @@
 
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Player/code/PlayerScreen/NQPlayControlViewDelegate.h"
 #include "platform/foundation/ManualClock.h"
@@ -20,6 +14,12 @@
 #include "platform/uikit/TestDriver.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

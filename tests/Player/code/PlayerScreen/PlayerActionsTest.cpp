@@ -2,20 +2,14 @@
 // bar fed by a playing album, favourites and follows, a download of the playing video, the share flow, and the
 // scan-to-login of a television.
 
-#include "Player/code/MyPage/Services/NQScanLogin.h"
-#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
-
-#include <future>
-#include <map>
-#include <mutex>
-#include <set>
-
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Player/code/Detail/MovieDetailViewController.h"
 #include "Player/code/Detail/NQPopMovieDetailView.h"
+#include "Player/code/MyPage/Services/NQScanLogin.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
 #include "Player/code/PlayerControls/NQPlayControlTopView.h"
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/ExtensionNSString/MD5.h"
 #include "Utility/HistoryCommand.h"
@@ -42,6 +36,11 @@
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "ui/LoadingView.h"
 #include "ui/NQAutocloseToastView.h"
+
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace {
 

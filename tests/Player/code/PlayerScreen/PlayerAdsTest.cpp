@@ -2,12 +2,6 @@
 // the film starts at 0 of film time; a separate front ad plays in its own view before the film; pause ads come
 // with a user pause and go with play. Taps on the picture open the ad.
 
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <cmath>
-#include <thread>
-
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerControls/NQPlayControlBehindView.h"
 #include "Player/code/PlayerControls/NQPlayControlBottomViewZAze.h"
@@ -36,6 +30,12 @@
 #include "ui/NQAutocloseToastView.h"
 #include "ui/NQBrowserOpener.h"
 #include "ui/NQButtonEx.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 namespace {
 

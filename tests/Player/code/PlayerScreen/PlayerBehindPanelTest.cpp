@@ -2,11 +2,6 @@
 // album over loopback: each tab with the service's data, the tool bar's back button closing the container (and
 // reaching nothing once the container is gone), and the tabs' failure state when the service is dead.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "Player/code/Detail/Cells/RecommendModel.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerControls/NQEpisodeArrayDataSource.h"
@@ -23,6 +18,11 @@
 #include "service/MovieDetailModel.h"
 #include "service/VideoListModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 

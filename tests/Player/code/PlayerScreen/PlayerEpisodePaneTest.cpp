@@ -3,14 +3,13 @@
 // play mode by its button, paged to the last (partial) page, and an episode picked there plays, with the playing
 // mark following it. It leaves its slot in half screen and opens there in play mode.
 
-#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
-
 #include "Player/code/Detail/Cells/NQFSEpisodeMatrixCell.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayerControls/NQFSEpisodeDataSource.h"
 #include "Player/code/PlayerControls/NQFSEpisodeRegionCell.h"
 #include "Player/code/PlayerControls/NQFSEpisodeRegionItem.h"
 #include "Player/code/PlayerControls/NQFSEpisodeView.h"
+#include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Player/code/PlayerScreen/NQPlayControlView.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/SeriesRoutes.h"

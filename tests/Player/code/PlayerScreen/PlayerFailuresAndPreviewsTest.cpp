@@ -3,13 +3,6 @@
 // network interrupts the play until the network returns, and a preview stops at its length with its prompt.
 // The bars are fed and sit in their slots.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <set>
-#include <string>
-
 #include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
@@ -33,6 +26,13 @@
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
 
 namespace {
 

@@ -2,17 +2,17 @@
 // the last one cleared plays on where playback was; the sound goes on in the background and the return neither
 // restarts nor rewinds it; the audio route's changes are handled on the main thread.
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <thread>
-
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Utility/SettingManager.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/Device.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
 
 namespace {
 

@@ -3,16 +3,16 @@
 // resident memory after the first and after the last close (run it with ASAN_OPTIONS=detect_leaks=1 for the
 // leak check).
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
-
 #include "Player/code/PlayerScreen/NQMoviePlayerViewController.h"
 #include "Utility/SettingManager.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/media/MovieView.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace {
 

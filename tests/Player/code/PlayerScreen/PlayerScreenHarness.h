@@ -5,13 +5,6 @@
 // system volume, the demo service on loopback with every host of the configuration pointed at it, and mpv
 // without audio. The shared player container is closed at the end of every case.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Player/code/PlayerScreen/NQPopMoviePlayerView.h"
 #include "demo/src/DemoService.h"
@@ -33,6 +26,13 @@
 #include "service/NQServerClock.h"
 #include "service/ServiceConfiguration.h"
 #include "tests/platform/foundation/TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace playertest {
 

@@ -1,6 +1,7 @@
 // The mixed result page against the demo service: the first page and its cache file, paging by item count, the
 // channel bar and its switches, the no-data footer and the recommendations when nothing is found.
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
+
 #include "Player/code/Detail/Cells/NQPlayCell.h"
 #include "Player/code/PageBase/NQWebViewController.h"
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"

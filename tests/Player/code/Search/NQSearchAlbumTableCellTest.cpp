@@ -1,5 +1,6 @@
 // The album card: where it sits in a grid row or a full-width row, and where a poster tap goes.
 #include "Player/code/Search/NQSearchAlbumTableCell.h"
+
 #include "platform/uikit/Label.h"
 #include "ui/NQImageView.h"
 #include "ui/NQUIButton.h"

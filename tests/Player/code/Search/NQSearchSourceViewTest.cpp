@@ -1,5 +1,6 @@
 // The site strip of an album card: what it shows folded and unfolded, how wide it is, and what its taps ask.
 #include "Player/code/Search/NQSearchSourceView.h"
+
 #include "demo/src/SearchRoutes.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/uikit/Button.h"

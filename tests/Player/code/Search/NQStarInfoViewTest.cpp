@@ -1,17 +1,17 @@
 // The cards of a star found by a search, with Chinese names and texts longer than their lines: what each shows,
 // the works strip and where its taps go, drawn as the user sees them.
 #include "Player/code/Search/NQStarInfoView.h"
+
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/support/Snapshot.h"
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQPlayBillCell.h"
 #include "ui/NQSimpleView.h"
 #include "ui/NQUIButton.h"
-
-#include "tests/support/Snapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "Player/code/Search/SearchHistoryCommand.h"
+
 #include "Utility/SqlDBHelper.h"
 #include "platform/sqlite/Database.h"
 #include "tests/platform/foundation/TempSandbox.h"

@@ -1,4 +1,5 @@
 #include "Player/code/Search/SearchModel.h"
+
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "platform/foundation/JSONSerialization.h"
 

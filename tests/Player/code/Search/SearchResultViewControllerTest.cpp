@@ -1,6 +1,7 @@
 // The page of all of a star's works against the demo service: the hot albums, a category's pages, the tabs, the
 // no-data view and where a poster leads.
 #include "Player/code/Search/SearchResultViewController.h"
+
 #include "Player/code/PageBase/NQWebViewController.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,6 +1,7 @@
 // The search page against the demo service: hot words, suggestions that follow the typing, the history panel,
 // voice input through the platform's recogniser and the way into the results.
 #include "Player/code/Search/SearchViewController.h"
+
 #include "Player/code/PageBase/SubCommonViewController.h"
 #include "Player/code/Search/NQMixedSearchResultViewController.h"
 #include "Player/code/Search/SearchPageRecords.h"

@@ -1,10 +1,11 @@
 // The album's charge terms as the album-pay answer's body gives them: which kind of paid film the charge type
 // makes, the texts kept as they came.
 
-#include <gtest/gtest.h>
-
 #include "Player/code/Membership/Models/MoviePayDetail.h"
+
 #include "platform/foundation/JSONSerialization.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

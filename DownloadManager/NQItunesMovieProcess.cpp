@@ -216,7 +216,8 @@ void NQItunesMovieProcess::updateItunesList(const std::vector<std::string>& path
     }
     {
         std::lock_guard lock(lock_);
-        std::erase_if(unplayable_, [&](const auto& entry) { return listed.count(ns::lastPathComponent(entry.first)) == 0; });
+        std::erase_if(unplayable_,
+                      [&](const auto& entry) { return listed.count(ns::lastPathComponent(entry.first)) == 0; });
     }
     for (const std::string& path : paths) {
         // Stamped before the probe: a file that changes while it is probed is probed again.

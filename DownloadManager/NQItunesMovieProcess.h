@@ -66,9 +66,10 @@ public:
     // The listing and updateItunesList on a worker thread, so the main loop never waits on the folder, a probe or
     // the table: `listed` runs on the main loop with the listing once it is read, `probed` once its files are
     // probed. Asked again while a refresh runs, one more follows it, with the newest callbacks. Main thread.
-    void refreshInBackground(std::function<void(const std::vector<std::string>&)> listed,
-                             std::function<void()> probed);
+    void refreshInBackground(std::function<void(const std::vector<std::string>&)> listed, std::function<void()> probed);
     bool isRefreshing() const;
+    // Blocks until no refresh runs.
+    void waitForRefreshes();
     // Whether the file's last probe failed and the file has not changed since.
     bool isUnplayable(const std::string& path) const;
     // Deletes the file (a regular file or link directly in the documents folder, never a folder), its thumbnail
@@ -88,13 +89,12 @@ private:
     };
     static std::optional<Stamp> stampOf(const std::string& path);
     void runRefreshes();
-    void waitForRefreshes();
 
     mutable std::mutex lock_;
     std::condition_variable refreshEnded_;
-    bool refreshing_ = false;                                            // lock_
-    bool refreshAgain_ = false;                                          // lock_
+    bool refreshing_ = false;                                             // lock_
+    bool refreshAgain_ = false;                                           // lock_
     std::function<void(const std::vector<std::string>&)> listedCallback_; // lock_
-    std::function<void()> probedCallback_;                               // lock_
-    std::map<std::string, Stamp> unplayable_;                            // lock_, by full path
+    std::function<void()> probedCallback_;                                // lock_
+    std::map<std::string, Stamp> unplayable_;                             // lock_, by full path
 };

@@ -72,7 +72,8 @@ struct ProbeDeadline {
     std::chrono::steady_clock::time_point end;
     explicit ProbeDeadline(double seconds)
         : end(std::chrono::steady_clock::now() +
-              std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))) {}
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))) {
+    }
     static int passed(void* opaque) {
         return std::chrono::steady_clock::now() >= static_cast<ProbeDeadline*>(opaque)->end ? 1 : 0;
     }

@@ -12,8 +12,8 @@
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "mediaplayer/NQMediaPlayerController.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
@@ -29,6 +29,7 @@
 #include "service/VideoModel.h"
 #include "tests/mediaplayer/MediaTestSupport.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/support/HostileWav.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQCollectionView.h"
 #include "ui/NQUI7SgementedControl.h"
@@ -72,33 +73,6 @@ void queue(const std::string& albumId, const std::string& vid, const std::string
     const auto path = FileManager::appMovieFullFilePath(file);
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << std::string(static_cast<std::size_t>(downloaded), 'x');
-}
-
-// A WAV whose LIST/INFO entry claims `claimed` bytes: the demuxer makes and clears a buffer of that size before
-// it finds that the file ends, 112 bytes in.
-std::string hostileWav(std::uint32_t claimed) {
-    std::string bytes;
-    const auto put = [&](std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) {
-            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-        }
-    };
-    bytes += "RIFF";
-    put(0xffffffff, 4);
-    bytes += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2); // PCM, mono, 8 kHz, 16 bits
-    put(1, 2);
-    put(8000, 4);
-    put(16000, 4);
-    put(2, 2);
-    put(16, 2);
-    bytes += "LIST";
-    put(0xfffffff0, 4);
-    bytes += "INFOINAM";
-    put(claimed, 4);
-    bytes.resize(112, '\0');
-    return bytes;
 }
 
 bool movieFileExists(const std::string& vid) {
@@ -313,7 +287,7 @@ TEST_F(DownloadViewControllerTest, TimerRunsWhileDownloadsRunAndEveryTenSecondsF
 TEST_F(DownloadViewControllerTest, ImportedFilesAreProbedOffTheMainLoopAndAFailedOneOnlyAgainOnceChanged) {
     const std::string documents = FileManager::appDocumentPath();
     const std::string hostile = documents + "/voice.mp3";
-    std::ofstream(hostile, std::ios::binary) << hostileWav(0x04000000);
+    std::ofstream(hostile, std::ios::binary) << testsupport::hostileWav(0x04000000);
     fs::copy_file(mptest::media("av.mp4"), documents + "/clip.mp4");
     const int watch = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch, 0);

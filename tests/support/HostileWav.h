@@ -18,7 +18,8 @@ inline std::string hostileWav(std::uint32_t claimed) {
     put(0xffffffff, 4);
     bytes += "WAVEfmt ";
     // PCM, mono, 8 kHz, 16 bits.
-    for (const auto& [value, size] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {8000u, 4}, {16000u, 4}, {2u, 2}, {16u, 2}}) {
+    for (const auto& [value, size] :
+         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {8000u, 4}, {16000u, 4}, {2u, 2}, {16u, 2}}) {
         put(value, size);
     }
     bytes += "LIST";

@@ -6,10 +6,13 @@
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/FileManager/FileManager.h"
 #include "mediaplayer/NQMediaPlayerController.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -77,7 +80,11 @@ void NQItunesMovieProcess::destroySharedItunesMovieProcess() {
         std::lock_guard lock(classLock());
         gone = std::move(sharedSlot());
     }
-    // Released outside the lock: its observer ends with it.
+    // Released outside the lock: its observer ends with it. A refresh still running would probe and write into
+    // whatever folder and table come next.
+    if (gone) {
+        gone->waitForRefreshes();
+    }
 }
 
 void NQItunesMovieProcess::didMake() {
@@ -181,6 +188,22 @@ bool NQItunesMovieProcess::requestThumbnailImageOfMovie(const std::string& path,
     return NQMediaPlayerController::requestThumbnailImageOfMovie(path, kThumbnailPosition, width, thumbnail);
 }
 
+std::optional<NQItunesMovieProcess::Stamp> NQItunesMovieProcess::stampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return Stamp{static_cast<std::uintmax_t>(info.st_size),
+                 static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+bool NQItunesMovieProcess::isUnplayable(const std::string& path) const {
+    const auto stamp = stampOf(path);
+    std::lock_guard lock(lock_);
+    const auto it = unplayable_.find(path);
+    return stamp && it != unplayable_.end() && it->second == *stamp;
+}
+
 void NQItunesMovieProcess::updateItunesList(const std::vector<std::string>& paths) {
     std::set<std::string> listed;
     for (const std::string& path : paths) {
@@ -192,9 +215,72 @@ void NQItunesMovieProcess::updateItunesList(const std::vector<std::string>& path
             ItunesMovieCommand::deleteByMovieTitle(record->movietitle);
         }
     }
-    for (const std::string& path : paths) {
-        requestThumbnailImageOfMovie(path, kListThumbnailWidth);
+    {
+        std::lock_guard lock(lock_);
+        std::erase_if(unplayable_,
+                      [&](const auto& entry) { return listed.count(ns::lastPathComponent(entry.first)) == 0; });
     }
+    for (const std::string& path : paths) {
+        // Stamped before the probe: a file that changes while it is probed is probed again.
+        const auto stamp = stampOf(path);
+        if (!stamp || isUnplayable(path)) {
+            continue;
+        }
+        if (!requestThumbnailImageOfMovie(path, kListThumbnailWidth) && isImportedFile(path)) {
+            std::lock_guard lock(lock_);
+            unplayable_[path] = *stamp;
+        }
+    }
+}
+
+void NQItunesMovieProcess::refreshInBackground(std::function<void(const std::vector<std::string>&)> listed,
+                                               std::function<void()> probed) {
+    std::lock_guard lock(lock_);
+    listedCallback_ = std::move(listed);
+    probedCallback_ = std::move(probed);
+    if (refreshing_) {
+        refreshAgain_ = true;
+        return;
+    }
+    refreshing_ = true;
+    ns::Thread::detach([self = shared_from_this()] { self->runRefreshes(); }, "imported-files");
+}
+
+void NQItunesMovieProcess::runRefreshes() {
+    for (;;) {
+        std::function<void(const std::vector<std::string>&)> listed;
+        std::function<void()> probed;
+        {
+            std::lock_guard lock(lock_);
+            listed = listedCallback_;
+            probed = probedCallback_;
+        }
+        const auto paths = importedMoviePaths();
+        if (listed) {
+            ns::dispatchAsyncMain([listed, paths] { listed(paths); });
+        }
+        updateItunesList(paths);
+        if (probed) {
+            ns::dispatchAsyncMain(probed);
+        }
+        std::lock_guard lock(lock_);
+        if (!refreshAgain_) {
+            refreshing_ = false;
+            refreshEnded_.notify_all();
+            return;
+        }
+        refreshAgain_ = false;
+    }
+}
+
+bool NQItunesMovieProcess::isRefreshing() const {
+    std::lock_guard lock(lock_);
+    return refreshing_;
+}
+
+void NQItunesMovieProcess::waitForRefreshes() {
+    std::unique_lock lock(lock_);
+    refreshEnded_.wait(lock, [this] { return !refreshing_; });
 }
 
 void NQItunesMovieProcess::removeItunesMovie(const std::string& path) {

@@ -8,13 +8,23 @@
 // folder or a path elsewhere is never probed (its thumbnail request answers NO) and never deleted. The probes
 // read the file itself and nothing it names (see NQMediaPlayer::openLocalFile).
 //
+// A file whose probe fails (or runs out of its time) is unplayable until its size or modification time changes: it
+// stays listed and is not probed again before that.
+//
 // One shared instance, made on first use; it observes the software player's thumbnail notification until it is
 // destroyed.
-// Thread: main thread (the thumbnail is made, and its record written, on the calling thread before
-// requestThumbnailImageOfMovie returns). Making and destroying the shared instance take a lock.
+// Thread: the calling thread for the probes (the thumbnail is made, and its record written, on it before
+// requestThumbnailImageOfMovie returns): the main thread, or the worker of refreshInBackground. Making and
+// destroying the shared instance take a lock; destroying it waits for a running refresh to end.
 #include "platform/foundation/Object.h"
 
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +61,17 @@ public:
     // Brings the table in line with the listed files: a record whose file is not listed loses its record and
     // thumbnail (the file itself stays: a listing that missed it deletes nothing of the user's); then each listed
     // file without a record gets its thumbnail.
+    // A file that is unplayable and unchanged is skipped; one whose probe fails becomes unplayable.
     void updateItunesList(const std::vector<std::string>& paths);
+    // The listing and updateItunesList on a worker thread, so the main loop never waits on the folder, a probe or
+    // the table: `listed` runs on the main loop with the listing once it is read, `probed` once its files are
+    // probed. Asked again while a refresh runs, one more follows it, with the newest callbacks. Main thread.
+    void refreshInBackground(std::function<void(const std::vector<std::string>&)> listed, std::function<void()> probed);
+    bool isRefreshing() const;
+    // Blocks until no refresh runs.
+    void waitForRefreshes();
+    // Whether the file's last probe failed and the file has not changed since.
+    bool isUnplayable(const std::string& path) const;
     // Deletes the file (a regular file or link directly in the documents folder, never a folder), its thumbnail
     // and its record; each step runs whether or not the one before found anything.
     void removeItunesMovie(const std::string& path);
@@ -60,4 +80,21 @@ public:
 
 protected:
     void didMake() override;
+
+private:
+    struct Stamp {
+        std::uintmax_t size = 0;
+        std::int64_t modified = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static std::optional<Stamp> stampOf(const std::string& path);
+    void runRefreshes();
+
+    mutable std::mutex lock_;
+    std::condition_variable refreshEnded_;
+    bool refreshing_ = false;                                             // lock_
+    bool refreshAgain_ = false;                                           // lock_
+    std::function<void(const std::vector<std::string>&)> listedCallback_; // lock_
+    std::function<void()> probedCallback_;                                // lock_
+    std::map<std::string, Stamp> unplayable_;                             // lock_, by full path
 };

@@ -101,15 +101,17 @@ public:
     // device or folder is refused at once); avformat's result.
     // *input may hold a context made by the caller (its interrupt callback is kept); on failure it is freed.
     static int openLocalFile(AVFormatContext** input, const std::string& path);
-    // Probes of a file, without an engine (caller's thread). The container's bit rate in bits per second, 0 when
-    // the file cannot be read.
-    static int getBitrateOfMovie(const std::string& path);
+    // Probes of a file, without an engine (caller's thread), each ending once reading it took `timeLimit`
+    // seconds (a file crafted to send a demuxer scanning, a slow disk). The container's bit rate in bits per
+    // second, 0 when the file cannot be read.
+    static constexpr double kProbeTimeLimit = 15;
+    static int getBitrateOfMovie(const std::string& path, double timeLimit = kProbeTimeLimit);
     // Decodes one picture near `position` (a fraction of the duration), scales it to `width` pixels (height by
     // the video's aspect ratio), writes it as a PNG to `pngPath` and posts the thumbnail notification on the
     // calling thread. True when the notification was posted (also after a failed write, and with a size of 0 x 0
     // for a file without video); false when the file, its decoder or a picture is not available.
     static bool requestThumbnailImageOfMovie(const std::string& path, float position, float width,
-                                             const std::string& pngPath);
+                                             const std::string& pngPath, double timeLimit = kProbeTimeLimit);
     static constexpr const char* kThumbnailNotification = "NQMediaPlayerThumbnailImageRequestDidFinishNotification";
 
     NQMediaPlayer();

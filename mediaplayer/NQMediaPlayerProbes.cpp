@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -67,14 +68,29 @@ void postThumbnail(const std::string& moviePath, const std::string& pngPath, int
                                                                     {"MovieHeight", d(height)}}));
 }
 
+// Ends a probe's reads once its time is up.
+struct ProbeDeadline {
+    std::chrono::steady_clock::time_point end;
+    explicit ProbeDeadline(double seconds)
+        : end(std::chrono::steady_clock::now() +
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))) {
+    }
+    static int passed(void* opaque) {
+        return std::chrono::steady_clock::now() >= static_cast<ProbeDeadline*>(opaque)->end ? 1 : 0;
+    }
+    void watch(AVFormatContext* input) { input->interrupt_callback = {&ProbeDeadline::passed, this}; }
+};
+
 } // namespace
 
-int NQMediaPlayer::getBitrateOfMovie(const std::string& path) {
+int NQMediaPlayer::getBitrateOfMovie(const std::string& path, double timeLimit) {
     AVFormatContext* input = avformat_alloc_context();
     if (!input) {
         nqMediaLog("alloc format context error");
         return 0;
     }
+    ProbeDeadline deadline(timeLimit);
+    deadline.watch(input);
     int result = 0;
     if (openLocalFile(&input, path) < 0) {
         nqMediaLog("open file error");
@@ -92,12 +108,14 @@ int NQMediaPlayer::getBitrateOfMovie(const std::string& path) {
 }
 
 bool NQMediaPlayer::requestThumbnailImageOfMovie(const std::string& path, float position, float thumbnailWidth,
-                                                 const std::string& pngPath) {
+                                                 const std::string& pngPath, double timeLimit) {
     AVFormatContext* input = avformat_alloc_context();
     if (!input) {
         nqMediaLog("alloc format context error");
         return false;
     }
+    ProbeDeadline deadline(timeLimit);
+    deadline.watch(input);
     if (openLocalFile(&input, path) < 0) {
         nqMediaLog("open file error");
         return false;

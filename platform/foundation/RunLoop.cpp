@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoopWake.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Timer.h"
 
@@ -67,6 +68,34 @@ void RunLoop::declareMainThread() {
     gMainThread.store(std::this_thread::get_id());
 }
 
+namespace {
+
+std::mutex gWakeHookLock;
+std::shared_ptr<const std::function<void()>> gWakeHook; // gWakeHookLock
+
+// The main loop's host learns of new work (MainLoopWake.h).
+void wakeHost(const RunLoop* loop) {
+    if (loop != &RunLoop::main()) {
+        return;
+    }
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard lock(gWakeHookLock);
+        hook = gWakeHook;
+    }
+    if (hook) {
+        (*hook)();
+    }
+}
+
+} // namespace
+
+void setMainLoopWakeHook(std::function<void()> hook) {
+    auto next = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+    std::lock_guard lock(gWakeHookLock);
+    gWakeHook = std::move(next);
+}
+
 void RunLoop::post(std::function<void()> fn) {
     if (!fn) {
         return;
@@ -76,6 +105,7 @@ void RunLoop::post(std::function<void()> fn) {
         posted_.push_back(std::move(fn));
     }
     wake_.notify_all();
+    wakeHost(this);
 }
 
 PerformId RunLoop::schedule(double due, Item item) {
@@ -88,6 +118,7 @@ PerformId RunLoop::schedule(double due, Item item) {
         ++changes_;
     }
     wake_.notify_all();
+    wakeHost(this);
     return id;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <mutex>
 #include <utility>
 
 namespace ns {
@@ -112,6 +114,18 @@ void Timer::fireFromLoop() {
     }
     tick_ = k;
     scheduleNext();
+}
+
+double Timer::secondsUntilNextFire(const RunLoop& loop) {
+    std::lock_guard lock(loop.mutex_);
+    if (!loop.posted_.empty()) {
+        return 0;
+    }
+    RunLoop::Slot slot;
+    if (!loop.findNextDue(std::numeric_limits<double>::infinity(), &slot)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return std::max(0.0, slot.first - loop.clock_->monotonic());
 }
 
 } // namespace ns

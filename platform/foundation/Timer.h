@@ -39,6 +39,11 @@ public:
     // Runs the callback now without changing the schedule; a timer that does not repeat is then invalidated.
     void fire();
 
+    // Seconds of `loop`'s clock until its next timer or delayed call that may run now comes due: 0 when one is
+    // due or a task is posted, infinity when nothing is scheduled. What a host waiting on other events (a
+    // window's) sleeps at most. Any thread.
+    static double secondsUntilNextFire(const RunLoop& loop);
+
     Timer(double interval, bool repeats, Callback fn, RunLoopMode mode); // use scheduled()
 
 private:

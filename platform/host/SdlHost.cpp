@@ -2,7 +2,9 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoopWake.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/host/WindowInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Application.h"
@@ -18,14 +20,23 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace host {
+
+namespace {
+constexpr double kFrameInterval = 1.0 / 60;
+// Nothing scheduled: still look once a second.
+constexpr double kLongestSleep = 1;
+} // namespace
 
 struct SdlHost::Impl {
     SDL_Window* window = nullptr;
@@ -365,6 +376,7 @@ struct SdlHost::Impl {
         SDL_RenderClear(sdlRenderer);
         SDL_RenderCopy(sdlRenderer, texture, nullptr, &dest);
         SDL_RenderPresent(sdlRenderer);
+        ns::log::debug("presented a frame"); // what the idle benchmark counts
         if (!presented) {
             presented = true;
             ns::log::info("the first frame is on screen"); // the start's end, as the cold-start benchmark times it
@@ -539,17 +551,32 @@ int SdlHost::run() {
         return 1;
     }
     auto& loop = ns::RunLoop::main();
+    // Work posted or scheduled on the main loop, from any thread, ends the wait below; one wake-up event at a
+    // time is enough.
+    static const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    auto wakePending = std::make_shared<std::atomic<bool>>(false);
+    ns::setMainLoopWakeHook([wakePending] {
+        if (wakeEvent != static_cast<Uint32>(-1) && !wakePending->exchange(true)) {
+            SDL_Event wake{};
+            wake.type = wakeEvent;
+            SDL_PushEvent(&wake);
+        }
+    });
     impl_->present(true);
     while (!impl_->closed) {
+        // Sleeps until input, posted work or the loop's next timer; while something moves, until the next frame.
+        const bool moving = ui::View::runningAnimationCount() > 0 || impl_->renderer.needsRender();
+        const double wait = std::min(ns::Timer::secondsUntilNextFire(loop), moving ? kFrameInterval : kLongestSleep);
         SDL_Event e;
-        // Wakes on input; otherwise often enough for timers, posted work and animations.
-        if (SDL_WaitEventTimeout(&e, 10)) {
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000)))) {
             impl_->handle(e);
         }
+        wakePending->store(false); // work posted from here on pushes a new wake-up
         pumpEvents();
         loop.runUntilIdle();
         impl_->present(ui::View::runningAnimationCount() > 0);
     }
+    ns::setMainLoopWakeHook(nullptr);
     return 0;
 }
 

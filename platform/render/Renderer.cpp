@@ -1033,11 +1033,15 @@ AffineTransform Renderer::presentationTransform(int orientation, int width, int 
     }
 }
 
-bool Renderer::renderIfNeeded() {
+bool Renderer::needsRender() const {
     auto root = root_.lock();
     std::uint64_t generation = root ? root->changeCount() : 0;
     bool animating = lastFrameAnimated_ || ui::View::runningAnimationCount() > 0;
-    if (drawnOnce_ && generation == drawnGeneration_ && !animating) {
+    return !drawnOnce_ || generation != drawnGeneration_ || animating;
+}
+
+bool Renderer::renderIfNeeded() {
+    if (!needsRender()) {
         return false;
     }
     render();

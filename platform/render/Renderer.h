@@ -43,6 +43,8 @@ public:
     // Draws when the tree changed since the last frame, while animations run, or on first use; true when it
     // drew.
     bool renderIfNeeded();
+    // Whether renderIfNeeded would draw: the tree changed since the last frame, or something moves.
+    bool needsRender() const;
     // Draws now: the whole surface on first use (and after a new root or orientation), else only where views
     // changed since the last frame (where a changed, moved, added or removed view was and is, and where content
     // reaches), culling views outside it.

@@ -226,6 +226,20 @@ TEST(NQMediaPlayerTest, WhatIsNoRegularFileFailsAtOnceAndReleases) {
 }
 
 // Every file plays to its end, reported once; a file cut short (a broken download) reports its end as an error.
+TEST(NQMediaPlayerTest, AProbeEndsWhenItsTimeIsUp) {
+    // A file that keeps a demuxer busy must not hold the probing thread for good: past its time a probe stops
+    // reading and answers as for an unreadable file.
+    testsupport::TempFolder folder;
+    const std::string movie = mptest::media("av.mp4");
+    const std::string png = folder / "thumb.png";
+    EXPECT_EQ(NQMediaPlayer::getBitrateOfMovie(movie, 0), 0);
+    EXPECT_FALSE(NQMediaPlayer::requestThumbnailImageOfMovie(movie, 0.5f, 64, png, 0));
+    EXPECT_FALSE(fs::exists(png));
+    EXPECT_GT(NQMediaPlayer::getBitrateOfMovie(movie), 0);
+    EXPECT_TRUE(NQMediaPlayer::requestThumbnailImageOfMovie(movie, 0.5f, 64, png));
+    EXPECT_TRUE(fs::exists(png));
+}
+
 TEST(NQMediaPlayerTest, PlaysToTheEndAndReportsItOnce) {
     const std::pair<const char*, int> files[] = {{"av.mp4", 0},     {"video-only.mp4", 0}, {"audio-only.m4a", 0},
                                                  {"odd.mkv", 0},    {"pcm.mkv", 0},        {"truncated.mp4", 1},

@@ -2,6 +2,7 @@
 
 #include "DownloadManager/DownloadStopReasons.h"
 #include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQItunesMovieProcess.h"
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
 #include "Utility/ExtensionNSString/HTTPExtensions.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
@@ -152,7 +153,9 @@ void fillImportedFileCell(NQDownloadMatrixCell& cell, const std::string& path) {
     cell.titleLabel()->setText(std::filesystem::path(path).filename().string());
     cell.subTitleLabel()->setText(formatFileSize(FileManager::getFileSizeWithPath(path)));
     cell.downloadButton()->setHidden(true);
-    cell.stateLabel()->setHidden(true);
+    const bool unplayable = NQItunesMovieProcess::sharedItunesMovieProcess()->isUnplayable(path);
+    cell.stateLabel()->setText(unplayable ? kUnplayableText : "");
+    cell.stateLabel()->setHidden(!unplayable);
     cell.processBar()->setHidden(true);
     cell.stampMark()->setHidden(true);
     cell.mask()->setHidden(true);

@@ -24,7 +24,10 @@ int cellStateForStatus(const std::string& status);
 // the picture is not in the image cache.
 void fillRecordCell(NQDownloadMatrixCell& cell, const NQDownloadCommand& record, bool isFolder, bool loadPicture);
 
-// A file imported into the documents folder: its name and size, its thumbnail when one was drawn.
+// What the tile of an imported file whose probe failed says (until the file changes).
+inline constexpr const char* kUnplayableText = "无法播放";
+// A file imported into the documents folder: its name and size, its thumbnail when one was drawn, the
+// unplayable text when its probe failed.
 void fillImportedFileCell(NQDownloadMatrixCell& cell, const std::string& path);
 
 // The parts every tile shows the same way: the played stamp (hidden where `played` has no mark), the tile's

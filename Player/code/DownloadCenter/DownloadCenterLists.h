@@ -41,6 +41,8 @@ public:
     void rebuildMainPlayedMarks(const PlayHistoryTest& hasPlayHistory);
     // The playable files of the documents folder, in the folder listing's order.
     void rebuildImported();
+    // The same from a listing read elsewhere (off the main loop).
+    void setImported(std::vector<std::string> paths) { imported_ = std::move(paths); }
 
     // Drops the open folder's lists (the folder was closed).
     void closeFolder();

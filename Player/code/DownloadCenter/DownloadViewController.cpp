@@ -341,8 +341,23 @@ void DownloadViewController::refreshData() {
     if (isSubFolderMode()) {
         lists_.rebuildFolder(currentMovieId_);
     } else if (isItunesMode()) {
-        lists_.rebuildImported();
-        NQItunesMovieProcess::sharedItunesMovieProcess()->updateItunesList(lists_.imported());
+        // The folder is read and its new files probed off the main loop: a file crafted to keep a demuxer busy
+        // must not stop the page.
+        NQItunesMovieProcess::sharedItunesMovieProcess()->refreshInBackground(
+            ns::guard(this,
+                      [this](const std::vector<std::string>& paths) {
+                          if (!isItunesMode()) {
+                              return;
+                          }
+                          lists_.setImported(paths);
+                          refreshDeleteStatus();
+                          refreshTable();
+                      }),
+            ns::guard(this, [this] {
+                if (isItunesMode()) {
+                    refreshTable();
+                }
+            }));
     } else {
         lists_.rebuildMain();
         orderByDownloadHistoryStamp();

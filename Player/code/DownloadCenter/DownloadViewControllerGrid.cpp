@@ -287,7 +287,8 @@ void DownloadViewController::playMovieWithDownloadInfo(const NQDownloadCommand& 
 
 void DownloadViewController::playImportedFile(const std::string& path) {
     const auto process = NQItunesMovieProcess::sharedItunesMovieProcess();
-    if (process->isSupportedBySystemPlayer(path) || process->isSupportedByCurrentDevice(path)) {
+    if (!process->isUnplayable(path) &&
+        (process->isSupportedBySystemPlayer(path) || process->isSupportedByCurrentDevice(path))) {
         ViewControllerNavManager::enterImportedFilePlay(path, "", kPlayFromImported);
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MainLoopWake.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Timer.h"
 
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -257,6 +259,39 @@ TEST_F(RunLoopTest, PostFromAnotherThreadWakesABlockedRunUntil) {
     EXPECT_TRUE(loop.runUntil([&] { return received == 100; }, 30));
     worker.join();
     EXPECT_TRUE(RunLoop::isMainThread());
+}
+
+TEST_F(RunLoopTest, AHostWaitingOnItsOwnEventsLearnsOfNewWorkAndHowLongItMaySleep) {
+    // Nothing to do: the host may sleep until its own events come.
+    EXPECT_EQ(Timer::secondsUntilNextFire(loop), std::numeric_limits<double>::infinity());
+    std::atomic<int> wakes{0};
+    ns::setMainLoopWakeHook([&] { ++wakes; });
+    auto timer = Timer::scheduled(2, true, [] {});
+    loop.performAfter(
+        0.5, [] {}, RunLoopMode::Default);
+    EXPECT_EQ(wakes, 2);
+    EXPECT_DOUBLE_EQ(Timer::secondsUntilNextFire(loop), 0.5);
+    // While tracking, a default-mode call waits: the next that may run is the common-mode one.
+    loop.performAfter(
+        1.5, [] {}, RunLoopMode::Common);
+    loop.setTracking(true);
+    EXPECT_DOUBLE_EQ(Timer::secondsUntilNextFire(loop), 1.5);
+    loop.setTracking(false);
+    scope.advance(0.75);
+    EXPECT_DOUBLE_EQ(Timer::secondsUntilNextFire(loop), 0.75);
+    // Work posted from another thread wakes the host at once.
+    std::thread([&] { loop.post([] {}); }).join();
+    EXPECT_EQ(wakes, 4);
+    EXPECT_EQ(Timer::secondsUntilNextFire(loop), 0);
+    scope.runUntilIdle();
+    EXPECT_DOUBLE_EQ(Timer::secondsUntilNextFire(loop), 0.75);
+    // Another loop's work is not the host's.
+    RunLoop other;
+    other.post([] {});
+    ns::setMainLoopWakeHook(nullptr);
+    loop.post([] {});
+    EXPECT_EQ(wakes, 4);
+    timer->invalidate();
 }
 
 TEST_F(RunLoopTest, RunUntilGivesUpAfterItsRealCapAndDoesNotMoveTheManualClock) {

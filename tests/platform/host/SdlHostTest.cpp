@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/host/WindowInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Label.h"
@@ -86,6 +88,23 @@ TEST_F(SdlHostTest, ClicksTextAndKeysReachTheTree) {
     EXPECT_EQ(exits, 1);
     host::SdlHost::pushQuit();
     EXPECT_FALSE(host.pumpEvents());
+}
+
+TEST_F(SdlHostTest, TheWaitingWindowRunsWorkPostedFromAnotherThreadAndEndsAtQuit) {
+    // Nothing comes due for an hour, so the loop sleeps on the window's events; the worker's task still runs, and
+    // the quit it asks for ends the run.
+    auto far = ns::Timer::scheduled(3600, false, [] {});
+    bool ran = false;
+    std::thread worker([&] {
+        ns::RunLoop::main().post([&] {
+            ran = true;
+            host::SdlHost::pushQuit();
+        });
+    });
+    EXPECT_EQ(host.run(), 0);
+    worker.join();
+    EXPECT_TRUE(ran);
+    far->invalidate();
 }
 
 // The desktop player's keys: space and the arrows reach the app's key handler unless an editor has the keyboard

@@ -3,15 +3,22 @@
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQDownloadProcess.h"
 #include "DownloadManager/NQItunesMovieProcess.h"
+#include "Player/code/DownloadCenter/DownloadCellFilling.h"
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
+#include "Utility/AlertTexts.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
+#include "mediaplayer/NQMediaPlayerController.h"
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/Timer.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
 #include "platform/uikit/PinchGestureRecognizer.h"
@@ -20,17 +27,24 @@
 #include "platform/uikit/TableViewController.h"
 #include "service/MovieDetailModel.h"
 #include "service/VideoModel.h"
+#include "tests/mediaplayer/MediaTestSupport.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/support/HostileWav.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQCollectionView.h"
 #include "ui/NQUI7SgementedControl.h"
 #include "ui/NQUIButton.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -262,11 +276,83 @@ TEST_F(DownloadViewControllerTest, TimerRunsWhileDownloadsRunAndEveryTenSecondsF
     EXPECT_FALSE(page->viewItunesGuide()->isHidden());
     std::ofstream(FileManager::appDocumentPath() + "/copied.mp4") << "x";
     harness.clock.advance(10.1);
-    EXPECT_EQ(page->lists().imported().size(), 1u);
+    // The folder is read off the main loop.
+    EXPECT_TRUE(ns::RunLoop::main().runUntil([&] { return page->lists().imported().size() == 1u; }, 30));
     EXPECT_TRUE(page->viewItunesGuide()->isHidden());
 
     page->viewWillDisappear(false);
     EXPECT_FALSE(page->refreshTimer());
+}
+
+TEST_F(DownloadViewControllerTest, ImportedFilesAreProbedOffTheMainLoopAndAFailedOneOnlyAgainOnceChanged) {
+    const std::string documents = FileManager::appDocumentPath();
+    const std::string hostile = documents + "/voice.mp3";
+    std::ofstream(hostile, std::ios::binary) << testsupport::hostileWav(0x04000000);
+    fs::copy_file(mptest::media("av.mp4"), documents + "/clip.mp4");
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    inotify_add_watch(watch, hostile.c_str(), IN_OPEN);
+    const auto opened = [&] {
+        alignas(inotify_event) char buffer[4096];
+        bool any = false;
+        while (read(watch, buffer, sizeof buffer) > 0) {
+            any = true;
+        }
+        return any;
+    };
+    // The probe's answer comes on the probing thread, which it holds until the main loop has run a task: were the
+    // probes on the main loop, that task could not run and the wait would end empty.
+    std::atomic<int> probes{0};
+    std::atomic<bool> loopTurnedWhileProbing{false};
+    auto subscription = ns::NotificationCenter::shared()->addObserver(
+        NQMediaPlayerController::kThumbnailImageRequestDidFinishNotification, nullptr, [&](const ns::Notification&) {
+            ++probes;
+            auto ran = std::make_shared<std::atomic<bool>>(false);
+            ns::dispatchAsyncMain([ran] { *ran = true; });
+            for (int i = 0; i < 3000 && !*ran; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            loopTurnedWhileProbing = loopTurnedWhileProbing || *ran;
+        });
+    const auto process = NQItunesMovieProcess::sharedItunesMovieProcess();
+    const auto settled = [&] {
+        EXPECT_TRUE(ns::RunLoop::main().runUntil([&] { return !process->isRefreshing(); }, 120));
+        harness.clock.runUntilIdle();
+    };
+
+    const auto& segments = *page->segCategory();
+    harness.driver.tap(segments, {segments.bounds().size.width * 0.75, segments.bounds().size.height / 2});
+    ASSERT_EQ(page->screenMode(), DownloadScreenMode::Imported);
+    settled();
+    EXPECT_TRUE(loopTurnedWhileProbing);
+    EXPECT_EQ(probes, 1);
+    EXPECT_TRUE(opened());
+    ASSERT_EQ(page->lists().imported().size(), 2u);
+    EXPECT_TRUE(process->isUnplayable(hostile));
+    EXPECT_FALSE(process->isUnplayable(documents + "/clip.mp4"));
+    // Listed, saying it does not play; a touch says so too instead of opening a player.
+    const int index = page->lists().imported()[0] == hostile ? 0 : 1;
+    EXPECT_FALSE(page->cellAt(index)->stateLabel()->isHidden());
+    EXPECT_EQ(page->cellAt(index)->stateLabel()->text(), download_center::kUnplayableText);
+    EXPECT_TRUE(page->cellAt(1 - index)->stateLabel()->isHidden());
+    AlertTexts::install(NQAlertMsgManager::getNQLocalAlertMsgByAlertID, {});
+    harness.driver.tap(*page->cellAt(index));
+    harness.clock.runUntilIdle();
+    AlertTexts::install({}, {});
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    ui::AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndexAnimated(0, false);
+
+    // The next refreshes leave it unopened until it changes.
+    harness.clock.advance(10.1);
+    settled();
+    EXPECT_FALSE(opened());
+    std::ofstream(hostile, std::ios::binary | std::ios::app) << std::string(16, '\0');
+    harness.clock.advance(10.1);
+    settled();
+    EXPECT_TRUE(opened());
+    EXPECT_TRUE(process->isUnplayable(hostile));
+    EXPECT_EQ(probes, 1);
+    close(watch);
 }
 
 TEST_F(DownloadViewControllerTest, TheEndOfAFlingRefreshesTheRunningRows) {

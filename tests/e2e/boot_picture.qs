@@ -5,3 +5,7 @@ snapshot e2e-boot_picture.png
 wait 5
 expect-text 热播推荐
 snapshot e2e-boot_tab_bar.png
+# A poster tapped two seconds after the home page came up opens its detail (a tap was once lost there).
+wait 2
+tap 310 600
+wait-for 15 长安归来 第1集

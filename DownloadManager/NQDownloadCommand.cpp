@@ -418,6 +418,19 @@ bool NQDownloadCommand::updateByVidFinishTime(const std::string& vid, const std:
     return update("finish_time = ?", vid, {ns::Value(time)});
 }
 
+bool NQDownloadCommand::updateByVidFinishedAt(const std::string& vid, const std::string& time) {
+    return update("download_status = ?, finish_time = ?", vid, {ns::Value(kStatusFinished), ns::Value(time)});
+}
+
+bool NQDownloadCommand::updateByVidRangeCountDownloadSize(const std::string& vid, int index, const std::string& count,
+                                                          const std::string& total) {
+    if (index < 0 || index > 2) {
+        return false;
+    }
+    return update("download_size" + std::to_string(index) + " = ?, download_size = ?", vid,
+                  {ns::Value(count), ns::Value(total)});
+}
+
 bool NQDownloadCommand::updateByVidFieldFieldValue(const std::string& vid, const std::string& name,
                                                    const std::string& value) {
     const std::string quoted = column(name);

@@ -125,6 +125,11 @@ public:
     static bool updateByVidDownloadSize(const std::string& vid, const std::string& size);
     static bool updateByVidDownloadStatus(const std::string& vid, const std::string& status);
     static bool updateByVidFinishTime(const std::string& vid, const std::string& time);
+    // Status finished and its time, in one statement.
+    static bool updateByVidFinishedAt(const std::string& vid, const std::string& time);
+    // The count of range `index` (0-2, "download_size0/1/2") and the row's total, in one statement.
+    static bool updateByVidRangeCountDownloadSize(const std::string& vid, int index, const std::string& count,
+                                                  const std::string& total);
     static bool updateByVidFieldFieldValue(const std::string& vid, const std::string& column, const std::string& value);
     static bool updateByVidDownload_urlFile_size(const std::string& vid, const std::string& url,
                                                  const std::string& fileSize);

@@ -356,8 +356,9 @@ void NQFileDownloadManager::connectionDidReceiveResponse(net::URLConnection& con
     cancelProbe();
     if (status >= 200 && status <= 299 && length > 0 && downloadSize_ <= 0) {
         fileSize_ = length;
-        Cmd::updateByVidFieldFieldValue(vid(), "file_size", text(length));
+        // Stored while the ranges connect: their counts are stored on later turns of the loop, after it.
         startSegmentDownload(downloadUrl_);
+        Cmd::updateByVidFieldFieldValue(vid(), "file_size", text(length));
         return;
     }
     ns::log::warning("download: " + vid() + " size probe answered HTTP " + text(status) + " without a size");
@@ -424,8 +425,7 @@ void NQFileDownloadManager::segmentDownloaderDownloadedSizeWithStatus(NQSegmentD
             break;
         }
         reportedCounts_[index] = size;
-        Cmd::updateByVidDownloadSize(vid(), text(getSegmentDownloadSize()));
-        Cmd::updateByVidFieldFieldValue(vid(), rangeColumn(index), text(size));
+        Cmd::updateByVidRangeCountDownloadSize(vid(), index, text(size), text(getSegmentDownloadSize()));
         break;
     case kStatusComplete:
         reportedCounts_[index] = size;
@@ -484,8 +484,7 @@ void NQFileDownloadManager::handleFinish() {
             return;
         }
         download_stop::clear(vid());
-        Cmd::updateByVidDownloadStatus(vid(), Cmd::kStatusFinished);
-        Cmd::updateByVidFinishTime(vid(), ns::DateFormatter::format(ns::Date::now(), "yyyy-MM-dd HH:mm:ss"));
+        Cmd::updateByVidFinishedAt(vid(), ns::DateFormatter::format(ns::Date::now(), "yyyy-MM-dd HH:mm:ss"));
     } else {
         // All ranges ended short: wait again and continue from the counts, unless the server keeps ending
         // early without giving anything new.

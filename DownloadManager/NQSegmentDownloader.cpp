@@ -37,6 +37,8 @@ NQSegmentDownloader::NQSegmentDownloader(std::string downloadUrl, std::string vi
     setDefaultResponseSize(256 * 1024);
     setMaximumResponseSize(1024 * 1024);
     setFirstDataFlag(true);
+    // Pieces larger than the transport's own: a chunk to write takes one or two, not a dozen.
+    setReceivePieceSize(kReceivePieceBytes);
 }
 
 NQSegmentDownloader::~NQSegmentDownloader() = default;
@@ -93,6 +95,8 @@ void NQSegmentDownloader::stopReceiveWithStatus(const std::string& /*reason*/) {
         queue_->cancelOperation(shared_from_this()); // returns once the network thread let go
     }
     queue_.reset();
+    // No hook runs now: the file is ours to close.
+    closeFile();
     // Buffered bytes are not written: they are fetched again on the next start.
 }
 
@@ -126,10 +130,6 @@ void NQSegmentDownloader::connectionDidReceiveData(std::string_view data) {
     if (!accepted_ || ended_) {
         return;
     }
-    if (DeviceManager::freeSpace() < kMinimumFreeSpace) {
-        lowSpace();
-        return;
-    }
     const std::int64_t room = fileSize_ - downloadSize_.load() - std::int64_t(bufferData_.size());
     const std::int64_t size = std::int64_t(data.size());
     const bool reachesEnd = size >= room;
@@ -137,7 +137,7 @@ void NQSegmentDownloader::connectionDidReceiveData(std::string_view data) {
     if (reachesEnd) {
         // The range is whole: whatever the server sends after its end is not ours.
         writeBuffer();
-        if (!ended_) {
+        if (!ended_ && closeWrittenFile()) {
             isFinish_ = true;
             endWithStatus(NQSegmentDownloaderDelegate::kStatusComplete);
         }
@@ -153,6 +153,7 @@ void NQSegmentDownloader::connectionDidFailWithError(const net::Error& error) {
         return;
     }
     ended_ = true;
+    closeFile();
     ns::log::warning("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
                      " failed: " + error.description());
     report(downloadSize_.load(), NQSegmentDownloaderDelegate::kStatusFailed);
@@ -165,7 +166,7 @@ void NQSegmentDownloader::connectionDidFinishLoading() {
     if (!bufferData_.empty()) {
         writeBuffer();
     }
-    if (ended_) {
+    if (ended_ || !closeWrittenFile()) {
         return;
     }
     ended_ = true;
@@ -176,6 +177,11 @@ void NQSegmentDownloader::connectionDidFinishLoading() {
 
 void NQSegmentDownloader::writeBuffer() {
     if (bufferData_.empty()) {
+        return;
+    }
+    // Looked at before each write rather than each packet: no byte reaches the disk without it.
+    if (DeviceManager::freeSpace() < kMinimumFreeSpace) {
+        lowSpace();
         return;
     }
     if (!writeData(bufferData_)) {
@@ -197,20 +203,44 @@ void NQSegmentDownloader::writeBuffer() {
 }
 
 bool NQSegmentDownloader::writeData(const std::string& bytes) {
-    if (!ns::FileHandle::createFile(baseFilePath_)) {
+    if (!file_) {
+        if (!ns::FileHandle::createFile(baseFilePath_)) {
+            return false;
+        }
+        file_ = ns::FileHandle::forWriting(baseFilePath_);
+        if (!file_) {
+            return false;
+        }
+    }
+    const auto offset = std::uint64_t(filePosition_ + downloadSize_.load());
+    if (!file_->seekToOffset(offset) || !file_->write(std::string_view(bytes))) {
+        closeFile();
         return false;
     }
-    auto handle = ns::FileHandle::forWriting(baseFilePath_);
-    if (!handle) {
-        return false;
+    // The file is flushed before the download counts as finished: written out as it comes, that flush finds
+    // little left to do.
+    file_->startWriteback(offset, bytes.size());
+    return true;
+}
+
+bool NQSegmentDownloader::closeFile() {
+    auto file = std::move(file_);
+    return !file || file->close();
+}
+
+bool NQSegmentDownloader::closeWrittenFile() {
+    if (closeFile()) {
+        return true;
     }
-    const bool written = handle->seekToOffset(std::uint64_t(filePosition_ + downloadSize_.load())) &&
-                         handle->write(std::string_view(bytes));
-    return handle->close() && written;
+    ns::log::error("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
+                   " could not close the movie file");
+    endWithStatus(NQSegmentDownloaderDelegate::kStatusNotWritable);
+    return false;
 }
 
 void NQSegmentDownloader::endWithStatus(int status) {
     ended_ = true;
+    closeFile();
     report(downloadSize_.load(), status);
     // From the operation's own hook: no hook of it runs after this. (queue_ changes only while no transfer runs.)
     if (queue_) {
@@ -224,6 +254,7 @@ void NQSegmentDownloader::lowSpace() {
     }
     ended_ = true;
     bufferData_.clear();
+    closeFile();
     ns::log::warning("download: free space is low, every download pauses");
     if (queue_) {
         queue_->cancelOperation(shared_from_this());

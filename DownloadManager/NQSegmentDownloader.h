@@ -4,10 +4,10 @@
 // when it stops.
 //
 // What is on disk leads what is counted: received bytes are buffered and written in chunks of at least 200 KiB
-// (one open, seek, write and close each); the count grows only after a chunk was written whole, and the task
-// stores the count only when the report of that write reaches it. So a stop of any kind (pause, delete, a killed
-// process) leaves a stored count that never runs ahead of the bytes in the file; bytes buffered but not written
-// are fetched again on the next start.
+// (through one handle, open from the first write to the transfer's end or stop); the count grows only after a
+// chunk was written whole, and the task stores the count only when the report of that write reaches it. So a stop of
+// any kind (pause, delete, a killed process) leaves a stored count that never runs ahead of the bytes in the file;
+// bytes buffered but not written are fetched again on the next start.
 //
 // Only the asked bytes are taken: a 206 whose Content-Range starts at the first missing byte, or a 200 when the
 // range starts at byte 0 of the file. Any other answer (another 2xx included) is refused (status 3). Data past
@@ -32,10 +32,14 @@
 namespace net {
 class NetworkTransferQueue;
 }
+namespace ns {
+class FileHandle;
+}
 
 class NQSegmentDownloader : public net::NetworkTransferOperation {
 public:
     static constexpr std::int64_t kBufferBytes = 204800;         // 200 KiB written at a time
+    static constexpr std::int64_t kReceivePieceBytes = 262144;   // 256 KiB received at a time, at most
     static constexpr std::int64_t kMinimumFreeSpace = 209715200; // 200 MiB
     static constexpr double kTimeoutSeconds = 120;
     static constexpr int kLowSpaceAlertId = 2;
@@ -89,6 +93,9 @@ private:
     // Network thread.
     bool writeData(const std::string& bytes);
     void writeBuffer();
+    bool closeFile();
+    // Closes the file at the range's end; a failed close ends the range as not writable (false).
+    bool closeWrittenFile();
     void endWithStatus(int status);
     void lowSpace();
     // Any thread: hands the report to the main thread.
@@ -115,6 +122,7 @@ private:
 
     // Network thread, reset by a start while no transfer runs.
     std::string bufferData_;
-    bool accepted_ = false; // the answer is the asked range
-    bool ended_ = false;    // the transfer reported its end (complete, refused, failed, low space)
+    std::unique_ptr<ns::FileHandle> file_; // open from the first write to the transfer's end or stop
+    bool accepted_ = false;                // the answer is the asked range
+    bool ended_ = false;                   // the transfer reported its end (complete, refused, failed, low space)
 };

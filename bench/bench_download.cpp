@@ -5,8 +5,10 @@
 // segment downloader fetching the whole file over one connection (the same writer). Goal: a ratio of at least
 // 2.9 (the limit is 3).
 // BM_Uncapped: no cap; the task against `curl -s -o` of the same file (a static file of the service). Goal: at
-// most 1.2 times curl's time. Iterations alternate the two, so both see the same machine load; counters are
-// medians. Build it with the release preset: a sanitized build measures the sanitizer.
+// most 1.2 times curl's time. The task's time includes its flush of the file to the disk before the row says
+// finished; curl's does not. Each iteration is one pair, in alternating order, so both see the same machine
+// load, each started after a sync; counters are medians (pair_ratio: of the pairs' own ratios). Build it with
+// the release preset: a sanitized build measures the sanitizer.
 
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQFileDownloadManager.h"
@@ -14,6 +16,7 @@
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/MovieInfo.h"
 #include "Utility/SqlDBHelper.h"
+#include "bench/BenchMedian.h"
 #include "demo/src/DemoService.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -45,11 +48,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kCappedSize = 30 * 1000 * 1000;
 constexpr std::uint64_t kCappedRate = 10 * 1000 * 1000; // bytes per second and connection
 constexpr std::int64_t kUncappedSize = 200 * 1000 * 1000;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -134,9 +132,9 @@ void BM_RateCapped(benchmark::State& state) {
         one.push_back(t1);
         state.SetIterationTime(t3);
     }
-    state.counters["three_ranges_s"] = median(three);
-    state.counters["one_connection_s"] = median(one);
-    state.counters["speed_up"] = median(one) / median(three);
+    state.counters["three_ranges_s"] = bench::median(three);
+    state.counters["one_connection_s"] = bench::median(one);
+    state.counters["speed_up"] = bench::median(one) / bench::median(three);
     state.SetBytesProcessed(state.iterations() * kCappedSize);
 }
 
@@ -155,29 +153,46 @@ void BM_Uncapped(benchmark::State& state) {
     const std::string url = bench.service.url("/served/film.mp4");
     const std::string copy = (bench.root / "curl-copy.mp4").string();
     const std::string curl = "curl -s -o '" + copy + "' '" + url + "'";
-    std::vector<double> ours, theirs;
-    for (auto _ : state) {
-        const double t = bench.runTask(url);
+    // Each run starts with nothing of the other's left to write back: curl's copy is still in the page cache
+    // when it exits, and the task's own flush (and its rows' commits) would otherwise write it out too.
+    const auto settled = [] { ::sync(); };
+    const auto runCurl = [&] {
         fs::remove(copy);
+        settled();
         const auto start = Clock::now();
         const int status = std::system(curl.c_str());
-        const double c = seconds(start);
-        if (t <= 0 || status != 0 || fs::file_size(copy) != std::uintmax_t(kUncappedSize)) {
+        const double took = seconds(start);
+        return status == 0 && fs::file_size(copy) == std::uintmax_t(kUncappedSize) ? took : -1;
+    };
+    const auto runTask = [&] {
+        settled();
+        return bench.runTask(url);
+    };
+    std::vector<double> ours, theirs, pairs;
+    for (auto _ : state) {
+        // Alternating which goes first, so neither always runs on the other's heels.
+        const bool taskFirst = ours.size() % 2 == 0;
+        const double c = taskFirst ? 0 : runCurl();
+        const double t = runTask();
+        const double c2 = taskFirst ? runCurl() : c;
+        if (t <= 0 || c2 <= 0) {
             state.SkipWithError("a download did not finish");
             return;
         }
         ours.push_back(t);
-        theirs.push_back(c);
+        theirs.push_back(c2);
+        pairs.push_back(t / c2);
         state.SetIterationTime(t);
     }
-    state.counters["task_s"] = median(ours);
-    state.counters["curl_s"] = median(theirs);
-    state.counters["ratio_to_curl"] = median(ours) / median(theirs);
+    state.counters["task_s"] = bench::median(ours);
+    state.counters["curl_s"] = bench::median(theirs);
+    state.counters["ratio_to_curl"] = bench::median(ours) / bench::median(theirs);
+    state.counters["pair_ratio"] = bench::median(pairs);
     state.SetBytesProcessed(state.iterations() * kUncappedSize);
 }
 
 BENCHMARK(BM_RateCapped)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Uncapped)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Uncapped)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -149,6 +149,13 @@ bool FileHandle::synchronize() {
     return fd_ >= 0 && ::fsync(fd_) == 0;
 }
 
+bool FileHandle::startWriteback(std::uint64_t offset, std::uint64_t length) {
+    if (fd_ < 0 || offset > static_cast<std::uint64_t>(INT64_MAX) || length > static_cast<std::uint64_t>(INT64_MAX)) {
+        return false;
+    }
+    return ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) == 0;
+}
+
 bool FileHandle::close() {
     if (fd_ < 0) {
         return false;

@@ -41,6 +41,9 @@ public:
     std::optional<std::vector<std::uint8_t>> readDataToEndOfFile();
     bool truncateAtOffset(std::uint64_t size);
     bool synchronize(); // fsync
+    // Starts writing the given bytes of the file to the disk without waiting for them, so that a later
+    // synchronize finds less to write. False when the file system cannot (synchronize still writes them).
+    bool startWriteback(std::uint64_t offset, std::uint64_t length);
     bool close();
 
 private:

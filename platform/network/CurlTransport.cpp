@@ -501,6 +501,10 @@ bool CurlTransport::Impl::configure(Task& task) {
     if (!r.allHTTPHeaderFields().contains("Range")) {
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     }
+    if (task.handlers.pieceBytes > 0) {
+        curl_easy_setopt(e, CURLOPT_BUFFERSIZE,
+                         long(std::min<std::int64_t>(task.handlers.pieceBytes, CURL_MAX_READ_SIZE)));
+    }
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, task.errorBuffer);
     curl_easy_setopt(e, CURLOPT_SHARE, cookies->nativeShareHandle());
     curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // turns the cookie engine on

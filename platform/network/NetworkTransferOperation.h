@@ -41,6 +41,9 @@ public:
     void setMaximumResponseSize(std::int64_t bytes) { maximumResponseSize_ = bytes; }
     bool firstDataFlag() const { return firstDataFlag_; } // kept, unused by the transfer
     void setFirstDataFlag(bool flag) { firstDataFlag_ = flag; }
+    // The most bytes one connectionDidReceiveData may carry (0: the transport's own size).
+    std::int64_t receivePieceSize() const { return receivePieceSize_; }
+    void setReceivePieceSize(std::int64_t bytes) { receivePieceSize_ = bytes; }
 
     // Network thread, after each chunk (bytes so far, Content-Length or -1).
     std::function<void(std::int64_t received, std::int64_t expected)> progress;
@@ -70,6 +73,7 @@ private:
     std::int64_t defaultResponseSize_ = 256 * 1024;
     std::int64_t maximumResponseSize_ = 1024 * 1024;
     bool firstDataFlag_ = false;
+    std::int64_t receivePieceSize_ = 0;
 
     std::atomic<State> state_{State::Ready};
     std::atomic<bool> cancelled_{false};

@@ -45,6 +45,7 @@ struct NetworkTransferQueueCore : std::enable_shared_from_this<NetworkTransferQu
         op->state_ = NetworkTransferOperation::State::Executing;
         entry.transport = fixedTransport ? fixedTransport : Transport::shared();
         Transport::Handlers h;
+        h.pieceBytes = op->receivePieceSize();
         h.response = [op](const HTTPURLResponse& response) {
             op->expected_ = response.expectedContentLength();
             op->connectionDidReceiveResponse(response);

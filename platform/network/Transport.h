@@ -29,6 +29,9 @@ public:
         std::function<void(const Error&)> fail; // the last call; carries the HTTP status when an answer came
         // Bytes of body allowed before the task fails with ErrorDataLengthExceedsMaximum; 0: no limit.
         std::int64_t bodyLimit = 0;
+        // The most body bytes one `data` call may carry (0: the transport's own size). A body streamed to a file
+        // takes larger pieces: fewer calls and fewer writes.
+        std::int64_t pieceBytes = 0;
     };
 
     virtual ~Transport() = default;

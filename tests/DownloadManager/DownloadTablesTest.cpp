@@ -262,6 +262,21 @@ TEST_F(DownloadTablesTest, StatusesCountsSizesAndTheStartUpReset) {
               std::vector<std::string>{"2026-01-02 03:04:05"});
     EXPECT_EQ(Cmd::countForStatus("4"), 1);
 
+    // The two-column updates a running download makes: a range's count with the total, and finished with its time.
+    ASSERT_TRUE(Cmd::updateByVidRangeCountDownloadSize("p", 2, "900", "977"));
+    EXPECT_FALSE(Cmd::updateByVidRangeCountDownloadSize("p", 3, "1", "1"));
+    EXPECT_FALSE(Cmd::updateByVidRangeCountDownloadSize("p", -1, "1", "1"));
+    ASSERT_TRUE(Cmd::updateByVidFinishedAt("w2", "2026-01-02 03:04:06"));
+    const auto counted = Cmd::searchByVID("p");
+    EXPECT_EQ(counted->download_size1, "77");
+    EXPECT_EQ(counted->download_size2, "900");
+    EXPECT_EQ(counted->download_size, "977");
+    EXPECT_EQ(Cmd::searchByVID("w2")->download_status, Cmd::kStatusFinished);
+    EXPECT_EQ(Cmd::searchAllForAttributeColumnColumnValue("finish_time", "v_id", "w2"),
+              std::vector<std::string>{"2026-01-02 03:04:06"});
+    EXPECT_EQ(Cmd::countForStatus("4"), 2);
+    EXPECT_EQ(Cmd::searchByVID("w")->download_status, "16");
+
     // Only the table's own column names reach SQL.
     for (const char* odd : {"v_id = v_id --", "\"x\"", "nope", "", "download_status; DROP TABLE history"}) {
         EXPECT_FALSE(Cmd::updateByVidFieldFieldValue("p", odd, "1")) << odd;
@@ -275,8 +290,8 @@ TEST_F(DownloadTablesTest, StatusesCountsSizesAndTheStartUpReset) {
     for (const char* status : {"1", "16", "8"}) {
         EXPECT_EQ(Cmd::countForStatus(status), 0) << status;
     }
-    EXPECT_EQ(Cmd::countForStatus("2"), 5);
-    EXPECT_EQ(Cmd::countForStatus("4"), 1);
+    EXPECT_EQ(Cmd::countForStatus("2"), 4);
+    EXPECT_EQ(Cmd::countForStatus("4"), 2);
 
     ASSERT_TRUE(Cmd::deleteByVID("w"));
     EXPECT_FALSE(Cmd::searchByVID("w"));

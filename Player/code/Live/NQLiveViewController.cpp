@@ -412,9 +412,10 @@ void NQLiveViewController::didLoadBill(const ns::Value& body) {
     ns::log::debug("live: the bill of " + (currChannel_ ? currChannel_->code : std::string()) + " arrived, " +
                    std::to_string(liveBill_ ? liveBill_->liveItemList.size() : 0) + " programmes");
     if (!billIsReady_) {
-        reloadStripsAfterBill();
         retryPlayCount_ = 0;
+        // Asked for first: the strips reload while it is on its way.
         requestChannelInfoWithAd(true);
+        reloadStripsAfterBill();
         billIsReady_ = true;
         startBillTimerWithTiAction(kBillRefreshSeconds);
     }
@@ -550,6 +551,8 @@ void NQLiveViewController::matrixViewDidSelectCellAtIndexPath(NQMatrixViewEx* ma
     }
     playDataStatisticsErr(2, 0);
     releasePlayer();
+    // The next player's core is made while the bill, the channel information and the dispatch are asked for.
+    media::MoviePlayerController::prepareCore();
     dropChannelAnswers();
     removeFrontAd(); // one still being asked for belongs to the channel before
 

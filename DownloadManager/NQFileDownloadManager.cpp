@@ -429,7 +429,8 @@ void NQFileDownloadManager::segmentDownloaderDownloadedSizeWithStatus(NQSegmentD
         break;
     case kStatusComplete:
         reportedCounts_[index] = size;
-        Cmd::updateByVidFieldFieldValue(vid(), rangeColumn(index), text(size));
+        // With the total: the finish then finds it stored.
+        Cmd::updateByVidRangeCountDownloadSize(vid(), index, text(size), text(getSegmentDownloadSize()));
         reportedComplete_[index] = true;
         handleFinish();
         break;

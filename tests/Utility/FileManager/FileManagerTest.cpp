@@ -2,6 +2,7 @@
 
 #include "DownloadManager/DownloadStopReasons.h"
 #include "Player/code/PageBase/NQAlertMsgManager.h"
+#include "Utility/SqlDBHelper.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -30,6 +31,8 @@ std::string readFile(const std::string& path) {
 // A sandbox, device facts and a file manager of the test's own.
 class FileManagerTest : public ::testing::Test {
 protected:
+    // A merge short of space pauses the downloads, which opens the database in this test's sandbox.
+    void TearDown() override { SqlDBHelper::close(); }
     void setSystem(const char* version) { facts_->setSystemVersion(version); }
 
     ns::testing::TempSandbox sandbox_;

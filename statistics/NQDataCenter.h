@@ -86,6 +86,8 @@ public:
     // Tests only: forgets the records waiting, a pause after a failed send and the answer of a record on its way
     // (the main loop of the test before may have dropped it).
     static void resetSendingForTests();
+    // Tests only: no record waits to be sent or is on its way (an answer it waits for would still cache it).
+    static bool sendingIdleForTests();
 
     // The statistics session: a start within kSessionContinuation seconds of the session's start continues it
     // (the pending logout record is deleted); a later one starts a new session (id "<device id>_<seconds>") with

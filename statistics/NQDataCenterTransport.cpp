@@ -382,6 +382,11 @@ void NQDataCenter::resetSendingForTests() {
     forgetOldHost(sender());
 }
 
+bool NQDataCenter::sendingIdleForTests() {
+    std::lock_guard lock(sender().mutex);
+    return !sender().running && sender().queue.empty();
+}
+
 void NQDataCenter::login() {
     const double started = SettingManager::getDoubleValueFromUserDefaults(SettingManager::kVirtualLoginTimeKey);
     const double now = ns::clock().now();

@@ -44,6 +44,8 @@ protected:
         NQDataCenter::resetSendingForTests();
     }
     void TearDown() override {
+        // A record still on its way would land in the next test's cache folder.
+        pollUntil(NQDataCenter::sendingIdleForTests);
         settle();
         NQApiClient::resetSharedClients();
         NQDataCenter::resetSendingForTests();
@@ -132,6 +134,8 @@ TEST_F(StatisticsTransportTest, RecordsWaitWhileTheHostIsDownAndArriveOnceWhenIt
     NQDataCenter::login();
     ASSERT_TRUE(received(2));
     EXPECT_EQ(flags(), (std::vector<std::string>{"lg", "env"}));
+    // Both answers heard: a stop before would fail the environment record, which then waits in the cache too.
+    ASSERT_TRUE(pollUntil(NQDataCenter::sendingIdleForTests));
     const int port = service.port();
     service.stop();
 
@@ -178,6 +182,7 @@ TEST_F(StatisticsTransportTest, RecordsWaitWhileTheHostIsDownAndArriveOnceWhenIt
 TEST_F(StatisticsTransportTest, AFailedHostsPauseDoesNotHoldTheHostReplacingIt) {
     NQDataCenter::login();
     ASSERT_TRUE(received(2));
+    ASSERT_TRUE(pollUntil(NQDataCenter::sendingIdleForTests)); // both answers heard
     service.stop();
     NQDataCenter::addQueryDataWithSid("s1", 1, 2, "305001", "星河", 1, "ok");
     ASSERT_TRUE(cached(1));

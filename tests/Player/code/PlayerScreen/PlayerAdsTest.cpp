@@ -473,8 +473,9 @@ TEST_F(PlayerAdsTest, ADeadAdServerDelaysTheFilmByTheTimeOutAtMost) {
         const double start = ns::clock().now();
         auto player = play("0.25");
         auto framed = [&] { return player->moviePlayer() && player->playStatisticsInfo().resourceLoadFinishTime > 0; };
-        // The loop's clock moves a second at a time while the film is awaited; a refusal needs no time at all.
-        for (int second = 0; listening && second <= kTimeOut + 2 && !framed(); ++second) {
+        // The loop's clock moves a second at a time while the film is awaited, up to a second past the time-out,
+        // and then stands while the film loads however long that takes; a refusal needs no time at all.
+        for (int second = 0; listening && second <= kTimeOut && !framed(); ++second) {
             waitFor(framed, 1.0);
             if (!framed()) {
                 tick();

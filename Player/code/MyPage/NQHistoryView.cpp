@@ -201,7 +201,9 @@ void NQHistoryView::loadDynamicUI() {
 
 void NQHistoryView::requestCloudHistoryData() {
     NQPlayHistoryCommand::updateDBWithCloudWithFinishBlock(ns::guard(this, [this] {
-        hideIndicator();
+        if (!awaitingCloud_) {
+            hideIndicator();
+        }
         dataArray_ = NQPlayHistoryCommand::searchAll();
         refreshUI();
         reloadList();
@@ -331,6 +333,7 @@ void NQHistoryView::close(bool animated) {
 
 void NQHistoryView::delCloudRecordResult(const std::string& object) {
     ++cloudRequest_;
+    awaitingCloud_ = false;
     hideIndicator();
     if (object == "1") {
         showIndicator();
@@ -412,10 +415,12 @@ void NQHistoryView::delSectedFav() {
 
 void NQHistoryView::awaitCloudConfirmation() {
     const int request = ++cloudRequest_;
+    awaitingCloud_ = true;
     ns::dispatchAfterMain(kCloudConfirmTimeout, ns::guard(this, [this, request] {
                               if (request != cloudRequest_) {
                                   return;
                               }
+                              awaitingCloud_ = false;
                               // No answer came: the local table is what is known now.
                               hideIndicator();
                               dataArray_ = NQPlayHistoryCommand::searchAll();

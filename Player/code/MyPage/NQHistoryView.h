@@ -125,5 +125,7 @@ private:
     std::map<std::string, std::string> dataStatusDic_;
     // Counts cloud requests awaiting confirmation; a late timer of an older one does nothing.
     int cloudRequest_ = 0;
+    // A delete or clear waits for the cloud's word: the list's answer leaves its indicator and buttons alone.
+    bool awaitingCloud_ = false;
     bool observingCloud_ = false;
 };

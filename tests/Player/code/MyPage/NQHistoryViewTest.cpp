@@ -181,8 +181,8 @@ TEST_F(HistoryViewTest, LoggedInEmptyCloudThenDeleteAndClearGoThroughTheCloud) {
     writeRow("101", "302", "乙", 200, 2700, 1'700'000'001);
     auto view = NQHistoryView::getInstance();
     view->setDelegate(delegate);
-    ASSERT_TRUE(waitFor([&] { return !view->indicatorView()->isAnimating(); }));
-    ASSERT_EQ(view->dataArray().size(), 2u);
+    // The shared view may still list an earlier opening's rows, without an indicator, until the cloud answers.
+    ASSERT_TRUE(waitFor([&] { return !view->indicatorView()->isAnimating() && view->dataArray().size() == 2; }));
     view->refreshWithAnimatedFirstOpenedFlag(false, true);
     view->show(false);
     EXPECT_EQ(view->historyTableView()->tableFooterView(), nullptr);

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 
 using membershiptest::MembershipTest;
@@ -88,11 +91,12 @@ TEST_F(OrderPageTest, AFailedRequestKeepsTheListAndAnAnswerWithoutTotalEmptiesIt
     logIn(demo::AccountRoutes::kMemberMobile, demo::AccountRoutes::kMemberPassword);
     auto page = openPage();
     ASSERT_TRUE(waitFor([&] { return page->orderRecordView()->numberOfRowsInSection(0) == 2; }));
-    int mode = 0;
-    service.addRoute("*", R"(/android/dynamic\.php)", [&mode](const demo::Request& request, demo::Response& response) {
+    // Read on the service's threads, which may still answer as the test ends.
+    const auto mode = std::make_shared<std::atomic<int>>(0);
+    service.addRoute("*", R"(/android/dynamic\.php)", [mode](const demo::Request& request, demo::Response& response) {
         if (request.param("act") != "sale") {
             response.passOn = true;
-        } else if (mode == 0) {
+        } else if (*mode == 0) {
             response.setJSON(R"({"error": "down"})", 500);
         } else {
             response.setJSON(R"({"data": []})");
@@ -104,7 +108,7 @@ TEST_F(OrderPageTest, AFailedRequestKeepsTheListAndAnAnswerWithoutTotalEmptiesIt
     EXPECT_EQ(page->orderRecordView()->numberOfRowsInSection(0), 2);
     clock.advance(1);
     EXPECT_FALSE(page->ltloadingView()->superview());
-    mode = 1;
+    *mode = 1;
     page->viewWillAppear(false);
     ASSERT_TRUE(waitFor([&] { return page->consumeModel() == nullptr; }));
     EXPECT_EQ(page->orderRecordView()->numberOfRowsInSection(0), 0);

@@ -180,7 +180,8 @@ TEST(NQDecoderAudioTest, EverySampleReachesTheOutputInOrderThenItStops) {
         EXPECT_TRUE(decoder->isOutputFinished());
         EXPECT_EQ(announced.load(), expected);
         EXPECT_EQ(static_cast<long long>(decoder->playedBytes()), expected);
-        EXPECT_EQ(sink->bytes(), expected);
+        // The output's thread notes a pull once it has returned: the last one may land just after the stop.
+        EXPECT_TRUE(mptest::waitUntil([&] { return sink->bytes() == expected; }, 5)) << sink->bytes();
         EXPECT_TRUE(sink->played() == reference); // the same samples, in the same order
         EXPECT_GT(chunks, 0);
         EXPECT_EQ(sink->channels(), decoder->targetChannels());

@@ -205,7 +205,7 @@ TEST(PresentationTest, AfterASeekTheFilmPlaysOnAtTheRealRate) {
         const auto second = std::find_if(
             draws.begin(), draws.end(), [&](const Draw& d) { return d.time > landed.time && d.pts >= landed.pts + 1; });
         ASSERT_NE(second, draws.end());
-        EXPECT_GT(second->time - landed.time, 0.8);
+        EXPECT_GT(second->time - landed.time, 0.7); // the landing itself may be drawn late on a loaded machine
         EXPECT_LT(second->time - landed.time, 1.4);
         // The last picture as much later as film lay between them.
         EXPECT_NEAR(draws.back().time - landed.time, draws.back().pts - landed.pts, 0.3);

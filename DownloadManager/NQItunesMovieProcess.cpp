@@ -171,7 +171,8 @@ bool NQItunesMovieProcess::isSupportedByCurrentDevice(const std::string& path) {
     } else {
         bitrate = record->movieBitrate;
     }
-    return isSupportedByPlatform(DeviceManager::getDevicePlatform(), bitrate, record->movieHeight);
+    // Judged by this computer, not by the pad the app names itself to the service.
+    return isSupportedByPlatform(DeviceManager::hostPlatform(), bitrate, record->movieHeight);
 }
 
 bool NQItunesMovieProcess::requestThumbnailImageOfMovie(const std::string& path, float width) {

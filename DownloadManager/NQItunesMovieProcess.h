@@ -48,12 +48,12 @@ public:
     // By the extension, in lower case.
     bool isSupportedByQiroLocalPlayer(const std::string& path) const;
     bool isSupportedBySystemPlayer(const std::string& path) const;
-    // Whether the software player can play the file on this device: YES for a file without a record; otherwise by
-    // the device's limits on the bit rate (read again from the file, the stored one when that fails) and the
-    // stored picture height.
+    // Whether the software player can play the file on this machine: YES for a file without a record; otherwise by
+    // the limits of the machine the app runs on (DeviceManager::hostPlatform, not the pad it names itself) on the
+    // bit rate (read again from the file, the stored one when that fails) and the stored picture height.
     bool isSupportedByCurrentDevice(const std::string& path);
-    // The limits alone: `bitrate` in bits per second, `height` in pixels, for a platform code of
-    // DeviceManager::getDevicePlatform.
+    // The limits alone: `bitrate` in bits per second, `height` in pixels, for a model code of
+    // DeviceManager::devicePlatformForMachine.
     static bool isSupportedByPlatform(int platformCode, int bitrate, int height);
 
     // YES when the file already has a record, or when the software player made its thumbnail (which records it).

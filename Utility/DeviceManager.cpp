@@ -112,6 +112,11 @@ int DeviceManager::getDevicePlatform() {
     return devicePlatformForMachine(facts->hardwareName(), facts->screenWidth());
 }
 
+int DeviceManager::hostPlatform() {
+    const auto facts = ns::DeviceFacts::shared();
+    return devicePlatformForMachine(facts->hostMachine(), facts->screenWidth());
+}
+
 int DeviceManager::devicePlatformForMachine(const std::string& machine, double screenWidthPoints) {
     struct Prefix {
         const char* prefix;

@@ -42,6 +42,9 @@ public:
     // The model code of the hardware name (27 test board, 5-19 phones, players and pads by generation, 20-21
     // television boxes, 23-26 later generations, 2 or 3 simulator, 0 unknown).
     static int getDevicePlatform();
+    // The same table's code for the machine the app runs on (DeviceFacts::hostMachine): what the software player
+    // can decode here. The service is still told the pad's model.
+    static int hostPlatform();
     static int devicePlatformForMachine(const std::string& machine, double screenWidthPoints);
 
     // One IPv4 address of a network interface, in the system's interface order.

@@ -3,6 +3,8 @@
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/Strings.h"
 
+#include <sys/utsname.h>
+
 namespace ns {
 
 std::shared_ptr<DeviceFacts> DeviceFacts::shared() {
@@ -52,6 +54,21 @@ std::string DeviceFacts::hardwareName() const {
 void DeviceFacts::setHardwareName(std::string machine) {
     std::lock_guard lock(mutex_);
     hardwareName_ = std::move(machine);
+}
+
+std::string DeviceFacts::hostMachine() const {
+    std::lock_guard lock(mutex_);
+    return hostMachine_;
+}
+
+void DeviceFacts::setHostMachine(std::string machine) {
+    std::lock_guard lock(mutex_);
+    hostMachine_ = std::move(machine);
+}
+
+std::string DeviceFacts::unameMachine() {
+    utsname names{};
+    return ::uname(&names) == 0 ? std::string(names.machine) : std::string();
 }
 
 int DeviceFacts::idiom() const {

@@ -28,6 +28,10 @@ public:
     void setModel(std::string model); // model, localized model and name together
     std::string hardwareName() const; // hw.machine: "zAze4,1"
     void setHardwareName(std::string machine);
+    // The machine the app really runs on (uname's machine: "x86_64"), not the emulated pad's: what this computer
+    // can decode is judged by it.
+    std::string hostMachine() const;
+    void setHostMachine(std::string machine);
     int idiom() const; // the platform's numbers: 0 phone, 1 pad
     void setIdiom(int idiom);
 
@@ -45,10 +49,13 @@ public:
     bool systemVersionBelow(std::string_view version) const { return !systemVersionAtLeast(version); }
 
 private:
+    static std::string unameMachine();
+
     mutable std::mutex mutex_;
     std::string systemVersion_ = "7.0";                      // mutex_
     std::string model_ = "zAze";                             // mutex_
     std::string hardwareName_ = "zAze4,1";                   // mutex_
+    std::string hostMachine_ = unameMachine();               // mutex_
     int idiom_ = 1;                                          // mutex_
     double width_ = 768, height_ = 1024, scale_ = 2;         // mutex_
     std::vector<std::string> languages_ = {"zh-Hans", "en"}; // mutex_

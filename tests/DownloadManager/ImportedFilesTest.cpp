@@ -1,5 +1,6 @@
 #include "DownloadManager/ItunesMovieCommand.h"
 #include "DownloadManager/NQItunesMovieProcess.h"
+#include "Utility/DeviceManager.h"
 #include "Utility/ExtensionNSString/MovieInfoFormats.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/SqlDBHelper.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 
 #include <atomic>
 #include <filesystem>
@@ -98,6 +100,24 @@ TEST_F(ImportedFilesTest, RecordsAreUpsertsKeyedByTheFileName) {
     EXPECT_EQ(Cmd::searchAll().size(), 1u);
 }
 
+TEST_F(ImportedFilesTest, TheLimitsAreThoseOfTheComputerNotOfThePadTheServiceIsTold) {
+    ns::ScopedOverride<ns::DeviceFacts> facts(std::make_shared<ns::DeviceFacts>());
+    struct utsname names {};
+    ASSERT_EQ(uname(&names), 0);
+    EXPECT_EQ(facts->hostMachine(), names.machine);
+    facts->setHostMachine("x86_64");
+    const std::string film = import("high-rate.mkv", "film.mkv");
+    process->updateItunesList({film});
+    const auto record = Cmd::searchByMovieTitle("film.mkv");
+    ASSERT_TRUE(record);
+    ASSERT_GT(record->movieBitrate, 4'000'000); // far above the pad's 1843.2 kbit/s
+    EXPECT_TRUE(process->isSupportedByCurrentDevice(film));
+    EXPECT_EQ(DeviceManager::getDevicePlatform(), 19);
+    EXPECT_EQ(DeviceManager::getSysInfoByName("hw.machine"), "zAze4,1");
+    facts->setHostMachine("zAze4,1");
+    EXPECT_FALSE(process->isSupportedByCurrentDevice(film));
+}
+
 TEST_F(ImportedFilesTest, PlayersByExtensionAndTheDeviceLimits) {
     struct Ext {
         const char* path;
@@ -131,17 +151,17 @@ TEST_F(ImportedFilesTest, PlayersByExtensionAndTheDeviceLimits) {
     const std::string file = write("limits.mp4", "not media: the stored bit rate serves");
     for (const Limit& c : limits) {
         SCOPED_TRACE(std::string(c.machine) + " " + std::to_string(c.bitrate) + " " + std::to_string(c.height));
-        ns::DeviceFacts::shared()->setHardwareName(c.machine);
+        ns::DeviceFacts::shared()->setHostMachine(c.machine);
         ASSERT_TRUE(
             Cmd::insertWithMovieTitleAndThumbnailTitleAndMovieBitrateAndMovieWidthAndMovieHeightAndFileSizeAndDuration(
                 "limits.mp4", "limits_mp4.png", c.bitrate, 1, c.height, 1, 1));
         EXPECT_EQ(process->isSupportedByCurrentDevice(file), c.supported);
     }
     // Without a record any supported extension plays; the file's own bit rate replaces the stored one.
-    ns::DeviceFacts::shared()->setHardwareName("iPhone1,2");
+    ns::DeviceFacts::shared()->setHostMachine("iPhone1,2");
     EXPECT_TRUE(process->isSupportedByCurrentDevice(documents + "/unknown.avi"));
     EXPECT_FALSE(process->isSupportedByCurrentDevice(documents + "/unknown.txt"));
-    ns::DeviceFacts::shared()->setHardwareName("zAze4,1");
+    ns::DeviceFacts::shared()->setHostMachine("zAze4,1");
     const std::string movie = import("av.mp4", "rate.mp4");
     ASSERT_TRUE(
         Cmd::insertWithMovieTitleAndThumbnailTitleAndMovieBitrateAndMovieWidthAndMovieHeightAndFileSizeAndDuration(

@@ -134,6 +134,26 @@ inline const std::string& mediaDir() {
                        "-f lavfi -i sine=frequency=440:sample_rate=44100 -ac 2 -t 10 -map 0:v -map 1:a" + x264 +
                        "-g 250 -keyint_min 250 -sc_threshold 0 -c:a aac -b:a 96k -f mp4 " + quoted(out));
         });
+        // 3 s of sound alone, as a user's music files come.
+        make("tone.mp3", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i sine=frequency=550:sample_rate=44100 -t 3 -c:a libmp3lame -f mp3 " +
+                       quoted(out));
+        });
+        make("tone.flac", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i sine=frequency=550:sample_rate=44100 -t 3 -c:a flac -f flac " + quoted(out));
+        });
+        // 8 s of MPEG-TS (no index) with one key picture at the start, and sound.
+        make("far-keys.mpg", [&](const std::string& out) {
+            return run(ff +
+                       "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 "
+                       "-t 8 -c:v libx264 -preset ultrafast -g 250 -c:a aac -shortest -f mpegts " +
+                       quoted(out));
+        });
+        // 1 s at several Mbit/s, as an ordinary desktop film is.
+        make("high-rate.mkv", [&](const std::string& out) {
+            return run(ff + "-f lavfi -i testsrc2=size=640x480:rate=25 -t 1 -c:v mjpeg -q:v 2 -f matroska " +
+                       quoted(out));
+        });
         // 4 s of pictures with sound that does not decode (every byte of its packets damaged).
         make("bad-audio.mp4", [&](const std::string& out) {
             return run(ff +

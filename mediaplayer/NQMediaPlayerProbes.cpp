@@ -166,39 +166,54 @@ bool NQMediaPlayer::requestThumbnailImageOfMovie(const std::string& path, float 
     if (stream->start_time != AV_NOPTS_VALUE) {
         streamTarget += stream->start_time;
     }
-    // To the key picture at or before the position, then decoded up to the first picture at or after it.
-    avformat_seek_file(input, stream->index, INT64_MIN, streamTarget, streamTarget, 0);
-    avcodec_flush_buffers(context);
-
     AVFrame* frame = av_frame_alloc();
     AVFrame* picture = av_frame_alloc(); // the newest picture decoded
     AVPacket* packet = av_packet_alloc();
-    bool decoded = false;
-    bool reached = false;
-    bool draining = false;
-    int pictures = 0;
-    while (frame && picture && packet && !reached) {
-        if (!draining) {
-            if (av_read_frame(input, packet) < 0) {
-                draining = true; // the pictures held inside the codec
-                avcodec_send_packet(context, nullptr);
-            } else {
-                if (packet->stream_index == stream->index) {
-                    avcodec_send_packet(context, packet);
+    // From where the demuxer stands, up to the first picture at or after the position (or the last one short of it).
+    const auto decodeToPosition = [&] {
+        bool decoded = false;
+        bool reached = false;
+        bool draining = false;
+        int pictures = 0;
+        while (frame && picture && packet && !reached) {
+            if (!draining) {
+                if (av_read_frame(input, packet) < 0) {
+                    draining = true; // the pictures held inside the codec
+                    avcodec_send_packet(context, nullptr);
+                } else {
+                    if (packet->stream_index == stream->index) {
+                        avcodec_send_packet(context, packet);
+                    }
+                    av_packet_unref(packet);
                 }
-                av_packet_unref(packet);
+            }
+            while (!reached && avcodec_receive_frame(context, frame) == 0) {
+                av_frame_unref(picture);
+                av_frame_move_ref(picture, frame);
+                decoded = true;
+                const std::int64_t pts = picture->best_effort_timestamp;
+                // A file whose key pictures lie far apart stops early with the picture it reached.
+                reached = pts == AV_NOPTS_VALUE || pts >= streamTarget || ++pictures >= kMaxPicturesToPosition;
+            }
+            if (draining) {
+                break; // the last picture, short of the position, serves
             }
         }
-        while (!reached && avcodec_receive_frame(context, frame) == 0) {
-            av_frame_unref(picture);
-            av_frame_move_ref(picture, frame);
-            decoded = true;
-            const std::int64_t pts = picture->best_effort_timestamp;
-            // A file whose key pictures lie far apart stops early with the picture it reached.
-            reached = pts == AV_NOPTS_VALUE || pts >= streamTarget || ++pictures >= kMaxPicturesToPosition;
-        }
-        if (draining) {
-            break; // the last picture, short of the position, serves
+        return decoded;
+    };
+    // To the key picture at or before the position, then decoded up to the first picture at or after it.
+    avformat_seek_file(input, stream->index, INT64_MIN, streamTarget, streamTarget, 0);
+    avcodec_flush_buffers(context);
+    bool decoded = decodeToPosition();
+    if (!decoded) {
+        // A container without an index can land past the last key picture before the position, where nothing
+        // decodes: start again from the file's beginning.
+        const std::int64_t start = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
+        const bool rewound = avformat_seek_file(input, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) >= 0 ||
+                             avformat_seek_file(input, -1, INT64_MIN, start, start, 0) >= 0;
+        if (rewound) {
+            avcodec_flush_buffers(context);
+            decoded = decodeToPosition();
         }
     }
     av_packet_free(&packet);

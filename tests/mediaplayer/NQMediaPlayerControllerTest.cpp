@@ -262,6 +262,22 @@ TEST_F(ControllerTest, TheThumbnailIsThePictureAtItsPosition) {
     EXPECT_EQ(all().size(), 3u);
 }
 
+// MPEG-TS has no index: the seek to a third of 8 s lands past the only key picture, where nothing decodes.
+TEST_F(ControllerTest, AThumbnailOfAFilmWithoutAnIndexOrNearKeyPicturesStartsAgainFromTheFirstPicture) {
+    testsupport::TempFolder folder;
+    const std::string png = folder.path() + "/far.png";
+    ASSERT_TRUE(
+        NQMediaPlayerController::requestThumbnailImageOfMovie(mptest::media("far-keys.mpg"), 0.33f, 160.0f, png));
+    auto image = ui::Image::imageWithContentsOfFile(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 160);
+    EXPECT_EQ(image->pixelHeight(), 120);
+    const auto events = all();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].userInfo.text("MovieWidth"), "320");
+    EXPECT_EQ(events[0].userInfo.text("MovieDuration"), "8");
+}
+
 TEST_F(ControllerTest, ThePlayerFacadePlaysAnImportedFileThroughIt) {
     NQMoviePlayerManager::setSoftwarePlayerMaker(
         [](const std::string& path) { return NQMediaPlayerController::create(path); });

@@ -205,6 +205,10 @@ bool NQItunesMovieProcess::isUnplayable(const std::string& path) const {
     return stamp && it != unplayable_.end() && it->second == *stamp;
 }
 
+bool NQItunesMovieProcess::hasVerdict(const std::string& path) const {
+    return isUnplayable(path) || ItunesMovieCommand::searchByMovieTitle(ns::lastPathComponent(path)) != nullptr;
+}
+
 void NQItunesMovieProcess::updateItunesList(const std::vector<std::string>& paths) {
     std::set<std::string> listed;
     for (const std::string& path : paths) {

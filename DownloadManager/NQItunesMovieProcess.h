@@ -72,6 +72,9 @@ public:
     void waitForRefreshes();
     // Whether the file's last probe failed and the file has not changed since.
     bool isUnplayable(const std::string& path) const;
+    // Whether the file's probe has answered: it has a record, or it is unplayable. Until then the rules above
+    // know nothing of it.
+    bool hasVerdict(const std::string& path) const;
     // Deletes the file (a regular file or link directly in the documents folder, never a folder), its thumbnail
     // and its record; each step runs whether or not the one before found anything.
     void removeItunesMovie(const std::string& path);

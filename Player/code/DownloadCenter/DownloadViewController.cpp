@@ -254,6 +254,7 @@ void DownloadViewController::viewWillDisappear(bool animated) {
     isInAnimation_ = false;
     stopObservingDownloads();
     stopRefreshTimer();
+    waitingImportedTap_.reset(); // a film never starts on a page the user left
 }
 
 void DownloadViewController::observeDownloads() {
@@ -327,6 +328,7 @@ void DownloadViewController::segmentAction() {
     screenMode_ = withDeleting(segCategory_->selectedSegmentIndex() == 1 ? DownloadScreenMode::Imported
                                                                          : DownloadScreenMode::Downloads,
                                deleting);
+    waitingImportedTap_.reset();
     ns::RunLoop::main().post(ns::guard(this, [this] { updateData(); }));
     if (isItunesMode()) {
         startRefreshTimer();
@@ -356,6 +358,7 @@ void DownloadViewController::refreshData() {
             ns::guard(this, [this] {
                 if (isItunesMode()) {
                     refreshTable();
+                    answerWaitingImportedTap();
                 }
             }));
     } else {

@@ -203,6 +203,8 @@ private:
     void actOnRecord(const std::shared_ptr<NQDownloadCommand>& record,
                      const std::shared_ptr<NQDownloadMatrixCell>& cell);
     void playImportedFile(const std::string& path);
+    // A tap on an imported file whose probe has not answered yet is answered once it has.
+    void answerWaitingImportedTap();
     // The on-screen rectangle of entry i of a grid (its content rectangle less the content offset).
     ui::Rect onScreenRect(const NQCollectionView& grid, int index) const;
     // The main grid's rectangle and tile of the open folder's entry; the zero rectangle and null when the
@@ -218,6 +220,7 @@ private:
     std::string currentMovieId_;
     int selectIndex_ = -1;
     download_center::DownloadCenterLists lists_;
+    std::optional<std::string> waitingImportedTap_; // the path tapped before its probe answered
 
     std::shared_ptr<ui::ImageView> viewAnimationHelperBottom_;
     std::shared_ptr<ui::ImageView> viewAnimationHelperTop_;

@@ -287,6 +287,16 @@ void DownloadViewController::playMovieWithDownloadInfo(const NQDownloadCommand& 
 
 void DownloadViewController::playImportedFile(const std::string& path) {
     const auto process = NQItunesMovieProcess::sharedItunesMovieProcess();
+    if (!process->hasVerdict(path)) {
+        // Until its probe answers (within the probe's time limit) neither the rules nor the unplayable mark know
+        // the file: the tap waits for it.
+        waitingImportedTap_ = path;
+        if (!process->isRefreshing()) {
+            refreshData();
+        }
+        return;
+    }
+    waitingImportedTap_.reset();
     if (!process->isUnplayable(path) &&
         (process->isSupportedBySystemPlayer(path) || process->isSupportedByCurrentDevice(path))) {
         ViewControllerNavManager::enterImportedFilePlay(path, "", kPlayFromImported);
@@ -294,6 +304,21 @@ void DownloadViewController::playImportedFile(const std::string& path) {
     }
     if (auto alert = NQAlertView::alertWithIdentifier(kUnplayableAlertId, {}, std::string("关闭"), {})) {
         alert->show();
+    }
+}
+
+void DownloadViewController::answerWaitingImportedTap() {
+    if (!waitingImportedTap_) {
+        return;
+    }
+    const std::string path = *waitingImportedTap_;
+    const auto& listed = lists_.imported();
+    if (std::find(listed.begin(), listed.end(), path) == listed.end()) {
+        waitingImportedTap_.reset(); // gone from the folder
+        return;
+    }
+    if (NQItunesMovieProcess::sharedItunesMovieProcess()->hasVerdict(path)) {
+        playImportedFile(path);
     }
 }
 

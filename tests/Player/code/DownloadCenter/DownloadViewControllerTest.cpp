@@ -6,6 +6,7 @@
 #include "Player/code/DownloadCenter/DownloadCellFilling.h"
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
 #include "Player/code/PageBase/NQAlertMsgManager.h"
+#include "Player/code/PageBase/ViewControllerNavManager.h"
 #include "Utility/AlertTexts.h"
 #include "Utility/FileManager/FileManager.h"
 #include "Utility/NotificationNames.h"
@@ -43,6 +44,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,6 +355,66 @@ TEST_F(DownloadViewControllerTest, ImportedFilesAreProbedOffTheMainLoopAndAFaile
     EXPECT_TRUE(process->isUnplayable(hostile));
     EXPECT_EQ(probes, 1);
     close(watch);
+}
+
+// A touch on a film listed but not yet probed neither plays it unjudged nor calls it unplayable: it waits for the
+// probe's verdict. Here this computer plays nothing in the software player, and a .mkv has no other player.
+TEST_F(DownloadViewControllerTest, ATouchBeforeTheProbeAnswersWaitsForItsVerdict) {
+    ns::ScopedOverride<ns::DeviceFacts> facts(std::make_shared<ns::DeviceFacts>());
+    facts->setHostMachine("iPhone1,2");
+    const std::string film = FileManager::appDocumentPath() + "/film.mkv";
+    fs::copy_file(mptest::media("odd.mkv"), film);
+    auto& targets = ViewControllerNavManager::targets();
+    const auto previous = targets.playImportedFile;
+    std::vector<std::string> played;
+    targets.playImportedFile = [&](const std::string& path, const std::string&, int) { played.push_back(path); };
+
+    // The probe's answer is held on the probing thread until the touch is made; observed ahead of the imported
+    // files' own observer, which records the answer.
+    NQItunesMovieProcess::destroySharedItunesMovieProcess();
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    auto subscription = ns::NotificationCenter::shared()->addObserver(
+        NQMediaPlayerController::kThumbnailImageRequestDidFinishNotification, nullptr, [&](const ns::Notification&) {
+            holding = true;
+            ns::dispatchAsyncMain([] {});
+            mptest::waitUntil([&] { return release.load(); }, 120);
+        });
+    // However the test ends, the probe goes on and nothing is left pointing at this test's locals.
+    struct Release {
+        std::atomic<bool>& release;
+        std::function<void(const std::string&, const std::string&, int)> previous;
+        ~Release() {
+            release = true;
+            NQItunesMovieProcess::sharedItunesMovieProcess()->waitForRefreshes();
+            ViewControllerNavManager::targets().playImportedFile = previous;
+        }
+    } releaseAtEnd{release, previous};
+
+    const auto& segments = *page->segCategory();
+    harness.driver.tap(segments, {segments.bounds().size.width * 0.75, segments.bounds().size.height / 2});
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return holding && page->lists().imported().size() == 1u; }, 60));
+    harness.clock.runUntilIdle();
+    ASSERT_TRUE(page->cellAt(0));
+    AlertTexts::install(NQAlertMsgManager::getNQLocalAlertMsgByAlertID, {});
+    harness.driver.tap(*page->cellAt(0));
+    harness.clock.runUntilIdle();
+    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+    release = true;
+    EXPECT_TRUE(ns::RunLoop::main().runUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }, 60));
+    EXPECT_TRUE(played.empty());
+    if (!ui::AlertView::visibleAlerts().empty()) {
+        ui::AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+    AlertTexts::install({}, {});
+
+    // Judged by a computer that plays it, the next touch plays it at once.
+    facts->setHostMachine("x86_64");
+    harness.driver.tap(*page->cellAt(0));
+    harness.clock.runUntilIdle();
+    EXPECT_EQ(played, std::vector<std::string>{film});
 }
 
 TEST_F(DownloadViewControllerTest, TheEndOfAFlingRefreshesTheRunningRows) {

@@ -131,6 +131,8 @@ void fillRecordCell(NQDownloadMatrixCell& cell, const NQDownloadCommand& record,
     cell.setTransform(ui::AffineTransform::identity());
     cell.setBackgroundColor(ui::Color::clearColor());
     cell.imageFrame()->setClipsToBounds(true);
+    cell.stateLabel()->setFrame(NQDownloadMatrixCell::stateLabelFrame());
+    cell.stateLabel()->setBackgroundColor(ui::Color::clearColor());
 
     const std::string picture = isBlankString(record.subIcon) ? record.icon : record.subIcon;
     cell.setImageForCell(isFolder ? record.icon : picture, loadPicture, isFolder);
@@ -156,6 +158,13 @@ void fillImportedFileCell(NQDownloadMatrixCell& cell, const std::string& path) {
     const bool unplayable = NQItunesMovieProcess::sharedItunesMovieProcess()->isUnplayable(path);
     cell.stateLabel()->setText(unplayable ? kUnplayableText : "");
     cell.stateLabel()->setHidden(!unplayable);
+    // The white mark sits on the light placeholder and its play symbol: a dark band of its own, tall enough for
+    // the glyphs, makes it read.
+    const ui::Rect line = NQDownloadMatrixCell::stateLabelFrame();
+    cell.stateLabel()->setFrame(
+        unplayable ? ui::Rect(line.origin.x + line.size.width / 2 - 40, line.origin.y - 4, 80, 20) : line);
+    cell.stateLabel()->setBackgroundColor(unplayable ? ui::Color::colorWithWhiteAlpha(0, 0.6)
+                                                     : ui::Color::clearColor());
     cell.processBar()->setHidden(true);
     cell.stampMark()->setHidden(true);
     cell.mask()->setHidden(true);

@@ -65,7 +65,7 @@ NQDownloadMatrixCell::NQDownloadMatrixCell(ui::TableViewCellStyle style, std::st
     addSubview(titleLabel_);
     subTitleLabel_ = tileLabel(ui::Rect(7, 180.2, 174, 14), 14, palette::greyText(), ui::TextAlignment::Left);
     addSubview(subTitleLabel_);
-    stateLabel_ = tileLabel(ui::Rect(27, 126, 134, 14), 14, ui::Color::whiteColor(), ui::TextAlignment::Center);
+    stateLabel_ = tileLabel(stateLabelFrame(), 14, ui::Color::whiteColor(), ui::TextAlignment::Center);
     addSubview(stateLabel_);
 
     // Above the poster and its texts, below the buttons and the bar added next.

@@ -43,6 +43,8 @@ public:
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ui::Label>& subTitleLabel() const { return subTitleLabel_; }
     const std::shared_ptr<ui::Label>& stateLabel() const { return stateLabel_; }
+    // Where the state label sits over the poster's foot (a download's progress text).
+    static ui::Rect stateLabelFrame() { return ui::Rect(27, 126, 134, 14); }
     const std::shared_ptr<NQUIButton>& downloadButton() const { return downloadButton_; }
     const std::shared_ptr<NQRatingView>& processBar() const { return processBar_; }
     const std::shared_ptr<NQUIButton>& checkBox() const { return checkBox_; }

@@ -1,10 +1,12 @@
 #include "DownloadManager/DownloadStopReasons.h"
 #include "DownloadManager/NQDownloadCommand.h"
+#include "DownloadManager/NQItunesMovieProcess.h"
 #include "Player/code/DownloadCenter/DownloadCellFilling.h"
 #include "Player/code/DownloadCenter/NQDiskCapacityPercentView.h"
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
 #include "Utility/SqlDBHelper.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/render/Renderer.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +186,64 @@ TEST_F(DownloadCenterTilesTest, ImportedFileShowsItsNameAndSizeOverAFilledTile) 
         EXPECT_TRUE(part->isHidden()) << part->className();
     }
     EXPECT_EQ(cell.imageFrame()->image(), ui::Image::imageNamed("default_load.png")); // no thumbnail drawn yet
+}
+
+namespace {
+
+// WCAG relative luminance of an opaque premultiplied ARGB pixel.
+double luminance(std::uint32_t argb) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((argb >> 16) & 0xff) + 0.7152 * channel((argb >> 8) & 0xff) + 0.0722 * channel(argb & 0xff);
+}
+
+double contrast(std::uint32_t a, std::uint32_t b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+} // namespace
+
+// "无法播放" is drawn over the placeholder and its play symbol: every pixel its glyphs cover must stand out from
+// what lies under it as body text must (4.5:1).
+TEST_F(DownloadCenterTilesTest, TheUnplayableMarkReadsOverThePlaceholder) {
+    const auto documents = sandbox_.path("Documents");
+    std::filesystem::create_directories(documents);
+    const auto path = documents + "/broken.mkv";
+    std::ofstream(path, std::ios::binary) << std::string(4096, 'x');
+    const auto process = NQItunesMovieProcess::sharedItunesMovieProcess();
+    process->updateItunesList({path});
+    ASSERT_TRUE(process->isUnplayable(path));
+
+    NQDownloadMatrixCell cell;
+    cell.setFrame(ui::Rect(0, 0, 188, 210));
+    download_center::fillImportedFileCell(cell, path);
+    ASSERT_FALSE(cell.stateLabel()->isHidden());
+    ASSERT_EQ(cell.stateLabel()->text(), download_center::kUnplayableText);
+    const auto marked = render::Renderer::renderView(cell);
+    cell.stateLabel()->setText("");
+    const auto under = render::Renderer::renderView(cell);
+    NQItunesMovieProcess::destroySharedItunesMovieProcess();
+    ASSERT_TRUE(marked && under);
+
+    const ui::Rect label = cell.stateLabel()->frame();
+    const std::uint32_t text = 0xffffffffu;
+    int glyphs = 0;
+    double worst = 21;
+    for (int y = static_cast<int>(label.origin.y); y < static_cast<int>(label.origin.y + label.size.height); ++y) {
+        for (int x = static_cast<int>(label.origin.x); x < static_cast<int>(label.origin.x + label.size.width); ++x) {
+            // The glyphs' cores: drawn in (nearly) the text's own colour where the picture underneath was
+            // something else.
+            if (luminance(marked->pixelAt(x, y)) >= 0.8 && marked->pixelAt(x, y) != under->pixelAt(x, y)) {
+                ++glyphs;
+                worst = std::min(worst, contrast(text, under->pixelAt(x, y)));
+            }
+        }
+    }
+    EXPECT_GT(glyphs, 20);
+    EXPECT_GE(worst, 4.5);
 }
 
 TEST_F(DownloadCenterTilesTest, PlaceStampAndCheckBox) {

@@ -175,8 +175,19 @@ void NQMoviePlayerManager::observeSoftwarePlayer() {
     });
     auto toMain = [tell](Call call) { ns::dispatchAsyncMain([tell, call = std::move(call)] { tell(call); }); };
     backEndObservers_.push_back(
-        center->addObserver(SoftwarePlayer::kPreparedNotification, sender,
-                            [toMain](const ns::Notification&) { toMain([](auto& d) { d.NQMoviePlayerPrepared(); }); }));
+        center->addObserver(SoftwarePlayer::kPreparedNotification, sender, [toMain, backEnd](const ns::Notification&) {
+            toMain([backEnd](auto& d) {
+                // A picture's size is what tells the time otherwise: sound alone tells it here, before the
+                // prepared report as a film does.
+                if (auto player = backEnd.lock()) {
+                    const ui::Size size = player->getVideoNaturalSize();
+                    if (size.width <= 0 && size.height <= 0 && player->getDuration() > 0) {
+                        d.NQMovieDurationAvailable();
+                    }
+                }
+                d.NQMoviePlayerPrepared();
+            });
+        }));
     backEndObservers_.push_back(center->addObserver(
         SoftwarePlayer::kPlaybackDidFinishNotification, sender, [toMain](const ns::Notification& n) {
             bool error = n.userInfo.value("error").intValue() == 1;

@@ -5,6 +5,7 @@
 #include "mediaplayer/NQMediaPlayerController.h"
 
 #include "mediaplayer/NQMovieGLView.h"
+#include "mediaplayer/NQMoviePlayerManagerDelegate.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -294,6 +296,44 @@ TEST_F(ControllerTest, ThePlayerFacadePlaysAnImportedFileThroughIt) {
     ASSERT_TRUE(waitFor(Player::kPlaybackDidFinishNotification));
     manager->releasePlayer();
     EXPECT_FALSE(backEnd->engine());
+}
+
+// Records the facade's delegate calls, on the main thread.
+struct FacadeEvents : NQMoviePlayerManagerDelegate {
+    void NQMoviePlayerPrepared() override { events.push_back("prepared"); }
+    void NQMovieDurationAvailable() override { events.push_back("duration"); }
+    std::vector<std::string> events;
+};
+
+// The player screen shows the time and the knob once the facade says the duration is there: a film says so with
+// its picture's size, sound alone with no picture says so too.
+TEST_F(ControllerTest, TheFacadeTellsTheDurationOfSoundAloneAsOfAFilm) {
+    const struct {
+        const char* file;
+        double seconds;
+    } cases[] = {{"audio-only.m4a", 0.7}, {"tone.mp3", 3}, {"tone.flac", 3}, {"pattern.mp4", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        NQMoviePlayerManager::setSoftwarePlayerMaker(
+            [](const std::string& path) { return NQMediaPlayerController::create(path); });
+        auto manager =
+            NQMoviePlayerManager::create(mptest::media(c.file), NQMoviePlayerManager::kPlayerTypeSoftware, 1, 0);
+        NQMoviePlayerManager::setSoftwarePlayerMaker({});
+        ASSERT_TRUE(manager);
+        auto backEnd = std::dynamic_pointer_cast<NQMediaPlayerController>(manager->softwarePlayer());
+        ASSERT_TRUE(backEnd);
+        backEnd->setAudioSinkFactory([] { return media::makeNullAudioSink(media::NullSinkPace::RealTime); });
+        auto events = std::make_shared<FacadeEvents>();
+        manager->setDelegate(events);
+        manager->prepareToPlay();
+        ASSERT_TRUE(ns::RunLoop::main().runUntil(
+            [&] { return std::find(events->events.begin(), events->events.end(), "prepared") != events->events.end(); },
+            kCap));
+        EXPECT_EQ(events->events, (std::vector<std::string>{"duration", "prepared"}));
+        EXPECT_NEAR(manager->duration(), c.seconds, 0.1);
+        manager->releasePlayer();
+        ns::RunLoop::main().runUntilIdle();
+    }
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "platform/media/MpvHandle.h"
 #include "platform/media/MusicPlayerController.h"
 #include "platform/media/SingleMediaFormats.h"
+#include "platform/network/Transport.h"
 
 #include <mpv/client.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <future>
@@ -100,6 +102,9 @@ std::string quotedOption(const std::string& value) {
     return "%" + std::to_string(value.size()) + "%" + value;
 }
 
+constexpr char kPlainProtocols[] = "http,https,tls,tcp,crypto,httpproxy";
+constexpr char kSecureProtocols[] = "https,tls,tcp,crypto,httpproxy";
+
 // A local file plays as the one medium it is: no demuxer that opens further files (an HLS or concatenation list
 // naming files beside it, whatever the list is called), nothing opened through it (references), file protocol
 // only.
@@ -107,6 +112,38 @@ std::string singleMediaOptions() {
     std::string lavf =
         "format_whitelist=" + quotedOption(singleMediaDemuxers()) + ",protocol_whitelist=" + quotedOption("file");
     return "access-references=no,demuxer-lavf-o=" + quotedOption(lavf);
+}
+
+// The protocols a web stream of this address may open, beneath it and through its playlists and keys (HLS's
+// encrypted segments go through "crypto"; https through a proxy through "httpproxy"): no file, device, filter graph
+// or other of FFmpeg's protocols, and no plain http entry under https. Null for an address that is no web address.
+const char* webProtocols(const std::string& url) {
+    std::string scheme;
+    for (char c : url.substr(0, url.find(':'))) {
+        scheme += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (url.find("://") != scheme.size()) {
+        return nullptr;
+    }
+    if (scheme == "http") {
+        return kPlainProtocols;
+    }
+    return scheme == "https" ? kSecureProtocols : nullptr;
+}
+
+// mpv's own stream opens the address, FFmpeg's demuxer what the stream names (an HLS playlist, its segments): both
+// keep to the web's protocols. FFmpeg follows a redirect from https to plain http within the same connection
+// object, which no list of protocols stops: a secure stream follows no redirect at all (the address it opens is
+// where the transport's redirects led).
+std::string webStreamOptions(const char* protocols) {
+    const bool secure = protocols == kSecureProtocols;
+    // An appended item's value is taken as it stands; a list's values are quoted.
+    std::string out = "stream-lavf-o-append=" + quotedOption("protocol_whitelist=" + std::string(protocols));
+    const std::string whitelist = "protocol_whitelist=" + quotedOption(protocols);
+    if (secure) {
+        out += ",stream-lavf-o-append=max_redirects=0";
+    }
+    return out + ",demuxer-lavf-o=" + quotedOption(whitelist + (secure ? ",max_redirects=0" : ""));
 }
 
 } // namespace
@@ -121,6 +158,7 @@ MoviePlayerController::~MoviePlayerController() {
     if (stallTimer_) {
         stallTimer_->invalidate();
     }
+    cancelAddressCheck();
     volumeSubscription_.reset();
     MpvHandle::retire(std::move(core_));
 }
@@ -205,6 +243,7 @@ void MoviePlayerController::setContentURL(std::string url) {
         return;
     }
     contentURL_ = std::move(url);
+    cancelAddressCheck();
     if (loadActive_ && core_) {
         core_->commandAsync({"stop"});
         loadActive_ = false;
@@ -223,11 +262,15 @@ void MoviePlayerController::setRepeatMode(MovieRepeatMode mode) {
 
 void MoviePlayerController::load(bool paused, bool fromTheStart) {
     const auto keep = weak_from_this().lock(); // notifications below may drop the caller's reference
+    // Every source passes here (films, live channels, ads, imported files): a remote one is a web address, never
+    // one of mpv's or FFmpeg's other protocols (a filter graph writing files, a capture device).
+    const char* protocols = isLocalAddress() ? nullptr : webProtocols(contentURL_);
+    if (!isLocalAddress() && !protocols) {
+        failLoad(MPV_ERROR_LOADING_FAILED, "not a web address");
+        return;
+    }
     if (!ensureCore()) {
-        loadActive_ = true;
-        finishPosted_ = false;
-        finish(MovieFinishReason::PlaybackError, MPV_ERROR_UNINITIALIZED);
-        loadActive_ = false;
+        failLoad(MPV_ERROR_UNINITIALIZED);
         return;
     }
     resetMovieFacts();
@@ -238,18 +281,12 @@ void MoviePlayerController::load(bool paused, bool fromTheStart) {
     if (initialPlaybackTime_ > 0 && !fromTheStart) {
         options = "start=" + number(initialPlaybackTime_);
     }
-    if (isLocalAddress()) {
-        options += (options.empty() ? "" : ",") + singleMediaOptions();
-    }
-    if (options.empty()) {
-        core_->commandAsync({"loadfile", contentURL_, "replace"});
+    options += (options.empty() ? "" : ",") + (protocols ? webStreamOptions(protocols) : singleMediaOptions());
+    if (protocols == kSecureProtocols) {
+        followSecureAddress(std::move(options));
     } else {
-        core_->commandAsync({"loadfile", contentURL_, "replace", options});
+        issueLoad(contentURL_, options);
     }
-    if (ns::log::enabled(ns::log::Level::Debug)) {
-        ns::log::debug("movie: load " + contentURL_.substr(0, contentURL_.find_first_of("?#")));
-    }
-    ++loadsIssued_;
     loadActive_ = true;
     fileLoaded_ = false;
     fromTheStart_ = fromTheStart;
@@ -257,6 +294,78 @@ void MoviePlayerController::load(bool paused, bool fromTheStart) {
     finishPosted_ = false;
     accessLog_.events.push_back(MovieAccessLogEvent{contentURL_});
     updateStallTimer(true); // a stream's opening waits for data as a stall does
+}
+
+void MoviePlayerController::issueLoad(const std::string& url, const std::string& options) {
+    core_->commandAsync({"loadfile", url, "replace", options});
+    if (ns::log::enabled(ns::log::Level::Debug)) {
+        ns::log::debug("movie: load " + url.substr(0, url.find_first_of("?#")));
+    }
+    ++loadsIssued_;
+}
+
+void MoviePlayerController::followSecureAddress(std::string options) {
+    cancelAddressCheck();
+    // The head of the answer is all that is wanted: one byte asked for, and a body beyond a few bytes ends the
+    // request (a server that ignores ranges would send the whole movie).
+    net::URLRequest request(contentURL_, net::URLRequest::UseProtocolCachePolicy, kStallTimeout);
+    request.setValueForHTTPHeaderField("bytes=0-0", "Range");
+    struct Reached {
+        std::mutex mutex;
+        std::optional<std::string> url;
+    };
+    auto reached = std::make_shared<Reached>();
+    auto done = ns::guard(this, [this, options = std::move(options)](
+                                    std::uint64_t check, std::optional<std::string> url, std::string error) {
+        if (check != addressCheck_) {
+            return; // stopped or replaced meanwhile
+        }
+        addressCheck_ = 0;
+        if (url) {
+            issueLoad(*url, options);
+            updateStallTimer(true); // mpv's opening has the whole time-out of its own
+            return;
+        }
+        loadActive_ = false;
+        wantsPlaying_ = false;
+        updateStallTimer(false);
+        setPlaybackState(MoviePlaybackState::Stopped);
+        finish(MovieFinishReason::PlaybackError, MPV_ERROR_LOADING_FAILED, "the address did not open: " + error);
+    });
+    const std::uint64_t check = ++addressChecks_;
+    net::Transport::Handlers handlers;
+    handlers.bodyLimit = 16;
+    handlers.response = [reached](const net::HTTPURLResponse& response) {
+        std::lock_guard lock(reached->mutex);
+        reached->url = response.url();
+    };
+    auto end = [reached, done, check](std::string error) {
+        std::optional<std::string> url;
+        {
+            std::lock_guard lock(reached->mutex);
+            url = reached->url;
+        }
+        ns::dispatchAsyncMain([done, check, url, error]() mutable { done(check, url, error); });
+    };
+    handlers.finish = [end] { end({}); };
+    handlers.fail = [end](const net::Error& e) { end(e.description()); };
+    addressTransport_ = net::Transport::shared();
+    addressTask_ = addressTransport_->start(request, std::move(handlers));
+    addressCheck_ = check;
+}
+
+void MoviePlayerController::cancelAddressCheck() {
+    if (addressCheck_ != 0 && addressTransport_) {
+        addressTransport_->cancel(addressTask_);
+    }
+    addressCheck_ = 0;
+}
+
+void MoviePlayerController::failLoad(int error, std::string text) {
+    loadActive_ = true;
+    finishPosted_ = false;
+    finish(MovieFinishReason::PlaybackError, error, std::move(text));
+    loadActive_ = false;
 }
 
 void MoviePlayerController::prepareToPlay() {
@@ -303,6 +412,7 @@ void MoviePlayerController::stop() {
     if (!loadActive_) {
         return;
     }
+    cancelAddressCheck();
     if (core_) {
         core_->commandAsync({"stop"});
     }

@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+namespace net {
+class Transport;
+} // namespace net
+
 namespace media {
 
 namespace detail {
@@ -152,7 +156,7 @@ private:
     bool ensureCore();
     // fromTheStart: at 0 whatever the initial playback time (a start past the movie's end).
     void load(bool paused, bool fromTheStart = false);
-    bool loadIsCurrent() const { return loadActive_ && startsSeen_ == loadsIssued_; }
+    bool loadIsCurrent() const { return loadActive_ && addressCheck_ == 0 && startsSeen_ == loadsIssued_; }
     void handleEvents(const std::vector<detail::MpvEvent>& events);
     void handleProperty(const detail::MpvEvent& e);
     void handleEnd(int reason, int error);
@@ -165,6 +169,14 @@ private:
     void setPlaybackState(MoviePlaybackState state);
     void setLoadState(unsigned state);
     void finish(MovieFinishReason reason, int error, std::string text = {});
+    // A load that cannot start finishes at once with an error.
+    void failLoad(int error, std::string text = {});
+    // Hands the address to mpv with its per-file options.
+    void issueLoad(const std::string& url, const std::string& options);
+    // An https address is followed by the app's transport first (its trust store, no redirect to plain http) and
+    // loaded where it led; a refusal finishes the load with an error.
+    void followSecureAddress(std::string options);
+    void cancelAddressCheck();
     void resetMovieFacts();
     void post(const char* name, ns::Value userInfo = {});
     bool isLocal() const;
@@ -188,6 +200,10 @@ private:
     // The current load: issued loads vs. start-file events seen, so events of an earlier load are ignored.
     std::uint64_t loadsIssued_ = 0;
     std::uint64_t startsSeen_ = 0;
+    std::shared_ptr<net::Transport> addressTransport_;
+    std::uint64_t addressTask_ = 0;
+    std::uint64_t addressCheck_ = 0; // the https address being followed (0: none)
+    std::uint64_t addressChecks_ = 0;
     bool loadActive_ = false;   // a load was issued and has not ended or been stopped
     bool fileLoaded_ = false;   // mpv opened it
     bool fromTheStart_ = false; // the current load ignores the initial playback time

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/foundation/TrustStore.h"
 #include "platform/media/LibraryLogs.h"
 #include "platform/uikit/Image.h"
 
@@ -174,7 +175,12 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
                       // wait for processors on a busy machine, several times slower.
                       {"sws-allow-zimg", "no"},
                       {"sws-scaler", "fast-bilinear"},
-                      {"sws-fast", "yes"}};
+                      {"sws-fast", "yes"},
+                      // Media over https is held to the certificates the app's requests trust.
+                      {"tls-verify", "yes"}};
+    if (const std::string trusted = ns::trustedCertificatesFile(); !trusted.empty()) {
+        all.emplace_back("tls-ca-file", trusted);
+    }
     all.insert(all.end(), options.begin(), options.end());
     bool wantsRender = false;
     for (const auto& [name, value] : all) {

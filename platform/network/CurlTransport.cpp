@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TrustStore.h"
 #include "platform/network/HTTPCookieStorage.h"
 
 #include <curl/curl.h>
@@ -496,6 +497,9 @@ bool CurlTransport::Impl::configure(Task& task) {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const std::string trusted = ns::trustedCertificatesFile(); !trusted.empty()) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, trusted.c_str()); // copied by libcurl
+    }
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // Compressed bodies are decoded, except for byte ranges, whose offsets count the stored bytes.
     if (!r.allHTTPHeaderFields().contains("Range")) {

@@ -1,6 +1,7 @@
 #include "platform/network/WebViewLoader.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/TrustStore.h"
 #include "platform/network/HTTPCookieStorage.h"
 
 #include <curl/curl.h>
@@ -79,6 +80,9 @@ ui::WebResponse fetch(const ui::WebRequest& request, const std::atomic<bool>& ca
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const std::string trusted = ns::trustedCertificatesFile(); !trusted.empty()) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, trusted.c_str());
+    }
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);

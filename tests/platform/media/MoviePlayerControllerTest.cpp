@@ -12,12 +12,15 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
 #include "tests/platform/media/MediaTestFiles.h"
+#include "tests/support/LoopbackTest.h"
+#include "tests/support/TlsServer.h"
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -27,7 +30,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -388,7 +393,9 @@ TEST_F(MoviePlayerTest, FailuresFinishWithPlaybackError) {
 
 // Loads that can never produce media finish with an error instead of playing nothing for ever: an HLS
 // playlist whose only segment cannot be fetched, a local playlist of files that are no media, and a local
-// playlist naming a local movie (a playlist never opens other local files).
+// playlist naming a local movie (a playlist never opens other local files). So do remote addresses that are no web
+// address, refused before anything opens: a filter graph that would write a file of the address's choosing, a file
+// read through FFmpeg, a list of local files.
 TEST_F(MoviePlayerTest, LoadsThatCannotProduceMediaFinishWithAnError) {
     demo::DemoService closed;
     ASSERT_TRUE(closed.start());
@@ -417,6 +424,9 @@ TEST_F(MoviePlayerTest, LoadsThatCannotProduceMediaFinishWithAnError) {
         {"hls with a dead segment", hls},
         {"playlist of texts", texts},
         {"playlist naming a local movie", movies},
+        {"filter graph", "av://lavfi:testsrc=size=32x32:duration=1,metadata=mode=print:file=" + dir.file("written")},
+        {"file through FFmpeg", "lavf://file:" + localFile("clip_320x180.mp4")},
+        {"list of local files", "edl://" + localFile("clip_320x180.mp4")},
     };
     for (const auto& [label, url] : cases) {
         SCOPED_TRACE(label);
@@ -428,6 +438,7 @@ TEST_F(MoviePlayerTest, LoadsThatCannotProduceMediaFinishWithAnError) {
         EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
         EXPECT_LE(player->duration(), 0) << "no movie was opened";
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("written")));
 }
 
 // The names of the files of one folder that anyone opened since the watch began (inotify).
@@ -509,6 +520,155 @@ TEST_F(MoviePlayerTest, LocalFilesOpenAsSingleMediaOnly) {
             EXPECT_LE(player->duration(), 0) << "no movie was opened";
         }
     }
+}
+
+// Whether a UDP socket of this process or another is bound to the port (read from the kernel's table, without
+// binding it).
+bool udpPortBound(int port) {
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        std::ifstream in(table);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string slot, local;
+            fields >> slot >> local;
+            if ((local + " ").find(wanted) != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A web answer opens only web protocols beneath it: a session description served over http (which would have the
+// player bind UDP ports on every interface and take RTP from anyone) and an HLS playlist naming local segments
+// both fail without opening a socket or a file.
+TEST_F(MoviePlayerTest, AWebAnswerOpensNothingButTheWeb) {
+    mediatest::TempFolder dir;
+    ASSERT_TRUE(mediatest::run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", localFile("clip_320x180.mp4"), "-c",
+                                "copy", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_filename",
+                                dir.file("part%d.ts"), dir.file("list.m3u8")}));
+    std::string localList;
+    {
+        std::ifstream in(dir.file("list.m3u8"));
+        for (std::string line; std::getline(in, line);) {
+            localList += (line.rfind("part", 0) == 0 ? "file://" + dir.file(line) : line) + "\n";
+        }
+    }
+    const int port = [] { // an even port with a free one above it, as RTP takes them
+        for (int tries = 0; tries < 100; ++tries) {
+            const testsupport::SilentPort probe(false);
+            const int even = probe.port() + probe.port() % 2;
+            if (probe.port() != 0 && !udpPortBound(even) && !udpPortBound(even + 1)) {
+                return even;
+            }
+        }
+        return 0;
+    }();
+    ASSERT_NE(port, 0);
+    const std::string description = "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=clip\nc=IN IP4 127.0.0.1\nt=0 0\nm=video " +
+                                    std::to_string(port) + " RTP/AVP 96\na=rtpmap:96 MP4V-ES/90000\n";
+    const struct {
+        const char* path;
+        const char* type;
+        std::string body;
+    } cases[] = {{"/answer/session.sdp", "application/sdp", description},
+                 {"/answer/local.m3u8", "application/vnd.apple.mpegurl", localList}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        service_.addRoute("GET", c.path,
+                          [type = std::string(c.type), body = c.body](const demo::Request&, demo::Response& r) {
+                              r.contentType = type;
+                              r.body = body;
+                          });
+        OpenedFiles opened(dir.path());
+        ASSERT_TRUE(opened.watching());
+        auto player = std::make_shared<MoviePlayerController>(service_.url(c.path));
+        Recorder rec(player.get());
+        player->play();
+        // The kernel's table is watched on a thread of its own: a bound port posts nothing to the main loop.
+        std::atomic<bool> bound{false}, done{false};
+        std::thread watcher([&] {
+            while (!done && !bound) {
+                if (udpPortBound(port)) {
+                    bound = true;
+                    ns::RunLoop::main().post([] {});
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        const bool ended =
+            waitFor([&] { return bound || rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; });
+        done = true;
+        watcher.join();
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(bound) << "the player bound UDP port " << port;
+        EXPECT_EQ(rec.finishReason(), 1);
+        EXPECT_EQ(opened.names().count("part0.ts"), 0u) << "a local segment was opened";
+        EXPECT_GE(service_.requestCount(c.path), 1u);
+    }
+}
+
+// Media over https is held to the certificates the app's requests trust: a server whose authority the system does
+// not know fails the load; named in SSL_CERT_FILE (a deployment's own authority), it plays, also through a redirect
+// to another https address. A redirect to plain http fails the load before anything is asked of the http server,
+// and a trusted playlist's segments on a server of another authority are not fetched.
+TEST_F(MoviePlayerTest, MediaOverHttpsTrustsWhatTheRequestsTrust) {
+    mediatest::TempFolder dir;
+    ASSERT_TRUE(mediatest::run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", localFile("clip_320x180.mp4"), "-c",
+                                "copy", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_filename",
+                                dir.file("part%d.ts"), dir.file("list.m3u8")}));
+    auto fileOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string clip = fileOf(localFile("clip_320x180.mp4"));
+    ASSERT_FALSE(clip.empty());
+    const std::string plain = service_.url("/media/clip_320x180.mp4");
+    std::string secure;
+    std::string playlist; // the segments on the other server
+    std::atomic<int> otherSegments{0};
+
+    testsupport::TlsServer tls, other;
+    ASSERT_TRUE(tls.server() && other.server());
+    tls.server()->Get("/clip.mp4",
+                      [&clip](const httplib::Request&, httplib::Response& r) { r.set_content(clip, "video/mp4"); });
+    tls.server()->Get("/to-plain", [&plain](const httplib::Request&, httplib::Response& r) { r.set_redirect(plain); });
+    tls.server()->Get("/to-secure",
+                      [&secure](const httplib::Request&, httplib::Response& r) { r.set_redirect(secure); });
+    tls.server()->Get("/list.m3u8", [&playlist](const httplib::Request&, httplib::Response& r) {
+        r.set_content(playlist, "application/vnd.apple.mpegurl");
+    });
+    other.server()->Get(R"(/part\d+\.ts)", [&](const httplib::Request& q, httplib::Response& r) {
+        ++otherSegments;
+        r.set_content(fileOf(dir.path() + q.path), "video/mp2t");
+    });
+    ASSERT_TRUE(tls.start() && other.start());
+    secure = tls.url("/clip.mp4");
+    {
+        std::ifstream in(dir.file("list.m3u8"));
+        for (std::string line; std::getline(in, line);) {
+            playlist += (line.rfind("part", 0) == 0 ? other.url("/" + line) : line) + "\n";
+        }
+    }
+
+    auto play = [&](const std::string& url) {
+        auto player = std::make_shared<MoviePlayerController>(url);
+        Recorder rec(player.get());
+        player->play();
+        EXPECT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+        return rec.finishReason();
+    };
+    EXPECT_EQ(play(tls.url("/clip.mp4")), 1) << "played from a server nobody trusts";
+    const testsupport::TrustStoreVariable trust(tls.authorityFile());
+    EXPECT_EQ(play(tls.url("/clip.mp4")), 0) << "the trusted authority's server did not play";
+    EXPECT_EQ(play(tls.url("/to-secure")), 0) << "a redirect to https did not play";
+    EXPECT_EQ(play(tls.url("/to-plain")), 1) << "a redirect to http played";
+    EXPECT_EQ(service_.requestCount("/media/clip_320x180.mp4"), 0u);
+    EXPECT_EQ(play(tls.url("/list.m3u8")), 1) << "segments of an untrusted server played";
+    EXPECT_EQ(otherSegments.load(), 0);
+    MoviePlayerController::waitForShutdowns(kCap); // no core reads from the servers as they go
 }
 
 // A download that stops halfway (the service holds the rest until the player has stalled): the player stalls

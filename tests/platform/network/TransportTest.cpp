@@ -2,6 +2,7 @@
 #include "platform/network/CurlTransport.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "tests/platform/network/NetTestSupport.h"
+#include "tests/support/TlsServer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -205,6 +206,29 @@ TEST_F(TransportTest, HandlerMayCancelItsOwnTask) {
     id = transport.start(request("/bytes/500000"), h);
     ASSERT_TRUE(waitFor([&] { return cancelled.load() && transport.activeTaskCount() == 0; }));
     EXPECT_TRUE(rec.events.empty());
+}
+
+// A server whose certificate no authority of the system signed is refused; named in SSL_CERT_FILE (a deployment
+// with an authority of its own), its authority is trusted.
+TEST_F(TransportTest, TrustsTheAuthoritySslCertFileNames) {
+    testsupport::TlsServer tls;
+    ASSERT_TRUE(tls.server());
+    tls.server()->Get("/hello",
+                      [](const httplib::Request&, httplib::Response& r) { r.set_content("hi", "text/plain"); });
+    ASSERT_TRUE(tls.start());
+
+    Recorder untrusted;
+    run(untrusted, URLRequest(tls.url("/hello")));
+    ASSERT_TRUE(untrusted.error);
+    EXPECT_EQ(untrusted.error->code, ErrorServerCertificateUntrusted) << untrusted.error->description();
+
+    const testsupport::TrustStoreVariable trust(tls.authorityFile());
+    Recorder trusted;
+    run(trusted, URLRequest(tls.url("/hello")));
+    EXPECT_FALSE(trusted.error) << trusted.error->description();
+    ASSERT_TRUE(trusted.response);
+    EXPECT_EQ(trusted.response->statusCode(), 200);
+    EXPECT_EQ(trusted.body, "hi");
 }
 
 // The end of the process: stop cancels what runs (a body under way, a handshake that hangs) without a handler

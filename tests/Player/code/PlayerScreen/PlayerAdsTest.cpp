@@ -27,6 +27,7 @@
 #include "tests/advertising/AdServerOnLoopback.h"
 #include "tests/support/HeldAnswers.h"
 #include "tests/support/LoopbackTest.h"
+#include "tests/support/TempFolder.h"
 #include "ui/NQAutocloseToastView.h"
 #include "ui/NQBrowserOpener.h"
 #include "ui/NQButtonEx.h"
@@ -35,6 +36,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -440,6 +442,24 @@ TEST_F(PlayerAdsTest, AFrontVideoThatNeverLoadsHoldsTheFilmForTheLimitAtMost) {
     ASSERT_TRUE(waitFor([&] { return player->moviePlayer() != nullptr; }));
     EXPECT_FALSE(player->adFrontPlayFlag().normal);
     held.release();
+}
+
+// A front video whose address is no web address (a filter graph that would write a file of its choosing) is never
+// opened: the ad fails at once, reports no impression, and the film plays.
+TEST_F(PlayerAdsTest, AFrontVideoThatIsNoWebAddressFailsAndTheFilmPlays) {
+    merge(false);
+    testsupport::TempFolder dir;
+    const std::string written = dir.file("written.txt");
+    supply.front(
+        {{"av://lavfi:testsrc=size=32x32:duration=1,metadata=mode=print:file=" + written, 15, false, "", "42"}});
+    auto player = play("0.25");
+    ASSERT_TRUE(waitFor([&] {
+        return player->moviePlayer() && player->moviePlayer()->playbackState() == 1 &&
+               std::isfinite(player->moviePlayer()->currentPlaybackTime());
+    }));
+    EXPECT_FALSE(player->adFrontPlayFlag().normal);
+    EXPECT_EQ(supply.server.hitsOf("impression:42"), 0);
+    EXPECT_FALSE(std::filesystem::exists(written));
 }
 
 // A logged-in member's play asks the ad server for nothing and starts with the film.

@@ -244,14 +244,16 @@ void NQSegmentDownloader::writeBuffer() {
     if (bufferData_.empty()) {
         return;
     }
-    // Looked at before each write rather than each packet: no byte reaches the disk without it.
-    if (DeviceManager::freeSpace() < kMinimumFreeSpace) {
+    // Looked at before each write rather than each packet: no byte reaches the disk without it. The movie
+    // folder may lie on another volume than the app's data.
+    const std::string folder = ns::deletingLastPathComponent(baseFilePath_);
+    if (DeviceManager::freeSpace(folder) < kMinimumFreeSpace) {
         lowSpace();
         return;
     }
     if (!writeData(bufferData_)) {
         bufferData_.clear();
-        if (DeviceManager::freeSpace() < kMinimumFreeSpace) {
+        if (DeviceManager::freeSpace(folder) < kMinimumFreeSpace) {
             lowSpace();
             return;
         }

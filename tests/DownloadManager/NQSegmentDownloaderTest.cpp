@@ -409,20 +409,40 @@ TEST_F(SegmentDownloaderTest, StopLeavesNothingWrittenOrReportedAfterIt) {
     EXPECT_FALSE(recorder->countAheadOfDisk);
 }
 
+// Space is that of the movie file's volume, which need not be the app data's.
 TEST_F(SegmentDownloaderTest, LowFreeSpaceDropsTheBytesPausesDownloadsAndTellsTheUser) {
-    RecordedNotices notices;
-    const auto& toasts = notices.texts;
-    ns::FileManager::shared()->setFreeBytesOverride(-1); // unreadable counts as too little
-    auto s = segment(0, 3000000);
-    s->startDownload(url);
-    ASSERT_TRUE(pollUntil([&] { return !toasts.empty(); }));
-    ns::FileManager::shared()->setFreeBytesOverride(std::nullopt);
-    EXPECT_EQ(toasts.front(), AlertTexts::message(NQSegmentDownloader::kLowSpaceAlertId));
-    ns::RunLoop::main().runUntil([] { return false; }, 0.2);
-    // Once space ran low nothing more is taken from that transfer, even when space comes back.
-    EXPECT_TRUE(recorder->reports.empty());
-    EXPECT_FALSE(readFile(path));
-    EXPECT_EQ(s->downloadSize(), 0);
+    const auto files = ns::FileManager::shared();
+    const std::string movieFolder = ns::deletingLastPathComponent(path);
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> everywhere;
+        std::optional<std::int64_t> movieVolume;
+    };
+    const Case cases[] = {
+        {"unreadable counts as too little", -1, std::nullopt},
+        {"the movie folder's volume is full", std::nullopt, 1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        RecordedNotices notices;
+        const auto& toasts = notices.texts;
+        recorder = std::make_shared<Recorder>();
+        files->setFreeBytesOverride(c.everywhere);
+        files->setFreeBytesOverride(movieFolder, c.movieVolume);
+        auto s = segment(0, 3000000);
+        s->startDownload(url);
+        ASSERT_TRUE(pollUntil([&] { return !toasts.empty(); }));
+        files->setFreeBytesOverride(std::nullopt);
+        files->setFreeBytesOverride(movieFolder, std::nullopt);
+        EXPECT_EQ(toasts.front(), AlertTexts::message(NQSegmentDownloader::kLowSpaceAlertId));
+        ns::RunLoop::main().runUntil([] { return false; }, 0.2);
+        // Once space ran low nothing more is taken from that transfer, even when space comes back.
+        EXPECT_TRUE(recorder->reports.empty());
+        EXPECT_FALSE(readFile(path));
+        EXPECT_EQ(s->downloadSize(), 0);
+        s->pauseConnection();
+    }
 }
 
 } // namespace

@@ -144,7 +144,8 @@ const std::vector<std::string>& NQDownloadCommand::columns() {
                                                    "subIcon",
                                                    "download_size0",
                                                    "download_size1",
-                                                   "download_size2"};
+                                                   "download_size2",
+                                                   "validator"};
     return names;
 }
 
@@ -167,6 +168,7 @@ std::shared_ptr<NQDownloadCommand> NQDownloadCommand::wrappResultSet(const db::R
     record->download_size0 = text(row, "download_size0");
     record->download_size1 = text(row, "download_size1");
     record->download_size2 = text(row, "download_size2");
+    record->validator = text(row, "validator");
     record->download_status = text(row, "download_status");
     record->locale_file_path = text(row, "locale_file_path");
 
@@ -444,6 +446,10 @@ bool NQDownloadCommand::updateByVidDownload_urlFile_size(const std::string& vid,
 
 bool NQDownloadCommand::updateByVidCodeRate(const std::string& vid, int codeRate) {
     return update("video_code = ?", vid, {ns::Value(std::to_string(codeRate))});
+}
+
+bool NQDownloadCommand::updateByVidValidator(const std::string& vid, const std::string& validator) {
+    return update("validator = ?", vid, {ns::Value(validator)});
 }
 
 bool NQDownloadCommand::updateByVidStorePath(const std::string& vid, const std::string& storePath) {

@@ -39,7 +39,7 @@ public:
     // The suffix of the resume-data file kept beside a movie file.
     static constexpr const char* kResumeDataSuffix = ".resumeData";
 
-    // The table's 44 columns in table order.
+    // The table's 45 columns in table order.
     static const std::vector<std::string>& columns();
     static bool isColumn(const std::string& name);
 
@@ -56,6 +56,9 @@ public:
     std::string download_size0;
     std::string download_size1;
     std::string download_size2;
+    // What names the version of the server's file the bytes on disk belong to (a strong ETag or a Last-Modified
+    // date, sent as If-Range on resume); "" when the server sent neither or no answer arrived yet.
+    std::string validator;
     std::string download_status;
     std::string locale_file_path; // the movie file's name inside the movie folder
     std::shared_ptr<MovieDetailModel> movieDetailModel;
@@ -135,6 +138,7 @@ public:
                                                  const std::string& fileSize);
     static bool updateByVidCodeRate(const std::string& vid, int codeRate);
     static bool updateByVidStorePath(const std::string& vid, const std::string& storePath);
+    static bool updateByVidValidator(const std::string& vid, const std::string& validator);
     // Every row downloading, waiting or failed becomes paused.
     static bool processDataForInitAndTerminate();
 

@@ -390,9 +390,12 @@ void NQFileDownloadManager::startSegmentDownload(const std::string& url) {
         return;
     }
     segments_.clear();
+    const auto row = Cmd::searchByVID(vid());
+    validator_ = row ? row->validator : std::string();
     for (int i = 0; i < 3; ++i) {
         auto segment = std::make_shared<NQSegmentDownloader>(url, vid(), filePath_, rangeStart(i), rangeLength(i), i);
         segment->setWholeFileSize(fileSize_);
+        segment->setValidator(validator_);
         segment->setSegmentDownloadDelegate(weak_from_this());
         reportedCounts_[i] = segment->downloadSize();
         reportedComplete_[i] = segment->isFinish();
@@ -449,6 +452,23 @@ void NQFileDownloadManager::segmentDownloaderDownloadedSizeWithStatus(NQSegmentD
         break;
     default:
         break;
+    }
+}
+
+void NQFileDownloadManager::segmentDownloaderValidator(NQSegmentDownloader* segment, const std::string& validator) {
+    if (ended_ ||
+        std::none_of(segments_.begin(), segments_.end(), [segment](const auto& s) { return s.get() == segment; })) {
+        return;
+    }
+    if (validator_.empty()) {
+        // Stored before any count of this answer: its reports come after this one.
+        validator_ = validator;
+        Cmd::updateByVidValidator(vid(), validator);
+        return;
+    }
+    if (validator != validator_) {
+        ns::log::warning("download: the ranges of " + vid() + " answer different versions of the file");
+        startOverWithNewFile();
     }
 }
 
@@ -586,6 +606,8 @@ void NQFileDownloadManager::startOverWithNewFile() {
     Cmd::updateByVidDownloadSize(vid(), "0");
     Cmd::updateByVidDownload_urlFile_size(vid(), "", "0");
     Cmd::updateByVidStorePath(vid(), "");
+    Cmd::updateByVidValidator(vid(), "");
+    validator_.clear();
     movieInfo_->setDownload_url("");
     fileSize_ = 0;
     downloadSize_ = 0;

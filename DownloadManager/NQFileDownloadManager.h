@@ -14,8 +14,10 @@
 //
 // Sound against any stop: a range count is stored only after its bytes are in the file, and each start checks
 // the file against the stored counts (a range whose written end lies past the file's end, or beyond its range,
-// starts again from 0). A range whose answer names a whole file of another size than the row's is the server's
-// file replaced: the partial file and its counts go and the download starts over from a fresh address (a retry).
+// starts again from 0). The first answer's validator is kept with the row and asked with every range after it;
+// a range whose answer is of another file (another validator, another or unknown size, other bytes than those on
+// disk) is the server's file replaced: the partial file, its counts and validator go and the download starts over
+// from a fresh address (a retry).
 // The row is marked finished ("4") only when all three ranges are whole and the file and its folder were
 // flushed to the disk. The task listens for its pause and delete from its start, and goes on to a transfer only
 // while its row exists downloading.
@@ -100,6 +102,7 @@ public:
 
     void segmentDownloaderDownloadedSizeWithStatus(NQSegmentDownloader* segment, std::int64_t size,
                                                    int status) override;
+    void segmentDownloaderValidator(NQSegmentDownloader* segment, const std::string& validator) override;
     void handleFinish();
     bool checkFinish() const;
     bool checkSegmentIsFinish(int index) const;
@@ -170,6 +173,7 @@ private:
     bool shouldNotifyNextTask_ = true;
     int codeRate_ = 0;
     std::string lastDispatchUrl_;      // the address last sent to the resolver
+    std::string validator_;            // the row's: the version of the server's file the bytes on disk are of
     std::int64_t roundStartSize_ = -1; // bytes on disk when the ranges last started
     bool observing_ = false;
     bool ended_ = false;

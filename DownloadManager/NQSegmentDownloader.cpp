@@ -79,10 +79,34 @@ void NQSegmentDownloader::startDownload(const std::string& url) {
     accepted_ = false;
     ended_ = false;
     isFinish_ = false;
+    durableCount_ = count;
+    lastDurable_ = std::chrono::steady_clock::now();
+    overlapChecked_ = 0;
+    overlap_.clear();
+    if (validator_.empty() && count > 0) {
+        // Nothing names the file the bytes on disk came from: the answer must begin with the last of them.
+        const std::int64_t overlap = std::min(count, kOverlapBytes);
+        auto file = ns::FileHandle::forReading(baseFilePath_);
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (file && file->seekToOffset(std::uint64_t(filePosition_ + count - overlap))) {
+            bytes = file->readData(std::size_t(overlap));
+        }
+        if (!bytes || std::int64_t(bytes->size()) != overlap) {
+            ns::log::error("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
+                           " cannot read the movie file back");
+            report(count, NQSegmentDownloaderDelegate::kStatusNotWritable);
+            return;
+        }
+        overlap_.assign(bytes->begin(), bytes->end());
+    }
     net::URLRequest request(url, net::URLRequest::ReloadIgnoringLocalCacheData, kTimeoutSeconds);
-    request.setValueForHTTPHeaderField("bytes=" + std::to_string(filePosition_ + count) + "-" +
-                                           std::to_string(filePosition_ + fileSize_ - 1),
-                                       "Range");
+    request.setValueForHTTPHeaderField(
+        "bytes=" + std::to_string(filePosition_ + count - std::int64_t(overlap_.size())) + "-" +
+            std::to_string(filePosition_ + fileSize_ - 1),
+        "Range");
+    if (!validator_.empty()) {
+        request.setValueForHTTPHeaderField(validator_, "If-Range");
+    }
     setRequest(std::move(request));
     queue_ = transferQueue();
     // The queue's finished action does nothing: the hooks report everything.
@@ -100,24 +124,49 @@ void NQSegmentDownloader::stopReceiveWithStatus(const std::string& /*reason*/) {
     // Buffered bytes are not written: they are fetched again on the next start.
 }
 
+bool NQSegmentDownloader::isOtherFile(int status, const net::HTTPHeaders& headers, std::string& why) const {
+    if (!validator_.empty() && (status == 200 || status == 206) && !net::hasRangeValidator(headers, validator_)) {
+        why = status == 200 ? "answers the whole file to If-Range" : "answers another version";
+        return true;
+    }
+    if (wholeFileSize_ <= 0 || (status != 200 && status != 206 && status != 416)) {
+        return false;
+    }
+    const auto whole = net::rangeResponseFileLength(status, headers);
+    if (whole && *whole == wholeFileSize_) {
+        return false;
+    }
+    // A 416 without a size is just a refusal.
+    if (status == 416 && !whole) {
+        return false;
+    }
+    why = "names a file of " + (whole ? std::to_string(*whole) : std::string("unknown")) + " bytes, not " +
+          std::to_string(wholeFileSize_);
+    return true;
+}
+
 void NQSegmentDownloader::connectionDidReceiveResponse(const net::HTTPURLResponse& response) {
     const std::int64_t count = downloadSize_.load();
     const int status = response.statusCode();
-    const std::int64_t first = filePosition_ + count;
-    accepted_ = net::checkRangeResponse(status, response.allHeaderFields(), first, filePosition_ + fileSize_ - 1);
+    const auto& headers = response.allHeaderFields();
+    if (std::string why; isOtherFile(status, headers, why)) {
+        accepted_ = false;
+        ns::log::warning("download: range " + std::to_string(segmentIndex_) + " of " + vid_ + " " + why);
+        endWithStatus(NQSegmentDownloaderDelegate::kStatusFileChanged);
+        return;
+    }
+    const std::int64_t first = filePosition_ + count - std::int64_t(overlap_.size());
+    accepted_ = net::checkRangeResponse(status, headers, first, filePosition_ + fileSize_ - 1);
     if (!accepted_) {
         ns::log::warning("download: range " + std::to_string(segmentIndex_) + " of " + vid_ + " refused (HTTP " +
                          std::to_string(status) + ", " + response.valueForHTTPHeaderField("Content-Range") + ")");
         endWithStatus(NQSegmentDownloaderDelegate::kStatusRefused);
         return;
     }
-    const auto whole = net::rangeResponseFileLength(status, response.allHeaderFields());
-    if (wholeFileSize_ > 0 && whole && *whole != wholeFileSize_) {
-        accepted_ = false;
-        ns::log::warning("download: range " + std::to_string(segmentIndex_) + " of " + vid_ + " names a file of " +
-                         std::to_string(*whole) + " bytes, not " + std::to_string(wholeFileSize_));
-        endWithStatus(NQSegmentDownloaderDelegate::kStatusFileChanged);
-        return;
+    if (validator_.empty()) {
+        if (const std::string seen = net::rangeValidator(headers); !seen.empty()) {
+            reportValidator(seen);
+        }
     }
     const std::int64_t length = ns::integerValue(response.valueForHTTPHeaderField("Content-Length"));
     if (length > 0 && count <= 0 && contentLength_.load() != length) {
@@ -126,8 +175,24 @@ void NQSegmentDownloader::connectionDidReceiveResponse(const net::HTTPURLRespons
     }
 }
 
+bool NQSegmentDownloader::checkOverlap(std::string_view& data) {
+    const std::size_t n = std::min(data.size(), overlap_.size() - overlapChecked_);
+    if (data.substr(0, n) != std::string_view(overlap_).substr(overlapChecked_, n)) {
+        ns::log::warning("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
+                         " answers other bytes than those on disk");
+        endWithStatus(NQSegmentDownloaderDelegate::kStatusFileChanged);
+        return false;
+    }
+    overlapChecked_ += n;
+    data.remove_prefix(n);
+    return true;
+}
+
 void NQSegmentDownloader::connectionDidReceiveData(std::string_view data) {
     if (!accepted_ || ended_) {
+        return;
+    }
+    if (overlapChecked_ < overlap_.size() && (!checkOverlap(data) || data.empty())) {
         return;
     }
     const std::int64_t room = fileSize_ - downloadSize_.load() - std::int64_t(bufferData_.size());
@@ -179,14 +244,16 @@ void NQSegmentDownloader::writeBuffer() {
     if (bufferData_.empty()) {
         return;
     }
-    // Looked at before each write rather than each packet: no byte reaches the disk without it.
-    if (DeviceManager::freeSpace() < kMinimumFreeSpace) {
+    // Looked at before each write rather than each packet: no byte reaches the disk without it. The movie
+    // folder may lie on another volume than the app's data.
+    const std::string folder = ns::deletingLastPathComponent(baseFilePath_);
+    if (DeviceManager::freeSpace(folder) < kMinimumFreeSpace) {
         lowSpace();
         return;
     }
     if (!writeData(bufferData_)) {
         bufferData_.clear();
-        if (DeviceManager::freeSpace() < kMinimumFreeSpace) {
+        if (DeviceManager::freeSpace(folder) < kMinimumFreeSpace) {
             lowSpace();
             return;
         }
@@ -195,11 +262,30 @@ void NQSegmentDownloader::writeBuffer() {
         endWithStatus(NQSegmentDownloaderDelegate::kStatusNotWritable);
         return;
     }
-    // Counted only now that the bytes are in the file.
-    const std::int64_t count =
-        downloadSize_.fetch_add(std::int64_t(bufferData_.size())) + std::int64_t(bufferData_.size());
+    downloadSize_.fetch_add(std::int64_t(bufferData_.size()));
     bufferData_.clear();
-    report(count, NQSegmentDownloaderDelegate::kStatusWritten);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloadSize_.load() - durableCount_ < kDurableBytes &&
+        now - lastDurable_ < std::chrono::duration<double>(kDurableSeconds)) {
+        return;
+    }
+    // Counted only once the bytes are on the disk.
+    if (makeDurable()) {
+        report(durableCount_, NQSegmentDownloaderDelegate::kStatusWritten);
+    }
+}
+
+bool NQSegmentDownloader::makeDurable() {
+    if (file_ && !file_->synchronizeData()) {
+        closeFile();
+        ns::log::error("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
+                       " could not be flushed to the disk");
+        endWithStatus(NQSegmentDownloaderDelegate::kStatusNotWritable);
+        return false;
+    }
+    durableCount_ = downloadSize_.load();
+    lastDurable_ = std::chrono::steady_clock::now();
+    return true;
 }
 
 bool NQSegmentDownloader::writeData(const std::string& bytes) {
@@ -229,6 +315,9 @@ bool NQSegmentDownloader::closeFile() {
 }
 
 bool NQSegmentDownloader::closeWrittenFile() {
+    if (!makeDurable()) {
+        return false;
+    }
     if (closeFile()) {
         return true;
     }
@@ -278,6 +367,17 @@ void NQSegmentDownloader::report(std::int64_t count, int status) {
         }
         if (auto delegate = delegate_.lock()) {
             delegate->segmentDownloaderDownloadedSizeWithStatus(this, count, status);
+        }
+    }));
+}
+
+void NQSegmentDownloader::reportValidator(const std::string& validator) {
+    ns::dispatchAsyncMain(ns::guard(this, [this, live = live_, validator] {
+        if (!live->load()) {
+            return;
+        }
+        if (auto delegate = delegate_.lock()) {
+            delegate->segmentDownloaderValidator(this, validator);
         }
     }));
 }

@@ -3,19 +3,26 @@
 // written into the movie file at the range's place. A download task makes three, one per range, and drops them
 // when it stops.
 //
-// What is on disk leads what is counted: received bytes are buffered and written in chunks of at least 200 KiB
-// (through one handle, open from the first write to the transfer's end or stop); the count grows only after a
-// chunk was written whole, and the task stores the count only when the report of that write reaches it. So a stop of
-// any kind (pause, delete, a killed process) leaves a stored count that never runs ahead of the bytes in the file;
-// bytes buffered but not written are fetched again on the next start.
+// What is on the disk leads what is counted: received bytes are buffered and written in chunks of at least 200
+// KiB (through one handle, open from the first write to the transfer's end or stop); the written bytes are made
+// durable (fdatasync) every 4 MiB, or at the first write a second after the last, and at the range's end, and a
+// count is reported only for durable bytes; the task stores the count only when that report reaches it. So a stop
+// of any kind (pause, delete, a killed process, a power cut) leaves a stored count that never runs ahead of the
+// bytes on the disk; bytes not yet counted are fetched again on the next start.
 //
-// Only the asked bytes are taken: a 206 whose Content-Range starts at the first missing byte, or a 200 when the
+// Only the asked bytes are taken: a 206 whose Content-Range starts at the first byte asked, or a 200 when the
 // range starts at byte 0 of the file. Any other answer (another 2xx included) is refused (status 3). Data past
-// the range's end is cut off and the range ends there. An answer that names a whole file of another size than
-// the download's (setWholeFileSize) means the server's file was replaced since the download began: status 6,
-// nothing written. Once free space runs low (below 200 MiB, or unreadable) every download pauses with that
-// reason (NQFileDownloadManager::pauseAllForLowSpace), and the segment takes nothing more until it is started
-// again, so no later byte lands at the place of a dropped one.
+// the range's end is cut off and the range ends there.
+//
+// The same file or none: the first answer's validator (a strong ETag, else Last-Modified) is reported to the task,
+// which keeps it with the row; set again (setValidator), it goes with every request as If-Range, and a 200 or a
+// 206 with another validator is the server's file replaced: status 6, nothing written. Without a validator a
+// resumed range asks again for up to 64 KiB it already has and compares them with the file: any difference is
+// status 6. So is an answer whose whole-file size is unknown ("*") or another than the download's
+// (setWholeFileSize), a 416 that names another size included. Once free space on the movie file's volume runs
+// low (below 200 MiB, or unreadable) every download pauses with that reason
+// (NQFileDownloadManager::pauseAllForLowSpace), and the segment takes nothing more until it is started again, so
+// no later byte lands at the place of a dropped one.
 //
 // Threads: construct, start, stop and set the delegate on the main thread. The connection hooks and the writes
 // run on the network-transfer thread, one at a time. Reports reach the delegate on the main thread and never
@@ -25,6 +32,7 @@
 #include "platform/network/NetworkTransferOperation.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +49,9 @@ public:
     static constexpr std::int64_t kBufferBytes = 204800;         // 200 KiB written at a time
     static constexpr std::int64_t kReceivePieceBytes = 262144;   // 256 KiB received at a time, at most
     static constexpr std::int64_t kMinimumFreeSpace = 209715200; // 200 MiB
+    static constexpr std::int64_t kDurableBytes = 4194304;       // 4 MiB written between two fdatasyncs, at most
+    static constexpr double kDurableSeconds = 1;                 // unless a write comes this long after the last
+    static constexpr std::int64_t kOverlapBytes = 65536;         // compared again on resume without a validator
     static constexpr double kTimeoutSeconds = 120;
     static constexpr int kLowSpaceAlertId = 2;
 
@@ -66,6 +77,8 @@ public:
 
     // The size of the whole movie file the range belongs to (0: not checked). Set before startDownload.
     void setWholeFileSize(std::int64_t size) { wholeFileSize_ = size; }
+    // The validator of the file the bytes on disk belong to ("": none known). Set before startDownload.
+    void setValidator(std::string validator) { validator_ = std::move(validator); }
 
     void setSegmentDownloadDelegate(std::weak_ptr<NQSegmentDownloaderDelegate> delegate) {
         delegate_ = std::move(delegate);
@@ -101,6 +114,12 @@ private:
     // Any thread: hands the report to the main thread.
     void report(std::int64_t count, int status);
     void reportContentLength(std::int64_t length);
+    void reportValidator(const std::string& validator);
+    // Whether the answer is of another file than the bytes on disk (validator, whole size).
+    bool isOtherFile(int status, const net::HTTPHeaders& headers, std::string& why) const;
+    // Network thread: the first bytes of the answer against those asked again; false once they differ.
+    bool checkOverlap(std::string_view& data);
+    bool makeDurable();
 
     const std::string downloadUrl_;
     const std::string vid_;
@@ -109,6 +128,7 @@ private:
     const std::int64_t fileSize_;
     const int segmentIndex_;
     std::int64_t wholeFileSize_ = 0; // set while no transfer runs
+    std::string validator_;          // set while no transfer runs
 
     std::atomic<std::int64_t> downloadSize_{0};  // written by the network thread while a transfer runs
     std::atomic<std::int64_t> contentLength_{0}; // network thread
@@ -124,5 +144,9 @@ private:
     std::string bufferData_;
     std::unique_ptr<ns::FileHandle> file_; // open from the first write to the transfer's end or stop
     bool accepted_ = false;                // the answer is the asked range
-    bool ended_ = false;                   // the transfer reported its end (complete, refused, failed, low space)
+    std::string overlap_;                  // the bytes on disk asked again, to compare
+    std::size_t overlapChecked_ = 0;       // of overlap_
+    std::int64_t durableCount_ = 0;        // bytes of the range on the disk for sure
+    std::chrono::steady_clock::time_point lastDurable_;
+    bool ended_ = false; // the transfer reported its end (complete, refused, failed, low space)
 };

@@ -1,12 +1,13 @@
 #pragma once
 // Reports of a segment downloader to its download task, on the main thread. Both are optional.
 //
-// Statuses: 0 a buffer was written (count = bytes of the range on disk), 2 the range needs no more transfer,
-// 3 the server refused the range (an HTTP status outside 200-299, or a 2xx that is not the asked range),
-// 4 failure (no address, a connection error or time-out), 5 the movie file could not be written, 6 the answer
-// names a whole file of another size than the download's (the server's file was replaced). Status 1 is never
-// sent.
+// Statuses: 0 bytes were written and made durable (count = bytes of the range on the disk), 2 the range needs no
+// more transfer, 3 the server refused the range (an HTTP status outside 200-299, or a 2xx that is not the asked
+// range), 4 failure (no address, a connection error or time-out), 5 the movie file could not be written, 6 the
+// answer is of another file than the bytes on disk (the server's file was replaced). Status 1 is never sent.
+// The validator is that of the first answer to a range that was started without one.
 #include <cstdint>
+#include <string>
 
 class NQSegmentDownloader;
 
@@ -23,4 +24,5 @@ public:
     virtual void segmentDownloaderDownloadedSizeWithStatus(NQSegmentDownloader* /*segment*/,
                                                            std::int64_t /*downloadedSize*/, int /*status*/) {}
     virtual void segmentDownloaderContentLength(NQSegmentDownloader* /*segment*/, std::int64_t /*contentLength*/) {}
+    virtual void segmentDownloaderValidator(NQSegmentDownloader* /*segment*/, const std::string& /*validator*/) {}
 };

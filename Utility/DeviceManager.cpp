@@ -54,6 +54,10 @@ std::int64_t DeviceManager::freeSpace() {
     return ns::FileManager::shared()->freeBytes();
 }
 
+std::int64_t DeviceManager::freeSpace(const std::string& path) {
+    return ns::FileManager::shared()->freeBytes(path);
+}
+
 std::int64_t DeviceManager::totalSpace() {
     return ns::FileManager::shared()->totalBytes();
 }

@@ -16,6 +16,8 @@ public:
 
     // Bytes of the volume that holds the app's data; -1 (never 0) when the statistics cannot be read.
     static std::int64_t freeSpace();
+    // Free space of the volume holding `path`.
+    static std::int64_t freeSpace(const std::string& path);
     static std::int64_t totalSpace();
 
     // -2 for a blank text; else -1, 0 or 1 as the system version is lower, the same or higher, comparing

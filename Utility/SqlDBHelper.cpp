@@ -212,6 +212,17 @@ bool isEmptyFile(const std::string& path) {
 
 // A step's statements in one transaction (unless an upgrade already holds one), so a killed step leaves the
 // schema as it was and other threads never see half of it. A failing statement undoes only itself.
+// A file of this version that predates the download table's newest column gets it here: the version steps run
+// only for files of an older version.
+void addMissingDownloadColumns(db::Database& database) {
+    db::ResultSet columns = database.executeQuery("SELECT COUNT(*) FROM pragma_table_info('NQDownloadHistory') "
+                                                  "WHERE name IN ('download_size2', 'validator')");
+    if (columns.next() && columns.intForColumnIndex(0) == 1) {
+        columns.close();
+        database.executeUpdate("ALTER TABLE NQDownloadHistory ADD COLUMN validator varchar(255) default '';");
+    }
+}
+
 void runStatements(std::initializer_list<const char*> statements) {
     const auto database = SqlDBHelper::setUp();
     const bool own = !database->inTransaction() && database->beginTransaction();
@@ -258,6 +269,9 @@ std::shared_ptr<db::Database> SqlDBHelper::setUp() {
     }
     if (!path.empty() && !sharedOpen) {
         logProblem("cannot open " + path + ": " + sharedDatabase->lastErrorMessage());
+    }
+    if (sharedOpen) {
+        addMissingDownloadColumns(*sharedDatabase);
     }
     return sharedDatabase;
 }
@@ -403,7 +417,8 @@ void SqlDBHelper::updateFor512() {
 void SqlDBHelper::updateFor522() {
     runStatements({"ALTER TABLE NQDownloadHistory ADD COLUMN download_size0 varchar(20) default '';",
                    "ALTER TABLE NQDownloadHistory ADD COLUMN download_size1 varchar(20) default '';",
-                   "ALTER TABLE NQDownloadHistory ADD COLUMN download_size2 varchar(20) default '';"});
+                   "ALTER TABLE NQDownloadHistory ADD COLUMN download_size2 varchar(20) default '';",
+                   "ALTER TABLE NQDownloadHistory ADD COLUMN validator varchar(255) default '';"});
 }
 
 std::vector<SqlDBHelper::UpgradeStep> SqlDBHelper::upgradeStepsFromVersion(std::string_view previousVersion) {

@@ -619,8 +619,12 @@ int main(int argc, char** argv) {
 
     const int status = options.headless ? runHeadless(options.script, options.realClock, options.demoPage)
                                         : runWindow(options.demoPage, options.scale);
-    // No transfer may still run (a TLS handshake) when the libraries' exit cleanup frees what it uses.
+    // No transfer may still run (a TLS handshake) when the libraries' exit cleanup frees what it uses: neither the
+    // transport's nor a web page's.
     net::Transport::shared()->stop();
+    if (auto pages = std::dynamic_pointer_cast<net::WebViewLoader>(ui::WebLoader::shared())) {
+        pages->stop();
+    }
     net::cleanUpCurl();
     if (demoTv) {
         demoTv->stop();

@@ -23,7 +23,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,14 @@ private:
     int fd_;
 };
 
+std::string httpDate(time_t when) {
+    struct tm parts {};
+    ::gmtime_r(&when, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
+}
+
 // Answers the file as a rangeable stream read on demand; false when it is no readable regular file.
 bool serveFile(const std::string& path, Response& response) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -141,6 +151,12 @@ bool serveFile(const std::string& path, Response& response) {
     response.status = 200;
     response.contentType = contentTypeFor(path);
     response.acceptsRanges = true;
+    // Validators as common web servers make them: the modification time and the size.
+    char etag[64];
+    std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(info.st_mtime),
+                  static_cast<unsigned long long>(info.st_size));
+    response.setHeader("ETag", etag);
+    response.setHeader("Last-Modified", httpDate(info.st_mtime));
     response.setStream(static_cast<uint64_t>(info.st_size), [file](uint64_t offset, std::size_t size) {
         std::string data(size, '\0');
         std::size_t done = 0;
@@ -250,6 +266,29 @@ RangeKind parseRange(std::string_view header, uint64_t total, uint64_t& first, u
     }
     last = std::min(last, total - 1);
     return RangeKind::Slice;
+}
+
+std::string headerOf(const Response& response, std::string_view name) {
+    for (const auto& [key, value] : response.headers) {
+        if (key.size() == name.size() && ::strncasecmp(key.c_str(), name.data(), name.size()) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+// An If-Range that names another version than the answer's (a strong ETag, or the Last-Modified date exactly):
+// the whole file is answered, as common web servers do. A weak ETag never matches.
+bool ifRangeFails(const Request& request, const Response& response) {
+    const std::string ifRange = request.header("If-Range");
+    if (ifRange.empty()) {
+        return false;
+    }
+    if (ifRange.front() == '"' || ifRange.rfind("W/", 0) == 0) {
+        const std::string etag = headerOf(response, "ETag");
+        return ifRange.front() != '"' || etag.empty() || etag.front() != '"' || etag != ifRange;
+    }
+    return headerOf(response, "Last-Modified") != ifRange;
 }
 
 void applyRange(std::string_view rangeHeader, Response& response) {
@@ -681,7 +720,7 @@ void DemoService::Impl::handle(const httplib::Request& in, httplib::Response& ou
     if (response.acceptsRanges && response.status == 200) {
         response.setHeader("Accept-Ranges", "bytes");
         std::string range = request.header("Range");
-        if (!range.empty() && !fault.ignoreRange) {
+        if (!range.empty() && !fault.ignoreRange && !ifRangeFails(request, response)) {
             applyRange(range, response);
         }
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 
 namespace ns {
 
@@ -147,6 +148,33 @@ bool FileHandle::truncateAtOffset(std::uint64_t size) {
 
 bool FileHandle::synchronize() {
     return fd_ >= 0 && ::fsync(fd_) == 0;
+}
+
+namespace {
+
+std::mutex observerMutex;
+std::function<void()> dataSynchronizedObserver; // observerMutex
+
+} // namespace
+
+bool FileHandle::synchronizeData() {
+    if (fd_ < 0 || ::fdatasync(fd_) != 0) {
+        return false;
+    }
+    std::function<void()> observer;
+    {
+        std::lock_guard lock(observerMutex);
+        observer = dataSynchronizedObserver;
+    }
+    if (observer) {
+        observer();
+    }
+    return true;
+}
+
+void FileHandle::setDataSynchronizedObserver(std::function<void()> observer) {
+    std::lock_guard lock(observerMutex);
+    dataSynchronizedObserver = std::move(observer);
 }
 
 bool FileHandle::startWriteback(std::uint64_t offset, std::uint64_t length) {

@@ -6,6 +6,7 @@
 // The descriptor is closed by close() or the destructor.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -41,6 +42,10 @@ public:
     std::optional<std::vector<std::uint8_t>> readDataToEndOfFile();
     bool truncateAtOffset(std::uint64_t size);
     bool synchronize(); // fsync
+    // fdatasync: the bytes written so far are on the disk when it answers true.
+    bool synchronizeData();
+    // Tests: called after each synchronizeData that worked, on the caller's thread (null: none).
+    static void setDataSynchronizedObserver(std::function<void()> observer);
     // Starts writing the given bytes of the file to the disk without waiting for them, so that a later
     // synchronize finds less to write. False when the file system cannot (synchronize still writes them).
     bool startWriteback(std::uint64_t offset, std::uint64_t length);

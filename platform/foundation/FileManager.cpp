@@ -437,6 +437,11 @@ bool volumeStats(const std::string& path, struct statvfs* out) {
 std::int64_t FileManager::freeBytes(const std::string& path) const {
     {
         std::lock_guard lock(overrideMutex_);
+        for (const auto& [folder, bytes] : folderFreeOverrides_) {
+            if (path == folder || path.rfind(folder + "/", 0) == 0) {
+                return bytes;
+            }
+        }
         if (freeOverride_) {
             return *freeOverride_;
         }
@@ -499,6 +504,15 @@ void FileManager::setSynchronizeObserver(std::function<void(const std::string&)>
 void FileManager::setFreeBytesOverride(std::optional<std::int64_t> bytes) {
     std::lock_guard lock(overrideMutex_);
     freeOverride_ = bytes;
+}
+
+void FileManager::setFreeBytesOverride(const std::string& folder, std::optional<std::int64_t> bytes) {
+    std::lock_guard lock(overrideMutex_);
+    if (bytes) {
+        folderFreeOverrides_[folder] = *bytes;
+    } else {
+        folderFreeOverrides_.erase(folder);
+    }
 }
 
 void FileManager::setTotalBytesOverride(std::optional<std::int64_t> bytes) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,8 @@ public:
     std::int64_t totalBytes(const std::string& path = {}) const;
     // Tests: pretend the volume has this much free (or total) space; -1 pretends it is unreadable.
     void setFreeBytesOverride(std::optional<std::int64_t> bytes);
+    // Tests: the same for the paths under `folder` only, as if it were a volume of its own (it takes precedence).
+    void setFreeBytesOverride(const std::string& folder, std::optional<std::int64_t> bytes);
     void setTotalBytesOverride(std::optional<std::int64_t> bytes);
 
     // The do-not-back-up marker, a user.* extended attribute. Where the file system keeps no such attributes
@@ -80,6 +83,7 @@ public:
 private:
     mutable std::mutex overrideMutex_;
     std::optional<std::int64_t> freeOverride_;                    // overrideMutex_
+    std::map<std::string, std::int64_t> folderFreeOverrides_;     // overrideMutex_
     std::optional<std::int64_t> totalOverride_;                   // overrideMutex_
     std::function<void(const std::string&)> synchronizeObserver_; // overrideMutex_
 };

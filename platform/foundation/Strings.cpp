@@ -1065,15 +1065,24 @@ std::string fillPlaceholders(std::string_view text, std::span<const FormatArg> a
 
 namespace {
 
-// Blanks the value of every "/key/value" path segment pair of a secret key ("/devid/<id>/" -> "/devid//").
+// Blanks the value of every "/key/value" path segment pair of a secret key ("/devid/<id>/" -> "/devid//"). A
+// segment that names the route ("/ctl/feedback/") is a value, not a key.
 std::string redactPathValues(std::string_view url, std::span<const std::string_view> keys) {
     auto isValueEnd = [](char c) { return std::string_view("/?&#; \t\r\n\"',}").find(c) != std::string_view::npos; };
+    static constexpr std::string_view routeKeys[] = {"mod", "ctl", "act"};
     std::string out;
     out.reserve(url.size());
     std::size_t i = 0;
+    std::size_t segmentStart = 0;
     while (i < url.size()) {
         out.push_back(url[i]);
         if (url[i++] != '/') {
+            continue;
+        }
+        const std::string_view previous = url.substr(segmentStart, i - 1 - segmentStart);
+        segmentStart = i;
+        if (std::any_of(std::begin(routeKeys), std::end(routeKeys),
+                        [&](std::string_view k) { return equalsCaseInsensitive(k, previous); })) {
             continue;
         }
         for (const std::string_view key : keys) {
@@ -1084,6 +1093,7 @@ std::string redactPathValues(std::string_view url, std::span<const std::string_v
                 while (i < url.size() && !isValueEnd(url[i])) {
                     ++i;
                 }
+                segmentStart = i;
                 break;
             }
         }
@@ -1094,9 +1104,9 @@ std::string redactPathValues(std::string_view url, std::span<const std::string_v
 } // namespace
 
 std::string redactURL(std::string_view input) {
-    static const std::string_view secretKeys[] = {"tk",        "sso_tk", "token",    "oauth_token", "access_token",
-                                                  "key",       "sign",   "password", "oldpwd",      "newpwd",
-                                                  "dev_token", "devid",  "dev_id",   "uuid"};
+    static const std::string_view secretKeys[] = {
+        "tk",     "sso_tk",    "token", "oauth_token", "access_token", "key", "sign",   "password", "oldpwd",
+        "newpwd", "dev_token", "devid", "dev_id",      "uuid",         "uid", "mobile", "feedback"};
     const std::string pathsRedacted = redactPathValues(input, secretKeys);
     const std::string_view url = pathsRedacted;
     auto isKeyDelimiter = [](char c) {

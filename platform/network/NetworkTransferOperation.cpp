@@ -49,6 +49,12 @@ bool parseInt64(std::string_view text, std::int64_t& out) {
     return ec == std::errc() && p == text.data() + text.size();
 }
 
+std::string trimmedValue(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first, last - first + 1));
+}
+
 } // namespace
 
 bool checkRangeResponse(int status, const HTTPHeaders& headers, std::int64_t first, std::int64_t last) {
@@ -97,11 +103,27 @@ std::optional<std::int64_t> rangeResponseFileLength(int status, const HTTPHeader
     }
     const std::string range = headers.value("Content-Range").value_or("");
     const auto slash = range.rfind('/');
-    if (status != 206 || slash == std::string::npos) {
+    if ((status != 206 && status != 416) || slash == std::string::npos) {
         return std::nullopt;
     }
     return parseInt64(std::string_view(range).substr(slash + 1), length) && length >= 0 ? std::optional(length)
                                                                                         : std::nullopt;
+}
+
+std::string rangeValidator(const HTTPHeaders& headers) {
+    const std::string etag = trimmedValue(headers.value("ETag").value_or(""));
+    if (etag.size() >= 2 && etag.front() == '"' && etag.back() == '"') {
+        return etag;
+    }
+    return trimmedValue(headers.value("Last-Modified").value_or(""));
+}
+
+bool hasRangeValidator(const HTTPHeaders& headers, const std::string& validator) {
+    if (validator.empty()) {
+        return false;
+    }
+    const char* name = validator.front() == '"' ? "ETag" : "Last-Modified";
+    return trimmedValue(headers.value(name).value_or("")) == validator;
 }
 
 } // namespace net

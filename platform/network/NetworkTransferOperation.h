@@ -91,8 +91,13 @@ private:
 // (whoever writes it clips at the range end). A 200 to a range that starts later is refused.
 bool checkRangeResponse(int status, const HTTPHeaders& headers, std::int64_t first, std::int64_t last);
 // The length of the whole file an answer to a range request names: the total of a 206's Content-Range, the
-// Content-Length of a 200; none when it names no number ("*", no length). A resumed download compares it with
-// the size it started with to tell that the server's file was replaced.
+// Content-Length of a 200, the total of a 416's "bytes */T"; none when it names no number ("*", no length). A
+// resumed download compares it with the size it started with to tell that the server's file was replaced.
 std::optional<std::int64_t> rangeResponseFileLength(int status, const HTTPHeaders& headers);
+// What names this version of the file for an If-Range: a strong ETag, else Last-Modified; "" when the answer has
+// neither (a weak ETag never matches an If-Range).
+std::string rangeValidator(const HTTPHeaders& headers);
+// Whether an answer carries the validator `validator` (as rangeValidator made it).
+bool hasRangeValidator(const HTTPHeaders& headers, const std::string& validator);
 
 } // namespace net

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 
@@ -149,14 +150,24 @@ std::shared_ptr<WebViewLoader> WebViewLoader::install() {
 }
 
 WebViewLoader::~WebViewLoader() {
+    stop();
+}
+
+void WebViewLoader::stop() {
     for (auto& t : tasks_) {
         t->cancelled = true;
+        t->completionCancelled = true;
     }
     for (auto& t : tasks_) {
         if (t->worker.joinable()) {
             t->worker.join();
         }
     }
+    tasks_.clear();
+}
+
+bool WebViewLoader::idle() const {
+    return std::all_of(tasks_.begin(), tasks_.end(), [](const std::shared_ptr<Task>& t) { return t->done.load(); });
 }
 
 void WebViewLoader::reapFinished() {

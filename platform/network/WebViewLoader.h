@@ -26,6 +26,11 @@ public:
     TaskId load(const ui::WebRequest& request, Completion completion) override;
     void cancel(TaskId task) override;
     void clearCookies() override;
+    // Cancels every fetch and returns once their threads ended (before libcurl's global clean-up); no
+    // completion of them runs after it.
+    void stop();
+    // No fetch thread runs.
+    bool idle() const;
 
 private:
     struct Task;

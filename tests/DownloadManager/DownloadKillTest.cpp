@@ -134,13 +134,14 @@ TEST_F(DownloadKillTest, KilledAtRandomMomentsTheDownloadStillFinishesByteIdenti
         response.contentType = "video/mp4";
         response.acceptsRanges = true;
     });
-    service.setRateLimit(1000000); // about two seconds for the three ranges
+    service.setRateLimit(500000); // about four seconds for the three ranges
     ASSERT_TRUE(queueRow(kVid, "m200001_1.mp4"));
     SqlDBHelper::close();
 
     std::mt19937 random(std::random_device{}());
     // Measured from the child's first request, since starting the process takes long and varies.
-    std::uniform_int_distribution<int> moment(0, 1200);
+    // Counts are stored once a second: kills reach past the first.
+    std::uniform_int_distribution<int> moment(0, 2500);
     bool partial = false;
     int kills = 0;
     for (; kills < 8 && !finished(); ++kills) {

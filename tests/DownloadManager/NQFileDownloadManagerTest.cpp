@@ -103,6 +103,8 @@ TEST_F(DownloadTaskTest, FilmDownloadsInThreeRangesIntoTheServedFile) {
         EXPECT_EQ(row->storepath, std::string("/demo/") + c.file);
         EXPECT_EQ(row->download_url, service.url(std::string("/media/") + c.file));
         EXPECT_EQ(row->video_code, c.codeRate);
+        // The served file's validator, kept for a resume.
+        EXPECT_TRUE(row->validator.size() > 2 && row->validator.front() == '"') << row->validator;
         std::vector<std::string> expected = {"bytes=0-" + std::to_string(third - 1),
                                              "bytes=" + std::to_string(third) + "-" + std::to_string(2 * third - 1),
                                              "bytes=" + std::to_string(2 * third) + "-" + std::to_string(size - 1)};
@@ -131,21 +133,37 @@ TEST_F(DownloadTaskTest, ResumeTrustsOnlyTheCountsTheFileHolds) {
         Cmd::updateByVidDownloadStatus("200001", Cmd::kStatusPaused);
     };
 
-    // The file holds range 0's first 1000 bytes and range 2's first 10: only the rest is asked for.
+    // The file holds range 0's first 1000 bytes and range 2's first 10: only the rest is asked for, with the
+    // bytes it has asked again to compare when the row keeps no validator, with If-Range when it does.
     std::string partial(std::size_t(2 * third + 10), '\0');
     partial.replace(0, 1000, served.substr(0, 1000));
     partial.replace(std::size_t(2 * third), 10, served.substr(std::size_t(2 * third), 10));
-    std::ofstream(path, std::ios::binary) << partial;
-    store(1000, 10);
-    runTask("200001");
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
-    EXPECT_TRUE(readFile(path) == served);
-    std::vector<std::string> expected = {"bytes=1000-" + std::to_string(third - 1),
-                                         "bytes=" + std::to_string(third) + "-" + std::to_string(2 * third - 1),
-                                         "bytes=" + std::to_string(2 * third + 10) + "-" + std::to_string(size - 1)};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(mediaRanges(), expected);
-    EXPECT_EQ(streamFileRequests(), 1u); // bytes on disk continue only once their stream path was confirmed
+    const std::string exact[3] = {"bytes=1000-" + std::to_string(third - 1),
+                                  "bytes=" + std::to_string(third) + "-" + std::to_string(2 * third - 1),
+                                  "bytes=" + std::to_string(2 * third + 10) + "-" + std::to_string(size - 1)};
+    const std::string overlapping[3] = {"bytes=0-" + std::to_string(third - 1), exact[1],
+                                        "bytes=" + std::to_string(2 * third) + "-" + std::to_string(size - 1)};
+    std::string validator;
+    for (const auto* asked : {&overlapping, &exact}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << partial;
+        store(1000, 10);
+        Cmd::updateByVidValidator("200001", validator);
+        service.clearRequestLog();
+        runTask("200001");
+        EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+        EXPECT_TRUE(readFile(path) == served);
+        std::vector<std::string> expected(std::begin(*asked), std::end(*asked));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(mediaRanges(), expected);
+        EXPECT_EQ(streamFileRequests(), 1u); // bytes on disk continue only once their stream path was confirmed
+        for (const auto& logged : service.requestLog()) {
+            if (logged.path.rfind("/media/", 0) == 0) {
+                EXPECT_EQ(logged.header("If-Range"), validator);
+            }
+        }
+        validator = Cmd::searchByVID("200001")->validator; // the first answer's
+        ASSERT_FALSE(validator.empty());
+    }
 
     // The same counts with the file gone: every range starts from its first byte.
     std::filesystem::remove(path);
@@ -274,23 +292,20 @@ TEST_F(DownloadTaskTest, PauseWhileResolvingEndsTheTaskBeforeAnyTransfer) {
 }
 
 // The server replaces the file under the same address between a stop and a resume: the resumed download ends as
-// the new file byte for byte, never as a mixture marked finished; a file that keeps changing fails the row with
-// that reason, told once and kept for the tile.
+// the new file byte for byte, never as a mixture marked finished, whether the new file has another size or the
+// same, with validators or none; a file that keeps changing fails the row with that reason, told once and kept
+// for the tile.
 TEST_F(DownloadTaskTest, AFileReplacedOnTheServerEndsAsTheNewFileOrFailsWithItsReason) {
     // Large enough that the stop comes with bytes of the old file on disk and well before its end.
     const std::string before = demo::DemoService::generatedBytes(0, 3000000);
-    const std::string after = demo::DemoService::generatedBytes(7, 2500000);
     // Shared with the route: a request still on its way when the test ends must not find the state gone.
     struct Served {
         std::mutex mutex;
         std::string bytes;            // mutex
+        std::string etag;             // mutex
         bool changeEveryTime = false; // mutex
     };
     auto state = std::make_shared<Served>();
-    state->bytes = before;
-    std::mutex& servedMutex = state->mutex;
-    std::string& served = state->bytes;
-    bool& changeEveryTime = state->changeEveryTime;
     service.addRoute("GET", "/media/clip_640x360\\.mp4", [state](const demo::Request&, demo::Response& response) {
         std::lock_guard lock(state->mutex);
         if (state->changeEveryTime) {
@@ -299,38 +314,93 @@ TEST_F(DownloadTaskTest, AFileReplacedOnTheServerEndsAsTheNewFileOrFailsWithItsR
         response.body = state->bytes;
         response.contentType = "video/mp4";
         response.acceptsRanges = true;
+        if (!state->etag.empty()) {
+            response.setHeader("ETag", state->etag);
+        }
     });
+    auto serve = [state](std::string bytes, std::string etag) {
+        std::lock_guard lock(state->mutex);
+        state->bytes = std::move(bytes);
+        state->etag = std::move(etag);
+    };
     RecordedNotices notices;
 
-    service.setRateLimit(100000);
-    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
-    auto task = taskForRow("200001");
-    task->validateBeforeDownload();
-    ASSERT_TRUE(pollUntil([] { return ns::integerValue(Cmd::searchByVID("200001")->download_size) > 0; }));
-    Task::pauseDownloadWithMmsid("200001");
-    ASSERT_EQ(statusOf("200001"), Cmd::kStatusPaused);
-    service.setRateLimit(0);
-    {
-        std::lock_guard lock(servedMutex);
-        served = after;
+    struct Case {
+        const char* name;
+        std::string after;
+        const char* etagBefore;
+        const char* etagAfter;
+    };
+    const std::vector<Case> cases = {
+        {"another size", demo::DemoService::generatedBytes(7, 2500000), "", ""},
+        {"the same size, another ETag", demo::DemoService::generatedBytes(7, 3000000), "\"a\"", "\"b\""},
+        {"the same size, no validator", demo::DemoService::generatedBytes(7, 3000000), "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Task::deleteFileWithMmsid("200001");
+        serve(before, c.etagBefore);
+        service.setRateLimit(100000);
+        ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+        auto task = taskForRow("200001");
+        task->validateBeforeDownload();
+        ASSERT_TRUE(pollUntil([] { return ns::integerValue(Cmd::searchByVID("200001")->download_size) > 0; }));
+        EXPECT_EQ(Cmd::searchByVID("200001")->validator, c.etagBefore);
+        Task::pauseDownloadWithMmsid("200001");
+        ASSERT_EQ(statusOf("200001"), Cmd::kStatusPaused);
+        service.setRateLimit(0);
+        serve(c.after, c.etagAfter);
+        runTask("200001");
+        EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+        EXPECT_TRUE(movieOf("200001") == c.after);
+        EXPECT_EQ(Cmd::searchByVID("200001")->file_size, std::to_string(c.after.size()));
+        EXPECT_EQ(Cmd::searchByVID("200001")->validator, c.etagAfter);
+        EXPECT_TRUE(notices.texts.empty());
+        EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
     }
+
+    // A file that changes at every request: the download starts over a bounded number of times, then fails.
+    Task::deleteFileWithMmsid("200001");
+    serve(before, "");
+    {
+        std::lock_guard lock(state->mutex);
+        state->changeEveryTime = true;
+    }
+    download("200001", "m200001");
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFailed);
+    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::FileChanged);
+    EXPECT_EQ(notices.texts, std::vector<std::string>{"下载已停止：服务器上的文件已更换"});
+}
+
+// A smaller file in the old one's place refuses the last range's rest with a 416 naming its size: the download
+// starts over and ends as the new file, instead of failing at every start.
+TEST_F(DownloadTaskTest, ASmallerReplacementThatRefusesTheRestIsDownloadedAfresh) {
+    const std::string before = demo::DemoService::generatedBytes(0, 3000000);
+    const std::string after = demo::DemoService::generatedBytes(7, 1000000);
+    service.addRoute("GET", "/media/clip_640x360\\.mp4", [after](const demo::Request&, demo::Response& response) {
+        response.body = after;
+        response.contentType = "video/mp4";
+        response.acceptsRanges = true;
+    });
+    RecordedNotices notices;
+    const std::int64_t size = std::int64_t(before.size()), third = size / 3;
+    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    // The first two ranges are whole and the last has begun.
+    std::ofstream(FileManager::appMovieFullFilePath("m200001_1.mp4"), std::ios::binary)
+        << before.substr(0, std::size_t(2 * third + 1000));
+    Cmd::updateByVidDownload_urlFile_size("200001", service.url("/media/clip_640x360.mp4"), std::to_string(size));
+    Cmd::updateByVidStorePath("200001", "/demo/clip_640x360.mp4");
+    Cmd::updateByVidFieldFieldValue("200001", "download_size0", std::to_string(third));
+    Cmd::updateByVidFieldFieldValue("200001", "download_size1", std::to_string(third));
+    Cmd::updateByVidFieldFieldValue("200001", "download_size2", "1000");
+    Cmd::updateByVidDownloadSize("200001", std::to_string(2 * third + 1000));
+    Cmd::updateByVidDownloadStatus("200001", Cmd::kStatusPaused);
     runTask("200001");
     EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
     EXPECT_TRUE(movieOf("200001") == after);
     EXPECT_EQ(Cmd::searchByVID("200001")->file_size, std::to_string(after.size()));
     EXPECT_TRUE(notices.texts.empty());
     EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
-
-    // A file that changes at every request: the download starts over a bounded number of times, then fails.
-    Task::deleteFileWithMmsid("200001");
-    {
-        std::lock_guard lock(servedMutex);
-        changeEveryTime = true;
-    }
-    download("200001", "m200001");
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFailed);
-    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::FileChanged);
-    EXPECT_EQ(notices.texts, std::vector<std::string>{"下载已停止：服务器上的文件已更换"});
 }
 
 // The movie file and its folder are flushed to the disk before the row says finished.

@@ -102,7 +102,7 @@ TEST_F(SqlDBHelperTest, StartingSchemaIsWhatTheStepsMakeOfTheOldestDatabase) {
     Schema expected = starting;
     expected.erase("liveOrder");
     EXPECT_EQ(upgraded, expected);
-    EXPECT_EQ(starting.at("NQDownloadHistory").size(), 44u);
+    EXPECT_EQ(starting.at("NQDownloadHistory").size(), 45u);
     EXPECT_EQ(starting.at("history").back(), "deviceType varchar(10) '3'");
 }
 

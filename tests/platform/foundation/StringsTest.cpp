@@ -287,12 +287,17 @@ TEST(StringsTest, RedactURLBlanksSecretValues) {
         {"no query", "no query"},
         {"", ""},
         // Identifiers as path segments, as the service's paths carry them.
-        {"http://h/android/mod/minfo/devid/ABC-123/uid/7/", "http://h/android/mod/minfo/devid//uid/7/"},
+        {"http://h/android/mod/minfo/devid/ABC-123/uid/7/", "http://h/android/mod/minfo/devid//uid//"},
         {"http://h/a/dev_id/x1/uuid/u2?b=1", "http://h/a/dev_id//uuid/?b=1"},
         {"http://h/a/sso_tk/T0K3N", "http://h/a/sso_tk/"},
         {"GET http://h/a/DEVID/abc 200", "GET http://h/a/DEVID/ 200"},
         {"http://h/devices/devid", "http://h/devices/devid"}, // a key without a value
         {"http://h/mydevid/abc/", "http://h/mydevid/abc/"},   // another name
+        // Who the user is and what a problem report says; a route named like a key keeps its place.
+        {"http://h/mod/mob/ctl/cloud/act/get/uid/7002/sso_tk/t/", "http://h/mod/mob/ctl/cloud/act/get/uid//sso_tk//"},
+        {"http://h/mod/mob/ctl/feedback/act/index/feedback/%E5%8D%A1/mobile/13800138000/",
+         "http://h/mod/mob/ctl/feedback/act/index/feedback//mobile//"},
+        {"http://h/?ctl=feedback&feedback=text&mobile=138&uid=7", "http://h/?ctl=feedback&feedback=&mobile=&uid="},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(ns::redactURL(in), out);

@@ -191,7 +191,9 @@ TEST_F(NetworkTransferQueueTest, RangeResponseFileLengthTable) {
         {200, "Content-Length", "", std::nullopt},
         {200, "Content-Length", "-4", std::nullopt},
         {200, "Content-Range", "bytes 0-9/10", std::nullopt},
-        {416, "Content-Range", "bytes */1000", std::nullopt},
+        {416, "Content-Range", "bytes */1000", 1000}, // the file it refuses a range of
+        {416, "Content-Range", "bytes */*", std::nullopt},
+        {416, "Content-Range", "", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " " + c.header + ": " + c.value);
@@ -201,6 +203,42 @@ TEST_F(NetworkTransferQueueTest, RangeResponseFileLengthTable) {
         }
         EXPECT_EQ(rangeResponseFileLength(c.status, h), c.length);
     }
+}
+
+// What names a version of a file for If-Range: a strong ETag before the date; a weak ETag never does.
+TEST_F(NetworkTransferQueueTest, RangeValidatorTable) {
+    struct Case {
+        const char* etag;
+        const char* lastModified;
+        const char* validator;
+    };
+    const char* date = "Tue, 01 Dec 2026 10:00:00 GMT";
+    const Case cases[] = {
+        {"\"abc\"", date, "\"abc\""},
+        {" \"abc\" ", "", "\"abc\""},
+        {"W/\"abc\"", date, date},
+        {"W/\"abc\"", "", ""},
+        {"", date, date},
+        {"abc", "", ""}, // not a quoted tag
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.etag) + " / " + c.lastModified);
+        HTTPHeaders h;
+        if (*c.etag != '\0') {
+            h.set("ETag", c.etag);
+        }
+        if (*c.lastModified != '\0') {
+            h.set("Last-Modified", c.lastModified);
+        }
+        EXPECT_EQ(rangeValidator(h), c.validator);
+        EXPECT_EQ(hasRangeValidator(h, c.validator), *c.validator != '\0');
+    }
+    HTTPHeaders other;
+    other.set("ETag", "\"def\"");
+    other.set("Last-Modified", date);
+    EXPECT_FALSE(hasRangeValidator(other, "\"abc\""));
+    EXPECT_TRUE(hasRangeValidator(other, date));
 }
 
 TEST_F(NetworkTransferQueueTest, CancelInTheMiddleStopsWritesAtOnce) {

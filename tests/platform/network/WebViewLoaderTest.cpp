@@ -63,4 +63,28 @@ TEST(WebViewLoaderTest, FollowsARedirectOneHopAtATimeOverLoopback) {
     ui::WebLoader::exchangeShared(nullptr);
 }
 
+// At exit the page fetches still on their way are cancelled and their threads joined before libcurl's global
+// clean-up: a page that never answers holds no thread past stop, and its completion never runs.
+TEST(WebViewLoaderTest, StopEndsEveryFetchBeforeItReturns) {
+    ns::RunLoop::declareMainThread();
+    demo::DemoService service;
+    service.setFault("/silent", {.stall = true});
+    service.addRoute("GET", "/silent", [](const demo::Request&, demo::Response& r) {
+        r.contentType = "text/html; charset=utf-8";
+        r.body = std::string(100000, 'x');
+    });
+    ASSERT_TRUE(service.start());
+    auto loader = std::make_shared<net::WebViewLoader>();
+    bool completed = false;
+    for (int i = 0; i < 2; ++i) {
+        loader->load({service.url("/silent")}, [&](const ui::WebResponse&) { completed = true; });
+    }
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return service.requestCount("/silent") == 2; }, 20));
+    EXPECT_FALSE(loader->idle());
+    loader->stop();
+    EXPECT_TRUE(loader->idle());
+    ns::RunLoop::main().runUntil([] { return false; }, 0.1);
+    EXPECT_FALSE(completed);
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/host/WindowInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
@@ -218,6 +219,32 @@ TEST_F(CustomAlertTest, ActionSheetGrowsAsActionsAreAdded) {
     h.driver.tap(*quiet->tblAction()->visibleCells().at(0));
     h.driver.wait(0.5);
     EXPECT_EQ(quiet->superview(), h.window);
+}
+
+// Escape, as the window routes it, is the sheet's last action ("取消") and the alert's first, reported to the
+// delegate like a tap; a pop-up without actions closes itself.
+TEST_F(CustomAlertTest, EscapeIsTheCancelOfTheSheetAndTheAlert) {
+    chooser->closeOnChoice = true;
+    auto sheet =
+        ns::make<NQCustomActionSheet>(chooser, "推送到哪个设备", std::vector<std::string>{"客厅", "卧室", "取消"});
+    show(sheet);
+    EXPECT_TRUE(host::pressKey(h.window, ui::Key::Escape));
+    EXPECT_EQ(chooser->chosen, (std::vector<int>{2}));
+    EXPECT_EQ(sheet->superview(), nullptr);
+
+    auto alert = ns::make<NQCustomAlertView>(chooser, "", "暂无高清片源可下载", nullptr,
+                                             std::vector<std::string>{"取消", "立即推送"});
+    show(alert);
+    EXPECT_TRUE(host::pressKey(h.window, ui::Key::Escape));
+    EXPECT_EQ(chooser->chosen, (std::vector<int>{2, 0}));
+    EXPECT_EQ(alert->superview(), nullptr);
+
+    auto empty = ns::make<NQCustomActionSheet>(chooser, "推送到哪个设备", std::vector<std::string>{});
+    show(empty);
+    EXPECT_TRUE(host::pressKey(h.window, ui::Key::Escape));
+    h.driver.wait(1); // the closing fade
+    EXPECT_EQ(empty->superview(), nullptr);
+    EXPECT_EQ(chooser->chosen.size(), 2u);
 }
 
 // The panels are opaque: over a bright page (the playing film) the title and the actions lie on the panel's own

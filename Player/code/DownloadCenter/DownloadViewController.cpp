@@ -17,6 +17,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/Escape.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -47,6 +48,17 @@ constexpr int kEditRowCount = 4;
 std::string vidOf(const NQDownloadCommand& record) {
     return record.videoModel ? record.videoModel->id().value_or("") : "";
 }
+
+// The folder's "返回", shown only while a folder is open: Escape presses it, as the window's back does elsewhere.
+class FolderBackButton : public NQUIButton, public ui::Escapable {
+public:
+    bool accessibilityPerformEscape() override {
+        if (isEnabled() && isUserInteractionEnabled()) {
+            sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        }
+        return true;
+    }
+};
 
 std::shared_ptr<ui::ImageView> makeMask() {
     auto mask = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 1024, 748});
@@ -172,7 +184,7 @@ void DownloadViewController::buildGrids() {
 
 void DownloadViewController::buildButtons() {
     auto makeButton = [this](const ui::Rect& frame, const char* title, int tag, bool highlight) {
-        auto button = std::make_shared<NQUIButton>();
+        auto button = tag == kBackTag ? std::make_shared<FolderBackButton>() : std::make_shared<NQUIButton>();
         set7Frame(*button, frame);
         button->setTag(tag);
         button->markUnSelected(std::string(title));

@@ -18,6 +18,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/Timer.h"
+#include "platform/host/WindowInput.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
@@ -404,6 +405,20 @@ TEST_F(DownloadViewControllerTest, BelowSystemSevenAPinchClosesTheFolderAndALong
     old->longPressGestureRecognizerStateChanged(press); // not began: nothing
     EXPECT_EQ(old->screenMode(), DownloadScreenMode::Downloads);
     old->viewWillDisappear(false);
+}
+
+// Escape, as the window routes it, is the open folder's 返回; on the main grid there is nothing to go back to.
+TEST_F(DownloadViewControllerTest, EscapeInAFolderIsItsBack) {
+    EXPECT_FALSE(host::pressKey(harness.window, ui::Key::Escape));
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::Downloads);
+    harness.driver.tap(*page->cellAt(1));
+    harness.clock.advance(0.5);
+    ASSERT_EQ(page->screenMode(), DownloadScreenMode::Folder);
+    EXPECT_TRUE(host::pressKey(harness.window, ui::Key::Escape));
+    harness.clock.advance(0.5);
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::Downloads);
+    EXPECT_TRUE(page->backButton()->isHidden());
+    EXPECT_FALSE(host::pressKey(harness.window, ui::Key::Escape));
 }
 
 } // namespace

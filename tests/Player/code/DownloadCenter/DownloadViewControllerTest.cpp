@@ -421,4 +421,42 @@ TEST_F(DownloadViewControllerTest, EscapeInAFolderIsItsBack) {
     EXPECT_FALSE(host::pressKey(harness.window, ui::Key::Escape));
 }
 
+// On this computer the empty list and the 同步 guide say where films go (the documents folder, by its path) and
+// how they appear; every step shows whole.
+TEST_F(DownloadViewControllerTest, TheGuideSaysWhereFilmsGoAndNoStepIsCut) {
+    const std::string documents = FileManager::appDocumentPath();
+    const auto& empty = page->downloadMatrixView()->subTipsNoData();
+    EXPECT_EQ(empty.find("iTunes"), std::string::npos) << empty;
+    EXPECT_NE(empty.find("文稿文件夹"), std::string::npos) << empty;
+
+    const ui::Rect segments = page->segCategory()->frame();
+    harness.driver.tap(*page->segCategory(), {segments.size.width * 0.75, segments.size.height / 2}); // 同步
+    harness.clock.runUntilIdle();
+    ASSERT_EQ(page->screenMode(), DownloadScreenMode::Imported);
+    const auto& guide = page->viewItunesGuide();
+    ASSERT_FALSE(guide->isHidden());
+    std::vector<std::shared_ptr<ui::Label>> steps;
+    for (const auto& box : guide->subviews()) {
+        for (const auto& child : box->subviews()) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(child)) {
+                steps.push_back(label);
+            }
+        }
+    }
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_NE(steps[0]->text().find(documents), std::string::npos) << steps[0]->text();
+    double lastBottom = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step->text());
+        EXPECT_EQ(step->text().find("iTunes"), std::string::npos);
+        const ui::Rect frame = step->frame();
+        EXPECT_LE(step->sizeThatFits({frame.size.width, 10000}).height, frame.size.height) << "the text is cut";
+        const ui::Rect box = step->superview()->frame();
+        EXPECT_LE(frame.origin.y + frame.size.height, box.size.height);
+        EXPECT_GE(box.origin.y, lastBottom) << "boxes overlap";
+        lastBottom = box.origin.y + box.size.height;
+    }
+    EXPECT_LE(guide->frame().origin.y + lastBottom, page->view()->bounds().size.height);
+}
+
 } // namespace

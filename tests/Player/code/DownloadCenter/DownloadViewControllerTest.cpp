@@ -450,7 +450,16 @@ TEST_F(DownloadViewControllerTest, TheGuideSaysWhereFilmsGoAndNoStepIsCut) {
         SCOPED_TRACE(step->text());
         EXPECT_EQ(step->text().find("iTunes"), std::string::npos);
         const ui::Rect frame = step->frame();
-        EXPECT_LE(step->sizeThatFits({frame.size.width, 10000}).height, frame.size.height) << "the text is cut";
+        // The whole text's height, however many lines the step's label would allow: neither its frame nor a
+        // limit of lines may cut it.
+        ui::Label whole(ui::Rect{0, 0, frame.size.width, frame.size.height});
+        whole.setFont(step->font());
+        whole.setLineBreakMode(step->lineBreakMode());
+        whole.setNumberOfLines(0);
+        whole.setText(step->text());
+        const double needed = whole.sizeThatFits({frame.size.width, 10000}).height;
+        EXPECT_LE(needed, frame.size.height) << "the text is cut";
+        EXPECT_GE(step->sizeThatFits({frame.size.width, 10000}).height, needed) << "the last lines are cut";
         const ui::Rect box = step->superview()->frame();
         EXPECT_LE(frame.origin.y + frame.size.height, box.size.height);
         EXPECT_GE(box.origin.y, lastBottom) << "boxes overlap";

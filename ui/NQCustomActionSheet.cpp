@@ -138,6 +138,15 @@ void NQCustomActionSheet::tableViewDidSelectRowAtIndexPath(ui::TableView* /*tabl
     reportAction(indexPath.row);
 }
 
+bool NQCustomActionSheet::accessibilityPerformEscape() {
+    if (arrayActionTitles_.empty()) {
+        close(true);
+    } else {
+        reportAction(int(arrayActionTitles_.size()) - 1);
+    }
+    return true;
+}
+
 void NQCustomActionSheet::reportAction(int index) {
     const auto keep = weak_from_this().lock(); // the delegate may close and let go of us
     if (auto dg = delegate()) {

@@ -3,8 +3,8 @@
 // NQCustomActionSheet: a pop-up with a title and a vertical list of actions, 43 points a row on a dark rounded
 // panel 270 wide, that can grow after it is made (devices that turn up while it is prepared). A tap on the
 // backdrop does nothing, and a tapped action does not close the sheet: it is reported to the delegate, which
-// closes it. A sheet taller than the screen keeps its title and its last action (the sheets end with "取消") on
-// screen: the other actions scroll between them.
+// closes it; Escape is a tap on the last action. A sheet taller than the screen keeps its title and its last action
+// (the sheets end with "取消") on screen: the other actions scroll between them.
 //
 // Must be owned by a shared_ptr (make_shared) before show:. Holds its delegate weakly.
 // Thread: main thread only; the delegate is called inside the touch dispatch.
@@ -56,8 +56,8 @@ public:
 
     // Kept for callers of the shared pop-up interface; there is nothing to do.
     static void resetViewTransform() {}
-    // Modal: Escape leaves the choice to its actions (the delegate closes it).
-    bool accessibilityPerformEscape() override { return true; }
+    // Escape chooses the last action, the sheet's "取消" (the delegate closes it); a sheet without actions closes.
+    bool accessibilityPerformEscape() override;
 
     // --- The list's questions ---
     int numberOfSectionsInTableView(ui::TableView* tableView) override;

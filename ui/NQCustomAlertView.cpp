@@ -122,8 +122,21 @@ std::shared_ptr<ui::TableViewCell> NQCustomAlertView::matrixViewSectionTableView
 }
 
 void NQCustomAlertView::matrixViewDidSelectCellAtIndexPath(NQMatrixView* /*matrixView*/, ns::IndexPath indexPath) {
+    reportAction(indexPath.row);
+}
+
+bool NQCustomAlertView::accessibilityPerformEscape() {
+    if (arrayActionTitles_.empty()) {
+        close(true);
+    } else {
+        reportAction(0);
+    }
+    return true;
+}
+
+void NQCustomAlertView::reportAction(int index) {
     const auto keep = weak_from_this().lock(); // the delegate may close and let go of us
     if (auto dg = delegate()) {
-        dg->customAlertViewActionAtIndex(this, indexPath.row);
+        dg->customAlertViewActionAtIndex(this, index);
     }
 }

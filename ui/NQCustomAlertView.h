@@ -3,7 +3,8 @@
 // NQCustomAlertView: a pop-up prompt for choices with more than two answers: a title, a message (or the
 // caller's own content view) and a row of actions side by side, 90 points each, on a dark rounded panel. A tap
 // on the backdrop does nothing, and a tapped action does not close the alert: it is reported to the delegate,
-// which closes it. The action row is an NQMatrixView with the alert as its data source and delegate.
+// which closes it; Escape is a tap on the first action, the cancel of every alert the app shows. The action row is an
+// NQMatrixView with the alert as its data source and delegate.
 //
 // Must be owned by a shared_ptr (make_shared) before show:. Holds its delegate weakly.
 // Thread: main thread only; the delegate is called inside the touch dispatch.
@@ -51,8 +52,9 @@ public:
     // Kept for callers of the shared pop-up interface; there is nothing to do.
     static void closeAll() {}
     static void resetViewTransform() {}
-    // Modal: Escape leaves the choice to its actions (the delegate closes it).
-    bool accessibilityPerformEscape() override { return true; }
+    // Escape chooses the first action, the alert's "取消" (the delegate closes it); an alert without actions
+    // closes.
+    bool accessibilityPerformEscape() override;
 
     // --- The action row's questions ---
     int numberOfSectionsInMatrixView(NQMatrixView* matrixView) override;
@@ -69,6 +71,8 @@ protected:
     void didMake() override;
 
 private:
+    void reportAction(int index);
+
     std::weak_ptr<NQCustomAlertViewDelegate> delegate_;
     std::shared_ptr<ui::Label> lblTiltle_;
     std::shared_ptr<ui::View> alertContent_;

@@ -8,7 +8,8 @@ namespace nq_pop {
 
 void styleActionPanel(ui::View& panel) {
     panel.setClipsToBounds(true);
-    panel.setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.8));
+    // Opaque: the pop-ups lie over the playing film, whose title and pause button would show through their text.
+    panel.setBackgroundColor(ui::Color::colorWithWhiteAlpha(0.1, 1));
     panel.layer()->setCornerRadius(4);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // NQPopActionCell: the look shared by the action pop-ups (NQCustomActionSheet's list, NQCustomAlertView's row):
-// a dark rounded panel and clear action cells with a centred white title and half-white separator lines.
+// an opaque dark rounded panel and clear action cells with a centred white title and half-white separator lines.
 //
 // Thread: main thread only, like the views.
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/MainLoopWake.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/host/BareX11.h"
 #include "platform/host/WindowInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/uikit/Application.h"
@@ -120,7 +121,10 @@ struct SdlHost::Impl {
         }
         if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             ns::log::warning(std::string("the window cannot go full screen: ") + SDL_GetError());
-        } else if (full && windowed.w > 0 && windowed.h > 0) {
+        } else if (!full) {
+            // Without a window manager SDL takes the screen's size while the window keeps its own.
+            coverDisplayOnBareX11(window);
+        } else if (windowed.w > 0 && windowed.h > 0) {
             // Without a window manager nothing gives the window its size back: it would keep the screen's,
             // the stage fitted to a drawable the screen no longer shows.
             int w = 0, h = 0;

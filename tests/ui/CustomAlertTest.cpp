@@ -1,3 +1,5 @@
+#include "platform/host/WindowInput.h"
+#include "platform/render/Renderer.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Layer.h"
 #include "tests/ui/PopUpHarness.h"
@@ -91,7 +93,7 @@ TEST_F(CustomAlertTest, AlertIsAsWideAsItsActionsAndStacksTitleBodyAndActions) {
         EXPECT_EQ(panel->frame().size, c.size);
         EXPECT_TRUE(panel->clipsToBounds());
         EXPECT_EQ(panel->layer()->cornerRadius(), 4);
-        EXPECT_EQ(panel->backgroundColor(), ui::Color::colorWithWhiteAlpha(0, 0.8));
+        EXPECT_EQ(panel->backgroundColor(), ui::Color::colorWithWhiteAlpha(0.1, 1));
         EXPECT_EQ(alert->bCloseWhenClickBack, 0);
         if (c.title.find_first_not_of(" \n") == std::string::npos) {
             EXPECT_FALSE(alert->lblTiltle());
@@ -217,6 +219,60 @@ TEST_F(CustomAlertTest, ActionSheetGrowsAsActionsAreAdded) {
     h.driver.tap(*quiet->tblAction()->visibleCells().at(0));
     h.driver.wait(0.5);
     EXPECT_EQ(quiet->superview(), h.window);
+}
+
+// Escape, as the window routes it, is the sheet's last action ("取消") and the alert's first, reported to the
+// delegate like a tap; a pop-up without actions closes itself.
+TEST_F(CustomAlertTest, EscapeIsTheCancelOfTheSheetAndTheAlert) {
+    chooser->closeOnChoice = true;
+    auto sheet =
+        ns::make<NQCustomActionSheet>(chooser, "推送到哪个设备", std::vector<std::string>{"客厅", "卧室", "取消"});
+    show(sheet);
+    EXPECT_TRUE(host::pressKey(h.window, ui::Key::Escape));
+    EXPECT_EQ(chooser->chosen, (std::vector<int>{2}));
+    EXPECT_EQ(sheet->superview(), nullptr);
+
+    auto alert = ns::make<NQCustomAlertView>(chooser, "", "暂无高清片源可下载", nullptr,
+                                             std::vector<std::string>{"取消", "立即推送"});
+    show(alert);
+    EXPECT_TRUE(host::pressKey(h.window, ui::Key::Escape));
+    EXPECT_EQ(chooser->chosen, (std::vector<int>{2, 0}));
+    EXPECT_EQ(alert->superview(), nullptr);
+
+    auto empty = ns::make<NQCustomActionSheet>(chooser, "推送到哪个设备", std::vector<std::string>{});
+    show(empty);
+    EXPECT_TRUE(host::pressKey(h.window, ui::Key::Escape));
+    h.driver.wait(1); // the closing fade
+    EXPECT_EQ(empty->superview(), nullptr);
+    EXPECT_EQ(chooser->chosen.size(), 2u);
+}
+
+// The panels are opaque: over a bright page (the playing film) the title and the actions lie on the panel's own
+// dark colour alone.
+TEST_F(CustomAlertTest, NothingShowsThroughThePanels) {
+    auto page = std::make_shared<ui::View>(Rect(0, 0, 1024, 768));
+    page->setBackgroundColor(ui::Color::whiteColor());
+    h.root->view()->addSubview(page);
+    auto sheet =
+        ns::make<NQCustomActionSheet>(chooser, "推送到哪个设备", std::vector<std::string>{"客厅", "卧室", "取消"});
+    auto alert = ns::make<NQCustomAlertView>(chooser, "", "暂无高清片源可下载", nullptr,
+                                             std::vector<std::string>{"取消", "立即推送"});
+    for (const std::shared_ptr<NQCustomPopView>& pop :
+         {std::shared_ptr<NQCustomPopView>(sheet), std::shared_ptr<NQCustomPopView>(alert)}) {
+        show(pop);
+        h.driver.wait(1); // the opening fade
+        render::Renderer renderer;
+        renderer.setRoot(h.window);
+        renderer.render();
+        // Near the panel's left edge, clear of its rounding, text and lines, in landscape screen pixels.
+        const ui::Point corner =
+            h.window->pointToPresentation(pop->viewContent()->convertPointToView({6, 20}, h.window.get()));
+        const std::uint32_t pixel = renderer.pixelAt(int(corner.x), int(corner.y));
+        for (const int shift : {0, 8, 16}) {
+            EXPECT_LT((pixel >> shift) & 0xFF, 40u) << std::hex << pixel;
+        }
+        pop->close(false);
+    }
 }
 
 } // namespace

@@ -832,6 +832,13 @@ void MovieDetailViewController::alertViewDidDismissWithButtonIndex(ui::AlertView
         downloadMovie();
         return;
     }
+    if (alertView.tag() == kShareLoginFailedAlertTag) {
+        // A platform that put no login view up (one this deployment does not reach) would leave an empty page.
+        if (flipViewShown(flipViewShareLogin_) && flipViewShareLogin_->subviews().empty()) {
+            transitionToBase();
+        }
+        return;
+    }
     if (&alertView != alertData_.get()) {
         return;
     }

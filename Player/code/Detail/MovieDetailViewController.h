@@ -85,6 +85,7 @@ public:
     static constexpr double kFlipViewHeight = 518;
     static constexpr double kFlipDuration = 0.5;
     static constexpr int kLowSpaceAlertTag = 101;
+    static constexpr int kShareLoginFailedAlertTag = 102;
     static constexpr int kSectionBottomLineTag = 301;
     static constexpr int kFlyInTag = 12345;
     static constexpr double kFlyInDuration = 0.5;

@@ -259,6 +259,7 @@ void MovieDetailViewController::weiBoSharePlatformLoginFailLoginFailTypeErrorMsg
     const std::string text = failType == WeiBoSharedDelegate::kLoginExpired ? message : "登录失败！";
     auto alert = std::make_shared<NQAlertView>("", text, ns::weakSelf<ui::AlertViewDelegate>(this),
                                                std::optional<std::string>("确定"), std::vector<std::string>{});
+    alert->setTag(kShareLoginFailedAlertTag);
     alert->show();
 }
 

@@ -7,6 +7,7 @@
 #include "Player/code/DownloadCenter/NQDiskCapacityPercentView.h"
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"
+#include "Utility/FileManager/FileManager.h"
 #include "Utility/NetworkReachability.h"
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
@@ -17,6 +18,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/Escape.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -33,7 +35,10 @@
 #include "ui/NQUIButton.h"
 #include "ui/Palette.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -47,6 +52,28 @@ constexpr int kEditRowCount = 4;
 std::string vidOf(const NQDownloadCommand& record) {
     return record.videoModel ? record.videoModel->id().value_or("") : "";
 }
+
+// A path under the home folder as "~/...".
+std::string homeAbbreviated(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    const std::string prefix = home && *home ? std::string(home) : std::string();
+    if (prefix.size() > 1 && path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+        path[prefix.size()] == '/') {
+        return "~" + path.substr(prefix.size());
+    }
+    return path;
+}
+
+// The folder's "返回", shown only while a folder is open: Escape presses it, as the window's back does elsewhere.
+class FolderBackButton : public NQUIButton, public ui::Escapable {
+public:
+    bool accessibilityPerformEscape() override {
+        if (isEnabled() && isUserInteractionEnabled()) {
+            sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        }
+        return true;
+    }
+};
 
 std::shared_ptr<ui::ImageView> makeMask() {
     auto mask = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 1024, 748});
@@ -156,7 +183,7 @@ void DownloadViewController::buildGrids() {
         return grid;
     };
     downloadMatrixView_ = makeGrid("您还没有下载视频");
-    downloadMatrixView_->setSubTipsNoData("在详情页可点击‘下载’按钮进行下载\n还可以通过iTunes同步视频观看");
+    downloadMatrixView_->setSubTipsNoData("在详情页可点击‘下载’按钮进行下载\n还可以把影片放进文稿文件夹观看");
     view()->addSubview(downloadMatrixView_);
 
     viewAnimationHelperTop_ = makeMask();
@@ -172,7 +199,7 @@ void DownloadViewController::buildGrids() {
 
 void DownloadViewController::buildButtons() {
     auto makeButton = [this](const ui::Rect& frame, const char* title, int tag, bool highlight) {
-        auto button = std::make_shared<NQUIButton>();
+        auto button = tag == kBackTag ? std::make_shared<FolderBackButton>() : std::make_shared<NQUIButton>();
         set7Frame(*button, frame);
         button->setTag(tag);
         button->markUnSelected(std::string(title));
@@ -207,26 +234,33 @@ void DownloadViewController::loadViewItunesGuide() {
     heading->setFont(ui::Font::systemFont(18));
     heading->setBackgroundColor(ui::Color::clearColor());
     viewItunesGuide_->addSubview(heading);
-    static const char* const steps[] = {
-        "将zAze与电脑连接，并打开iTunes，将左侧设备中选中你的zAze",
-        "点击右侧界面中“应用程序”，将界面滚动到底部，并在下方列表中选中“悦映视频HD”",
-        "点击“悦映视频HD”的文稿右下角中的“添加”按钮，将影片传输到zAze上",
+    // Where the user puts films on this computer: the data folder's Documents, which the 同步 list reads.
+    const std::string steps[] = {
+        "影片放在文稿文件夹中：\n" + homeAbbreviated(FileManager::appDocumentPath()),
+        "用文件管理器把影片（MP4、MKV、AVI、FLV等）复制到这个文件夹",
+        "十秒内影片就会出现在这个列表中，点击即可播放",
     };
+    // Each box as tall as its text, so a long folder path is never cut.
+    double top = 70;
     for (int i = 0; i < 3; ++i) {
-        auto box = std::make_shared<ui::View>(ui::Rect{692, 70.0 + 108.0 * i, 252, 84});
+        auto text = std::make_shared<ui::Label>(ui::Rect{40, 10, 202, 64});
+        text->setText(steps[i]);
+        text->setTextColor(ui::Color::whiteColor());
+        text->setNumberOfLines(0);
+        text->setLineBreakMode(ui::LineBreakMode::CharacterWrap);
+        text->setFont(ui::Font::systemFont(15));
+        text->setBackgroundColor(ui::Color::clearColor());
+        const double height = std::max(64.0, std::ceil(text->sizeThatFits({202, 1000}).height));
+        text->setFrame({40, 10, 202, height});
+        auto box = std::make_shared<ui::View>(ui::Rect{692, top, 252, height + 20});
         box->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.3));
         box->layer()->setCornerRadius(6);
         auto icon = std::make_shared<ui::ImageView>(ui::Rect{10, 12, 25, 25});
         icon->setImage(ui::Image::imageNamed(ns::format("download_step_%d.png", i + 1)));
         box->addSubview(icon);
-        auto text = std::make_shared<ui::Label>(ui::Rect{40, 0, 202, 84});
-        text->setText(steps[i]);
-        text->setTextColor(ui::Color::whiteColor());
-        text->setNumberOfLines(3);
-        text->setFont(ui::Font::systemFont(15));
-        text->setBackgroundColor(ui::Color::clearColor());
         box->addSubview(text);
         viewItunesGuide_->addSubview(box);
+        top += height + 20 + 24;
     }
     viewItunesGuide_->setHidden(true);
     view()->addSubview(viewItunesGuide_);

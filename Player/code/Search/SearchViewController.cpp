@@ -460,7 +460,7 @@ void SearchViewController::textFieldChange() {
         return;
     }
     recordTableView_->setHidden(true);
-    relatedTableView_->setHidden(false);
+    showSuggestionsWhenAny();
     cancelBtn_->setHidden(false);
     if (NetworkReachability::connectedToNetwork()) {
         requestSuggestions(text);
@@ -480,8 +480,14 @@ void SearchViewController::requestSuggestions(const std::string& text) {
                       searchSuggestModel_ = NQJSONModel::modelWithJSON<SearchSuggestModel>(body);
                       removeLoading();
                       relatedTableView_->reloadData();
+                      showSuggestionsWhenAny();
                   }),
         {}, {}, {});
+}
+
+void SearchViewController::showSuggestionsWhenAny() {
+    // An empty list would be a blank white box over the hot words.
+    relatedTableView_->setHidden(tableViewNumberOfRowsInSection(relatedTableView_.get(), 0) == 0);
 }
 
 void SearchViewController::textFieldDidBeginEditing(ui::TextField& /*field*/) {

@@ -2,7 +2,8 @@
 
 // The search page, opened from the search button of the tab pages: a search bar (field, voice button, search
 // button) over the service's hot words. While the field is edited a panel lies over the page with the history
-// (newest first, a last row that clears it) for a blank field, or the service's suggestions for the typed text.
+// (newest first, a last row that clears it) for a blank field, or the service's suggestions for the typed text
+// (no list while there are none).
 // A keyword typed, tapped among the hot words, the history or the suggestions, or spoken and then sent, goes into
 // the history and opens the mixed result page for all channels.
 //
@@ -143,6 +144,8 @@ protected:
 private:
     void takeHotWords(const ns::Value& body);
     void requestSuggestions(const std::string& text);
+    // The suggestion list is shown only while it has rows.
+    void showSuggestionsWhenAny();
     void showNoNetworkAlert();
     std::string fieldText() const;
     void closeAd();

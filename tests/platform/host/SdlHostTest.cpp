@@ -11,11 +11,13 @@
 #include "platform/uikit/Touch.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
+#include "tests/platform/host/XWindowPlace.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,6 +198,47 @@ TEST_F(SdlHostTest, F11TwiceGivesTheWindowItsSizeBack) {
     EXPECT_FALSE(host.isFullScreen());
     EXPECT_EQ(host.stage().scale, 1);
     EXPECT_TRUE(host.readBack(shown)) << "the stage whole, not fitted to the screen's size";
+}
+
+// On an X display without a window manager (Xvfb alone) F11 puts the window itself over the screen, so the stage
+// fitted to the screen's size is what the screen shows, not its top left part; F11 again gives the window its
+// size and place back.
+TEST_F(SdlHostTest, F11WithoutAWindowManagerCoversTheScreen) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "x11") {
+        GTEST_SKIP() << "needs an X display without a window manager (tests/scripts/under_xvfb.sh)";
+    }
+    const XServerView server;
+    ASSERT_TRUE(server.isOpen());
+    const XWindowPlace screen = server.screen();
+    // Pumps the host's events until the server has the window where it should be (a generous limit).
+    const auto settlesAt = [&](const XWindowPlace& expected) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            host.pumpEvents();
+            if (server.placeOf("qiro") == expected) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(host.present(true));
+    const auto opened = server.placeOf("qiro");
+    ASSERT_TRUE(opened);
+    ASSERT_NE(*opened, screen);
+
+    host::SdlHost::pushKey(kF11);
+    EXPECT_TRUE(settlesAt(screen)) << "the window kept its size while SDL drew for the screen's";
+    EXPECT_TRUE(host.isFullScreen());
+    host.present(true);
+    EXPECT_EQ(host.stage().rect, host::StageFit::fit(screen.width, screen.height, 0).rect);
+
+    host::SdlHost::pushKey(kF11);
+    EXPECT_TRUE(settlesAt(*opened));
+    EXPECT_FALSE(host.isFullScreen());
+    host.present(true);
+    EXPECT_EQ(host.stage().scale, 1);
 }
 
 TEST_F(SdlHostTest, PresentsTheRenderersPixelsAndOnlyWhenChanged) {

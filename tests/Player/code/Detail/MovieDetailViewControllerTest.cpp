@@ -21,6 +21,7 @@
 #include "Utility/SettingManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "Utility/TVUpdatePush.h"
+#include "WeiBo/NQShareCell.h"
 #include "WeiBo/NQWeiboComposerView.h"
 #include "WeiBo/ShareConfiguration.h"
 #include "WeiBo/ShareLoginHost.h"
@@ -40,6 +41,7 @@
 #include "platform/network/FakeReachability.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/SocialStandIns.h"
+#include "platform/sdk/SocialWeb.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
@@ -68,6 +70,7 @@
 #include "ui/NQAlertView.h"
 #include "ui/NQImageView.h"
 #include "ui/NQMatrixView.h"
+#include "ui/NQMatrixViewEx.h"
 #include "ui/NQTableView.h"
 #include "ui/NQUIButton.h"
 
@@ -1384,6 +1387,63 @@ TEST_F(DetailPageTest, TheShareViewListsThePlatformsAndLogsIn) {
     EXPECT_EQ(page()->numberOfSectionsInMatrixView(page()->shareMatrixView().get()), 1);
     EXPECT_EQ(MovieDetailViewController::getShareType(page()->platformAtPosition(0)), 0);
     EXPECT_EQ(MovieDetailViewController::getShareType(page()->platformAtPosition(3)), 3);
+}
+
+// A platform this deployment does not reach (no host configured) puts no login view up: the login fails with
+// "<platform>暂不可用", and its 确定 brings the pop-up back to the share list, titled 分享, rather than leaving
+// it on the platform's empty login page.
+TEST_F(DetailPageTest, APlatformNotReachedReturnsToTheShareList) {
+    const auto hosts = sdk::SocialHosts::exchangeShared(std::make_shared<sdk::SocialHosts>());
+    const auto previous = WeiboSharedEngine::exchangeShared(std::make_shared<WeiboSharedEngine>());
+    struct Restore {
+        std::shared_ptr<sdk::SocialHosts> hosts;
+        std::shared_ptr<WeiboSharedEngine> previous;
+        ~Restore() {
+            WeiboSharedEngine::exchangeShared(previous);
+            sdk::SocialHosts::exchangeShared(hosts);
+        }
+    } restore{hosts, previous};
+
+    open("100005", "1");
+    ui::TestDriver driver(window);
+    driver.tap(*page()->shareButton());
+    driver.wait(1);
+    ASSERT_EQ(page()->shownFlipView(), page()->flipViewShare());
+    // The grid's link buttons by position (the own social service first).
+    const auto linkButton = [&](int position) -> std::shared_ptr<NQUIButton> {
+        std::vector<std::shared_ptr<ui::View>> views{std::static_pointer_cast<ui::View>(page()->shareMatrixView())};
+        while (!views.empty()) {
+            const auto view = views.back();
+            views.pop_back();
+            if (auto cell = std::dynamic_pointer_cast<NQShareCell>(view);
+                cell && cell->shareButton()->index() == position) {
+                return cell->shareButton();
+            }
+            for (const auto& child : view->subviews()) {
+                views.push_back(child);
+            }
+        }
+        return nullptr;
+    };
+    const std::pair<int, const char*> platforms[] = {{1, "新浪网"}, {2, "腾讯微博"}, {3, "人人网"}, {4, "腾讯空间"}};
+    for (const auto& [position, title] : platforms) {
+        SCOPED_TRACE(title);
+        const auto button = linkButton(position);
+        ASSERT_TRUE(button);
+        driver.tap(*button);
+        driver.wait(1);
+        EXPECT_EQ(page()->shownFlipView(), page()->flipViewShareLogin());
+        EXPECT_EQ(page()->lblTitle()->text(), title);
+        const auto alerts = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_NE(alerts.back()->message().find(WeiboSharedEngine::kNotAvailable), std::string::npos)
+            << alerts.back()->message();
+        ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0)); // 确定
+        driver.wait(1);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+        EXPECT_EQ(page()->shownFlipView(), page()->flipViewShare());
+        EXPECT_EQ(page()->lblTitle()->text(), "分享");
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/Timer.h"
+#include "platform/host/WindowInput.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
@@ -466,6 +467,67 @@ TEST_F(DownloadViewControllerTest, BelowSystemSevenAPinchClosesTheFolderAndALong
     old->longPressGestureRecognizerStateChanged(press); // not began: nothing
     EXPECT_EQ(old->screenMode(), DownloadScreenMode::Downloads);
     old->viewWillDisappear(false);
+}
+
+// Escape, as the window routes it, is the open folder's 返回; on the main grid there is nothing to go back to.
+TEST_F(DownloadViewControllerTest, EscapeInAFolderIsItsBack) {
+    EXPECT_FALSE(host::pressKey(harness.window, ui::Key::Escape));
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::Downloads);
+    harness.driver.tap(*page->cellAt(1));
+    harness.clock.advance(0.5);
+    ASSERT_EQ(page->screenMode(), DownloadScreenMode::Folder);
+    EXPECT_TRUE(host::pressKey(harness.window, ui::Key::Escape));
+    harness.clock.advance(0.5);
+    EXPECT_EQ(page->screenMode(), DownloadScreenMode::Downloads);
+    EXPECT_TRUE(page->backButton()->isHidden());
+    EXPECT_FALSE(host::pressKey(harness.window, ui::Key::Escape));
+}
+
+// On this computer the empty list and the 同步 guide say where films go (the documents folder, by its path) and
+// how they appear; every step shows whole.
+TEST_F(DownloadViewControllerTest, TheGuideSaysWhereFilmsGoAndNoStepIsCut) {
+    const std::string documents = FileManager::appDocumentPath();
+    const auto& empty = page->downloadMatrixView()->subTipsNoData();
+    EXPECT_EQ(empty.find("iTunes"), std::string::npos) << empty;
+    EXPECT_NE(empty.find("文稿文件夹"), std::string::npos) << empty;
+
+    const ui::Rect segments = page->segCategory()->frame();
+    harness.driver.tap(*page->segCategory(), {segments.size.width * 0.75, segments.size.height / 2}); // 同步
+    harness.clock.runUntilIdle();
+    ASSERT_EQ(page->screenMode(), DownloadScreenMode::Imported);
+    const auto& guide = page->viewItunesGuide();
+    ASSERT_FALSE(guide->isHidden());
+    std::vector<std::shared_ptr<ui::Label>> steps;
+    for (const auto& box : guide->subviews()) {
+        for (const auto& child : box->subviews()) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(child)) {
+                steps.push_back(label);
+            }
+        }
+    }
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_NE(steps[0]->text().find(documents), std::string::npos) << steps[0]->text();
+    double lastBottom = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step->text());
+        EXPECT_EQ(step->text().find("iTunes"), std::string::npos);
+        const ui::Rect frame = step->frame();
+        // The whole text's height, however many lines the step's label would allow: neither its frame nor a
+        // limit of lines may cut it.
+        ui::Label whole(ui::Rect{0, 0, frame.size.width, frame.size.height});
+        whole.setFont(step->font());
+        whole.setLineBreakMode(step->lineBreakMode());
+        whole.setNumberOfLines(0);
+        whole.setText(step->text());
+        const double needed = whole.sizeThatFits({frame.size.width, 10000}).height;
+        EXPECT_LE(needed, frame.size.height) << "the text is cut";
+        EXPECT_GE(step->sizeThatFits({frame.size.width, 10000}).height, needed) << "the last lines are cut";
+        const ui::Rect box = step->superview()->frame();
+        EXPECT_LE(frame.origin.y + frame.size.height, box.size.height);
+        EXPECT_GE(box.origin.y, lastBottom) << "boxes overlap";
+        lastBottom = box.origin.y + box.size.height;
+    }
+    EXPECT_LE(guide->frame().origin.y + lastBottom, page->view()->bounds().size.height);
 }
 
 } // namespace

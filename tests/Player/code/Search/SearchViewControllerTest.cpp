@@ -97,7 +97,7 @@ TEST_F(SearchViewControllerTest, EachKeystrokeAsksForTenSuggestionsAndAnOlderAns
     open();
     type("长");
     EXPECT_TRUE(page->isPanelOpen());
-    EXPECT_FALSE(page->relatedTableView()->isHidden());
+    EXPECT_TRUE(page->relatedTableView()->isHidden()) << "no suggestions yet";
     EXPECT_FALSE(page->cancelBtn()->isHidden());
     // The next keystroke lands before the first answer: that answer is for a text the field no longer holds.
     page->searchTextField()->setText("长河");
@@ -107,6 +107,7 @@ TEST_F(SearchViewControllerTest, EachKeystrokeAsksForTenSuggestionsAndAnOlderAns
     page->searchTextField()->insertText("河");
     waitForAnswers();
     ASSERT_TRUE(page->searchSuggestModel());
+    EXPECT_FALSE(page->relatedTableView()->isHidden());
     const auto shown = rows(*page->relatedTableView());
     ASSERT_FALSE(shown.empty());
     for (const auto& text : shown) {
@@ -122,6 +123,27 @@ TEST_F(SearchViewControllerTest, EachKeystrokeAsksForTenSuggestionsAndAnOlderAns
     page->searchTextField()->setText("长");
     page->searchTextField()->insertText("河");
     EXPECT_EQ(rows(*page->relatedTableView()), shown);
+}
+
+// A text the service has no suggestions for leaves no empty list over the hot words; the next text that has some
+// shows them again.
+TEST_F(SearchViewControllerTest, ATextWithoutSuggestionsShowsNoList) {
+    open();
+    type("长河");
+    waitForAnswers();
+    ASSERT_FALSE(rows(*page->relatedTableView()).empty());
+    EXPECT_FALSE(page->relatedTableView()->isHidden());
+    for (const char* more : {"岁", "星", "河"}) {
+        page->searchTextField()->insertText(more);
+        waitForAnswers();
+    }
+    ASSERT_EQ(page->searchTextField()->text(), "长河岁星河");
+    EXPECT_TRUE(rows(*page->relatedTableView()).empty());
+    EXPECT_TRUE(page->isPanelOpen());
+    EXPECT_TRUE(page->relatedTableView()->isHidden()) << "an empty white box over the hot words";
+    page->searchTextField()->setText("长");
+    page->searchTextField()->insertText("河");
+    EXPECT_FALSE(page->relatedTableView()->isHidden()) << "the stored list of 长河 at once";
 }
 
 TEST_F(SearchViewControllerTest, HistoryKeepsSearchedWordsAndOpensTheResults) {

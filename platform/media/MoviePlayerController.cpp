@@ -135,6 +135,10 @@ std::vector<std::pair<std::string, std::string>> MoviePlayerController::playerOp
     return optionsSlot();
 }
 
+void MoviePlayerController::setLargestPicture(int width, int height) {
+    MpvHandle::setLargestPicture(width, height);
+}
+
 bool MoviePlayerController::waitForShutdowns(double realCap) {
     if (ns::RunLoop::isMainThread()) {
         dropSpareCore();

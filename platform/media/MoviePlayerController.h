@@ -94,6 +94,12 @@ public:
     // rest of its making) when it was made with the options then in force; one not taken within kSpareCoreLife
     // seconds of the loop's clock is shut down. A second call while one is prepared changes nothing.
     static void prepareCore();
+    // Pictures larger than this are handed to the view scaled down to fit (aspect kept); 0 x 0 lifts the bound.
+    // Applies to pictures whose size becomes known afterwards. Any thread.
+    static void setLargestPicture(int width, int height);
+    // The default: the screen (1024 x 768) at twice its points, so every film up to 1080p keeps its own size.
+    static constexpr int kLargestPictureWidth = 2048;
+    static constexpr int kLargestPictureHeight = 1536;
     static constexpr double kSpareCoreLife = 10;
 
     // --- Set-up ---

@@ -119,6 +119,8 @@ protected:
     }
     void TearDown() override {
         MoviePlayerController::setPlayerOptions({});
+        MoviePlayerController::setLargestPicture(MoviePlayerController::kLargestPictureWidth,
+                                                 MoviePlayerController::kLargestPictureHeight);
         EXPECT_TRUE(MoviePlayerController::waitForShutdowns(kCap));
     }
 
@@ -773,6 +775,33 @@ TEST_F(MoviePlayerTest, WidePixelsReachTheViewAtTheDisplaySize) {
     }
     EXPECT_EQ(player->naturalSize().width, 640);
     EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped); // prepared, not played
+}
+
+// A picture larger than the largest one handed on (a small bound here, 2048 x 1536 in use) reaches the view scaled
+// down to fit, aspect kept, and the movie plays on; one within the bound keeps its size.
+TEST_F(MoviePlayerTest, OversizePicturesReachTheViewScaledDown) {
+    struct Case {
+        int largestWidth, largestHeight;
+        int width, height;
+    };
+    const Case cases[] = {{320, 240, 320, 180}, {160, 160, 160, 90}, {1280, 720, 640, 360}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.largestWidth) + "x" + std::to_string(c.largestHeight));
+        MoviePlayerController::setLargestPicture(c.largestWidth, c.largestHeight);
+        MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
+        auto player = std::make_shared<MoviePlayerController>(localFile("clip_640x360.mp4"));
+        auto view = player->view();
+        view->setFrame({0, 0, 320, 320});
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return player->currentPlaybackTime() > 0.5 && view->frameCount() > 1; }));
+        auto frame = view->currentVideoFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->pixelWidth(), c.width);
+        EXPECT_EQ(frame->pixelHeight(), c.height);
+        EXPECT_NE(frame->pixelAt(c.width / 3, c.height / 3) & 0xffffffu, 0u); // a picture, not black
+        EXPECT_EQ(player->naturalSize().width, 640) << "the movie's own size is still told";
+        player->stop();
+    }
 }
 
 struct ScalingCase {

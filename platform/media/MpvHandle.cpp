@@ -273,6 +273,7 @@ MpvHandle::~MpvHandle() {
         // libmpv puts FFmpeg's own callback back as a core goes, which writes every line of the cores still
         // playing (and of the software player) to stderr, at every level.
         routeFFmpegLog();
+        summariseDecodeErrors(); // its decoders are gone: the play's count is complete
     }
 }
 

@@ -11,8 +11,9 @@
 // shutdown may block), so the destructor does not wait.
 //
 // States: prepareToPlay() loads paused (playing at once with shouldAutoplay); play() loads if needed and plays;
-// the end of the movie or an error moves to stopped and posts did-finish (ended 0 / error 1); stop() unloads and
-// posts did-finish with reason 0 unless this load already finished. Times are NaN/0 until mpv knows them.
+// the end of the movie or an error moves to stopped and posts did-finish (ended 0 / error 1; a load without
+// length or sound that ends at once is an error, kErrorNotAMovie); stop() unloads and posts did-finish with reason
+// 0 unless this load already finished. Times are NaN/0 until mpv knows them.
 
 #include "platform/foundation/Subscription.h"
 #include "platform/foundation/Timer.h"
@@ -151,6 +152,10 @@ public:
     // (the service's requests time out after as long).
     static constexpr double kStallTimeout = 15;
 
+    // The error code of a load that opened but held no movie: no sound, less than a second long, over at once (a
+    // lone picture). Every address of the same content would end alike. mpv's own codes are negative.
+    static constexpr int kErrorNotAMovie = 1;
+
     // Why mpv could not be made (empty when it could); the player then finishes with an error at play.
     const std::string& lastError() const { return lastError_; }
 
@@ -207,6 +212,7 @@ private:
     bool seekQueued_ = false;      // mpv ran the newest seek command
     bool durationPosted_ = false;
     bool sizePosted_ = false;
+    bool hasSound_ = false; // the load has an audio track selected
 
     double position_ = std::numeric_limits<double>::quiet_NaN();     // until mpv reports one
     double lastPosition_ = std::numeric_limits<double>::quiet_NaN(); // last one known of this load

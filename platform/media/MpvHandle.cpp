@@ -28,11 +28,17 @@ struct Observed {
     mpv_format format;
 };
 constexpr Observed kObserved[] = {
-    {"time-pos", MPV_FORMAT_DOUBLE},       {"duration", MPV_FORMAT_DOUBLE},
-    {"paused-for-cache", MPV_FORMAT_FLAG}, {"demuxer-cache-time", MPV_FORMAT_DOUBLE},
-    {"cache-speed", MPV_FORMAT_INT64},     {"dwidth", MPV_FORMAT_INT64},
-    {"dheight", MPV_FORMAT_INT64},         {"width", MPV_FORMAT_INT64},
-    {"height", MPV_FORMAT_INT64},          {"vo-configured", MPV_FORMAT_FLAG},
+    {"time-pos", MPV_FORMAT_DOUBLE},
+    {"duration", MPV_FORMAT_DOUBLE},
+    {"paused-for-cache", MPV_FORMAT_FLAG},
+    {"demuxer-cache-time", MPV_FORMAT_DOUBLE},
+    {"cache-speed", MPV_FORMAT_INT64},
+    {"dwidth", MPV_FORMAT_INT64},
+    {"dheight", MPV_FORMAT_INT64},
+    {"width", MPV_FORMAT_INT64},
+    {"height", MPV_FORMAT_INT64},
+    {"vo-configured", MPV_FORMAT_FLAG},
+    {"current-tracks/audio/id", MPV_FORMAT_INT64},
 };
 
 // The render thread's size sources; not for the player.

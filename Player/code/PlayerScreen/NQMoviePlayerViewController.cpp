@@ -986,6 +986,14 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
         reached = false;
     }
 
+    if (error && moviePlayer_->endedWithoutAMovie()) {
+        // It opened and held no movie (a lone picture): every location and definition serves the same content,
+        // so it fails once here rather than after trying each.
+        addPlayStatisticsWithErrorCodeAndStatus(4, 0);
+        releaseMoviePlayer();
+        playProcess_->playFailedWithCode(NQPlayProcess::kFailureNotPlayable);
+        return;
+    }
     if (!reached || error) {
         // A stream that failed or stopped short of its end: its host may be the cause.
         if (playProcess_->isPlayOnline()) {

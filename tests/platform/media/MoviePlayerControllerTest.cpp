@@ -28,6 +28,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -429,6 +430,51 @@ TEST_F(MoviePlayerTest, LoadsThatCannotProduceMediaFinishWithAnError) {
         EXPECT_EQ(rec.finishReason(), 1);
         EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
         EXPECT_LE(player->duration(), 0) << "no movie was opened";
+    }
+}
+
+// A load that opens but holds no movie, no sound and not a second of length, and is over at once (a lone picture,
+// a film of one frame), finishes with the not-a-movie error; a clip without sound that plays its seconds ends.
+TEST_F(MoviePlayerTest, ALoadWithoutLengthOrSoundThatEndsAtOnceIsNoMovie) {
+    mediatest::TempFolder folder;
+    const std::string picture = folder.file("picture.png");
+    const std::string frame = folder.file("frame.mp4");
+    ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=320x240",
+                                "-frames:v", "1", picture}));
+    ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=320x240",
+                                "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast", frame}));
+    for (const auto& [route, file, type] :
+         {std::tuple{"/served/picture", picture, "image/png"}, std::tuple{"/served/frame.mp4", frame, "video/mp4"}}) {
+        std::ifstream in(file, std::ios::binary);
+        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        service_.addRoute("GET", route, [body, type = std::string(type)](const demo::Request&, demo::Response& r) {
+            r.contentType = type;
+            r.body = body;
+        });
+    }
+    const struct {
+        const char* label;
+        std::string url;
+        int reason;
+    } cases[] = {
+        {"a lone picture", service_.url("/served/picture"), 1},
+        {"a film of one frame", service_.url("/served/frame.mp4"), 1},
+        {"a clip without sound", localFile("clip_320x180.mp4"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto player = std::make_shared<MoviePlayerController>(c.url);
+        Recorder rec(player.get());
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+        EXPECT_EQ(rec.finishReason(), c.reason);
+        const auto errors = player->errorLog().events;
+        if (c.reason == 1) {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_EQ(errors.back().errorStatusCode, MoviePlayerController::kErrorNotAMovie);
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
     }
 }
 

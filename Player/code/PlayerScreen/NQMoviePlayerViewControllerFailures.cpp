@@ -187,7 +187,36 @@ void NQMoviePlayerViewController::moveOnUnlessTheStreamHostFailed() {
         }));
 }
 
+void NQMoviePlayerViewController::beginStartLimit() {
+    if (startLimitTimer_) {
+        return;
+    }
+    startLimitTimer_ = ns::Timer::scheduled(kStartLimit, false, ns::guard(this, [this] { startLimitReached(); }));
+}
+
+void NQMoviePlayerViewController::endStartLimit() {
+    if (!startLimitTimer_) {
+        return;
+    }
+    startLimitTimer_->invalidate();
+    startLimitTimer_.reset();
+    if (playLoadingView_) {
+        playLoadingView_->setLoadingType(playLoadingView_->loadingType());
+    }
+}
+
+void NQMoviePlayerViewController::startLimitReached() {
+    startLimitTimer_.reset();
+    // Whatever is still on its way for this start (an address, the host's answer) is dropped with it.
+    ++entryCount_;
+    seekingPastUnplayable_ = false;
+    failedStream_.reset();
+    releaseMoviePlayer();
+    playProcess_->playFailedWithCode(NQPlayProcess::kFailureRequest);
+}
+
 void NQMoviePlayerViewController::showPlayErrorAlert(const std::string& message) {
+    endStartLimit(); // the start is over
     if (playErrorAlert_) {
         return;
     }

@@ -296,6 +296,57 @@ TEST_F(FailuresTest, ALonePictureInPlaceOfTheFilmFailsOnceWithItsAlert) {
     NQPlayProcess::setSystemPlayerSupportTest({});
 }
 
+// A film whose stream never answers: its locations and definitions are tried in turn, each waiting the player's
+// time-out, the loading screen says it is still trying once the first has failed, and the start ends with the
+// failure alert at the start limit after the first address was handed to the player, long before all of them
+// had waited their time.
+TEST_F(FailuresTest, AStreamThatNeverAnswersEndsAtTheStartLimit) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPlayHistoryCommand::clean();
+    const std::string media = std::string("/media/") + demo::PlayRoutes::kFilmMedia;
+    service.setFault(media, demo::Fault{.delay = 3600});
+    const std::size_t before = ui::AlertView::visibleAlerts().size();
+    auto player = openPlayer();
+    ASSERT_TRUE(player);
+    player->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
+        3, demo::PlayRoutes::kFilmVideo, demo::PlayRoutes::kFilmVideo, 0, demo::PlayRoutes::kFilmName, 7);
+    const auto alerted = [&] { return ui::AlertView::visibleAlerts().size() > before; };
+    // The next address reaches the player, which asks the media host for it (mpv's report that the load started
+    // comes before it opens the stream, and is taken in before time moves on).
+    std::weak_ptr<NQMoviePlayerManager> trying;
+    std::size_t asked = 0;
+    const auto nextAddressTried = [&] {
+        if (!waitFor([&] { return alerted() || (player->moviePlayer() && player->moviePlayer() != trying.lock()); }) ||
+            alerted() || !service.waitForRequests(media, asked + 1, playertest::kIoCap)) {
+            return false;
+        }
+        trying = player->moviePlayer();
+        asked = service.requestCount(media);
+        ns::RunLoop::main().runUntilIdle();
+        return true;
+    };
+    ASSERT_TRUE(nextAddressTried());
+    const double start = ns::clock().monotonic();
+    bool toldStillTrying = false;
+    int tried = 1;
+    // Each step runs out the player's time-out of the address being tried.
+    while (!alerted() && ns::clock().monotonic() - start < 400) {
+        clock.advance(media::MoviePlayerController::kStallTimeout);
+        tried += nextAddressTried() ? 1 : 0;
+        const auto& loading = player->playLoadingView();
+        toldStillTrying |=
+            loading && !loading->isHidden() && loading->lblLoading()->text() == Controller::kStillTryingText;
+    }
+    ASSERT_TRUE(alerted());
+    EXPECT_LE(ns::clock().monotonic() - start, Controller::kStartLimit);
+    EXPECT_EQ(topAlertText(), "播放失败, 请稍后重试");
+    EXPECT_TRUE(toldStillTrying);
+    EXPECT_EQ(tried, 3) << "addresses tried in turn until the limit";
+    service.clearFaults();
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+    EXPECT_TRUE(waitForClose());
+}
+
 TEST_F(FailuresTest, AStalledPictureShowsTheSpinnerFromItsSecondTick) {
     // At a hundredth of the speed the picture stays within its first whole second for the whole test.
     auto player = playingPlayer(1, 0, -1, "0.01");

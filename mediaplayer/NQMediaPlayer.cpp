@@ -23,6 +23,7 @@ extern "C" {
 #include "mediaplayer/NQDecoderAudio.h"
 #include "mediaplayer/NQDecoderVideo.h"
 #include "mediaplayer/NQMediaLog.h"
+#include "platform/media/LibraryLogs.h"
 #include "platform/media/SingleMediaFormats.h"
 
 namespace {
@@ -115,6 +116,7 @@ NQMediaPlayer::~NQMediaPlayer() {
     freeCodecs();
     finish();
     closeScalerLocked();
+    media::summariseDecodeErrors();
 }
 
 void NQMediaPlayer::setDelegate(std::weak_ptr<NQMediaPlyerDelegate> value) {

@@ -295,6 +295,14 @@ double NQMoviePlayerManager::observedBitrate() const {
     return log.events.back().observedBitrate;
 }
 
+bool NQMoviePlayerManager::endedWithoutAMovie() const {
+    if (!systemPlayer_) {
+        return false;
+    }
+    const auto log = systemPlayer_->errorLog();
+    return !log.events.empty() && log.events.back().errorStatusCode == media::MoviePlayerController::kErrorNotAMovie;
+}
+
 std::shared_ptr<ui::View> NQMoviePlayerManager::viewVideo() const {
     if (systemPlayer_) {
         return systemPlayer_->view();

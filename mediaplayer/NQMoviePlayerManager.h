@@ -109,6 +109,8 @@ public:
     ui::Size naturalSize() const;
     // Bits per second of the last access-log event when it downloaded anything; else 0.
     double observedBitrate() const;
+    // The movie player's load opened and held no movie (a lone picture): no address of the same content plays.
+    bool endedWithoutAMovie() const;
     std::shared_ptr<ui::View> viewVideo() const;
     bool isAdPlaying() const;
     // Seconds of merged ads left; -1 when no ad plays.

@@ -11,7 +11,9 @@ extern "C" {
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace media {
 
@@ -29,6 +31,45 @@ void emit(ns::log::Level level, std::string_view library, std::string_view text)
     line += ": ";
     line += text;
     ns::log::write(level, line);
+}
+
+// The decoding errors since the last summary.
+struct DecodeErrors {
+    std::mutex mutex;
+    long count = 0;
+    std::string first;
+};
+
+DecodeErrors& decodeErrors() {
+    static auto* errors = new DecodeErrors; // decoders of cores still shutting down may log at exit
+    return *errors;
+}
+
+// A decoder's error: counted below debug level (false), written in full at debug level (true).
+bool writesDecodeError(std::string_view library, std::string_view text) {
+    if (ns::log::enabled(ns::log::Level::Debug)) {
+        return true;
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    auto& errors = decodeErrors();
+    std::lock_guard lock(errors.mutex);
+    if (errors.count++ == 0) {
+        errors.first = std::string(library) + ": " + std::string(text);
+    }
+    return false;
+}
+
+// A decoder's context, or the codec context a demuxer's parser reads the same broken stream with.
+bool isDecoder(void* context) {
+    const AVClass* avClass = context ? *static_cast<const AVClass* const*>(context) : nullptr;
+    if (!avClass) {
+        return false;
+    }
+    const AVClassCategory category = avClass->get_category ? avClass->get_category(context) : avClass->category;
+    return category == AV_CLASS_CATEGORY_DECODER ||
+           (avClass->class_name && std::string_view(avClass->class_name) == "AVCodecContext");
 }
 
 // ALSA's messages come from probing the configured cards; the players report what failed for them.
@@ -69,7 +110,9 @@ void ffmpegMessage(void* context, int level, const char* format, va_list args) {
     if (pending.empty() || pending.back() != '\n') {
         return;
     }
-    emit(error ? ns::log::Level::Error : ns::log::Level::Debug, "ffmpeg", pending);
+    if (!error || !isDecoder(context) || writesDecodeError("ffmpeg", pending)) {
+        emit(error ? ns::log::Level::Error : ns::log::Level::Debug, "ffmpeg", pending);
+    }
     pending.clear();
 }
 
@@ -112,7 +155,28 @@ void logMpvMessage(std::string_view prefix, std::string_view level, std::string_
     if (!prefix.empty()) {
         library += "/" + std::string(prefix);
     }
+    // Its video and audio decoders' wrappers.
+    const bool decoder = prefix == "vd" || prefix == "ad";
+    if (at == ns::log::Level::Error && decoder && !writesDecodeError(library, text)) {
+        return;
+    }
     emit(at, library, text);
+}
+
+void summariseDecodeErrors() {
+    long count = 0;
+    std::string first;
+    {
+        auto& errors = decodeErrors();
+        std::lock_guard lock(errors.mutex);
+        count = std::exchange(errors.count, 0);
+        first = std::move(errors.first);
+        errors.first.clear();
+    }
+    if (count > 0) {
+        ns::log::error("media: " + std::to_string(count) + (count == 1 ? " decoding error" : " decoding errors") +
+                       " in this play, the first: " + first);
+    }
 }
 
 } // namespace media

@@ -173,6 +173,10 @@ std::vector<std::pair<std::string, std::string>> MoviePlayerController::playerOp
     return optionsSlot();
 }
 
+void MoviePlayerController::setLargestPicture(int width, int height) {
+    MpvHandle::setLargestPicture(width, height);
+}
+
 bool MoviePlayerController::waitForShutdowns(double realCap) {
     if (ns::RunLoop::isMainThread()) {
         dropSpareCore();
@@ -483,6 +487,7 @@ void MoviePlayerController::resetMovieFacts() {
     updateStallTimer(false);
     durationPosted_ = false;
     sizePosted_ = false;
+    hasSound_ = false;
     loadState_ = MovieLoadStateUnknown;
 }
 
@@ -640,9 +645,14 @@ void MoviePlayerController::handleEnd(int reason, int error) {
     // mpv calls a stream cut short (a connection closed early, a truncated file) an end; a movie that stops
     // well before its known duration has broken.
     double slack = std::max(1.0, duration_ * 0.05);
+    // A lone picture (or any medium without sound and without a second's length that is over as soon as it
+    // opens) is no movie.
+    const bool endedAtOnce = std::isnan(lastPosition_) || lastPosition_ < 1;
     if (reason == MPV_END_FILE_REASON_EOF && duration_ > 0 && !std::isnan(lastPosition_) &&
         lastPosition_ < duration_ - slack) {
         finish(MovieFinishReason::PlaybackError, MPV_ERROR_GENERIC, "the movie ended before its duration");
+    } else if (reason == MPV_END_FILE_REASON_EOF && duration_ < 1 && !hasSound_ && endedAtOnce) {
+        finish(MovieFinishReason::PlaybackError, kErrorNotAMovie, "no length and no sound, and it ended at once");
     } else if (reason == MPV_END_FILE_REASON_ERROR) {
         finish(MovieFinishReason::PlaybackError, error);
     } else {
@@ -695,6 +705,8 @@ void MoviePlayerController::handleProperty(const MpvEvent& e) {
         if (wantsPlaying_ && !seeking_) {
             setPlaybackState(stalled ? MoviePlaybackState::Interrupted : MoviePlaybackState::Playing);
         }
+    } else if (name == "current-tracks/audio/id") {
+        hasSound_ = e.hasValue;
     } else if (name == "dwidth" || name == "dheight") {
         (name == "dwidth" ? width_ : height_) = e.hasValue ? static_cast<std::int64_t>(e.number) : 0;
         if (width_ > 0 && height_ > 0) {

@@ -11,8 +11,9 @@
 // shutdown may block), so the destructor does not wait.
 //
 // States: prepareToPlay() loads paused (playing at once with shouldAutoplay); play() loads if needed and plays;
-// the end of the movie or an error moves to stopped and posts did-finish (ended 0 / error 1); stop() unloads and
-// posts did-finish with reason 0 unless this load already finished. Times are NaN/0 until mpv knows them.
+// the end of the movie or an error moves to stopped and posts did-finish (ended 0 / error 1; a load without
+// length or sound that ends at once is an error, kErrorNotAMovie); stop() unloads and posts did-finish with reason
+// 0 unless this load already finished. Times are NaN/0 until mpv knows them.
 
 #include "platform/foundation/Subscription.h"
 #include "platform/foundation/Timer.h"
@@ -98,6 +99,12 @@ public:
     // rest of its making) when it was made with the options then in force; one not taken within kSpareCoreLife
     // seconds of the loop's clock is shut down. A second call while one is prepared changes nothing.
     static void prepareCore();
+    // Pictures larger than this are handed to the view scaled down to fit (aspect kept); 0 x 0 lifts the bound.
+    // Applies to pictures whose size becomes known afterwards. Any thread.
+    static void setLargestPicture(int width, int height);
+    // The default: the screen (1024 x 768) at twice its points, so every film up to 1080p keeps its own size.
+    static constexpr int kLargestPictureWidth = 2048;
+    static constexpr int kLargestPictureHeight = 1536;
     static constexpr double kSpareCoreLife = 10;
 
     // --- Set-up ---
@@ -148,6 +155,10 @@ public:
     // whose opening (its playlist, its first data) takes this long: the player stops it and finishes with an error
     // (the service's requests time out after as long).
     static constexpr double kStallTimeout = 15;
+
+    // The error code of a load that opened but held no movie: no sound, less than a second long, over at once (a
+    // lone picture). Every address of the same content would end alike. mpv's own codes are negative.
+    static constexpr int kErrorNotAMovie = 1;
 
     // Why mpv could not be made (empty when it could); the player then finishes with an error at play.
     const std::string& lastError() const { return lastError_; }
@@ -217,6 +228,7 @@ private:
     bool seekQueued_ = false;      // mpv ran the newest seek command
     bool durationPosted_ = false;
     bool sizePosted_ = false;
+    bool hasSound_ = false; // the load has an audio track selected
 
     double position_ = std::numeric_limits<double>::quiet_NaN();     // until mpv reports one
     double lastPosition_ = std::numeric_limits<double>::quiet_NaN(); // last one known of this load

@@ -3,17 +3,20 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include "platform/foundation/TrustStore.h"
 #include "platform/media/LibraryLogs.h"
+#include "platform/media/MoviePlayerController.h"
 #include "platform/uikit/Image.h"
 
 namespace media::detail {
@@ -26,11 +29,17 @@ struct Observed {
     mpv_format format;
 };
 constexpr Observed kObserved[] = {
-    {"time-pos", MPV_FORMAT_DOUBLE},       {"duration", MPV_FORMAT_DOUBLE},
-    {"paused-for-cache", MPV_FORMAT_FLAG}, {"demuxer-cache-time", MPV_FORMAT_DOUBLE},
-    {"cache-speed", MPV_FORMAT_INT64},     {"dwidth", MPV_FORMAT_INT64},
-    {"dheight", MPV_FORMAT_INT64},         {"width", MPV_FORMAT_INT64},
-    {"height", MPV_FORMAT_INT64},          {"vo-configured", MPV_FORMAT_FLAG},
+    {"time-pos", MPV_FORMAT_DOUBLE},
+    {"duration", MPV_FORMAT_DOUBLE},
+    {"paused-for-cache", MPV_FORMAT_FLAG},
+    {"demuxer-cache-time", MPV_FORMAT_DOUBLE},
+    {"cache-speed", MPV_FORMAT_INT64},
+    {"dwidth", MPV_FORMAT_INT64},
+    {"dheight", MPV_FORMAT_INT64},
+    {"width", MPV_FORMAT_INT64},
+    {"height", MPV_FORMAT_INT64},
+    {"vo-configured", MPV_FORMAT_FLAG},
+    {"current-tracks/audio/id", MPV_FORMAT_INT64},
 };
 
 // The render thread's size sources; not for the player.
@@ -43,6 +52,20 @@ struct RetiredCount {
     std::condition_variable changed;
     int count = 0;
 };
+
+std::atomic<int> gLargestWidth{MoviePlayerController::kLargestPictureWidth};
+std::atomic<int> gLargestHeight{MoviePlayerController::kLargestPictureHeight};
+
+// The display size scaled down, aspect kept, to fit within the largest picture.
+std::pair<int, int> fitLargestPicture(int width, int height) {
+    const int maxWidth = gLargestWidth.load();
+    const int maxHeight = gLargestHeight.load();
+    if (maxWidth <= 0 || maxHeight <= 0 || width <= 0 || height <= 0 || (width <= maxWidth && height <= maxHeight)) {
+        return {width, height};
+    }
+    const double scale = std::min(static_cast<double>(maxWidth) / width, static_cast<double>(maxHeight) / height);
+    return {std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
+}
 
 RetiredCount& retired() {
     static RetiredCount* r = new RetiredCount; // outlives threads still retiring at exit
@@ -262,6 +285,7 @@ MpvHandle::~MpvHandle() {
         // libmpv puts FFmpeg's own callback back as a core goes, which writes every line of the cores still
         // playing (and of the software player) to stderr, at every level.
         routeFFmpegLog();
+        summariseDecodeErrors(); // its decoders are gone: the play's count is complete
     }
 }
 
@@ -362,8 +386,12 @@ void MpvHandle::eventLoop() {
         if (sizeChanged) {
             bool display = width > 0 && height > 0;
             bool container = containerWidth > 0 && containerHeight > 0;
-            int w = static_cast<int>(display ? width : container ? containerWidth : 0);
-            int h = static_cast<int>(display ? height : container ? containerHeight : 0);
+            // Converting a picture far larger than any screen at its own size (an 8K film) takes longer than
+            // the picture lasts: mpv's output then waits for each render, the clock stands still and the
+            // buffers of both sizes pile up. mpv scales it down while converting.
+            const std::int64_t shownWidth = display ? width : container ? containerWidth : 0;
+            const std::int64_t shownHeight = display ? height : container ? containerHeight : 0;
+            auto [w, h] = fitLargestPicture(static_cast<int>(shownWidth), static_cast<int>(shownHeight));
             if (w != renderWidth || h != renderHeight) {
                 renderWidth = w;
                 renderHeight = h;
@@ -492,6 +520,11 @@ void MpvHandle::retire(std::shared_ptr<MpvHandle> handle) {
         }
         r.changed.notify_all();
     }).detach();
+}
+
+void MpvHandle::setLargestPicture(int width, int height) {
+    gLargestWidth = width;
+    gLargestHeight = height;
 }
 
 bool MpvHandle::waitForRetired(double realCap) {

@@ -10,7 +10,7 @@
 //   hands an opaque ARGB32 ui::Image to the FrameSink (called on that thread). It never waits for the core:
 //   mpv's video output blocks the core until each frame is taken, so a frame whose size is not known yet is
 //   taken at once and drawn (as mpv's current frame) when the size arrives. Until the display size is known
-//   the container's size stands in for it;
+//   the container's size stands in for it; a size above setLargestPicture's is scaled down to fit it;
 // - commandAsync/setPropertyAsync: any thread, never block.
 // Destruction blocks (mpv_terminate_destroy waits for the core; with video, the movie is unloaded first while
 // the render thread keeps taking frames, so that mpv's video output is not left waiting for it): owners give
@@ -73,6 +73,9 @@ public:
     static void retire(std::shared_ptr<MpvHandle> handle);
     // Blocks until every retired handle is gone, at most realCap seconds; answers whether they are.
     static bool waitForRetired(double realCap);
+    // The largest picture the render thread hands on (0 x 0: no bound); larger ones are scaled down to fit, aspect
+    // kept, as mpv converts them. Any thread; cores read it as each picture's size becomes known.
+    static void setLargestPicture(int width, int height);
 
 private:
     MpvHandle() = default;

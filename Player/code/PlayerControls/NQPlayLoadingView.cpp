@@ -35,7 +35,10 @@ NQPlayLoadingView::NQPlayLoadingView(const ui::Rect& frame) : ui::View(frame) {
 
 void NQPlayLoadingView::setLoadingType(int type) {
     loadingType_ = type;
-    const std::string text = NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(kLoadingAlertId);
+    setMessage(NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(kLoadingAlertId));
+}
+
+void NQPlayLoadingView::setMessage(const std::string& text) {
     lblLoading_->setFrame(kMessageFrame);
     lblLoading_->setText(text);
 

@@ -15,6 +15,7 @@
 #include "ui/NQAutoResizeLabel.h"
 
 #include <memory>
+#include <string>
 
 class NQPlayLoadingView : public ui::View {
 public:
@@ -26,6 +27,8 @@ public:
     int loadingType() const { return loadingType_; }
     // Stores the type and lays the message and the spinner out again.
     void setLoadingType(int type);
+    // Another message in place of the alert text (setLoadingType puts that back), laid out alike.
+    void setMessage(const std::string& text);
     // Shows the view and starts the spinner.
     void add();
     // Type 0, spinner stopped, view hidden.

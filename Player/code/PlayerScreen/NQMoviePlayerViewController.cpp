@@ -107,6 +107,7 @@ NQMoviePlayerViewController::~NQMoviePlayerViewController() {
     }
     removeLoading();
     releaseMoviePlayer();
+    stopTimer(startLimitTimer_);
     stopGestureTimer();
     stopAudioRouteMonitoring();
     post(kExitMoviePlayerNotification);
@@ -264,6 +265,7 @@ void NQMoviePlayerViewController::refreshWithDownloadedVidAndTitleAndPlayFrom(co
 
 void NQMoviePlayerViewController::reset() {
     releaseMoviePlayer();
+    endStartLimit();
     seekingPastUnplayable_ = false;
     failedStream_.reset();
     ++entryCount_;
@@ -783,6 +785,9 @@ bool NQMoviePlayerViewController::
     // A local file is opened by its path; everything else by its address.
     const std::string address = isPlayLocalFile && url.scheme() == "file" ? url.decodedPath() : url.absoluteString();
     createFacade(address, mediaPlayerType, isPlayLocalFile ? 1 : 2, pinAdDuration);
+    if (!isPlayLocalFile && playProcess_->isPlayOnline()) {
+        beginStartLimit();
+    }
     if (!moviePlayer_) {
         // A back-end that cannot be made fails like a playback error.
         playStatisticsInfo_.readyTime = ns::clock().now();
@@ -826,6 +831,7 @@ void NQMoviePlayerViewController::NQMoviePlayerPrepared() {
         return;
     }
     failedStream_.reset();
+    endStartLimit();
     playProcess_->addPlayStatisticsAndErrorAndRetryCount(3, 0, 0);
     playProcess_->addPlayBufferTimeStatistics();
     playStatisticsInfo_.resourceLoadFinishTime = ns::clock().now();
@@ -986,10 +992,21 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
         reached = false;
     }
 
+    if (error && moviePlayer_->endedWithoutAMovie()) {
+        // It opened and held no movie (a lone picture): every location and definition serves the same content,
+        // so it fails once here rather than after trying each.
+        addPlayStatisticsWithErrorCodeAndStatus(4, 0);
+        releaseMoviePlayer();
+        playProcess_->playFailedWithCode(NQPlayProcess::kFailureNotPlayable);
+        return;
+    }
     if (!reached || error) {
         // A stream that failed or stopped short of its end: its host may be the cause.
         if (playProcess_->isPlayOnline()) {
             failedStream_ = playProcess_->playingInfo()->playUrl();
+        }
+        if (startLimitTimer_ && playLoadingView_) {
+            playLoadingView_->setMessage(kStillTryingText); // the start goes on with the next address
         }
         addPlayStatisticsWithErrorCodeAndStatus(4, 0);
         releaseMoviePlayer();

@@ -131,6 +131,11 @@ public:
     static constexpr const char* kDefaultPlayErrorText = "网络异常，请稍后重试";
     static constexpr const char* kVia3GTip = "2G/3G网络产生流量费用，点击播放按钮继续观看";
     static constexpr const char* kVoucherUsedTip = "使用成功，48小时内可重复观看当前影片";
+    // A stream's start, from its first address handed to the player until one opens, gives up after this many
+    // seconds over every location and definition it tries in turn (each may wait the player's 15 s on its own).
+    static constexpr double kStartLimit = 45;
+    // The loading screen's message once an address has failed and the start goes on with the next.
+    static constexpr const char* kStillTryingText = "播放遇到问题，正在尝试其他线路...";
 
     // Makes the controller with its process, the controller as the process's delegate.
     static std::shared_ptr<NQMoviePlayerViewController> create();
@@ -227,6 +232,11 @@ public:
     // refuses it (404, a server error) or cannot be reached, which the next episode would meet too, or the episode
     // is itself one that was moved on to past a failure and has not played.
     void moveOnUnlessTheStreamHostFailed();
+    // The start limit: begun as an online stream is handed to the player (unless running), ended when one opens
+    // or the entry changes; at the limit the start stops with the failure alert.
+    void beginStartLimit();
+    void endStartLimit();
+    void startLimitReached();
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
     void refreshViewBuffer();
     void insertBufferView();
@@ -496,7 +506,8 @@ private:
     // The stream whose playback last failed, until its addresses are used up: its host tells whether the next
     // episode would fail the same way.
     std::optional<ns::URL> failedStream_;
-    std::uint64_t entryCount_ = 0; // bumped by reset(): answers for an earlier request are dropped
+    std::uint64_t entryCount_ = 0;               // bumped by reset() and a start given up: answers for it are dropped
+    std::shared_ptr<ns::Timer> startLimitTimer_; // runs while a stream's start is tried (kStartLimit)
     std::string titleInitinal_;
     std::string streamCode_;
     std::string tm_;

@@ -3,6 +3,7 @@
 #include "Player/code/Account/NQLoginViewController.h"
 #include "Player/code/Membership/NQFinishVipPreview.h"
 #include "Player/code/Membership/NQPopVipPreView.h"
+#include "Player/code/PageBase/NQAlertMsgManager.h"
 #include "Player/code/PageBase/NQCustomPopViewWithNavigator.h"
 #include "Player/code/PlayProcess/NQPlayProcess.h"
 #include "Player/code/PlayProcess/NQPlayingInfo.h"
@@ -33,6 +34,9 @@ namespace {
 // One for the program: the whole-second play time of the previous buffering check (main thread only).
 int gLastBufferCheckTime = 0;
 
+// The alert that says the device cannot play a file (the service may word it).
+constexpr int kUnplayableImportAlertId = 7;
+
 // Seconds a stream's host has to answer whether it still serves the stream.
 constexpr double kStreamHostProbeTimeout = 15;
 
@@ -58,6 +62,16 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
     // The panel's tabs stop waiting for data a failed play will not bring.
     if (viewBehindPlayControl_) {
         viewBehindPlayControl_->updateWithPlayErrorCode(code);
+    }
+    // An imported file that neither engine plays is said to be unplayable, as its tile says before a tap.
+    const int status = playStatus();
+    const bool imported =
+        status == NQPlayingInfo::kStatusImportedSystemPlayer || status == NQPlayingInfo::kStatusImportedOwnEngine;
+    if (imported && (code == NQPlayProcess::kFailureNotPlayable || code == NQPlayProcess::kFailureNothingToHandOver)) {
+        addPlayStatisticsWithErrorCodeAndStatus(1, 0);
+        showPlayErrorAlert(
+            NQAlertMsgManager::shareAlertManageInstance()->getNQAlertMsgByAlertID(kUnplayableImportAlertId));
+        return;
     }
     switch (code) {
     case 1:
@@ -90,7 +104,6 @@ void NQMoviePlayerViewController::NQPlayProcessPlayFailedWithCode(int code) {
         addPlayStatisticsWithErrorCodeAndStatus(2, 0);
         hideTopBarControls();
         showPlayLoadingView();
-        const int status = playStatus();
         if (status == NQPlayingInfo::kStatusLiving || status == NQPlayingInfo::kStatusLivingSigned) {
             showPlayErrorAlert("");
         } else {
@@ -174,7 +187,36 @@ void NQMoviePlayerViewController::moveOnUnlessTheStreamHostFailed() {
         }));
 }
 
+void NQMoviePlayerViewController::beginStartLimit() {
+    if (startLimitTimer_) {
+        return;
+    }
+    startLimitTimer_ = ns::Timer::scheduled(kStartLimit, false, ns::guard(this, [this] { startLimitReached(); }));
+}
+
+void NQMoviePlayerViewController::endStartLimit() {
+    if (!startLimitTimer_) {
+        return;
+    }
+    startLimitTimer_->invalidate();
+    startLimitTimer_.reset();
+    if (playLoadingView_) {
+        playLoadingView_->setLoadingType(playLoadingView_->loadingType());
+    }
+}
+
+void NQMoviePlayerViewController::startLimitReached() {
+    startLimitTimer_.reset();
+    // Whatever is still on its way for this start (an address, the host's answer) is dropped with it.
+    ++entryCount_;
+    seekingPastUnplayable_ = false;
+    failedStream_.reset();
+    releaseMoviePlayer();
+    playProcess_->playFailedWithCode(NQPlayProcess::kFailureRequest);
+}
+
 void NQMoviePlayerViewController::showPlayErrorAlert(const std::string& message) {
+    endStartLimit(); // the start is over
     if (playErrorAlert_) {
         return;
     }

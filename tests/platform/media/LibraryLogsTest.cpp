@@ -11,10 +11,16 @@ extern "C" {
 }
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/LibraryLogs.h"
+#include "platform/media/MediaNotifications.h"
 #include "platform/media/MoviePlayerController.h"
+#include "tests/platform/media/MediaTestFiles.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +38,13 @@ protected:
     void TearDown() override {
         ns::log::setSink(nullptr);
         ns::log::setThreshold(threshold);
+    }
+    int count(ns::log::Level level, const std::string& part) const {
+        int n = 0;
+        for (const auto& [l, text] : lines) {
+            n += l == level && text.find(part) != std::string::npos;
+        }
+        return n;
     }
     bool logged(ns::log::Level level, const std::string& part) const {
         for (const auto& [l, text] : lines) {
@@ -111,6 +124,49 @@ TEST_F(LibraryLogsTest, FFmpegsLinesGoThroughTheAppsLogAfterAPlayerHasGone) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(logged(ns::log::Level::Error, "ffmpeg: segment 2 failed"));
     EXPECT_EQ(lines.size(), 1u);
+}
+
+// A damaged film (its pictures' bytes scrambled by FFmpeg's noise filter) makes the decoder report nearly every
+// picture. At the default level the play ends with one line that counts them; at debug level each is written.
+TEST_F(LibraryLogsTest, ADamagedFilmsDecodingErrorsAreSummarisedOncePerPlay) {
+    mediatest::TempFolder folder;
+    const std::string film = folder.file("damaged.mp4");
+    ASSERT_TRUE(
+        mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t",
+                        "2", "-c:v", "libx264", "-preset", "ultrafast", "-bsf:v", "noise=amount=200", film}));
+    ns::ManualClockScope clock;
+    media::MoviePlayerController::setPlayerOptions(
+        {{"vo", "null"}, {"ao", "null"}, {"untimed", "yes"}, {"vd-lavc-threads", "1"}});
+    struct Case {
+        ns::log::Level threshold;
+        bool summarised;
+    };
+    for (const Case& c : {Case{ns::log::Level::Warning, true}, Case{ns::log::Level::Debug, false}}) {
+        SCOPED_TRACE(c.summarised ? "default level" : "debug level");
+        ns::log::setThreshold(c.threshold);
+        lines.clear();
+        {
+            auto player = std::make_shared<media::MoviePlayerController>(film);
+            bool finished = false;
+            auto finish = ns::NotificationCenter::shared()->addObserver(
+                media::MoviePlayerPlaybackDidFinishNotification, player.get(),
+                [&finished](const ns::Notification&) { finished = true; });
+            player->play();
+            ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return finished; }, 20));
+        }
+        ASSERT_TRUE(media::MoviePlayerController::waitForShutdowns(20));
+        const int decoderLines = count(ns::log::Level::Error, "ffmpeg: [h264");
+        const int summaries = count(ns::log::Level::Error, "decoding errors in this play, the first: ffmpeg: [");
+        if (c.summarised) {
+            EXPECT_EQ(decoderLines, 0);
+            EXPECT_EQ(summaries, 1);
+            EXPECT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines.front().second);
+        } else {
+            EXPECT_GT(decoderLines, 10);
+            EXPECT_EQ(summaries, 0);
+        }
+    }
+    media::MoviePlayerController::setPlayerOptions({});
 }
 
 // FFmpeg's library opens at its first call, and its first message already goes through the app's log: run in a

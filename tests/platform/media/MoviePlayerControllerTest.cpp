@@ -33,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -124,6 +125,8 @@ protected:
     }
     void TearDown() override {
         MoviePlayerController::setPlayerOptions({});
+        MoviePlayerController::setLargestPicture(MoviePlayerController::kLargestPictureWidth,
+                                                 MoviePlayerController::kLargestPictureHeight);
         EXPECT_TRUE(MoviePlayerController::waitForShutdowns(kCap));
     }
 
@@ -439,6 +442,51 @@ TEST_F(MoviePlayerTest, LoadsThatCannotProduceMediaFinishWithAnError) {
         EXPECT_LE(player->duration(), 0) << "no movie was opened";
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("written")));
+}
+
+// A load that opens but holds no movie, no sound and not a second of length, and is over at once (a lone picture,
+// a film of one frame), finishes with the not-a-movie error; a clip without sound that plays its seconds ends.
+TEST_F(MoviePlayerTest, ALoadWithoutLengthOrSoundThatEndsAtOnceIsNoMovie) {
+    mediatest::TempFolder folder;
+    const std::string picture = folder.file("picture.png");
+    const std::string frame = folder.file("frame.mp4");
+    ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=320x240",
+                                "-frames:v", "1", picture}));
+    ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=320x240",
+                                "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast", frame}));
+    for (const auto& [route, file, type] :
+         {std::tuple{"/served/picture", picture, "image/png"}, std::tuple{"/served/frame.mp4", frame, "video/mp4"}}) {
+        std::ifstream in(file, std::ios::binary);
+        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        service_.addRoute("GET", route, [body, type = std::string(type)](const demo::Request&, demo::Response& r) {
+            r.contentType = type;
+            r.body = body;
+        });
+    }
+    const struct {
+        const char* label;
+        std::string url;
+        int reason;
+    } cases[] = {
+        {"a lone picture", service_.url("/served/picture"), 1},
+        {"a film of one frame", service_.url("/served/frame.mp4"), 1},
+        {"a clip without sound", localFile("clip_320x180.mp4"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto player = std::make_shared<MoviePlayerController>(c.url);
+        Recorder rec(player.get());
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+        EXPECT_EQ(rec.finishReason(), c.reason);
+        const auto errors = player->errorLog().events;
+        if (c.reason == 1) {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_EQ(errors.back().errorStatusCode, MoviePlayerController::kErrorNotAMovie);
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+    }
 }
 
 // The names of the files of one folder that anyone opened since the watch began (inotify).
@@ -933,6 +981,33 @@ TEST_F(MoviePlayerTest, WidePixelsReachTheViewAtTheDisplaySize) {
     }
     EXPECT_EQ(player->naturalSize().width, 640);
     EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped); // prepared, not played
+}
+
+// A picture larger than the largest one handed on (a small bound here, 2048 x 1536 in use) reaches the view scaled
+// down to fit, aspect kept, and the movie plays on; one within the bound keeps its size.
+TEST_F(MoviePlayerTest, OversizePicturesReachTheViewScaledDown) {
+    struct Case {
+        int largestWidth, largestHeight;
+        int width, height;
+    };
+    const Case cases[] = {{320, 240, 320, 180}, {160, 160, 160, 90}, {1280, 720, 640, 360}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.largestWidth) + "x" + std::to_string(c.largestHeight));
+        MoviePlayerController::setLargestPicture(c.largestWidth, c.largestHeight);
+        MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
+        auto player = std::make_shared<MoviePlayerController>(localFile("clip_640x360.mp4"));
+        auto view = player->view();
+        view->setFrame({0, 0, 320, 320});
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return player->currentPlaybackTime() > 0.5 && view->frameCount() > 1; }));
+        auto frame = view->currentVideoFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->pixelWidth(), c.width);
+        EXPECT_EQ(frame->pixelHeight(), c.height);
+        EXPECT_NE(frame->pixelAt(c.width / 3, c.height / 3) & 0xffffffu, 0u); // a picture, not black
+        EXPECT_EQ(player->naturalSize().width, 640) << "the movie's own size is still told";
+        player->stop();
+    }
 }
 
 struct ScalingCase {

@@ -19,11 +19,13 @@
 #include "Utility/SettingManager.h"
 #include "demo/src/AccountRoutes.h"
 #include "demo/src/SeriesRoutes.h"
+#include "mediaplayer/NQMediaPlayerController.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/NavigationController.h"
 #include "service/MovieDetailModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
+#include "tests/platform/media/MediaTestFiles.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
 
@@ -31,6 +33,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -235,6 +239,112 @@ TEST_F(FailuresTest, ARunOfFailedStartsStopsAtTheSecondEpisode) {
     ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
     EXPECT_TRUE(waitForClose());
     service.clearFaults();
+}
+
+// A lone picture where the film should be opens, holds no movie (no length, no sound) and is over at once. Served
+// as the film, it fails with the failure alert after one load, not after every location and definition of the
+// same content; imported, it gets the alert that the device cannot play the file instead of a silent close.
+TEST_F(FailuresTest, ALonePictureInPlaceOfTheFilmFailsOnceWithItsAlert) {
+    mediatest::TempFolder folder;
+    const std::string picture = folder.file("picture.mp4");
+    ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=320x240",
+                                "-frames:v", "1", "-c:v", "png", "-f", "image2", picture}));
+    std::ifstream in(picture, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 100u);
+    const std::string media = std::string("/media/") + demo::PlayRoutes::kFilmMedia;
+    service.addRoute("GET", media, [png](const demo::Request&, demo::Response& r) {
+        r.contentType = "image/png";
+        r.body = png;
+    });
+    // The app's engines: files the movie player takes go to it first, the own engine after it.
+    NQPlayProcess::setSystemPlayerSupportTest([](const std::string&) { return true; });
+    NQMoviePlayerManager::setSoftwarePlayerMaker(
+        [](const std::string& path) { return NQMediaPlayerController::create(path); });
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}});
+    const struct {
+        const char* label;
+        bool imported;
+        const char* alert;
+    } cases[] = {
+        {"served", false, "播放失败, 请稍后重试"},
+        {"imported", true, "抱歉，当前设备无法流畅播放该视频文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        NQPlayHistoryCommand::clean();
+        service.clearRequestLog();
+        const std::size_t before = ui::AlertView::visibleAlerts().size();
+        auto player = openPlayer();
+        ASSERT_TRUE(player);
+        if (c.imported) {
+            player->refreshWithiTunesFilePathAndTitleAndPlayFrom(picture, "picture", 7);
+        } else {
+            player->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
+                3, demo::PlayRoutes::kFilmVideo, demo::PlayRoutes::kFilmVideo, 0, demo::PlayRoutes::kFilmName, 7);
+        }
+        ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }));
+        EXPECT_EQ(topAlertText(), c.alert);
+        if (!c.imported) {
+            EXPECT_EQ(service.requestCount("/play/dispatch/ok"), 1u) << "one location of one definition";
+        }
+        EXPECT_TRUE(NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted()) << "the player waits for the user";
+        ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+        EXPECT_TRUE(waitForClose());
+    }
+    NQMoviePlayerManager::setSoftwarePlayerMaker({});
+    NQPlayProcess::setSystemPlayerSupportTest({});
+}
+
+// A film whose stream never answers: its locations and definitions are tried in turn, each waiting the player's
+// time-out, the loading screen says it is still trying once the first has failed, and the start ends with the
+// failure alert at the start limit after the first address was handed to the player, long before all of them
+// had waited their time.
+TEST_F(FailuresTest, AStreamThatNeverAnswersEndsAtTheStartLimit) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPlayHistoryCommand::clean();
+    const std::string media = std::string("/media/") + demo::PlayRoutes::kFilmMedia;
+    service.setFault(media, demo::Fault{.delay = 3600});
+    const std::size_t before = ui::AlertView::visibleAlerts().size();
+    auto player = openPlayer();
+    ASSERT_TRUE(player);
+    player->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
+        3, demo::PlayRoutes::kFilmVideo, demo::PlayRoutes::kFilmVideo, 0, demo::PlayRoutes::kFilmName, 7);
+    const auto alerted = [&] { return ui::AlertView::visibleAlerts().size() > before; };
+    // The next address reaches the player, which asks the media host for it (mpv's report that the load started
+    // comes before it opens the stream, and is taken in before time moves on).
+    std::weak_ptr<NQMoviePlayerManager> trying;
+    std::size_t asked = 0;
+    const auto nextAddressTried = [&] {
+        if (!waitFor([&] { return alerted() || (player->moviePlayer() && player->moviePlayer() != trying.lock()); }) ||
+            alerted() || !service.waitForRequests(media, asked + 1, playertest::kIoCap)) {
+            return false;
+        }
+        trying = player->moviePlayer();
+        asked = service.requestCount(media);
+        ns::RunLoop::main().runUntilIdle();
+        return true;
+    };
+    ASSERT_TRUE(nextAddressTried());
+    const double start = ns::clock().monotonic();
+    bool toldStillTrying = false;
+    int tried = 1;
+    // Each step runs out the player's time-out of the address being tried.
+    while (!alerted() && ns::clock().monotonic() - start < 400) {
+        clock.advance(media::MoviePlayerController::kStallTimeout);
+        tried += nextAddressTried() ? 1 : 0;
+        const auto& loading = player->playLoadingView();
+        toldStillTrying |=
+            loading && !loading->isHidden() && loading->lblLoading()->text() == Controller::kStillTryingText;
+    }
+    ASSERT_TRUE(alerted());
+    EXPECT_LE(ns::clock().monotonic() - start, Controller::kStartLimit);
+    EXPECT_EQ(topAlertText(), "播放失败, 请稍后重试");
+    EXPECT_TRUE(toldStillTrying);
+    EXPECT_EQ(tried, 3) << "addresses tried in turn until the limit";
+    service.clearFaults();
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+    EXPECT_TRUE(waitForClose());
 }
 
 TEST_F(FailuresTest, AStalledPictureShowsTheSpinnerFromItsSecondTick) {

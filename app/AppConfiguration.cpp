@@ -1,5 +1,6 @@
 #include "AppConfiguration.h"
 
+#include "platform/foundation/URL.h"
 #include "service/ServiceConfiguration.h"
 
 #include <nlohmann/json.hpp>
@@ -83,12 +84,19 @@ bool isAppId(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+// An address the requests can reach, read as curl reads it: a host, and a port from 1 to 65535 when one is given
+// (the service's bases pass the same check).
+bool isReachable(std::string_view text) {
+    auto url = ns::URL::parse(text);
+    return url && url->isHTTP() && !url->host().empty() && url->port().value_or(1) >= 1;
+}
+
 bool isHostURL(const std::string& text) {
     std::string_view rest = text;
     for (std::string_view scheme : {"http://", "https://"}) {
         if (rest.substr(0, scheme.size()) == scheme) {
             rest.remove_prefix(scheme.size());
-            return !rest.empty() && std::none_of(rest.begin(), rest.end(), [](char c) {
+            return !rest.empty() && isReachable(text) && std::none_of(rest.begin(), rest.end(), [](char c) {
                 return c == '/' || c == '?' || c == '#' || std::isspace(static_cast<unsigned char>(c)) != 0;
             });
         }
@@ -156,7 +164,7 @@ bool isBaseURL(const std::string& text) {
     for (std::string_view scheme : {"http://", "https://"}) {
         if (rest.substr(0, scheme.size()) == scheme) {
             rest.remove_prefix(scheme.size());
-            return !rest.empty() && rest.front() != '/' && rest.back() == '/' &&
+            return !rest.empty() && rest.front() != '/' && rest.back() == '/' && isReachable(text) &&
                    std::none_of(rest.begin(), rest.end(), [](char c) {
                        return c == '?' || c == '#' || std::isspace(static_cast<unsigned char>(c)) != 0;
                    });
@@ -167,7 +175,9 @@ bool isBaseURL(const std::string& text) {
 
 // The head of media addresses: a scheme and at least a character of the host.
 bool isAddressHead(const std::string& text) {
-    return (text.rfind("http://", 0) == 0 && text.size() > 7) || (text.rfind("https://", 0) == 0 && text.size() > 8);
+    return ((text.rfind("http://", 0) == 0 && text.size() > 7) ||
+            (text.rfind("https://", 0) == 0 && text.size() > 8)) &&
+           isReachable(text);
 }
 
 bool readAds(const json& root, AppConfiguration::Ads& ads, std::string* error) {
@@ -244,7 +254,7 @@ VHMAdServers AppConfiguration::Ads::over(VHMAdServers servers) const {
     return servers;
 }
 
-bool AppConfiguration::hasEveryAdKey(std::string* error) const {
+bool AppConfiguration::hasEveryServerKey(std::string* error) const {
     if (!hasService) {
         return true;
     }
@@ -259,6 +269,22 @@ bool AppConfiguration::hasEveryAdKey(std::string* error) const {
         if (!given) {
             return fail(error, std::string("ads.") + key +
                                    " is missing: a configuration with \"service\" names the ad platform too");
+        }
+    }
+    // The demo's stand-ins are not running: the install ping and the pages the shares and the community name would
+    // go nowhere. The platforms' own hosts may be left out, which makes a platform unavailable.
+    const std::pair<const char*, const std::string*> addresses[] = {
+        {"app.installPingHost", &outside.installPingHost},
+        {"sharing.sinaRedirectURI", &sharing.sinaRedirectURI},
+        {"sharing.tencentRedirectURI", &sharing.tencentRedirectURI},
+        {"sharing.pumoApiBase", &sharing.pumoApiBase},
+        {"sharing.pumoTokenURL", &sharing.pumoTokenURL},
+        {"sharing.pumoStorePage", &sharing.pumoStorePage},
+        {"sharing.appStorePage", &sharing.appStorePage},
+        {"sharing.downloadSite", &sharing.downloadSite}};
+    for (const auto& [key, value] : addresses) {
+        if (value->empty()) {
+            return fail(error, std::string(key) + " is missing: a configuration with \"service\" names every server");
         }
     }
     return true;
@@ -374,9 +400,8 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
         const auto hex = [](std::size_t count) {
             return [count](const std::string& text) { return isLowerHex(text, count); };
         };
-        const auto any = [](const std::string& text) { return !text.empty(); };
         const auto address = [](const std::string& text) {
-            return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+            return (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0) && isReachable(text);
         };
         // A platform's web API root: the request paths follow it.
         const auto webRoot = [](const std::string& text) { return isBaseURL(text + "/") && !text.ends_with("/"); };
@@ -395,7 +420,7 @@ std::optional<AppConfiguration> AppConfiguration::loadFromText(const std::string
             {"renrenSecretKey", &ShareConfiguration::renrenSecretKey, hex(32), "32 lower-case hex digits"},
             {"qqAppIdPad", &ShareConfiguration::qqAppIdPad, digits(9), "9 digits"},
             {"qqAppIdPhone", &ShareConfiguration::qqAppIdPhone, digits(9), "9 digits"},
-            {"tencentRedirectURI", &ShareConfiguration::tencentRedirectURI, any, "a host name"},
+            {"tencentRedirectURI", &ShareConfiguration::tencentRedirectURI, isHostName, "a host name"},
             {"weixinAppId", &ShareConfiguration::weixinAppId,
              [](const std::string& text) {
                  return text.size() == 18 && text.rfind("wx", 0) == 0 && isLowerHex(text.substr(2), 16);

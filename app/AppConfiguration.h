@@ -23,7 +23,9 @@
 // syntax error names its line and column; an unknown key, or a value of the wrong form, is an error. This
 // machine has no location service: "location" stands for the user's permission and a fixed position (the two
 // coordinates come together or not at all); without it location stays off. With "service", "ads" gives every one
-// of its keys: the ad platform is a destination like the service's hosts, and its check table a shared secret.
+// of its keys: the ad platform is a destination like the service's hosts, and its check table a shared secret; so
+// do "app.installPingHost" and every address of "sharing" but the platforms' hosts. Every address is one curl
+// reads, its port (when given) from 1 to 65535.
 //
 // Threads: any; plain values.
 
@@ -68,8 +70,9 @@ struct AppConfiguration {
     // The demo's values: dummy keys, install pings to the demo service.
     static AppConfiguration forDemoService(const std::string& serviceBaseURL);
 
-    // With "service", whether "ads" names every key; false, with `error` set to one line, when one is missing.
-    bool hasEveryAdKey(std::string* error) const;
+    // With "service", whether "ads" names every key and "app" and "sharing" every address but the platforms' hosts;
+    // false, with `error` set to one line, when one is missing.
+    bool hasEveryServerKey(std::string* error) const;
 
     // The service's configuration: the file's servers, or every host at `demoServiceBaseURL`.
     std::shared_ptr<ServiceConfiguration> makeServiceConfiguration(const std::string& demoServiceBaseURL,

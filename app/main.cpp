@@ -595,7 +595,7 @@ int main(int argc, char** argv) {
     const std::string demoBase = demoService ? demoService->baseURL() : std::string();
     std::string error;
     auto service = (config ? *config : AppConfiguration()).makeServiceConfiguration(demoBase, &error);
-    if (!service || (config && !config->hasEveryAdKey(&error))) {
+    if (!service || (config && !config->hasEveryServerKey(&error))) {
         ns::log::error(options.configPath + ": " + error);
         return 2;
     }

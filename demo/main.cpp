@@ -17,8 +17,10 @@ namespace {
 
 void usage(std::FILE* to) {
     std::fprintf(to, "usage: qiro-demo-service [--port N] [--tv-port N] [--media DIR] [--fixtures DIR]\n"
-                     "                         [--rate BYTES_PER_SECOND]\n"
+                     "                         [--rate BYTES_PER_SECOND] [--address 127.X.Y.Z]\n"
                      "  --port N     port on 127.0.0.1 (default 0: a free port, printed at start)\n"
+                     "  --address A  listen on the loopback address A instead of 127.0.0.1 (both ports)\n"
+                     "  --log-requests  print each request's method and path when stopped\n"
                      "  --tv-port N  the demo television's multi-screen link port (default 0: a free port, printed)\n"
                      "  --media DIR  folder served under /media/ (default: the media made at build time)\n"
                      "  --fixtures DIR  folder of JSON fixtures served under /fixtures/\n"
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
 
     demo::DemoService service(options.mediaDirectory, options.fixturesDirectory);
     service.setRateLimit(options.bytesPerSecond);
+    service.setAddress(options.address);
     auto demoConfig = ServiceConfiguration::forDemoService("");
     demo::installClientRoutes(service, NQRequestURLManager::getUrlModuleByPairs,
                               {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"),
@@ -77,23 +80,30 @@ int main(int argc, char** argv) {
     });
     tv.installRoutes(service);
     if (!service.start(options.port)) {
-        std::string problem = demo::portProblem(options.port);
+        std::string problem = options.address == "127.0.0.1" ? demo::portProblem(options.port) : std::string();
         if (problem.empty()) {
-            problem = "cannot listen on 127.0.0.1:" + std::to_string(options.port);
+            problem = "cannot listen on " + options.address + ":" + std::to_string(options.port);
         }
         std::fprintf(stderr, "qiro-demo-service: %s\n", problem.c_str());
         return 1;
     }
-    if (!tv.start(options.tvPort)) {
-        std::fprintf(stderr, "qiro-demo-service: the demo television cannot listen on 127.0.0.1:%d\n", options.tvPort);
+    if (!tv.start(options.tvPort, options.address)) {
+        std::fprintf(stderr, "qiro-demo-service: the demo television cannot listen on %s:%d\n", options.address.c_str(),
+                     options.tvPort);
         return 1;
     }
     std::printf("qiro-demo-service listening on %s\n", service.baseURL().c_str());
-    std::printf("demo TV listening on 127.0.0.1:%d (the multi-screen link port)\n", tv.port());
+    std::printf("demo TV listening on %s:%d (the multi-screen link port)\n", options.address.c_str(), tv.port());
     std::fflush(stdout);
     int received = 0;
     sigwait(&signals, &received);
     tv.stop();
     service.stop();
+    if (options.logRequests) {
+        for (const auto& request : service.requestLog()) {
+            std::printf("demo request: %s %s\n", request.method.c_str(), request.path.c_str());
+        }
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -39,6 +39,13 @@ bool isAbsoluteHTTP(const std::string& text) {
     return url && url->isHTTP() && !url->host().empty();
 }
 
+// A bare host, as curl reads one: no scheme, port, path or user.
+bool isHostName(const std::string& text) {
+    auto url = ns::URL::parse("http://" + text + "/");
+    return !text.empty() && url && !url->port() && url->user().empty() && url->password().empty() &&
+           url->path() == "/" && !url->hasQuery() && !url->hasFragment();
+}
+
 void fail(std::string* error, std::string message) {
     if (error) {
         *error = std::move(message);
@@ -220,8 +227,8 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
         config->multiScreenLinkPort_ = port.intValue();
     }
     if (ns::Value address = service.value("multiScreenServerAddress"); address.exists()) {
-        if (!address.isText() || address.text().empty()) {
-            fail(error, "service.multiScreenServerAddress must be a non-empty text");
+        if (!address.isText() || !isHostName(address.text())) {
+            fail(error, "service.multiScreenServerAddress must be a host name or address");
             return nullptr;
         }
         config->multiScreenServerAddress_ = address.text();
@@ -263,6 +270,16 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
     for (const char* key : {"accountWebDomain", "passwordResetSmsNumber", "customerServicePhone"}) {
         if (!service.hasKey(key)) {
             fail(error, std::string("service.") + key + " is missing: the login and payment pages show it");
+            return nullptr;
+        }
+    }
+    // Without the demo service a server left out would be "" and its feature would fail at its first use, unseen.
+    for (const char* key : {"staticBases", "dynamicBases", "testBase", "recommendationReplacementBase",
+                            "dataCollectionHost", "dataCollectionTestHost", "playUrlMergeHost", "multiScreenHost",
+                            "multiScreenServerAddress", "logUploadHost", "accountHost"}) {
+        if (!service.hasKey(key)) {
+            fail(error,
+                 std::string("service.") + key + " is missing: a configuration with \"service\" names every server");
             return nullptr;
         }
     }

@@ -5,12 +5,12 @@
 // product code sent as "pcode" and the named salts. Every base carries its scheme, so a deployment may use https.
 //
 // The app installs one at start-up: read from the JSON file given with --config, or, without a file, pointing
-// every host at the in-process demo service. Values missing from the file fall back to the demo ones, except the
-// salts: a file with "service" gives every one of them (a missing or unknown salt name is an error). The salts
-// kept in the repository are dummies for the demo service and tests.
+// every host at the in-process demo service. A file with "service" gives every base and host, every salt and the
+// texts the pages show (a missing one is an error); only productCode and multiScreenLinkPort fall back to the demo
+// ones. The salts kept in the repository are dummies for the demo service and tests.
 //
-// File form (every key optional but the salts, accountWebDomain, passwordResetSmsNumber and customerServicePhone,
-// which the pages show; an unknown key of "service" is an error):
+// File form (with "service" every key is required but productCode and multiScreenLinkPort; an unknown key of
+// "service" is an error):
 //   {"service": {"staticBases": [7 base URLs], "dynamicBases": [7 base URLs], "testBase": URL,
 //                "recommendationReplacementBase": URL, "dataCollectionHost": "https://host[:port]",
 //                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "multiScreenHost": ...,

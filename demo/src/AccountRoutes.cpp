@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/URL.h"
 
 #include <algorithm>
 #include <chrono>
@@ -222,8 +223,9 @@ const AccountRoutes::User* AccountRoutes::userOfTicket(const std::string& token,
 ns::Value AccountRoutes::bean(const User& user) const {
     const std::string base = owner_->baseURL();
     // Two addresses, as the service sends them: the client shows the first.
-    const std::string picture = base + "/posters/avatar-" + user.uid + ".png?w=120&h=120," + base + "/posters/avatar-" +
-                                user.uid + "-large.png?w=480&h=480";
+    const std::string title = ns::escapeUnreserved(user.nickname.empty() ? user.username : user.nickname);
+    const std::string picture = base + "/posters/avatar-" + user.uid + ".png?title=" + title + "&w=120&h=120," + base +
+                                "/posters/avatar-" + user.uid + "-large.png?title=" + title + "&w=480&h=480";
     ns::Value record = ns::Value::dictionaryOf({
         {"uid", user.uid},
         {"name", user.username},

@@ -2,10 +2,12 @@
 
 #include "demo/src/DemoAnswers.h"
 #include "demo/src/LastInstalled.h"
+#include "demo/src/PlayRoutes.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Strings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -41,6 +43,23 @@ CloudRoutes::Record recordOf(const ns::Value& item) {
     };
     return {textOf("pid"),   textOf("vid"),   textOf("cid"),  textOf("htime"),
             textOf("utime"), textOf("vtype"), textOf("from"), textOf("title")};
+}
+
+std::string nowSeconds() {
+    return std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+// As the service keeps a record: titled from the catalogue (the client's adds carry no title) and dated when stored
+// unless the client sent the time of the play.
+CloudRoutes::Record catalogued(CloudRoutes::Record record) {
+    if (std::string title = PlayRoutes::catalogueTitle(record.pid, record.vid); !title.empty()) {
+        record.title = std::move(title);
+    }
+    if (std::atoll(record.utime.c_str()) <= 0) {
+        record.utime = nowSeconds();
+    }
+    return record;
 }
 
 ns::Value itemOf(const CloudRoutes::Record& record) {
@@ -120,7 +139,7 @@ void handle(State& state, const Request& request, Response& response) {
         for (const ns::Value& item : *data) {
             CloudRoutes::Record record = recordOf(item);
             if (!record.pid.empty()) {
-                records[record.pid] = record;
+                records[record.pid] = catalogued(record);
             }
         }
         answer(response, "1");
@@ -150,7 +169,7 @@ void handle(State& state, const Request& request, Response& response) {
             answer(response, "3");
             return;
         }
-        records[record.pid] = record;
+        records[record.pid] = catalogued(record);
         answer(response, "1");
     } else if (act == "del") {
         const std::string idstr = field(request, "idstr");

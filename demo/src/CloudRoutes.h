@@ -12,7 +12,8 @@
 //                                                                record}} of the user who last sent that token
 //                                                                with one of the requests above (an unknown
 //                                                                token answers status 5)
-// A blank uid or token answers status 5. Users that fail on purpose:
+// A blank uid or token answers status 5. Each record stored takes its title from the catalogue and, without a time from
+// the client, the time it was stored ("utime"), as the service's records have them. Users that fail on purpose:
 //   kRefusingUser  every cloud request answers status 3 (refused), nothing stored
 //   kExpiredUser   every cloud request answers status 5 (token expired)
 //   kDroppingUser  the second import request is read and then dropped: the connection closes without an

@@ -35,8 +35,12 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& opt
             options.help = true;
             return {};
         }
+        if (option == "--log-requests") {
+            options.logRequests = true;
+            continue;
+        }
         if (option != "--port" && option != "--tv-port" && option != "--rate" && option != "--media" &&
-            option != "--fixtures") {
+            option != "--fixtures" && option != "--address") {
             return "unknown option " + std::string(option);
         }
         if (i + 1 >= argc) {
@@ -54,6 +58,12 @@ std::string parseCommandLine(int argc, const char* const* argv, CommandLine& opt
                 return "bad TV port " + quoted(value) + ": give a number from 0 to 65535 (0 picks a free port)";
             }
             options.tvPort = static_cast<int>(number);
+        } else if (option == "--address") {
+            in_addr parsed{};
+            if (::inet_pton(AF_INET, value, &parsed) != 1 || (ntohl(parsed.s_addr) >> 24) != 127) {
+                return "bad address " + quoted(value) + ": give a loopback address 127.x.y.z";
+            }
+            options.address = value;
         } else if (option == "--rate") {
             if (!parseNumber(value, 1LL << 40, number)) {
                 return "bad rate " + quoted(value) + ": give bytes per second as a whole number (0: no cap)";

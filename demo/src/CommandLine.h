@@ -10,11 +10,13 @@
 namespace demo {
 
 struct CommandLine {
-    int port = 0;                     // 0: a free port
-    int tvPort = 0;                   // the demo television's link port; 0: a free port
-    std::uint64_t bytesPerSecond = 0; // 0: no rate cap
+    std::string address = "127.0.0.1"; // the loopback address both listen on
+    int port = 0;                      // 0: a free port
+    int tvPort = 0;                    // the demo television's link port; 0: a free port
+    std::uint64_t bytesPerSecond = 0;  // 0: no rate cap
     std::string mediaDirectory;
     std::string fixturesDirectory;
+    bool logRequests = false; // at the end, one line per request it was sent (method and path)
     bool help = false;
 };
 

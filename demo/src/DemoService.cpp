@@ -383,7 +383,8 @@ struct DemoService::Impl {
     std::vector<std::shared_ptr<const Route>> routes; // newest last, searched newest first
     std::map<std::string, Fault> faults;
     uint64_t rateLimit = 0;
-    std::string mediaHost; // under mutex
+    std::string mediaHost;             // under mutex
+    std::string address = "127.0.0.1"; // under mutex
     std::deque<LogEntry> log;
     uint64_t nextLogId = 1;
 
@@ -828,10 +829,11 @@ bool DemoService::start(int port) {
         return false;
     }
     auto server = std::make_unique<Server>(*impl_);
+    const std::string address = this->address();
     int bound = -1;
     if (port == 0) {
-        bound = server->bind_to_any_port("127.0.0.1");
-    } else if (server->bind_to_port("127.0.0.1", port)) {
+        bound = server->bind_to_any_port(address);
+    } else if (server->bind_to_port(address, port)) {
         bound = port;
     }
     if (bound <= 0) {
@@ -880,7 +882,17 @@ int DemoService::port() const {
 }
 
 std::string DemoService::baseURL() const {
-    return "http://127.0.0.1:" + std::to_string(impl_->port.load());
+    return "http://" + address() + ":" + std::to_string(impl_->port.load());
+}
+
+std::string DemoService::address() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->address;
+}
+
+void DemoService::setAddress(std::string address) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->address = std::move(address);
 }
 
 std::string DemoService::url(std::string_view path) const {

@@ -65,8 +65,12 @@ public:
     bool start(int port = 0);
     void stop(); // ends connections in progress, waits for the workers
     bool isRunning() const;
-    int port() const;                             // 0 when not running
-    std::string baseURL() const;                  // "http://127.0.0.1:<port>"
+    int port() const;            // 0 when not running
+    std::string baseURL() const; // "http://<address>:<port>"
+    // The loopback address it listens on, 127.0.0.1 unless set (before start) to another 127.x.y.z: a test's
+    // servers then each have an address of their own.
+    std::string address() const;
+    void setAddress(std::string address);
     std::string url(std::string_view path) const; // baseURL() + path
     // The address the play dispatch names downloads' media files under: baseURL() unless another name of this
     // machine was set ("media.localhost"), which a client counts as a host of its own, as a content network's.

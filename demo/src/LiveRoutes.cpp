@@ -7,6 +7,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 #include <array>
@@ -103,7 +104,8 @@ ns::Value channelRecord(const std::string& base, int index, double now) {
     const int slots = 24 * 60 / LiveRoutes::kProgrammeMinutes;
     ns::Value record = ns::Value::dictionaryOf({
         {"name", std::string(channel.name)},
-        {"icon", base + "/posters/live_" + code + ".png?title=" + code + "&w=120&h=120"},
+        {"icon", base + "/posters/live_" + code + ".png?title=" + ns::escapeUnreserved(std::string(channel.name)) +
+                     "&w=120&h=120"},
         {"url", address},
         {"code", code},
         {"url_350", address},

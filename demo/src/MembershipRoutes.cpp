@@ -39,7 +39,8 @@ std::string poster(const std::string& base, const std::string& name, const std::
 
 ns::Value film(const std::string& base, const std::string& at, const std::string& pid, const std::string& vid,
                const std::string& type, const std::string& cid, const std::string& name, const std::string& subTitle) {
-    const std::string picture = poster(base, "vip" + (pid.empty() ? vid : pid), pid.empty() ? vid : pid, 368, 368);
+    const std::string id = pid.empty() || pid == "0" ? vid : pid;
+    const std::string picture = poster(base, "vip" + id, name, 368, 368);
     return ns::Value::dictionaryOf({{"at", at},
                                     {"pid", pid},
                                     {"vid", vid},

@@ -1,6 +1,7 @@
 #include "demo/src/PlayRoutes.h"
 
 #include "demo/src/ActionRoutes.h"
+#include "demo/src/CatalogueRoutes.h"
 #include "demo/src/CloudRoutes.h"
 #include "demo/src/DetailRoutes.h"
 #include "demo/src/RelatedRoutes.h"
@@ -261,8 +262,9 @@ void answerRefusal(Response& response, int httpStatus, const std::string& messag
                      httpStatus);
 }
 
-ns::Value pictures(const std::string& base, std::string_view name) {
-    const std::string url = base + "/posters/" + s(name) + ".png?w=300&h=300";
+// The pictures of an album or a video, each showing its title.
+ns::Value pictures(const std::string& base, std::string_view name, const std::string& title) {
+    const std::string url = base + "/posters/" + s(name) + ".png?title=" + ns::escapeUnreserved(title) + "&w=300&h=300";
     return ns::Value::dictionaryOf({{"300*300", url}, {"400*300", url}, {"200*150", url}, {"150*200", url}});
 }
 
@@ -273,11 +275,15 @@ int episodeOf(const DemoVideo& video) {
     return video.vid[1] == '0' ? 1 : video.vid[1] == '1' ? 2 : 3;
 }
 
-ns::Value videoBody(const std::string& base, const DemoVideo& video) {
+std::string videoName(const DemoVideo& video) {
     const DemoAlbum* album = albumById(video.pid);
-    const std::string name = album ? s(album->name) + " 第" + std::to_string(episodeOf(video)) + "集"
-                             : video.streams == Streams::Film ? std::string(PlayRoutes::kFilmName)
-                                                              : "演示视频 " + s(video.vid);
+    return album                            ? s(album->name) + " 第" + std::to_string(episodeOf(video)) + "集"
+           : video.streams == Streams::Film ? std::string(PlayRoutes::kFilmName)
+                                            : "演示视频 " + s(video.vid);
+}
+
+ns::Value videoBody(const std::string& base, const DemoVideo& video) {
+    const std::string name = videoName(video);
     ns::Value body = ns::Value::dictionaryOf(
         {{"id", s(video.vid)},
          {"cid", "2"},
@@ -293,7 +299,7 @@ ns::Value videoBody(const std::string& base, const DemoVideo& video) {
          {"jump", video.jump ? "1" : "0"},
          {"pay", video.pay ? "1" : "0"},
          {"download", "1"},
-         {"picAll", video.pictures ? pictures(base, "v" + s(video.vid)) : ns::Value::emptyDictionary()},
+         {"picAll", video.pictures ? pictures(base, "v" + s(video.vid), name) : ns::Value::emptyDictionary()},
          {"brList", ns::Value::arrayOf({"mp4_350", "mp4_1000", "mp4_1300"})},
          {"pid", s(video.pid)}});
     if (video.streams == Streams::Film) { // a film of the movie channel; a stand-alone video's detail is its own
@@ -323,7 +329,7 @@ ns::Value albumBody(const std::string& base, const DemoAlbum& album) {
     ns::Value body = ns::Value::dictionaryOf({{"id", s(album.pid)},
                                               {"nameCn", s(album.name)},
                                               {"subTitle", "演示专辑"},
-                                              {"picCollections", pictures(base, "a" + s(album.pid))},
+                                              {"picCollections", pictures(base, "a" + s(album.pid), s(album.name))},
                                               {"cid", "2"},
                                               {"type", "1"},
                                               {"at", "1"},
@@ -648,6 +654,20 @@ std::string PlayRoutes::signedLiveAddress(const std::string& baseURL) {
 
 std::string PlayRoutes::liveStreamURL(const std::string& baseURL) {
     return baseURL + "/media/live/index.m3u8";
+}
+
+std::string PlayRoutes::catalogueTitle(std::string_view pid, std::string_view vid) {
+    if (const DemoAlbum* album = albumById(pid)) {
+        return s(album->name);
+    }
+    if (pid == SeriesRoutes::kSeriesAlbum) {
+        return SeriesRoutes::kSeriesName;
+    }
+    if (const int seed = DetailRoutes::seedOfTitle(s(pid)); seed >= 0) {
+        return CatalogueRoutes::generatedTitle(seed);
+    }
+    const DemoVideo* video = videoById(vid.empty() ? pid : vid);
+    return video ? videoName(*video) : std::string();
 }
 
 void PlayRoutes::install(DemoService& service, Salts salts) {

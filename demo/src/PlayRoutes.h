@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace demo {
 
@@ -80,6 +81,9 @@ public:
     // statistics collector (StatisticsCollector) with them. The salts are those of the
     // client's configuration.
     static void install(DemoService& service, Salts salts);
+
+    // The catalogue's title of an album, or of a video when `pid` names no album; "" for neither.
+    static std::string catalogueTitle(std::string_view pid, std::string_view vid);
 
     // The live address a signed live play starts from (play status 6), and the plain live playlist (status 1).
     static std::string signedLiveAddress(const std::string& baseURL);

@@ -39,8 +39,9 @@ int episodeOf(const std::string& vid) {
     return episode >= 1 && episode <= SeriesRoutes::kSeriesEpisodes ? episode : 0;
 }
 
-ns::Value pictures(const std::string& base, const std::string& name) {
-    const std::string url = base + "/posters/" + name + ".png?w=300&h=300";
+// The pictures of the series or an episode, each showing its title.
+ns::Value pictures(const std::string& base, const std::string& name, const std::string& title) {
+    const std::string url = base + "/posters/" + name + ".png?title=" + ns::escapeUnreserved(title) + "&w=300&h=300";
     return ns::Value::dictionaryOf({{"300*300", url}, {"400*300", url}, {"200*150", url}, {"150*200", url}});
 }
 
@@ -61,30 +62,32 @@ ns::Value videoBody(const std::string& base, int episode) {
          {"jump", "0"},
          {"pay", "0"},
          {"download", "1"},
-         {"picAll", pictures(base, "v" + vid)},
+         {"picAll",
+          pictures(base, "v" + vid, std::string(SeriesRoutes::kSeriesName) + " 第" + std::to_string(episode) + "集")},
          {"brList", ns::Value::arrayOf({"mp4_350", "mp4_1000", "mp4_1300"})},
          {"pid", SeriesRoutes::kSeriesAlbum}});
 }
 
 ns::Value albumBody(const std::string& base) {
     const std::string total = std::to_string(SeriesRoutes::kSeriesEpisodes);
-    return ns::Value::dictionaryOf({{"id", SeriesRoutes::kSeriesAlbum},
-                                    {"nameCn", SeriesRoutes::kSeriesName},
-                                    {"subTitle", "演示长剧"},
-                                    {"picCollections", pictures(base, std::string("a") + SeriesRoutes::kSeriesAlbum)},
-                                    {"cid", "2"},
-                                    {"type", "1"},
-                                    {"at", "1"},
-                                    {"episode", total},
-                                    {"nowEpisodes", total},
-                                    {"platformVideoNum", total},
-                                    {"isEnd", "1"},
-                                    {"play", "1"},
-                                    {"jump", "0"},
-                                    {"pay", "0"},
-                                    {"download", "1"},
-                                    {"disableType", "1"}, // no country restriction: its episodes download
-                                    {"style", "1"}});
+    return ns::Value::dictionaryOf(
+        {{"id", SeriesRoutes::kSeriesAlbum},
+         {"nameCn", SeriesRoutes::kSeriesName},
+         {"subTitle", "演示长剧"},
+         {"picCollections", pictures(base, std::string("a") + SeriesRoutes::kSeriesAlbum, SeriesRoutes::kSeriesName)},
+         {"cid", "2"},
+         {"type", "1"},
+         {"at", "1"},
+         {"episode", total},
+         {"nowEpisodes", total},
+         {"platformVideoNum", total},
+         {"isEnd", "1"},
+         {"play", "1"},
+         {"jump", "0"},
+         {"pay", "0"},
+         {"download", "1"},
+         {"disableType", "1"}, // no country restriction: its episodes download
+         {"style", "1"}});
 }
 
 // The page of 60 that holds `vid` (a series episode), else page `b` (1-based; blank, bad or past the end: 1).

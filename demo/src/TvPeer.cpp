@@ -116,6 +116,7 @@ struct TvPeer::Impl : std::enable_shared_from_this<TvPeer::Impl> {
     Log sink;
     std::atomic<bool> stopping{false};
     std::atomic<int> port{0};
+    std::string address = "127.0.0.1"; // set by start() before the acceptor runs
     int listenFd = -1;
     std::thread acceptor;
     std::mutex mutex;
@@ -162,7 +163,7 @@ struct TvPeer::Impl : std::enable_shared_from_this<TvPeer::Impl> {
         const std::string act = field(*message, "act");
         if (act == "loadbalance") {
             return jsonText(ns::Value::dictionaryOf(
-                {{"msg", "success"}, {"serverIp", "127.0.0.1"}, {"serverPort", std::to_string(port.load())}}));
+                {{"msg", "success"}, {"serverIp", address}, {"serverPort", std::to_string(port.load())}}));
         }
         if (act == "init") {
             user = field(*message, "userId");
@@ -247,27 +248,29 @@ TvPeer::~TvPeer() {
     stop();
 }
 
-bool TvPeer::start(int port) {
-    if (impl_->listenFd >= 0 || port < 0 || port > 65535) {
+bool TvPeer::start(int port, const std::string& address) {
+    in_addr loopback{};
+    if (impl_->listenFd >= 0 || port < 0 || port > 65535 || ::inet_pton(AF_INET, address.c_str(), &loopback) != 1) {
         return false;
     }
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr = loopback;
+    bound.sin_port = htons(static_cast<std::uint16_t>(port));
+    socklen_t length = sizeof bound;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
         if (fd >= 0) {
             ::close(fd);
         }
         return false;
     }
     impl_->listenFd = fd;
-    impl_->port = ntohs(address.sin_port);
+    impl_->port = ntohs(bound.sin_port);
+    impl_->address = address;
     impl_->stopping = false;
     impl_->acceptor = std::thread([impl = impl_] { impl->acceptLoop(); });
     return true;

@@ -37,8 +37,9 @@ public:
     TvPeer(const TvPeer&) = delete;
     TvPeer& operator=(const TvPeer&) = delete;
 
-    // Listens on 127.0.0.1:port (0: a free port); false when the port cannot be bound or it already runs.
-    bool start(int port = 0);
+    // Listens on address:port (a loopback address; port 0: a free one); false when the port cannot be bound or it
+    // already runs.
+    bool start(int port = 0, const std::string& address = "127.0.0.1");
     void stop();
     int port() const; // 0 when not running
 

@@ -14,7 +14,8 @@ class URLOpener {
 public:
     virtual ~URLOpener() = default;
 
-    // Starts the desktop opener with the URL as one argument (never through a shell); true when it started.
+    // Starts the desktop opener with the URL as one argument (never through a shell); true when it started. What it
+    // prints on its output and error streams goes to the log at info level, a line each, after its name.
     virtual bool openURL(const std::string& url);
 
     static std::shared_ptr<URLOpener> shared();

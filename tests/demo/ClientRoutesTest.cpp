@@ -5,19 +5,43 @@
 #include "demo/src/ClientRoutes.h"
 
 #include "demo/src/BootRoutes.h"
+#include "demo/src/PlayRoutes.h"
+#include "demo/src/SeriesRoutes.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/URL.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The body of the demo's answer to a password login ("" without one), signed with the login salt "login".
+std::string logIn(httplib::Client& client, const std::string& name, const std::string& password) {
+    auto res = client.Post("/android/dynamic.php?mod=passport&ctl=index&act=newLogin",
+                           httplib::Params{{"loginname", name},
+                                           {"password", password},
+                                           {"devid", "tablet"},
+                                           {"version", "1"},
+                                           {"sign", ns::md5Hex("1" + name + password + "tablet" + "login")}});
+    return res ? res->body : std::string();
+}
+
+// The login ticket of that answer.
+std::string ticketOf(const std::string& body) {
+    return ns::JSONSerialization::parse(body).value_or(ns::Value()).value("bean").text("tv_token");
+}
 
 TEST(ClientRoutesTest, EachRequestReachesTheRouteThatOwnsIt) {
     demo::DemoService service;
@@ -101,20 +125,11 @@ TEST(ClientRoutesTest, LoginTicketsKeptInAFileOutliveARestart) {
     {
         demo::DemoService service;
         ASSERT_TRUE(started(service));
-        const std::string name = demo::AccountRoutes::kPlainUserEmail;
-        const std::string password = demo::AccountRoutes::kPlainUserPassword;
         httplib::Client client("127.0.0.1", service.port());
-        auto res = client.Post("/android/dynamic.php?mod=passport&ctl=index&act=newLogin",
-                               httplib::Params{{"loginname", name},
-                                               {"password", password},
-                                               {"devid", "tablet"},
-                                               {"version", "1"},
-                                               {"sign", ns::md5Hex("1" + name + password + "tablet" + "login")}});
-        ASSERT_TRUE(res);
-        const auto answer = ns::JSONSerialization::parse(res->body);
-        ASSERT_TRUE(answer) << res->body;
-        token = answer->value("bean").text("tv_token");
-        ASSERT_FALSE(token.empty()) << res->body;
+        const std::string body =
+            logIn(client, demo::AccountRoutes::kPlainUserEmail, demo::AccountRoutes::kPlainUserPassword);
+        token = ticketOf(body);
+        ASSERT_FALSE(token.empty()) << body;
         EXPECT_EQ(checkTicket(service, token), "{\"status\":1}");
     }
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
@@ -132,6 +147,107 @@ TEST(ClientRoutesTest, LoginTicketsKeptInAFileOutliveARestart) {
         EXPECT_EQ(checkTicket(service, token), "{\"status\":0}");
     }
     std::filesystem::remove_all(folder);
+}
+
+// The cloud play record as the service keeps it: a record the client adds without title or time is answered with
+// the catalogue's title and the time it was stored.
+TEST(ClientRoutesTest, CloudRecordsAnswerTheCataloguesTitles) {
+    demo::DemoService service;
+    demo::installClientRoutes(service, [](const std::string&) { return 0; }, {"s", "l", "v", "f", "u", "login"});
+    ASSERT_TRUE(service.start());
+    httplib::Client client("127.0.0.1", service.port());
+    client.set_read_timeout(10, 0);
+    const std::string body =
+        logIn(client, demo::AccountRoutes::kPlainUserEmail, demo::AccountRoutes::kPlainUserPassword);
+    const std::string token = ticketOf(body);
+    ASSERT_FALSE(token.empty()) << body;
+    const std::string uid = demo::AccountRoutes::kPlainUserId;
+    const auto cloud = [&](const std::string& query) {
+        auto answer = client.Get("/android/dynamic.php?mod=minfo&ctl=cloud&" + query);
+        return answer ? ns::JSONSerialization::parse(answer->body).value_or(ns::Value()) : ns::Value();
+    };
+    const std::string film =
+        std::string("pid=") + demo::PlayRoutes::kFilmVideo + "&vid=" + demo::PlayRoutes::kFilmVideo;
+
+    struct Case {
+        std::string query;
+        const char* status;
+    } cases[] = {
+        {"act=add&cid=1&" + film + "&uid=" + uid + "&vtype=1&from=3&htime=61&sso_tk=" + token, "1"},
+        {"act=search&pids=&vids=" + std::string(demo::PlayRoutes::kFilmVideo) + "&sso_tk=" + token, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(cloud(c.query).value("header").text("status"), c.status);
+    }
+    const ns::Value records = cloud("act=get&uid=" + uid + "&page=1&pagesize=200&sso_tk=" + token);
+    ASSERT_EQ(records.value("header").text("status"), "1");
+    const ns::Value items = records.value("body").value("items");
+    ASSERT_EQ(items.count(), 1u);
+    EXPECT_EQ(items.at(0).text("title"), demo::PlayRoutes::kFilmName);
+    EXPECT_EQ(items.at(0).text("htime"), "61");
+    const auto stored = std::atoll(items.at(0).text("utime").c_str());
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_GT(stored, now - 600);
+    EXPECT_LE(stored, now + 1);
+}
+
+// Every picture the demo answers with shows a title, never an id: the albums', the videos', the series', the
+// membership films', the live channels' and the users' own.
+TEST(ClientRoutesTest, EveryPictureNamesItsTitle) {
+    demo::DemoService service;
+    demo::installClientRoutes(service, [](const std::string&) { return 0; }, {"s", "l", "v", "f", "u", "login"});
+    ASSERT_TRUE(service.start());
+    httplib::Client client("127.0.0.1", service.port());
+    client.set_read_timeout(10, 0);
+    const std::string login = logIn(client, demo::AccountRoutes::kMemberEmail, demo::AccountRoutes::kMemberPassword);
+    ASSERT_FALSE(ticketOf(login).empty()) << login;
+    struct Case {
+        std::string answer;
+        std::vector<std::string> titles; // each must be shown by one of the answer's pictures
+    } cases[] = {
+        {"mod=mob&ctl=album&id=100005", {"长河岁月"}},
+        {"mod=mob&ctl=albumvlist&id=100005&vid=&b=1", {"长河岁月", "长河岁月 第1集"}},
+        {std::string("mod=mob&ctl=video&id=") + demo::PlayRoutes::kFilmVideo, {demo::PlayRoutes::kFilmName}},
+        {std::string("mod=mob&ctl=albumvlist&act=detail&id=") + demo::SeriesRoutes::kSeriesAlbum + "&vid=&b=1",
+         {demo::SeriesRoutes::kSeriesName}},
+        {"mod=mob&ctl=channelindexvip", {"会员剧场", "长河", demo::PlayRoutes::kFilmName}},
+        {"mod=minfo&ctl=livechannel&act=index", {}},
+    };
+    const auto titlesOf = [](const std::string& body) {
+        std::vector<std::string> titles;
+        for (std::size_t at = body.find("/posters/"); at != std::string::npos; at = body.find("/posters/", at + 1)) {
+            const std::string url = body.substr(at, body.find_first_of("\",\"", at) - at);
+            const auto parsed = ns::URL::parse("http://h" + url);
+            titles.push_back(parsed ? parsed->queryValue("title").value_or("") : "");
+        }
+        return titles;
+    };
+    const auto isId = [](const std::string& title) {
+        return title.empty() || title.find_first_not_of("av0123456789-_") == std::string::npos ||
+               title.rfind("avatar", 0) == 0;
+    };
+    std::vector<std::pair<std::string, std::string>> bodies;
+    for (const Case& c : cases) {
+        auto res = client.Get("/android/dynamic.php?" + c.answer);
+        ASSERT_TRUE(res) << c.answer;
+        bodies.emplace_back(c.answer, res->body);
+    }
+    bodies.emplace_back("login", login);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const auto& [answer, body] = bodies[i];
+        SCOPED_TRACE(answer);
+        const std::vector<std::string> titles = titlesOf(body);
+        ASSERT_FALSE(titles.empty()) << body.substr(0, 300);
+        for (const std::string& title : titles) {
+            EXPECT_FALSE(isId(title)) << "a picture shows \"" << title << "\"";
+        }
+        for (const std::string& wanted :
+             i < std::size(cases) ? cases[i].titles : std::vector<std::string>{"悦映达人"}) {
+            EXPECT_NE(std::find(titles.begin(), titles.end(), wanted), titles.end()) << wanted;
+        }
+    }
 }
 
 } // namespace

@@ -36,6 +36,9 @@ TEST(DemoCommandLineTest, ReadsOptionsAndNamesWhatIsWrong) {
         {{"--rate", "fast"}, "bad rate \"fast\""},
         {{"--media", ""}, "--media needs a folder"},
         {{"--colour", "red"}, "unknown option --colour"},
+        {{"--address", "127.0.0.7", "--log-requests"}, ""},
+        {{"--address", "10.0.0.7"}, "bad address \"10.0.0.7\": give a loopback address"},
+        {{"--address", "127.0.0"}, "bad address"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"qiro-demo-service"};
@@ -56,6 +59,12 @@ TEST(DemoCommandLineTest, ReadsOptionsAndNamesWhatIsWrong) {
     EXPECT_EQ(options.bytesPerSecond, 1000u);
     EXPECT_EQ(options.mediaDirectory, "/m");
     EXPECT_EQ(options.fixturesDirectory, "/f");
+    EXPECT_EQ(options.address, "127.0.0.1");
+    EXPECT_FALSE(options.logRequests);
+    const char* own[] = {"qiro-demo-service", "--log-requests", "--address", "127.0.0.9"};
+    ASSERT_EQ(demo::parseCommandLine(4, own, options), "");
+    EXPECT_EQ(options.address, "127.0.0.9");
+    EXPECT_TRUE(options.logRequests);
     const char* help[] = {"qiro-demo-service", "--help", "--port", "nope"};
     demo::CommandLine asked;
     EXPECT_EQ(demo::parseCommandLine(4, help, asked), "");

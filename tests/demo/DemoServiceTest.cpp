@@ -114,6 +114,20 @@ TEST_F(DemoServiceTest, StartsOnAFreePortAndRestartsAfterStop) {
     EXPECT_EQ(answer->status, 200);
 }
 
+// On a loopback address of its own: it answers there, names it in its addresses, and not on 127.0.0.1.
+TEST(DemoServiceAddress, ListensOnTheAddressItIsGiven) {
+    demo::DemoService service;
+    service.setAddress("127.0.0.23");
+    ASSERT_TRUE(service.start());
+    EXPECT_EQ(service.baseURL(), "http://127.0.0.23:" + std::to_string(service.port()));
+    httplib::Client there("127.0.0.23", service.port());
+    auto answer = there.Get("/status/200");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    httplib::Client elsewhere("127.0.0.1", service.port());
+    EXPECT_FALSE(elsewhere.Get("/status/200"));
+}
+
 // A media folder without the clips made at build time is said once, by name; the built one has them.
 TEST(DemoServiceMedia, MissingMediaIsNamed) {
     EXPECT_EQ(demo::DemoService().mediaProblem(), "");

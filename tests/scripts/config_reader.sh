@@ -35,9 +35,17 @@ expect_error '{"app": {"storeAppId": "12a"}}' 'app.storeAppId must be'
 salts='"salts": {"streamFile": "A", "liveStream": "b", "idfaReport": "c", "scanLogin": "d", "loginSign": "e",
     "feedback": "f", "voucher": "g", "logUpload": "h"}'
 texts='"accountWebDomain": "www.test", "passwordResetSmsNumber": "1", "customerServicePhone": "2"'
+bases='["http://a.test/android/", "http://a.test/android/", "http://a.test/android/", "http://a.test/android/",
+    "http://a.test/android/", "http://a.test/android/", "http://a.test/android/"]'
+servers="\"staticBases\": $bases, \"dynamicBases\": $bases, \"testBase\": \"http://a.test/android/\",
+    \"recommendationReplacementBase\": \"http://a.test/android/\", \"dataCollectionHost\": \"http://a.test\",
+    \"dataCollectionTestHost\": \"http://a.test\", \"playUrlMergeHost\": \"http://a.test\",
+    \"multiScreenHost\": \"http://a.test\", \"multiScreenServerAddress\": \"a.test\", \"logUploadHost\": \"http://a.test\",
+    \"accountHost\": \"http://a.test\""
 expect_error "{\"service\": {$salts}}" 'service.accountWebDomain is missing'
-expect_error "{\"service\": {$salts, $texts}}" 'ads.server is missing'
-expect_error "{\"service\": {$salts, $texts}, \"ads\": {\"server\": \"http://a.test/zot/\",
+expect_error "{\"service\": {$salts, $texts}}" 'service.staticBases is missing'
+expect_error "{\"service\": {$salts, $texts, $servers}}" 'ads.server is missing'
+expect_error "{\"service\": {$salts, $texts, $servers}, \"ads\": {\"server\": \"http://a.test/zot/\",
     \"testingServer\": \"http://a.test/zot/\", \"statisticsServer\": \"http://a.test/va/\",
     \"statisticsTestingServer\": \"http://a.test/va/\", \"cdnPrefix\": \"http://cdn.\",
     \"measurementDomain\": \"m.test\"}}" 'ads.checkTable is missing'

@@ -87,6 +87,12 @@ live_tv)
     bills=$(printf '%s\n' "$err" | grep -c 'live: the bill of ZJTV1 arrived')
     [ "$bills" -ge 3 ] || { echo "the first channel's bill arrived $bills times"; exit 1; }
     ;;
+cloud_history)
+    # FIRST AGAIN: a logged-in user's play record, titled at the next start as the cloud answers it.
+    fresh_home
+    "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$1" >/dev/null || exit 1
+    "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$2" >/dev/null
+    ;;
 my_page)
     # The first film resumed where it was left (past 01:10 of 04:00), the favourite left the history table, and
     # the cache row showed less after the clearing than before it.

@@ -46,8 +46,14 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
                                     "https://s2.example/android/", "https://s3.example/android/",
                                     "https://s4.example/android/", "https://s5.example/android/",
                                     "https://s6.example/android/"],
+                    "dynamicBases": ["https://d0.example/android/", "https://d1.example/android/",
+                                     "https://d2.example/android/", "https://d3.example/android/",
+                                     "https://d4.example/android/", "https://d5.example/android/",
+                                     "https://d6.example/android/"],
                     "testBase": "https://test.example/android/",
+                    "recommendationReplacementBase": "https://rec.example/android/",
                     "dataCollectionHost": "https://dc.example:8443/",
+                    "dataCollectionTestHost": "https://dct.example/", "playUrlMergeHost": "https://merge.example",
                     "multiScreenHost": "http://tv.example:81/", "multiScreenLinkPort": 9000,
                     "multiScreenServerAddress": "devices.example",
                     "logUploadHost": "https://logs.example/",
@@ -62,11 +68,12 @@ TEST(ServiceConfigurationTest, FileValuesOverTheDemoOnes) {
     ASSERT_TRUE(config) << error;
     EXPECT_EQ(config->staticBase(0), "https://s0.example/android/");
     EXPECT_EQ(config->staticBase(6), "https://s6.example/android/");
-    EXPECT_EQ(config->dynamicBase(3), kDemo + "/android/") << "missing keys fall back to the demo service";
+    EXPECT_EQ(config->dynamicBase(3), "https://d3.example/android/");
     EXPECT_EQ(config->testBase(), "https://test.example/android/");
     EXPECT_EQ(config->dataCollectionBase(), "https://dc.example:8443/m/");
     EXPECT_EQ(config->dataCollectionRootBase(), "https://dc.example:8443/");
-    EXPECT_EQ(config->dataCollectionTestBase(), kDemo + "/m/");
+    EXPECT_EQ(config->dataCollectionTestBase(), "https://dct.example/m/");
+    EXPECT_EQ(config->playUrlMergeBase(), "https://merge.example/m3u8api/");
     EXPECT_EQ(config->productCode(), "real-code");
     EXPECT_EQ(config->multiScreenBase(), "http://tv.example:81/");
     EXPECT_EQ(config->multiScreenLinkHost(), "tv.example");
@@ -134,6 +141,54 @@ TEST(ServiceConfigurationTest, BadFilesAreRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(ServiceConfiguration::loadFromFile(dir.file("missing.json"), kDemo, &error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// With "service" no server falls back to the demo's, which is not running then: each one left out, or given an
+// address curl would refuse, stops the start with its name.
+TEST(ServiceConfigurationTest, EveryServerIsGivenWithService) {
+    const std::string bases = R"(["https://a.example/android/", "https://a.example/android/",
+        "https://a.example/android/", "https://a.example/android/", "https://a.example/android/",
+        "https://a.example/android/", "https://a.example/android/"])";
+    const std::pair<std::string, std::string> servers[] = {
+        {"staticBases", bases},
+        {"dynamicBases", bases},
+        {"testBase", R"("https://test.example/android/")"},
+        {"recommendationReplacementBase", R"("https://rec.example/android/")"},
+        {"dataCollectionHost", R"("https://dc.example")"},
+        {"dataCollectionTestHost", R"("https://dct.example")"},
+        {"playUrlMergeHost", R"("https://merge.example")"},
+        {"multiScreenHost", R"("http://tv.example")"},
+        {"multiScreenServerAddress", R"("devices.example")"},
+        {"logUploadHost", R"("https://logs.example")"},
+        {"accountHost", R"("https://passport.example")"},
+    };
+    const auto file = [&](const std::string& left, const std::string& replaced, const std::string& by) {
+        std::string text = R"({"service": {"salts": {"streamFile": "A", "liveStream": "b", "idfaReport": "c",
+            "scanLogin": "d", "loginSign": "e", "feedback": "f", "voucher": "g", "logUpload": "h"},
+            "accountWebDomain": "w", "passwordResetSmsNumber": "1", "customerServicePhone": "2")";
+        for (const auto& [key, value] : servers) {
+            if (key != left) {
+                text += ", \"" + key + "\": " + (key == replaced ? by : value);
+            }
+        }
+        return text + "}}";
+    };
+    std::string error;
+    ASSERT_TRUE(ServiceConfiguration::loadFromJSONText(file("", "", ""), "", &error)) << error;
+    for (const auto& [key, value] : servers) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(ServiceConfiguration::loadFromJSONText(file(key, "", ""), "", &error));
+        EXPECT_EQ(error, "service." + key + " is missing: a configuration with \"service\" names every server");
+    }
+    for (const char* bad : {"devices.example:99999", "devices.example:8080", "devices.example/path", "a b"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ServiceConfiguration::loadFromJSONText(
+            file("", "multiScreenServerAddress", std::string("\"") + bad + "\""), "", &error));
+        EXPECT_NE(error.find("service.multiScreenServerAddress must be"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(ServiceConfiguration::loadFromJSONText(file("", "logUploadHost", R"("https://logs.example:84606")"),
+                                                        "", &error));
+    EXPECT_NE(error.find("service.logUploadHost must be"), std::string::npos) << error;
 }
 
 TEST(ServiceConfigurationTest, SharedInstanceIsReplaceable) {

@@ -21,6 +21,7 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Toolbar.h"
 #include "ui/LoadingView.h"
+#include "ui/NQAutocloseToastView.h"
 #include "ui/NQBrowserOpener.h"
 #include "ui/Palette.h"
 
@@ -220,6 +221,11 @@ std::string MyQiroViewController::ratingUrl(bool sevenOrLater) {
 }
 
 void MyQiroViewController::ratingAction() {
+    // Without the app's id there is no store page to open ("…/app/id" is the store's error page).
+    if (settings().appId.empty()) {
+        NQAutocloseToastView::sharedView()->showWithText(true, kRatingUnavailable);
+        return;
+    }
     // Without a browser the shared notice says so.
     nq_browser::open(ratingUrl(systemSevenOrLater()));
 }

@@ -67,6 +67,8 @@ public:
     void reloadMaskTableView();
     void jumpToMyQiro();
     void backToNav();
+    // What the rating button says when no store app id is configured.
+    static constexpr const char* kRatingUnavailable = "评分页面暂不可用";
     // The store page of the app, as the rating button opens it.
     static std::string ratingUrl(bool systemSevenOrLater);
     void ratingAction();

@@ -1,6 +1,7 @@
 #include "platform/uikit/Application.h"
 
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopedOverride.h"
@@ -18,6 +19,8 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <vector>
 
 using namespace ui;
 
@@ -307,4 +310,38 @@ TEST(URLOpenerTest, StartsTheProgramWithTheURLAsOneArgument) {
 
     opener.setProgram(folder / "no-such-opener");
     EXPECT_FALSE(opener.openURL("http://example.com"));
+}
+
+// The opener's own lines, on either stream, reach the log after its name rather than the terminal.
+TEST(URLOpenerTest, TheOpenersOutputGoesToTheLog) {
+    ns::testing::TempFolder folder;
+    std::string script = folder / "opener.sh";
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\necho 'found no browser'\necho 'gio: not supported' >&2\nprintf 'no newline'\nexit 3\n";
+    }
+    ::chmod(script.c_str(), 0700);
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> lines;
+    const ns::log::Level threshold = ns::log::threshold();
+    ns::log::setThreshold(ns::log::Level::Info);
+    ns::log::setSink([&](ns::log::Level level, const std::string& line) {
+        std::lock_guard lock(m);
+        if (level == ns::log::Level::Info) {
+            lines.push_back(line);
+        }
+        cv.notify_all();
+    });
+    URLOpener opener;
+    opener.setProgram(script);
+    ASSERT_TRUE(opener.openURL("http://example.com/"));
+    {
+        std::unique_lock lock(m);
+        EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return lines.size() >= 3; }));
+        EXPECT_EQ(lines, (std::vector<std::string>{script + ": found no browser", script + ": gio: not supported",
+                                                   script + ": no newline"}));
+    }
+    ns::log::setSink({});
+    ns::log::setThreshold(threshold);
 }

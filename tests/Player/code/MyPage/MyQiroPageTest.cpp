@@ -214,8 +214,8 @@ TEST_F(MyQiroTest, RatingAddressFollowsTheSystemVersion) {
     MyQiroViewController::setSettings({});
 }
 
-// "给我们评分", tapped, hands the store's web page to the desktop's opener; without an opener that starts, the page
-// says so.
+// "给我们评分", tapped, hands the store's web page to the desktop's opener; without an opener that starts, or without
+// the app's id in the store, the page says so.
 TEST(MyQiroRating, TheRatingButtonOpensTheStorePageOrSaysItCannot) {
     ns::testing::TempSandbox sandbox;
     PopUpHarness h;
@@ -238,7 +238,16 @@ TEST(MyQiroRating, TheRatingButtonOpensTheStorePageOrSaysItCannot) {
     EXPECT_FALSE(toast->isHidden());
     EXPECT_EQ(toast->lblToast()->text(), nq_browser::kNoBrowser);
     toast->close(false);
+
+    // Out of the box no app id is configured: no store page is opened, and the button says so.
     MyQiroViewController::setSettings({});
+    opener->answer = true;
+    h.driver.tap(*page->ratingButton());
+    EXPECT_EQ(opener->opened.size(), 2u);
+    ASSERT_TRUE(toast->window());
+    EXPECT_FALSE(toast->isHidden());
+    EXPECT_EQ(toast->lblToast()->text(), MyQiroViewController::kRatingUnavailable);
+    toast->close(false);
     h.window->setRootViewController(nullptr);
 }
 

@@ -263,7 +263,7 @@ void NQUserInfoView::loginAction() {
 }
 
 void NQUserInfoView::registerAction() {
-    auto page = std::make_shared<NQRegisterViewController>();
+    auto page = ns::make<NQRegisterViewController>();
     page->setDelegate(ns::weakSelf<NQRegisterViewControllerDelegate>(this));
     showPage(page);
 }

@@ -2,6 +2,9 @@
 // and follows, play history, search history, imported films and live bookings), without the store's start-up,
 // which the download_table and database_open targets cover. Each row read is looked up again by its key. A reader
 // may find nothing or fail with an error; nothing may crash.
+// The shared connection and its caches outlive each input, so libFuzzer's check of every input for a leak (a
+// second run and a heap scan) would run on almost every input: local_tables.options turns it off; leaks are still
+// reported when the run ends.
 #include "DownloadManager/ItunesMovieCommand.h"
 #include "Player/code/Live/LiveOrderCommand.h"
 #include "Player/code/PlayProcess/History/NQPlayHistoryCommand.h"

@@ -19,7 +19,7 @@ NQShareCell::NQShareCell(ui::TableViewCellStyle style, std::string reuseIdentifi
     contentView()->addSubview(associateImageView_);
     shareButton_ = std::make_shared<NQUIButton>(ui::Rect(0, 0, 72, 30));
     shareButton_->titleLabel()->setFont(ui::Font::systemFont(15));
-    shareButton_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+    shareButton_->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
     shareButton_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     contentView()->addSubview(shareButton_);
 }

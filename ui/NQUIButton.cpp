@@ -81,15 +81,23 @@ void NQUIButton::markSelected(const std::optional<std::string>& title) {
 }
 
 void NQUIButton::setBorderColorWithRedWithColorGreenWithColorBlue(double red, double green, double blue) {
-    setTitleColorForState(ui::Color::rgb255(red, green, blue), ui::ControlStateNormal);
+    setBorderColorWithRedWithColorGreenWithColorBlue(ui::Color::rgb255(red, green, blue));
+}
+
+void NQUIButton::setBorderColorWithRedWithColorGreenWithColorBlue(const ui::Color& color) {
+    setTitleColorForState(color, ui::ControlStateNormal);
     layer()->setMasksToBounds(true);
     layer()->setCornerRadius(5);
     layer()->setBorderWidth(1);
-    setBorderColorWithRedGreenBlue(red, green, blue);
+    setBorderColorWithRedGreenBlue(color);
 }
 
 void NQUIButton::setBorderColorWithRedGreenBlue(double red, double green, double blue) {
-    layer()->setBorderColor(ui::Color::rgb255(red, green, blue));
+    setBorderColorWithRedGreenBlue(ui::Color::rgb255(red, green, blue));
+}
+
+void NQUIButton::setBorderColorWithRedGreenBlue(const ui::Color& color) {
+    layer()->setBorderColor(color);
 }
 
 void NQUIButton::setBGColorForState(const ui::Color& color, unsigned state) {

@@ -45,8 +45,10 @@ public:
     void markSelected(const std::optional<std::string>& title);
     // Components 0-255: the normal title colour and a rounded (5) outline of width 1 in that colour.
     void setBorderColorWithRedWithColorGreenWithColorBlue(double red, double green, double blue);
+    void setBorderColorWithRedWithColorGreenWithColorBlue(const ui::Color& color);
     // Components 0-255: the outline's colour only.
     void setBorderColorWithRedGreenBlue(double red, double green, double blue);
+    void setBorderColorWithRedGreenBlue(const ui::Color& color);
     // An image of the button's current size filled with the colour as the state's background (none for an
     // empty size).
     void setBGColorForState(const ui::Color& color, unsigned state);

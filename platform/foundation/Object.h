@@ -19,9 +19,11 @@
 //   the duration of the call; once the object is gone the call is dropped. Every callback that can arrive after
 //   its receiver is gone (requests, timers, delayed and posted calls, notifications, target-actions) is one.
 //
-// The object must be owned by a shared_ptr (made with ns::make or std::make_shared, with enable_shared_from_this
-// somewhere among its bases) before weakSelf or guard are used: in a constructor they fail an assertion. In a
-// destructor they give a reference that is already expired, so nothing is called.
+// An ns::Object is made by ns::make only: `new T`, std::make_shared<T> and a T on the stack or as a member do not
+// compile (T stays abstract until ns::make's own leaf class completes it), since such an object would skip didMake()
+// and observe nothing. Other objects must be owned by a shared_ptr (with enable_shared_from_this among their bases)
+// before weakSelf or guard are used: in a constructor they fail an assertion. In a destructor they give a reference
+// that is already expired, so nothing is called.
 // Thread: make and didMake on the thread that makes the object; a guard may be called on any thread and runs fn
 // there (post it with dispatchAsyncMain or the run loop to run it on the main loop).
 
@@ -40,15 +42,32 @@ protected:
     virtual void didMake() {}
 
 private:
+    // Implemented by ns::make's leaf class alone.
+    virtual void madeByMake() = 0;
+
     template <class T, class... Args> friend std::shared_ptr<T> make(Args&&... args);
 };
 
+namespace detail {
+
+template <class T> class Made final : public T {
+public:
+    using T::T;
+
+private:
+    void madeByMake() override {}
+};
+
+} // namespace detail
+
 template <class T, class... Args> std::shared_ptr<T> make(Args&&... args) {
-    auto object = std::make_shared<T>(std::forward<Args>(args)...);
     if constexpr (std::is_base_of_v<Object, T>) {
+        std::shared_ptr<T> object = std::make_shared<detail::Made<T>>(std::forward<Args>(args)...);
         static_cast<Object&>(*object).didMake();
+        return object;
+    } else {
+        return std::make_shared<T>(std::forward<Args>(args)...);
     }
-    return object;
 }
 
 namespace detail {

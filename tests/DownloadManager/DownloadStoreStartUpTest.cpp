@@ -29,12 +29,15 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <type_traits>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Cmd = NQDownloadCommand;
 using Process = NQDownloadProcess;
+// Made by ns::make alone (its didMake() starts the observers downloads need): no other spelling compiles.
+static_assert(std::is_abstract_v<Process> && !std::is_default_constructible_v<Process>);
 
 constexpr const char* kCurrentVersion = "6.0";
 
@@ -114,10 +117,10 @@ void makeStore(const std::string& previous) {
 // Runs the whole start-up and waits for its legacy import; answers the user type.
 int startUp() {
     std::promise<void> imported;
-    Process process;
-    process.processDownloadData([&imported] { imported.set_value(); });
+    const auto process = ns::make<Process>();
+    process->processDownloadData([&imported] { imported.set_value(); });
     EXPECT_EQ(imported.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    return process.userType();
+    return process->userType();
 }
 
 // What the store holds, without anything that names the sandbox: the tables, the download rows, the files and

@@ -4,7 +4,24 @@
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/TempFolder.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 namespace fuzzsupport {
+
+// Puts the process's temporary folders in memory (/dev/shm) where the system has one: a target that writes files
+// for every input (a database, a cookie jar) then spends its time on the parsing, not on the disk's syncs and
+// renames. Call it before the first temporary folder is made.
+inline void preferMemoryFolders() {
+    static const bool done = [] {
+        if (::access("/dev/shm", W_OK | X_OK) == 0) {
+            ::setenv("TMPDIR", "/dev/shm", 1);
+        }
+        return true;
+    }();
+    (void)done;
+}
 
 inline const testsupport::TempFolder& sandboxFolder() {
     static testsupport::TempFolder folder;

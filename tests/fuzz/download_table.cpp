@@ -10,6 +10,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Log.h"
 #include "service/VideoModel.h"
+#include "tests/fuzz/FuzzSandbox.h"
 #include "tests/platform/foundation/TempSandbox.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ void readRecords(const NQDownloadCommand::Records& records) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::preferMemoryFolders();
     static ns::testing::TempSandbox sandbox;
     static const bool quiet = [] {
         ns::log::setSink([](ns::log::Level, const std::string&) {}); // every damaged file is logged as an error

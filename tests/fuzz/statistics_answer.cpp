@@ -2,6 +2,9 @@
 // log's upload), the status and the content type; the other bytes are the body. Each answer arrives through the
 // transport as the collector's would, and exactly one of the request's two callbacks must run, an upload's
 // completion with a JSON object or array only. Nothing may crash.
+// Its requests free some of what they hold after the input has run (on other threads, or in the next input), so
+// libFuzzer's check of every input for a leak (a second run and a heap scan) would run on almost every input:
+// statistics_answer.options turns it off; leaks are still reported when the run ends.
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"

@@ -311,6 +311,51 @@ class OneHomeTest(CheckIdiomsTest):
         self.assertEqual(out, ["tests/Player/SearchTest.cpp:1: a URL module number defined outside "
                                "service/URLModule.h (kSearchMixModule = 29); use URLModule's"])
 
+    def test_a_settings_key_is_defined_once_in_the_settings(self):
+        self.write("Utility/SettingManager.h", """\
+            class SettingManager {
+                static constexpr const char* kPushLiveOrderKey = "pushLiveOrder";
+            };
+            """)
+        self.write("Player/code/Live/Order.cpp", "void f() { save(SettingManager::kPushLiveOrderKey); }\n")
+        self.write("tests/Player/OrderTest.cpp", 'constexpr const char* kKey = "pushLiveOrder";\n')
+        self.assertEqual(self.run_check(), (0, []))
+        self.write("Player/code/Live/Order.h", """\
+            class Order {
+                static constexpr const char* kPushLiveOrderKey = "pushLiveOrder";
+            };
+            """)
+        self.assertEqual(self.run_check(), (1, [
+            'Player/code/Live/Order.h:2: a second definition of the settings key "pushLiveOrder" (kPushLiveOrderKey); '
+            "use SettingManager::kPushLiveOrderKey from Utility/SettingManager.h"]))
+
+    def test_a_text_looked_up_by_alert_id_is_never_shown_as_written(self):
+        self.write("Player/Actions.cpp", """\
+            std::string addedText() {
+                return alertText(kAddedAlertId, "成功添加至下载列表");
+            }
+            void Player::added() {
+                showTip(alertText(kAddedAlertId, "成功添加至下载列表"));
+                post(kShowToastNotification, ns::Value(addedText()));
+                label->setText("成功添加至下载列表"); // a label, not a toast
+            }
+            """)
+        self.write("Player/code/PageBase/NQAlertMsgManager.cpp", '{135, "", "成功添加至下载列表"},\n')
+        self.assertEqual(self.run_check(), (0, []))
+        cases = [
+            # (the call, the line of the text)
+            ('post(kShowToastNotification, ns::Value("成功添加至下载列表"));', 2),
+            ('post(kShowToastNotification,\n     ns::Value(std::string("成功添加至下载列表")));', 3),
+            ('showTip("成功添加至下载列表");', 2),
+            ('NQWeiboComposerView::showToastText(true, "成功添加至下载列表");', 2),
+        ]
+        for line, number in cases:
+            with self.subTest(line=line):
+                self.write("Player/Episodes.cpp", "void Episodes::add() {\n" + line + "\n}\n")
+                self.assertEqual(self.run_check(), (1, [
+                    f'Player/Episodes.cpp:{number}: the alert text "成功添加至下载列表" shown as written, past the server\'s '
+                    "table; look it up by its alert id as Player/Actions.cpp:2 does"]))
+
     def test_button_titles_defined_twice_are_no_alert_texts(self):
         self.write("Player/A.h", 'static constexpr const char* kEditTitle = "编辑";\n')
         self.write("Player/B.h", 'static constexpr const char* kEditTitle = "编辑";\n')
@@ -336,6 +381,38 @@ class OneHomeTest(CheckIdiomsTest):
         self.assertEqual(len(lines), 1)
         self.assertTrue(lines[0].startswith("Player/code/Live/Cell.cpp:4:"), lines)
         self.assertIn("palette::brandBlue()", lines[0])
+
+    def test_a_palette_colour_is_found_however_its_components_are_passed(self):
+        self.write("ui/Palette.h", """\
+            inline ui::Color brandBlue(double alpha = 1.0) {
+                return ui::Color::rgb255(0, 160, 233, alpha);
+            }
+            """)
+        self.write("Player/code/Search/Page.cpp", """\
+            ui::Color rgb(int r, int g, int b) {
+                return ui::Color::rgb255(r, g, b);
+            }
+            void Page::paint() {
+                button_->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
+                other_->setBorderColorWithRedGreenBlue(0, 161, 233); // a colour of its own
+                frame_ = ui::Rect(0, 160, 233, 40); // not a colour: four numbers
+            }
+            """)
+        self.assertEqual(self.run_check(), (0, []))
+        cases = [
+            "button_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);",
+            "button_->setBorderColorWithRedGreenBlue(0,\n    160, 233);",
+            "mark_->setBackgroundColor(rgb(0, 160, 233));",
+            "mark_->setBackgroundColor(ui::Color::rgb255(0x00, 0xA0, 0xE9));",
+            "mark_->setBackgroundColor(ui::Color::rgb255(0.0, 160.0, 233.f, 0.5));",
+        ]
+        for line in cases:
+            with self.subTest(line=line):
+                self.write("Player/code/Search/Cell.cpp", "void Cell::paint() {\n" + line + "\n}\n")
+                code, lines = self.run_check()
+                self.assertEqual(code, 1)
+                self.assertEqual(lines, ["Player/code/Search/Cell.cpp:2: the palette colour (0, 160, 233) written out; "
+                                         "use palette::brandBlue() from ui/Palette.h"])
 
 if __name__ == "__main__":
     unittest.main()

@@ -69,6 +69,9 @@ class CheckLayersTest(unittest.TestCase):
              "of Player/code/AppShell, but Player/code/PageBase builds only on"),
             # Relative to the including file.
             ("ui/sub/Cell.h", '#include "../../service/Engine.h"\n', "ui/sub/Cell.h:1: includes"),
+            # In angle brackets, from the root.
+            ("ui/Grid.cpp", "#include <string>\n#include <Player/code/PageBase/Page.h>\n",
+             'ui/Grid.cpp:2: includes "<Player/code/PageBase/Page.h>" of Player/code/PageBase, but ui builds only on'),
         ]
         for path, text, expected in cases:
             with self.subTest(path=path):

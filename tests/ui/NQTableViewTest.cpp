@@ -59,7 +59,7 @@ TEST_F(NQTableViewTest, BackToTopButtonFollowsTheOffsetOnlyWhileItsFlagIsOn) {
     EXPECT_FALSE(table->flagBackToTop());
     EXPECT_TRUE(table->btnBackToTop()->isHidden());
     EXPECT_EQ(table->btnBackToTop()->frame().size, (ui::Size{22, 22}));
-    EXPECT_FALSE(NQTableView(Rect(0, 0, 600, 400), ui::TableViewStyle::Plain).btnBackToTop());
+    EXPECT_FALSE(ns::make<NQTableView>(Rect(0, 0, 600, 400), ui::TableViewStyle::Plain)->btnBackToTop());
 
     rows->counts = {40};
     table->reloadData();

@@ -47,9 +47,9 @@ public:
     static void applyAppConfiguration(const ns::Value& body);
     // The definition code of a bit rate: 1300 -> 3, 1000 -> 2, 350 -> 1, else 0.
     static int definitionCodeForBitRate(int bitRate);
-
-private:
+    // The body of an upgrade answer: an offer is kept and posted for the prompt.
     void applyUpgrade(const ns::Value& body);
 
+private:
     std::string upgradeUrl_;
 };

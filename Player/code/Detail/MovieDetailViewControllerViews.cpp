@@ -302,7 +302,7 @@ std::shared_ptr<NQUIButton> outlinedButton(const ui::Rect& frame, const std::str
     auto button = std::make_shared<NQUIButton>(frame);
     button->setTitleForState(title, ui::ControlStateNormal);
     button->titleLabel()->setFont(ui::Font::systemFont(17));
-    button->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+    button->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
     button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
     button->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
     return button;
@@ -442,10 +442,10 @@ void MovieDetailViewController::placeInfoButtons(double rowY) {
     if (downloadable) {
         const bool paidSingle = showStyle() == 2 && movieDetail_->pay();
         if (paidSingle) {
-            downloadButton_->setBorderColorWithRedGreenBlue(223, 223, 223);
+            downloadButton_->setBorderColorWithRedGreenBlue(palette::lineGrey());
             downloadButton_->setBGColorForState(ui::Color::rgb255(223, 223, 233), ui::ControlStateHighlighted);
         } else {
-            downloadButton_->setBorderColorWithRedGreenBlue(0, 160, 233);
+            downloadButton_->setBorderColorWithRedGreenBlue(palette::brandBlue());
             downloadButton_->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
         }
         updateDownloadButtonStatus();

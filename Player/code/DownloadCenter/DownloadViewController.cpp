@@ -203,7 +203,7 @@ void DownloadViewController::buildButtons() {
         set7Frame(*button, frame);
         button->setTag(tag);
         button->markUnSelected(std::string(title));
-        button->setBorderColorWithRedGreenBlue(0, 160, 233);
+        button->setBorderColorWithRedGreenBlue(palette::brandBlue());
         if (highlight) {
             button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
             button->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);

@@ -147,7 +147,8 @@ bool LiveOrderCommand::switchPush(int module, const char* storedValue) {
         request, std::make_shared<ns::OperationQueue>(),
         [value = std::string(storedValue)](const auto& response, const auto&, const auto&) {
             if (response && response->statusCode() == 200) {
-                SettingManager::saveStringValueToUserDefaultsForKey(ns::Value(value), kPushLiveOrderKey);
+                SettingManager::saveStringValueToUserDefaultsForKey(ns::Value(value),
+                                                                    SettingManager::kPushLiveOrderKey);
             }
         });
     return true;

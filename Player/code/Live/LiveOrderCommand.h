@@ -5,7 +5,7 @@
 //
 // Every statement binds its values. A booking whose day and start time do not parse as one moment is never
 // taken as expired. The push switches report only whether their request went out; their answer (on a queue of
-// their own) writes "pushLiveOrder" ("1" on, "0" off) after a 200, nothing otherwise.
+// their own) writes the setting SettingManager::kPushLiveOrderKey ("1" on, "0" off) after a 200, nothing otherwise.
 //
 // Threads: database operations on the caller's thread (the connection is serialized); addOpt blocks its caller
 // and is refused on the main thread.
@@ -21,7 +21,6 @@ class ResultSet;
 
 class LiveOrderCommand {
 public:
-    static constexpr const char* kPushLiveOrderKey = "pushLiveOrder";
     static constexpr double kSwitchTimeoutSeconds = 5;
     static constexpr double kOptTimeoutSeconds = 1;
 

@@ -119,7 +119,7 @@ void NQFinishVipPreViewController::configureTitleIsLogin(const std::string& text
         piece(" 已是会员 ", palette::brandBlue());
         auto button = std::make_shared<NQUIButton>(ui::Rect(x, 9.5, 52, 26));
         button->setBackgroundColor(ui::Color::clearColor());
-        button->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+        button->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
         button->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
         button->setTitleForState(std::string("登录"), ui::ControlStateNormal);
         button->addTarget(

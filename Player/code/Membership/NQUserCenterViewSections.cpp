@@ -457,7 +457,7 @@ std::shared_ptr<ui::TableViewCell> NQUserCenterView::recordCell(ui::TableView& t
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         cell->setBackgroundColor(ui::Color::clearColor());
         const auto& button = cell->actionButton();
-        button->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+        button->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
         button->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
         button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
         button->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);

@@ -104,7 +104,7 @@ NQUserInfoView::~NQUserInfoView() {
 
 std::shared_ptr<NQUIButton> NQUserInfoView::blueButton(const ui::Rect& frame, const std::string& title) {
     auto button = std::make_shared<NQUIButton>(frame);
-    button->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+    button->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
     button->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     button->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
     button->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
@@ -263,7 +263,7 @@ void NQUserInfoView::loginAction() {
 }
 
 void NQUserInfoView::registerAction() {
-    auto page = std::make_shared<NQRegisterViewController>();
+    auto page = ns::make<NQRegisterViewController>();
     page->setDelegate(ns::weakSelf<NQRegisterViewControllerDelegate>(this));
     showPage(page);
 }

@@ -49,7 +49,7 @@ void NQVipControlButton::setButtonWithImageTitleSubTitleScale(const std::string&
 void NQVipControlButton::resetButtonForSelected(bool selected) {
     if (selected) {
         setBGColorForState(palette::brandBlue(), ui::ControlStateNormal);
-        setBorderColorWithRedGreenBlue(0, 160, 233);
+        setBorderColorWithRedGreenBlue(palette::brandBlue());
         layer()->setBorderWidth(1);
         layer()->setCornerRadius(5);
         vipTitleLabel_->setTextColor(ui::Color::whiteColor());

@@ -33,7 +33,7 @@ constexpr double kBarHeight = 47;
 
 std::shared_ptr<NQUIButton> barButton(const ui::Rect& frame, const std::string& title) {
     auto button = std::make_shared<NQUIButton>(frame);
-    button->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+    button->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
     button->titleLabel()->setFont(ui::Font::systemFont(14));
     button->setTitleForState(title, ui::ControlStateNormal);
     button->setBackgroundColor(ui::Color::clearColor());

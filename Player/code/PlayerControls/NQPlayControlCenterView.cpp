@@ -113,7 +113,7 @@ NQPlayControlCenterView::NQPlayControlCenterView(const ui::Rect& frame) : ui::Vi
     loginButton_->setTitleForState(std::string("登录"), ui::ControlStateNormal);
     loginButton_->titleLabel()->setFont(ui::Font::systemFont(14));
     loginButton_->titleLabel()->setTextAlignment(ui::TextAlignment::Center);
-    loginButton_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+    loginButton_->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
 }
 
 void NQPlayControlCenterView::wireButtons() {

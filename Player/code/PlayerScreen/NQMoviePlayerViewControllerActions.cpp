@@ -60,6 +60,10 @@ std::string alertText(int alertId, const char* builtIn) {
     return isBlankString(text) ? std::string(builtIn) : text;
 }
 
+std::string addedToDownloadsText() {
+    return alertText(kAddedToDownloadsAlertId, "成功添加至下载列表");
+}
+
 // Hands the alerts' buttons to the controller while it lives.
 class ActionAlertDelegate : public ui::AlertViewDelegate {
 public:
@@ -246,7 +250,7 @@ void NQMoviePlayerViewController::NQPlayControlDownloadVideo() {
     if (viewTopPlayControl_) {
         viewTopPlayControl_->updateDownloadButtonImageEnable("mp_download_downloading.png", false);
     }
-    showTip(alertText(kAddedToDownloadsAlertId, "成功添加至下载列表"));
+    showTip(addedToDownloadsText());
 }
 
 void NQMoviePlayerViewController::selectEpisodeForDownload(const std::shared_ptr<VideoModel>& video, int senderStyle) {
@@ -269,7 +273,7 @@ void NQMoviePlayerViewController::selectEpisodeForDownload(const std::shared_ptr
         } else if (playProcess_->downloadWithVideoAndCodeRateIsHalfPlayer(video, downloadCodeRate(*this),
                                                                           senderStyle != 1)) {
             if (!NQPopMoviePlayerView::show3GTip(1)) {
-                post(kShowToastNotification, ns::Value("成功添加至下载列表"));
+                post(kShowToastNotification, ns::Value(addedToDownloadsText()));
             }
             refreshEpisodePanesForDownload(playProcess_->currPage());
         }

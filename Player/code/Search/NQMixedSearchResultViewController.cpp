@@ -32,16 +32,13 @@
 #include "ui/NQMatrixViewEx.h"
 #include "ui/NQSimpleView.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 namespace {
 
 constexpr double kPageWidth = 1024;
 constexpr double kScreenHeight = 768;
 constexpr int kPaidStamp = 10;
-
-ui::Color rgb(int r, int g, int b) {
-    return ui::Color::rgb255(r, g, b);
-}
 
 double statusBarShift() {
     return ns::DeviceFacts::shared()->systemVersionAtLeast("7.0") ? 20 : 0;
@@ -71,7 +68,7 @@ void NQMixedSearchResultViewController::loadView() {
     bar->addSubview(btnBack_);
     auto title = std::make_shared<ui::Label>(ui::Rect{452, 2, 120, 40});
     title->setBackgroundColor(ui::Color::clearColor());
-    title->setTextColor(rgb(57, 57, 57));
+    title->setTextColor(palette::darkText());
     title->setFont(ui::Font::fontWithName("Helvetica-Bold", 20));
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setText("搜索结果");
@@ -80,7 +77,7 @@ void NQMixedSearchResultViewController::loadView() {
 
     const double s = statusBarShift();
     auto line = std::make_shared<ui::View>(ui::Rect{0, kTopBarHeight + s, kPageWidth, 1});
-    line->setBackgroundColor(rgb(230, 0, 18));
+    line->setBackgroundColor(palette::brandRed());
     view()->addSubview(line);
     const double top = kTopBarHeight + s + 1;
     tableView_ =
@@ -339,7 +336,7 @@ void NQMixedSearchResultViewController::addNoDataPromptLabel() {
     footer->addSubview(picture);
     auto first = std::make_shared<ui::Label>();
     first->setFont(ui::Font::systemFont(24));
-    first->setTextColor(rgb(57, 57, 57));
+    first->setTextColor(palette::darkText());
     first->setTextAlignment(ui::TextAlignment::Left);
     first->setBackgroundColor(ui::Color::clearColor());
     first->setText(AlertTexts::kNoVideosInCategoryText);
@@ -347,7 +344,7 @@ void NQMixedSearchResultViewController::addNoDataPromptLabel() {
     footer->addSubview(first);
     auto second = std::make_shared<ui::Label>();
     second->setFont(ui::Font::systemFont(20));
-    second->setTextColor(rgb(161, 161, 161));
+    second->setTextColor(palette::greyText());
     second->setTextAlignment(ui::TextAlignment::Center);
     second->setNumberOfLines(0);
     second->setBackgroundColor(ui::Color::clearColor());
@@ -402,7 +399,7 @@ NQMixedSearchResultViewController::tableViewCellForRowAtIndexPath(ui::TableView*
         if (!cell) {
             cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, identifier);
             cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-            cell->setBackgroundColor(rgb(246, 246, 246));
+            cell->setBackgroundColor(palette::paleBackground());
         }
         const std::shared_ptr<ui::View> header =
             prompt   ? std::static_pointer_cast<ui::View>(searchRecommdPromptView_)
@@ -426,7 +423,7 @@ NQMixedSearchResultViewController::tableViewCellForRowAtIndexPath(ui::TableView*
         cell = std::make_shared<NQSearchVideoTableCell>(ui::TableViewCellStyle::Subtitle, identifier);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         cell->setDelegate(ns::weakSelf<NQSearchVideoTableCellDelegate>(this));
-        cell->setBackgroundColor(rgb(246, 246, 246));
+        cell->setBackgroundColor(palette::paleBackground());
         cell->makeSlots(row);
     }
     cell->fill(row);
@@ -786,7 +783,7 @@ void NQMixedSearchResultViewController::showStarWorks(const std::shared_ptr<NQSe
 
 std::shared_ptr<ui::View> NQMixedSearchResultViewController::makeChannelBar() {
     categroyScrollView_ = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, kPageWidth, kChannelBarHeight});
-    categroyScrollView_->setBackgroundColor(rgb(246, 246, 246));
+    categroyScrollView_->setBackgroundColor(palette::paleBackground());
     categroyScrollView_->setAlwaysBounceHorizontal(true);
     categoryMatrixView_ = ns::make<NQMatrixViewEx>(ui::Rect{20, 0, 1004, 41});
     categoryMatrixView_->setBackgroundColor(ui::Color::clearColor());
@@ -801,13 +798,13 @@ std::shared_ptr<ui::View> NQMixedSearchResultViewController::makeChannelBar() {
     indicator->setBackgroundColor(ui::Color::clearColor());
     indicator->setClipsToBounds(true);
     auto mark = std::make_shared<ui::View>(ui::Rect{0, 37, 100, 4});
-    mark->setBackgroundColor(rgb(0, 160, 233));
+    mark->setBackgroundColor(palette::brandBlue());
     indicator->addSubview(mark);
     categoryMatrixView_->setViewIndicator(indicator);
     categoryMatrixView_->setEdgeIndicator({0, 0, 0, 10});
     categroyScrollView_->addSubview(categoryMatrixView_);
     auto line = std::make_shared<ui::View>(ui::Rect{0, 41, kPageWidth, 1});
-    line->setBackgroundColor(rgb(0, 160, 233));
+    line->setBackgroundColor(palette::brandBlue());
     categroyScrollView_->addSubview(line);
     categoryMatrixView_->reloadData();
     categoryMatrixView_->setSelectedColumnNumber(0);
@@ -837,8 +834,8 @@ std::shared_ptr<ui::TableViewCell> NQMixedSearchResultViewController::matrixView
         cell = std::make_shared<NQCategoryCell>(ui::TableViewCellStyle::Default, "categoryCell");
         const auto& button = cell->contentButton();
         button->titleLabel()->setFont(ui::Font::systemFont(16));
-        button->setTitleColorForState(rgb(57, 57, 57), ui::ControlStateNormal);
-        button->setTitleColorForState(rgb(0, 160, 233), ui::ControlStateSelected);
+        button->setTitleColorForState(palette::darkText(), ui::ControlStateNormal);
+        button->setTitleColorForState(palette::brandBlue(), ui::ControlStateSelected);
         button->setBackgroundColor(ui::Color::clearColor());
         cell->setBackgroundView(nullptr);
     }

@@ -83,7 +83,7 @@ NQSearchAlbumTableCell::NQSearchAlbumTableCell(ui::TableViewCellStyle style, std
     enterButton_->setTitleColorForState(blue, ui::ControlStateNormal);
     enterButton_->setBackgroundImageForState(ui::Image::imageWithColor(blue), ui::ControlStateHighlighted);
     enterButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-    enterButton_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+    enterButton_->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
     addSubview(enterButton_);
 
     if (!special) {

@@ -66,7 +66,7 @@ NQStarInfoView::NQStarInfoView(const ui::Rect& frame, std::shared_ptr<NQSearchSt
         moreWorksButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
         moreWorksButton_->setBackgroundImageForState(ui::Image::imageWithColor(palette::brandBlue()),
                                                      ui::ControlStateHighlighted);
-        moreWorksButton_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+        moreWorksButton_->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
         addSubview(moreWorksButton_);
     }
 }

@@ -24,6 +24,7 @@
 #include "ui/NQSectionInfo.h"
 #include "ui/NQStaticDataSource.h"
 #include "ui/NextPageFooterView.h"
+#include "ui/Palette.h"
 #include "ui/VideoItemView.h"
 
 namespace {
@@ -32,10 +33,6 @@ constexpr double kPageWidth = 1024;
 constexpr double kPageHeight = 768;
 constexpr ui::Size kAlbumCell{170, 260};
 constexpr ui::Size kVideoCell{204, 200};
-
-ui::Color rgb(int r, int g, int b) {
-    return ui::Color::rgb255(r, g, b);
-}
 
 std::shared_ptr<ui::Label> textLabel(const std::string& text, ui::Color colour, double size) {
     auto label = std::make_shared<ui::Label>();
@@ -126,14 +123,14 @@ void SearchResultViewController::loadView() {
     bar->addSubview(btnBack_);
     lblTitle_ = std::make_shared<ui::Label>(ui::Rect{452, 2, 120, 40});
     lblTitle_->setText(starInfoData_ ? starInfoData_->name().value_or("") : "");
-    lblTitle_->setTextColor(rgb(57, 57, 57));
+    lblTitle_->setTextColor(palette::darkText());
     lblTitle_->setFont(ui::Font::fontWithName("Helvetica-Bold", 20));
     lblTitle_->setTextAlignment(ui::TextAlignment::Center);
     lblTitle_->setBackgroundColor(ui::Color::clearColor());
     bar->addSubview(lblTitle_);
     const bool system7 = ns::DeviceFacts::shared()->systemVersionAtLeast("7.0");
     auto line = std::make_shared<ui::View>(ui::Rect{0, kTopBarHeight + (system7 ? 20 : 0), kPageWidth, 1});
-    line->setBackgroundColor(rgb(230, 0, 18));
+    line->setBackgroundColor(palette::brandRed());
     view()->addSubview(line);
     imageLogo()->setHidden(true);
 
@@ -147,8 +144,8 @@ void SearchResultViewController::loadView() {
     // The strip as the grid's section header, the grid and its footers.
     view()->setFrame({0, 0, kPageWidth, kPageHeight});
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, kPageWidth, kTabHeight});
-    header->setBackgroundColor(rgb(246, 246, 246));
-    categoryView_ = std::make_shared<NQFlickTabView>(rgb(0, 160, 233), 80, [](const ns::Value& item) {
+    header->setBackgroundColor(palette::paleBackground());
+    categoryView_ = std::make_shared<NQFlickTabView>(palette::brandBlue(), 80, [](const ns::Value& item) {
         if (item.isText()) {
             return item.text();
         }
@@ -178,8 +175,8 @@ void SearchResultViewController::createNoDataView() {
     noDataView_->setBackgroundColor(ui::Color::clearColor());
     const auto image = ui::Image::imageNamed("common_nodata_tips.png");
     const ui::Size imageSize = image ? image->size() : ui::Size{0, 0};
-    auto first = textLabel(AlertTexts::kNoVideosInCategoryText, rgb(57, 57, 57), 24);
-    auto second = textLabel(AlertTexts::kSeeOtherVideosHint, rgb(161, 161, 161), 20);
+    auto first = textLabel(AlertTexts::kNoVideosInCategoryText, palette::darkText(), 24);
+    auto second = textLabel(AlertTexts::kSeeOtherVideosHint, palette::greyText(), 20);
     const ui::Size firstSize = first->frame().size;
     const ui::Size secondSize = second->frame().size;
     const double rowWidth = imageSize.width + 10 + firstSize.width;

@@ -30,6 +30,7 @@
 #include "ui/NQDoubleTapView.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
+#include "ui/Palette.h"
 
 namespace {
 
@@ -39,10 +40,6 @@ constexpr double kListWidth = 420;
 constexpr double kHotWordHeight = 31;
 constexpr double kHotWordRowStep = 35;
 constexpr std::size_t kHotWordsPerRow = 5;
-
-ui::Color rgb(int r, int g, int b) {
-    return ui::Color::rgb255(r, g, b);
-}
 
 bool fromSystem7() {
     return ns::DeviceFacts::shared()->systemVersionAtLeast("7.0");
@@ -88,7 +85,7 @@ void SearchViewController::loadView() {
     bar->addSubview(btnBack_);
     auto title = std::make_shared<ui::Label>(ui::Rect{(screenWidth - 200) / 2, 0, 200, kTopBarHeight});
     title->setBackgroundColor(ui::Color::clearColor());
-    title->setTextColor(rgb(57, 57, 57));
+    title->setTextColor(palette::darkText());
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setText("搜索");
     title->setFont(ui::Font::fontWithName("Helvetica-Bold", 20));
@@ -104,7 +101,7 @@ void SearchViewController::loadView() {
     searchTextField_ = std::make_shared<NQTextField>();
     searchTextField_->setBorderStyle(ui::TextBorderStyle::None);
     searchTextField_->setBackgroundColor(ui::Color::clearColor());
-    searchTextField_->setTextColor(rgb(57, 57, 57));
+    searchTextField_->setTextColor(palette::darkText());
     searchTextField_->setFont(ui::Font::systemFont(18));
     searchTextField_->setTextAlignment(ui::TextAlignment::Left);
     searchTextField_->setContentVerticalAlignment(ui::ControlContentVerticalAlignment::Center);
@@ -129,10 +126,11 @@ void SearchViewController::loadView() {
         ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { search(sender); },
         ui::ControlEventTouchUpInside);
     searchBtn_->setTitleForState(std::string("搜索"), ui::ControlStateNormal);
-    searchBtn_->setTitleColorForState(rgb(0, 160, 233), ui::ControlStateNormal);
+    searchBtn_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     searchBtn_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
-    searchBtn_->setBackgroundImageForState(ui::Image::imageWithColor(rgb(0, 160, 233)), ui::ControlStateHighlighted);
-    searchBtn_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+    searchBtn_->setBackgroundImageForState(ui::Image::imageWithColor(palette::brandBlue()),
+                                           ui::ControlStateHighlighted);
+    searchBtn_->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
     searchBtn_->setTag(kSearchButtonTag);
     view()->addSubview(searchBtn_);
 
@@ -148,7 +146,7 @@ void SearchViewController::loadView() {
         (*list)->setBackgroundColor(ui::Color::whiteColor());
         (*list)->layer()->setCornerRadius(10);
         (*list)->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-        (*list)->setSeparatorColor(rgb(223, 223, 223));
+        (*list)->setSeparatorColor(palette::lineGrey());
         (*list)->setDataSource(ns::weakSelf<ui::TableViewDataSource>(this));
         (*list)->setDelegate(ns::weakSelf<ui::TableViewDelegate>(this));
         tapView_->addSubview(*list);
@@ -176,7 +174,7 @@ void SearchViewController::loadView() {
     view()->addSubview(recognizeControl_);
 
     auto line = std::make_shared<ui::View>(ui::Rect{0, kTopBarHeight + (fromSystem7() ? 20.0 : 0.0), screenWidth, 1});
-    line->setBackgroundColor(rgb(230, 0, 18));
+    line->setBackgroundColor(palette::brandRed());
     view()->addSubview(line);
 }
 
@@ -218,7 +216,7 @@ void SearchViewController::willAnimateRotationToInterfaceOrientation(ui::Interfa
     for (const auto& sub : hotwordsView_->subviews()) {
         if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) {
             button->setBackgroundColor(ui::Color::clearColor());
-            button->setTitleColorForState(rgb(0, 160, 233), ui::ControlStateHighlighted);
+            button->setTitleColorForState(palette::brandBlue(), ui::ControlStateHighlighted);
             const ui::Rect r = button->frame();
             button->setHidden(r.origin.x + r.size.width > width);
         }
@@ -293,7 +291,7 @@ void SearchViewController::doAfterGetHotWordData() {
             ui::Rect{x, kHotWordRowStep * static_cast<double>(row), w + 30, kHotWordHeight});
         button->titleLabel()->setFont(font);
         button->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Left);
-        button->setTitleColorForState(rgb(161, 161, 161), ui::ControlStateNormal);
+        button->setTitleColorForState(palette::greyText(), ui::ControlStateNormal);
         button->setTag(kHotWordTagBase + static_cast<int>(i));
         button->addTarget(
             ns::weakSelf(this), [this](ui::Control* sender, const ui::Event*) { search(sender); },
@@ -561,7 +559,7 @@ std::shared_ptr<ui::TableViewCell> SearchViewController::tableViewCellForRowAtIn
     auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, 400, kRowHeight});
     label->setBackgroundColor(ui::Color::clearColor());
     label->setTextAlignment(ui::TextAlignment::Left);
-    label->setTextColor(rgb(161, 161, 161));
+    label->setTextColor(palette::greyText());
     const auto row = static_cast<std::size_t>(path.row);
     if (suggestions) {
         const auto& list = searchSuggestModel_ ? searchSuggestModel_->suggest() : std::nullopt;
@@ -570,11 +568,11 @@ std::shared_ptr<ui::TableViewCell> SearchViewController::tableViewCellForRowAtIn
         label->setText((*searchRecordArray_)[row].searchWord());
     } else {
         label->setText(kClearHistoryText);
-        label->setTextColor(rgb(120, 200, 240));
+        label->setTextColor(ui::Color::rgb255(120, 200, 240));
     }
     cell->contentView()->addSubview(label);
     auto line = std::make_shared<ui::View>(ui::Rect{0, 43, kListWidth, 1});
-    line->setBackgroundColor(rgb(223, 223, 223));
+    line->setBackgroundColor(palette::lineGrey());
     cell->contentView()->addSubview(line);
     return cell;
 }

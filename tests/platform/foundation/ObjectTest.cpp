@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -51,6 +52,10 @@ protected:
 private:
     std::vector<std::string>& log_;
 };
+
+// Made any way but ns::make, an object would skip didMake(): those spellings do not compile.
+static_assert(std::is_abstract_v<Receiver> && !std::is_constructible_v<Receiver, std::vector<std::string>&>);
+static_assert(std::is_constructible_v<ns::detail::Made<Receiver>, std::vector<std::string>&>);
 
 class Plain : public std::enable_shared_from_this<Plain> {
 public:

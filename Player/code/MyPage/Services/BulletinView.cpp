@@ -79,7 +79,7 @@ BulletinView::BulletinView(const ui::Rect& frame) : ui::View(frame) {
     contentScrollView_->addSubview(aboutView_);
     updateBtn_ = std::make_shared<NQUIButton>(ui::Rect(180, 40, 96, 48));
     updateBtn_->setBackgroundColor(ui::Color::clearColor());
-    updateBtn_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+    updateBtn_->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
     updateBtn_->setTitleColorForState(palette::brandBlue(), ui::ControlStateNormal);
     updateBtn_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
     updateBtn_->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);

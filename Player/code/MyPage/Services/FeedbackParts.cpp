@@ -46,7 +46,7 @@ void NQFeedBackControlButton::setButtonWithtitle(const std::string& text) {
 void NQFeedBackControlButton::resetButtonForSelected(bool selected) {
     if (selected) {
         setBGColorForState(palette::brandBlue(), ui::ControlStateNormal);
-        setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+        setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
         title_->setTextColor(ui::Color::whiteColor());
     } else {
         setBGColorForState(ui::Color::clearColor(), ui::ControlStateNormal);

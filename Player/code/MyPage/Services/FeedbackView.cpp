@@ -99,7 +99,7 @@ FeedbackView::FeedbackView(const ui::Rect& frame) : RightView(frame) {
     addSubview(infoView_);
 
     submitButton_ = std::make_shared<NQUIButton>(ui::Rect((w - 98) / 2, contactView_->frame().maxY() + 60, 98, 34));
-    submitButton_->setBorderColorWithRedWithColorGreenWithColorBlue(0, 160, 233);
+    submitButton_->setBorderColorWithRedWithColorGreenWithColorBlue(palette::brandBlue());
     submitButton_->layer()->setBorderColor(palette::greyText());
     submitButton_->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStateHighlighted);
     submitButton_->setBGColorForState(palette::brandBlue(), ui::ControlStateHighlighted);

@@ -108,9 +108,14 @@ void NQScanLogin::send(const std::string& text, Outcome outcome) {
     NQDataModelEngine::refreshTaskWithUrlModule(
         URLModule::kScanLogin, {encodedURLParameterString(text), SettingManager::userCenterTVToken(), key}, "GET", {},
         [shared](const ns::Value& answer) {
-            const int status = intOfAnswer(answer.value("status"));
-            const std::string code = textOfAnswer(answer.value("errorCode"));
-            (*shared)(NQJSONModel::integerOfText(code) == 0 && status == 1, code);
+            const auto [succeeded, code] = outcomeOfAnswer(answer);
+            (*shared)(succeeded, code);
         },
         [shared](const std::optional<net::Error>&) { (*shared)(false, kRequestFailedCode); });
+}
+
+std::pair<bool, std::string> NQScanLogin::outcomeOfAnswer(const ns::Value& answer) {
+    const int status = intOfAnswer(answer.value("status"));
+    std::string code = textOfAnswer(answer.value("errorCode"));
+    return {NQJSONModel::integerOfText(code) == 0 && status == 1, std::move(code)};
 }

@@ -5,9 +5,12 @@
 // code, sent with the user's TV token and signed with the scan-login salt (configuration, never logged).
 //
 // Thread: main thread only; the outcome comes back on the main thread.
+#include "platform/foundation/Value.h"
+
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 class NQScanLogin {
 public:
@@ -29,4 +32,6 @@ public:
     // value 0; a failed request gives kRequestFailedCode.
     using Outcome = std::function<void(bool succeeded, const std::string& errorCode)>;
     static void send(const std::string& text, Outcome outcome);
+    // What the service's answer to a send says: whether it succeeded, and its error code.
+    static std::pair<bool, std::string> outcomeOfAnswer(const ns::Value& answer);
 };

@@ -127,9 +127,9 @@ TEST_F(BootingViewTest, RotationTakesTheNextPositionModuloTheCurrentPictures) {
                          Case{std::numeric_limits<int>::max(), 2}}) {
         SCOPED_TRACE(c.stored);
         SettingManager::setBootingIndex(c.stored);
-        NQBootingView view;
-        ASSERT_TRUE(view.shouldShowCMSBooting());
-        EXPECT_EQ(shownWidth(view), 100 + c.shown);
+        const auto view = ns::make<NQBootingView>();
+        ASSERT_TRUE(view->shouldShowCMSBooting());
+        EXPECT_EQ(shownWidth(*view), 100 + c.shown);
         EXPECT_EQ(SettingManager::getBootingIndex(), c.shown);
     }
 }
@@ -139,9 +139,9 @@ TEST_F(BootingViewTest, AnUncachedNextPictureGivesWayToTheFirstCachedOneAndIsFet
     addPicture("c1", 201);
     const std::string next = addPicture("u2", 0);
     SettingManager::setBootingIndex(1);
-    NQBootingView view;
-    ASSERT_TRUE(view.shouldShowCMSBooting());
-    EXPECT_EQ(shownWidth(view), 201);
+    const auto view = ns::make<NQBootingView>();
+    ASSERT_TRUE(view->shouldShowCMSBooting());
+    EXPECT_EQ(shownWidth(*view), 201);
     EXPECT_EQ(SettingManager::getBootingIndex(), 1);
     // The picture met before the cached one is fetched for a later launch; a real JPEG arrives.
     ASSERT_TRUE(harness.waitFor(

@@ -31,16 +31,16 @@ TEST(NQRecommentAppModelTest, ListsAreOptionalAndTheTotalIsAnInteger) {
 }
 
 TEST(NQRecommendAppCellTest, PressFeedbackIsASingleViewUntilTheTouchEnds) {
-    NQRecommendAppCell cell(ui::TableViewCellStyle::Default, "matrixPortraitCell");
-    cell.NQImageViewTouchBegin(cell.bgView().get());
-    cell.NQImageViewTouchBegin(cell.bgView().get());
+    const auto cell = ns::make<NQRecommendAppCell>(ui::TableViewCellStyle::Default, "matrixPortraitCell");
+    cell->NQImageViewTouchBegin(cell->bgView().get());
+    cell->NQImageViewTouchBegin(cell->bgView().get());
     int presses = 0;
-    for (const auto& view : cell.contentView()->subviews()) {
+    for (const auto& view : cell->contentView()->subviews()) {
         presses += view->tag() == NQRecommendAppCell::kPressTag;
     }
     EXPECT_EQ(presses, 1);
-    cell.NQImageViewTouchEnd(cell.bgView().get());
-    EXPECT_FALSE(cell.contentView()->viewWithTag(NQRecommendAppCell::kPressTag));
+    cell->NQImageViewTouchEnd(cell->bgView().get());
+    EXPECT_FALSE(cell->contentView()->viewWithTag(NQRecommendAppCell::kPressTag));
 }
 
 class ExchangePageTest : public cataloguetest::CataloguePageTest {

@@ -47,9 +47,7 @@ protected:
     }
     // The switches' answers are written on a queue of their own, which does not wake the main loop: look often.
     bool waitForStored(const std::string& value, int looks = 2000) {
-        auto stored = [] {
-            return SettingManager::getStringValueFromUserDefaults(LiveOrderCommand::kPushLiveOrderKey);
-        };
+        auto stored = [] { return SettingManager::getStringValueFromUserDefaults(SettingManager::kPushLiveOrderKey); };
         for (int i = 0; i < looks; ++i) {
             if (stored().isText() && stored().text() == value) {
                 return true;

@@ -251,8 +251,8 @@ TEST_F(BulletinViewTest, OfflineAsksNothing) {
 TEST_F(BulletinViewTest, TheUpgradeOpensOnlyWebAddresses) {
     for (const std::string url : {"javascript:alert(1)", "file:///etc/passwd", "https://qiro.test/a b"}) {
         upgradeUrl = url;
-        BulletinView page(ui::Rect(0, 0, 875, 650));
-        page.update();
+        const auto page = ns::make<BulletinView>(ui::Rect(0, 0, 875, 650));
+        page->update();
     }
     EXPECT_EQ(opener->opened, std::vector<std::string>{"https://qiro.test/a b"});
 }

@@ -21,6 +21,8 @@ tap 585 615
 wait 4
 tap 20 615
 wait 6
+# A tap on the picture while the channel still loads is not taken.
+wait-for-no 60 即将播放
 snapshot e2e-live_switched.png
 tap 979 441
 wait-for 60 正在播放:

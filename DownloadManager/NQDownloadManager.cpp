@@ -272,6 +272,9 @@ void NQDownloadManager::didMake() {
     if (networkReachability_) {
         networkReachability_->startNotifier();
     }
+    // A transfer answered with other bytes than asked posts for its address to be resolved again: the resolver must
+    // listen before the first transfer, which may start from a stored address with no resolution before it.
+    NQDownloadUrlParseManager::sharedManager();
 }
 
 void NQDownloadManager::removeDownloadWithVid(const std::string& vid) {

@@ -73,9 +73,19 @@ function(qiro_tests name dir)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${QIRO_TEST_ENV}")
     if(QIRO_TEST_PER_CASE)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    elseif(QIRO_TSAN AND name IN_LIST QIRO_TSAN_OWN_RACES_SUITES)
+        # Without the suppressions' race: entries, which would also hide races of our callbacks on the media
+        # libraries' threads; only races inside the libraries alone pass (tests/scripts/tsan_own_races.py).
+        add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/tsan_own_races.py
+            ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/support/tsan.supp --
+            ${CMAKE_COMMAND} -E env ${QIRO_TEST_ENV} $<TARGET_FILE:${name}>)
     else()
         # One process per executable: starting a sanitized process costs about a second of CPU, which, paid once
         # per case, was nine tenths of the suite's time.
         add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env ${QIRO_TEST_ENV} $<TARGET_FILE:${name}>)
     endif()
+    set_property(GLOBAL APPEND PROPERTY QIRO_TEST_EXECUTABLES ${name})
 endfunction()
+
+# The media suites run under ThreadSanitizer through the race filter above.
+set(QIRO_TSAN_OWN_RACES_SUITES qiro_media_tests qiro_mediaplayer_tests)

@@ -11,6 +11,7 @@
 #include "platform/uikit/Window.h"
 
 #include <cmath>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -63,6 +64,21 @@ void collectTexts(const ui::View& view, std::vector<std::string>& texts) {
     for (const auto& child : view.subviews()) {
         collectTexts(*child, texts);
     }
+}
+
+bool hasVisibleView(const ui::View& view, const std::string& className) {
+    if (view.isHidden() || view.alpha() < 0.01) {
+        return false;
+    }
+    if (view.className() == className) {
+        return true;
+    }
+    for (const auto& child : view.subviews()) {
+        if (hasVisibleView(*child, className)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -132,7 +148,8 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
     auto window = hooks_.window ? hooks_.window() : nullptr;
     bool needsWindow = command == "tap" || command == "drag" || command == "drag2" || command == "dump" ||
                        command == "snapshot" || command == "expect-text" || command == "expect-no-text" ||
-                       command == "wait-for" || command == "shake";
+                       command == "wait-for" || command == "wait-for-no" || command == "wait-for-view" ||
+                       command == "shake";
     if (needsWindow && !window) {
         return fail(ScriptError, where, command + ": the app has no window");
     }
@@ -192,13 +209,15 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
             return fail(ScriptError, where, "usage: wait SECONDS (at most 3600)");
         }
         elapse(v[0]);
-    } else if (command == "wait-for") {
+    } else if (command == "wait-for" || command == "wait-for-no" || command == "wait-for-view") {
         // The seconds come first: the text may hold blanks.
         double limit = -1;
         std::string text;
         if (!(args >> limit) || !std::isfinite(limit) || limit < 0 || limit > kLongestWait ||
             (std::getline(args, text), trim(text).empty())) {
-            return fail(ScriptError, where, "usage: wait-for SECONDS TEXT (at most 3600 s)");
+            return fail(ScriptError, where,
+                        "usage: " + command + " SECONDS " + (command == "wait-for-view" ? "CLASS" : "TEXT") +
+                            " (at most 3600 s)");
         }
         text = trim(text);
         auto shown = [&] {
@@ -209,10 +228,19 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
             }
             return false;
         };
-        for (double waited = 0; !shown(); waited += kStep) {
+        std::function<bool()> reached = shown;
+        std::string failure = "no visible view showed \"" + text + "\"";
+        if (command == "wait-for-no") {
+            reached = [&] { return !shown(); };
+            failure = "a visible view still showed \"" + text + "\"";
+        } else if (command == "wait-for-view") {
+            reached = [&] { return hasVisibleView(*window, text); };
+            failure = "no visible " + text + " view was shown";
+        }
+        for (double waited = 0; !reached(); waited += kStep) {
             if (waited >= limit) {
                 return fail(ScriptExpectationFailed, where,
-                            "no visible view showed \"" + text + "\" within " + rest.substr(0, rest.find(' ')) + " s");
+                            failure + " within " + rest.substr(0, rest.find(' ')) + " s");
             }
             elapse(kStep);
         }

@@ -13,6 +13,8 @@
 //   expect-text TEXT             fails unless a visible view shows a text containing TEXT
 //   expect-no-text TEXT          fails when one does
 //   wait-for SECONDS TEXT        lets the loop clock run until a visible view shows TEXT; fails after SECONDS
+//   wait-for-no SECONDS TEXT     the same until no visible view shows TEXT
+//   wait-for-view SECONDS CLASS  the same until a visible view of CLASS (its name in dump) is in the tree
 //   shake                        a shake to the first responder (else the window)
 //   rotate 3|4                   the device turns to landscape left (3) or right (4); the interface follows
 //                                (the loop clock runs through its 0.4-s turn)

@@ -508,6 +508,7 @@ void Image::reloadSizeTable() {
     std::lock_guard lock(r.mutex);
     r.sizesLoaded = false;
     r.named.clear();
+    r.warned.clear(); // the new table may lack other names, or the same ones again
 }
 
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {

@@ -61,7 +61,8 @@ public:
     bool writeArtwork(const std::string& path) const;
     // Null when missing, truncated, damaged or not written by writeArtwork.
     static std::shared_ptr<Image> imageWithArtworkFile(const std::string& path);
-    // The placeholder size table, "name width height" per line; cleared names are reloaded on next use.
+    // The placeholder size table, "name width height" per line; cleared names are reloaded on next use, and a name
+    // the table lacks is logged again.
     static void reloadSizeTable();
 
     ~Image();

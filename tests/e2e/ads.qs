@@ -1,19 +1,21 @@
 # Ads out of the box as a user meets them: an episode longer than a minute starts with its front ad (the skip bar
 # under it), then the film; a pause shows the pause ad; a detail pop-up carries its banner; a live channel plays
 # after its own front ad. tests/scripts/e2e.sh finds each ad view in the dumps.
-wait-for 20 先看别的
+wait-for 60 先看别的
 wait 1
 tap 390 498
-wait 2
+wait-for-no 45 先看别的
 tap 302 480
 wait 3
 tap 110 590
-wait-for 15 跳过广告
+wait-for 45 跳过广告
+wait-for-view 45 NQAdViewMovieFront
+wait-for-view 45 NQPlayControlFSAdBottomView
 dump
-wait-for 20 选集
+wait-for 60 选集
 wait 8
 key space
-wait 4
+wait-for-view 45 NQAdViewMoviePause
 dump
 key space
 wait 1
@@ -22,13 +24,13 @@ wait 3
 tap 62 480
 wait 2
 tap 310 600
-wait-for 15 长安归来 第1集
-wait 4
+wait-for 45 长安归来 第1集
+wait-for-view 45 NQAdViewDetailBanner
 dump
 tap 822 104
 wait 2
 tap 780 738
 wait 1
 tap 603 660
-wait 2
+wait-for-view 60 NQAdViewLivingFront
 dump

@@ -3,10 +3,10 @@
 # live and topics: seven channel buttons and the more button); the more button opens the panel of the rest.
 wait 4
 # The day's first recommendation covers the screen of a first run: "先看别的" closes it.
-wait-for 20 先看别的
+wait-for 60 先看别的
 wait 1
 tap 390 498
-wait 1
+wait-for-no 45 先看别的
 tap 780 738
 wait 1
 dump

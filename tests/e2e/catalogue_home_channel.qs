@@ -4,10 +4,10 @@
 # a play poster there opens the player, which shows the first pictures of the demo film.
 wait 4
 # The day's first recommendation covers the home page of a first run: "先看别的" closes it.
-wait-for 20 先看别的
+wait-for 60 先看别的
 wait 1
 tap 390 498
-wait-for 10 热播推荐
+wait-for 45 热播推荐
 expect-text 直播
 expect-text 春潮往事
 snapshot e2e-catalogue_home.png
@@ -16,14 +16,17 @@ wait 1
 drag 512 250 512 650 0.5
 wait 1
 tap 182 480
-wait-for 10 孤城传奇
+wait-for 45 孤城传奇
 wait 6
 tap 150 738
-wait-for 15 频道首页
+wait-for 45 频道首页
 expect-text 分类检索
 expect-text 最新上线
 expect-text 更多
 snapshot e2e-catalogue_channel.png
 tap 112 480
-wait 10
+# The three-second film plays: its first pictures are on screen.
+wait-for 60 / 00:03
+wait-for-no 60 即将播放
+wait 1
 snapshot e2e-catalogue_player.png

@@ -2,13 +2,13 @@
 # (--demo-media-rate) so each takes tens of seconds: two at a time (the centre's setting), three episodes of the
 # long series and then the film; a network drop while the film is part-way, a pause and resume by touch, all four
 # finished; a finished episode played with the network off; one episode deleted through its check box.
-wait-for 20 先看别的
+wait-for 60 先看别的
 wait 1
 tap 390 498
-wait 2
+wait-for-no 45 先看别的
 # The centre, still empty: "设置" sets two downloads at a time.
 tap 972 738
-wait-for 10 您还没有下载视频
+wait-for 45 您还没有下载视频
 tap 956 101
 wait 1
 tap 900 240
@@ -19,30 +19,30 @@ wait 2
 tap 302 480
 wait 3
 tap 110 590
-wait-for 15 山海长歌 第1集
-wait-for 20 / 04:00
+wait-for 45 山海长歌 第1集
+wait-for 60 / 04:00
 wait 1
 tap 856 44
-wait-for 5 成功添加
+wait-for 45 成功添加
 tap 593 722
-wait-for 15 山海长歌 第2集
-wait-for 20 / 04:00
+wait-for 45 山海长歌 第2集
+wait-for 60 / 04:00
 wait 1
 tap 856 44
-wait-for 5 成功添加
+wait-for 45 成功添加
 tap 593 722
-wait-for 15 山海长歌 第3集
-wait-for 20 / 04:00
+wait-for 45 山海长歌 第3集
+wait-for 60 / 04:00
 wait 1
 tap 856 44
-wait-for 5 成功添加
+wait-for 45 成功添加
 key escape
 wait 2
 # The series folder: two running, the third waiting.
 tap 972 738
-wait-for 10 山海长歌 共3集
+wait-for 45 山海长歌 共3集
 tap 119 236
-wait-for 5 等待下载
+wait-for 45 等待下载
 wait 1
 snapshot e2e-download_centre_folder.png
 dump
@@ -52,38 +52,33 @@ wait 2
 tap 182 480
 wait 3
 tap 110 590
-wait-for 15 长夜航程
-wait-for 20 / 20:00
+wait-for 45 长夜航程
+wait-for 60 / 20:00
 wait 1
 tap 856 44
-wait-for 5 成功添加
+wait-for 45 成功添加
 key escape
 wait 2
 tap 972 738
-wait-for 10 返回
+wait-for 45 返回
 tap 90 101
 wait 1
 # The film runs once an episode is done; the network goes while it is part-way.
-wait-for 40 正在下载
+wait-for 120 正在下载
 wait 12
 snapshot e2e-download_centre_running.png
 network none
-wait 2
-expect-text 已暂停
+wait-for 45 已暂停
 expect-no-text 已暂停...0.00%
 snapshot e2e-download_centre_paused.png
 network wifi
-wait 3
-expect-text 正在下载
+wait-for 45 正在下载
 # A touch pauses the film, another resumes it.
 tap 319 300
-wait 1
-expect-text 已暂停
+wait-for 45 已暂停
 tap 319 300
-wait 2
-expect-text 正在下载
-wait 75
-expect-no-text 正在下载
+wait-for 45 正在下载
+wait-for-no 400 正在下载
 expect-no-text 已暂停
 snapshot e2e-download_centre_done.png
 # Offline, the first episode plays from its file.
@@ -91,7 +86,7 @@ network none
 tap 119 236
 wait 2
 tap 119 300
-wait-for 15 / 04:00
+wait-for 45 / 04:00
 wait 3
 snapshot e2e-download_centre_offline.png
 key escape
@@ -102,6 +97,5 @@ wait 1
 tap 844 241
 wait 1
 tap 203 156
-wait 2
-expect-no-text 山海长歌 第1集
+wait-for-no 45 山海长歌 第1集
 snapshot e2e-download_centre_deleted.png

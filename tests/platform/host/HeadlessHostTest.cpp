@@ -7,6 +7,7 @@
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
@@ -137,6 +138,40 @@ TEST_F(HeadlessHostTest, WaitForRunsTheClockUntilTheTextShowsOrTheTimeIsUp) {
         SCOPED_TRACE(line);
         EXPECT_EQ(run(line), host::ScriptError);
     }
+}
+
+// The app's changes come later than the line that waits for them: a label that goes, a picture that shows.
+TEST_F(HeadlessHostTest, WaitForNoAndWaitForViewRunTheClockUntilTheTreeChanges) {
+    auto picture = std::make_shared<ImageView>(Rect(0, 0, 10, 10));
+    picture->setHidden(true);
+    delegate->page->view()->addSubview(picture);
+    auto& loop = ns::RunLoop::main();
+    loop.performAfter(2, [&] { delegate->page->label->setText("已点击"); });
+    loop.performAfter(3, [&] { picture->setHidden(false); });
+    bool late = false;
+    loop.performAfter(4.5, [&] { late = true; });
+    struct Case {
+        const char* script;
+        int status;
+        const char* said; // in the error output
+    } cases[] = {
+        {"wait-for-no 1 未点击\n", host::ScriptExpectationFailed, "still showed \"未点击\" within 1 s"},
+        {"wait-for-view 0.5 UIImageView\n", host::ScriptExpectationFailed, "no visible UIImageView view"}, // hidden
+        {"wait-for-no 5 未点击\n", host::ScriptOk, ""},
+        {"wait-for-view 5 UIImageView\n", host::ScriptOk, ""},
+        {"wait-for-no 1 看不见\n", host::ScriptOk, ""}, // hidden views show nothing
+        {"wait-for-view 1 UISlider\n", host::ScriptExpectationFailed, "within 1 s"},
+        {"wait-for-no\n", host::ScriptError, "usage: wait-for-no SECONDS TEXT"},
+        {"wait-for-view 1\n", host::ScriptError, "usage: wait-for-view SECONDS CLASS"},
+        {"wait-for-view -1 UILabel\n", host::ScriptError, "usage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), c.status) << err.str();
+        EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+    }
+    // Each wait ended when its change came (2 s, 3 s), not at its limit: the failing ones took 2.5 s in all.
+    EXPECT_FALSE(late);
 }
 
 TEST_F(HeadlessHostTest, MalformedCommandsAreScriptErrors) {

@@ -427,6 +427,12 @@ TEST(ArtworkTest, BrokenOrHugeDrawingsAreRefusedAndBoxesSaySoInTheLog) {
     auto boxed = Image::imageNamed("boxed_normal.png");
     EXPECT_TRUE(boxed->isPlaceholder());
     EXPECT_EQ(Image::imageNamed("boxed")->size(), (Size{30, 20}));
+    // A reloaded table is read anew, and so is told anew what it lacks.
+    Image::reloadSizeTable();
+    const auto told = lines.size();
+    EXPECT_TRUE(Image::imageNamed("boxed_normal.png")->isPlaceholder());
+    const bool toldAgain = lines.size() > told && lines.back().second.find("\"boxed_normal\" has no artwork and no "
+                                                                           "entry") != std::string::npos;
 
     ns::log::setSink(nullptr);
     ns::log::setThreshold(threshold);
@@ -450,6 +456,7 @@ TEST(ArtworkTest, BrokenOrHugeDrawingsAreRefusedAndBoxesSaySoInTheLog) {
     EXPECT_TRUE(logged(ns::log::Level::Warning, "broken.svg"));
     EXPECT_TRUE(logged(ns::log::Level::Debug, "\"boxed\" has no artwork"));
     EXPECT_TRUE(logged(ns::log::Level::Info, "\"boxed_normal\" has no artwork and no entry"));
+    EXPECT_TRUE(toldAgain);
 }
 
 // The pictures the build keeps give back the rendered pixels bit for bit: translucent edges (premultiplied

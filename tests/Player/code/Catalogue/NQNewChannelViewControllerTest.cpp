@@ -35,9 +35,10 @@ protected:
     void open(const std::string& cid) {
         page = std::make_shared<NQNewChannelViewController>(cid, "频道", true);
         page->view();
-        const int before = answered;
         page->viewWillAppear(false);
-        ASSERT_TRUE(waitFor([&] { return answered > before; }));
+        // The page's own index answer closes its loading box; other requests (pictures, filters) may answer first.
+        ASSERT_TRUE(page->ltloadingView());
+        ASSERT_TRUE(waitFor([&] { return !page->ltloadingView()->activityIndicatorView()->isAnimating(); }));
         ns::RunLoop::main().runUntilIdle();
     }
     std::shared_ptr<FocusPicModel> item(const std::string& json) {

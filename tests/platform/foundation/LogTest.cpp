@@ -59,11 +59,11 @@ TEST_F(LogTest, SecretsNeverReachTheLine) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].second.find("abc123"), std::string::npos);
     EXPECT_EQ(lines[0].second.find("ff00"), std::string::npos);
-    EXPECT_NE(lines[0].second.find("uid=7"), std::string::npos);
+    EXPECT_NE(lines[0].second.find("?uid=&tk="), std::string::npos); // the user id too, the key kept
     EXPECT_EQ(lines[1].second.find("hunter2"), std::string::npos);
     EXPECT_NE(lines[1].second.find("name=li"), std::string::npos);
-    EXPECT_EQ(lines[2].second.find("D3V1CE-9"), std::string::npos); // the device id in a request's path
-    EXPECT_NE(lines[2].second.find("/uid/7/ 200"), std::string::npos);
+    EXPECT_EQ(lines[2].second.find("D3V1CE-9"), std::string::npos); // the device and user ids in a request's path
+    EXPECT_NE(lines[2].second.find("/uid// 200"), std::string::npos);
 }
 
 } // namespace

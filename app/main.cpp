@@ -9,6 +9,7 @@
 #include "advertising/VHMAdRequest.h"
 #include "advertising/VHMAdTracking.h"
 #include "app/InstallHooks.h"
+#include "demo/src/AccountRoutes.h"
 #include "demo/src/AdRoutes.h"
 #include "demo/src/BootRoutes.h"
 #include "demo/src/ClientRoutes.h"
@@ -433,7 +434,8 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher"),
          demoConfig->salt("feedback"), demoConfig->salt("logUpload"), demoConfig->salt("loginSign")},
         [](const std::string& line) { ns::log::info("demo accounts: " + line); },
-        ns::Sandbox::shared()->library() + "/demo-login-tickets.json"); // "下次自动登录" survives a restart
+        ns::Sandbox::shared()->library() + "/" +
+            demo::AccountRoutes::kAppTicketFile); // "下次自动登录" survives a restart
     // The social platforms the shares go to: what they receive shows with QIRO_LOG=info.
     demo::SocialRoutes::install(*demoService,
                                 [](const std::string& line) { ns::log::info("demo platforms: " + line); });

@@ -45,6 +45,8 @@ std::shared_ptr<AccountRoutes> AccountRoutes::install(DemoService& service, std:
          false, 0},
         {kVoucherMemberId, "demo_voucher", kVoucherMemberEmail, kVoucherMemberMobile, kVoucherMemberPassword,
          "观影达人", started + 20 * 86400, false, 0},
+        {kNoTvMemberId, "notv", kNoTvMemberEmail, kNoTvMemberMobile, kNoTvMemberPassword, "", started + 30 * 86400,
+         true, 0},
         // Known only through their external accounts: no login name or password of this service.
         {kWeiboUserId, "weibo_7101", "", "", "", "微博观众", 0, false, 0},
         {kQQUserId, "qq_7102", "", "", "", "QQ观众", 0, false, 0},
@@ -101,10 +103,11 @@ void AccountRoutes::keepTicketsIn(std::string path) {
     }
 }
 
-void AccountRoutes::issueTicket(const std::string& token, const std::string& uid) {
+std::string AccountRoutes::issueTicket(const std::string& uid) {
+    const std::string token = ns::md5Hex(ns::newUUIDString() + uid);
     tickets_[token] = {uid, now() + ticketLifetime_};
     if (ticketFile_.empty()) {
-        return;
+        return token;
     }
     ns::Value all = ns::Value::emptyDictionary();
     for (const auto& [key, ticket] : tickets_) {
@@ -117,7 +120,7 @@ void AccountRoutes::issueTicket(const std::string& token, const std::string& uid
         out << ns::JSONSerialization::write(all).value_or("{}");
         if (!out.flush()) {
             say("cannot keep the login tickets in " + ticketFile_);
-            return;
+            return token;
         }
     }
     std::error_code error;
@@ -126,6 +129,7 @@ void AccountRoutes::issueTicket(const std::string& token, const std::string& uid
     if (error) {
         say("cannot keep the login tickets in " + ticketFile_ + " (" + error.message() + ")");
     }
+    return token;
 }
 
 void AccountRoutes::setTicketLifetime(std::int64_t seconds) {
@@ -143,6 +147,21 @@ void AccountRoutes::expireTickets() {
 std::size_t AccountRoutes::ticketCount() const {
     std::lock_guard lock(mutex_);
     return tickets_.size();
+}
+
+std::optional<std::string> AccountRoutes::uidOfTicket(const std::string& token) const {
+    std::lock_guard lock(mutex_);
+    bool known = false;
+    const User* user = userOfTicket(token, &known);
+    return user ? std::optional<std::string>(user->uid) : std::nullopt;
+}
+
+std::string AccountRoutes::issueTicketFor(const std::string& uid) {
+    std::lock_guard lock(mutex_);
+    if (!users_.contains(uid)) {
+        return {};
+    }
+    return issueTicket(uid);
 }
 
 std::optional<AccountRoutes::User> AccountRoutes::userById(const std::string& uid) const {
@@ -278,8 +297,7 @@ void AccountRoutes::answerLogin(const Request& request, Response& response) {
         answerError(response, "1002", "用户名或密码错误");
         return;
     }
-    const std::string token = ns::md5Hex(ns::newUUIDString() + user->uid);
-    issueTicket(token, user->uid);
+    const std::string token = issueTicket(user->uid);
     say("user " + user->uid + " logged in");
     ns::Value record = bean(*user);
     record.set("tv_token", token);
@@ -593,8 +611,7 @@ void AccountRoutes::answerCallback(const Request& request, Response& response) {
     }
     const User& user = users_.at(it->second);
     authorisationCodes_.erase(it);
-    const std::string token = ns::md5Hex(ns::newUUIDString() + user.uid);
-    issueTicket(token, user.uid);
+    const std::string token = issueTicket(user.uid);
     say("user " + user.uid + " logged in through an external account");
     answer(response, ns::Value::dictionaryOf({{"status", "1"}, {"bean", bean(user)}, {"sso_tk", token}}));
 }

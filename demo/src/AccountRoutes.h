@@ -42,6 +42,8 @@
 //   13700137000 or expired@demo.qiro / old12345   a member whose membership ended ten days before
 //   13500135000 or voucher@demo.qiro / ticket123  a member (uid 7003) for twenty more days, not entitled to the paid
 //                                                 albums but holding movie vouchers (the play routes count them)
+//   13300133000 or notv@demo.qiro    / notv1234   a senior member (uid 7005, user name "notv") for thirty more days
+//                                                 whose televisions are all off (the demo television's fixture)
 //
 // Neither passwords nor tickets are ever logged; `log` gets what a developer trying the demo needs (who logged
 // in, the SMS codes sent).
@@ -82,10 +84,16 @@ public:
     static constexpr const char* kVoucherMemberEmail = "voucher@demo.qiro";
     static constexpr const char* kVoucherMemberPassword = "ticket123";
     static constexpr const char* kVoucherMemberId = "7003";
+    static constexpr const char* kNoTvMemberMobile = "13300133000";
+    static constexpr const char* kNoTvMemberEmail = "notv@demo.qiro";
+    static constexpr const char* kNoTvMemberPassword = "notv1234";
+    static constexpr const char* kNoTvMemberId = "7005";
     static constexpr const char* kWeiboUserId = "7101";
     static constexpr const char* kQQUserId = "7102";
     static constexpr const char* kFixedSmsCode = "246810";
     static constexpr std::int64_t kDefaultTicketLifetime = 7 * 86400;
+    // The app keeps the tickets of its built-in demo service in this file of its library folder.
+    static constexpr const char* kAppTicketFile = "demo-login-tickets.json";
 
     struct Order {
         std::string id;
@@ -122,6 +130,11 @@ public:
     void expireTickets();
     std::size_t ticketCount() const;
     std::optional<User> userById(const std::string& uid) const;
+    // The uid of a valid ticket of a known user; none for a ticket unknown, expired or never issued.
+    std::optional<std::string> uidOfTicket(const std::string& token) const;
+    // Tests and scripted runs: a new ticket of the user `uid`, issued as a login issues it (kept in the ticket
+    // file when there is one); "" for a user the service does not have.
+    std::string issueTicketFor(const std::string& uid);
 
 private:
     struct Ticket {
@@ -152,7 +165,7 @@ private:
     const User* userOfTicket(const std::string& token, bool* known) const; // mutex_ held
     User* userByLoginName(const std::string& name);                        // mutex_ held
     ns::Value bean(const User& user) const;
-    void issueTicket(const std::string& token, const std::string& uid); // mutex_ held
+    std::string issueTicket(const std::string& uid); // a new ticket's token; mutex_ held
     void say(const std::string& line) const;
 
     const DemoService* owner_ = nullptr; // the routes live and die with the service

@@ -8,6 +8,8 @@
 #include "demo/src/PumoRoutes.h"
 #include "demo/src/SearchRoutes.h"
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace demo {
@@ -16,7 +18,12 @@ std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleReso
                                                 const PlayRoutes::Salts& salts, AccountRoutes::Log accountLog,
                                                 const std::string& ticketFile) {
     addModuleRoutes(service, std::move(resolver));
-    PlayRoutes::install(service, salts);
+    // The account routes come later (what they do not answer passes on to the routes installed before them), so
+    // the cloud record reaches their tickets through this slot, filled before the service starts.
+    auto accountsSlot = std::make_shared<std::shared_ptr<AccountRoutes>>();
+    PlayRoutes::install(service, salts, [accountsSlot](const std::string& token) -> std::optional<std::string> {
+        return *accountsSlot ? (*accountsSlot)->uidOfTicket(token) : std::nullopt;
+    });
     SearchRoutes::install(service);
     LiveRoutes::install(service, salts.liveStream);
     AdRoutes::install(service);
@@ -24,6 +31,7 @@ std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleReso
     PumoRoutes::install(service);
     LogUploadRoutes::install(service, salts.logUpload);
     auto accounts = AccountRoutes::install(service, salts.loginSign, std::move(accountLog));
+    *accountsSlot = accounts;
     if (!ticketFile.empty()) {
         accounts->keepTicketsIn(ticketFile);
     }

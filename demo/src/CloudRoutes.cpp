@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace demo {
@@ -22,6 +23,7 @@ struct State {
     CloudRoutes::Store store;
     std::map<std::string, int> imports;       // per user
     std::map<std::string, std::string> users; // login token -> the user who sent it last
+    CloudRoutes::Tickets tickets;             // none: every token is taken
 };
 
 using Last = LastInstalled<State>;
@@ -80,16 +82,21 @@ ns::Value itemOf(const CloudRoutes::Record& record) {
 void search(State& state, const Request& request, Response& response) {
     const std::string token = field(request, "sso_tk");
     std::lock_guard<std::mutex> lock(state.mutex);
-    const auto user = state.users.find(token);
-    if (token.empty() || user == state.users.end() || user->second == CloudRoutes::kExpiredUser) {
+    std::string uid;
+    if (state.tickets) {
+        uid = state.tickets(token).value_or("");
+    } else if (const auto user = state.users.find(token); user != state.users.end()) {
+        uid = user->second;
+    }
+    if (token.empty() || uid.empty() || uid == CloudRoutes::kExpiredUser) {
         answer(response, "5");
         return;
     }
-    if (user->second == CloudRoutes::kRefusingUser) {
+    if (uid == CloudRoutes::kRefusingUser) {
         answer(response, "3");
         return;
     }
-    const auto& records = state.store[user->second];
+    const auto& records = state.store[uid];
     ns::Value byAlbum = ns::Value::emptyDictionary(), byVideo = ns::Value::emptyDictionary();
     for (const std::string& pid : ns::split(field(request, "pids"), ",")) {
         if (auto it = records.find(pid); !pid.empty() && it != records.end()) {
@@ -113,7 +120,10 @@ void handle(State& state, const Request& request, Response& response) {
         return;
     }
     const std::string uid = field(request, "uid");
-    if (uid.empty() || field(request, "sso_tk").empty() || uid == CloudRoutes::kExpiredUser) {
+    const std::string token = field(request, "sso_tk");
+    // Another user's ticket reads and writes nobody's record: only the ticket's own user is answered.
+    if (uid.empty() || token.empty() || uid == CloudRoutes::kExpiredUser ||
+        (state.tickets && state.tickets(token) != uid)) {
         answer(response, "5");
         return;
     }
@@ -122,7 +132,7 @@ void handle(State& state, const Request& request, Response& response) {
         return;
     }
     std::lock_guard<std::mutex> lock(state.mutex);
-    state.users[field(request, "sso_tk")] = uid;
+    state.users[token] = uid;
     auto& records = state.store[uid];
     if (act == "import") {
         const int round = ++state.imports[uid];
@@ -192,8 +202,9 @@ void handle(State& state, const Request& request, Response& response) {
 
 } // namespace
 
-void CloudRoutes::install(DemoService& service) {
+void CloudRoutes::install(DemoService& service, Tickets tickets) {
     auto state = std::make_shared<State>();
+    state->tickets = std::move(tickets);
     Last::set(state);
     service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
                      [state](const Request& request, Response& response) {

@@ -12,8 +12,10 @@
 //                                                                record}} of the user who last sent that token
 //                                                                with one of the requests above (an unknown
 //                                                                token answers status 5)
-// A blank uid or token answers status 5. Each record stored takes its title from the catalogue and, without a time from
-// the client, the time it was stored ("utime"), as the service's records have them. Users that fail on purpose:
+// A blank uid or token answers status 5, and so does, where the service holds login tickets, a token that is not
+// a valid ticket of the uid sent (of any user, for search). Each record stored takes its title from the catalogue and,
+// without a time from the client, the time it was stored ("utime"), as the service's records have them. Users that fail
+// on purpose:
 //   kRefusingUser  every cloud request answers status 3 (refused), nothing stored
 //   kExpiredUser   every cloud request answers status 5 (token expired)
 //   kDroppingUser  the second import request is read and then dropped: the connection closes without an
@@ -23,8 +25,10 @@
 
 #include "demo/src/DemoService.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace demo {
@@ -41,8 +45,11 @@ public:
     // What the service holds: user id -> album id -> record.
     using Store = std::map<std::string, std::map<std::string, Record>>;
 
-    // Adds the routes to `service`.
-    static void install(DemoService& service);
+    // The uid of the valid login ticket `token`, none for any other token.
+    using Tickets = std::function<std::optional<std::string>(const std::string& token)>;
+
+    // Adds the routes to `service`; with `tickets`, only a valid ticket's user is answered.
+    static void install(DemoService& service, Tickets tickets = {});
     // A copy of the records held for the service whose routes were installed last.
     static Store snapshot();
 };

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The demo catalogue that plays (ids the home page's posters and the jump data use):
@@ -670,7 +671,7 @@ std::string PlayRoutes::catalogueTitle(std::string_view pid, std::string_view vi
     return video ? videoName(*video) : std::string();
 }
 
-void PlayRoutes::install(DemoService& service, Salts salts) {
+void PlayRoutes::install(DemoService& service, Salts salts, CloudRoutes::Tickets cloudTickets) {
     const DemoService* owner = &service; // the routes live and die with the service
     auto accounts = std::make_shared<Accounts>();
     auto api = [owner, salts, accounts](const Request& request, Response& response) {
@@ -715,7 +716,7 @@ void PlayRoutes::install(DemoService& service, Salts salts) {
     service.addRoute("GET", "/play/live/([A-Za-z0-9-]+)", [owner, salts](const Request& request, Response& response) {
         answerLive(owner->baseURL(), salts, request, response);
     });
-    CloudRoutes::install(service);
+    CloudRoutes::install(service, std::move(cloudTickets));
     SeriesRoutes::install(service, salts.streamFile);
     DetailRoutes::install(service, salts.streamFile);
     ActionRoutes::install(service);

@@ -36,6 +36,7 @@
 //
 // Threads: any; the handlers run on the service's worker threads.
 
+#include "demo/src/CloudRoutes.h"
 #include "demo/src/DemoService.h"
 
 #include <cstdint>
@@ -79,8 +80,8 @@ public:
 
     // Adds the routes to `service`, the cloud play record's (CloudRoutes) and the
     // statistics collector (StatisticsCollector) with them. The salts are those of the
-    // client's configuration.
-    static void install(DemoService& service, Salts salts);
+    // client's configuration; `cloudTickets` tells the cloud record whose login tickets are valid.
+    static void install(DemoService& service, Salts salts, CloudRoutes::Tickets cloudTickets = {});
 
     // The catalogue's title of an album, or of a video when `pid` names no album; "" for neither.
     static std::string catalogueTitle(std::string_view pid, std::string_view vid);

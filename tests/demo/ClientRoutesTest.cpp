@@ -193,6 +193,60 @@ TEST(ClientRoutesTest, CloudRecordsAnswerTheCataloguesTitles) {
     EXPECT_LE(stored, now + 1);
 }
 
+// The cloud play record answers a user's ticket only: a token the accounts never issued, or another user's
+// ticket, reads and writes nothing and gets the service's status 5, so nobody on the machine reads what a user
+// watched through the loopback port.
+TEST(ClientRoutesTest, CloudRecordsAnswerOnlyTheTicketsOwnUser) {
+    demo::DemoService service;
+    demo::installClientRoutes(service, [](const std::string&) { return 0; }, {"s", "l", "v", "f", "u", "login"});
+    ASSERT_TRUE(service.start());
+    httplib::Client client("127.0.0.1", service.port());
+    client.set_read_timeout(10, 0);
+    const std::string own =
+        ticketOf(logIn(client, demo::AccountRoutes::kPlainUserEmail, demo::AccountRoutes::kPlainUserPassword));
+    const std::string other =
+        ticketOf(logIn(client, demo::AccountRoutes::kMemberEmail, demo::AccountRoutes::kMemberPassword));
+    ASSERT_FALSE(own.empty());
+    ASSERT_FALSE(other.empty());
+    const std::string uid = std::string("&uid=") + demo::AccountRoutes::kPlainUserId;
+    const std::string film = std::string(demo::PlayRoutes::kFilmVideo);
+    const auto cloud = [&](const std::string& query) {
+        auto answer = client.Get("/android/dynamic.php?mod=minfo&ctl=cloud&" + query);
+        return answer ? ns::JSONSerialization::parse(answer->body).value_or(ns::Value()) : ns::Value();
+    };
+    const std::string add = "act=add&cid=1&pid=" + film + "&vid=" + film + uid + "&vtype=1&from=3&htime=61&sso_tk=";
+    const std::string search = "act=search&pids=&vids=" + film + "&sso_tk=";
+
+    struct Case {
+        std::string query;
+        const char* status;
+        int records; // the records (get) or the videos found (search) answered; -1: no body to count
+    } cases[] = {
+        {add + "not-issued", "5", -1},
+        {add + other, "5", -1},
+        {add + own, "1", -1},
+        {"act=get" + uid + "&page=1&pagesize=200&sso_tk=not-issued", "5", -1},
+        {"act=get" + uid + "&page=1&pagesize=200&sso_tk=" + other, "5", -1},
+        {std::string("act=get&uid=") + demo::AccountRoutes::kMemberId + "&page=1&pagesize=200&sso_tk=" + other, "1", 0},
+        {search + "not-issued", "5", -1},
+        {search + other, "1", 0},
+        {"act=del&flush=1" + uid + "&sso_tk=" + other, "5", -1},
+        {"act=del&flush=1" + uid + "&sso_tk=not-issued", "5", -1},
+        {search + own, "1", 1},
+        {"act=get" + uid + "&page=1&pagesize=200&sso_tk=" + own, "1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const ns::Value answer = cloud(c.query);
+        EXPECT_EQ(answer.value("header").text("status"), c.status);
+        if (c.records >= 0) {
+            const ns::Value body = answer.value("body");
+            const ns::Value counted = body.value("items").isArray() ? body.value("items") : body.value("vid");
+            EXPECT_EQ(static_cast<int>(counted.count()), c.records);
+        }
+    }
+}
+
 // Every picture the demo answers with shows a title, never an id: the albums', the videos', the series', the
 // membership films', the live channels' and the users' own.
 TEST(ClientRoutesTest, EveryPictureNamesItsTitle) {

@@ -142,7 +142,7 @@ download_centre)
 push_to_tv)
     # SCRIPT LOGIN_TOOL: the pushes reach the demo television, which logs the vid and the position.
     rm -rf e2e-tv-home e2e-tv_devices.png e2e-tv_pushed.png e2e-tv_streams.png
-    "$2" e2e-tv-home demo 2 || exit 1
+    "$2" e2e-tv-home 7001 || exit 1 # the senior member
     err=$(QIRO_LOG=info "$qiro" --real-clock --home e2e-tv-home --script "$1" 2>&1 >/dev/null)
     status=$?
     told() { printf '%s\n' "$err" | grep -q "$1" || { echo "the demo TV did not log: $1"; status=1; }; }
@@ -154,13 +154,13 @@ push_to_tv)
 push_to_tv_none)
     # SCRIPT LOGIN_TOOL: an account whose televisions are off.
     rm -rf e2e-tv-none e2e-tv_none.png
-    "$2" e2e-tv-none notv 2 || exit 1
+    "$2" e2e-tv-none 7005 || exit 1 # the senior member whose televisions are off
     "$qiro" --real-clock --home e2e-tv-none --script "$1"
     ;;
 qr_scan_login)
     # SCRIPT LOGIN_TOOL: the scanner reads a picture of a television's code and the demo service logs it in.
     rm -rf e2e-qr-home e2e-qr_scanner.png
-    "$2" e2e-qr-home notv 2 e2e-tv-token || exit 1
+    "$2" e2e-qr-home 7005 || exit 1 # the senior member whose televisions are off
     mkdir -p e2e-qr-home/Documents && qrencode -s 6 -o e2e-qr-home/Documents/tv-code.png qiro-tv-e2e || exit 1
     err=$(QIRO_LOG=info "$qiro" --real-clock --home e2e-qr-home --script "$1" 2>&1 >/dev/null)
     status=$?

@@ -5,7 +5,7 @@
 //
 // What is on the disk leads what is counted: received bytes are buffered and written in chunks of at least 200
 // KiB (through one handle, open from the first write to the transfer's end or stop); the written bytes are made
-// durable (fdatasync) every 4 MiB, or at the first write a second after the last, and at the range's end, and a
+// durable (fdatasync) every 16 MiB, or at the first write a second after the last, and at the range's end, and a
 // count is reported only for durable bytes; the task stores the count only when that report reaches it. So a stop
 // of any kind (pause, delete, a killed process, a power cut) leaves a stored count that never runs ahead of the
 // bytes on the disk; bytes not yet counted are fetched again on the next start.
@@ -49,7 +49,7 @@ public:
     static constexpr std::int64_t kBufferBytes = 204800;         // 200 KiB written at a time
     static constexpr std::int64_t kReceivePieceBytes = 262144;   // 256 KiB received at a time, at most
     static constexpr std::int64_t kMinimumFreeSpace = 209715200; // 200 MiB
-    static constexpr std::int64_t kDurableBytes = 4194304;       // 4 MiB written between two fdatasyncs, at most
+    static constexpr std::int64_t kDurableBytes = 16777216;      // 16 MiB written between two fdatasyncs, at most
     static constexpr double kDurableSeconds = 1;                 // unless a write comes this long after the last
     static constexpr std::int64_t kOverlapBytes = 65536;         // compared again on resume without a validator
     static constexpr double kTimeoutSeconds = 120;

@@ -138,7 +138,7 @@ TEST_F(SegmentDownloaderTest, CountsReportedMidRangeAreOnTheDiskFirst) {
         std::uint64_t rate;
     };
     for (const Case& c : {Case{"slow", "/bytes/3000000", 3000000, 1000000},
-                          Case{"past the flush interval", "/bytes/6000000", 6000000, 0}}) {
+                          Case{"past the flush interval", "/bytes/20000000", 20000000, 0}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path);
         service.setRateLimit(c.rate);

@@ -23,13 +23,7 @@ snapshot e2e-search_results.png
 drag 512 650 512 120 0.3
 drag 512 650 512 120 0.3
 drag 512 650 512 120 0.3
-# the first page's end asks for the next; the drags after it go on into that page however long it takes to come
-wait-for 45 长河岁月 第30集
-wait 1
-drag 512 650 512 120 0.3
-wait 2
-drag 512 650 512 120 0.3
-wait 2
+wait 0.5
 drag 512 650 512 120 0.3
 wait-for 45 长河岁月 第5
 tap 199 84

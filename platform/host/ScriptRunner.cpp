@@ -10,6 +10,7 @@
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <istream>
@@ -24,6 +25,8 @@ namespace {
 constexpr double kTapHold = 0.05;
 constexpr double kStep = 1.0 / 60;
 constexpr double kDefaultDrag = 0.3;
+constexpr double kSearchDrag = 1.0;   // drag-until's drags: slow, so a list moves about their length and no further
+constexpr double kSearchSettle = 1.0; // and the time a list is watched coming to rest after each
 constexpr double kLongestWait = 3600; // a script's waits and drags: beyond this, a typing slip rather than a wish
 constexpr double kTurn = 0.4;         // the application's rotation
 
@@ -64,6 +67,13 @@ void collectTexts(const ui::View& view, std::vector<std::string>& texts) {
     for (const auto& child : view.subviews()) {
         collectTexts(*child, texts);
     }
+}
+
+bool showsText(const ui::Window& window, const std::string& text) {
+    std::vector<std::string> texts;
+    collectTexts(window, texts);
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return t.find(text) != std::string::npos; });
 }
 
 bool hasVisibleView(const ui::View& view, const std::string& className) {
@@ -115,6 +125,30 @@ void ScriptRunner::twoFingers(int phase, double x, double y) {
     twoFingerTouch(window, static_cast<ui::TouchPhase>(phase), {x, y});
 }
 
+void ScriptRunner::drag(bool twoFingered, ui::Point from, ui::Point to, double seconds) {
+    // Two fingers lie side by side, kFingerGap apart, and move together.
+    auto fingers = [&](ui::TouchPhase phase, double x, double y) {
+        if (twoFingered) {
+            twoFingers(static_cast<int>(phase), x, y);
+        } else {
+            touch(static_cast<int>(phase), x, y);
+        }
+    };
+    const int steps = std::max(2, static_cast<int>(std::lround(seconds / kStep)));
+    fingers(ui::TouchPhase::Began, from.x, from.y);
+    for (int i = 1; i <= steps; ++i) {
+        if (hooks_.elapse) {
+            hooks_.elapse(seconds / steps);
+        }
+        const double t = static_cast<double>(i) / steps;
+        fingers(ui::TouchPhase::Moved, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+    }
+    fingers(ui::TouchPhase::Ended, to.x, to.y);
+    if (hooks_.elapse) {
+        hooks_.elapse(0);
+    }
+}
+
 int ScriptRunner::run(std::istream& script, const std::string& name) {
     std::string line;
     int number = 0;
@@ -146,9 +180,10 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         }
     };
     auto window = hooks_.window ? hooks_.window() : nullptr;
-    bool needsWindow = command == "tap" || command == "drag" || command == "drag2" || command == "dump" ||
-                       command == "snapshot" || command == "expect-text" || command == "expect-no-text" ||
-                       command == "wait-for" || command == "wait-for-no" || command == "wait-for-view" ||
+    bool needsWindow = command == "tap" || command == "drag" || command == "drag2" || command == "drag-until" ||
+                       command == "dump" || command == "snapshot" || command == "expect-text" ||
+                       command == "expect-no-text" || command == "wait-for" || command == "wait-for-no" ||
+                       command == "wait-for-view" || command == "wait-for-no-view" || command == "wait-for-touch" ||
                        command == "shake";
     if (needsWindow && !window) {
         return fail(ScriptError, where, command + ": the app has no window");
@@ -167,25 +202,33 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         if (!numbers(args, v, 4, 1) || (v.size() == 5 && (v[4] < 0 || v[4] > kLongestWait))) {
             return fail(ScriptError, where, "usage: " + command + " X1 Y1 X2 Y2 [SECONDS] (at most 3600 s)");
         }
-        // drag2: two fingers side by side, kFingerGap apart, moving together.
-        const bool two = command == "drag2";
-        auto fingers = [&](ui::TouchPhase phase, double x, double y) {
-            if (two) {
-                twoFingers(static_cast<int>(phase), x, y);
-            } else {
-                touch(static_cast<int>(phase), x, y);
-            }
-        };
-        double seconds = v.size() == 5 ? v[4] : kDefaultDrag;
-        int steps = std::max(2, static_cast<int>(std::lround(seconds / kStep)));
-        fingers(ui::TouchPhase::Began, v[0], v[1]);
-        for (int i = 1; i <= steps; ++i) {
-            elapse(seconds / steps);
-            double t = static_cast<double>(i) / steps;
-            fingers(ui::TouchPhase::Moved, v[0] + (v[2] - v[0]) * t, v[1] + (v[3] - v[1]) * t);
+        drag(command == "drag2", {v[0], v[1]}, {v[2], v[3]}, v.size() == 5 ? v[4] : kDefaultDrag);
+    } else if (command == "drag-until") {
+        // The seconds and points come first: the text may hold blanks.
+        double limit = -1;
+        ui::Point from, to;
+        std::string text;
+        if (!(args >> limit >> from.x >> from.y >> to.x >> to.y) || !std::isfinite(limit) || limit < 0 ||
+            limit > kLongestWait || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
+            !std::isfinite(to.y) || (std::getline(args, text), trim(text).empty())) {
+            return fail(ScriptError, where, "usage: drag-until SECONDS X1 Y1 X2 Y2 TEXT (at most 3600 s)");
         }
-        fingers(ui::TouchPhase::Ended, v[2], v[3]);
-        elapse(0);
+        text = trim(text);
+        // As a user looks for a row: drag, watch the list come to rest, and drag again while it is not there. A
+        // list whose next page is on its way bounces at its end until the page comes.
+        for (double waited = 0; !showsText(*window, text);) {
+            if (waited >= limit) {
+                return fail(ScriptExpectationFailed, where,
+                            "no visible view showed \"" + text + "\" within " + std::to_string(std::lround(limit)) +
+                                " s of drags");
+            }
+            drag(false, from, to, kSearchDrag);
+            waited += kSearchDrag;
+            for (double settled = 0; settled < kSearchSettle && !showsText(*window, text); settled += kStep) {
+                elapse(kStep);
+                waited += kStep;
+            }
+        }
     } else if (command == "type") {
         if (rest.empty()) {
             return fail(ScriptError, where, "usage: type TEXT");
@@ -209,25 +252,23 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
             return fail(ScriptError, where, "usage: wait SECONDS (at most 3600)");
         }
         elapse(v[0]);
-    } else if (command == "wait-for" || command == "wait-for-no" || command == "wait-for-view") {
+    } else if (command == "wait-for" || command == "wait-for-no" || command == "wait-for-view" ||
+               command == "wait-for-no-view" || command == "wait-for-touch") {
         // The seconds come first: the text may hold blanks.
+        const bool atPoint = command == "wait-for-touch";
+        const bool ofClass = command == "wait-for-view" || command == "wait-for-no-view" || atPoint;
         double limit = -1;
+        ui::Point at;
         std::string text;
         if (!(args >> limit) || !std::isfinite(limit) || limit < 0 || limit > kLongestWait ||
+            (atPoint && !(args >> at.x >> at.y && std::isfinite(at.x) && std::isfinite(at.y))) ||
             (std::getline(args, text), trim(text).empty())) {
             return fail(ScriptError, where,
-                        "usage: " + command + " SECONDS " + (command == "wait-for-view" ? "CLASS" : "TEXT") +
+                        "usage: " + command + " SECONDS " + (atPoint ? "X Y " : "") + (ofClass ? "CLASS" : "TEXT") +
                             " (at most 3600 s)");
         }
         text = trim(text);
-        auto shown = [&] {
-            for (const auto& t : visibleTexts(*window)) {
-                if (t.find(text) != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
-        };
+        auto shown = [&] { return showsText(*window, text); };
         std::function<bool()> reached = shown;
         std::string failure = "no visible view showed \"" + text + "\"";
         if (command == "wait-for-no") {
@@ -236,6 +277,24 @@ int ScriptRunner::runLine(const std::string& rawLine, const std::string& where) 
         } else if (command == "wait-for-view") {
             reached = [&] { return hasVisibleView(*window, text); };
             failure = "no visible " + text + " view was shown";
+        } else if (command == "wait-for-no-view") {
+            reached = [&] { return !hasVisibleView(*window, text); };
+            failure = "a visible " + text + " view was still shown";
+        } else if (atPoint) {
+            // A touch there would reach a view of the class (the view hit or one holding it): a view that is
+            // still growing into place, or one covered, takes no tap yet. The tap that follows runs no loop
+            // in between, so a view on a timer cannot go before it.
+            reached = [&] {
+                for (auto view = window->hitTest(window->pointFromPresentation(at), nullptr); view;
+                     view = view->superview()) {
+                    if (view->className() == text) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            failure = "a touch at " + std::to_string(std::lround(at.x)) + " " + std::to_string(std::lround(at.y)) +
+                      " reached no " + text + " view";
         }
         for (double waited = 0; !reached(); waited += kStep) {
             if (waited >= limit) {

@@ -1,7 +1,7 @@
 # Logging in from the home page's login invitation: a wrong password shows the service's refusal and keeps the
 # name, the right one logs in, closes the pop-up and leaves the home page as it was.
 wait-for 60 登录看片更流畅
-wait 1
+wait-for-touch 45 952 80 NQVIPExpirePromptView
 tap 952 80
 wait-for 45 您可以使用第三方账号登录
 wait 1

@@ -2,7 +2,7 @@
 # with the SMS code the demo service sends to its test numbers; the registration logs the new user in and the
 # home page is on top again.
 wait-for 60 登录看片更流畅
-wait 1
+wait-for-touch 45 952 80 NQVIPExpirePromptView
 tap 952 80
 wait-for 45 您可以使用第三方账号登录
 tap 642 342

@@ -20,12 +20,8 @@ key return
 wait-for 45 长河岁月 第1集
 wait 1
 snapshot e2e-search_results.png
-drag 512 650 512 120 0.3
-drag 512 650 512 120 0.3
-drag 512 650 512 120 0.3
-wait 0.5
-drag 512 650 512 120 0.3
-wait-for 45 长河岁月 第5
+# down the results into their second page, however late it comes
+drag-until 90 512 650 512 120 长河岁月 第50集
 tap 199 84
 wait 1
 wait-for 45 长河岁月 第1集

@@ -11,6 +11,7 @@
 #include "platform/uikit/KeyInput.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "tests/platform/foundation/TempSandbox.h"
@@ -140,7 +141,7 @@ TEST_F(HeadlessHostTest, WaitForRunsTheClockUntilTheTextShowsOrTheTimeIsUp) {
     }
 }
 
-// The app's changes come later than the line that waits for them: a label that goes, a picture that shows.
+// The app's changes come later than the line that waits for them: a label that goes, a picture that shows and goes.
 TEST_F(HeadlessHostTest, WaitForNoAndWaitForViewRunTheClockUntilTheTreeChanges) {
     auto picture = std::make_shared<ImageView>(Rect(0, 0, 10, 10));
     picture->setHidden(true);
@@ -148,8 +149,9 @@ TEST_F(HeadlessHostTest, WaitForNoAndWaitForViewRunTheClockUntilTheTreeChanges) 
     auto& loop = ns::RunLoop::main();
     loop.performAfter(2, [&] { delegate->page->label->setText("已点击"); });
     loop.performAfter(3, [&] { picture->setHidden(false); });
+    loop.performAfter(4, [&] { picture->setHidden(true); });
     bool late = false;
-    loop.performAfter(4.5, [&] { late = true; });
+    loop.performAfter(5, [&] { late = true; });
     struct Case {
         const char* script;
         int status;
@@ -159,8 +161,10 @@ TEST_F(HeadlessHostTest, WaitForNoAndWaitForViewRunTheClockUntilTheTreeChanges) 
         {"wait-for-view 0.5 UIImageView\n", host::ScriptExpectationFailed, "no visible UIImageView view"}, // hidden
         {"wait-for-no 5 未点击\n", host::ScriptOk, ""},
         {"wait-for-view 5 UIImageView\n", host::ScriptOk, ""},
-        {"wait-for-no 1 看不见\n", host::ScriptOk, ""}, // hidden views show nothing
-        {"wait-for-view 1 UISlider\n", host::ScriptExpectationFailed, "within 1 s"},
+        {"wait-for-no-view 0.5 UILabel\n", host::ScriptExpectationFailed, "a visible UILabel view was still shown"},
+        {"wait-for-no-view 5 UIImageView\n", host::ScriptOk, ""}, // hidden again at 4 s
+        {"wait-for-no 1 看不见\n", host::ScriptOk, ""},           // hidden views show nothing
+        {"wait-for-view 0.5 UISlider\n", host::ScriptExpectationFailed, "within 0.5 s"},
         {"wait-for-no\n", host::ScriptError, "usage: wait-for-no SECONDS TEXT"},
         {"wait-for-view 1\n", host::ScriptError, "usage: wait-for-view SECONDS CLASS"},
         {"wait-for-view -1 UILabel\n", host::ScriptError, "usage"},
@@ -170,8 +174,77 @@ TEST_F(HeadlessHostTest, WaitForNoAndWaitForViewRunTheClockUntilTheTreeChanges) 
         EXPECT_EQ(run(c.script), c.status) << err.str();
         EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
     }
-    // Each wait ended when its change came (2 s, 3 s), not at its limit: the failing ones took 2.5 s in all.
+    // Each wait ended when its change came (2 s, 3 s, 4 s), not at its limit: the failing ones took 2.5 s in all.
     EXPECT_FALSE(late);
+}
+
+// A control that grows into place, or lies under a cover for a while, takes no tap until a touch reaches it.
+TEST_F(HeadlessHostTest, WaitForTouchRunsTheClockUntilATouchThereReachesTheClass) {
+    auto& page = *delegate->page;
+    page.button->setFrame({462, 334, 0, 0});
+    auto cover = std::make_shared<View>(Rect(0, 0, 1024, 768));
+    auto& loop = ns::RunLoop::main();
+    loop.performAfter(2, [&] {
+        page.button->setFrame({462, 334, 100, 44});
+        page.view()->addSubview(cover);
+    });
+    loop.performAfter(3, [&] { cover->removeFromSuperview(); });
+    bool late = false;
+    loop.performAfter(5, [&] { late = true; });
+    struct Case {
+        const char* script;
+        int status;
+        const char* said; // in the error output
+    } cases[] = {
+        {"wait-for-touch 1 512 356 UIButton\n", host::ScriptExpectationFailed,
+         "a touch at 512 356 reached no UIButton view within 1 s"}, // still without a size
+        {"wait-for-touch 1.5 512 356 UIButton\ntap 512 356\n", host::ScriptExpectationFailed, "reached no"}, // covered
+        {"wait-for-touch 5 512 356 UIButton\ntap 512 356\nexpect-text 已点击 1 次\n", host::ScriptOk, ""},
+        {"wait-for-touch 1 512 356 UISlider\n", host::ScriptExpectationFailed, "reached no UISlider view"},
+        {"wait-for-touch 1 512 UIButton\n", host::ScriptError, "usage: wait-for-touch SECONDS X Y CLASS"},
+        {"wait-for-touch 1 512 356\n", host::ScriptError, "usage"},
+        {"wait-for-touch 1 nan 356 UIButton\n", host::ScriptError, "usage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), c.status) << err.str();
+        EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(page.taps, 1);
+    EXPECT_FALSE(late); // the wait ended when the cover went (3 s), not at its limit
+}
+
+// A list that shows a row only while it is on screen, as a table's reused cells do, and whose second page comes
+// late: drags at its end bounce until the page is there, then go on to the row.
+TEST_F(HeadlessHostTest, DragUntilDragsUntilTheTextShowsAndWaitsOutALatePage) {
+    struct Rows : ScrollViewDelegate {
+        std::shared_ptr<Label> row;
+        void scrollViewDidScroll(ScrollView* list) override {
+            row->setHidden(list->contentOffset().y + list->bounds().size.height <= row->frame().origin.y);
+        }
+    };
+    auto rows = std::make_shared<Rows>();
+    rows->row = std::make_shared<Label>(Rect(100, 2800, 300, 40));
+    rows->row->setText("第三屏");
+    rows->row->setHidden(true);
+    auto list = std::make_shared<ScrollView>(Rect(0, 0, 1024, 768));
+    list->setContentSize({1024, 1536});
+    list->addSubview(rows->row);
+    list->setDelegate(rows);
+    delegate->page->view()->addSubview(list);
+    ns::RunLoop::main().performAfter(6, [&] { list->setContentSize({1024, 3072}); });
+
+    EXPECT_EQ(run("drag-until 3 512 700 512 100 第三屏\n"), host::ScriptExpectationFailed);
+    EXPECT_NE(err.str().find("no visible view showed \"第三屏\" within 3 s of drags"), std::string::npos) << err.str();
+    EXPECT_LE(list->contentOffset().y, 1536 - 768 + 1); // at the first page's end, not past it
+    EXPECT_EQ(run("drag-until 60 512 700 512 100 第三屏\n"), host::ScriptOk) << err.str();
+    EXPECT_GT(list->contentOffset().y + 768, 2800);
+    for (const char* line : {"drag-until 5 512 700 512 100\n", "drag-until 5 512 700 512 第三屏\n",
+                             "drag-until -1 512 700 512 100 第三屏\n", "drag-until 5 nan 700 512 100 第三屏\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run(line), host::ScriptError);
+        EXPECT_NE(err.str().find("usage: drag-until SECONDS X1 Y1 X2 Y2 TEXT"), std::string::npos) << err.str();
+    }
 }
 
 TEST_F(HeadlessHostTest, MalformedCommandsAreScriptErrors) {

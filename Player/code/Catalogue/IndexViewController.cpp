@@ -239,6 +239,7 @@ void IndexViewController::viewWillDisappear(bool animated) {
     if (scrollFocusImage_) {
         scrollFocusImage_->stopTimer();
     }
+    vipPromptAwaitsCover_ = false; // not onto a page on its way out
     removeLoading();
 }
 

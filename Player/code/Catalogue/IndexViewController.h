@@ -140,6 +140,10 @@ public:
     void requestBootAD(bool bootScreenEnded = false);
     void updateBootImageInfo();
     void reloadFailRequestData() override;
+    // The loading cover and the membership banner under it: a banner the cover comes over waits for it to lift.
+    using SubCommonViewController::addLoading;
+    void addLoading() override;
+    void removeLoading() override;
     void showOutOfNetWork();
     void updateFailureView();
     // Opens the poster at `index` of the selected block (statistics, then the jump by its code).
@@ -252,6 +256,7 @@ private:
     std::string currentLastDay_;
     std::shared_ptr<NQVIPExpirePromptView> vipExpirePromptView_;
     bool vipTimerRunning_ = false;
+    bool vipPromptAwaitsCover_ = false; // due while the loading cover was up: shown when it lifts
 
     std::shared_ptr<ui::View> topView_;
     std::shared_ptr<ScrollFocusImageView> scrollFocusImage_;

@@ -15,6 +15,7 @@
 #include "platform/uikit/Toolbar.h"
 #include "service/NQDataModelEngine.h"
 #include "service/URLModule.h"
+#include "ui/LoadingView.h"
 
 #include <charconv>
 #include <cstdint>
@@ -135,6 +136,13 @@ void IndexViewController::showVIPExpirePromptView() {
     if (view()->viewWithTag(kVipPromptTag)) {
         return;
     }
+    // The loading cover takes the touches over the banner's place: on a slow first load the banner would spend
+    // its six seconds there unread and untappable, so it waits for the cover to lift.
+    if (const auto& cover = ltloadingView(); cover && cover->superview()) {
+        vipPromptAwaitsCover_ = true;
+        return;
+    }
+    vipPromptAwaitsCover_ = false;
     const bool login = SettingManager::isUserLogin();
     const int alertId = !login ? kLoginInviteAlertId : isVipWillExpire_ ? kVipWillExpireAlertId : kVipExpiredAlertId;
     const double x = ui::Screen::mainScreen()->bounds().size.height - kBannerWidth;
@@ -184,7 +192,26 @@ void IndexViewController::hideVIPExpirePromptView() {
         [banner](bool) { banner->removeFromSuperview(); });
 }
 
+void IndexViewController::addLoading() {
+    SubCommonViewController::addLoading();
+    if (auto banner = vipExpirePromptView_; banner && ltloadingView() && ltloadingView()->superview()) {
+        ns::RunLoop::main().cancelPerform(ns::PerformKey{this, "vipPrompt", ""});
+        vipTimerRunning_ = false;
+        vipExpirePromptView_.reset();
+        banner->removeFromSuperview();
+        vipPromptAwaitsCover_ = true;
+    }
+}
+
+void IndexViewController::removeLoading() {
+    SubCommonViewController::removeLoading();
+    if (vipPromptAwaitsCover_) {
+        showVIPExpirePromptView();
+    }
+}
+
 void IndexViewController::hideVIPExpirePromptViewAndInvalidateTimer() {
+    vipPromptAwaitsCover_ = false;
     ns::RunLoop::main().cancelPerform(ns::PerformKey{this, "vipPrompt", ""});
     vipTimerRunning_ = false;
     hideVIPExpirePromptView();
@@ -211,6 +238,13 @@ void IndexViewController::indexShowFinishedNotification() {
     if (!observesBootEnd_) {
         return;
     }
+    // The loading cover first, so a banner due now knows whether it would lie under it.
+    if (!showsContent()) {
+        if (NetworkReachability::connectedToNetwork() && isViewAppear_) {
+            addLoading();
+        }
+        observesBootEnd_ = false;
+    }
     if (SettingManager::isUserLogin()) {
         if (isNeedShowVipExpirePrompt_) {
             showVIPExpirePromptView();
@@ -218,12 +252,6 @@ void IndexViewController::indexShowFinishedNotification() {
         isBootingFinished_ = true;
     } else {
         showVIPExpirePromptView();
-    }
-    if (!showsContent()) {
-        if (NetworkReachability::connectedToNetwork() && isViewAppear_) {
-            addLoading();
-        }
-        observesBootEnd_ = false;
     }
     isBootingViewFinished_ = true;
     showFirstPopView();

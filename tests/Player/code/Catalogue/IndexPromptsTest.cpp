@@ -4,9 +4,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Label.h"
 #include "tests/Player/code/Catalogue/CataloguePageTest.h"
+#include "tests/ui/PopUpHarness.h"
+#include "ui/LoadingView.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,56 @@ TEST_F(IndexPromptsTest, LoggedOutUsersAreInvitedAtEachBootEnd) {
     EXPECT_FALSE(page->vipExpirePromptView());
     bootEnds();
     EXPECT_TRUE(page->vipExpirePromptView()) << "no date limits the invitation";
+}
+
+// On a slow first load the loading cover, which takes the touches there, lies over the banner's place: an
+// invitation due under it, or one it comes over, waits for it to lift, and its six seconds run from then.
+class IndexPromptsUnderCoverTest : public IndexPromptsTest {
+protected:
+    void SetUp() override {
+        IndexPromptsTest::SetUp();
+        delegate->window_ = std::make_shared<ui::Window>();
+        delegate->window_->makeKeyAndVisible();
+        ui::Application::shared()->setDelegate(delegate);
+    }
+    void TearDown() override {
+        ui::Application::shared()->setDelegate(nullptr);
+        IndexPromptsTest::TearDown();
+    }
+    bool coverUp() const { return page->ltloadingView() && page->ltloadingView()->superview(); }
+    void seenForSixSeconds() {
+        ASSERT_TRUE(waitFor([&] { return page->vipExpirePromptView() != nullptr; }));
+        EXPECT_FALSE(coverUp());
+        EXPECT_EQ(bannerText(), "登录看片更流畅，下载更快。");
+        clock.advance(5.9);
+        EXPECT_TRUE(page->vipExpirePromptView()) << "six seconds from when it could be seen";
+        clock.advance(0.2);
+        EXPECT_FALSE(page->vipExpirePromptView());
+    }
+
+    ns::ScopedOverride<ui::Application> app{std::make_shared<ui::Application>()};
+    std::shared_ptr<WindowDelegate> delegate = std::make_shared<WindowDelegate>();
+};
+
+TEST_F(IndexPromptsUnderCoverTest, AnInvitationTheLoadingCoverComesOverWaitsForItToLift) {
+    page = ns::make<IndexViewController>();
+    bootEnds(); // before the page appears
+    ASSERT_TRUE(page->vipExpirePromptView());
+    clock.advance(3);
+    delegate->window_->setRootViewController(page); // appears: its first load puts the cover up
+    ASSERT_TRUE(coverUp());
+    EXPECT_FALSE(page->vipExpirePromptView());
+    EXPECT_FALSE(page->view()->viewWithTag(IndexViewController::kVipPromptTag));
+    seenForSixSeconds();
+}
+
+TEST_F(IndexPromptsUnderCoverTest, AnInvitationDueUnderTheLoadingCoverWaitsForItToLift) {
+    page = ns::make<IndexViewController>();
+    delegate->window_->setRootViewController(page);
+    bootEnds();
+    ASSERT_TRUE(coverUp());
+    EXPECT_FALSE(page->vipExpirePromptView());
+    seenForSixSeconds();
 }
 
 TEST_F(IndexPromptsTest, TheFirstPagePopUpShowsOnceADayAfterTheBootScreen) {

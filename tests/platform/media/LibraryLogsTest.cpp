@@ -46,6 +46,14 @@ protected:
         }
         return n;
     }
+    std::string firstWith(ns::log::Level level, const std::string& part) const {
+        for (const auto& [l, text] : lines) {
+            if (l == level && text.find(part) != std::string::npos) {
+                return text;
+            }
+        }
+        return "";
+    }
     bool logged(ns::log::Level level, const std::string& part) const {
         for (const auto& [l, text] : lines) {
             if (l == level && text.find(part) != std::string::npos) {
@@ -158,7 +166,7 @@ TEST_F(LibraryLogsTest, ADamagedFilmsDecodingErrorsAreSummarisedOncePerPlay) {
         const int decoderLines = count(ns::log::Level::Error, "ffmpeg: [h264");
         const int summaries = count(ns::log::Level::Error, "decoding errors in this play, the first: ffmpeg: [");
         if (c.summarised) {
-            EXPECT_EQ(decoderLines, 0);
+            EXPECT_EQ(decoderLines, 0) << firstWith(ns::log::Level::Error, "ffmpeg: [h264");
             EXPECT_EQ(summaries, 1);
             EXPECT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines.front().second);
         } else {

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -156,6 +160,31 @@ TEST(DateTest, TimeZones) {
         ns::TimeZone::resetDefault();
         EXPECT_EQ(ns::TimeZone::defaultZone().name(), "Asia/Shanghai");
     }
+}
+
+// A server thread stamps its answers (gmtime_r) while the main thread formats dates (ICU reads the host's zone through
+// tzset): glibc orders the two under a lock of its own, which ThreadSanitizer does not see. In a process of its own,
+// where neither has read the zone yet, the thread reads it first with no other order between the two; under the
+// sanitizer the process still ends without a report (a report makes it exit with another code).
+TEST(DateTest, AZoneReadFirstOnAnotherThreadLeavesTheMainThreadsFormatsAlone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> stamped{false};
+            std::thread server([&stamped] {
+                const time_t when = 0;
+                struct tm parts {};
+                ::gmtime_r(&when, &parts);
+                stamped.store(true, std::memory_order_relaxed); // relaxed: no order the sanitizer would see
+            });
+            while (!stamped.load(std::memory_order_relaxed)) {
+                std::this_thread::yield();
+            }
+            const std::string year = ns::DateFormatter::format(kMoment, "yyyy", ns::TimeZone::utc());
+            server.join();
+            std::exit(year == "2014" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -39,10 +39,12 @@ protected:
         ns::log::setSink(nullptr);
         ns::log::setThreshold(threshold);
     }
-    int count(ns::log::Level level, const std::string& part) const {
+    // Lines at the level holding the part (anywhere, or at their start).
+    int count(ns::log::Level level, const std::string& part, bool atStart = false) const {
         int n = 0;
         for (const auto& [l, text] : lines) {
-            n += l == level && text.find(part) != std::string::npos;
+            const auto at = text.find(part);
+            n += l == level && (atStart ? at == 0 : at != std::string::npos);
         }
         return n;
     }
@@ -155,7 +157,8 @@ TEST_F(LibraryLogsTest, ADamagedFilmsDecodingErrorsAreSummarisedOncePerPlay) {
             ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return finished; }, 20));
         }
         ASSERT_TRUE(media::MoviePlayerController::waitForShutdowns(20));
-        const int decoderLines = count(ns::log::Level::Error, "ffmpeg: [h264");
+        // The decoder's own lines; the summary quotes the first error, which may be one of them.
+        const int decoderLines = count(ns::log::Level::Error, "ffmpeg: [h264", true);
         const int summaries = count(ns::log::Level::Error, "decoding errors in this play, the first: ffmpeg: [");
         if (c.summarised) {
             EXPECT_EQ(decoderLines, 0);

@@ -7,6 +7,7 @@
 #include "platform/uikit/Button.h"
 #include "tests/Player/code/Catalogue/CataloguePageTest.h"
 #include "tests/service/JSONFixtures.h"
+#include "ui/LoadingView.h"
 #include "ui/NQAlertView.h"
 #include "ui/NQUI7SgementedControl.h"
 

@@ -1,12 +1,15 @@
 #pragma once
 // A sandbox of the fuzz target's own under $TMPDIR, made once per process, so targets that store files never
 // touch the user's folders. Removed at exit.
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
+#include "tests/platform/foundation/TempSandbox.h"
 #include "tests/support/TempFolder.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace fuzzsupport {
 
@@ -21,6 +24,18 @@ inline void preferMemoryFolders() {
         return true;
     }();
     (void)done;
+}
+
+// A sandbox of the target's own in memory, with the log silenced (a damaged file's every read is logged as an
+// error), made once.
+inline void quietMemorySandbox() {
+    preferMemoryFolders();
+    static ns::testing::TempSandbox sandbox;
+    static const bool quiet = [] {
+        ns::log::setSink([](ns::log::Level, const std::string&) {});
+        return true;
+    }();
+    (void)quiet;
 }
 
 inline const testsupport::TempFolder& sandboxFolder() {

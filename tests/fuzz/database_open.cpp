@@ -2,6 +2,7 @@
 // tables are read. Opening may fail with an error; nothing may crash.
 #include "platform/sqlite/Database.h"
 #include "platform/sqlite/ResultSet.h"
+#include "tests/fuzz/FuzzSandbox.h"
 #include "tests/support/TempFolder.h"
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::preferMemoryFolders();
     static testsupport::TempFolder folder;
     std::string path = folder.file("fuzz.db");
     std::ofstream(path, std::ios::binary | std::ios::trunc)

@@ -1,6 +1,6 @@
 // A damaged or hostile database file: the other tables' typed readers on it, as the pages read them (favourites
 // and follows, play history, search history, imported films and live bookings), without the store's start-up,
-// which the download_table and database_open targets cover. Each row read is looked up again by its key. A reader
+// which the download_store and database_open targets cover. Each row read is looked up again by its key. A reader
 // may find nothing or fail with an error; nothing may crash.
 // The shared connection and its caches outlive each input, so libFuzzer's check of every input for a leak (a
 // second run and a heap scan) would run on almost every input: local_tables.options turns it off; leaks are still
@@ -13,9 +13,7 @@
 #include "Utility/HistoryCommand.h"
 #include "Utility/SqlDBHelper.h"
 #include "platform/foundation/Date.h"
-#include "platform/foundation/Log.h"
 #include "tests/fuzz/FuzzSandbox.h"
-#include "tests/platform/foundation/TempSandbox.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -65,13 +63,7 @@ void readOthers() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzsupport::preferMemoryFolders();
-    static ns::testing::TempSandbox sandbox;
-    static const bool quiet = [] {
-        ns::log::setSink([](ns::log::Level, const std::string&) {}); // every damaged file is logged as an error
-        return true;
-    }();
-    (void)quiet;
+    fuzzsupport::quietMemorySandbox();
     SqlDBHelper::close();
     const std::string folder = FileManager::appQiroProtectedPath();
     std::error_code ec;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::preferMemoryFolders();
     fuzzsupport::sandboxFolder();
     std::string_view input(reinterpret_cast<const char*>(data), size);
     auto newline = input.find('\n');

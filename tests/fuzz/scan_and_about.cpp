@@ -7,6 +7,8 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "service/NQDataModel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -18,7 +20,10 @@ void readText(const std::string& text) {
     const auto kind = NQScanLogin::kindOfText(text);
     (void)NQScanLogin::refusalText(kind);
     if (const auto address = NQScanLogin::openableAddress(text)) {
-        if (address->rfind("http://", 0) != 0 && address->rfind("https://", 0) != 0) {
+        // A scheme is read in any case ("HTTPS://" is an https address).
+        std::string head = address->substr(0, 8);
+        std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (head.rfind("http://", 0) != 0 && head.rfind("https://", 0) != 0) {
             std::abort();
         }
     }

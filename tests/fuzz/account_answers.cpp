@@ -12,14 +12,12 @@
 #include "Player/code/Membership/VipPrivilegeRecords.h"
 #include "Player/code/Membership/VipVideoListRecords.h"
 #include "platform/foundation/JSONSerialization.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/network/FakeTransport.h"
 #include "service/NQDataModel.h"
 #include "service/ServiceConfiguration.h"
 #include "tests/fuzz/FuzzSandbox.h"
-#include "tests/platform/foundation/TempSandbox.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,16 +70,10 @@ void readRecords(const ns::Value& json) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzsupport::preferMemoryFolders();
-    static ns::testing::TempSandbox sandbox;
+    fuzzsupport::quietMemorySandbox();
     static ns::ScopedOverride<ServiceConfiguration> configuration(
         ServiceConfiguration::forDemoService("http://127.0.0.1:9"));
     static ns::ScopedOverride<net::Transport> installed(std::make_shared<net::FakeTransport>());
-    static const bool quiet = [] {
-        ns::log::setSink([](ns::log::Level, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
     if (size == 0) {
         return 0;
     }

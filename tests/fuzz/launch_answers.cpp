@@ -4,12 +4,11 @@
 #include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 #include "Player/code/AppShell/NQUpgradePrompt.h"
 #include "platform/foundation/JSONSerialization.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/URLOpener.h"
 #include "service/NQDataModel.h"
-#include "tests/platform/foundation/TempSandbox.h"
+#include "tests/fuzz/FuzzSandbox.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,14 +34,9 @@ bool webScheme(const std::string& address) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static ns::testing::TempSandbox sandbox;
+    fuzzsupport::quietMemorySandbox();
     static const auto opener = std::make_shared<ui::RecordingURLOpener>();
     static ns::ScopedOverride<ui::URLOpener> openerScope(opener);
-    static const bool quiet = [] {
-        ns::log::setSink([](ns::log::Level, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
     if (size == 0) {
         return 0;
     }

@@ -5,14 +5,13 @@
 // Its requests free some of what they hold after the input has run (on other threads, or in the next input), so
 // libFuzzer's check of every input for a leak (a second run and a heap scan) would run on almost every input:
 // statistics_answer.options turns it off; leaks are still reported when the run ends.
-#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/network/FakeTransport.h"
 #include "service/NQDataModelEngine.h"
 #include "service/ServiceConfiguration.h"
 #include "statistics/NQDataCenter.h"
-#include "tests/platform/foundation/TempSandbox.h"
+#include "tests/fuzz/FuzzSandbox.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -63,16 +62,11 @@ std::string addressOf(net::FakeTransport& transport, void (*request)(Calls&)) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static ns::testing::TempSandbox sandbox;
+    fuzzsupport::quietMemorySandbox();
     static ns::ScopedOverride<ServiceConfiguration> configuration(
         ServiceConfiguration::forDemoService("http://127.0.0.1:9"));
     static const auto transport = std::make_shared<net::FakeTransport>();
     static ns::ScopedOverride<net::Transport> installed(transport);
-    static const bool quiet = [] {
-        ns::log::setSink([](ns::log::Level, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
     static const std::string recordAddress = addressOf(*transport, sendRecord);
     static const std::string uploadAddress = addressOf(*transport, upload);
     if (size == 0) {

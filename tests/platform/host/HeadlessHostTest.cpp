@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 using namespace ui;
@@ -99,6 +100,20 @@ protected:
         return host.runScript(in, out, err);
     }
 
+    struct ScriptCase {
+        const char* script;
+        int status;
+        const char* said; // in the error output
+    };
+    // Runs each script in turn, on the one clock.
+    void runCases(std::initializer_list<ScriptCase> cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.script);
+            EXPECT_EQ(run(c.script), c.status) << err.str();
+            EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+        }
+    }
+
     ns::testing::TempSandbox sandbox;
     ns::ScopedOverride<Application> app{std::make_shared<Application>()};
     std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
@@ -152,11 +167,7 @@ TEST_F(HeadlessHostTest, WaitForNoAndWaitForViewRunTheClockUntilTheTreeChanges) 
     loop.performAfter(4, [&] { picture->setHidden(true); });
     bool late = false;
     loop.performAfter(5, [&] { late = true; });
-    struct Case {
-        const char* script;
-        int status;
-        const char* said; // in the error output
-    } cases[] = {
+    runCases({
         {"wait-for-no 1 未点击\n", host::ScriptExpectationFailed, "still showed \"未点击\" within 1 s"},
         {"wait-for-view 0.5 UIImageView\n", host::ScriptExpectationFailed, "no visible UIImageView view"}, // hidden
         {"wait-for-no 5 未点击\n", host::ScriptOk, ""},
@@ -168,12 +179,7 @@ TEST_F(HeadlessHostTest, WaitForNoAndWaitForViewRunTheClockUntilTheTreeChanges) 
         {"wait-for-no\n", host::ScriptError, "usage: wait-for-no SECONDS TEXT"},
         {"wait-for-view 1\n", host::ScriptError, "usage: wait-for-view SECONDS CLASS"},
         {"wait-for-view -1 UILabel\n", host::ScriptError, "usage"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        EXPECT_EQ(run(c.script), c.status) << err.str();
-        EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
-    }
+    });
     // Each wait ended when its change came (2 s, 3 s, 4 s), not at its limit: the failing ones took 2.5 s in all.
     EXPECT_FALSE(late);
 }
@@ -191,11 +197,7 @@ TEST_F(HeadlessHostTest, WaitForTouchRunsTheClockUntilATouchThereReachesTheClass
     loop.performAfter(3, [&] { cover->removeFromSuperview(); });
     bool late = false;
     loop.performAfter(5, [&] { late = true; });
-    struct Case {
-        const char* script;
-        int status;
-        const char* said; // in the error output
-    } cases[] = {
+    runCases({
         {"wait-for-touch 1 512 356 UIButton\n", host::ScriptExpectationFailed,
          "a touch at 512 356 reached no UIButton view within 1 s"}, // still without a size
         {"wait-for-touch 1.5 512 356 UIButton\ntap 512 356\n", host::ScriptExpectationFailed, "reached no"}, // covered
@@ -204,12 +206,7 @@ TEST_F(HeadlessHostTest, WaitForTouchRunsTheClockUntilATouchThereReachesTheClass
         {"wait-for-touch 1 512 UIButton\n", host::ScriptError, "usage: wait-for-touch SECONDS X Y CLASS"},
         {"wait-for-touch 1 512 356\n", host::ScriptError, "usage"},
         {"wait-for-touch 1 nan 356 UIButton\n", host::ScriptError, "usage"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        EXPECT_EQ(run(c.script), c.status) << err.str();
-        EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
-    }
+    });
     EXPECT_EQ(page.taps, 1);
     EXPECT_FALSE(late); // the wait ended when the cover went (3 s), not at its limit
 }

@@ -130,7 +130,17 @@ protected:
         EXPECT_TRUE(MoviePlayerController::waitForShutdowns(kCap));
     }
 
-    static bool waitFor(const std::function<bool()>& pred) { return ns::RunLoop::main().runUntil(pred, kCap); }
+    // The loop wakes for its own work only, and some conditions change on the service's threads alone (a request
+    // that is never answered): it is run in short slices so such a change is seen when it happens.
+    static bool waitFor(const std::function<bool()>& pred) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kCap);
+        while (!ns::RunLoop::main().runUntil(pred, 0.02)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return pred();
+            }
+        }
+        return true;
+    }
     // Whether a 3-second clip played past 2 s comes round to its first second.
     static bool loopsBackToTheStart(const MoviePlayerController& player) {
         double highest = 0;

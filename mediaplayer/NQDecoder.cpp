@@ -85,6 +85,10 @@ bool NQDecoder::playerCancelled() const {
     return mPlayer && mPlayer->GetCancelState() != 0;
 }
 
+bool NQDecoder::playerPaused() const {
+    return mPlayer && mPlayer->currentState() == MEDIA_PLAYER_PAUSED;
+}
+
 void NQDecoder::lowerPlayerQueueSize() const {
     if (mPlayer) {
         mPlayer->lowerMainQueueSize();

@@ -51,6 +51,7 @@ public:
 
 protected:
     bool playerCancelled() const;
+    bool playerPaused() const;
     void lowerPlayerQueueSize() const;
     // Seconds of a time in stream units.
     double seconds(long long streamTime) const;

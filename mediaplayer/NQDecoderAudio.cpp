@@ -203,7 +203,8 @@ int NQDecoderAudio::startQueue() {
 void NQDecoderAudio::startAudio_() {
     {
         std::lock_guard lock(mOutputLock);
-        if (mbFinish || playerCancelled() || !prepare()) {
+        // Paused before the output ever ran: it starts when playback goes on (start() calls this again).
+        if (mbFinish || playerCancelled() || playerPaused() || !prepare()) {
             return;
         }
         if (started_) {

@@ -489,6 +489,7 @@ int NQMediaPlayer::start() {
 }
 
 int NQMediaPlayer::pause() {
+    std::lock_guard order(mStateLock);
     const int state = mCurrentState;
     if (mbCancel || (state != MEDIA_PLAYER_PLAYING && state != MEDIA_PLAYER_END_OF_FILE)) {
         return 0;
@@ -506,6 +507,11 @@ int NQMediaPlayer::pause() {
 }
 
 int NQMediaPlayer::resume() {
+    std::lock_guard order(mStateLock);
+    return resumeLocked();
+}
+
+int NQMediaPlayer::resumeLocked() {
     mCurrentState = mbEndOfFile ? MEDIA_PLAYER_END_OF_FILE : MEDIA_PLAYER_PLAYING;
     if (auto audio = decoderAudio()) {
         audio->resume();
@@ -712,7 +718,7 @@ void NQMediaPlayer::sendFinished() {
 }
 
 void NQMediaPlayer::decodeMovie() {
-    mCurrentState = MEDIA_PLAYER_PLAYING;
+    // start() set the engine playing before this thread ran; a pause or stop may have come since.
     AVFormatContext* input = mMovieFile; // this thread is a user of the input until it leaves
     std::shared_ptr<NQDecoderAudio> audio;
     std::shared_ptr<NQDecoderVideo> video;
@@ -731,10 +737,20 @@ void NQMediaPlayer::decodeMovie() {
             [this](AVFrame* frame, double pts, std::atomic<bool>* flag) { onVideoDecoded(frame, pts, flag); });
     }
     {
+        std::lock_guard order(mStateLock);
         std::lock_guard lock(mDecoderLock);
         if (!mbCancel) {
             mDecoderAudio = audio;
             mDecoderVideo = video;
+            if (mCurrentState == MEDIA_PLAYER_PAUSED) {
+                // Paused before they were made: they start paused, and the sound output is not started.
+                if (audio) {
+                    audio->pause();
+                }
+                if (video) {
+                    video->pause();
+                }
+            }
         } else {
             audio.reset();
             video.reset();
@@ -891,8 +907,11 @@ void NQMediaPlayer::seekStep() {
     }
     // A paused engine stays paused: the decoders take up the new position when playback goes on. A finished
     // read runs on from the new position.
-    if (mCurrentState != MEDIA_PLAYER_PAUSED) {
-        resume();
+    {
+        std::lock_guard order(mStateLock);
+        if (mCurrentState != MEDIA_PLAYER_PAUSED) {
+            resumeLocked();
+        }
     }
     AVPacket* marker = av_packet_alloc();
     if (marker) {

@@ -200,6 +200,7 @@ private:
     // Stops and joins everything a playback started; used by suspend and the destructor.
     void releaseThreadsAndDecoders();
     void seekStep();
+    int resumeLocked(); // resume() with mStateLock held
     // With the presentation lock held: waits up to `seconds` or until cancel, stop, seek or pause; answers
     // whether the picture should still be drawn (paused: waits for resume first).
     bool waitToPresent(std::unique_lock<std::mutex>& presentation, double seconds);
@@ -231,6 +232,9 @@ private:
     std::atomic<int> mVideoHeight{0};
     std::atomic<int> mVideoPixelFormat{-1};
 
+    // Orders pause and resume with each other and with the cache thread's start, which makes the decoders: a
+    // pause that comes before them is handed to them as they are made. Taken before mDecoderLock.
+    std::mutex mStateLock;
     mutable std::mutex mDecoderLock;
     std::shared_ptr<NQDecoderAudio> mDecoderAudio; // mDecoderLock; created by the cache thread
     std::shared_ptr<NQDecoderVideo> mDecoderVideo; // mDecoderLock; created by the cache thread

@@ -339,6 +339,32 @@ TEST(NQMediaPlayerTest, PauseStopAndSuspendByState) {
     EXPECT_EQ(playback.recorder->count(MEDIA_PLAYBACK_FINISHED), 0);
 }
 
+// A pause or stop that comes as playback starts (before its threads run) holds: the threads used to set the
+// engine playing when they began, so the film played on, sound and all, under a pause the engine had accepted.
+TEST(NQMediaPlayerTest, APauseOrStopRightAfterTheStartHolds) {
+    Playback paused(mptest::media("av.mp4"));
+    paused.player->prepareSync();
+    ASSERT_TRUE(paused.recorder->waitFor(MEDIA_PREPARED));
+    ASSERT_EQ(paused.player->start(), 0);
+    ASSERT_EQ(paused.player->pause(), 0);
+    Playback stopped(mptest::media("av.mp4"));
+    stopped.player->prepareSync();
+    ASSERT_TRUE(stopped.recorder->waitFor(MEDIA_PREPARED));
+    ASSERT_EQ(stopped.player->start(), 0);
+    ASSERT_EQ(stopped.player->stop(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(paused.player->currentState(), MEDIA_PLAYER_PAUSED);
+    EXPECT_EQ(paused.sink->bytes(), 0) << "sound played under the pause";
+    EXPECT_EQ(paused.player->drawnPictures(), 0) << "pictures played under the pause";
+    EXPECT_EQ(stopped.player->currentState(), MEDIA_PLAYER_STOPPED);
+    EXPECT_FALSE(stopped.player->isPlaying());
+    // Playback goes on from the start when asked, sound and pictures, to the end.
+    ASSERT_EQ(paused.player->start(), 0);
+    ASSERT_TRUE(paused.recorder->waitFor(MEDIA_PLAYBACK_FINISHED));
+    EXPECT_GT(paused.sink->bytes(), 0);
+    EXPECT_GT(paused.player->drawnPictures(), 0);
+}
+
 TEST(NQMediaPlayerTest, AFileDeletedWhilePlayingStillEndsCleanly) {
     fs::path copy = fs::temp_directory_path() / ("qiro-nqmedia-deleted-" + std::to_string(getpid()) + ".mp4");
     fs::copy_file(mptest::media("av.mp4"), copy, fs::copy_options::overwrite_existing);

@@ -600,7 +600,9 @@ void MoviePlayerController::updateStallTimer(bool restart) {
 
 void MoviePlayerController::stallTimedOut() {
     stallTimer_.reset();
-    if (!loadIsCurrent() || !waitsForData()) {
+    // The load is this one even when mpv's report that it started it has not come through yet (mpv held up, the
+    // loop busy): a load not started in the time-out has not opened either.
+    if (!loadActive_ || addressCheck_ != 0 || !waitsForData()) {
         return;
     }
     // mpv would wait for the read (and ask for the data again) without end: the stream has failed. While opening,

@@ -2,7 +2,7 @@
 # Every line on stderr is the app's own ("qiro: LEVEL: text"), whatever the libraries under it have to say: a film
 # played where the sound cards are probed (SDL and the movie player as on a user's machine; a machine without one
 # prints nothing at the default level), and with --verbose the requests, the pages and the play stages are told.
-# Usage: stderr_lines.sh QIRO SCRIPT (a script that plays a film)
+# Usage: stderr_lines.sh QIRO SCRIPT (a script that plays a film until its length shows)
 qiro=$1
 script=$2
 dir=$(mktemp -d) || exit 1

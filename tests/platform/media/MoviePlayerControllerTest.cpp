@@ -905,6 +905,22 @@ TEST_F(MoviePlayerTest, AStreamThatNeverOpensFailsAfterTheStallTimeout) {
     service_.clearFaults();
 }
 
+// The time-out can run out before mpv's report that it started the load has come through the loop (mpv held up,
+// the loop busy): the stream has not opened in its time all the same, and fails. The player used to take the
+// load for an older one then, and dropped the time-out: it waited for the stream without end.
+TEST_F(MoviePlayerTest, ATimeOutBeforeMpvToldOfTheLoadStillFailsIt) {
+    const char* silent = "/media/clip_320x180.mp4";
+    service_.setFault(silent, demo::Fault{.delay = kCap * 3});
+    auto player = std::make_shared<MoviePlayerController>(service_.url(silent));
+    Recorder rec(player.get());
+    player->prepareToPlay();
+    clock_.advance(MoviePlayerController::kStallTimeout + 1); // at once: mpv's report is still on its way
+    ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+    EXPECT_EQ(rec.finishReason(), static_cast<int>(media::MovieFinishReason::PlaybackError));
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+    service_.clearFaults();
+}
+
 TEST_F(MoviePlayerTest, NothingIsPostedAfterDestruction) {
     auto player = std::make_shared<MoviePlayerController>(service_.url("/media/clip_640x360.mp4"));
     const void* sender = player.get();
@@ -977,9 +993,10 @@ TEST_F(MoviePlayerTest, WidePixelsReachTheViewAtTheDisplaySize) {
     player->setShouldAutoplay(false);
     auto view = player->view();
     player->prepareToPlay();
+    // The frame comes on the render thread, the size mpv reports through the loop: either may be first.
     ASSERT_TRUE(waitFor([&] {
         auto frame = view->currentVideoFrame();
-        return frame && frame->pixelWidth() == 640;
+        return frame && frame->pixelWidth() == 640 && player->naturalSize().width == 640;
     }));
     auto frame = view->currentVideoFrame();
     EXPECT_EQ(frame->pixelHeight(), 180);

@@ -37,7 +37,8 @@ protected:
         delegate = harness.launch(ns::Value::dictionaryOf(
             {{QiroZazeClientAppDelegate::kRemoteNotificationLaunchKey, ns::Value::dictionaryOf({{"msgid", "1"}})}}));
     }
-    // The demo film in the pop-up player, once its first frame is shown (null if none came).
+    // The demo film in the pop-up player, once its first frame is shown and the screen has taken in that it is
+    // ready (null if it never was).
     std::shared_ptr<NQMoviePlayerViewController> playDemoFilm() {
         auto container = NQPopMoviePlayerView::sharedPopMoviePlayer();
         container->refreshPopMoviePlayerWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(1, "100001", "200001",
@@ -48,7 +49,7 @@ protected:
             auto view = player->moviePlayer()
                             ? std::dynamic_pointer_cast<media::MovieView>(player->moviePlayer()->viewVideo())
                             : nullptr;
-            return view && view->frameCount() > 0;
+            return view && view->frameCount() > 0 && player->timerProgress();
         });
         return shown ? player : nullptr;
     }

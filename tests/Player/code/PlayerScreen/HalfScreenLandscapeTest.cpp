@@ -64,11 +64,13 @@ TEST_F(HalfScreenLandscapeTest, FilmAndPanelStandUprightOnTheLandscapeScreen) {
                                                                                               "春潮往事", 7);
     NQPopMoviePlayerView::show();
     auto player = container->popMoivePlayer();
+    // Ready (the screen has taken in the player's report, which lays the film out) and showing pictures: the
+    // pictures come on the player's own thread and can be seen before the report is.
     ASSERT_TRUE(waitFor([&] {
         auto view = player->moviePlayer()
                         ? std::dynamic_pointer_cast<media::MovieView>(player->moviePlayer()->viewVideo())
                         : nullptr;
-        return view && view->frameCount() > 0;
+        return view && view->frameCount() > 0 && player->timerProgress();
     }));
     player->NQPlayControlSwitchPlayerStyle(0);
     clock.advance(0.5);

@@ -49,7 +49,9 @@ protected:
         auto container = NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted();
         return container ? container->popMoivePlayer() : nullptr;
     }
-    // The first frame reached the video view and the loading screen went.
+    // The first frame reached the video view and the screen has taken in the player's report that it is ready
+    // (which lays the film out and lifts the loading screen): pictures come on the player's own thread and can be
+    // seen before the report is.
     bool waitForPicture() {
         return waitFor([] {
             auto c = controller();
@@ -57,7 +59,7 @@ protected:
                 return false;
             }
             auto view = std::dynamic_pointer_cast<media::MovieView>(c->moviePlayer()->viewVideo());
-            return view && view->frameCount() > 0;
+            return view && view->frameCount() > 0 && c->timerProgress();
         });
     }
     static bool isBlack(std::uint32_t argb) { return (argb & 0xffffffu) == 0; }

@@ -4,11 +4,13 @@
 #include "demo/src/BootRoutes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "service/NQDataModelEngine.h"
+#include "service/NQDataModelEngineTesting.h"
 #include "service/URLModule.h"
 #include "tests/Player/code/AppShell/AppShellHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ protected:
         answers = demo::LaunchAnswers::install(
             harness.service, [](const std::string& url) { return NQRequestURLManager::getUrlModuleByPairs(url); });
         checks = std::make_shared<Checks>();
-        NQDataModelEngine::setAnswerObserverForTesting([this] { ++answered; });
+        NQDataModelEngineTesting::setModuleAnswerObserver([this](int urlModule) { ++answersOf[urlModule]; });
         upgrades = ns::NotificationCenter::shared()->addObserver("", nullptr, [this](const ns::Notification& n) {
             if (n.name == Checks::kShowUpgradeNotification || n.name == Checks::kShowForceUpgradeNotification) {
                 posted.push_back(n.name + ":" + n.object.text("title") + ":" + n.object.text("msg"));
@@ -33,15 +35,20 @@ protected:
         });
     }
     void TearDown() override {
-        NQDataModelEngine::setAnswerObserverForTesting(nullptr);
+        NQDataModelEngineTesting::setModuleAnswerObserver({});
         Checks::setAppStorePage("");
     }
 
     // Runs one check until the engine has handled its fresh answer.
+    // An answer of another module (another launch step, one still on its way from an earlier check) is not the
+    // check's own: counted alike, it ended the wait before the check's answer was handled.
     void run(void (Checks::*check)()) {
-        const int before = answered;
+        const int module = check == &Checks::checkAudit     ? URLModule::kAudit
+                           : check == &Checks::checkUpgrade ? URLModule::kUpgrade
+                                                            : URLModule::kConfiguration;
+        const int before = answersOf[module];
         ((*checks).*check)();
-        ASSERT_TRUE(harness.waitFor([&] { return answered > before; }));
+        ASSERT_TRUE(harness.waitFor([&] { return answersOf[module] > before; }));
     }
     void answer(int module, const std::string& variant) {
         answers->setBody(module, demo::BootRoutes::variantBody(variant));
@@ -70,7 +77,7 @@ protected:
     AppShellHarness harness;
     std::shared_ptr<demo::LaunchAnswers> answers;
     std::shared_ptr<Checks> checks;
-    int answered = 0;
+    std::map<int, int> answersOf; // answers handled, by module
     ns::Subscription upgrades;
     std::vector<std::string> posted;
 };

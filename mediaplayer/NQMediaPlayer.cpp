@@ -489,18 +489,29 @@ int NQMediaPlayer::start() {
 }
 
 int NQMediaPlayer::pause() {
-    std::lock_guard order(mStateLock);
-    const int state = mCurrentState;
-    if (mbCancel || (state != MEDIA_PLAYER_PLAYING && state != MEDIA_PLAYER_END_OF_FILE)) {
-        return 0;
+    {
+        std::lock_guard order(mStateLock);
+        const int state = mCurrentState;
+        if (mbCancel || (state != MEDIA_PLAYER_PLAYING && state != MEDIA_PLAYER_END_OF_FILE)) {
+            return 0;
+        }
+        mCurrentState = MEDIA_PLAYER_PAUSED;
     }
-    mCurrentState = MEDIA_PLAYER_PAUSED;
+    // The sound output's pause is not made under the state lock: it can wait for a refill, and a refill for the
+    // reading thread, which takes that lock after a seek.
     if (auto audio = decoderAudio()) {
         audio->pauseAudio();
-        audio->pause();
     }
-    if (auto video = decoderVideo()) {
-        video->pause();
+    {
+        std::lock_guard order(mStateLock);
+        if (mCurrentState == MEDIA_PLAYER_PAUSED) {
+            if (auto audio = decoderAudio()) {
+                audio->pause();
+            }
+            if (auto video = decoderVideo()) {
+                video->pause();
+            }
+        }
     }
     wake();
     return 0;

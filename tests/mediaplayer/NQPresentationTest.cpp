@@ -274,17 +274,21 @@ TEST(PresentationTest, ASeekWhilePausedStaysPaused) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(playback.engine->currentState(), MEDIA_PLAYER_PAUSED);
     EXPECT_FALSE(playback.engine->isPlaying());
-    EXPECT_EQ(playback.recorder->draws().size(), before);
+    // A picture already on its way to the screen as the pause came may still land (the one that was due); none
+    // after it, and not the target's.
+    const auto whilePaused = playback.recorder->draws();
+    EXPECT_LE(whilePaused.size(), before + 1);
+    for (std::size_t i = before; i < whilePaused.size(); ++i) {
+        EXPECT_LT(whilePaused[i].pts, 4.0) << "the seek's target was shown while paused";
+    }
     int position = 0;
     EXPECT_EQ(playback.engine->getCurrentPosition(&position), 0);
     EXPECT_EQ(position, 5000);
 
+    // Going on, the first picture shown is the target's.
     ASSERT_EQ(playback.engine->start(), 0);
-    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->seekDraw() >= static_cast<int>(before); }, 10));
-    ASSERT_TRUE(mptest::waitUntil(
-        [&] { return playback.recorder->draws().size() > static_cast<std::size_t>(playback.recorder->seekDraw()); }));
-    const auto draws = playback.recorder->draws();
-    EXPECT_LE(std::abs(draws[static_cast<std::size_t>(playback.recorder->seekDraw())].pts - 5.0), 0.040);
+    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() > whilePaused.size(); }, 10));
+    EXPECT_LE(std::abs(playback.recorder->draws()[whilePaused.size()].pts - 5.0), 0.040);
 }
 
 // Sound that does not decode leaves the pictures at their own pace: 4 s of film in about 4 s, not twice that.

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -266,8 +267,17 @@ TEST_F(StatisticsTransportTest, ASessionStartWithinAMinuteContinuesTheSession) {
     ASSERT_TRUE(received(5));
     ASSERT_TRUE(cached(0));
     settle();
-    EXPECT_EQ(flags(), (std::vector<std::string>{"lg", "env", "lg", "env", "lg"}));
-    const auto logoutRecord = StatisticsCollector::received()[4];
+    // The new session's two records and the logout record go out at once: the server may take them in any order.
+    auto sent = flags();
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ((std::vector<std::string>(sent.begin(), sent.begin() + 2)), (std::vector<std::string>{"lg", "env"}));
+    std::sort(sent.begin() + 2, sent.end());
+    EXPECT_EQ((std::vector<std::string>(sent.begin() + 2, sent.end())), (std::vector<std::string>{"env", "lg", "lg"}));
+    const auto all = StatisticsCollector::received();
+    const auto logout = std::find_if(
+        all.begin() + 2, all.end(), [](const auto& r) { return r.params.count("st") > 0 && r.params.at("st") == "1"; });
+    ASSERT_NE(logout, all.end());
+    const auto& logoutRecord = *logout;
     EXPECT_EQ(logoutRecord.params.at("st"), "1");
     EXPECT_EQ(logoutRecord.params.at("lp"), "usertype=-&onlen=59.90");
     EXPECT_EQ(logoutRecord.params.at("uuid"), first);

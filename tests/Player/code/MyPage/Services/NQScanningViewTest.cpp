@@ -238,6 +238,8 @@ TEST_F(NQScanningViewTest, ADeadServiceAsksToRetry) {
 }
 
 TEST_F(NQScanningViewTest, ACancelWhileALoginIsPendingDropsTheLateAnswer) {
+    // A second's answer, so the cancel comes while it is on its way (a quick one could be taken in by the scan).
+    service.setFault("/android/dynamic.php", demo::Fault{.delay = 1, .count = 1});
     show(code("qiro-tv-2"));
     view->widController()->cancelled();
     EXPECT_EQ(view->widController(), nullptr);

@@ -2,7 +2,8 @@
 
 // media::GLLayer: the layer of a GL view. A GLContext gives a renderbuffer storage from it (the view's bounds x
 // contentsScale pixels) and presents into it: each present fills the back one of two RGBA frames and swaps, so the
-// renderer always reads a whole frame. Opaque, colour format RGBA8, no retained backing, scale 2.
+// renderer always reads a whole frame. Opaque, colour format RGBA8, no retained backing, scale 2 (the screen's) until
+// its view is drawn: then that of the pixels it is drawn at.
 //
 // Thread: properties on the main thread. present() from the thread the context is current on (main in practice);
 // newestFrame() on the main thread. A present asks the view to redraw on the main loop.

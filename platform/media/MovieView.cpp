@@ -1,22 +1,13 @@
 #include "platform/media/MovieView.h"
 
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Object.h"
 #include "platform/uikit/GraphicsContext.h"
 #include "platform/uikit/Image.h"
 
-#include <mutex>
+#include <cmath>
 
 namespace media {
-
-// The hand-over between the render thread and the main thread: one slot for the newest frame and whether a
-// delivery is already queued.
-struct MovieView::Mailbox {
-    std::mutex mutex;
-    std::shared_ptr<ui::Image> newest; // mutex
-    bool queued = false;               // mutex
-};
 
 namespace {
 
@@ -36,7 +27,7 @@ ui::ContentMode contentModeFor(MovieScalingMode mode) {
 
 } // namespace
 
-MovieView::MovieView() : mailbox_(std::make_shared<Mailbox>()) {
+MovieView::MovieView() {
     setBackgroundColor(ui::Color::blackColor());
     setClipsToBounds(true);
 }
@@ -73,38 +64,41 @@ ui::Rect MovieView::videoRect() const {
     return ui::rectForContentMode(contentModeFor(scalingMode_), bounds(), frame_->size());
 }
 
-std::function<void(std::shared_ptr<ui::Image>)> MovieView::frameReceiver() {
-    std::function<void()> show = ns::guard(this, [this, mailbox = mailbox_] {
-        std::shared_ptr<ui::Image> frame;
-        {
-            std::lock_guard lock(mailbox->mutex);
-            frame = std::move(mailbox->newest);
-            mailbox->queued = false;
-        }
-        if (frame) {
-            setVideoFrame(std::move(frame));
-        }
-    });
-    return [mailbox = mailbox_, show](std::shared_ptr<ui::Image> image) {
-        {
-            std::lock_guard lock(mailbox->mutex);
-            mailbox->newest = std::move(image);
-            if (mailbox->queued) {
-                return;
+std::shared_ptr<VideoFrameMailbox> MovieView::frameReceiver() {
+    if (!mailbox_) {
+        mailbox_ = std::make_shared<VideoFrameMailbox>(ns::guard(this, [this] {
+            if (auto frame = mailbox_->take()) {
+                setVideoFrame(std::move(frame));
             }
-            mailbox->queued = true;
-        }
-        ns::dispatchAsyncMain(show);
-    };
+        }));
+    }
+    return mailbox_;
 }
 
 void MovieView::drawContent(ui::GraphicsContext& ctx, const ui::Rect& bounds) {
+    // A tilted drawing has no pixel size to convert to: it is scaled here.
+    const auto scale = ctx.pixelsPerPoint();
+    if (mailbox_ && scale) {
+        mailbox_->setShown({{static_cast<int>(std::lround(bounds.size.width * scale->width)),
+                             static_cast<int>(std::lround(bounds.size.height * scale->height))},
+                            scalingMode_});
+    }
     if (!frame_) {
         return;
     }
+    ui::Rect rect = ui::rectForContentMode(contentModeFor(scalingMode_), bounds, frame_->size());
+    // A frame converted to the size it fills (to a pixel's rounding) is put on whole pixels at its own size: copied,
+    // not resampled.
+    const double width = frame_->pixelWidth(), height = frame_->pixelHeight();
+    if (scale && std::abs(rect.size.width * scale->width - width) <= 1 &&
+        std::abs(rect.size.height * scale->height - height) <= 1) {
+        const double sx = scale->width, sy = scale->height;
+        rect = {std::round((rect.midX() - width / sx / 2) * sx) / sx,
+                std::round((rect.midY() - height / sy / 2) * sy) / sy, width / sx, height / sy};
+    }
     ctx.save();
     ctx.clipToRect(bounds);
-    ctx.drawImage(*frame_, bounds, contentModeFor(scalingMode_));
+    ctx.drawImage(*frame_, rect, ui::ContentMode::ScaleToFill);
     ctx.restore();
 }
 

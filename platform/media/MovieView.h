@@ -1,16 +1,18 @@
 #pragma once
 
-// media::MovieView: the movie player's view. Shows the newest video frame its player rendered (opaque ARGB32,
-// at the video's display size), scaled into its bounds by the scaling mode, over black.
+// media::MovieView: the movie player's view. Shows the newest video frame its player rendered (opaque ARGB32),
+// placed in its bounds by the scaling mode, over black. Each drawing tells the player's renderer the pixel size
+// the picture fills there (bounds, device scale, mode), and the renderer converts the following frames to that
+// size: a frame of that size is copied onto the device pixels, never resampled again (only a frame of another
+// size, until the renderer follows a resize, is scaled here).
 //
-// Thread: main thread only, except frameReceiver()'s callable, which the player's render thread calls: it keeps
-// only the newest frame and hands it to the view on the main run loop (frames the main loop had no time for are
-// dropped). A view that is gone receives nothing.
+// Thread: main thread only, except frameReceiver()'s mailbox, which the player's render thread posts frames to
+// and reads the shown size from (see VideoFrameMailbox). A view that is gone receives nothing.
 
+#include "platform/media/VideoFrameMailbox.h"
 #include "platform/uikit/View.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace ui {
@@ -18,9 +20,6 @@ class Image;
 }
 
 namespace media {
-
-// As the platform numbers them.
-enum class MovieScalingMode : int { None = 0, AspectFit = 1, AspectFill = 2, Fill = 3 };
 
 class MovieView : public ui::View {
 public:
@@ -41,14 +40,14 @@ public:
     // Where the frame lands in the bounds under the scaling mode (zero rect without a frame).
     ui::Rect videoRect() const;
 
-    // A callable for another thread (see above). Call it only after the view is owned by a shared_ptr.
-    std::function<void(std::shared_ptr<ui::Image>)> frameReceiver();
+    // The mailbox a renderer posts to (see above); the same one for the view's life. Call it only after the view
+    // is owned by a shared_ptr.
+    std::shared_ptr<VideoFrameMailbox> frameReceiver();
 
     void drawContent(ui::GraphicsContext& ctx, const ui::Rect& bounds) override;
 
 private:
-    struct Mailbox;
-    std::shared_ptr<Mailbox> mailbox_;
+    std::shared_ptr<VideoFrameMailbox> mailbox_;
     std::shared_ptr<ui::Image> frame_;
     std::uint64_t frameCount_ = 0;
     MovieScalingMode scalingMode_ = MovieScalingMode::AspectFit;

@@ -56,7 +56,7 @@ struct RetiredCount {
 std::atomic<int> gLargestWidth{MoviePlayerController::kLargestPictureWidth};
 std::atomic<int> gLargestHeight{MoviePlayerController::kLargestPictureHeight};
 
-// The display size scaled down, aspect kept, to fit within the largest picture.
+// A picture size scaled down, aspect kept, to fit within the largest picture.
 std::pair<int, int> fitLargestPicture(int width, int height) {
     const int maxWidth = gLargestWidth.load();
     const int maxHeight = gLargestHeight.load();
@@ -193,12 +193,17 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
                       // file into entries of its own (opening other local files) and leave the load without an
                       // end the player hears. HLS is FFmpeg's, which keeps a local playlist to local media.
                       {"demuxer", "lavf"},
-                      // The software renderer converts each frame at the video's own size: swscale's fast path
-                      // does it in a third of zimg's time on one thread, and zimg's slices on other threads
-                      // wait for processors on a busy machine, several times slower.
+                      // The software renderer converts each frame once, to the size the view shows it at:
+                      // swscale does it in a third of zimg's time on one thread, and zimg's slices on other
+                      // threads wait for processors on a busy machine, several times slower. Bilinear widens
+                      // its filter as it shrinks (fast-bilinear samples two pixels of however many, and a 4K
+                      // film's fine detail shimmers).
                       {"sws-allow-zimg", "no"},
-                      {"sws-scaler", "fast-bilinear"},
+                      {"sws-scaler", "bilinear"},
                       {"sws-fast", "yes"},
+                      // The picture fills the size it is rendered at: the view chose that size by its scaling
+                      // mode (the display's aspect, or its own for Fill), so mpv adds no bars of rounding.
+                      {"keepaspect", "no"},
                       // Media over https is held to the certificates the app's requests trust.
                       {"tls-verify", "yes"}};
     if (const std::string trusted = ns::trustedCertificatesFile(); !trusted.empty()) {
@@ -246,6 +251,14 @@ std::shared_ptr<MpvHandle> MpvHandle::create(const MpvOptions& options, EventSin
 }
 
 MpvHandle::~MpvHandle() {
+    FrameSink frames;
+    {
+        std::lock_guard lock(mutex_);
+        frames = frames_;
+    }
+    if (frames) {
+        frames->clearRenderWake(this); // no wake from the view once this returns
+    }
     if (render_) {
         // mpv's video output waits up to 0.2 s for each frame it hands over to be taken, and a renderer that
         // is gone takes none: unload the movie while the render thread still takes (without drawing) frames,
@@ -291,10 +304,19 @@ MpvHandle::~MpvHandle() {
 
 void MpvHandle::attach(EventSink events, FrameSink frames) {
     auto e = events ? std::make_shared<const EventSink>(std::move(events)) : nullptr;
-    auto f = frames ? std::make_shared<const FrameSink>(std::move(frames)) : nullptr;
-    std::lock_guard lock(mutex_);
-    events_ = std::move(e);
-    frames_ = std::move(f);
+    FrameSink previous;
+    {
+        std::lock_guard lock(mutex_);
+        events_ = std::move(e);
+        previous = std::exchange(frames_, frames);
+    }
+    if (previous && previous != frames) {
+        previous->clearRenderWake(this);
+    }
+    if (frames) {
+        // A new shown size has the current frame converted again, playing or paused.
+        frames->setRenderWake(this, [this] { wakeRenderer(); });
+    }
 }
 
 void MpvHandle::onWakeup(void* self) {
@@ -307,12 +329,15 @@ void MpvHandle::onWakeup(void* self) {
 }
 
 void MpvHandle::onRenderUpdate(void* self) {
-    auto* h = static_cast<MpvHandle*>(self);
+    static_cast<MpvHandle*>(self)->wakeRenderer();
+}
+
+void MpvHandle::wakeRenderer() {
     {
-        std::lock_guard lock(h->mutex_);
-        h->renderPending_ = true;
+        std::lock_guard lock(mutex_);
+        renderPending_ = true;
     }
-    h->renderWake_.notify_one();
+    renderWake_.notify_one();
 }
 
 void MpvHandle::commandAsync(const std::vector<std::string>& args, std::uint64_t replyId) {
@@ -386,12 +411,8 @@ void MpvHandle::eventLoop() {
         if (sizeChanged) {
             bool display = width > 0 && height > 0;
             bool container = containerWidth > 0 && containerHeight > 0;
-            // Converting a picture far larger than any screen at its own size (an 8K film) takes longer than
-            // the picture lasts: mpv's output then waits for each render, the clock stands still and the
-            // buffers of both sizes pile up. mpv scales it down while converting.
-            const std::int64_t shownWidth = display ? width : container ? containerWidth : 0;
-            const std::int64_t shownHeight = display ? height : container ? containerHeight : 0;
-            auto [w, h] = fitLargestPicture(static_cast<int>(shownWidth), static_cast<int>(shownHeight));
+            const auto w = static_cast<int>(display ? width : container ? containerWidth : 0);
+            const auto h = static_cast<int>(display ? height : container ? containerHeight : 0);
             if (w != renderWidth || h != renderHeight) {
                 renderWidth = w;
                 renderHeight = h;
@@ -425,8 +446,9 @@ void MpvHandle::renderLoop() {
     bool held = false;  // mpv's current frame was taken undrawn: its size was not known
     bool drawn = false; // a frame of this movie was drawn (and is drawn again at a new size)
     for (;;) {
-        int w = 0, h = 0;
+        PixelSize display;
         bool draining = false;
+        FrameSink sink;
         {
             std::unique_lock lock(mutex_);
             renderWake_.wait(lock, [&] { return renderPending_ || stopping_; });
@@ -434,12 +456,17 @@ void MpvHandle::renderLoop() {
                 return;
             }
             renderPending_ = false;
-            w = videoWidth_;
-            h = videoHeight_;
+            display = {videoWidth_, videoHeight_};
             draining = draining_;
+            sink = frames_;
         }
+        // Each frame is converted once, to the size the view shows it at, so the main thread only copies it. A
+        // picture far larger than any screen (an 8K film) is bounded all the same: converted at its own size it
+        // takes longer than it lasts, mpv's output then waits for each render, and the clock stands still.
+        const PixelSize wanted = pictureSizeFor(display, sink ? sink->shown() : ShownArea{});
+        auto [w, h] = fitLargestPicture(wanted.width, wanted.height);
         bool newFrame = (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) != 0;
-        bool sized = w > 0 && h > 0;
+        bool sized = !display.isEmpty();
         if (!sized || draining) {
             drawn = false; // no movie (or not yet): nothing to draw again
             if (newFrame) {
@@ -488,16 +515,11 @@ void MpvHandle::renderLoop() {
                 row[x * 4 + 3] = 0xff;
             }
         }
-        std::shared_ptr<const FrameSink> sink;
-        {
-            std::lock_guard lock(mutex_);
-            sink = frames_;
-        }
         if (!sink) {
             continue;
         }
         if (auto image = ui::Image::fromARGB32(width, height, static_cast<int>(stride), pixels)) {
-            (*sink)(std::move(image));
+            sink->post(std::move(image));
         }
     }
 }

@@ -6,15 +6,18 @@
 // Threads:
 // - the wakeup and render-update callbacks of mpv only signal a condition variable;
 // - the event thread drains mpv's events and hands each batch to the EventSink (called on that thread);
-// - the render thread renders the newest frame ("bgr0", at the video's display size) into its own buffer and
-//   hands an opaque ARGB32 ui::Image to the FrameSink (called on that thread). It never waits for the core:
-//   mpv's video output blocks the core until each frame is taken, so a frame whose size is not known yet is
-//   taken at once and drawn (as mpv's current frame) when the size arrives. Until the display size is known
-//   the container's size stands in for it; a size above setLargestPicture's is scaled down to fit it;
+// - the render thread renders the newest frame ("bgr0") into its own buffer and posts an opaque ARGB32 ui::Image
+//   to the frame mailbox. It converts each frame once, to the size the view shows it at (the mailbox's shown
+//   area; the video's display size until the view was drawn), and again when that size changes. It never waits
+//   for the core: mpv's video output blocks the core until each frame is taken, so a frame whose size is not
+//   known yet is taken at once and drawn (as mpv's current frame) when the size arrives. Until the display size
+//   is known the container's size stands in for it; a size above setLargestPicture's is scaled down to fit it;
 // - commandAsync/setPropertyAsync: any thread, never block.
 // Destruction blocks (mpv_terminate_destroy waits for the core; with video, the movie is unloaded first while
 // the render thread keeps taking frames, so that mpv's video output is not left waiting for it): owners give
 // the handle to retire(), which destroys it on a thread of its own.
+
+#include "platform/media/VideoFrameMailbox.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -51,7 +54,7 @@ using MpvOptions = std::vector<std::pair<std::string, std::string>>;
 class MpvHandle {
 public:
     using EventSink = std::function<void(std::vector<MpvEvent>)>;
-    using FrameSink = std::function<void(std::shared_ptr<ui::Image>)>;
+    using FrameSink = std::shared_ptr<VideoFrameMailbox>;
 
     // Null (and *error set) when mpv cannot be made. `options` are applied after the defaults; a `vo` of
     // "libmpv" gets the software renderer and its thread. Any thread (a core made ahead of its player comes from
@@ -83,11 +86,12 @@ private:
     void renderLoop();
     static void onWakeup(void* self);
     static void onRenderUpdate(void* self);
+    void wakeRenderer();
 
     mpv_handle* mpv_ = nullptr;               // set in create; freed in the destructor
     mpv_render_context* render_ = nullptr;    // render thread (and the destructor after it stopped)
     std::shared_ptr<const EventSink> events_; // mutex_
-    std::shared_ptr<const FrameSink> frames_; // mutex_
+    FrameSink frames_;                        // mutex_
 
     std::mutex mutex_;
     std::condition_variable eventWake_;  // with mutex_
@@ -98,7 +102,7 @@ private:
     bool stopping_ = false;              // mutex_
     bool draining_ = false;              // mutex_: being destroyed; frames are taken, not drawn or handed on
     bool videoOutput_ = false;           // mutex_: mpv's video output exists ("vo-configured")
-    int videoWidth_ = 0;                 // mutex_; size to render at, set by the event thread
+    int videoWidth_ = 0;                 // mutex_; the display size, set by the event thread
     int videoHeight_ = 0;                // mutex_
     std::thread eventThread_;
     std::thread renderThread_;

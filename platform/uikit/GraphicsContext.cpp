@@ -496,6 +496,17 @@ AffineTransform GraphicsContext::transform() const {
     return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
 }
 
+std::optional<Size> GraphicsContext::pixelsPerPoint() const {
+    const AffineTransform m = transform();
+    const bool upright = std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9;
+    const bool quarter = std::abs(m.a) < 1e-9 && std::abs(m.d) < 1e-9;
+    const Size scale{std::hypot(m.a, m.b), std::hypot(m.c, m.d)};
+    if (!(upright || quarter) || !(scale.width > 0) || !(scale.height > 0)) {
+        return std::nullopt;
+    }
+    return scale;
+}
+
 void GraphicsContext::clipToRect(const Rect& rect) {
     cairo_new_path(cr_);
     cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());

@@ -53,6 +53,10 @@ public:
     void rotate(double angle);
     void concat(const AffineTransform& t);
     AffineTransform transform() const; // user space to device space
+    // Device pixels per point along user space's x and y when those axes lie on the device's (upright, or turned
+    // by quarters as the landscape window is): what a picture drawn here is shown at, pixel for pixel. None for a
+    // tilted or degenerate drawing.
+    std::optional<Size> pixelsPerPoint() const;
 
     void clipToRect(const Rect& rect);
     void clipToRoundedRect(const Rect& rect, double radius);

@@ -4,10 +4,13 @@
 #include "platform/media/GLLayer.h"
 #include "platform/media/GLView.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImageContext.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -184,6 +187,48 @@ TEST_F(GLContextTest, RenderbufferFromTheLayerHasBoundsTimesScalePixels) {
     glDeleteRenderbuffers(1, &plain);
     glDeleteRenderbuffers(1, &renderbuffer);
     glDeleteFramebuffers(1, &framebuffer);
+}
+
+// The layer's pixels follow the scale its view is drawn at (the window's, not the screen's nominal 2), so a video
+// renderer scales each picture once, into a renderbuffer of that size, and the view copies the frame pixel for
+// pixel instead of resampling four times the pixels every frame.
+TEST_F(GLContextTest, LayerPixelsFollowTheScaleTheViewIsDrawnAt) {
+    auto view = std::make_shared<media::GLView>(ui::Rect{0, 0, 64, 36});
+    media::GLLayer& layer = view->glLayer();
+    EXPECT_EQ(layer.drawableWidth(), 128) << "the screen's scale until drawn";
+    for (double scale : {1.0, 2.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        auto draw = [&] {
+            ui::ImageContext drawn(view->bounds().size, true, scale);
+            view->drawContent(drawn.context(), view->bounds());
+            return drawn.image();
+        };
+        draw();
+        const int width = static_cast<int>(std::lround(64 * scale)), height = static_cast<int>(std::lround(36 * scale));
+        EXPECT_EQ(layer.drawableWidth(), width);
+        EXPECT_EQ(layer.drawableHeight(), height);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        auto colour = [](int x, int y) {
+            return std::array<std::uint8_t, 3>{std::uint8_t(x * 7), std::uint8_t(y * 11), std::uint8_t((x + y) * 3)};
+        };
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                auto c = colour(x, y);
+                std::copy(c.begin(), c.end(), rgba.begin() + (static_cast<std::ptrdiff_t>(y) * width + x) * 4);
+                rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = 255;
+            }
+        }
+        layer.present(rgba.data(), width, height);
+        auto image = draw();
+        for (int y = 0; y < height; y += 5) {
+            for (int x = 0; x < width; x += 3) {
+                auto c = colour(x, y);
+                ASSERT_EQ(image->pixelAt(x, y),
+                          0xff000000u | std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2])
+                    << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST_F(GLContextTest, Yuv420pFrameDrawsWithinOneLevelOfTheCpuConversion) {

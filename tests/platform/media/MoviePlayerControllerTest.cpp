@@ -1037,6 +1037,94 @@ TEST_F(MoviePlayerTest, OversizePicturesReachTheViewScaledDown) {
     }
 }
 
+// A 1080p film is converted once, to the pixels its view shows it at (the view's bounds at the scale it is drawn
+// at, by the scaling mode): the frame the view is handed is already that size, it is drawn pixel for pixel, and
+// the pattern's quadrants land where they should. Another size (a resize, another scale, another mode) has the
+// paused frame converted again.
+TEST_F(MoviePlayerTest, FramesAreConvertedOnceToThePixelsTheViewShows) {
+    mediatest::TempFolder folder;
+    const std::string movie = folder.file("quadrants_1080p.mp4");
+    // Red, green, blue and white quadrants.
+    ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                                "color=c=white:s=1920x1080:r=25:d=1", "-vf",
+                                "drawbox=x=0:y=0:w=960:h=540:color=red:t=fill,"
+                                "drawbox=x=960:y=0:w=960:h=540:color=lime:t=fill,"
+                                "drawbox=x=0:y=540:w=960:h=540:color=blue:t=fill",
+                                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie}));
+    MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
+    auto player = std::make_shared<MoviePlayerController>(movie);
+    player->setShouldAutoplay(false);
+    auto view = player->view();
+    player->prepareToPlay();
+    ASSERT_TRUE(waitFor([&] { return view->frameCount() > 0; }));
+    EXPECT_EQ(view->currentVideoFrame()->pixelWidth(), 1920) << "not drawn yet: the film's own size";
+
+    struct Case {
+        ui::Size bounds;
+        double scale; // device pixels per point
+        media::MovieScalingMode mode;
+        int x, y, width, height; // the picture in the drawn pixels
+    };
+    const Case cases[] = {
+        {{1024, 576}, 1, media::MovieScalingMode::AspectFit, 0, 0, 1024, 576},
+        {{1024, 768}, 1, media::MovieScalingMode::AspectFit, 0, 96, 1024, 576}, // bars above and below
+        {{512, 288}, 2, media::MovieScalingMode::AspectFit, 0, 0, 1024, 576},   // a window at twice the points
+        {{480, 270}, 1, media::MovieScalingMode::AspectFit, 0, 0, 480, 270},    // made smaller
+        {{400, 400}, 1, media::MovieScalingMode::Fill, 0, 0, 400, 400},         // stretched
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.bounds.width)) + "x" +
+                     std::to_string(static_cast<int>(c.bounds.height)) + " at " + std::to_string(c.scale));
+        view->setFrame({{0, 0}, c.bounds});
+        view->setScalingMode(c.mode);
+        auto draw = [&] {
+            ui::ImageContext drawn(c.bounds, true, c.scale);
+            view->drawContent(drawn.context(), view->bounds());
+            return drawn.image();
+        };
+        draw(); // tells the renderer the size
+        ASSERT_TRUE(waitFor([&] {
+            auto frame = view->currentVideoFrame();
+            return frame->pixelWidth() == c.width && frame->pixelHeight() == c.height;
+        }));
+        auto frame = view->currentVideoFrame();
+        auto image = draw();
+        // Pixel for pixel: not scaled again.
+        for (int j = 0; j < c.height; j += 37) {
+            for (int i = 0; i < c.width; i += 41) {
+                ASSERT_EQ(image->pixelAt(c.x + i, c.y + j), frame->pixelAt(i, j)) << i << "," << j;
+            }
+        }
+        struct Spot {
+            double fx, fy; // where in the picture
+            int r, g, b;   // 1: full, 0: none
+        };
+        const int edge = 4; // pixels either side of a quadrant's edge
+        const double dx = double(edge) / c.width, dy = double(edge) / c.height;
+        const Spot spots[] = {{0.25, 0.25, 1, 0, 0},     {0.75, 0.25, 0, 1, 0},     {0.25, 0.75, 0, 0, 1},
+                              {0.75, 0.75, 1, 1, 1},     {0.5 - dx, 0.25, 1, 0, 0}, {0.5 + dx, 0.25, 0, 1, 0},
+                              {0.25, 0.5 - dy, 1, 0, 0}, {0.25, 0.5 + dy, 0, 0, 1}, {0.02, 0.02, 1, 0, 0},
+                              {0.98, 0.98, 1, 1, 1}};
+        for (const auto& spot : spots) {
+            const int x = c.x + static_cast<int>(spot.fx * c.width), y = c.y + static_cast<int>(spot.fy * c.height);
+            const std::uint32_t px = image->pixelAt(x, y);
+            const int channels[] = {int(px >> 16 & 0xff), int(px >> 8 & 0xff), int(px & 0xff)};
+            const int want[] = {spot.r, spot.g, spot.b};
+            for (int k = 0; k < 3; ++k) {
+                if (want[k]) {
+                    EXPECT_GT(channels[k], 200) << x << "," << y << " channel " << k;
+                } else {
+                    EXPECT_LT(channels[k], 60) << x << "," << y << " channel " << k;
+                }
+            }
+        }
+        if (c.y > 0) {
+            EXPECT_EQ(image->pixelAt(c.width / 2, c.y / 2) & 0xffffffu, 0u) << "bar";
+            EXPECT_EQ(image->pixelAt(c.width / 2, c.y + c.height + c.y / 2) & 0xffffffu, 0u) << "bar";
+        }
+    }
+}
+
 struct ScalingCase {
     media::MovieScalingMode mode;
     ui::Rect expected;

@@ -15,6 +15,7 @@
 #include "platform/media/GLContext.h"
 #include "platform/media/GLLayer.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImageContext.h"
 #include "tests/mediaplayer/MediaTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -140,6 +141,46 @@ TEST_F(ControllerTest, PlaysAFileThroughTheYuvRendererIntoTheView) {
     }
     EXPECT_EQ(controller->getVideoNaturalSize().width, 320);
     EXPECT_NEAR(controller->getDuration(), 2.0, 0.05);
+}
+
+// Drawn where a point is one pixel (the app's window), the view renders its pictures into a layer of its own
+// pixels, not the screen's nominal twice as many: the window then copies each picture instead of shrinking it.
+TEST_F(ControllerTest, TheViewRendersAtThePixelsItIsDrawnAt) {
+    make("pattern.mp4");
+    controller->prepareToPlay();
+    ASSERT_TRUE(waitFor(Player::kPreparedNotification));
+    auto view = controller->glView();
+    ASSERT_TRUE(view);
+    controller->refreshVideoFrame({{0, 0}, {160, 120}});
+    ns::RunLoop::main().runUntilIdle();
+    auto draw = [&] {
+        ui::ImageContext drawn({160, 120}, true, 1.0);
+        view->drawContent(drawn.context(), view->bounds());
+        return drawn.image();
+    };
+    draw();
+    ns::RunLoop::main().runUntilIdle(); // the layout that follows
+    controller->play();
+    ASSERT_TRUE(waitFor(Player::kPlaybackDidFinishNotification));
+    ns::RunLoop::main().runUntilIdle();
+    clock.advance(2.0 / 60); // one refresh of the display link
+    int width = 0, height = 0;
+    const auto rgba = view->glLayer().newestRGBA(&width, &height);
+    ASSERT_EQ(width, 160);
+    ASSERT_EQ(height, 120);
+    // The last picture (number 49): top half grey 40 + 2 x 49, bottom half 200.
+    const auto image = draw();
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(channel(rgba, width, 80, 30, c), 138, 4);
+        EXPECT_NEAR(channel(rgba, width, 80, 90, c), 200, 4);
+    }
+    for (int y : {0, 30, 59, 60, 90, 119}) {
+        for (int x : {0, 80, 159}) {
+            const std::uint32_t px = image->pixelAt(x, y);
+            EXPECT_EQ(static_cast<int>(px >> 16 & 0xff), channel(rgba, width, x, y, 0)) << x << "," << y;
+            EXPECT_EQ(static_cast<int>(px & 0xff), channel(rgba, width, x, y, 2)) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(ControllerTest, APictureInAnotherFormatIsDrawnThroughTheRgbRenderer) {

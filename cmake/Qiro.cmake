@@ -77,7 +77,7 @@ function(qiro_tests name dir)
         # Without the suppressions' race: entries, which would also hide races of our callbacks on the media
         # libraries' threads; only races inside the libraries alone pass (tests/scripts/tsan_own_races.py).
         set(command ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/tsan_own_races.py
-            ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/support/tsan.supp -- ${command})
+            ${CMAKE_SOURCE_DIR}/tests/support/tsan.supp -- ${command})
     endif()
     set(shards 1)
     if(QIRO_TEST_SHARDS_${name})

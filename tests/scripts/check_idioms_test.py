@@ -168,6 +168,13 @@ class StatementsTest(CheckIdiomsTest):
             ("auto self = std::static_pointer_cast<Bar>(shared_from_this());\n"
              "run([weak = std::weak_ptr<Bar>(self), n] { if (auto bar = weak.lock()) bar->tick(n); });", 3),
             ("run([weak = weak_from_this()] { if (auto bar = weak.lock()) bar->tick(); });", 2),
+            # The object's own weak reference of ns::weakSelf, locked in the closure.
+            ("run([weak = ns::weakSelf(this)] { if (auto bar = weak.lock()) bar->tick(); });", 2),
+            ("run([n, weak = ns::weakSelf<Delegate>(this)] {\n    if (auto bar = weak.lock())\n"
+             "        bar->tick(n);\n});", 2),
+            ("auto weak = ns::weakSelf(this);\nrun([weak] { if (auto bar = weak.lock()) bar->tick(); });", 2),
+            ("auto weak = ns::weakSelf(this);\nauto again = weak;\n"
+             "run([again] { if (auto bar = again.lock()) bar->tick(); });", 3),
         ]
         for body, line in cases:
             with self.subTest(body=body):
@@ -190,23 +197,6 @@ class StatementsTest(CheckIdiomsTest):
             }
             """)
         self.assertEqual(self.run_check(), (0, []))
-
-    def test_a_weak_self_of_ns_weak_self_locked_in_a_closure_is_found(self):
-        cases = [
-            ("run([weak = ns::weakSelf(this)] { if (auto bar = weak.lock()) bar->tick(); });", 2),
-            ("run([n, weak = ns::weakSelf<Delegate>(this)] {\n    if (auto bar = weak.lock())\n"
-             "        bar->tick(n);\n});", 2),
-            ("auto weak = ns::weakSelf(this);\nrun([weak] { if (auto bar = weak.lock()) bar->tick(); });", 2),
-            ("auto weak = ns::weakSelf(this);\nauto again = weak;\n"
-             "run([again] { if (auto bar = again.lock()) bar->tick(); });", 3),
-        ]
-        for body, line in cases:
-            with self.subTest(body=body):
-                self.write("Player/Bar.cpp", "void Bar::wire() {\n" + body + "\n}\n")
-                code, out = self.run_check()
-                self.assertEqual(code, 1)
-                self.assertEqual(out, [f"Player/Bar.cpp:{line}: a hand-written weak closure over the object itself; "
-                                       "write ns::guard(this, fn)"])
 
     def test_a_weak_self_handed_on_to_another_object_passes(self):
         self.write("WeiBo/Engine.cpp", """\

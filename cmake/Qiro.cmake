@@ -102,5 +102,7 @@ function(qiro_tests name dir)
     set_property(GLOBAL APPEND PROPERTY QIRO_TEST_EXECUTABLES ${name})
 endfunction()
 
-# The media suites run under ThreadSanitizer through the race filter above.
-set(QIRO_TSAN_OWN_RACES_SUITES qiro_media_tests qiro_mediaplayer_tests)
+# The suites that play through libmpv and FFmpeg run under ThreadSanitizer through the race filter above: the media
+# suites and the pages that play (their callbacks run on the same libraries' threads).
+set(QIRO_TSAN_OWN_RACES_SUITES qiro_media_tests qiro_mediaplayer_tests qiro_Live_tests qiro_PlayerScreen_tests
+    qiro_AppShell_tests qiro_advertising_tests qiro_Detail_tests)

@@ -51,6 +51,7 @@ set(QIRO_TESTS_WITHOUT_LEAK_CHECKS "")
 
 # qiro_tests(NAME DIR LIBS targets... [EXCLUDE dirs...]): one GoogleTest executable of every .cpp under DIR (but
 # those under the EXCLUDE folders), run by ctest as one test;
+# a suite with QIRO_TEST_SHARDS_<NAME> set to N runs as N tests instead (NAME/1 .. NAME/N);
 # -DQIRO_TEST_PER_CASE=ON makes one ctest test of each case instead.
 option(QIRO_TEST_PER_CASE "One ctest test per GoogleTest case" OFF)
 function(qiro_tests name dir)
@@ -71,21 +72,37 @@ function(qiro_tests name dir)
     # Tests run through `cmake -E env` with the environment above: a list given as the ENVIRONMENT property of
     # discovered tests loses all but its first entry.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${QIRO_TEST_ENV}")
-    if(QIRO_TEST_PER_CASE)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-    elseif(QIRO_TSAN AND name IN_LIST QIRO_TSAN_OWN_RACES_SUITES)
+    set(command ${CMAKE_COMMAND} -E env ${QIRO_TEST_ENV} $<TARGET_FILE:${name}>)
+    if(QIRO_TSAN AND name IN_LIST QIRO_TSAN_OWN_RACES_SUITES)
         # Without the suppressions' race: entries, which would also hide races of our callbacks on the media
         # libraries' threads; only races inside the libraries alone pass (tests/scripts/tsan_own_races.py).
-        add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/tsan_own_races.py
-            ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/support/tsan.supp --
-            ${CMAKE_COMMAND} -E env ${QIRO_TEST_ENV} $<TARGET_FILE:${name}>)
+        set(command ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/tsan_own_races.py
+            ${CMAKE_SOURCE_DIR}/tests/support/tsan.supp -- ${command})
+    endif()
+    set(shards 1)
+    if(QIRO_TEST_SHARDS_${name})
+        set(shards ${QIRO_TEST_SHARDS_${name}})
+    endif()
+    if(QIRO_TEST_PER_CASE)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    elseif(shards GREATER 1)
+        # A long suite as several tests, NAME/1 .. NAME/N, each a process running every Nth case (GoogleTest's
+        # sharding): each stays well inside the time limit on a loaded machine, and ctest runs them side by side.
+        math(EXPR last "${shards} - 1")
+        foreach(index RANGE ${last})
+            math(EXPR number "${index} + 1")
+            add_test(NAME ${name}/${number} COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${shards}
+                GTEST_SHARD_INDEX=${index} ${command})
+        endforeach()
     else()
         # One process per executable: starting a sanitized process costs about a second of CPU, which, paid once
         # per case, was nine tenths of the suite's time.
-        add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env ${QIRO_TEST_ENV} $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${command})
     endif()
     set_property(GLOBAL APPEND PROPERTY QIRO_TEST_EXECUTABLES ${name})
 endfunction()
 
-# The media suites run under ThreadSanitizer through the race filter above.
-set(QIRO_TSAN_OWN_RACES_SUITES qiro_media_tests qiro_mediaplayer_tests)
+# The suites that play through libmpv and FFmpeg run under ThreadSanitizer through the race filter above: the media
+# suites and the pages that play (their callbacks run on the same libraries' threads).
+set(QIRO_TSAN_OWN_RACES_SUITES qiro_media_tests qiro_mediaplayer_tests qiro_Live_tests qiro_PlayerScreen_tests
+    qiro_AppShell_tests qiro_advertising_tests qiro_Detail_tests)

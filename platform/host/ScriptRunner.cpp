@@ -10,8 +10,13 @@
 #include "platform/uikit/TestDriver.h"
 #include "platform/uikit/Window.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <istream>
 #include <ostream>
@@ -91,6 +96,93 @@ bool hasVisibleView(const ui::View& view, const std::string& className) {
     return false;
 }
 
+// The line a run is on, for a stop from outside: two buffers, the one published read by the signal handler, which
+// may only copy bytes out.
+constexpr std::size_t kLineBytes = 512;
+char gLines[2][kLineBytes];
+std::atomic<int> gLine{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void publishLine(const std::string& where, const std::string& command) {
+    const int next = gLine.load() == 0 ? 1 : 0;
+    const std::string text = where + ": " + command;
+    const std::size_t n = std::min(text.size(), kLineBytes - 1);
+    std::memcpy(gLines[next], text.data(), n);
+    gLines[next][n] = '\0';
+    gLine.store(next);
+}
+
+void writeAll(const char* text) {
+    for (std::size_t left = std::strlen(text); left > 0;) {
+        const ssize_t n = ::write(STDERR_FILENO, text, left);
+        if (n <= 0) {
+            return;
+        }
+        text += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void sayWhere(const char* how) {
+    const int line = gLine.load();
+    if (line < 0) {
+        return;
+    }
+    writeAll(gLines[line]);
+    writeAll(": ");
+    writeAll(how);
+    writeAll("\n");
+}
+
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction gPrevious[std::size(kStopSignals)];
+
+void onStop(int signal) {
+    sayWhere(signal == SIGTERM  ? "stopped here (SIGTERM)"
+             : signal == SIGINT ? "stopped here (SIGINT)"
+                                : "stopped here (SIGHUP)");
+    // The signal's own end, so the status still says how the run ended.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void onSanitizerDeath() {
+    sayWhere("the sanitizer's report above ended the run here");
+}
+
+} // namespace
+
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+namespace {
+
+// The handlers while a script runs; the previous ones come back after it.
+class StopReport {
+public:
+    StopReport() {
+        struct sigaction action {};
+        action.sa_handler = onStop;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            ::sigaction(kStopSignals[i], &action, &gPrevious[i]);
+        }
+        if (__sanitizer_set_death_callback) {
+            __sanitizer_set_death_callback(onSanitizerDeath);
+        }
+    }
+    ~StopReport() {
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            ::sigaction(kStopSignals[i], &gPrevious[i], nullptr);
+        }
+        if (__sanitizer_set_death_callback) {
+            __sanitizer_set_death_callback(nullptr);
+        }
+        gLine.store(-1);
+    }
+    StopReport(const StopReport&) = delete;
+    StopReport& operator=(const StopReport&) = delete;
+};
+
 } // namespace
 
 ScriptRunner::ScriptRunner(Hooks hooks, std::ostream& out, std::ostream& err)
@@ -150,11 +242,14 @@ void ScriptRunner::drag(bool twoFingered, ui::Point from, ui::Point to, double s
 }
 
 int ScriptRunner::run(std::istream& script, const std::string& name) {
+    const StopReport report;
     std::string line;
     int number = 0;
     while (std::getline(script, line)) {
         ++number;
-        int status = runLine(line, name + ":" + std::to_string(number));
+        const std::string where = name + ":" + std::to_string(number);
+        publishLine(where, trim(line));
+        int status = runLine(line, where);
         if (status != ScriptOk) {
             return status;
         }

@@ -29,6 +29,8 @@
 //   background / foreground      the application leaves for the background / comes back and becomes active
 // SECONDS are at most 3600. Blank lines and lines starting with '#' are skipped. Coordinates are in the 1024 x 768
 // landscape presentation and are mapped into the portrait window as window input is. A failing line stops the script.
+// A run stopped from outside (SIGTERM, SIGINT, SIGHUP: a time limit, Ctrl+C) or ended by a sanitizer's report says
+// on stderr which line it was running before it goes.
 // Main thread only; the loop runs between and inside commands.
 
 #include "platform/uikit/Geometry.h"

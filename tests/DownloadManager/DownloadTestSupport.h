@@ -22,6 +22,7 @@
 #include "service/VideoModel.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/support/PollUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -124,14 +125,7 @@ protected:
 
     // For conditions only the transfer and service threads change.
     bool pollUntil(const std::function<bool()>& pred, double cap = testsupport::kIoCap) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(cap);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            ns::RunLoop::main().runUntil(pred, 0.01);
-        }
-        return true;
+        return testsupport::pollUntil(pred, cap);
     }
     // Signed stream-file requests the service received.
     std::size_t streamFileRequests() const {

@@ -25,8 +25,9 @@ expect-text 最新上线
 expect-text 更多
 snapshot e2e-catalogue_channel.png
 tap 112 480
-# The three-second film plays: its first pictures are on screen.
+# The three-second film plays: its first pictures are on screen once its clock has passed its first second (the
+# loading text goes as the film starts, before its first picture is drawn; a loaded machine draws it later).
 wait-for 60 / 00:03
-wait-for-no 60 即将播放
-wait 1
+wait-for-no 60 00:00 / 00:03
+expect-text / 00:03
 snapshot e2e-catalogue_player.png

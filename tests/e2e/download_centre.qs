@@ -21,19 +21,23 @@ wait 3
 tap 110 590
 wait-for 45 山海长歌 第1集
 wait-for 60 / 04:00
-wait 1
+# The download and next-episode buttons of the film's own bars, not a front ad's over them (a tap there opens the
+# ad's page).
+wait-for-touch 60 856 44 NQPlayControlTopView
 tap 856 44
 wait-for 45 成功添加
+wait-for-touch 60 593 722 NQPlayControlBottomViewZAze
 tap 593 722
 wait-for 45 山海长歌 第2集
 wait-for 60 / 04:00
-wait 1
+wait-for-touch 60 856 44 NQPlayControlTopView
 tap 856 44
 wait-for 45 成功添加
+wait-for-touch 60 593 722 NQPlayControlBottomViewZAze
 tap 593 722
 wait-for 45 山海长歌 第3集
 wait-for 60 / 04:00
-wait 1
+wait-for-touch 60 856 44 NQPlayControlTopView
 tap 856 44
 wait-for 45 成功添加
 key escape
@@ -54,7 +58,7 @@ wait 3
 tap 110 590
 wait-for 45 长夜航程
 wait-for 60 / 20:00
-wait 1
+wait-for-touch 60 856 44 NQPlayControlTopView
 tap 856 44
 wait-for 45 成功添加
 key escape

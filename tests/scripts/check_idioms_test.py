@@ -168,6 +168,13 @@ class StatementsTest(CheckIdiomsTest):
             ("auto self = std::static_pointer_cast<Bar>(shared_from_this());\n"
              "run([weak = std::weak_ptr<Bar>(self), n] { if (auto bar = weak.lock()) bar->tick(n); });", 3),
             ("run([weak = weak_from_this()] { if (auto bar = weak.lock()) bar->tick(); });", 2),
+            # The object's own weak reference of ns::weakSelf, locked in the closure.
+            ("run([weak = ns::weakSelf(this)] { if (auto bar = weak.lock()) bar->tick(); });", 2),
+            ("run([n, weak = ns::weakSelf<Delegate>(this)] {\n    if (auto bar = weak.lock())\n"
+             "        bar->tick(n);\n});", 2),
+            ("auto weak = ns::weakSelf(this);\nrun([weak] { if (auto bar = weak.lock()) bar->tick(); });", 2),
+            ("auto weak = ns::weakSelf(this);\nauto again = weak;\n"
+             "run([again] { if (auto bar = again.lock()) bar->tick(); });", 3),
         ]
         for body, line in cases:
             with self.subTest(body=body):
@@ -187,6 +194,56 @@ class StatementsTest(CheckIdiomsTest):
                     auto self = weak.lock();
                     return self && self->run_ == run;
                 });
+            }
+            """)
+        self.assertEqual(self.run_check(), (0, []))
+
+    def test_a_weak_self_handed_on_to_another_object_passes(self):
+        self.write("WeiBo/Engine.cpp", """\
+            void Engine::start() {
+                auto delegate = ns::weakSelf<sdk::ClientDelegate>(this);
+                dispatchGlobal([id, delegate] {
+                    auto client = ns::make<sdk::Client>(id, delegate);
+                    dispatchAsyncMain([client = std::move(client)] { client->open(); });
+                });
+                dispatchGlobal([delegate = ns::weakSelf<sdk::ClientDelegate>(this)] { use(delegate); });
+            }
+            """)
+        self.assertEqual(self.run_check(), (0, []))
+
+    def test_a_target_action_capturing_its_owner_strongly_is_found(self):
+        cases = [
+            ("button->addTarget(\n    ns::weakSelf(this), [self = shared_from_this()](ui::Control*, const ui::Event*) "
+             "{ self->tap(); },\n    ui::ControlEventTouchUpInside);", 2),
+            ("auto self = std::static_pointer_cast<Strip>(shared_from_this());\n"
+             "button->addTarget(ns::weakSelf(this), [self](ui::Control*, const ui::Event*) { self->tap(); }, 1);", 3),
+            ("button->addTarget(ns::weakSelf(this),\n    [keep = weak_from_this().lock()](ui::Control*, const ui::Event*) "
+             "{ keep->tap(); }, 1);", 2),
+            ("button->addTarget(ns::weakSelf(this), [me = ns::weakSelf(this).lock()](ui::Control*, const ui::Event*) "
+             "{ me->tap(); }, 1);", 2),
+        ]
+        for statement, line in cases:
+            with self.subTest(statement=statement):
+                self.write("ui/Strip.cpp", "void Strip::didMake() {\n" + statement + "\n}\n")
+                code, out = self.run_check()
+                self.assertEqual(code, 1)
+                self.assertEqual(len(out), 1, out)
+                self.assertTrue(out[0].startswith(f"ui/Strip.cpp:{line}: a target-action that captures its owner "
+                                                  "strongly"), out)
+                self.assertIn("addTarget(ns::weakSelf(this), fn, events)", out[0])
+
+    def test_a_target_action_capturing_another_object_passes(self):
+        self.write("ui/Strip.cpp", """\
+            void Strip::didMake() {
+                auto cell = cells_.front();
+                button->addTarget(ns::weakSelf(this), [this, cell](ui::Control*, const ui::Event*) { tap(cell); }, 1);
+            }
+            void Strip::hand() {
+                auto self = shared_from_this();
+                queue->add(self);
+            }
+            void Strip::wire() {
+                other->addTarget(ns::weakSelf(this), [this](ui::Control*, const ui::Event*) { tap(); }, 1);
             }
             """)
         self.assertEqual(self.run_check(), (0, []))
@@ -310,6 +367,41 @@ class OneHomeTest(CheckIdiomsTest):
         self.assertEqual(code, 1)
         self.assertEqual(out, ["tests/Player/SearchTest.cpp:1: a URL module number defined outside "
                                "service/URLModule.h (kSearchMixModule = 29); use URLModule's"])
+
+    def test_a_module_number_in_an_enum_or_written_out_in_a_request_is_found(self):
+        self.write("Player/code/Live/Page.cpp", """\
+            enum { kRows = 3 };
+            void Page::load() {
+                NQDataModelEngine::refreshTaskWithUrlModule(URLModule::kStreamFile, {}, "GET", ns::Value(), done, failed);
+            }
+            """)
+        self.assertEqual(self.run_check(), (0, []))
+        cases = [
+            ("enum { kLiveBillModule = 41, kRows = 3 };",
+             ["Player/code/Live/Page.cpp:2: a URL module number defined outside service/URLModule.h "
+              "(kLiveBillModule = 41); use URLModule's"]),
+            ("enum class LiveModule {\n    Bill = 41,\n    Info = 44,\n};",
+             ["Player/code/Live/Page.cpp:3: a URL module number defined outside service/URLModule.h (Bill = 41); "
+              "use URLModule's",
+              "Player/code/Live/Page.cpp:4: a URL module number defined outside service/URLModule.h (Info = 44); "
+              "use URLModule's"]),
+            ('NQDataModelEngine::refreshTaskWithUrlModule(41, {}, "GET", ns::Value(), done, failed);',
+             ["Player/code/Live/Page.cpp:2: the URL module number 41 written out in refreshTaskWithUrlModule(); "
+              "use URLModule's from service/URLModule.h"]),
+            ('NQDataModelEngine::refreshTaskWithUrlModule(\n    static_cast<int>(23), {}, "GET", ns::Value(), done);',
+             ["Player/code/Live/Page.cpp:2: the URL module number 23 written out in refreshTaskWithUrlModule(); "
+              "use URLModule's from service/URLModule.h"]),
+        ]
+        for text, problems in cases:
+            with self.subTest(text=text):
+                self.write("Player/code/Live/Page.cpp", "// the live page\n" + text + "\n")
+                self.assertEqual(self.run_check(), (1, problems))
+        # In tests too.
+        self.write("Player/code/Live/Page.cpp", "\n")
+        self.write("tests/Player/LiveTest.cpp", 'void f() { NQDataModelEngine::refreshTaskWithUrlModule(44, {}, "GET"); }\n')
+        self.assertEqual(self.run_check(), (1, [
+            "tests/Player/LiveTest.cpp:1: the URL module number 44 written out in refreshTaskWithUrlModule(); "
+            "use URLModule's from service/URLModule.h"]))
 
     def test_a_settings_key_is_defined_once_in_the_settings(self):
         self.write("Utility/SettingManager.h", """\

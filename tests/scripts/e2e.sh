@@ -1,9 +1,38 @@
 #!/bin/sh
 # Scripted headless runs of the whole app, one check per call, with what the run's output or snapshots must show.
 # Snapshots are compared where ImageMagick's identify is installed. Usage: e2e.sh QIRO CHECK SCRIPT...
-qiro=$1
+# Every failure says where it stopped: a script's failing line says so itself; a run still going at
+# QIRO_E2E_SECONDS after the check began (ctest gives it, short of the test's own limit, at which ctest kills
+# silently) is stopped with SIGTERM, on which the app names the line it was running; a check on the output or
+# the snapshots names what it found.
+qiro_binary=$1
 check=$2
 shift 2
+qiro=run_qiro
+started=$(date +%s)
+
+fail() {
+    echo "e2e.sh $check: $*" >&2
+    exit 1
+}
+
+# Runs the app (environment given before the call goes with it), within what is left of QIRO_E2E_SECONDS.
+run_qiro() {
+    if [ -z "${QIRO_E2E_SECONDS:-}" ]; then
+        "$qiro_binary" "$@"
+        return
+    fi
+    left=$((started + QIRO_E2E_SECONDS - $(date +%s)))
+    [ "$left" -gt 0 ] || left=1
+    timeout -k 20 "$left" "$qiro_binary" "$@"
+    status=$?
+    if [ $status -eq 124 ] || [ $status -eq 137 ]; then
+        echo "e2e.sh $check: the app was stopped at the check's limit of $QIRO_E2E_SECONDS s" >&2
+    elif [ $status -gt 128 ]; then
+        echo "e2e.sh $check: the app died of signal $((status - 128))" >&2
+    fi
+    return $status
+}
 
 # A fresh data folder for one run, removed when the check ends.
 fresh_home() {
@@ -30,28 +59,40 @@ case $check in
 expect_missing_fails)
     # A failed expectation ends the run with status 1.
     "$qiro" --demo-page --script "$1"
-    test $? -eq 1
+    status=$?
+    [ $status -eq 1 ] || fail "the run ended with status $status, not 1"
+    ;;
+stop_at_limit_says_where)
+    # A run still waiting at the check's limit (a few seconds here) is stopped, and says on which line.
+    QIRO_E2E_SECONDS=$(($(date +%s) - started + 6))
+    err=$("$qiro" --demo-page --real-clock --script "$1" 2>&1 >/dev/null) && fail "the run was not stopped"
+    for said in "stop_at_limit.qs:3: wait-for 600 这段文字从不出现: stopped here (SIGTERM)" \
+        "the app was stopped at the check's limit of"; do
+        printf '%s\n' "$err" | grep -qF "$said" || { printf '%s\n' "$err" | tail -5; fail "the run did not say: $said"; }
+    done
     ;;
 demo_matrix)
     # The demo poster matrix with a toast: the red indicator under the tapped tile.
     rm -f e2e-demo_matrix.png
     "$qiro" --demo-page --script "$1" || exit 1
     has_identify || exit 0
-    test "$(identify -format '%w %h %[pixel:p{400,417}]' e2e-demo_matrix.png)" = '1024 768 srgba(230,0,18,1)'
+    found=$(identify -format '%w %h %[pixel:p{400,417}]' e2e-demo_matrix.png)
+    [ "$found" = '1024 768 srgba(230,0,18,1)' ] || fail "e2e-demo_matrix.png: $found, not the red indicator at 400 417"
     ;;
 app_tab_bar)
     # The root tab bar after the boot hand-over: three fixed, seven channel buttons and the more button, eleven
     # panel entries.
     fresh_home
     out=$("$qiro" --real-clock --home "$home/data" --script "$1") || exit 1
-    test "$(printf '%s\n' "$out" | grep -c 'tag=1[01][0-9]$')" -eq 11 &&
-        test "$(printf '%s\n' "$out" | grep -c 'tag=2[01][0-9]$')" -eq 11
+    buttons=$(printf '%s\n' "$out" | grep -c 'tag=1[01][0-9]$')
+    entries=$(printf '%s\n' "$out" | grep -c 'tag=2[01][0-9]$')
+    [ "$buttons" -eq 11 ] && [ "$entries" -eq 11 ] || fail "$buttons tab buttons and $entries panel entries, not 11 and 11"
     ;;
 tab_page_top_bar)
     # The home page's top bar: its three buttons at the right end of a bar below the status bar.
     fresh_home
     out=$("$qiro" --real-clock --home "$home/data" --script "$1") || exit 1
-    printf '%s\n' "$out" | grep -q 'UIToolbar (0, 20, 1024, 44)'
+    printf '%s\n' "$out" | grep -q 'UIToolbar (0, 20, 1024, 44)' || fail "no UIToolbar (0, 20, 1024, 44) in the dump"
     ;;
 escape_player)
     fresh_home
@@ -73,8 +114,10 @@ detail_actions)
     "$qiro" --real-clock --demo-no-ads --home e2e-detail-actions --script "$1" || exit 1
     command -v sqlite3 >/dev/null 2>&1 || exit 0
     db=e2e-detail-actions/Library/libQiroProtected/Qiro.sqlite
-    test "$(sqlite3 "$db" "select count(*) from history where data_type = '0002'")" = 1 &&
-        test "$(sqlite3 "$db" "select count(*) from NQDownloadHistory where video_code = 1 and download_status = 4")" = 2
+    favourites=$(sqlite3 "$db" "select count(*) from history where data_type = '0002'")
+    finished=$(sqlite3 "$db" "select count(*) from NQDownloadHistory where video_code = 1 and download_status = 4")
+    [ "$favourites" = 1 ] && [ "$finished" = 2 ] ||
+        fail "$favourites favourite rows (not 1) and $finished finished downloads (not 2)"
     ;;
 live_tv)
     # Live TV: the first channel's bill arrived when it opened, when it was chosen again and at least once more
@@ -106,7 +149,8 @@ my_page)
         { echo "the cache showed $before M before and $after M after the clearing"; exit 1; }
     command -v sqlite3 >/dev/null 2>&1 || exit 0
     db=$home/data/Library/libQiroProtected/Qiro.sqlite
-    test "$(sqlite3 "$db" "select count(*) from history where data_type = '0002'")" = 0
+    favourites=$(sqlite3 "$db" "select count(*) from history where data_type = '0002'")
+    [ "$favourites" = 0 ] || fail "the favourite is still in the history table ($favourites rows)"
     ;;
 downloads)
     # Both queued episodes finish: rows in state 4.
@@ -129,14 +173,14 @@ download_centre)
     command -v sqlite3 >/dev/null 2>&1 || exit 0
     db=e2e-download-centre/Library/libQiroProtected/Qiro.sqlite
     movies="e2e-download-centre/Library/Application Support/cacheMovie"
-    media="$(dirname "$qiro")/../demo/media"
+    media="$(dirname "$qiro_binary")/../demo/media"
     [ -z "$(sqlite3 "$db" "select v_id from NQDownloadHistory where v_id = '400001'")" ] || { echo "episode 1 kept"; exit 1; }
     [ "$(ls "$movies" | grep -c '^s400001_')" = 0 ] || { echo "episode 1's file kept"; exit 1; }
     for row in 200020:film_160x90.mp4 400002:series_320x180.mp4 400003:series_320x180.mp4; do
         vid=${row%%:*}
         file=$(sqlite3 "$db" "select locale_file_path from NQDownloadHistory where v_id = '$vid' and download_status = 4")
         [ -n "$file" ] || { echo "$vid not finished"; sqlite3 "$db" "select * from NQDownloadHistory"; exit 1; }
-        cmp "$movies/$file" "$media/${row#*:}" || exit 1
+        cmp "$movies/$file" "$media/${row#*:}" || fail "$vid's file differs from the demo's media"
     done
     ;;
 push_to_tv)
@@ -202,7 +246,9 @@ catalogue_home_channel)
     rm -rf e2e-catalogue-home e2e-catalogue_player.png
     "$qiro" --real-clock --home e2e-catalogue-home --script "$1" || exit 1
     has_identify || exit 0
-    test "$(pixel e2e-catalogue_player.png 10 10)" != "$(pixel e2e-catalogue_player.png 320 200)"
+    corner=$(pixel e2e-catalogue_player.png 10 10)
+    [ "$corner" != "$(pixel e2e-catalogue_player.png 320 200)" ] ||
+        fail "e2e-catalogue_player.png shows no picture: $corner at 10 10 and at 320 200"
     ;;
 boot_picture)
     # Two launches with one data folder: the second shows a boot picture before the root tab bar.
@@ -210,7 +256,9 @@ boot_picture)
     "$qiro" --real-clock --home e2e-boot-home --script "$1" &&
         "$qiro" --real-clock --home e2e-boot-home --script "$2" || exit 1
     has_identify || exit 0
-    test "$(pixel e2e-boot_picture.png 60 740)" != "$(pixel e2e-boot_tab_bar.png 60 740)"
+    bar=$(pixel e2e-boot_tab_bar.png 60 740)
+    [ "$(pixel e2e-boot_picture.png 60 740)" != "$bar" ] ||
+        fail "e2e-boot_picture.png shows the tab bar's $bar at 60 740: no boot picture"
     ;;
 search)
     # Searching from the tab pages: suggestions, results by channel and page, a poster played, recommendations,
@@ -219,10 +267,13 @@ search)
     "$qiro" --real-clock --home e2e-search-home --script "$1" || exit 1
     has_identify || exit 0
     # The channel chosen is marked by the blue bar under its name.
-    test "$(pixel e2e-search_channel.png 199 103)" = 'srgba(0,160,233,1)' || exit 1
+    [ "$(pixel e2e-search_channel.png 199 103)" = 'srgba(0,160,233,1)' ] ||
+        fail "e2e-search_channel.png: no blue bar under the chosen channel at 199 103"
     # On the star's works page the blue bar has moved from the hot albums to the category chosen.
-    test "$(pixel e2e-search_star_category.png 130 101)" = 'srgba(0,160,233,1)' || exit 1
-    test "$(pixel e2e-search_star_category.png 50 101)" != 'srgba(0,160,233,1)'
+    [ "$(pixel e2e-search_star_category.png 130 101)" = 'srgba(0,160,233,1)' ] ||
+        fail "e2e-search_star_category.png: no blue bar under the chosen category at 130 101"
+    [ "$(pixel e2e-search_star_category.png 50 101)" != 'srgba(0,160,233,1)' ] ||
+        fail "e2e-search_star_category.png: the blue bar is still under the hot albums at 50 101"
     ;;
 ads)
     # The front ad with its skip bar, the pause ad, the detail's banner and the live front ad, each in its dump.

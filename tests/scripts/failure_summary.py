@@ -3,8 +3,13 @@
 
 A suite's whole output can run to thousands of lines (the media libraries log every refused stream), and a log
 that keeps only the head and the tail of a run loses the failing assertion in the middle: this puts it at the end.
-Reads ctest's LastTest.log; for a GoogleTest suite prints its failed assertions and failed cases, for any other
-test (scripted runs, shell checks) the last lines it printed, and a sanitizer's report line wherever one is.
+Reads the log of the run itself (`ctest --output-on-failure --output-log FILE`, as scripts/test writes it: any later
+ctest call in the same tree rewrites LastTest.log) or a LastTest.log; for a GoogleTest suite prints its failed
+assertions and failed cases, for any other test (scripted runs, shell checks) the last lines it printed, and a
+sanitizer's report line wherever one is; with how each test ended when that was not a plain failure (ctest's time
+limit, a crash).
+
+Usage: failure_summary.py LOG
 """
 
 import re
@@ -14,13 +19,43 @@ LINES_PER_TEST = 30
 LINES_IN_ALL = 120
 
 START = re.compile(r"^\d+/\d+ Testing: (\S+)")
+# The console's lines, as --output-log keeps them: a test's result line (its status may wrap onto the next lines)
+# followed, when it failed, by its output up to the next start, result or closing line.
+RESULT = re.compile(r"^\s*\d+/\d+ Test +#\d+: (\S+) \.*(.*)$")
+RESULT_END = re.compile(r"\d+\.\d+ sec$")
+CONSOLE_BREAK = re.compile(r"^ +Start +\d+: |^\d+% tests passed|^\[(HANDLER_OUTPUT|ERROR_MESSAGE)\]")
 ASSERTION = re.compile(r"^\S+:\d+: Failure$|^unknown file: Failure$|^C\+\+ exception with description")
 CASE_END = re.compile(r"^\[ +(FAILED|OK|SKIPPED) +\] ")
 SANITIZER = re.compile(r"(ERROR|WARNING): (Address|Leak|UndefinedBehavior|Thread)Sanitizer|runtime error:")
 
 
+def console_blocks(lines):
+    """(name, output lines, passed, how it ended) of each test in a console log."""
+    i = 0
+    while i < len(lines):
+        result = RESULT.match(lines[i])
+        i += 1
+        if not result:
+            continue
+        status = result.group(2).strip()
+        while not RESULT_END.search(status) and i < len(lines) and not RESULT.match(lines[i]):
+            status = (status + " " + lines[i].strip()).strip()
+            i += 1
+        body = []
+        while i < len(lines) and not RESULT.match(lines[i]) and not CONSOLE_BREAK.match(lines[i]):
+            body.append(lines[i])
+            i += 1
+        while body and not body[-1].strip():
+            body.pop()
+        status = RESULT_END.sub("", status).strip().lstrip("*").strip()
+        yield result.group(1), body, status == "Passed", status
+
+
 def blocks(lines):
-    """(name, output lines, passed) of each test in the log."""
+    """(name, output lines, passed, how it ended) of each test in the log."""
+    if not any(START.match(line) for line in lines):
+        yield from console_blocks(lines)
+        return
     name, body, in_output = None, [], False
     for line in lines:
         start = START.match(line)
@@ -34,12 +69,12 @@ def blocks(lines):
         elif line == "<end of output>":
             in_output = False
         elif line.startswith("Test Passed") or line.startswith("Test Failed"):
-            yield name, body[1:], line.startswith("Test Passed")  # the output's first line is a rule
+            yield name, body[1:], line.startswith("Test Passed"), ""  # the output's first line is a rule
             name = None
         elif in_output:
             body.append(line)
     if name is not None:
-        yield name, body[1:], False
+        yield name, body[1:], False, ""
 
 
 def what_failed(body):
@@ -75,7 +110,10 @@ def what_failed(body):
 
 
 def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else "build/test/Testing/Temporary/LastTest.log"
+    if len(sys.argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    path = sys.argv[1]
     try:
         with open(path, encoding="utf-8", errors="replace") as log:
             lines = log.read().splitlines()
@@ -83,10 +121,14 @@ def main():
         print("failure summary: cannot read %s: %s" % (path, error.strerror))
         return 0
     out = []
-    for name, body, passed in blocks(lines):
+    for name, body, passed, status in blocks(lines):
         if passed:
             continue
-        out.append("== %s" % name)
+        # A plain failure goes without saying; a time limit, a crash or a test not run is said.
+        ended = "" if status in ("", "Failed") else " (%s)" % status
+        if status == "Timeout":
+            ended = " (Timeout: stopped at its ctest time limit)"
+        out.append("== %s%s" % (name, ended))
         out.extend("   " + line for line in what_failed(body))
     if not out:
         return 0

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Tests of tests/scripts/failure_summary.py on the log of a real ctest run of small failing and passing tests."""
+"""Tests of tests/scripts/failure_summary.py on the logs of a real ctest run of small failing and passing tests: the
+run's own log as scripts/test keeps it (--output-log), and ctest's LastTest.log."""
 
 import os
 import shutil
@@ -48,9 +49,18 @@ PASSING = r"""
 print("[  PASSED  ] 1 test.")
 """
 
+# A run that ctest stops at its time limit, after what it said so far.
+HANGING = r"""
+import time
+print("live_tv.qs:27: wait-for 60 即将播放", flush=True)
+time.sleep(60)
+"""
+
 
 class FailureSummaryTest(unittest.TestCase):
-    def run_ctest(self, tests):
+    def run_ctest(self, tests, timeouts=None):
+        """The summaries of a ctest run's own log and of its LastTest.log, after a later ctest call in the same
+        tree (as a developer's --show-only) has rewritten LastTest.log."""
         folder = tempfile.mkdtemp(prefix="failure-summary-")
         self.addCleanup(shutil.rmtree, folder)
         lines = []
@@ -59,16 +69,34 @@ class FailureSummaryTest(unittest.TestCase):
             with open(path, "w", encoding="utf-8") as f:
                 f.write(source)
             lines.append('add_test(%s "%s" "%s")' % (name, sys.executable, path))
+        for name, seconds in (timeouts or {}).items():
+            lines.append("set_tests_properties(%s PROPERTIES TIMEOUT %d)" % (name, seconds))
         with open(os.path.join(folder, "CTestTestfile.cmake"), "w", encoding="utf-8") as f:
             f.write("\n".join(lines) + "\n")
-        subprocess.run(["ctest"], cwd=folder, capture_output=True, check=False)
-        log = os.path.join(folder, "Testing", "Temporary", "LastTest.log")
-        self.assertTrue(os.path.exists(log))
-        done = subprocess.run([sys.executable, SCRIPT, log], capture_output=True, text=True, check=True)
-        return done.stdout
+        run_log = os.path.join(folder, "run.log")
+        subprocess.run(["ctest", "-j", "2", "--output-on-failure", "--output-log", run_log], cwd=folder,
+                       capture_output=True, check=False)
+        last = os.path.join(folder, "Testing", "Temporary", "LastTest.log")
+        shutil.copy(last, last + ".kept")
+        subprocess.run(["ctest", "--show-only"], cwd=folder, capture_output=True, check=False)
+        summaries = []
+        for log in (run_log, last + ".kept", last):
+            done = subprocess.run([sys.executable, SCRIPT, log], capture_output=True, text=True, check=True)
+            summaries.append(done.stdout)
+        run_summary, kept_summary, later_summary = summaries
+        self.assertEqual(later_summary, "", "the later call's LastTest.log holds no run")
+        return run_summary, kept_summary
+
+    def summary(self, tests, timeouts=None):
+        """The summary of the run's own log, which says what the run's LastTest.log says."""
+        run_summary, kept_summary = self.run_ctest(tests, timeouts)
+        strip = lambda out: [line.replace("(Timeout: stopped at its ctest time limit)", "").rstrip()
+                             for line in out.splitlines()[1:]]
+        self.assertEqual(sorted(strip(run_summary)), sorted(strip(kept_summary)))
+        return run_summary
 
     def test_a_suites_failed_assertion_is_said_without_the_log_around_it(self):
-        out = self.run_ctest({"noisy_suite": NOISY_SUITE, "passing": PASSING})
+        out = self.summary({"noisy_suite": NOISY_SUITE, "passing": PASSING})
         self.assertIn("== noisy_suite", out)
         self.assertIn("/src/tests/PlayerTest.cpp:812: Failure", out)
         self.assertIn("Which is: 0", out)
@@ -78,13 +106,27 @@ class FailureSummaryTest(unittest.TestCase):
         self.assertLess(len(out.splitlines()), 20)
 
     def test_a_run_without_assertions_gives_its_last_lines(self):
-        out = self.run_ctest({"scripted": SCRIPTED})
+        out = self.summary({"scripted": SCRIPTED})
         self.assertIn("== scripted", out)
         self.assertIn("live_tv.qs:27: expected text '正在播放:' not shown within 60 s", out)
         self.assertNotIn("step 100", out)
 
     def test_nothing_is_said_when_every_test_passed(self):
-        self.assertEqual(self.run_ctest({"passing": PASSING}), "")
+        self.assertEqual(self.summary({"passing": PASSING}), "")
+
+    def test_a_run_stopped_at_its_time_limit_says_so_and_what_it_said_before(self):
+        out = self.summary({"hanging": HANGING, "passing": PASSING}, {"hanging": 2})
+        self.assertIn("== hanging (Timeout: stopped at its ctest time limit)", out)
+        self.assertIn("live_tv.qs:27: wait-for 60 即将播放", out)
+        self.assertNotIn("passing", out)
+
+    def test_a_run_among_many_says_each_failure_under_its_name(self):
+        out = self.summary({"scripted": SCRIPTED, "noisy_suite": NOISY_SUITE, "passing": PASSING})
+        scripted = out.index("== scripted")
+        noisy = out.index("== noisy_suite")
+        said_of_scripted = out[scripted:noisy] if scripted < noisy else out[scripted:]
+        self.assertIn("live_tv.qs:27", said_of_scripted)
+        self.assertNotIn("PlayerTest", said_of_scripted)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/network/FakeReachability.h"
 #include "service/NQResponseCache.h"
+#include "service/URLModule.h"
 #include "statistics/NQDataCenter.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -263,8 +264,8 @@ TEST_F(NQDataModelEngineTest, PlainRequestAnswersTheJSONObject) {
     ns::Value answer;
     bool failed = false;
     NQDataModelEngine::refreshTaskWithUrlModule(
-        11, {}, "GET", ns::Value::dictionaryOf({{"secret", "x"}}), [&](const ns::Value& a) { answer = a; },
-        [&](const std::optional<net::Error>&) { failed = true; });
+        URLModule::kFilter, {}, "GET", ns::Value::dictionaryOf({{"secret", "x"}}),
+        [&](const ns::Value& a) { answer = a; }, [&](const std::optional<net::Error>&) { failed = true; });
     ASSERT_TRUE(waitFor([&] { return answer.exists() || failed; }));
     EXPECT_EQ(answer.text("status"), "1");
     EXPECT_FALSE(failed);

@@ -13,6 +13,7 @@
 #include "platform/uikit/ImageContext.h"
 #include "tests/platform/media/MediaTestFiles.h"
 #include "tests/support/LoopbackTest.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TlsServer.h"
 
 #include <gtest/gtest.h>
@@ -132,15 +133,7 @@ protected:
 
     // The loop wakes for its own work only, and some conditions change on the service's threads alone (a request
     // that is never answered): it is run in short slices so such a change is seen when it happens.
-    static bool waitFor(const std::function<bool()>& pred) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kCap);
-        while (!ns::RunLoop::main().runUntil(pred, 0.02)) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return pred();
-            }
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()>& pred) { return testsupport::pollUntil(pred, kCap, 0.02); }
     // Whether a 3-second clip played past 2 s comes round to its first second.
     static bool loopsBackToTheStart(const MoviePlayerController& player) {
         double highest = 0;

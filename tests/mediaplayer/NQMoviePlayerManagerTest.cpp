@@ -300,6 +300,8 @@ TEST_F(FacadeTest, CreationRefusesUnknownTypesAndStoresNoNegativeAdLength) {
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->adduration(), 0);
     EXPECT_EQ(manager->moviePlayer()->movieSourceType(), media::MovieSourceType::File);
+    EXPECT_TRUE(manager->moviePlayer()->isContentFile());
+    EXPECT_EQ(manager->moviePlayer()->contentURL(), "/x.mp4");
     EXPECT_FALSE(manager->moviePlayer()->shouldAutoplay());
     EXPECT_EQ(manager->moviePlayer()->controlStyle(), media::MovieControlStyle::None);
     EXPECT_EQ(manager->duration(), 0); // nothing shifted

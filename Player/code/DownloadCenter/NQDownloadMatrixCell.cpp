@@ -72,6 +72,7 @@ NQDownloadMatrixCell::NQDownloadMatrixCell(ui::TableViewCellStyle style, std::st
     waitingIndicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
     waitingIndicator_->setCenter(
         ui::Point{poster.origin.x + poster.size.width / 2, poster.origin.y + poster.size.height / 2});
+    waitingIndicator_->setColor(palette::brandBlue()); // the white one vanishes on the light placeholder
     waitingIndicator_->setHidesWhenStopped(true);
     waitingIndicator_->setHidden(true);
     addSubview(waitingIndicator_);

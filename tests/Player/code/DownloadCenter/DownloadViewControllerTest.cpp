@@ -33,6 +33,7 @@
 #include "tests/mediaplayer/MediaTestSupport.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/support/HostileWav.h"
+#include "tests/support/Snapshot.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQCollectionView.h"
 #include "ui/NQUI7SgementedControl.h"
@@ -484,6 +485,7 @@ TEST_F(DownloadViewControllerTest, ATouchIsAnsweredOnceItsOwnFileIsProbedNotTheW
     EXPECT_TRUE(page->cellAt(2)->waitingIndicator()->isAnimating());
     EXPECT_FALSE(page->cellAt(2)->waitingIndicator()->isHidden());
     EXPECT_FALSE(page->cellAt(0)->waitingIndicator()->isAnimating());
+    testsupport::snapshotWindow(harness.window, "imported-tile-waiting.png");
 
     touchMade = true;
     EXPECT_TRUE(ns::RunLoop::main().runUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }, 60));

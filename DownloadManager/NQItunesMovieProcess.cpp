@@ -28,6 +28,16 @@ std::mutex& classLock() {
     return lock;
 }
 
+std::mutex& probeHookLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<void(const std::string&)>& probeHook() {
+    static std::function<void(const std::string&)> hook; // probeHookLock()
+    return hook;
+}
+
 std::shared_ptr<NQItunesMovieProcess>& sharedSlot() {
     static std::shared_ptr<NQItunesMovieProcess> shared; // classLock()
     return shared;
@@ -171,7 +181,11 @@ bool NQItunesMovieProcess::isSupportedByCurrentDevice(const std::string& path) {
     } else {
         bitrate = record->movieBitrate;
     }
-    // Judged by this computer, not by the pad the app names itself to the service.
+    // Judged by this machine, not by the pad the app names itself to the service: a computer plays whatever its
+    // engine decoded (the record is the probe's success), a device by its model's limits.
+    if (DeviceManager::hostIsComputer()) {
+        return true;
+    }
     return isSupportedByPlatform(DeviceManager::hostPlatform(), bitrate, record->movieHeight);
 }
 
@@ -209,7 +223,18 @@ bool NQItunesMovieProcess::hasVerdict(const std::string& path) const {
     return isUnplayable(path) || ItunesMovieCommand::searchByMovieTitle(ns::lastPathComponent(path)) != nullptr;
 }
 
-void NQItunesMovieProcess::updateItunesList(const std::vector<std::string>& paths) {
+void NQItunesMovieProcess::setProbeHook(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(probeHookLock());
+    probeHook() = std::move(hook);
+}
+
+void NQItunesMovieProcess::probeFirst(const std::string& path) {
+    std::lock_guard lock(lock_);
+    wanted_ = path;
+}
+
+void NQItunesMovieProcess::updateItunesList(const std::vector<std::string>& paths,
+                                            const std::function<void(const std::string&)>& judged) {
     std::set<std::string> listed;
     for (const std::string& path : paths) {
         listed.insert(ns::lastPathComponent(path));
@@ -225,24 +250,52 @@ void NQItunesMovieProcess::updateItunesList(const std::vector<std::string>& path
         std::erase_if(unplayable_,
                       [&](const auto& entry) { return listed.count(ns::lastPathComponent(entry.first)) == 0; });
     }
-    for (const std::string& path : paths) {
+    std::vector<std::string> toProbe = paths;
+    while (!toProbe.empty()) {
+        auto next = toProbe.begin();
+        {
+            std::lock_guard lock(lock_);
+            if (wanted_) {
+                // Kept while not listed here: the refresh that follows may list it.
+                const auto wanted = std::find(toProbe.begin(), toProbe.end(), *wanted_);
+                if (wanted != toProbe.end()) {
+                    next = wanted;
+                    wanted_.reset();
+                }
+            }
+        }
+        const std::string path = *next;
+        toProbe.erase(next);
         // Stamped before the probe: a file that changes while it is probed is probed again.
         const auto stamp = stampOf(path);
         if (!stamp || isUnplayable(path)) {
             continue;
         }
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard lock(probeHookLock());
+            hook = probeHook();
+        }
+        if (hook) {
+            hook(path);
+        }
         if (!requestThumbnailImageOfMovie(path, kListThumbnailWidth) && isImportedFile(path)) {
             std::lock_guard lock(lock_);
             unplayable_[path] = *stamp;
+        }
+        if (judged) {
+            judged(path);
         }
     }
 }
 
 void NQItunesMovieProcess::refreshInBackground(std::function<void(const std::vector<std::string>&)> listed,
-                                               std::function<void()> probed) {
+                                               std::function<void()> probed,
+                                               std::function<void(const std::string&)> judged) {
     std::lock_guard lock(lock_);
     listedCallback_ = std::move(listed);
     probedCallback_ = std::move(probed);
+    judgedCallback_ = std::move(judged);
     if (refreshing_) {
         refreshAgain_ = true;
         return;
@@ -255,16 +308,22 @@ void NQItunesMovieProcess::runRefreshes() {
     for (;;) {
         std::function<void(const std::vector<std::string>&)> listed;
         std::function<void()> probed;
+        std::function<void(const std::string&)> judged;
         {
             std::lock_guard lock(lock_);
             listed = listedCallback_;
             probed = probedCallback_;
+            judged = judgedCallback_;
         }
         const auto paths = importedMoviePaths();
         if (listed) {
             ns::dispatchAsyncMain([listed, paths] { listed(paths); });
         }
-        updateItunesList(paths);
+        updateItunesList(paths, [judged](const std::string& path) {
+            if (judged) {
+                ns::dispatchAsyncMain([judged, path] { judged(path); });
+            }
+        });
         if (probed) {
             ns::dispatchAsyncMain(probed);
         }

@@ -48,9 +48,10 @@ public:
     // By the extension, in lower case.
     bool isSupportedByQiroLocalPlayer(const std::string& path) const;
     bool isSupportedBySystemPlayer(const std::string& path) const;
-    // Whether the software player can play the file on this machine: YES for a file without a record; otherwise by
-    // the limits of the machine the app runs on (DeviceManager::hostPlatform, not the pad it names itself) on the
-    // bit rate (read again from the file, the stored one when that fails) and the stored picture height.
+    // Whether the software player can play the file on this machine: YES for a file without a record; otherwise
+    // YES on a computer (DeviceManager::hostIsComputer: its engine decoded the file), and on a device by the limits
+    // of its model (DeviceManager::hostPlatform, not the pad the app names itself) on the bit rate (read again from
+    // the file, the stored one when that fails) and the stored picture height.
     bool isSupportedByCurrentDevice(const std::string& path);
     // The limits alone: `bitrate` in bits per second, `height` in pixels, for a model code of
     // DeviceManager::devicePlatformForMachine.
@@ -61,12 +62,22 @@ public:
     // Brings the table in line with the listed files: a record whose file is not listed loses its record and
     // thumbnail (the file itself stays: a listing that missed it deletes nothing of the user's); then each listed
     // file without a record gets its thumbnail.
-    // A file that is unplayable and unchanged is skipped; one whose probe fails becomes unplayable.
-    void updateItunesList(const std::vector<std::string>& paths);
+    // A file that is unplayable and unchanged is skipped; one whose probe fails becomes unplayable. A file asked
+    // for with probeFirst is probed before the others still to come; `judged` runs (on this thread) with each file
+    // once its verdict is known.
+    void updateItunesList(const std::vector<std::string>& paths,
+                          const std::function<void(const std::string&)>& judged = {});
     // The listing and updateItunesList on a worker thread, so the main loop never waits on the folder, a probe or
-    // the table: `listed` runs on the main loop with the listing once it is read, `probed` once its files are
-    // probed. Asked again while a refresh runs, one more follows it, with the newest callbacks. Main thread.
-    void refreshInBackground(std::function<void(const std::vector<std::string>&)> listed, std::function<void()> probed);
+    // the table: `listed` runs on the main loop with the listing once it is read, `judged` with each file as its
+    // verdict comes, `probed` once its files are probed. Asked again while a refresh runs, one more follows it,
+    // with the newest callbacks. Main thread.
+    void refreshInBackground(std::function<void(const std::vector<std::string>&)> listed, std::function<void()> probed,
+                             std::function<void(const std::string&)> judged = {});
+    // The file (one the user is waiting for) goes before the rest of a refresh's probes still to come: the one
+    // being probed finishes first. Any thread.
+    void probeFirst(const std::string& path);
+    // Runs on the probing thread before each file's probe (tests: a slow probe).
+    static void setProbeHook(std::function<void(const std::string&)> hook);
     bool isRefreshing() const;
     // Blocks until no refresh runs.
     void waitForRefreshes();
@@ -99,5 +110,7 @@ private:
     bool refreshAgain_ = false;                                           // lock_
     std::function<void(const std::vector<std::string>&)> listedCallback_; // lock_
     std::function<void()> probedCallback_;                                // lock_
+    std::function<void(const std::string&)> judgedCallback_;              // lock_
+    std::optional<std::string> wanted_;                                   // lock_: probeFirst's file
     std::map<std::string, Stamp> unplayable_;                             // lock_, by full path
 };

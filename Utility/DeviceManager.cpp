@@ -121,6 +121,15 @@ int DeviceManager::hostPlatform() {
     return devicePlatformForMachine(facts->hostMachine(), facts->screenWidth());
 }
 
+bool DeviceManager::hostIsComputer() {
+    return !isDeviceModelName(ns::DeviceFacts::shared()->hostMachine());
+}
+
+bool DeviceManager::isDeviceModelName(const std::string& machine) {
+    // "<family><generation>,<revision>", or the test board; no architecture's name holds a comma.
+    return machine == "iFPGA" || machine.find(',') != std::string::npos;
+}
+
 int DeviceManager::devicePlatformForMachine(const std::string& machine, double screenWidthPoints) {
     struct Prefix {
         const char* prefix;

@@ -47,6 +47,11 @@ public:
     // The same table's code for the machine the app runs on (DeviceFacts::hostMachine): what the software player
     // can decode here. The service is still told the pad's model.
     static int hostPlatform();
+    // Whether the machine the app runs on is a computer (uname names its architecture: "x86_64", "aarch64") rather
+    // than one of the devices of the model table, whose names carry a generation ("zAze4,1"): a computer plays what
+    // its engine decodes, whatever the architecture.
+    static bool hostIsComputer();
+    static bool isDeviceModelName(const std::string& machine);
     static int devicePlatformForMachine(const std::string& machine, double screenWidthPoints);
 
     // One IPv4 address of a network interface, in the system's interface order.

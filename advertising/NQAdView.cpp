@@ -130,8 +130,11 @@ void NQAdView::frontAdLimitReached() {
     stopObservingAll();
     releasePlayer();
     removeLoading();
+    // Never on screen: the platform hears of a load error, as for an ad whose video failed, and of no view that
+    // completed. (Once on screen the limit no longer runs: a stall there ends by the player's own time-out.)
+    monitorAdvertise(NQMovieAdvertiseData::kStatusFailed);
     adStatus_ = 2;
-    onAdShowFinished(false);
+    onAdShowFinishedWithMonitorFlag(false, false);
 }
 
 void NQAdView::announceLoaded() {

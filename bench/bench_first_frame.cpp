@@ -40,7 +40,8 @@ std::string clip() {
 double playerFirstFrame() {
     ns::RunLoop::declareMainThread();
     media::MoviePlayerController::setPlayerOptions({{"ao", "null"}});
-    auto player = std::make_shared<media::MoviePlayerController>(clip());
+    auto player = std::make_shared<media::MoviePlayerController>();
+    player->setContentFile(clip());
     auto view = player->view();
     auto start = std::chrono::steady_clock::now();
     player->play();

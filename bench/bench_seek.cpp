@@ -131,7 +131,8 @@ void BM_SeekSoftwarePlayer(benchmark::State& state) {
 void BM_SeekMoviePlayer(benchmark::State& state) {
     ns::RunLoop::declareMainThread();
     media::MoviePlayerController::setPlayerOptions({{"ao", "null"}});
-    auto player = std::make_shared<media::MoviePlayerController>(clip());
+    auto player = std::make_shared<media::MoviePlayerController>();
+    player->setContentFile(clip());
     auto view = player->view();
     player->play();
     auto& loop = ns::RunLoop::main();

@@ -89,7 +89,12 @@ NQMoviePlayerManager::~NQMoviePlayerManager() {
 bool NQMoviePlayerManager::makeSystemPlayer(const std::string& url, int movieSourceType) {
     auto player = std::make_shared<media::MoviePlayerController>();
     player->setMovieSourceType(static_cast<media::MovieSourceType>(movieSourceType));
-    player->setContentURL(url);
+    // Only the app's own files (a download, an import) open as files; every other address is a web address.
+    if (player->movieSourceType() == media::MovieSourceType::File) {
+        player->setContentFile(filePath(url));
+    } else {
+        player->setContentURL(url);
+    }
     player->setRepeatMode(media::MovieRepeatMode::None);
     player->setShouldAutoplay(false);
     player->setUseApplicationAudioSession(false);

@@ -243,10 +243,19 @@ bool MoviePlayerController::ensureCore() {
 }
 
 void MoviePlayerController::setContentURL(std::string url) {
-    if (url == contentURL_) {
+    replaceContent(std::move(url), false);
+}
+
+void MoviePlayerController::setContentFile(std::string path) {
+    replaceContent(std::move(path), true);
+}
+
+void MoviePlayerController::replaceContent(std::string address, bool file) {
+    if (address == contentURL_ && file == contentFile_) {
         return;
     }
-    contentURL_ = std::move(url);
+    contentURL_ = std::move(address);
+    contentFile_ = file;
     cancelAddressCheck();
     if (loadActive_ && core_) {
         core_->commandAsync({"stop"});
@@ -463,17 +472,6 @@ double MoviePlayerController::playableDuration() const {
     return duration_ > 0 ? std::min(cachedEnd_, duration_) : cachedEnd_;
 }
 
-bool MoviePlayerController::isLocal() const {
-    if (sourceType_ == MovieSourceType::File) {
-        return true;
-    }
-    return contentURL_.rfind("file:", 0) == 0 || (!contentURL_.empty() && contentURL_[0] == '/');
-}
-
-bool MoviePlayerController::isLocalAddress() const {
-    return contentURL_.rfind("file:", 0) == 0 || contentURL_.find("://") == std::string::npos;
-}
-
 void MoviePlayerController::resetMovieFacts() {
     position_ = std::numeric_limits<double>::quiet_NaN();
     lastPosition_ = position_;
@@ -488,6 +486,9 @@ void MoviePlayerController::resetMovieFacts() {
     durationPosted_ = false;
     sizePosted_ = false;
     hasSound_ = false;
+    stillPicture_ = false;
+    bytesRead_ = 0;
+    bytesAnnounced_ = 0;
     loadState_ = MovieLoadStateUnknown;
 }
 
@@ -645,16 +646,19 @@ void MoviePlayerController::handleEnd(int reason, int error) {
     position_ = lastPosition_;
     setPlaybackState(MoviePlaybackState::Stopped);
     // mpv calls a stream cut short (a connection closed early, a truncated file) an end; a movie that stops
-    // well before its known duration has broken.
+    // well before its known duration has broken, and so has one whose connection closed before the length it
+    // announced (its duration then is only what came).
     double slack = std::max(1.0, duration_ * 0.05);
-    // A lone picture (or any medium without sound and without a second's length that is over as soon as it
-    // opens) is no movie.
-    const bool endedAtOnce = std::isnan(lastPosition_) || lastPosition_ < 1;
     if (reason == MPV_END_FILE_REASON_EOF && duration_ > 0 && !std::isnan(lastPosition_) &&
         lastPosition_ < duration_ - slack) {
         finish(MovieFinishReason::PlaybackError, MPV_ERROR_GENERIC, "the movie ended before its duration");
-    } else if (reason == MPV_END_FILE_REASON_EOF && duration_ < 1 && !hasSound_ && endedAtOnce) {
-        finish(MovieFinishReason::PlaybackError, kErrorNotAMovie, "no length and no sound, and it ended at once");
+    } else if (reason == MPV_END_FILE_REASON_EOF && !contentFile_ && bytesRead_ > 0 && bytesAnnounced_ > kWholeRead &&
+               static_cast<double>(bytesRead_) < kShortRead * static_cast<double>(bytesAnnounced_)) {
+        finish(MovieFinishReason::PlaybackError, MPV_ERROR_GENERIC, "the connection closed before the movie's end");
+    } else if (reason == MPV_END_FILE_REASON_EOF && stillPicture_ && !hasSound_) {
+        // A picture format's single picture (a PNG or JPEG served as the film) is no movie, however short or long
+        // a real film is.
+        finish(MovieFinishReason::PlaybackError, kErrorNotAMovie, "a still picture, not a movie");
     } else if (reason == MPV_END_FILE_REASON_ERROR) {
         finish(MovieFinishReason::PlaybackError, error);
     } else {
@@ -682,6 +686,7 @@ void MoviePlayerController::handleProperty(const MpvEvent& e) {
         double cached = e.hasValue ? std::max(0.0, e.number) : 0;
         bool grew = cached > cachedEnd_;
         cachedEnd_ = cached;
+
         if (grew) {
             updateStallTimer(true); // data still arrives: the stall is slow, not dead
         }
@@ -709,6 +714,16 @@ void MoviePlayerController::handleProperty(const MpvEvent& e) {
         }
     } else if (name == "current-tracks/audio/id") {
         hasSound_ = e.hasValue;
+    } else if (name == "current-tracks/video/image") {
+        stillPicture_ = e.hasValue && e.number != 0;
+    } else if (name == "stream-pos") {
+        if (e.hasValue) {
+            bytesRead_ = std::max(bytesRead_, static_cast<std::int64_t>(e.number));
+        }
+    } else if (name == "file-size") {
+        if (e.hasValue) {
+            bytesAnnounced_ = static_cast<std::int64_t>(e.number);
+        }
     } else if (name == "dwidth" || name == "dheight") {
         (name == "dwidth" ? width_ : height_) = e.hasValue ? static_cast<std::int64_t>(e.number) : 0;
         if (width_ > 0 && height_ > 0) {

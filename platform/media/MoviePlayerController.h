@@ -1,8 +1,8 @@
 #pragma once
 
-// media::MoviePlayerController: plays a movie from a URL (http, https, HLS, a file URL or path) with libmpv and
-// shows it in view(). Made with std::make_shared: mpv's reports reach it through a weak reference, so a player
-// not owned by a shared_ptr never hears from mpv.
+// media::MoviePlayerController: plays a movie from a web address (http, https, HLS) or a local file the app made
+// (setContentFile) with libmpv and shows it in view(). Made with std::make_shared: mpv's reports reach it through a
+// weak reference, so a player not owned by a shared_ptr never hears from mpv.
 //
 // Thread: main thread only. Notifications (MediaNotifications.h) are posted on the main thread with this player
 // as sender, from the main run loop after mpv reported the change (play/pause/stop/seek post inside the call);
@@ -11,9 +11,10 @@
 // shutdown may block), so the destructor does not wait.
 //
 // States: prepareToPlay() loads paused (playing at once with shouldAutoplay); play() loads if needed and plays;
-// the end of the movie or an error moves to stopped and posts did-finish (ended 0 / error 1; a load without
-// length or sound that ends at once is an error, kErrorNotAMovie); stop() unloads and posts did-finish with reason
-// 0 unless this load already finished. Times are NaN/0 until mpv knows them.
+// the end of the movie or an error moves to stopped and posts did-finish (ended 0 / error 1; a lone picture
+// without sound is an error, kErrorNotAMovie; a stream whose connection closed early is an error whatever its
+// length); stop() unloads and posts did-finish with reason 0 unless this load already finished. Times are NaN/0 until
+// mpv knows them.
 
 #include "platform/foundation/Subscription.h"
 #include "platform/foundation/Timer.h"
@@ -109,8 +110,14 @@ public:
 
     // --- Set-up ---
     const std::string& contentURL() const { return contentURL_; }
-    // A new URL stops the current movie (no did-finish) and is loaded by the next prepareToPlay/play.
+    // A new URL stops the current movie (no did-finish) and is loaded by the next prepareToPlay/play. The URL is a
+    // web address (http or https) whatever it looks like: a file URL or a path fails at load, having opened nothing
+    // (an address from a network answer never opens a local file).
     void setContentURL(std::string url);
+    // A local file the app made itself (a download, an imported file), by its absolute path: the only way a file
+    // plays. contentURL() answers the path. As setContentURL otherwise.
+    void setContentFile(std::string path);
+    bool isContentFile() const { return contentFile_; }
     MovieSourceType movieSourceType() const { return sourceType_; }
     void setMovieSourceType(MovieSourceType type) { sourceType_ = type; }
     MovieRepeatMode repeatMode() const { return repeatMode_; }
@@ -156,8 +163,9 @@ public:
     // (the service's requests time out after as long).
     static constexpr double kStallTimeout = 15;
 
-    // The error code of a load that opened but held no movie: no sound, less than a second long, over at once (a
-    // lone picture). Every address of the same content would end alike. mpv's own codes are negative.
+    // The error code of a load that opened but held no movie: a single picture of a picture format (PNG, JPEG, a
+    // one-picture GIF) and no sound, whatever its length. Every address of the same content would end alike (a
+    // film, however short, plays; a stream cut off is a failure of its address). mpv's own codes are negative.
     static constexpr int kErrorNotAMovie = 1;
 
     // Why mpv could not be made (empty when it could); the player then finishes with an error at play.
@@ -190,9 +198,10 @@ private:
     void cancelAddressCheck();
     void resetMovieFacts();
     void post(const char* name, ns::Value userInfo = {});
-    bool isLocal() const;
-    // The address names a local file (a path or a file URL), whatever the source type says.
-    bool isLocalAddress() const;
+    void replaceContent(std::string address, bool file);
+    bool isLocal() const { return contentFile_; }
+    // The content is an app-made file (setContentFile), whatever the address or the source type says.
+    bool isLocalAddress() const { return contentFile_; }
 
     std::shared_ptr<MovieView> view_;
     std::shared_ptr<detail::MpvHandle> core_;
@@ -200,6 +209,7 @@ private:
     std::shared_ptr<ns::Timer> stallTimer_; // runs while the load waits for data
 
     std::string contentURL_;
+    bool contentFile_ = false; // set by setContentFile: contentURL_ is a path
     MovieSourceType sourceType_ = MovieSourceType::Unknown;
     MovieRepeatMode repeatMode_ = MovieRepeatMode::None;
     MovieControlStyle controlStyle_ = MovieControlStyle::Default;
@@ -228,7 +238,15 @@ private:
     bool seekQueued_ = false;      // mpv ran the newest seek command
     bool durationPosted_ = false;
     bool sizePosted_ = false;
-    bool hasSound_ = false; // the load has an audio track selected
+    bool hasSound_ = false;           // the load has an audio track selected
+    bool stillPicture_ = false;       // its video track is a single picture of a picture format
+    std::int64_t bytesRead_ = 0;      // the furthest mpv's own stream was read (0: not reported, as for HLS)
+    std::int64_t bytesAnnounced_ = 0; // its length as its answer announced it (0: none)
+    // A stream that ends having read less of what it announced has been cut off (its connection closed early; a
+    // whole film's index at its end is far smaller than the rest).
+    static constexpr double kShortRead = 0.8;
+    // mpv reports where its demuxer reads, now and then: a stream this small is read whole before it says.
+    static constexpr std::int64_t kWholeRead = 64 * 1024;
 
     double position_ = std::numeric_limits<double>::quiet_NaN();     // until mpv reports one
     double lastPosition_ = std::numeric_limits<double>::quiet_NaN(); // last one known of this load

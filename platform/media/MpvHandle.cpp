@@ -40,6 +40,9 @@ constexpr Observed kObserved[] = {
     {"height", MPV_FORMAT_INT64},
     {"vo-configured", MPV_FORMAT_FLAG},
     {"current-tracks/audio/id", MPV_FORMAT_INT64},
+    {"current-tracks/video/image", MPV_FORMAT_FLAG},
+    {"stream-pos", MPV_FORMAT_INT64},
+    {"file-size", MPV_FORMAT_INT64},
 };
 
 // The render thread's size sources; not for the player.

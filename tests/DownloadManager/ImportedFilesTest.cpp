@@ -118,6 +118,30 @@ TEST_F(ImportedFilesTest, TheLimitsAreThoseOfTheComputerNotOfThePadTheServiceIsT
     EXPECT_FALSE(process->isSupportedByCurrentDevice(film));
 }
 
+// A computer plays what its engine decoded whatever its architecture; a device, known or of a generation the
+// table does not know, keeps its model's limit.
+TEST_F(ImportedFilesTest, AComputerOfAnyArchitecturePlaysWhatItDecodesADeviceKeepsItsLimit) {
+    ns::ScopedOverride<ns::DeviceFacts> facts(std::make_shared<ns::DeviceFacts>());
+    struct Host {
+        const char* machine;
+        int bitrate;
+        bool supported;
+    };
+    const Host hosts[] = {
+        {"x86_64", 8'000'000, true},   {"aarch64", 8'000'000, true}, {"arm64", 1'500'000, true},
+        {"zAze9,1", 1'500'000, false}, {"zAze9,1", 1'000'000, true}, {"zAze1,1", 1'000'000, false},
+    };
+    const std::string file = write("hosts.mp4", "not media: the stored bit rate serves");
+    for (const Host& c : hosts) {
+        SCOPED_TRACE(std::string(c.machine) + " " + std::to_string(c.bitrate));
+        facts->setHostMachine(c.machine);
+        ASSERT_TRUE(
+            Cmd::insertWithMovieTitleAndThumbnailTitleAndMovieBitrateAndMovieWidthAndMovieHeightAndFileSizeAndDuration(
+                "hosts.mp4", "hosts_mp4.png", c.bitrate, 1920, 1080, 1, 1));
+        EXPECT_EQ(process->isSupportedByCurrentDevice(file), c.supported);
+    }
+}
+
 TEST_F(ImportedFilesTest, PlayersByExtensionAndTheDeviceLimits) {
     struct Ext {
         const char* path;

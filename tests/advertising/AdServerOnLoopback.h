@@ -2,11 +2,13 @@
 
 // An ad server for tests on a demo service: answers /adtest/s with the ads a test sets per request kind ("ct"),
 // as the ad platform answers (one Linear creative per ad, a brand ad as cue point 3), and records the trackers
-// that reach /adtest/t. install() points the ad client at it; the destructor points it back at nothing.
+// that reach /adtest/t and the platform's view records that reach /adtest/va/. install() points the ad client at it;
+// the destructor points it back at nothing.
 
 #include "advertising/VHMAdRequest.h"
 #include "demo/src/DemoService.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,6 +50,12 @@ public:
                              state->hits.push_back(request.param("ev") + ":" + request.param("ad"));
                              response.status = 200;
                          });
+        service.addRoute(
+            "GET", "/adtest/va/.*", [state = state_](const demo::Request& request, demo::Response& response) {
+                std::lock_guard lock(state->mutex);
+                state->records.push_back(recordOf(request.param("oiid"), request.param("id"), request.param("err")));
+                response.status = 200;
+            });
         const std::string& base = state_->base;
         VHMDebugManager::setServers(
             {base + "/adtest/", base + "/adtest/", base + "/adtest/va/", base + "/adtest/va/", "http://cdn."});
@@ -69,6 +77,16 @@ public:
             n += h == hit ? 1 : 0;
         }
         return n;
+    }
+
+    // How often a view record came in for the ad ("<ad's order item>/<event id>/<err>": id 1 is a view or a load
+    // error, 3 a completed view; err 0 for none).
+    static std::string recordOf(const std::string& orderItem, const std::string& event, const std::string& err) {
+        return orderItem + "/" + event + "/" + err;
+    }
+    int recordsOf(const std::string& record) const {
+        std::lock_guard lock(state_->mutex);
+        return static_cast<int>(std::count(state_->records.begin(), state_->records.end(), record));
     }
 
     // The platform's answer for the ads, ids 1, 2, ... unless an ad names its own.
@@ -104,6 +122,7 @@ private:
         std::string base;
         std::map<std::string, std::vector<Ad>> answers; // mutex
         std::vector<std::string> hits;                  // mutex
+        std::vector<std::string> records;               // mutex
         int requests = 0;                               // mutex
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();

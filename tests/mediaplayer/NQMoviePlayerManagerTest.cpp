@@ -90,8 +90,10 @@ protected:
     }
     static bool waitFor(const std::function<bool()>& pred) { return ns::RunLoop::main().runUntil(pred, kCap); }
 
-    std::shared_ptr<NQMoviePlayerManager> make(const std::string& url, double adDuration = 0, int type = 0) {
-        auto manager = NQMoviePlayerManager::create(url, type, 2, adDuration);
+    // Source 2 is a stream, 1 a file of the app's own.
+    std::shared_ptr<NQMoviePlayerManager> make(const std::string& url, double adDuration = 0, int type = 0,
+                                               int source = 2) {
+        auto manager = NQMoviePlayerManager::create(url, type, source, adDuration);
         if (manager) {
             manager->setDelegate(recorder);
         }
@@ -181,10 +183,10 @@ TEST_F(SystemPlayerFacadeTest, BrokenMediaFinishesWithAnError) {
         ASSERT_GT(bytes.size(), 1000u);
         std::ofstream(truncated, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
     }
-    for (const std::string& url : {service.url("/media/missing.mp4"), truncated}) {
+    for (const auto& [url, source] : {std::pair{service.url("/media/missing.mp4"), 2}, std::pair{truncated, 1}}) {
         SCOPED_TRACE(url);
         recorder->events.clear();
-        auto manager = make(url);
+        auto manager = make(url, 0, 0, source);
         manager->prepareToPlay();
         manager->play();
         ASSERT_TRUE(waitFor([&] { return recorder->count("finish") + recorder->count("finish:error") > 0; }));
@@ -300,6 +302,8 @@ TEST_F(FacadeTest, CreationRefusesUnknownTypesAndStoresNoNegativeAdLength) {
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->adduration(), 0);
     EXPECT_EQ(manager->moviePlayer()->movieSourceType(), media::MovieSourceType::File);
+    EXPECT_TRUE(manager->moviePlayer()->isContentFile());
+    EXPECT_EQ(manager->moviePlayer()->contentURL(), "/x.mp4");
     EXPECT_FALSE(manager->moviePlayer()->shouldAutoplay());
     EXPECT_EQ(manager->moviePlayer()->controlStyle(), media::MovieControlStyle::None);
     EXPECT_EQ(manager->duration(), 0); // nothing shifted

@@ -389,9 +389,16 @@ void DownloadViewController::refreshData() {
                           refreshDeleteStatus();
                           refreshTable();
                       }),
-            ns::guard(this, [this] {
-                if (isItunesMode()) {
-                    refreshTable();
+            ns::guard(this,
+                      [this] {
+                          if (isItunesMode()) {
+                              refreshTable();
+                              answerWaitingImportedTap();
+                          }
+                      }),
+            // The tapped file is answered as soon as its own verdict comes, not after the folder's every probe.
+            ns::guard(this, [this](const std::string& path) {
+                if (isItunesMode() && waitingImportedTap_ == path) {
                     answerWaitingImportedTap();
                 }
             }));

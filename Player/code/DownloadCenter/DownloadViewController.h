@@ -205,6 +205,9 @@ private:
     void playImportedFile(const std::string& path);
     // A tap on an imported file whose probe has not answered yet is answered once it has.
     void answerWaitingImportedTap();
+    // The imported file's tile at this index of the main grid is the one whose tap waits; the visible tiles show it.
+    bool isWaitingTile(std::size_t index) const;
+    void markWaitingTile();
     // The on-screen rectangle of entry i of a grid (its content rectangle less the content offset).
     ui::Rect onScreenRect(const NQCollectionView& grid, int index) const;
     // The main grid's rectangle and tile of the open folder's entry; the zero rectangle and null when the

@@ -162,6 +162,24 @@ void DownloadViewController::fillCell(NQDownloadMatrixCell& cell, NQCollectionVi
         }
     }
     download_center::fillPlaceAndMarks(cell, played, deleting, index / kColumns, index % kColumns, index);
+    cell.setWaiting(grid == downloadMatrixView_.get() && isWaitingTile(i));
+}
+
+bool DownloadViewController::isWaitingTile(std::size_t index) const {
+    return isItunesMode() && waitingImportedTap_ && index < lists_.imported().size() &&
+           lists_.imported()[index] == *waitingImportedTap_;
+}
+
+void DownloadViewController::markWaitingTile() {
+    if (!downloadMatrixView_) {
+        return;
+    }
+    for (const auto& item : downloadMatrixView_->visibleCollectionCells()) {
+        if (auto cell = std::dynamic_pointer_cast<NQDownloadMatrixCell>(item)) {
+            const int index = cell->eventControl()->index();
+            cell->setWaiting(index >= 0 && isWaitingTile(static_cast<std::size_t>(index)));
+        }
+    }
 }
 
 std::shared_ptr<NQDownloadMatrixCell> DownloadViewController::cellAt(int index) const {
@@ -289,14 +307,18 @@ void DownloadViewController::playImportedFile(const std::string& path) {
     const auto process = NQItunesMovieProcess::sharedItunesMovieProcess();
     if (!process->hasVerdict(path)) {
         // Until its probe answers (within the probe's time limit) neither the rules nor the unplayable mark know
-        // the file: the tap waits for it.
+        // the file: the tap waits for it, on a tile that shows it waits, and its probe goes before the folder's
+        // others.
         waitingImportedTap_ = path;
+        markWaitingTile();
+        process->probeFirst(path);
         if (!process->isRefreshing()) {
             refreshData();
         }
         return;
     }
     waitingImportedTap_.reset();
+    markWaitingTile();
     if (!process->isUnplayable(path) &&
         (process->isSupportedBySystemPlayer(path) || process->isSupportedByCurrentDevice(path))) {
         ViewControllerNavManager::enterImportedFilePlay(path, "", kPlayFromImported);
@@ -315,6 +337,7 @@ void DownloadViewController::answerWaitingImportedTap() {
     const auto& listed = lists_.imported();
     if (std::find(listed.begin(), listed.end(), path) == listed.end()) {
         waitingImportedTap_.reset(); // gone from the folder
+        markWaitingTile();
         return;
     }
     if (NQItunesMovieProcess::sharedItunesMovieProcess()->hasVerdict(path)) {

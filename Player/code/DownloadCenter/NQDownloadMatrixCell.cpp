@@ -1,5 +1,6 @@
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
 
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -68,6 +69,14 @@ NQDownloadMatrixCell::NQDownloadMatrixCell(ui::TableViewCellStyle style, std::st
     stateLabel_ = tileLabel(stateLabelFrame(), 14, ui::Color::whiteColor(), ui::TextAlignment::Center);
     addSubview(stateLabel_);
 
+    waitingIndicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    waitingIndicator_->setCenter(
+        ui::Point{poster.origin.x + poster.size.width / 2, poster.origin.y + poster.size.height / 2});
+    waitingIndicator_->setColor(palette::brandBlue()); // the white one vanishes on the light placeholder
+    waitingIndicator_->setHidesWhenStopped(true);
+    waitingIndicator_->setHidden(true);
+    addSubview(waitingIndicator_);
+
     // Above the poster and its texts, below the buttons and the bar added next.
     bringSubviewToFront(eventControl_.get());
 
@@ -89,6 +98,14 @@ NQDownloadMatrixCell::NQDownloadMatrixCell(ui::TableViewCellStyle style, std::st
     checkBox_->setImageForState(ui::Image::imageNamed("close_popDownload.png"), ui::ControlStateSelected);
     checkBox_->setHidden(true);
     addSubview(checkBox_);
+}
+
+void NQDownloadMatrixCell::setWaiting(bool waiting) {
+    if (waiting) {
+        waitingIndicator_->startAnimating();
+    } else {
+        waitingIndicator_->stopAnimating();
+    }
 }
 
 void NQDownloadMatrixCell::setImageForCell(const std::string& url, bool loadNow, bool /*isFolder*/) {

@@ -10,6 +10,7 @@
 #include <string>
 
 namespace ui {
+class ActivityIndicatorView;
 class ImageView;
 class Label;
 } // namespace ui
@@ -48,6 +49,9 @@ public:
     const std::shared_ptr<NQUIButton>& downloadButton() const { return downloadButton_; }
     const std::shared_ptr<NQRatingView>& processBar() const { return processBar_; }
     const std::shared_ptr<NQUIButton>& checkBox() const { return checkBox_; }
+    // A spinner over the poster: the tile was tapped and waits for what its file is (an imported file's probe).
+    void setWaiting(bool waiting);
+    const std::shared_ptr<ui::ActivityIndicatorView>& waitingIndicator() const { return waitingIndicator_; }
 
 private:
     std::shared_ptr<NQUIButton> eventControl_;
@@ -62,4 +66,5 @@ private:
     std::shared_ptr<NQUIButton> downloadButton_;
     std::shared_ptr<NQRatingView> processBar_;
     std::shared_ptr<NQUIButton> checkBox_;
+    std::shared_ptr<ui::ActivityIndicatorView> waitingIndicator_;
 };

@@ -987,8 +987,9 @@ void NQMoviePlayerViewController::NQMoviePlayerPlayBackDidFinish(bool error) {
     } else {
         reached = std::labs(d - t) < kEndReachedDistance;
     }
-    // A stream that never told a length (it could not be opened) has not played out, whatever its end says.
-    if (d <= 0) {
+    // A stream that never told a length (it could not be opened) has not played out, whatever its end says; a
+    // film under a second long has one.
+    if (!(D > 0)) {
         reached = false;
     }
 

@@ -113,7 +113,8 @@ TEST_F(LibraryLogsTest, FFmpegsLinesGoThroughTheAppsLogAfterAPlayerHasGone) {
     ns::log::setThreshold(ns::log::Level::Warning);
     media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}});
     {
-        auto player = std::make_shared<media::MoviePlayerController>("/nonexistent/movie.mp4");
+        auto player = std::make_shared<media::MoviePlayerController>();
+        player->setContentFile("/nonexistent/movie.mp4");
         player->prepareToPlay();
     }
     ASSERT_TRUE(media::MoviePlayerController::waitForShutdowns(20));
@@ -148,7 +149,8 @@ TEST_F(LibraryLogsTest, ADamagedFilmsDecodingErrorsAreSummarisedOncePerPlay) {
         ns::log::setThreshold(c.threshold);
         lines.clear();
         {
-            auto player = std::make_shared<media::MoviePlayerController>(film);
+            auto player = std::make_shared<media::MoviePlayerController>();
+            player->setContentFile(film);
             bool finished = false;
             auto finish = ns::NotificationCenter::shared()->addObserver(
                 media::MoviePlayerPlaybackDidFinishNotification, player.get(),

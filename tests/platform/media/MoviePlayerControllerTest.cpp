@@ -17,6 +17,7 @@
 #include "tests/support/TlsServer.h"
 
 #include <gtest/gtest.h>
+#include <mpv/client.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -150,6 +152,17 @@ protected:
     static std::string localFile(const std::string& name) {
         return demo::DemoService::defaultMediaDirectory() + "/" + name;
     }
+    // A player of a web address, or of a file the app made (a download, an import).
+    static std::shared_ptr<MoviePlayerController> playerOf(const std::string& address, bool file) {
+        auto player = std::make_shared<MoviePlayerController>();
+        if (file) {
+            player->setContentFile(address);
+        } else {
+            player->setContentURL(address);
+        }
+        return player;
+    }
+    static std::shared_ptr<MoviePlayerController> playerOfFile(const std::string& path) { return playerOf(path, true); }
 
     ns::ManualClockScope clock_;
     demo::DemoService service_;
@@ -159,6 +172,7 @@ struct Source {
     const char* label;
     std::string (*url)(const demo::DemoService&);
     double width, height;
+    bool file = false; // an app-made file
 };
 
 // Every kind of source loads, reports its facts, plays to the end and finishes with reason "ended".
@@ -166,12 +180,11 @@ TEST_F(MoviePlayerTest, PlaysEverySourceKindToTheEnd) {
     const Source sources[] = {
         {"mp4 over HTTP", [](const demo::DemoService& s) { return s.url("/media/clip_320x180.mp4"); }, 320, 180},
         {"HLS", [](const demo::DemoService& s) { return s.url("/media/hls/index.m3u8"); }, 640, 360},
-        {"local path", [](const demo::DemoService&) { return localFile("clip_320x180.mp4"); }, 320, 180},
-        {"file URL", [](const demo::DemoService&) { return "file://" + localFile("clip_640x360.mp4"); }, 640, 360},
+        {"local file", [](const demo::DemoService&) { return localFile("clip_320x180.mp4"); }, 320, 180, true},
     };
     for (const auto& source : sources) {
         SCOPED_TRACE(source.label);
-        auto player = std::make_shared<MoviePlayerController>(source.url(service_));
+        auto player = playerOf(source.url(service_), source.file);
         player->setShouldAutoplay(false);
         Recorder rec(player.get());
         EXPECT_TRUE(std::isnan(player->currentPlaybackTime()));
@@ -244,7 +257,7 @@ TEST_F(MoviePlayerTest, SeeksPausesAndPlaysOn) {
 // Autoplay (the default) plays once loaded; repeat mode one loops without finishing; a new URL stops the old
 // movie without a did-finish and plays at the next play().
 TEST_F(MoviePlayerTest, AutoplaysRepeatsAndSwitchesMovies) {
-    auto player = std::make_shared<MoviePlayerController>(localFile("clip_320x180.mp4"));
+    auto player = playerOfFile(localFile("clip_320x180.mp4"));
     EXPECT_TRUE(player->shouldAutoplay());
     player->setRepeatMode(media::MovieRepeatMode::One);
     Recorder rec(player.get());
@@ -254,7 +267,7 @@ TEST_F(MoviePlayerTest, AutoplaysRepeatsAndSwitchesMovies) {
     EXPECT_EQ(player->playbackState(), MoviePlaybackState::Playing);
     EXPECT_EQ(rec.count(media::MoviePlayerPlaybackDidFinishNotification), 0);
 
-    player->setContentURL(localFile("clip_640x360.mp4"));
+    player->setContentFile(localFile("clip_640x360.mp4"));
     EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
     EXPECT_TRUE(std::isnan(player->currentPlaybackTime()));
     player->setRepeatMode(media::MovieRepeatMode::None);
@@ -270,7 +283,7 @@ TEST_F(MoviePlayerTest, AutoplaysRepeatsAndSwitchesMovies) {
 // then renders into its view as the current options say.
 TEST_F(MoviePlayerTest, PreparedCoreServesTheNextLoadUnderTheCurrentOptions) {
     MoviePlayerController::prepareCore();
-    auto looping = std::make_shared<MoviePlayerController>(localFile("clip_320x180.mp4"));
+    auto looping = playerOfFile(localFile("clip_320x180.mp4"));
     looping->setRepeatMode(media::MovieRepeatMode::One);
     Recorder rec(looping.get());
     looping->play();
@@ -281,7 +294,7 @@ TEST_F(MoviePlayerTest, PreparedCoreServesTheNextLoadUnderTheCurrentOptions) {
 
     MoviePlayerController::prepareCore(); // without video output
     MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
-    auto rendering = std::make_shared<MoviePlayerController>(localFile("clip_640x360.mp4"));
+    auto rendering = playerOfFile(localFile("clip_640x360.mp4"));
     rendering->setShouldAutoplay(false);
     rendering->prepareToPlay();
     ASSERT_TRUE(waitFor([&] { return rendering->view()->frameCount() > 0; }));
@@ -289,7 +302,7 @@ TEST_F(MoviePlayerTest, PreparedCoreServesTheNextLoadUnderTheCurrentOptions) {
 }
 
 TEST_F(MoviePlayerTest, InitialPlaybackTimeStartsTheNextLoadThere) {
-    auto player = std::make_shared<MoviePlayerController>(localFile("clip_320x180.mp4"));
+    auto player = playerOfFile(localFile("clip_320x180.mp4"));
     player->setShouldAutoplay(false);
     player->setInitialPlaybackTime(2.0);
     EXPECT_EQ(player->initialPlaybackTime(), 2.0);
@@ -311,7 +324,7 @@ TEST_F(MoviePlayerTest, AStartPastTheEndPlaysFromTheStart) {
     for (double start : {3.5, 90.0}) {
         SCOPED_TRACE(start);
         MoviePlayerController::setPlayerOptions(fastOptions({{"untimed", "no"}}));
-        auto player = std::make_shared<MoviePlayerController>(localFile("clip_320x180.mp4"));
+        auto player = playerOfFile(localFile("clip_320x180.mp4"));
         Recorder rec(player.get());
         player->setInitialPlaybackTime(start);
         player->play();
@@ -374,15 +387,15 @@ TEST_F(MoviePlayerTest, FailuresFinishWithPlaybackError) {
     cut.ignoreRange = true;
     service_.setFault("/media/clip_640x360.mp4", cut);
     MoviePlayerController::setPlayerOptions(fastOptions({{"stream-lavf-o", "reconnect_delay_max=0"}}));
-    const std::pair<const char*, std::string> cases[] = {
-        {"404", service_.url("/media/missing.mp4")},
-        {"refused", refused},
-        {"truncated file", truncated},
-        {"body cut short", service_.url("/media/clip_640x360.mp4")},
+    const std::tuple<const char*, std::string, bool> cases[] = {
+        {"404", service_.url("/media/missing.mp4"), false},
+        {"refused", refused, false},
+        {"truncated file", truncated, true},
+        {"body cut short", service_.url("/media/clip_640x360.mp4"), false},
     };
-    for (const auto& [label, url] : cases) {
+    for (const auto& [label, url, file] : cases) {
         SCOPED_TRACE(label);
-        auto player = std::make_shared<MoviePlayerController>(url);
+        auto player = playerOf(url, file);
         Recorder rec(player.get());
         player->play();
         ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
@@ -425,18 +438,19 @@ TEST_F(MoviePlayerTest, LoadsThatCannotProduceMediaFinishWithAnError) {
         r.contentType = "application/vnd.apple.mpegurl";
         r.body = playlist;
     });
-    const std::pair<const char*, std::string> cases[] = {
-        {"served hls with a dead segment", service_.url("/media/dead/index.m3u8")},
-        {"hls with a dead segment", hls},
-        {"playlist of texts", texts},
-        {"playlist naming a local movie", movies},
-        {"filter graph", "av://lavfi:testsrc=size=32x32:duration=1,metadata=mode=print:file=" + dir.file("written")},
-        {"file through FFmpeg", "lavf://file:" + localFile("clip_320x180.mp4")},
-        {"list of local files", "edl://" + localFile("clip_320x180.mp4")},
+    const std::tuple<const char*, std::string, bool> cases[] = {
+        {"served hls with a dead segment", service_.url("/media/dead/index.m3u8"), false},
+        {"hls with a dead segment", hls, true},
+        {"playlist of texts", texts, true},
+        {"playlist naming a local movie", movies, true},
+        {"filter graph", "av://lavfi:testsrc=size=32x32:duration=1,metadata=mode=print:file=" + dir.file("written"),
+         false},
+        {"file through FFmpeg", "lavf://file:" + localFile("clip_320x180.mp4"), false},
+        {"list of local files", "edl://" + localFile("clip_320x180.mp4"), false},
     };
-    for (const auto& [label, url] : cases) {
+    for (const auto& [label, url, file] : cases) {
         SCOPED_TRACE(label);
-        auto player = std::make_shared<MoviePlayerController>(url);
+        auto player = playerOf(url, file);
         Recorder rec(player.get());
         player->play();
         ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
@@ -447,18 +461,38 @@ TEST_F(MoviePlayerTest, LoadsThatCannotProduceMediaFinishWithAnError) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("written")));
 }
 
-// A load that opens but holds no movie, no sound and not a second of length, and is over at once (a lone picture,
-// a film of one frame), finishes with the not-a-movie error; a clip without sound that plays its seconds ends.
-TEST_F(MoviePlayerTest, ALoadWithoutLengthOrSoundThatEndsAtOnceIsNoMovie) {
+// What a load is, not how long it lasts, tells a lone picture from a film: a PNG or JPEG served as the film (no
+// sound) finishes with the not-a-movie error, while films without sound of under a second (0.8 s, one frame) play
+// to their end, served or as the app's own file. A silent stream whose connection closes in its first second is a
+// failure of that address (its next one may serve it), not the not-a-movie error.
+TEST_F(MoviePlayerTest, ALonePictureIsNoMovieAShortFilmIsOne) {
     mediatest::TempFolder folder;
     const std::string picture = folder.file("picture.png");
+    const std::string photo = folder.file("photo.jpg");
     const std::string frame = folder.file("frame.mp4");
-    ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=320x240",
-                                "-frames:v", "1", picture}));
-    ASSERT_TRUE(mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=320x240",
-                                "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast", frame}));
+    const std::string shortFilm = folder.file("short.mp4");
+    const std::string stream = folder.file("stream.ts");
+    const std::vector<std::string> still = {"-f", "lavfi", "-i", "testsrc2=size=320x240", "-frames:v", "1"};
+    const std::vector<std::pair<std::vector<std::string>, std::string>> makes = {
+        {still, picture},
+        {still, photo},
+        {{"-f", "lavfi", "-i", "testsrc2=size=320x240", "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast"},
+         frame},
+        {{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "0.8", "-c:v", "libx264", "-preset", "ultrafast"},
+         shortFilm},
+        {{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "1.6", "-c:v", "libx264", "-preset", "ultrafast"},
+         stream},
+    };
+    for (const auto& [arguments, out] : makes) {
+        std::vector<std::string> command = {"ffmpeg", "-v", "error", "-nostdin"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        command.push_back(out);
+        ASSERT_TRUE(mediatest::run(command)) << out;
+    }
     for (const auto& [route, file, type] :
-         {std::tuple{"/served/picture", picture, "image/png"}, std::tuple{"/served/frame.mp4", frame, "video/mp4"}}) {
+         {std::tuple{"/served/picture", picture, "image/png"}, std::tuple{"/served/photo", photo, "image/jpeg"},
+          std::tuple{"/served/frame.mp4", frame, "video/mp4"}, std::tuple{"/served/short.mp4", shortFilm, "video/mp4"},
+          std::tuple{"/served/cut.ts", stream, "video/mp2t"}}) {
         std::ifstream in(file, std::ios::binary);
         std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         service_.addRoute("GET", route, [body, type = std::string(type)](const demo::Request&, demo::Response& r) {
@@ -466,18 +500,30 @@ TEST_F(MoviePlayerTest, ALoadWithoutLengthOrSoundThatEndsAtOnceIsNoMovie) {
             r.body = body;
         });
     }
+    // Every answer declares the whole length and sends half (0.8 s); mpv's reconnects get the same half.
+    demo::Fault cut;
+    cut.truncateBody = true;
+    cut.ignoreRange = true;
+    service_.setFault("/served/cut.ts", cut);
+    MoviePlayerController::setPlayerOptions(fastOptions({{"stream-lavf-o", "reconnect_delay_max=0"}}));
     const struct {
         const char* label;
-        std::string url;
+        std::string address;
+        bool file;
         int reason;
+        int error;
     } cases[] = {
-        {"a lone picture", service_.url("/served/picture"), 1},
-        {"a film of one frame", service_.url("/served/frame.mp4"), 1},
-        {"a clip without sound", localFile("clip_320x180.mp4"), 0},
+        {"a lone picture", service_.url("/served/picture"), false, 1, MoviePlayerController::kErrorNotAMovie},
+        {"a lone photo", service_.url("/served/photo"), false, 1, MoviePlayerController::kErrorNotAMovie},
+        {"a film of 0.8 s", service_.url("/served/short.mp4"), false, 0, 0},
+        {"a film of one frame", service_.url("/served/frame.mp4"), false, 0, 0},
+        {"an own file of 0.8 s", shortFilm, true, 0, 0},
+        {"a clip without sound", localFile("clip_320x180.mp4"), true, 0, 0},
+        {"a stream cut in its first second", service_.url("/served/cut.ts"), false, 1, MPV_ERROR_GENERIC},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        auto player = std::make_shared<MoviePlayerController>(c.url);
+        auto player = playerOf(c.address, c.file);
         Recorder rec(player.get());
         player->play();
         ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
@@ -485,7 +531,7 @@ TEST_F(MoviePlayerTest, ALoadWithoutLengthOrSoundThatEndsAtOnceIsNoMovie) {
         const auto errors = player->errorLog().events;
         if (c.reason == 1) {
             ASSERT_FALSE(errors.empty());
-            EXPECT_EQ(errors.back().errorStatusCode, MoviePlayerController::kErrorNotAMovie);
+            EXPECT_EQ(errors.back().errorStatusCode, c.error) << errors.back().errorComment;
         } else {
             EXPECT_TRUE(errors.empty());
         }
@@ -530,6 +576,45 @@ private:
     std::set<std::string> names_;
 };
 
+// A content URL is a web address whatever it looks like: a file URL or a bare path (of a film, of a text, of no
+// file) fails at the load without opening anything, with the error of any other address that is no web address.
+// Only the app's own file, given as one, plays.
+TEST_F(MoviePlayerTest, AContentURLNeverOpensALocalFile) {
+    mediatest::TempFolder dir;
+    const std::string film = dir.file("film.mp4");
+    std::filesystem::copy_file(localFile("clip_320x180.mp4"), film);
+    const std::string text = dir.file("passwd");
+    std::ofstream(text) << "root:x:0:0:root:/root:/bin/sh\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"file URL of a film", "file://" + film},
+        {"file URL without a host part", "file:" + film},
+        {"path of a film", film},
+        {"file URL of a text", "file://" + text},
+        {"path of no file", dir.file("missing.mp4")},
+    };
+    for (const auto& [label, address] : cases) {
+        SCOPED_TRACE(label);
+        OpenedFiles opened(dir.path());
+        ASSERT_TRUE(opened.watching());
+        auto player = std::make_shared<MoviePlayerController>(address);
+        Recorder rec(player.get());
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+        EXPECT_EQ(rec.finishReason(), 1);
+        ASSERT_FALSE(player->errorLog().events.empty());
+        EXPECT_EQ(player->errorLog().events.back().errorComment, "not a web address");
+        EXPECT_EQ(player->loadState(), 0u);
+        EXPECT_TRUE(opened.names().empty()) << *opened.names().begin() << " was opened";
+    }
+    OpenedFiles opened(dir.path());
+    auto own = playerOfFile(film);
+    Recorder rec(own.get());
+    own->play();
+    ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
+    EXPECT_EQ(rec.finishReason(), 0);
+    EXPECT_EQ(opened.names().count("film.mp4"), 1u);
+}
+
 // A local file plays as the one medium it is. An HLS or concatenation list whose entries are movies beside it
 // opens none of them, also when the list is named like a movie, and finishes with an error; a movie plays to its
 // end without opening the subtitle file beside it.
@@ -558,7 +643,7 @@ TEST_F(MoviePlayerTest, LocalFilesOpenAsSingleMediaOnly) {
         SCOPED_TRACE(c.name);
         OpenedFiles opened(dir.path());
         ASSERT_TRUE(opened.watching());
-        auto player = std::make_shared<MoviePlayerController>(dir.file(c.name));
+        auto player = playerOfFile(dir.file(c.name));
         Recorder rec(player.get());
         player->play();
         ASSERT_TRUE(waitFor([&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; }));
@@ -950,7 +1035,7 @@ TEST_F(MoviePlayerTest, AccessLogReportsDownloads) {
 // With the software renderer, frames reach the view and are drawn per scaling mode.
 TEST_F(MoviePlayerTest, RenderedFramesReachTheView) {
     MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
-    auto player = std::make_shared<MoviePlayerController>(localFile("clip_640x360.mp4"));
+    auto player = playerOfFile(localFile("clip_640x360.mp4"));
     player->setShouldAutoplay(false);
     auto view = player->view();
     view->setFrame({0, 0, 320, 320});
@@ -982,7 +1067,7 @@ TEST_F(MoviePlayerTest, WidePixelsReachTheViewAtTheDisplaySize) {
         mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "color=c=red:s=320x180:r=25:d=1",
                         "-vf", "setsar=2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie}));
     MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"vd-lavc-threads", "1"}});
-    auto player = std::make_shared<MoviePlayerController>(movie);
+    auto player = playerOfFile(movie);
     player->setShouldAutoplay(false);
     auto view = player->view();
     player->prepareToPlay();
@@ -1015,7 +1100,7 @@ TEST_F(MoviePlayerTest, OversizePicturesReachTheViewScaledDown) {
         SCOPED_TRACE(std::to_string(c.largestWidth) + "x" + std::to_string(c.largestHeight));
         MoviePlayerController::setLargestPicture(c.largestWidth, c.largestHeight);
         MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
-        auto player = std::make_shared<MoviePlayerController>(localFile("clip_640x360.mp4"));
+        auto player = playerOfFile(localFile("clip_640x360.mp4"));
         auto view = player->view();
         view->setFrame({0, 0, 320, 320});
         player->play();

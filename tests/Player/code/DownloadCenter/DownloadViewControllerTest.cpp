@@ -20,6 +20,7 @@
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/foundation/Timer.h"
 #include "platform/host/WindowInput.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
@@ -32,6 +33,7 @@
 #include "tests/mediaplayer/MediaTestSupport.h"
 #include "tests/platform/foundation/TempSandbox.h"
 #include "tests/support/HostileWav.h"
+#include "tests/support/Snapshot.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQCollectionView.h"
 #include "ui/NQUI7SgementedControl.h"
@@ -416,6 +418,85 @@ TEST_F(DownloadViewControllerTest, ATouchBeforeTheProbeAnswersWaitsForItsVerdict
     harness.driver.tap(*page->cellAt(0));
     harness.clock.runUntilIdle();
     EXPECT_EQ(played, std::vector<std::string>{film});
+}
+
+// A touch on a film not yet probed is answered as soon as that film's own verdict is known: its probe goes before
+// the folder's others still to come, and its answer does not wait for them. The tile shows that it waits meanwhile.
+// Here the first listed film's probe is under way at the touch, the second's is slow (held to the end), and the
+// third is touched.
+TEST_F(DownloadViewControllerTest, ATouchIsAnsweredOnceItsOwnFileIsProbedNotTheWholeFolder) {
+    ns::ScopedOverride<ns::DeviceFacts> facts(std::make_shared<ns::DeviceFacts>());
+    facts->setHostMachine("iPhone1,2"); // plays no .mkv: the verdict is the alert
+    for (const char* name : {"a.mkv", "b.mkv", "c.mkv"}) {
+        fs::copy_file(mptest::media("odd.mkv"), FileManager::appDocumentPath() + "/" + name);
+    }
+    const auto listing = NQItunesMovieProcess::importedMoviePaths();
+    ASSERT_EQ(listing.size(), 3u);
+    const std::string underWay = listing[0], slow = listing[1], touched = listing[2];
+    auto& targets = ViewControllerNavManager::targets();
+    const auto previous = targets.playImportedFile;
+    std::vector<std::string> played;
+    targets.playImportedFile = [&](const std::string& path, const std::string&, int) { played.push_back(path); };
+
+    NQItunesMovieProcess::destroySharedItunesMovieProcess();
+    std::atomic<bool> underWayHeld{false}, slowHeld{false}, touchMade{false}, release{false};
+    std::atomic<bool> touchedBeforeSlow{false};
+    NQItunesMovieProcess::setProbeHook([&](const std::string& path) {
+        auto hold = [](std::atomic<bool>& held, const std::atomic<bool>& until) {
+            held = true;
+            ns::dispatchAsyncMain([] {});
+            mptest::waitUntil([&] { return until.load(); }, 120);
+        };
+        if (path == underWay) {
+            hold(underWayHeld, touchMade);
+        } else if (path == slow) {
+            hold(slowHeld, release);
+        } else if (path == touched) {
+            touchedBeforeSlow = !slowHeld;
+        }
+    });
+    // However the test ends, the probes go on and nothing is left pointing at this test's locals.
+    struct Release {
+        std::atomic<bool>& touchMade;
+        std::atomic<bool>& release;
+        std::function<void(const std::string&, const std::string&, int)> previous;
+        ~Release() {
+            touchMade = true;
+            release = true;
+            NQItunesMovieProcess::sharedItunesMovieProcess()->waitForRefreshes();
+            NQItunesMovieProcess::setProbeHook({});
+            ViewControllerNavManager::targets().playImportedFile = previous;
+        }
+    } releaseAtEnd{touchMade, release, previous};
+
+    const auto& segments = *page->segCategory();
+    harness.driver.tap(segments, {segments.bounds().size.width * 0.75, segments.bounds().size.height / 2});
+    ASSERT_TRUE(
+        ns::RunLoop::main().runUntil([&] { return underWayHeld && page->lists().imported().size() == 3u; }, 60));
+    harness.clock.runUntilIdle();
+    ASSERT_EQ(page->lists().imported(), listing);
+    const auto tile = page->cellAt(2);
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(tile->waitingIndicator()->isAnimating());
+    AlertTexts::install(NQAlertMsgManager::getNQLocalAlertMsgByAlertID, {});
+    harness.driver.tap(*tile);
+    harness.clock.runUntilIdle();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_TRUE(page->cellAt(2)->waitingIndicator()->isAnimating());
+    EXPECT_FALSE(page->cellAt(2)->waitingIndicator()->isHidden());
+    EXPECT_FALSE(page->cellAt(0)->waitingIndicator()->isAnimating());
+    testsupport::snapshotWindow(harness.window, "imported-tile-waiting.png");
+
+    touchMade = true;
+    EXPECT_TRUE(ns::RunLoop::main().runUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }, 60));
+    EXPECT_TRUE(touchedBeforeSlow) << "the touched film was probed after the slow one";
+    EXPECT_FALSE(NQItunesMovieProcess::sharedItunesMovieProcess()->hasVerdict(slow));
+    EXPECT_TRUE(played.empty());
+    EXPECT_FALSE(page->cellAt(2)->waitingIndicator()->isAnimating());
+    if (!ui::AlertView::visibleAlerts().empty()) {
+        ui::AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+    AlertTexts::install({}, {});
 }
 
 TEST_F(DownloadViewControllerTest, TheEndOfAFlingRefreshesTheRunningRows) {

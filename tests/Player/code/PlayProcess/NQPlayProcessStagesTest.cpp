@@ -326,7 +326,8 @@ TEST_F(PlayProcessTest, FinishedDownloadPlaysFromItsFile) {
     // The file plays in the movie player.
     media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
     {
-        auto player = std::make_shared<media::MoviePlayerController>(recorder->readyUrl);
+        auto player = std::make_shared<media::MoviePlayerController>();
+        player->setContentFile(ns::URL::parse(recorder->readyUrl)->decodedPath());
         player->setShouldAutoplay(false);
         player->prepareToPlay();
         ASSERT_TRUE(waitFor([&] { return player->duration() > 0; }));

@@ -37,6 +37,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -442,6 +443,80 @@ TEST_F(PlayerAdsTest, AFrontVideoThatNeverLoadsHoldsTheFilmForTheLimitAtMost) {
     ASSERT_TRUE(waitFor([&] { return player->moviePlayer() != nullptr; }));
     EXPECT_FALSE(player->adFrontPlayFlag().normal);
     held.release();
+}
+
+// A front video that never answers is ended by the time limit as a load error, as the same ad answering 404 is: the
+// platform gets the load error record and neither the complete tracker nor a completed view's record.
+TEST_F(PlayerAdsTest, AFrontVideoEndedByTheLimitIsALoadErrorNotACompletedView) {
+    merge(false);
+    testsupport::HeldAnswers held;
+    held.catchRoute(service, "GET", "/adclip/.*");
+    const struct {
+        const char* label;
+        std::string address;
+        bool answers;
+    } cases[] = {
+        {"404", service.url("/ads/missing.mp4"), true},
+        {"never answers", service.url("/adclip/never.mp4"), false},
+    };
+    int n = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string id = std::to_string(++n);
+        const std::string orderItem = "19" + id;
+        supply.front({{c.address, 15, false, "", id}});
+        auto player = play("0.25");
+        if (!c.answers) {
+            ASSERT_TRUE(waitFor([&] { return !held.targets().empty(); }));
+            clock.advance(NQAdView::kFrontAdLimitSeconds);
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return player->moviePlayer() != nullptr &&
+                   supply.server.recordsOf(adtest::AdServerOnLoopback::recordOf(orderItem, "1", "1")) == 1;
+        }));
+        EXPECT_FALSE(player->adFrontPlayFlag().normal);
+        EXPECT_EQ(supply.server.hitsOf("impression:" + id), 0);
+        EXPECT_EQ(supply.server.hitsOf("complete:" + id), 0);
+        EXPECT_EQ(supply.server.recordsOf(adtest::AdServerOnLoopback::recordOf(orderItem, "3", "0")), 0);
+        NQPopMoviePlayerView::dismiss(false);
+        ns::RunLoop::main().runUntilIdle();
+    }
+    held.release();
+}
+
+// An address in the ad answer is a web address whatever it looks like: a file URL or a bare path (of a real film, of
+// a text file, of no file) is never opened nor played; the ad fails as a load error without any tracker, and the
+// film plays.
+TEST_F(PlayerAdsTest, AFrontVideoAddressNamingALocalFilePlaysNothing) {
+    merge(false);
+    testsupport::TempFolder dir;
+    const std::string film = dir.file("own film.mp4");
+    std::filesystem::copy_file(demo::DemoService::defaultMediaDirectory() + "/clip_320x180.mp4", film);
+    const std::string text = dir.file("secret.txt");
+    std::ofstream(text) << "root:x:0:0\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"file URL of a film", ns::URL::fileURL(film).absoluteString()},
+        {"path of a film", film},
+        {"file URL of a text", "file://" + text},
+        {"file URL of no file", "file://" + dir.file("missing.mp4")},
+    };
+    int n = 60;
+    for (const auto& [label, address] : cases) {
+        SCOPED_TRACE(label);
+        const std::string id = std::to_string(++n);
+        supply.front({{address, 15, false, "", id}});
+        auto player = play("0.25");
+        ASSERT_TRUE(waitFor([&] {
+            return player->moviePlayer() && player->moviePlayer()->playbackState() == 1 &&
+                   std::isfinite(player->moviePlayer()->currentPlaybackTime());
+        }));
+        EXPECT_FALSE(player->adFrontPlayFlag().normal);
+        EXPECT_EQ(supply.server.hitsOf("impression:" + id), 0);
+        EXPECT_EQ(supply.server.hitsOf("complete:" + id), 0);
+        EXPECT_EQ(supply.server.recordsOf(adtest::AdServerOnLoopback::recordOf("19" + id, "3", "0")), 0);
+        NQPopMoviePlayerView::dismiss(false);
+        ns::RunLoop::main().runUntilIdle();
+    }
 }
 
 // A front video whose address is no web address (a filter graph that would write a file of its choosing) is never

@@ -296,6 +296,48 @@ TEST_F(FailuresTest, ALonePictureInPlaceOfTheFilmFailsOnceWithItsAlert) {
     NQPlayProcess::setSystemPlayerSupportTest({});
 }
 
+// A real film under a second long, without sound, is no lone picture: served or imported, it plays to its end and
+// the player closes as after any film, without a failure alert.
+TEST_F(FailuresTest, AFilmUnderASecondLongPlaysToItsEnd) {
+    mediatest::TempFolder folder;
+    const std::string film = folder.file("short.mp4");
+    ASSERT_TRUE(
+        mediatest::run({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t",
+                        "0.8", "-c:v", "libx264", "-preset", "ultrafast", film}));
+    std::ifstream in(film, std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string media = std::string("/media/") + demo::PlayRoutes::kFilmMedia;
+    service.addRoute("GET", media, [body](const demo::Request&, demo::Response& r) {
+        r.contentType = "video/mp4";
+        r.body = body;
+    });
+    NQPlayProcess::setSystemPlayerSupportTest([](const std::string&) { return true; });
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}});
+    for (const bool imported : {false, true}) {
+        SCOPED_TRACE(imported ? "imported" : "served");
+        NQPlayHistoryCommand::clean();
+        const std::size_t before = ui::AlertView::visibleAlerts().size();
+        auto player = openPlayer();
+        ASSERT_TRUE(player);
+        if (imported) {
+            player->refreshWithiTunesFilePathAndTitleAndPlayFrom(film, "short", 7);
+        } else {
+            player->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
+                3, demo::PlayRoutes::kFilmVideo, demo::PlayRoutes::kFilmVideo, 0, demo::PlayRoutes::kFilmName, 7);
+        }
+        EXPECT_TRUE(waitFor([&] {
+            return ui::AlertView::visibleAlerts().size() > before ||
+                   !NQPopMoviePlayerView::sharedPopMoviePlayerIfExisted();
+        }));
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), before) << topAlertText();
+        if (ui::AlertView::visibleAlerts().size() > before) {
+            ui::AlertView::tapButtonOfTopAlert(0);
+        }
+        EXPECT_TRUE(waitForClose());
+    }
+    NQPlayProcess::setSystemPlayerSupportTest({});
+}
+
 // A film whose stream never answers: its locations and definitions are tried in turn, each waiting the player's
 // time-out, the loading screen says it is still trying once the first has failed, and the start ends with the
 // failure alert at the start limit after the first address was handed to the player, long before all of them

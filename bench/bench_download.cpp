@@ -4,11 +4,12 @@
 // BM_RateCapped: every connection of the service capped at kCappedRate; the task's three ranges against one
 // segment downloader fetching the whole file over one connection (the same writer). Goal: a ratio of at least
 // 2.9 (the limit is 3).
-// BM_Uncapped: no cap; the task against `curl -s -o` of the same file (a static file of the service). Goal: at
-// most 1.2 times curl's time. The task's time includes its flush of the file to the disk before the row says
-// finished; curl's does not. Each iteration is one pair, in alternating order, so both see the same machine
-// load, each started after a sync; counters are medians (pair_ratio: of the pairs' own ratios). Build it with
-// the release preset: a sanitized build measures the sanitizer.
+// BM_Uncapped: no cap; the task against `curl -s -o` of the same file (a static file of the service), and against
+// the same task without the ranges' flushes every 16 MiB. Goals: at most 1.2 times curl's time, and at most 1.1
+// times the task's without those flushes. The task's time includes its flush of the file to the disk before the
+// row says finished; curl's does not. Each iteration is one of each, in rotating order, so all see the same
+// machine load, each started after a sync; counters are medians (pair_ratio, flush_cost: of each iteration's own
+// ratios). Build it with the release preset: a sanitized build measures the sanitizer.
 
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQFileDownloadManager.h"
@@ -164,30 +165,47 @@ void BM_Uncapped(benchmark::State& state) {
         const double took = seconds(start);
         return status == 0 && fs::file_size(copy) == std::uintmax_t(kUncappedSize) ? took : -1;
     };
-    const auto runTask = [&] {
+    const auto runTask = [&](bool flushes) {
         settled();
-        return bench.runTask(url);
+        NQSegmentDownloader::setRangeFlushesForBenchmarks(flushes);
+        const double took = bench.runTask(url);
+        NQSegmentDownloader::setRangeFlushesForBenchmarks(true);
+        return took;
     };
-    std::vector<double> ours, theirs, pairs;
+    std::vector<double> ours, bare, theirs, pairs, flushCosts;
     for (auto _ : state) {
-        // Alternating which goes first, so neither always runs on the other's heels.
-        const bool taskFirst = ours.size() % 2 == 0;
-        const double c = taskFirst ? 0 : runCurl();
-        const double t = runTask();
-        const double c2 = taskFirst ? runCurl() : c;
-        if (t <= 0 || c2 <= 0) {
+        // Rotating which goes first, so none always runs on another's heels.
+        double t = 0, n = 0, c = 0;
+        for (int k = 0; k < 3; ++k) {
+            switch ((k + int(ours.size())) % 3) {
+            case 0:
+                t = runTask(true);
+                break;
+            case 1:
+                n = runTask(false);
+                break;
+            default:
+                c = runCurl();
+                break;
+            }
+        }
+        if (t <= 0 || n <= 0 || c <= 0) {
             state.SkipWithError("a download did not finish");
             return;
         }
         ours.push_back(t);
-        theirs.push_back(c2);
-        pairs.push_back(t / c2);
+        bare.push_back(n);
+        theirs.push_back(c);
+        pairs.push_back(t / c);
+        flushCosts.push_back(t / n);
         state.SetIterationTime(t);
     }
     state.counters["task_s"] = bench::median(ours);
+    state.counters["no_flush_s"] = bench::median(bare);
     state.counters["curl_s"] = bench::median(theirs);
     state.counters["ratio_to_curl"] = bench::median(ours) / bench::median(theirs);
     state.counters["pair_ratio"] = bench::median(pairs);
+    state.counters["flush_cost"] = bench::median(flushCosts);
     state.SetBytesProcessed(state.iterations() * kUncappedSize);
 }
 

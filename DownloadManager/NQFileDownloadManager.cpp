@@ -421,6 +421,7 @@ void NQFileDownloadManager::startSegmentDownload(const std::string& url) {
     }
     roundStartSize_ = getSegmentDownloadSize();
     if (checkFinish()) {
+        Cmd::updateByVidDownloadSize(vid(), text(roundStartSize_));
         handleFinish();
         return;
     }
@@ -571,7 +572,8 @@ bool NQFileDownloadManager::checkFinish() const {
 // 9a. Finish handling
 
 void NQFileDownloadManager::handleFinish() {
-    Cmd::updateByVidDownloadSize(vid(), text(getSegmentDownloadSize()));
+    // The total is stored with each range's last count: no commit of its own on the way to finished.
+    getSegmentDownloadSize();
     if (!checkFinish()) {
         return;
     }

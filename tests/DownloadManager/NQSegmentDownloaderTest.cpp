@@ -154,10 +154,11 @@ TEST_F(SegmentDownloaderTest, CountsReportedMidRangeAreOnTheDiskFirst) {
     }
 }
 
-// A resumed range continues only the file its bytes on disk came from. With the first answer's validator the
-// range is asked with If-Range, and a whole-file answer or another validator is another file; without one the
-// range asks again for the last bytes it has and compares them. An answer whose file size is unknown or another
-// (a 416 that names another size included) is another file too. Another file writes nothing.
+// A resumed range continues only the file its bytes on disk came from. With the row's validator the range is
+// asked with If-Range, and a whole-file answer or another validator is reported for the bytes to decide; without
+// one the range asks again for the last bytes it has and compares them. An answer of another size (a 416 that
+// names another size included) is another file, and one that names no size is reported as such. None of them
+// writes anything.
 TEST_F(SegmentDownloaderTest, AResumedRangeContinuesOnlyTheFileItsBytesCameFrom) {
     constexpr std::int64_t kFirst = 100000, kLength = 200000, kDone = 100000, kWhole = 400000;
     const std::string oldBytes = DemoService::generatedBytes(0, kWhole);

@@ -211,9 +211,12 @@ void NQSegmentDownloader::connectionDidReceiveData(std::string_view data) {
     if (reachesEnd) {
         // The range is whole: whatever the server sends after its end is not ours.
         writeBuffer();
-        if (!ended_ && closeWrittenFile()) {
-            isFinish_ = true;
-            endWithStatus(NQSegmentDownloaderDelegate::kStatusComplete);
+        if (!ended_) {
+            completeRange();
+            // From the operation's own hook: no hook of it runs after this.
+            if (queue_) {
+                queue_->cancelOperation(shared_from_this());
+            }
         }
         return;
     }
@@ -240,13 +243,11 @@ void NQSegmentDownloader::connectionDidFinishLoading() {
     if (!bufferData_.empty()) {
         writeBuffer();
     }
-    if (ended_ || !closeWrittenFile()) {
+    if (ended_) {
         return;
     }
-    ended_ = true;
     // Also when the server sent fewer bytes than asked: the task's finish check sees the short count.
-    isFinish_ = true;
-    report(downloadSize_.load(), NQSegmentDownloaderDelegate::kStatusComplete);
+    completeRange();
 }
 
 void NQSegmentDownloader::writeBuffer() {
@@ -336,21 +337,6 @@ void NQSegmentDownloader::flushFailed() {
     endWithStatus(NQSegmentDownloaderDelegate::kStatusNotWritable);
 }
 
-bool NQSegmentDownloader::makeDurable() {
-    if (!awaitFlush()) {
-        flushFailed();
-        return false;
-    }
-    flushing_ = downloadSize_.load();
-    if (file_ && !file_->synchronizeData()) {
-        flushFailed();
-        return false;
-    }
-    durableCount_ = downloadSize_.load();
-    lastDurable_ = std::chrono::steady_clock::now();
-    return true;
-}
-
 bool NQSegmentDownloader::writeData(const std::string& bytes) {
     if (!file_) {
         if (!ns::FileHandle::createFile(baseFilePath_)) {
@@ -381,17 +367,39 @@ bool NQSegmentDownloader::closeFile() {
     return !file || file->close();
 }
 
-bool NQSegmentDownloader::closeWrittenFile() {
-    if (!makeDurable()) {
-        return false;
-    }
-    if (closeFile()) {
-        return true;
-    }
-    ns::log::error("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
-                   " could not close the movie file");
-    endWithStatus(NQSegmentDownloaderDelegate::kStatusNotWritable);
-    return false;
+void NQSegmentDownloader::completeRange() {
+    ended_ = true;
+    const std::int64_t count = downloadSize_.load();
+    // On a worker, after the flush under way: the other ranges' transfers go on meanwhile, and the range reports
+    // complete only once its bytes are on the disk and the file is closed.
+    std::shared_ptr<ns::FileHandle> file = std::move(file_);
+    auto previous = std::move(flush_).share();
+    auto done = std::make_shared<std::promise<bool>>();
+    flush_ = done->get_future();
+    flushing_ = count;
+    auto deliver = ns::guard(this, [this, live = live_, count](int status) {
+        if (!live->load()) {
+            return;
+        }
+        if (auto delegate = delegate_.lock()) {
+            delegate->segmentDownloaderDownloadedSizeWithStatus(this, count, status);
+        }
+    });
+    const std::string name = "range " + std::to_string(segmentIndex_) + " of " + vid_;
+    // This object outlives the worker: its stop and its destructor wait for flush_.
+    ns::dispatchGlobal(ns::DispatchPriority::High, [this, file, previous, done, deliver, name]() mutable {
+        bool written = (!previous.valid() || previous.get()) && (!file || file->synchronizeData());
+        written = (!file || file->close()) && written;
+        if (written) {
+            isFinish_ = true;
+        } else {
+            ns::log::error("download: " + name + " could not be flushed to the disk and closed");
+        }
+        const int status =
+            written ? NQSegmentDownloaderDelegate::kStatusComplete : NQSegmentDownloaderDelegate::kStatusNotWritable;
+        ns::dispatchAsyncMain([deliver, status]() mutable { deliver(status); });
+        done->set_value(written);
+    });
 }
 
 void NQSegmentDownloader::endWithStatus(int status) {

@@ -5,9 +5,9 @@
 //
 // What is on the disk leads what is counted: received bytes are buffered and written in chunks of at least 200
 // KiB (through one handle, open from the first write to the transfer's end or stop); the written bytes are made
-// durable (fdatasync) every 16 MiB, or at the first write a second after the last, on a worker while the
-// transfer goes on (one flush at a time), and at the range's end, and a count is reported only for the bytes
-// written before a flush that returned; the task stores the count only when that report reaches it. So a stop
+// durable (fdatasync) every 16 MiB, or at the first write a second after the last, and at the range's end, on a
+// worker while the transfers go on (one flush at a time), and a count is reported only for the bytes written
+// before a flush that returned; the task stores the count only when that report reaches it. So a stop
 // of any kind (pause, delete, a killed process, a power cut) leaves a stored count that never runs ahead of the
 // bytes on the disk; bytes not yet counted are fetched again on the next start.
 //
@@ -29,8 +29,9 @@
 //
 // Threads: construct, start, stop and set the delegate on the main thread. The connection hooks and the writes
 // run on the network-transfer thread, one at a time. Reports reach the delegate on the main thread and never
-// after a stop returned. stop returns only when the network-transfer thread has let go of the transfer: no
-// hook and no write follow it, so the caller may delete the file at once.
+// after a stop returned. stop returns only when the network-transfer thread has let go of the transfer and a
+// flush under way returned: no hook, write or flush follows it, so the caller may delete the file at once. The
+// flushes run on the shared worker pool.
 #include "DownloadManager/NQSegmentDownloaderDelegate.h"
 #include "platform/network/NetworkTransferOperation.h"
 
@@ -115,8 +116,9 @@ private:
     bool writeData(const std::string& bytes);
     void writeBuffer();
     bool closeFile();
-    // Closes the file at the range's end; a failed close ends the range as not writable (false).
-    bool closeWrittenFile();
+    // At the range's end: flushes and closes the file on a worker, then reports the range complete (or not
+    // writable).
+    void completeRange();
     void endWithStatus(int status);
     void lowSpace();
     // Any thread: hands the report to the main thread.
@@ -128,8 +130,6 @@ private:
     int fileCheck(int status, const net::HTTPHeaders& headers, std::string& why) const;
     // Network thread: the first bytes of the answer against those asked again; false once they differ.
     bool checkOverlap(std::string_view& data);
-    // Waits for a flush under way and flushes the rest; false (the range ended as not writable) when either fails.
-    bool makeDurable();
     // Flushes what is written on a worker, unless a flush is under way.
     void startFlush();
     bool flushUnderWay() const;

@@ -548,6 +548,21 @@ TEST_F(DownloadTaskTest, AServerThatNamesNoTotalHasTheFileFetchedAsOneRange) {
     const auto ranges = mediaRanges();
     EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=0-2999999"), ranges.end());
     EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+
+    // Paused part-way and resumed: fetched again from its start, and whole.
+    Task::deleteFileWithMmsid("200001");
+    service.setRateLimit(500000);
+    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    auto task = taskForRow("200001");
+    task->validateBeforeDownload();
+    ASSERT_TRUE(pollUntil([] { return ns::integerValue(Cmd::searchByVID("200001")->download_size) > 0; }));
+    Task::pauseDownloadWithMmsid("200001");
+    ASSERT_EQ(statusOf("200001"), Cmd::kStatusPaused);
+    service.setRateLimit(0);
+    runTask("200001");
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+    EXPECT_TRUE(movieOf("200001") == served);
+    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
     EXPECT_TRUE(notices.texts.empty());
 }
 

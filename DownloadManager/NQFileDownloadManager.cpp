@@ -385,6 +385,17 @@ void NQFileDownloadManager::connectionDidFinishLoading(net::URLConnection& conne
 
 // 8. Three ranges
 
+std::shared_ptr<NQSegmentDownloader> NQFileDownloadManager::makeSegment(const std::string& url, int index,
+                                                                        const std::string& validator) {
+    // One range from the first byte takes the whole file; its answers name no size to check.
+    auto segment = std::make_shared<NQSegmentDownloader>(url, vid(), filePath_, oneRange_ ? 0 : rangeStart(index),
+                                                         oneRange_ ? fileSize_ : rangeLength(index), index);
+    segment->setWholeFileSize(oneRange_ ? 0 : fileSize_);
+    segment->setValidator(validator);
+    segment->setSegmentDownloadDelegate(weak_from_this());
+    return segment;
+}
+
 void NQFileDownloadManager::startSegmentDownload(const std::string& url) {
     if (ended_) {
         return;
@@ -392,17 +403,25 @@ void NQFileDownloadManager::startSegmentDownload(const std::string& url) {
     segments_.clear();
     const auto row = Cmd::searchByVID(vid());
     validator_ = row ? row->validator : std::string();
+    // The answers of this round name the version of the file, unless the row already keeps one.
+    learnValidator_ = validator_.empty();
     for (int i = 0; i < 3; ++i) {
-        auto segment = std::make_shared<NQSegmentDownloader>(url, vid(), filePath_, rangeStart(i), rangeLength(i), i);
-        segment->setWholeFileSize(fileSize_);
-        segment->setValidator(validator_);
-        segment->setSegmentDownloadDelegate(weak_from_this());
+        answered_[i] = false;
+        if (oneRange_ && i > 0) {
+            reportedCounts_[i] = 0;
+            reportedComplete_[i] = true;
+            awaitsAnswer_[i] = false;
+            continue;
+        }
+        auto segment = makeSegment(url, i, validator_);
         reportedCounts_[i] = segment->downloadSize();
         reportedComplete_[i] = segment->isFinish();
+        awaitsAnswer_[i] = !segment->isFinish();
         segments_.push_back(std::move(segment));
     }
     roundStartSize_ = getSegmentDownloadSize();
     if (checkFinish()) {
+        Cmd::updateByVidDownloadSize(vid(), text(roundStartSize_));
         handleFinish();
         return;
     }
@@ -412,12 +431,15 @@ void NQFileDownloadManager::startSegmentDownload(const std::string& url) {
     }
 }
 
+bool NQFileDownloadManager::isCurrent(const NQSegmentDownloader* segment) const {
+    return std::any_of(segments_.begin(), segments_.end(), [segment](const auto& s) { return s.get() == segment; });
+}
+
 // 9. Range reports
 
 void NQFileDownloadManager::segmentDownloaderDownloadedSizeWithStatus(NQSegmentDownloader* segment, std::int64_t size,
                                                                       int status) {
-    if (ended_ ||
-        std::none_of(segments_.begin(), segments_.end(), [segment](const auto& s) { return s.get() == segment; })) {
+    if (ended_ || !isCurrent(segment)) {
         return;
     }
     const int index = segment->segmentIndex();
@@ -450,26 +472,85 @@ void NQFileDownloadManager::segmentDownloaderDownloadedSizeWithStatus(NQSegmentD
     case kStatusFileChanged:
         startOverWithNewFile();
         break;
+    case kStatusValidatorMismatch:
+        compareBytesOfRange(segment);
+        break;
+    case kStatusNoTotal:
+        startAsOneRange();
+        break;
     default:
         break;
     }
 }
 
-void NQFileDownloadManager::segmentDownloaderValidator(NQSegmentDownloader* segment, const std::string& validator) {
-    if (ended_ ||
-        std::none_of(segments_.begin(), segments_.end(), [segment](const auto& s) { return s.get() == segment; })) {
+void NQFileDownloadManager::segmentDownloaderValidators(NQSegmentDownloader* segment, const std::string& etag,
+                                                        const std::string& lastModified) {
+    if (ended_ || !learnValidator_ || !isCurrent(segment)) {
         return;
     }
-    if (validator_.empty()) {
-        // Stored before any count of this answer: its reports come after this one.
-        validator_ = validator;
-        Cmd::updateByVidValidator(vid(), validator);
+    const int index = segment->segmentIndex();
+    answered_[index] = true;
+    etags_[index] = etag;
+    dates_[index] = lastModified;
+    for (int i = 0; i < 3; ++i) {
+        if (awaitsAnswer_[i] && !answered_[i]) {
+            return;
+        }
+    }
+    learnValidator_ = false;
+    // Only what every answer says names the file: a cluster whose nodes tag the same bytes each their own way
+    // (an ETag per answer, one per node) has no validator, and a resume compares bytes instead.
+    const auto agreed = [this](const std::string(&seen)[3]) {
+        std::string common;
+        for (int i = 0; i < 3; ++i) {
+            if (!awaitsAnswer_[i]) {
+                continue;
+            }
+            if (seen[i].empty() || (!common.empty() && seen[i] != common)) {
+                return std::string();
+            }
+            common = seen[i];
+        }
+        return common;
+    };
+    std::string validator = agreed(etags_);
+    if (validator.empty()) {
+        validator = agreed(dates_);
+    }
+    if (validator.empty()) {
+        ns::log::info("download: the ranges of " + vid() + " agree on no validator: a resume compares bytes");
         return;
     }
-    if (validator != validator_) {
-        ns::log::warning("download: the ranges of " + vid() + " answer different versions of the file");
-        startOverWithNewFile();
+    // Every count stored so far is of bytes these answers (or, resumed, the compared ones) brought.
+    validator_ = validator;
+    Cmd::updateByVidValidator(vid(), validator);
+}
+
+void NQFileDownloadManager::compareBytesOfRange(NQSegmentDownloader* segment) {
+    if (!validator_.empty()) {
+        // The server does not keep to the validator: it no longer stands for the bytes on disk.
+        ns::log::warning("download: " + vid() + " is answered under another validator: the bytes on disk decide");
+        validator_.clear();
+        Cmd::updateByVidValidator(vid(), "");
     }
+    const auto it =
+        std::find_if(segments_.begin(), segments_.end(), [segment](const auto& s) { return s.get() == segment; });
+    const auto old = *it;
+    old->setSegmentDownloadDelegate({});
+    old->pauseConnection();
+    // Asked again without a validator: the range takes the last bytes it has once more and compares them.
+    auto replacement = makeSegment(old->downloadUrl(), old->segmentIndex(), "");
+    reportedCounts_[old->segmentIndex()] = replacement->downloadSize();
+    *it = replacement;
+    replacement->startDownload(old->downloadUrl());
+}
+
+void NQFileDownloadManager::startAsOneRange() {
+    ns::log::warning("download: " + vid() + " is answered without the file's size: fetched as one range");
+    stopReceiveWithStatus("no size");
+    discardPartialFile();
+    oneRange_ = true;
+    startSegmentDownload(downloadUrl_);
 }
 
 std::int64_t NQFileDownloadManager::getSegmentDownloadSize() {
@@ -491,7 +572,8 @@ bool NQFileDownloadManager::checkFinish() const {
 // 9a. Finish handling
 
 void NQFileDownloadManager::handleFinish() {
-    Cmd::updateByVidDownloadSize(vid(), text(getSegmentDownloadSize()));
+    // The total is stored with each range's last count: no commit of its own on the way to finished.
+    getSegmentDownloadSize();
     if (!checkFinish()) {
         return;
     }
@@ -591,9 +673,7 @@ void NQFileDownloadManager::retryDownload(Reason reason) {
     getDownloadFileData(movieInfo_->mmsID().value_or(""));
 }
 
-void NQFileDownloadManager::startOverWithNewFile() {
-    // The bytes on disk are of the old file: none of them may end up in the new one.
-    stopReceiveWithStatus("file changed");
+void NQFileDownloadManager::discardPartialFile() {
     if (!filePath_.empty()) {
         ns::FileManager::shared()->removeRegularFile(filePath_);
         ns::FileManager::shared()->removeRegularFile(resumeDataPath(filePath_));
@@ -604,13 +684,19 @@ void NQFileDownloadManager::startOverWithNewFile() {
         reportedComplete_[i] = false;
     }
     Cmd::updateByVidDownloadSize(vid(), "0");
-    Cmd::updateByVidDownload_urlFile_size(vid(), "", "0");
-    Cmd::updateByVidStorePath(vid(), "");
     Cmd::updateByVidValidator(vid(), "");
     validator_.clear();
+    downloadSize_ = 0;
+}
+
+void NQFileDownloadManager::startOverWithNewFile() {
+    // The bytes on disk are of the old file: none of them may end up in the new one.
+    stopReceiveWithStatus("file changed");
+    discardPartialFile();
+    Cmd::updateByVidDownload_urlFile_size(vid(), "", "0");
+    Cmd::updateByVidStorePath(vid(), "");
     movieInfo_->setDownload_url("");
     fileSize_ = 0;
-    downloadSize_ = 0;
     retryDownload(Reason::FileChanged);
 }
 

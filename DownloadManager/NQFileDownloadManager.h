@@ -14,10 +14,13 @@
 //
 // Sound against any stop: a range count is stored only after its bytes are in the file, and each start checks
 // the file against the stored counts (a range whose written end lies past the file's end, or beyond its range,
-// starts again from 0). The first answer's validator is kept with the row and asked with every range after it;
-// a range whose answer is of another file (another validator, another or unknown size, other bytes than those on
-// disk) is the server's file replaced: the partial file, its counts and validator go and the download starts over
-// from a fresh address (a retry).
+// starts again from 0). A validator the first answers of all ranges agree on (a strong ETag, else Last-Modified)
+// is kept with the row and asked with every range after it; answers that disagree (a load-balanced or CDN origin
+// may tag the same bytes per answer or per node) leave the row without one. A range answered under another
+// validator than the row's asks again without one and compares the bytes it has (the row's validator goes): only
+// an answer of another size or other bytes than those on disk is the server's file replaced, and then the partial
+// file, its counts and validator go and the download starts over from a fresh address (a retry). A server that
+// names no size of the whole file in its ranges' answers ("*") has the file fetched afresh as one range.
 // The row is marked finished ("4") only when all three ranges are whole and the file and its folder were
 // flushed to the disk. The task listens for its pause and delete from its start, and goes on to a transfer only
 // while its row exists downloading.
@@ -102,7 +105,8 @@ public:
 
     void segmentDownloaderDownloadedSizeWithStatus(NQSegmentDownloader* segment, std::int64_t size,
                                                    int status) override;
-    void segmentDownloaderValidator(NQSegmentDownloader* segment, const std::string& validator) override;
+    void segmentDownloaderValidators(NQSegmentDownloader* segment, const std::string& etag,
+                                     const std::string& lastModified) override;
     void handleFinish();
     bool checkFinish() const;
     bool checkSegmentIsFinish(int index) const;
@@ -154,6 +158,14 @@ private:
     void cancelProbe();
     std::int64_t rangeLength(int index) const;
     std::int64_t rangeStart(int index) const;
+    std::shared_ptr<NQSegmentDownloader> makeSegment(const std::string& url, int index, const std::string& validator);
+    bool isCurrent(const NQSegmentDownloader* segment) const;
+    // A range answered under another validator than the row's asks again without one and compares bytes.
+    void compareBytesOfRange(NQSegmentDownloader* segment);
+    // The server names no size: the file is fetched afresh as one range from its first byte.
+    void startAsOneRange();
+    // The movie file, its counts and validator go.
+    void discardPartialFile();
 
     std::shared_ptr<MovieInfo> movieInfo_;
     std::string filePath_;
@@ -175,6 +187,13 @@ private:
     std::string lastDispatchUrl_;      // the address last sent to the resolver
     std::string validator_;            // the row's: the version of the server's file the bytes on disk are of
     std::int64_t roundStartSize_ = -1; // bytes on disk when the ranges last started
+    // The validators the ranges of this round answered with, while the row keeps none.
+    bool learnValidator_ = false;
+    bool awaitsAnswer_[3] = {false, false, false}; // the range transfers in this round
+    bool answered_[3] = {false, false, false};
+    std::string etags_[3];
+    std::string dates_[3];
+    bool oneRange_ = false; // the whole file as range 0 (ranges 1 and 2 count empty and complete)
     bool observing_ = false;
     bool ended_ = false;
 };

@@ -12,12 +12,15 @@
 #include "platform/foundation/Strings.h"
 #include "platform/network/NetworkTransferQueue.h"
 
+#include <future>
 #include <mutex>
 
 namespace {
 
 std::mutex queueMutex;
 std::shared_ptr<net::NetworkTransferQueue> installedQueue; // queueMutex
+
+std::atomic<bool> rangeFlushes{true};
 
 std::shared_ptr<net::NetworkTransferQueue> transferQueue() {
     std::lock_guard lock(queueMutex);
@@ -41,7 +44,13 @@ NQSegmentDownloader::NQSegmentDownloader(std::string downloadUrl, std::string vi
     setReceivePieceSize(kReceivePieceBytes);
 }
 
-NQSegmentDownloader::~NQSegmentDownloader() = default;
+NQSegmentDownloader::~NQSegmentDownloader() {
+    closeFile();
+}
+
+void NQSegmentDownloader::setRangeFlushesForBenchmarks(bool on) {
+    rangeFlushes = on;
+}
 
 void NQSegmentDownloader::setTransferQueue(std::shared_ptr<net::NetworkTransferQueue> queue) {
     std::lock_guard lock(queueMutex);
@@ -81,6 +90,7 @@ void NQSegmentDownloader::startDownload(const std::string& url) {
     isFinish_ = false;
     durableCount_ = count;
     lastDurable_ = std::chrono::steady_clock::now();
+    flush_ = {};
     overlapChecked_ = 0;
     overlap_.clear();
     if (validator_.empty() && count > 0) {
@@ -124,35 +134,35 @@ void NQSegmentDownloader::stopReceiveWithStatus(const std::string& /*reason*/) {
     // Buffered bytes are not written: they are fetched again on the next start.
 }
 
-bool NQSegmentDownloader::isOtherFile(int status, const net::HTTPHeaders& headers, std::string& why) const {
+int NQSegmentDownloader::fileCheck(int status, const net::HTTPHeaders& headers, std::string& why) const {
     if (!validator_.empty() && (status == 200 || status == 206) && !net::hasRangeValidator(headers, validator_)) {
-        why = status == 200 ? "answers the whole file to If-Range" : "answers another version";
-        return true;
+        why = status == 200 ? "answers the whole file to If-Range" : "answers another validator";
+        return NQSegmentDownloaderDelegate::kStatusValidatorMismatch;
     }
     if (wholeFileSize_ <= 0 || (status != 200 && status != 206 && status != 416)) {
-        return false;
+        return 0;
     }
     const auto whole = net::rangeResponseFileLength(status, headers);
     if (whole && *whole == wholeFileSize_) {
-        return false;
+        return 0;
     }
-    // A 416 without a size is just a refusal.
-    if (status == 416 && !whole) {
-        return false;
+    if (!whole) {
+        // A 416 without a size is just a refusal; an answer without one names no file to compare with.
+        why = "names no size of the whole file";
+        return status == 416 ? 0 : NQSegmentDownloaderDelegate::kStatusNoTotal;
     }
-    why = "names a file of " + (whole ? std::to_string(*whole) : std::string("unknown")) + " bytes, not " +
-          std::to_string(wholeFileSize_);
-    return true;
+    why = "names a file of " + std::to_string(*whole) + " bytes, not " + std::to_string(wholeFileSize_);
+    return NQSegmentDownloaderDelegate::kStatusFileChanged;
 }
 
 void NQSegmentDownloader::connectionDidReceiveResponse(const net::HTTPURLResponse& response) {
     const std::int64_t count = downloadSize_.load();
     const int status = response.statusCode();
     const auto& headers = response.allHeaderFields();
-    if (std::string why; isOtherFile(status, headers, why)) {
+    if (std::string why; const int other = fileCheck(status, headers, why)) {
         accepted_ = false;
         ns::log::warning("download: range " + std::to_string(segmentIndex_) + " of " + vid_ + " " + why);
-        endWithStatus(NQSegmentDownloaderDelegate::kStatusFileChanged);
+        endWithStatus(other);
         return;
     }
     const std::int64_t first = filePosition_ + count - std::int64_t(overlap_.size());
@@ -164,9 +174,8 @@ void NQSegmentDownloader::connectionDidReceiveResponse(const net::HTTPURLRespons
         return;
     }
     if (validator_.empty()) {
-        if (const std::string seen = net::rangeValidator(headers); !seen.empty()) {
-            reportValidator(seen);
-        }
+        reportValidators(net::strongETag(headers),
+                         ns::trimWhitespace(response.valueForHTTPHeaderField("Last-Modified")));
     }
     const std::int64_t length = ns::integerValue(response.valueForHTTPHeaderField("Content-Length"));
     if (length > 0 && count <= 0 && contentLength_.load() != length) {
@@ -202,9 +211,12 @@ void NQSegmentDownloader::connectionDidReceiveData(std::string_view data) {
     if (reachesEnd) {
         // The range is whole: whatever the server sends after its end is not ours.
         writeBuffer();
-        if (!ended_ && closeWrittenFile()) {
-            isFinish_ = true;
-            endWithStatus(NQSegmentDownloaderDelegate::kStatusComplete);
+        if (!ended_) {
+            completeRange();
+            // From the operation's own hook: no hook of it runs after this.
+            if (queue_) {
+                queue_->cancelOperation(shared_from_this());
+            }
         }
         return;
     }
@@ -231,13 +243,11 @@ void NQSegmentDownloader::connectionDidFinishLoading() {
     if (!bufferData_.empty()) {
         writeBuffer();
     }
-    if (ended_ || !closeWrittenFile()) {
+    if (ended_) {
         return;
     }
-    ended_ = true;
     // Also when the server sent fewer bytes than asked: the task's finish check sees the short count.
-    isFinish_ = true;
-    report(downloadSize_.load(), NQSegmentDownloaderDelegate::kStatusComplete);
+    completeRange();
 }
 
 void NQSegmentDownloader::writeBuffer() {
@@ -269,23 +279,62 @@ void NQSegmentDownloader::writeBuffer() {
         now - lastDurable_ < std::chrono::duration<double>(kDurableSeconds)) {
         return;
     }
-    // Counted only once the bytes are on the disk.
-    if (makeDurable()) {
-        report(durableCount_, NQSegmentDownloaderDelegate::kStatusWritten);
-    }
+    startFlush();
 }
 
-bool NQSegmentDownloader::makeDurable() {
-    if (file_ && !file_->synchronizeData()) {
-        closeFile();
-        ns::log::error("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
-                       " could not be flushed to the disk");
-        endWithStatus(NQSegmentDownloaderDelegate::kStatusNotWritable);
-        return false;
+bool NQSegmentDownloader::flushUnderWay() const {
+    return flush_.valid() && flush_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+bool NQSegmentDownloader::awaitFlush() {
+    return !flush_.valid() || flush_.get();
+}
+
+void NQSegmentDownloader::startFlush() {
+    // One flush at a time: the next write looks again once it is done.
+    if (flushUnderWay()) {
+        return;
     }
-    durableCount_ = downloadSize_.load();
+    if (!awaitFlush()) {
+        flushFailed();
+        return;
+    }
+    const std::int64_t count = downloadSize_.load();
+    durableCount_ = count;
     lastDurable_ = std::chrono::steady_clock::now();
-    return true;
+    if (!rangeFlushes.load()) {
+        report(count, NQSegmentDownloaderDelegate::kStatusWritten);
+        return;
+    }
+    // On a worker while the transfer goes on: the count is reported, and so stored, when the flush returned, and
+    // covers only bytes written before it began.
+    flushing_ = count;
+    latestReported_ = count;
+    auto done = std::make_shared<std::promise<bool>>();
+    flush_ = done->get_future();
+    auto deliver = ns::guard(this, [this, live = live_](std::int64_t durable) {
+        if (!live->load()) {
+            return;
+        }
+        if (auto delegate = delegate_.lock()) {
+            delegate->segmentDownloaderDownloadedSizeWithStatus(this, durable,
+                                                                NQSegmentDownloaderDelegate::kStatusWritten);
+        }
+    });
+    ns::dispatchGlobal(ns::DispatchPriority::High, [file = file_.get(), count, done, deliver]() mutable {
+        const bool flushed = file->synchronizeData();
+        if (flushed) {
+            ns::dispatchAsyncMain([deliver, count]() mutable { deliver(count); });
+        }
+        done->set_value(flushed);
+    });
+}
+
+void NQSegmentDownloader::flushFailed() {
+    closeFile();
+    ns::log::error("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
+                   " could not be flushed to the disk");
+    endWithStatus(NQSegmentDownloaderDelegate::kStatusNotWritable);
 }
 
 bool NQSegmentDownloader::writeData(const std::string& bytes) {
@@ -310,21 +359,47 @@ bool NQSegmentDownloader::writeData(const std::string& bytes) {
 }
 
 bool NQSegmentDownloader::closeFile() {
+    // Not while a flush still uses the handle.
+    if (flush_.valid()) {
+        flush_.wait();
+    }
     auto file = std::move(file_);
     return !file || file->close();
 }
 
-bool NQSegmentDownloader::closeWrittenFile() {
-    if (!makeDurable()) {
-        return false;
-    }
-    if (closeFile()) {
-        return true;
-    }
-    ns::log::error("download: range " + std::to_string(segmentIndex_) + " of " + vid_ +
-                   " could not close the movie file");
-    endWithStatus(NQSegmentDownloaderDelegate::kStatusNotWritable);
-    return false;
+void NQSegmentDownloader::completeRange() {
+    ended_ = true;
+    const std::int64_t count = downloadSize_.load();
+    // On a worker, after the flush under way: the other ranges' transfers go on meanwhile, and the range reports
+    // complete only once its bytes are on the disk and the file is closed.
+    std::shared_ptr<ns::FileHandle> file = std::move(file_);
+    auto previous = std::move(flush_).share();
+    auto done = std::make_shared<std::promise<bool>>();
+    flush_ = done->get_future();
+    flushing_ = count;
+    auto deliver = ns::guard(this, [this, live = live_, count](int status) {
+        if (!live->load()) {
+            return;
+        }
+        if (auto delegate = delegate_.lock()) {
+            delegate->segmentDownloaderDownloadedSizeWithStatus(this, count, status);
+        }
+    });
+    const std::string name = "range " + std::to_string(segmentIndex_) + " of " + vid_;
+    // This object outlives the worker: its stop and its destructor wait for flush_.
+    ns::dispatchGlobal(ns::DispatchPriority::High, [this, file, previous, done, deliver, name]() mutable {
+        bool written = (!previous.valid() || previous.get()) && (!file || file->synchronizeData());
+        written = (!file || file->close()) && written;
+        if (written) {
+            isFinish_ = true;
+        } else {
+            ns::log::error("download: " + name + " could not be flushed to the disk and closed");
+        }
+        const int status =
+            written ? NQSegmentDownloaderDelegate::kStatusComplete : NQSegmentDownloaderDelegate::kStatusNotWritable;
+        ns::dispatchAsyncMain([deliver, status]() mutable { deliver(status); });
+        done->set_value(written);
+    });
 }
 
 void NQSegmentDownloader::endWithStatus(int status) {
@@ -371,13 +446,13 @@ void NQSegmentDownloader::report(std::int64_t count, int status) {
     }));
 }
 
-void NQSegmentDownloader::reportValidator(const std::string& validator) {
-    ns::dispatchAsyncMain(ns::guard(this, [this, live = live_, validator] {
+void NQSegmentDownloader::reportValidators(const std::string& etag, const std::string& lastModified) {
+    ns::dispatchAsyncMain(ns::guard(this, [this, live = live_, etag, lastModified] {
         if (!live->load()) {
             return;
         }
         if (auto delegate = delegate_.lock()) {
-            delegate->segmentDownloaderValidator(this, validator);
+            delegate->segmentDownloaderValidators(this, etag, lastModified);
         }
     }));
 }

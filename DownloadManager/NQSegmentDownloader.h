@@ -5,8 +5,9 @@
 //
 // What is on the disk leads what is counted: received bytes are buffered and written in chunks of at least 200
 // KiB (through one handle, open from the first write to the transfer's end or stop); the written bytes are made
-// durable (fdatasync) every 16 MiB, or at the first write a second after the last, and at the range's end, and a
-// count is reported only for durable bytes; the task stores the count only when that report reaches it. So a stop
+// durable (fdatasync) every 16 MiB, or at the first write a second after the last, and at the range's end, on a
+// worker while the transfers go on (one flush at a time), and a count is reported only for the bytes written
+// before a flush that returned; the task stores the count only when that report reaches it. So a stop
 // of any kind (pause, delete, a killed process, a power cut) leaves a stored count that never runs ahead of the
 // bytes on the disk; bytes not yet counted are fetched again on the next start.
 //
@@ -14,26 +15,30 @@
 // range starts at byte 0 of the file. Any other answer (another 2xx included) is refused (status 3). Data past
 // the range's end is cut off and the range ends there.
 //
-// The same file or none: the first answer's validator (a strong ETag, else Last-Modified) is reported to the task,
-// which keeps it with the row; set again (setValidator), it goes with every request as If-Range, and a 200 or a
-// 206 with another validator is the server's file replaced: status 6, nothing written. Without a validator a
-// resumed range asks again for up to 64 KiB it already has and compares them with the file: any difference is
-// status 6. So is an answer whose whole-file size is unknown ("*") or another than the download's
-// (setWholeFileSize), a 416 that names another size included. Once free space on the movie file's volume runs
+// The same file or none: the first answer's validators (its strong ETag and its Last-Modified) are reported to the
+// task, which keeps one that the answers of all ranges agree on with the row; set again (setValidator), it goes
+// with every request as If-Range, and a 200 or a 206 with another validator is status 7, nothing written: the
+// task then lets the bytes decide (a server behind a load balancer or a CDN may name the same file otherwise at
+// each node). Without a validator a resumed range asks again for up to 64 KiB it already has and compares them
+// with the file: any difference is the server's file replaced, status 6. So is an answer whose whole-file size is
+// another than the download's (setWholeFileSize), a 416 that names another size included; an answer that names
+// no size ("*") is status 8. Once free space on the movie file's volume runs
 // low (below 200 MiB, or unreadable) every download pauses with that reason
 // (NQFileDownloadManager::pauseAllForLowSpace), and the segment takes nothing more until it is started again, so
 // no later byte lands at the place of a dropped one.
 //
 // Threads: construct, start, stop and set the delegate on the main thread. The connection hooks and the writes
 // run on the network-transfer thread, one at a time. Reports reach the delegate on the main thread and never
-// after a stop returned. stop returns only when the network-transfer thread has let go of the transfer: no
-// hook and no write follow it, so the caller may delete the file at once.
+// after a stop returned. stop returns only when the network-transfer thread has let go of the transfer and a
+// flush under way returned: no hook, write or flush follows it, so the caller may delete the file at once. The
+// flushes run on the shared worker pool.
 #include "DownloadManager/NQSegmentDownloaderDelegate.h"
 #include "platform/network/NetworkTransferOperation.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -74,6 +79,8 @@ public:
     // The count of the newest write report sent to the main thread (any thread). A report of a lower count
     // that is still on its way is stale: the task stores only the newest, so storing never holds up a range.
     std::int64_t latestReportedCount() const { return latestReported_.load(); }
+    // The count the newest flush covers, once begun (any thread; tests look at it when a flush returns).
+    std::int64_t flushingCount() const { return flushing_.load(); }
 
     // The size of the whole movie file the range belongs to (0: not checked). Set before startDownload.
     void setWholeFileSize(std::int64_t size) { wholeFileSize_ = size; }
@@ -94,6 +101,8 @@ public:
     void deleteConnection() { stopReceiveWithStatus("delete"); }
     void stopReceiveWithStatus(const std::string& reason);
 
+    // Benchmarks only: without the flushes every 16 MiB (off), counts are reported for bytes not yet durable.
+    static void setRangeFlushesForBenchmarks(bool on);
     // The queue the transfers run on (the shared one when unset); tests run their own.
     static void setTransferQueue(std::shared_ptr<net::NetworkTransferQueue> queue);
 
@@ -107,19 +116,26 @@ private:
     bool writeData(const std::string& bytes);
     void writeBuffer();
     bool closeFile();
-    // Closes the file at the range's end; a failed close ends the range as not writable (false).
-    bool closeWrittenFile();
+    // At the range's end: flushes and closes the file on a worker, then reports the range complete (or not
+    // writable).
+    void completeRange();
     void endWithStatus(int status);
     void lowSpace();
     // Any thread: hands the report to the main thread.
     void report(std::int64_t count, int status);
     void reportContentLength(std::int64_t length);
-    void reportValidator(const std::string& validator);
-    // Whether the answer is of another file than the bytes on disk (validator, whole size).
-    bool isOtherFile(int status, const net::HTTPHeaders& headers, std::string& why) const;
+    void reportValidators(const std::string& etag, const std::string& lastModified);
+    // 0 when the answer may be of the file the bytes on disk are of; else the status that says why not (another
+    // validator, another size, no size).
+    int fileCheck(int status, const net::HTTPHeaders& headers, std::string& why) const;
     // Network thread: the first bytes of the answer against those asked again; false once they differ.
     bool checkOverlap(std::string_view& data);
-    bool makeDurable();
+    // Flushes what is written on a worker, unless a flush is under way.
+    void startFlush();
+    bool flushUnderWay() const;
+    // Waits for the flush under way, if any: false when it failed.
+    bool awaitFlush();
+    void flushFailed();
 
     const std::string downloadUrl_;
     const std::string vid_;
@@ -134,6 +150,7 @@ private:
     std::atomic<std::int64_t> contentLength_{0}; // network thread
     std::atomic<bool> isFinish_{false};
     std::atomic<std::int64_t> latestReported_{0};
+    std::atomic<std::int64_t> flushing_{0};
 
     std::weak_ptr<NQSegmentDownloaderDelegate> delegate_; // main thread
     std::shared_ptr<net::NetworkTransferQueue> queue_;    // main thread: the queue of the running transfer
@@ -146,7 +163,8 @@ private:
     bool accepted_ = false;                // the answer is the asked range
     std::string overlap_;                  // the bytes on disk asked again, to compare
     std::size_t overlapChecked_ = 0;       // of overlap_
-    std::int64_t durableCount_ = 0;        // bytes of the range on the disk for sure
+    std::int64_t durableCount_ = 0;        // bytes of the range flushed or being flushed
+    std::future<bool> flush_;              // the flush on a worker, while it runs or is not yet looked at
     std::chrono::steady_clock::time_point lastDurable_;
     bool ended_ = false; // the transfer reported its end (complete, refused, failed, low space)
 };

@@ -62,6 +62,10 @@ std::int64_t DeviceManager::totalSpace() {
     return ns::FileManager::shared()->totalBytes();
 }
 
+std::int64_t DeviceManager::totalSpace(const std::string& path) {
+    return ns::FileManager::shared()->totalBytes(path);
+}
+
 int DeviceManager::sysVersionCompareWith(const std::string& version) {
     if (isBlankString(version)) {
         return -2;

@@ -19,6 +19,8 @@ public:
     // Free space of the volume holding `path`.
     static std::int64_t freeSpace(const std::string& path);
     static std::int64_t totalSpace();
+    // Size of the volume holding `path`.
+    static std::int64_t totalSpace(const std::string& path);
 
     // -2 for a blank text; else -1, 0 or 1 as the system version is lower, the same or higher, comparing
     // numeric segments by value ("5.10" is above "5.9").

@@ -4,11 +4,13 @@
 // BM_RateCapped: every connection of the service capped at kCappedRate; the task's three ranges against one
 // segment downloader fetching the whole file over one connection (the same writer). Goal: a ratio of at least
 // 2.9 (the limit is 3).
-// BM_Uncapped: no cap; the task against `curl -s -o` of the same file (a static file of the service). Goal: at
-// most 1.2 times curl's time. The task's time includes its flush of the file to the disk before the row says
-// finished; curl's does not. Each iteration is one pair, in alternating order, so both see the same machine
-// load, each started after a sync; counters are medians (pair_ratio: of the pairs' own ratios). Build it with
-// the release preset: a sanitized build measures the sanitizer.
+// BM_Uncapped: no cap; the task against `curl -s -o` of the same file (a static file of the service), and against
+// the same task without the ranges' flushes every 16 MiB. Goals: at most 1.2 times curl's time, and at most 1.1
+// times the task's without those flushes. The task's time includes its flush of the file to the disk before the
+// row says finished; curl's does not. Each iteration is one of each, in rotating order, so all see the same
+// machine load, each started after a sync; counters are medians (pair_ratio, flush_cost: of each iteration's own
+// ratios). BM_UncappedNginx: the same against nginx on loopback (where it is installed) instead of the demo
+// service. Build it with the release preset: a sanitized build measures the sanitizer.
 
 #include "DownloadManager/NQDownloadCommand.h"
 #include "DownloadManager/NQFileDownloadManager.h"
@@ -26,7 +28,12 @@
 #include "service/MovieDetailModel.h"
 #include "service/VideoModel.h"
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,19 +145,18 @@ void BM_RateCapped(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kCappedSize);
 }
 
-void BM_Uncapped(benchmark::State& state) {
-    Bench bench;
-    const fs::path files = bench.root / "served";
+// The 200 MB film in `files`.
+void writeFilm(const fs::path& files) {
     fs::create_directories(files);
-    {
-        std::ofstream out(files / "film.mp4", std::ios::binary);
-        const std::string chunk = demo::DemoService::generatedBytes(0, 1 << 20);
-        for (std::int64_t written = 0; written < kUncappedSize; written += std::int64_t(chunk.size())) {
-            out.write(chunk.data(), std::streamsize(std::min<std::int64_t>(chunk.size(), kUncappedSize - written)));
-        }
+    std::ofstream out(files / "film.mp4", std::ios::binary);
+    const std::string chunk = demo::DemoService::generatedBytes(0, 1 << 20);
+    for (std::int64_t written = 0; written < kUncappedSize; written += std::int64_t(chunk.size())) {
+        out.write(chunk.data(), std::streamsize(std::min<std::int64_t>(chunk.size(), kUncappedSize - written)));
     }
-    bench.service.addStaticDirectory("/served/", files.string());
-    const std::string url = bench.service.url("/served/film.mp4");
+}
+
+// The task with and without its ranges' flushes and curl, each over the film at `url`.
+void compareUncapped(benchmark::State& state, Bench& bench, const std::string& url) {
     const std::string copy = (bench.root / "curl-copy.mp4").string();
     const std::string curl = "curl -s -o '" + copy + "' '" + url + "'";
     // Each run starts with nothing of the other's left to write back: curl's copy is still in the page cache
@@ -164,35 +170,113 @@ void BM_Uncapped(benchmark::State& state) {
         const double took = seconds(start);
         return status == 0 && fs::file_size(copy) == std::uintmax_t(kUncappedSize) ? took : -1;
     };
-    const auto runTask = [&] {
+    const auto runTask = [&](bool flushes) {
         settled();
-        return bench.runTask(url);
+        NQSegmentDownloader::setRangeFlushesForBenchmarks(flushes);
+        const double took = bench.runTask(url);
+        NQSegmentDownloader::setRangeFlushesForBenchmarks(true);
+        return took;
     };
-    std::vector<double> ours, theirs, pairs;
+    std::vector<double> ours, bare, theirs, pairs, flushCosts;
     for (auto _ : state) {
-        // Alternating which goes first, so neither always runs on the other's heels.
-        const bool taskFirst = ours.size() % 2 == 0;
-        const double c = taskFirst ? 0 : runCurl();
-        const double t = runTask();
-        const double c2 = taskFirst ? runCurl() : c;
-        if (t <= 0 || c2 <= 0) {
+        // Rotating which goes first, so none always runs on another's heels.
+        double t = 0, n = 0, c = 0;
+        for (int k = 0; k < 3; ++k) {
+            switch ((k + int(ours.size())) % 3) {
+            case 0:
+                t = runTask(true);
+                break;
+            case 1:
+                n = runTask(false);
+                break;
+            default:
+                c = runCurl();
+                break;
+            }
+        }
+        if (t <= 0 || n <= 0 || c <= 0) {
             state.SkipWithError("a download did not finish");
             return;
         }
         ours.push_back(t);
-        theirs.push_back(c2);
-        pairs.push_back(t / c2);
+        bare.push_back(n);
+        theirs.push_back(c);
+        pairs.push_back(t / c);
+        flushCosts.push_back(t / n);
         state.SetIterationTime(t);
     }
     state.counters["task_s"] = bench::median(ours);
+    state.counters["no_flush_s"] = bench::median(bare);
     state.counters["curl_s"] = bench::median(theirs);
     state.counters["ratio_to_curl"] = bench::median(ours) / bench::median(theirs);
     state.counters["pair_ratio"] = bench::median(pairs);
+    state.counters["flush_cost"] = bench::median(flushCosts);
     state.SetBytesProcessed(state.iterations() * kUncappedSize);
+}
+
+void BM_Uncapped(benchmark::State& state) {
+    Bench bench;
+    const fs::path files = bench.root / "served";
+    writeFilm(files);
+    bench.service.addStaticDirectory("/served/", files.string());
+    compareUncapped(state, bench, bench.service.url("/served/film.mp4"));
+}
+
+// A port on loopback nobody listens on now.
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+// The same against nginx on loopback (skipped where it is not installed).
+void BM_UncappedNginx(benchmark::State& state) {
+    Bench bench;
+    const fs::path files = bench.root / "served";
+    writeFilm(files);
+    const int port = freePort();
+    const fs::path conf = bench.root / "nginx.conf";
+    std::ofstream(conf) << "worker_processes 1; daemon off; pid " << (bench.root / "nginx.pid").string()
+                        << "; error_log " << (bench.root / "nginx-error.log").string()
+                        << "; events { worker_connections 64; } http { access_log off; sendfile on; server { listen "
+                           "127.0.0.1:"
+                        << port << "; root " << files.string() << "; } }\n";
+    const pid_t nginx = ::fork();
+    if (nginx == 0) {
+        ::execlp("nginx", "nginx", "-q", "-p", bench.root.c_str(), "-c", conf.c_str(), nullptr);
+        ::_exit(127);
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/film.mp4";
+    // Up once it answers.
+    const std::string probe = "curl -s -o /dev/null -r 0-0 '" + url + "'";
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        up = std::system(probe.c_str()) == 0;
+        if (!up) {
+            ::usleep(50000);
+        }
+    }
+    if (!up) {
+        state.SkipWithError("nginx did not start (is it installed?)");
+    } else {
+        compareUncapped(state, bench, url);
+    }
+    ::kill(nginx, SIGTERM);
+    ::waitpid(nginx, nullptr, 0);
 }
 
 BENCHMARK(BM_RateCapped)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Uncapped)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UncappedNginx)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

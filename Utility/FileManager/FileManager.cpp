@@ -151,6 +151,10 @@ std::string FileManager::appNormalPicCachePath() {
     return join(appCachePath(), "cacheNormalPic");
 }
 
+std::string FileManager::appMovieFolder() {
+    return isNewerMovieSystem() ? appMovieSupportPath() : appMovieCachePath();
+}
+
 std::string FileManager::appMovieFullFilePath(const std::string& name) {
     if (!ns::FileManager::isSafeFileName(name)) {
         return {};

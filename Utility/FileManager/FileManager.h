@@ -42,6 +42,9 @@ public:
     static std::string appMovieSupportPath();
     static std::string appNormalPicCachePath(); // not created
 
+    // The folder new downloads are written to (the running system's movie folder); it may lie on another volume
+    // than the app's data.
+    static std::string appMovieFolder();
     // Where the downloaded movie `name` lives; a movie left in Documents is moved to the running system's
     // movie folder first (Documents is answered when that move fails).
     static std::string appMovieFullFilePath(const std::string& name);

@@ -110,9 +110,13 @@ std::optional<std::int64_t> rangeResponseFileLength(int status, const HTTPHeader
                                                                                         : std::nullopt;
 }
 
-std::string rangeValidator(const HTTPHeaders& headers) {
+std::string strongETag(const HTTPHeaders& headers) {
     const std::string etag = trimmedValue(headers.value("ETag").value_or(""));
-    if (etag.size() >= 2 && etag.front() == '"' && etag.back() == '"') {
+    return etag.size() >= 2 && etag.front() == '"' && etag.back() == '"' ? etag : std::string();
+}
+
+std::string rangeValidator(const HTTPHeaders& headers) {
+    if (std::string etag = strongETag(headers); !etag.empty()) {
         return etag;
     }
     return trimmedValue(headers.value("Last-Modified").value_or(""));

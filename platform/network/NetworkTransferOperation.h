@@ -97,6 +97,8 @@ std::optional<std::int64_t> rangeResponseFileLength(int status, const HTTPHeader
 // What names this version of the file for an If-Range: a strong ETag, else Last-Modified; "" when the answer has
 // neither (a weak ETag never matches an If-Range).
 std::string rangeValidator(const HTTPHeaders& headers);
+// The answer's ETag when it is a strong one, else "".
+std::string strongETag(const HTTPHeaders& headers);
 // Whether an answer carries the validator `validator` (as rangeValidator made it).
 bool hasRangeValidator(const HTTPHeaders& headers, const std::string& validator);
 

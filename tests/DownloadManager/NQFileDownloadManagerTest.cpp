@@ -403,6 +403,169 @@ TEST_F(DownloadTaskTest, ASmallerReplacementThatRefusesTheRestIsDownloadedAfresh
     EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
 }
 
+// A row paused with the first `done[i]` bytes of each range of `bytes` on disk, at the address of the clip the
+// test's own route serves, keeping `validator`.
+void pauseWithPartialFile(const std::string& vid, const std::string& bytes, const std::int64_t (&done)[3],
+                          const std::string& address, const std::string& validator) {
+    const std::int64_t size = std::int64_t(bytes.size()), third = size / 3;
+    std::string partial(std::size_t(2 * third + done[2]), '\0');
+    for (int i = 0; i < 3; ++i) {
+        partial.replace(std::size_t(third * i), std::size_t(done[i]), bytes.substr(std::size_t(third * i), done[i]));
+        Cmd::updateByVidFieldFieldValue(vid, "download_size" + std::to_string(i), std::to_string(done[i]));
+    }
+    std::ofstream(FileManager::appMovieFullFilePath("m" + vid + "_1.mp4"), std::ios::binary | std::ios::trunc)
+        << partial;
+    Cmd::updateByVidDownload_urlFile_size(vid, address, std::to_string(size));
+    Cmd::updateByVidStorePath(vid, "/demo/clip_640x360.mp4");
+    Cmd::updateByVidDownloadSize(vid, std::to_string(done[0] + done[1] + done[2]));
+    Cmd::updateByVidValidator(vid, validator);
+    Cmd::updateByVidDownloadStatus(vid, Cmd::kStatusPaused);
+}
+
+// A server whose answers tag the same bytes otherwise (a new ETag at every answer, or two nodes in round robin
+// each with its own ETag and date, as CDNs and load-balanced origins do) is no changed file: a fresh download
+// ends as the file, keeping a validator only when every range's answer names it; a resume whose If-Range another
+// node answers keeps the bytes it has once they compare equal; and a file really replaced between stop and resume
+// is still caught and ends as the new one.
+TEST_F(DownloadTaskTest, AClusterThatTagsTheSameFileOtherwiseAtEachAnswerIsDownloadedAndResumed) {
+    const std::string before = demo::DemoService::generatedBytes(0, 3000000);
+    const std::string after = demo::DemoService::generatedBytes(7, 3000000); // the same size, other bytes
+    struct Cluster {
+        std::mutex mutex;
+        std::string bytes;       // mutex
+        char version = '1';      // mutex: of the file, in its tags
+        bool roundRobin = true;  // mutex; else a new ETag at every answer
+        bool stableDate = false; // mutex
+        int answers = 0;         // mutex
+    };
+    auto cluster = std::make_shared<Cluster>();
+    const auto date = [](char version, char second) {
+        return std::string("Tue, 0") + version + " Dec 2026 10:00:0" + second + " GMT";
+    };
+    service.addRoute("GET", "/media/clip_640x360\\.mp4", [=](const demo::Request&, demo::Response& response) {
+        std::lock_guard lock(cluster->mutex);
+        const int answer = cluster->answers++;
+        const std::string node = answer % 2 == 0 ? "a" : "b";
+        response.body = cluster->bytes;
+        response.contentType = "video/mp4";
+        response.acceptsRanges = true;
+        if (cluster->roundRobin) {
+            response.setHeader("ETag", "\"node-" + node + "-" + cluster->version + "\"");
+            response.setHeader("Last-Modified", date(cluster->version, answer % 2 == 0 ? '0' : '7'));
+        } else {
+            response.setHeader("ETag", "\"" + std::string(1, cluster->version) + "-" + std::to_string(answer) + "\"");
+            if (cluster->stableDate) {
+                response.setHeader("Last-Modified", date(cluster->version, '0'));
+            }
+        }
+    });
+    RecordedNotices notices;
+    const std::string address = service.url("/media/clip_640x360.mp4");
+    const std::int64_t third = std::int64_t(before.size()) / 3;
+    const std::int64_t done[3] = {400000, 300000, 200000};
+
+    struct Case {
+        const char* name;
+        bool roundRobin;
+        bool stableDate;
+        std::string kept; // the validator a fresh download keeps
+    };
+    const std::vector<Case> cases = {
+        {"a new ETag at every answer", false, false, ""},
+        {"a new ETag at every answer beside a stable date", false, true, date('1', '0')},
+        {"two nodes in round robin", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(cluster->mutex);
+            cluster->bytes = before;
+            cluster->version = '1';
+            cluster->roundRobin = c.roundRobin;
+            cluster->stableDate = c.stableDate;
+        }
+        // Fresh.
+        Task::deleteFileWithMmsid("200001");
+        download("200001", "m200001");
+        EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+        EXPECT_TRUE(movieOf("200001") == before);
+        EXPECT_EQ(Cmd::searchByVID("200001")->validator, c.kept);
+        EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+
+        // Resumed with a validator one node gave: the other's answer to the If-Range does not throw the bytes on
+        // disk away; each range continues from (a little before) its count.
+        Cmd::updateByVidDownloadStatus("200001", Cmd::kStatusPaused);
+        pauseWithPartialFile("200001", before, done, address, "\"node-a-1\"");
+        service.clearRequestLog();
+        runTask("200001");
+        EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+        EXPECT_TRUE(movieOf("200001") == before);
+        for (const auto& range : mediaRanges()) {
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NE(range.rfind("bytes=" + std::to_string(third * i) + "-", 0), 0u) << range;
+            }
+        }
+        EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+
+        // Replaced on the server between stop and resume: the bytes on disk differ, and the download ends as the
+        // new file.
+        pauseWithPartialFile("200001", before, done, address, "\"node-a-1\"");
+        {
+            std::lock_guard lock(cluster->mutex);
+            cluster->bytes = after;
+            cluster->version = '2';
+        }
+        runTask("200001");
+        EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+        EXPECT_TRUE(movieOf("200001") == after);
+        EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+    }
+    EXPECT_TRUE(notices.texts.empty());
+}
+
+// A server that names no size of the whole file in its ranges' answers ("bytes 0-99/*") has the file fetched as
+// one range, never taken for a changed file.
+TEST_F(DownloadTaskTest, AServerThatNamesNoTotalHasTheFileFetchedAsOneRange) {
+    const std::string served = demo::DemoService::generatedBytes(0, 3000000);
+    service.addRoute(
+        "GET", "/media/clip_640x360\\.mp4", [served](const demo::Request& request, demo::Response& response) {
+            response.contentType = "video/mp4";
+            std::smatch m;
+            const std::string range = request.header("Range");
+            if (!std::regex_match(range, m, std::regex("bytes=([0-9]+)-([0-9]+)"))) {
+                response.body = served;
+                return;
+            }
+            const std::size_t a = std::stoul(m[1]), b = std::min<std::size_t>(std::stoul(m[2]), served.size() - 1);
+            response.status = 206;
+            response.body = served.substr(a, b - a + 1);
+            response.setHeader("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/*");
+        });
+    RecordedNotices notices;
+    download("200001", "m200001");
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+    EXPECT_TRUE(movieOf("200001") == served);
+    const auto ranges = mediaRanges();
+    EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=0-2999999"), ranges.end());
+    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+
+    // Paused part-way and resumed: fetched again from its start, and whole.
+    Task::deleteFileWithMmsid("200001");
+    service.setRateLimit(500000);
+    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    auto task = taskForRow("200001");
+    task->validateBeforeDownload();
+    ASSERT_TRUE(pollUntil([] { return ns::integerValue(Cmd::searchByVID("200001")->download_size) > 0; }));
+    Task::pauseDownloadWithMmsid("200001");
+    ASSERT_EQ(statusOf("200001"), Cmd::kStatusPaused);
+    service.setRateLimit(0);
+    runTask("200001");
+    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+    EXPECT_TRUE(movieOf("200001") == served);
+    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+    EXPECT_TRUE(notices.texts.empty());
+}
+
 // The movie file and its folder are flushed to the disk before the row says finished.
 TEST_F(DownloadTaskTest, TheFileIsOnTheDiskBeforeTheRowSaysFinished) {
     std::vector<std::pair<std::string, std::string>> flushes; // path, the row's status then

@@ -41,8 +41,9 @@ public:
     void segmentDownloaderContentLength(NQSegmentDownloader*, std::int64_t length) override {
         contentLengths.push_back(length);
     }
-    void segmentDownloaderValidator(NQSegmentDownloader*, const std::string& validator) override {
-        validators.push_back(validator);
+    void segmentDownloaderValidators(NQSegmentDownloader*, const std::string& etag,
+                                     const std::string& lastModified) override {
+        validators.emplace_back(etag, lastModified);
     }
     bool ended() const { return !reports.empty() && reports.back().second != Delegate::kStatusWritten; }
     int lastStatus() const { return reports.empty() ? -1 : reports.back().second; }
@@ -50,7 +51,7 @@ public:
 
     std::vector<std::pair<std::int64_t, int>> reports;
     std::vector<std::int64_t> contentLengths;
-    std::vector<std::string> validators;
+    std::vector<std::pair<std::string, std::string>> validators; // strong ETag, Last-Modified
     bool countAheadOfDisk = false;
     bool countAheadOfDurable = false;
     std::atomic<std::int64_t> durable{0}; // the range's bytes written when the file was last made durable
@@ -75,10 +76,10 @@ protected:
         auto s = std::make_shared<NQSegmentDownloader>(url, "v1", path, first, length, index);
         s->setSegmentDownloadDelegate(recorder);
         recorder->durable = s->downloadSize(); // stored before: on the disk
-        // On the transfer thread, right after the flush: every byte written so far is on the disk.
+        // Right after a flush returned: the bytes it covers are on the disk.
         ns::FileHandle::setDataSynchronizedObserver([weak = std::weak_ptr(s), rec = recorder] {
             if (auto held = weak.lock()) {
-                rec->durable = held->downloadSize();
+                rec->durable = held->flushingCount();
             }
         });
         return s;
@@ -153,10 +154,11 @@ TEST_F(SegmentDownloaderTest, CountsReportedMidRangeAreOnTheDiskFirst) {
     }
 }
 
-// A resumed range continues only the file its bytes on disk came from. With the first answer's validator the
-// range is asked with If-Range, and a whole-file answer or another validator is another file; without one the
-// range asks again for the last bytes it has and compares them. An answer whose file size is unknown or another
-// (a 416 that names another size included) is another file too. Another file writes nothing.
+// A resumed range continues only the file its bytes on disk came from. With the row's validator the range is
+// asked with If-Range, and a whole-file answer or another validator is reported for the bytes to decide; without
+// one the range asks again for the last bytes it has and compares them. An answer of another size (a 416 that
+// names another size included) is another file, and one that names no size is reported as such. None of them
+// writes anything.
 TEST_F(SegmentDownloaderTest, AResumedRangeContinuesOnlyTheFileItsBytesCameFrom) {
     constexpr std::int64_t kFirst = 100000, kLength = 200000, kDone = 100000, kWhole = 400000;
     const std::string oldBytes = DemoService::generatedBytes(0, kWhole);
@@ -212,23 +214,24 @@ TEST_F(SegmentDownloaderTest, AResumedRangeContinuesOnlyTheFileItsBytesCameFrom)
         std::string lastModified;
         std::string answer;
         int status;
-        std::vector<std::string> reported; // validators reported to the task
+        std::vector<std::pair<std::string, std::string>> reported; // validators reported to the task
     };
     const std::string strong = "\"5f-61a80\"";
     const std::string other = "\"60-61a80\"";
     const std::string date = "Wed, 02 Dec 2026 10:00:00 GMT";
     const int complete = Delegate::kStatusComplete, changed = Delegate::kStatusFileChanged;
+    const int mismatch = Delegate::kStatusValidatorMismatch;
     const std::vector<Case> cases = {
-        {"fresh: the validator is reported", 0, "", &oldBytes, strong, kDate, "", complete, {strong}},
+        {"fresh: the validators are reported", 0, "", &oldBytes, strong, kDate, "", complete, {{strong, kDate}}},
         {"the same ETag", kDone, strong, &oldBytes, strong, kDate, "", complete, {}},
-        {"another ETag: the whole file", kDone, strong, &newBytes, other, kDate, "", changed, {}},
-        {"another ETag on a 206", kDone, strong, &newBytes, other, kDate, "206 ", changed, {}},
+        {"another ETag: the whole file", kDone, strong, &newBytes, other, kDate, "", mismatch, {}},
+        {"another ETag on a 206", kDone, strong, &newBytes, other, kDate, "206 ", mismatch, {}},
         {"the same date beside a weak ETag", kDone, kDate, &oldBytes, "W/\"w\"", kDate, "", complete, {}},
-        {"another date", kDone, kDate, &newBytes, "", date, "", changed, {}},
-        {"no validator: the same bytes", kDone, "", &oldBytes, "", "", "", complete, {}},
-        {"no validator: other bytes", kDone, "", &newBytes, "", "", "", changed, {}},
-        {"no validator kept, one served", kDone, "", &oldBytes, strong, "", "", complete, {strong}},
-        {"size unknown", kDone, strong, &oldBytes, strong, "", "206 *", changed, {}},
+        {"another date", kDone, kDate, &newBytes, "", date, "", mismatch, {}},
+        {"no validator: the same bytes", kDone, "", &oldBytes, "", "", "", complete, {{"", ""}}},
+        {"no validator: other bytes", kDone, "", &newBytes, "", "", "", changed, {{"", ""}}},
+        {"no validator kept, one served", kDone, "", &oldBytes, strong, "", "", complete, {{strong, ""}}},
+        {"size unknown", kDone, strong, &oldBytes, strong, "", "206 *", Delegate::kStatusNoTotal, {}},
         {"a larger file", kDone, strong, &oldBytes, strong, "", "206 500000", changed, {}},
         {"416 of a smaller file", kDone, strong, &oldBytes, strong, "", "416 150000", changed, {}},
         {"416 of the same size", kDone, strong, &oldBytes, strong, "", "416 400000", Delegate::kStatusRefused, {}},

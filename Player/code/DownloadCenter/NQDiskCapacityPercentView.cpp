@@ -2,6 +2,7 @@
 
 #include "DownloadManager/NQDownloadCommand.h"
 #include "Utility/DeviceManager.h"
+#include "Utility/FileManager/FileManager.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
@@ -57,7 +58,9 @@ NQDiskCapacityPercentView::NQDiskCapacityPercentView(const ui::Rect& frame) : ui
 }
 
 void NQDiskCapacityPercentView::update() {
-    showCapacity(DeviceManager::totalSpace(), DeviceManager::freeSpace(),
+    // The movie folder's volume, which downloads fill and whose shortage pauses them: it need not be the data's.
+    const std::string movies = FileManager::appMovieFolder();
+    showCapacity(DeviceManager::totalSpace(movies), DeviceManager::freeSpace(movies),
                  NQDownloadCommand::qiRoDownloadFileSizeTotalSpace(), NQDownloadCommand::qiRoDownloadedTotalSpace());
 }
 

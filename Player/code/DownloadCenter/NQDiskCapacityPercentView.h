@@ -1,6 +1,7 @@
 #pragma once
 // NQDiskCapacityPercentView: the strip at the download centre's foot showing the used and the remaining space of
-// the data folder's file system, counting what unfinished downloads will still take as used.
+// the movie folder's file system (where downloads go; it may be another than the data folder's), counting what
+// unfinished downloads will still take as used.
 // Thread: main thread only (update reads the download table on the calling thread).
 
 #include "platform/uikit/View.h"
@@ -21,8 +22,8 @@ public:
 
     std::string className() const override { return "NQDiskCapacityPercentView"; }
 
-    // Reads the file system's total and free bytes and the download table's queued and downloaded sums, then
-    // redraws the fill and both labels.
+    // Reads the movie folder's file system's total and free bytes and the download table's queued and downloaded sums,
+    // then redraws the fill and both labels.
     void update();
     // The same from given figures. An unreadable total (0 or less) or free space (below 0) shows an empty fill
     // and 0.0 in both labels; the fill never leaves the track.

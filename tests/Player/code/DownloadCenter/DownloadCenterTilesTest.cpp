@@ -4,6 +4,7 @@
 #include "Player/code/DownloadCenter/DownloadCellFilling.h"
 #include "Player/code/DownloadCenter/NQDiskCapacityPercentView.h"
 #include "Player/code/DownloadCenter/NQDownloadMatrixCell.h"
+#include "Utility/FileManager/FileManager.h"
 #include "Utility/SqlDBHelper.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/render/Renderer.h"
@@ -17,6 +18,7 @@
 #include "ui/NQUIButton.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -309,6 +311,39 @@ TEST_F(DownloadCenterTilesTest, CapacityBarReadsTheDiskAndTheDownloadTable) {
     // Other processes write to the same disk between the two readings.
     EXPECT_NEAR(static_cast<double>(bar.occupyCapacity()), static_cast<double>(total - free + 2 * kGiB),
                 256.0 * 1024 * 1024);
+}
+
+// The bar shows the volume of the movie folder, which downloads fill and whose shortage pauses them, when it is
+// another than the data folder's: as a free-space lookup per folder says, and on a real tmpfs beside the disk.
+TEST_F(DownloadCenterTilesTest, CapacityBarShowsTheMovieFoldersVolume) {
+    namespace fs = std::filesystem;
+    const auto files = ns::FileManager::shared();
+    const std::string movies = FileManager::appMovieFolder();
+    ASSERT_FALSE(movies.empty());
+    NQDiskCapacityPercentView bar(ui::Rect(0, 0, 1024, 35));
+    files->setTotalBytesOverride(16 * kGiB);
+    files->setFreeBytesOverride(movies, 3 * kGiB);
+    bar.update();
+    files->setFreeBytesOverride(movies, std::nullopt);
+    files->setTotalBytesOverride(std::nullopt);
+    EXPECT_EQ(bar.remainCapacity(), 3 * kGiB);
+    EXPECT_EQ(bar.remainLabel()->text(), "剩余：3.0 G");
+
+    std::error_code error;
+    const fs::path shm = "/dev/shm";
+    const auto shmSpace = fs::space(shm, error);
+    if (error || fs::space(fs::path(movies).parent_path()).capacity == shmSpace.capacity) {
+        GTEST_SKIP() << "no tmpfs of another size than the data folder's disk";
+    }
+    const fs::path elsewhere = shm / ("qiro-movies-" + std::to_string(::getpid()));
+    fs::create_directories(elsewhere);
+    fs::remove_all(movies);
+    fs::create_directory_symlink(elsewhere, movies);
+    bar.update();
+    fs::remove(movies);
+    fs::remove_all(elsewhere);
+    EXPECT_EQ(bar.totalCapacity(), std::int64_t(shmSpace.capacity));
+    EXPECT_NE(bar.totalCapacity(), files->totalBytes());
 }
 
 } // namespace

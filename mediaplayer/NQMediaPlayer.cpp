@@ -489,29 +489,34 @@ int NQMediaPlayer::start() {
 }
 
 int NQMediaPlayer::pause() {
+    std::shared_ptr<NQDecoderAudio> audio;
     {
         std::lock_guard order(mStateLock);
         const int state = mCurrentState;
         if (mbCancel || (state != MEDIA_PLAYER_PLAYING && state != MEDIA_PLAYER_END_OF_FILE)) {
             return 0;
         }
-        mCurrentState = MEDIA_PLAYER_PAUSED;
-    }
-    // The sound output's pause is not made under the state lock: it can wait for a refill, and a refill for the
-    // reading thread, which takes that lock after a seek.
-    if (auto audio = decoderAudio()) {
-        audio->pauseAudio();
-    }
-    {
-        std::lock_guard order(mStateLock);
-        if (mCurrentState == MEDIA_PLAYER_PAUSED) {
-            if (auto audio = decoderAudio()) {
-                audio->pause();
-            }
-            if (auto video = decoderVideo()) {
-                video->pause();
-            }
+        {
+            // Under the publish lock: no picture is published once the pause is taken.
+            std::lock_guard publishing(mPublishLock);
+            mCurrentState = MEDIA_PLAYER_PAUSED;
         }
+        // The decoders hold at once, the sound decoder's output sink with them: no sound is handed over from here.
+        audio = decoderAudio();
+        if (audio) {
+            audio->pause();
+        }
+        if (auto video = decoderVideo()) {
+            video->pause();
+        }
+    }
+    if (mOnPauseTaken) {
+        mOnPauseTaken();
+    }
+    // The sound output's own pause (which also hands back what it holds) is not made under the state lock: it can
+    // wait for a refill, and a refill for the reading thread, which takes that lock after a seek.
+    if (audio) {
+        audio->pauseAudio();
     }
     wake();
     return 0;
@@ -922,6 +927,8 @@ void NQMediaPlayer::seekStep() {
         std::lock_guard order(mStateLock);
         if (mCurrentState != MEDIA_PLAYER_PAUSED) {
             resumeLocked();
+        } else if (video) {
+            video->stepWhilePaused(); // up to the picture at the target, which is shown
         }
     }
     AVPacket* marker = av_packet_alloc();
@@ -959,6 +966,27 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         mCurrentPosition = pts;
         notifyExt1Ext2(MEDIA_SEEK_COMPLETE, 0, 0);
         nqMediaLog("MEDIA_SEEK_COMPLETE");
+        // Paused: the picture at the target is shown now, still paused, and decoding stops again (unless a further
+        // seek has asked for a step of its own).
+        if (mCurrentState == MEDIA_PLAYER_PAUSED) {
+            {
+                std::lock_guard order(mStateLock);
+                auto video = decoderVideo();
+                if (video && mSeeksAsked.load() == seeks) {
+                    video->endStep();
+                }
+            }
+            std::lock_guard presentation(mLock);
+            if (mSeeksAsked.load() != seeks) {
+                return;
+            }
+            if (mCurrentState == MEDIA_PLAYER_PAUSED) {
+                lowerMainQueueSize();
+                mtmpPts = pts;
+                present(frame, pts, true);
+                return;
+            }
+        }
     }
     auto pictures = pictureQueue();
     if (!pictures) {
@@ -998,21 +1026,9 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         if (mSeeksAsked.load() != seeks) {
             return;
         }
-        // Drawn on this thread: the destination picture is double-buffered, so nothing needs the main thread, and
-        // the frame stays valid because this thread waits for the draw.
         std::lock_guard presentation(mLock);
-        for (int i = 0; i < 8; ++i) {
-            mPicture.data[i] = frame->data[i];
-            mPicture.linesize[i] = frame->linesize[i];
-        }
-        mPicture.pts = pts;
-        mPicture.width = frame->width;
-        mPicture.height = frame->height;
-        mPicture.format = frame->format;
-        mPicture.frame = frame; // lent for the draw, not owned
         nqMediaLog("draw directly");
-        onDraw();
-        mPicture = NQPicture{};
+        present(frame, pts, false);
         return;
     }
     NQPicture picture;
@@ -1079,14 +1095,17 @@ bool NQMediaPlayer::presentationInterrupted() const {
     return mbCancel != 0 || stateEndsLoops(mCurrentState) || mbseek;
 }
 
-bool NQMediaPlayer::waitToPresent(std::unique_lock<std::mutex>&, double seconds) {
+bool NQMediaPlayer::waitToPresent(std::unique_lock<std::mutex>&, double seconds, std::uint64_t seeks) {
     std::unique_lock lock(mWakeLock);
+    // A seek asked since the picture was decoded makes it stale, and the picture the seek lands on needs the
+    // presentation lock while paused.
+    auto interrupted = [&] { return presentationInterrupted() || mSeeksAsked.load() != seeks; };
     if (seconds > 0) {
         mWake.wait_for(lock, std::chrono::duration<double>(seconds),
-                       [&] { return presentationInterrupted() || mCurrentState == MEDIA_PLAYER_PAUSED; });
+                       [&] { return interrupted() || mCurrentState == MEDIA_PLAYER_PAUSED; });
     }
-    mWake.wait(lock, [&] { return presentationInterrupted() || mCurrentState != MEDIA_PLAYER_PAUSED; });
-    return !presentationInterrupted();
+    mWake.wait(lock, [&] { return interrupted() || mCurrentState != MEDIA_PLAYER_PAUSED; });
+    return !interrupted();
 }
 
 void NQMediaPlayer::Render() {
@@ -1170,7 +1189,7 @@ void NQMediaPlayer::Render() {
         std::unique_lock presentation(mLock);
         // A condition wait, not a sleep: cancel, stop, seek and pause end it, so a release never waits a delay. A
         // picture decoded before a seek asked since is not shown (a paused seek would show it at the resume).
-        if (waitToPresent(presentation, delay) && mSeeksAsked.load() == picture.seeks) {
+        if (waitToPresent(presentation, delay, picture.seeks)) {
             mPicture = picture;
             onDraw();
             mPicture = NQPicture{};
@@ -1192,7 +1211,23 @@ void NQMediaPlayer::Render() {
     }
 }
 
-void NQMediaPlayer::onDraw() {
+void NQMediaPlayer::present(AVFrame* frame, double pts, bool whilePaused) {
+    // Drawn on the decoding thread: the destination picture is double-buffered, so nothing needs the main thread,
+    // and the frame stays valid because this thread waits for the draw.
+    for (int i = 0; i < 8; ++i) {
+        mPicture.data[i] = frame->data[i];
+        mPicture.linesize[i] = frame->linesize[i];
+    }
+    mPicture.pts = pts;
+    mPicture.width = frame->width;
+    mPicture.height = frame->height;
+    mPicture.format = frame->format;
+    mPicture.frame = frame; // lent for the draw, not owned
+    onDraw(whilePaused);
+    mPicture = NQPicture{};
+}
+
+void NQMediaPlayer::onDraw(bool whilePaused) {
     if (mbCancel) {
         nqMediaLog("mbCancel, will not draw");
         return;
@@ -1222,7 +1257,7 @@ void NQMediaPlayer::onDraw() {
         auto shared = std::make_shared<NQDestinationPicture>();
         if (shared->reference(mPicture.frame)) {
             shared->pts = mPicture.pts;
-            publish(std::move(shared));
+            publish(std::move(shared), whilePaused);
             return;
         }
     }
@@ -1250,12 +1285,17 @@ void NQMediaPlayer::onDraw() {
         sws_scale(mConvertCtx, mPicture.data, mPicture.linesize, 0, height, slot->data, slot->linesize);
     }
     slot->pts = mPicture.pts;
-    publish(slot);
+    publish(slot, whilePaused);
 }
 
-void NQMediaPlayer::publish(std::shared_ptr<const NQDestinationPicture> picture) {
+void NQMediaPlayer::publish(std::shared_ptr<const NQDestinationPicture> picture, bool whilePaused) {
     {
         std::lock_guard lock(mPublishLock);
+        // A picture that was on its way as the pause came is not shown: nothing changes on screen while paused but
+        // the picture a seek lands on.
+        if (!whilePaused && mCurrentState == MEDIA_PLAYER_PAUSED) {
+            return;
+        }
         mPictureDst = std::move(picture);
     }
     ++mDrawnPictures;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -133,6 +134,10 @@ inline const std::string& mediaDir() {
             return run(ff + pattern("160x120", 0) +
                        "-f lavfi -i sine=frequency=440:sample_rate=44100 -ac 2 -t 10 -map 0:v -map 1:a" + x264 +
                        "-g 250 -keyint_min 250 -sc_threshold 0 -c:a aac -b:a 96k -f mp4 " + quoted(out));
+        });
+        // The same film as Matroska, as a user's imported films often come.
+        make("seek.mkv", [&](const std::string& out) {
+            return run(ff + "-i " + quoted((folder / "seek.mp4").string()) + " -c copy -f matroska " + quoted(out));
         });
         // 3 s of sound alone, as a user's music files come.
         make("tone.mp3", [&](const std::string& out) {
@@ -288,8 +293,14 @@ public:
         thread_ = std::thread([this] {
             std::vector<std::uint8_t> buffer(4096);
             while (!quit_) {
-                std::size_t n = running_ && !held_ ? pull_(buffer.data(), buffer.size()) : 0;
+                const long long limit = limit_;
+                const std::size_t room = limit < 0 ? buffer.size()
+                                                   : static_cast<std::size_t>(std::clamp<long long>(
+                                                         limit - bytes_, 0, static_cast<long long>(buffer.size())));
+                const bool pulls = running_ && !held_ && room > 0;
+                std::size_t n = pulls ? pull_(buffer.data(), room) : 0;
                 bytes_ += n;
+                pulls_ += pulls ? 1 : 0;
                 if (n > 0) {
                     std::lock_guard lock(mutex_);
                     played_.insert(played_.end(), buffer.begin(), buffer.begin() + static_cast<long>(n));
@@ -304,6 +315,10 @@ public:
     void start() override { running_ = true; }
     // While held the sink takes nothing, as a device that has not started yet.
     void hold(bool value) { held_ = value; }
+    // Takes no more than `bytes` in all (a device that took its first write and waits); -1: no limit.
+    void limit(long long bytes) { limit_ = bytes; }
+    // Pulls made so far (a pull that found nothing counts too).
+    long long pulls() const { return pulls_; }
     void pause() override { running_ = false; }
     void close() override {
         quit_ = true;
@@ -327,6 +342,8 @@ private:
     std::atomic<bool> held_{false};
     std::atomic<bool> quit_{false};
     std::atomic<long long> bytes_{0};
+    std::atomic<long long> limit_{-1};
+    std::atomic<long long> pulls_{0};
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> played_; // mutex_
     int rate_ = 0;

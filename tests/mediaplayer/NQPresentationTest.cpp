@@ -86,6 +86,7 @@ public:
                 if (running_) {
                     const double start = now();
                     std::size_t n = pull_(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size() * 2);
+                    played_ += static_cast<long long>(n);
                     const std::size_t samples = n / 2;
                     for (std::size_t i = 0; i < samples; i += static_cast<std::size_t>(channels_)) {
                         const double t = start + static_cast<double>(i / channels_) / rate_;
@@ -115,6 +116,7 @@ public:
         std::lock_guard lock(mutex_);
         return onsets_;
     }
+    long long played() const { return played_; }
 
 private:
     Pull pull_;
@@ -123,6 +125,7 @@ private:
     int channels_ = 0;
     std::atomic<bool> running_{false};
     std::atomic<bool> quit_{false};
+    std::atomic<long long> played_{0};
     double lastLoud_ = -1;
     mutable std::mutex mutex_;
     std::vector<double> onsets_;
@@ -262,33 +265,45 @@ TEST(PresentationTest, ASeekLandsWithinOnePictureOfItsTarget) {
     }
 }
 
-// A seek while paused keeps the pause: nothing is drawn and no sound plays until playback goes on, which starts
-// at the target.
-TEST(PresentationTest, ASeekWhilePausedStaysPaused) {
-    Playback playback(mptest::media("seek.mp4"));
-    ASSERT_TRUE(playback.start());
-    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 3; }));
-    ASSERT_EQ(playback.engine->pause(), 0);
-    const auto before = playback.recorder->draws().size();
-    ASSERT_EQ(playback.engine->seekTo(5000), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(playback.engine->currentState(), MEDIA_PLAYER_PAUSED);
-    EXPECT_FALSE(playback.engine->isPlaying());
-    // A picture already on its way to the screen as the pause came may still land (the one that was due); none
-    // after it, and not the target's.
-    const auto whilePaused = playback.recorder->draws();
-    EXPECT_LE(whilePaused.size(), before + 1);
-    for (std::size_t i = before; i < whilePaused.size(); ++i) {
-        EXPECT_LT(whilePaused[i].pts, 4.0) << "the seek's target was shown while paused";
-    }
-    int position = 0;
-    EXPECT_EQ(playback.engine->getCurrentPosition(&position), 0);
-    EXPECT_EQ(position, 5000);
+// A seek while paused shows the picture at its target at once and keeps the pause: no sound plays and nothing
+// else is drawn until playback goes on, which starts at the target (the picture used to stay on the paused one).
+TEST(PresentationTest, ASeekWhilePausedShowsItsTargetAndStaysPaused) {
+    for (const char* name : {"seek.mp4", "seek.mkv"}) {
+        SCOPED_TRACE(name);
+        auto sink = std::make_shared<OnsetSink>();
+        Playback playback(mptest::media(name), [sink] { return sink; });
+        ASSERT_TRUE(playback.start());
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 3; }));
+        ASSERT_EQ(playback.engine->pause(), 0);
+        const auto before = playback.recorder->draws().size();
+        const long long sound = sink->played();
+        ASSERT_EQ(playback.engine->seekTo(5000), 0);
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() > before; }, 10));
+        auto shown = playback.engine->pictureDst();
+        ASSERT_TRUE(shown);
+        EXPECT_LE(std::abs(shown->pts - 5.0), 0.040);
+        // Its top half is picture 125's: luma 2 x 125.
+        EXPECT_NEAR(shown->data[0][10 * shown->linesize[0] + 80], 250, 3);
+        int position = 0;
+        EXPECT_EQ(playback.engine->getCurrentPosition(&position), 0);
+        EXPECT_NEAR(position, 5000, 40);
+        // Nothing more while paused.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto whilePaused = playback.recorder->draws();
+        EXPECT_EQ(whilePaused.size(), before + 1);
+        EXPECT_EQ(playback.engine->currentState(), MEDIA_PLAYER_PAUSED);
+        EXPECT_FALSE(playback.engine->isPlaying());
+        EXPECT_EQ(sink->played(), sound) << "sound played while paused";
 
-    // Going on, the first picture shown is the target's.
-    ASSERT_EQ(playback.engine->start(), 0);
-    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() > whilePaused.size(); }, 10));
-    EXPECT_LE(std::abs(playback.recorder->draws()[whilePaused.size()].pts - 5.0), 0.040);
+        // Going on, the pictures after the target follow, and the sound from the target.
+        ASSERT_EQ(playback.engine->start(), 0);
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() > whilePaused.size(); }, 10));
+        const double next = playback.recorder->draws()[whilePaused.size()].pts;
+        EXPECT_GT(next, shown->pts);
+        EXPECT_LE(next, shown->pts + 0.1);
+        EXPECT_TRUE(mptest::waitUntil([&] { return sink->played() > sound; }, 10));
+        EXPECT_TRUE(mptest::waitUntil([&] { return std::abs(playback.engine->audioClock() - 5.0) < 0.5; }, 5));
+    }
 }
 
 // Sound that does not decode leaves the pictures at their own pace: 4 s of film in about 4 s, not twice that.

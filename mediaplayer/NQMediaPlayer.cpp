@@ -39,6 +39,8 @@ constexpr int kMaxVideoSide = 8192;
 constexpr std::int64_t kPictureQueueBytes = 32LL << 20;
 constexpr std::int64_t kMaxVideoPixels = 8192LL * 4320LL;
 
+using Clock = std::chrono::steady_clock;
+
 bool stateEndsLoops(int state) {
     return state == MEDIA_PLAYER_STOPPED || state == MEDIA_PLAYER_FAILED;
 }
@@ -501,6 +503,7 @@ int NQMediaPlayer::pause() {
             std::lock_guard publishing(mPublishLock);
             mCurrentState = MEDIA_PLAYER_PAUSED;
         }
+        ++mPauses;
         // The decoders hold at once, the sound decoder's output sink with them: no sound is handed over from here.
         audio = decoderAudio();
         if (audio) {
@@ -1111,6 +1114,15 @@ bool NQMediaPlayer::waitToPresent(std::unique_lock<std::mutex>&, double seconds,
 void NQMediaPlayer::Render() {
     setpriority(PRIO_PROCESS, 0, 0);
     bool endSent = false;
+    // Without a sound clock the pictures keep to the wall clock from a picture drawn in time (the last one timed by
+    // the sound, or the first one after a start, seek or pause): waiting each picture's interval after the one
+    // before added every late wake-up of this thread to the rest of the film.
+    auto wallClock = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
+    bool anchored = false;
+    double anchorWall = 0;
+    double anchorPts = 0;
+    std::uint64_t anchorSeeks = 0;
+    std::uint64_t anchorPauses = 0;
     while (!stateEndsLoops(mCurrentState) && mbCancel == 0) {
         auto audio = decoderAudio();
         auto video = decoderVideo();
@@ -1171,17 +1183,24 @@ void NQMediaPlayer::Render() {
         // Timed against the sound being played: the picture waits until the sound reaches its time, at once when
         // the video is behind and at most twice its interval when ahead. Far-apart clocks (10 s or more) are not
         // corrected. The clock follows the stream that plays: while no sound plays (none in the file, sound that
-        // does not decode, sound that has ended) each picture waits its own interval.
+        // does not decode, sound that has ended) each picture keeps to the wall clock from the last one drawn in time.
         // Sound that ended before the pictures (a film's sound is often shorter) is over once the file is read, no
         // sound packet is left and the output has played what it was given; its clock stands still from then on.
         const bool soundOver = !audio || mbNoAudio || audio->isOutputFinished() ||
                                (mbEndOfFile && audio->packets() == 0 && audio->hasPlayedAllHanded());
         const double sound = soundOver ? -1 : audio->playingTime();
+        const double since = picture.pts - anchorPts;
         if (sound >= 0) {
             const double diff = picture.pts - sound;
             if (std::fabs(diff) < 10) {
                 delay = std::clamp(diff, 0.0, 2 * delay);
             }
+            anchored = false; // taken again at this picture
+        } else if (anchored && anchorSeeks == picture.seeks && anchorPauses == mPauses.load() && since >= 0 &&
+                   since < 10 && anchorWall + since - wallClock() > -1) {
+            delay = std::max(anchorWall + since - wallClock(), 0.0);
+        } else {
+            anchored = false; // a picture more than a second late starts the clock again rather than catch up
         }
         if (mFreeRunning) {
             delay = 0;
@@ -1189,7 +1208,15 @@ void NQMediaPlayer::Render() {
         std::unique_lock presentation(mLock);
         // A condition wait, not a sleep: cancel, stop, seek and pause end it, so a release never waits a delay. A
         // picture decoded before a seek asked since is not shown (a paused seek would show it at the resume).
+        const std::uint64_t pauses = mPauses.load();
         if (waitToPresent(presentation, delay, picture.seeks)) {
+            if (!anchored || pauses != mPauses.load()) {
+                anchored = true;
+                anchorWall = wallClock();
+                anchorPts = picture.pts;
+                anchorSeeks = picture.seeks;
+                anchorPauses = mPauses.load();
+            }
             mPicture = picture;
             onDraw();
             mPicture = NQPicture{};

@@ -287,6 +287,7 @@ private:
     std::atomic<std::uint64_t> mDrawnPictures{0};
     std::atomic<double> mFrameInterval{0.04}; // of the video stream, for landing seeks
     std::atomic<bool> mFreeRunning{false};
+    std::atomic<std::uint64_t> mPauses{0};       // pauses taken so far
     std::function<void()> mOnPauseTaken;         // set before playback
     std::atomic<double> mAudioBytesPerSecond{0}; // of the output's samples
     std::atomic<double> mAudioDroppedSeconds{0}; // of sound dropped since the last seek

@@ -203,17 +203,28 @@ TEST(PresentationTest, AfterASeekTheFilmPlaysOnAtTheRealRate) {
         }));
         ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }, 30));
         const auto draws = playback.recorder->draws();
-        const Draw& landed = draws[static_cast<std::size_t>(playback.recorder->seekDraw())];
-        // The picture a second after the target, a second after the landing.
-        const auto second = std::find_if(
-            draws.begin(), draws.end(), [&](const Draw& d) { return d.time > landed.time && d.pts >= landed.pts + 1; });
-        ASSERT_NE(second, draws.end());
-        EXPECT_GT(second->time - landed.time, 0.7); // the landing itself may be drawn late on a loaded machine
-        EXPECT_LT(second->time - landed.time, 1.4);
-        // The last picture as much later as film lay between them.
-        EXPECT_NEAR(draws.back().time - landed.time, draws.back().pts - landed.pts, 0.3);
-        RecordProperty(std::string(name).substr(0, 4) + "_first_second_ms",
-                       static_cast<int>((second->time - landed.time) * 1000));
+        const auto landing = static_cast<std::size_t>(playback.recorder->seekDraw());
+        const double target = draws[landing].pts;
+        // Each picture's lateness against the film's clock: when it was drawn less its time in the film. A starved
+        // machine draws some pictures late (the landing too: the pictures after it catch up with the sound); a film
+        // played too slow or too fast drifts. Each stretch is judged by its earliest picture.
+        auto earliest = [&](double from, double to) {
+            double best = 1e9;
+            for (std::size_t i = landing; i < draws.size(); ++i) {
+                if (draws[i].pts >= from && draws[i].pts < to) {
+                    best = std::min(best, draws[i].time - draws[i].pts);
+                }
+            }
+            return best;
+        };
+        const double end = draws.back().pts;
+        const double atEnd = earliest(end - 0.2, end + 0.1);
+        // At the end, past the end of the sound, the film's clock is where it was while the sound played, within
+        // 0.3 s (it ended 0.5-0.7 s late when the pictures waited on the ended sound), and not ahead of it.
+        EXPECT_LT(atEnd - earliest(target, end - 0.5), 0.3);
+        EXPECT_GT(atEnd - earliest(target + 1, end - 0.5), -0.15);
+        RecordProperty(std::string(name).substr(0, 4) + "_drift_at_end_ms",
+                       static_cast<int>((atEnd - earliest(target, end - 0.5)) * 1000));
     }
 }
 

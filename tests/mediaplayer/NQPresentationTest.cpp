@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -190,15 +192,26 @@ TEST(PresentationTest, PicturesMeetTheirSoundWithin40Ms) {
 // these files): the pictures used to wait on the ended sound's clock, twice their interval each, and ended 0.5-0.7 s
 // late.
 TEST(PresentationTest, AfterASeekTheFilmPlaysOnAtTheRealRate) {
-    for (const char* name : {"h264-aac-200.mp4", "hevc-aac-200.mp4"}) {
-        SCOPED_TRACE(name);
-        Playback playback(mptest::media(name));
-        ASSERT_TRUE(playback.start());
-        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 25; }));
-        const auto before = playback.recorder->draws().size();
-        ASSERT_EQ(playback.engine->seekTo(4000), 0);
+    // Both films at once, each seeked 5 s in: more than a second with sound, then more than half a second without.
+    const std::vector<std::string> names = {"h264-aac-200.mp4", "hevc-aac-200.mp4"};
+    std::vector<std::unique_ptr<Playback>> playbacks;
+    for (const auto& name : names) {
+        playbacks.push_back(std::make_unique<Playback>(mptest::media(name)));
+    }
+    std::vector<std::size_t> before;
+    for (auto& playback : playbacks) {
+        ASSERT_TRUE(playback->start());
+    }
+    for (auto& playback : playbacks) {
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback->recorder->draws().size() >= 5; }));
+        before.push_back(playback->recorder->draws().size());
+        ASSERT_EQ(playback->engine->seekTo(5000), 0);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        auto& playback = *playbacks[i];
         ASSERT_TRUE(mptest::waitUntil([&] {
-            return playback.recorder->seekDraw() >= static_cast<int>(before) &&
+            return playback.recorder->seekDraw() >= static_cast<int>(before[i]) &&
                    playback.recorder->draws().size() > static_cast<std::size_t>(playback.recorder->seekDraw());
         }));
         ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }, 30));
@@ -210,9 +223,9 @@ TEST(PresentationTest, AfterASeekTheFilmPlaysOnAtTheRealRate) {
         // played too slow or too fast drifts. Each stretch is judged by its earliest picture.
         auto earliest = [&](double from, double to) {
             double best = 1e9;
-            for (std::size_t i = landing; i < draws.size(); ++i) {
-                if (draws[i].pts >= from && draws[i].pts < to) {
-                    best = std::min(best, draws[i].time - draws[i].pts);
+            for (std::size_t k = landing; k < draws.size(); ++k) {
+                if (draws[k].pts >= from && draws[k].pts < to) {
+                    best = std::min(best, draws[k].time - draws[k].pts);
                 }
             }
             return best;
@@ -223,7 +236,7 @@ TEST(PresentationTest, AfterASeekTheFilmPlaysOnAtTheRealRate) {
         // 0.3 s (it ended 0.5-0.7 s late when the pictures waited on the ended sound), and not ahead of it.
         EXPECT_LT(atEnd - earliest(target, end - 0.5), 0.3);
         EXPECT_GT(atEnd - earliest(target + 1, end - 0.5), -0.15);
-        RecordProperty(std::string(name).substr(0, 4) + "_drift_at_end_ms",
+        RecordProperty(names[i].substr(0, 4) + "_drift_at_end_ms",
                        static_cast<int>((atEnd - earliest(target, end - 0.5)) * 1000));
     }
 }
@@ -231,10 +244,18 @@ TEST(PresentationTest, AfterASeekTheFilmPlaysOnAtTheRealRate) {
 // Played from the start at the real rate, every picture of a short H.264 or HEVC film with AAC sound is drawn, once
 // and in order (these films once lost 12-14 of their 200 pictures, most in the first second).
 TEST(PresentationTest, EveryPictureOfAShortFilmIsDrawnOnceInOrder) {
-    for (const char* name : {"h264-aac-200.mp4", "hevc-aac-200.mp4"}) {
-        SCOPED_TRACE(name);
-        Playback playback(mptest::media(name));
-        ASSERT_TRUE(playback.start());
+    // Both films at once: each plays at the real rate all the same.
+    const std::vector<std::string> names = {"h264-aac-200.mp4", "hevc-aac-200.mp4"};
+    std::vector<std::unique_ptr<Playback>> playbacks;
+    for (const auto& name : names) {
+        playbacks.push_back(std::make_unique<Playback>(mptest::media(name)));
+    }
+    for (auto& playback : playbacks) {
+        ASSERT_TRUE(playback->start());
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        auto& playback = *playbacks[i];
         ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }, 40));
         const auto draws = playback.recorder->draws();
         std::vector<double> pts;
@@ -247,7 +268,7 @@ TEST(PresentationTest, EveryPictureOfAShortFilmIsDrawnOnceInOrder) {
         // One picture may be given up as late when a loaded machine holds the drawing thread back.
         EXPECT_GE(pts.size(), 199U);
         EXPECT_LE(pts.size(), 200U);
-        RecordProperty(std::string(name).substr(0, 4) + "_pictures_drawn", static_cast<int>(pts.size()));
+        RecordProperty(names[i].substr(0, 4) + "_pictures_drawn", static_cast<int>(pts.size()));
     }
 }
 

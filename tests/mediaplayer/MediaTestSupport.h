@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,17 +52,28 @@ inline const std::string& mediaDir() {
         namespace fs = std::filesystem;
         fs::path folder = fs::temp_directory_path() / ("qiro-nqmedia-v2-" + std::to_string(getuid()));
         fs::create_directories(folder);
-        auto make = [&](const std::string& name, const std::function<bool(const std::string&)>& write) {
+        // Made side by side (a first run makes them all, which one after the other took 20 s); `made` waits for
+        // those asked so far, before files made from them.
+        std::vector<std::future<void>> making;
+        auto make = [&](const std::string& name, std::function<bool(const std::string&)> write) {
             fs::path target = folder / name;
             if (fs::exists(target)) {
                 return;
             }
-            fs::path temp = folder / (".tmp-" + std::to_string(getpid()) + "-" + name);
-            if (write(temp.string())) {
-                fs::rename(temp, target);
-            } else {
-                fs::remove(temp);
+            making.push_back(std::async(std::launch::async, [target, write = std::move(write), &folder, name] {
+                fs::path temp = folder / (".tmp-" + std::to_string(getpid()) + "-" + name);
+                if (write(temp.string())) {
+                    fs::rename(temp, target);
+                } else {
+                    fs::remove(temp);
+                }
+            }));
+        };
+        auto made = [&] {
+            for (auto& file : making) {
+                file.get();
             }
+            making.clear();
         };
         const std::string ff = "ffmpeg -nostdin -v error -y ";
         const std::string x264 = " -c:v libx264 -preset veryfast -bf 2 -pix_fmt yuv420p ";
@@ -135,10 +147,6 @@ inline const std::string& mediaDir() {
                        "-f lavfi -i sine=frequency=440:sample_rate=44100 -ac 2 -t 10 -map 0:v -map 1:a" + x264 +
                        "-g 250 -keyint_min 250 -sc_threshold 0 -c:a aac -b:a 96k -f mp4 " + quoted(out));
         });
-        // The same film as Matroska, as a user's imported films often come.
-        make("seek.mkv", [&](const std::string& out) {
-            return run(ff + "-i " + quoted((folder / "seek.mp4").string()) + " -c copy -f matroska " + quoted(out));
-        });
         // 3 s of sound alone, as a user's music files come.
         make("tone.mp3", [&](const std::string& out) {
             return run(ff + "-f lavfi -i sine=frequency=550:sample_rate=44100 -t 3 -c:a libmp3lame -f mp3 " +
@@ -191,13 +199,18 @@ inline const std::string& mediaDir() {
                 std::string(codec) == "h264"
                     ? x264
                     : " -c:v libx265 -preset ultrafast -pix_fmt yuv420p -x265-params log-level=error ";
-            make(std::string(codec) + "-aac-200.mp4", [&](const std::string& out) {
+            make(std::string(codec) + "-aac-200.mp4", [&, video](const std::string& out) {
                 return run(
                     ff + pattern("160x120", 0) +
                     "-f lavfi -i sine=frequency=440:sample_rate=44100 -ac 2 -frames:v 200 -t 8 -map 0:v -map 1:a" +
                     video + "-c:a aac -b:a 64k -movflags +faststart -f mp4 " + quoted(out));
             });
         }
+        made();
+        // The same film as Matroska, as a user's imported films often come.
+        make("seek.mkv", [&](const std::string& out) {
+            return run(ff + "-i " + quoted((folder / "seek.mp4").string()) + " -c copy -f matroska " + quoted(out));
+        });
         // The first 60 % of av.mp4, and av.mp4 with 4 KiB of noise in its middle.
         auto source = (folder / "av.mp4").string();
         auto bytes = [&] {
@@ -219,6 +232,7 @@ inline const std::string& mediaDir() {
             std::ofstream(out, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
             return !data.empty();
         });
+        made();
         return folder.string();
     }();
     return dir;

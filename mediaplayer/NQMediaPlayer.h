@@ -239,7 +239,8 @@ private:
     std::atomic<int> mVideoPixelFormat{-1};
 
     // Orders pause and resume with each other and with the cache thread's start, which makes the decoders: a
-    // pause that comes before them is handed to them as they are made. Taken before mDecoderLock.
+    // pause that comes before them is handed to them as they are made. Taken before mDecoderLock, mPublishLock and
+    // the audio decoder's output gate; never held while waiting for another thread.
     std::mutex mStateLock;
     mutable std::mutex mDecoderLock;
     std::shared_ptr<NQDecoderAudio> mDecoderAudio; // mDecoderLock; created by the cache thread

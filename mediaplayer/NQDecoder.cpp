@@ -35,13 +35,25 @@ int NQDecoder::packets() const {
 }
 
 void NQDecoder::pause() {
+    mbStepping = false;
     mbPause = true;
 }
 
 void NQDecoder::resume() {
     std::lock_guard lock(mWakeLock);
+    mbStepping = false;
     mbPause = false;
     mWake.notify_all();
+}
+
+void NQDecoder::stepWhilePaused() {
+    std::lock_guard lock(mWakeLock);
+    mbStepping = true;
+    mWake.notify_all();
+}
+
+void NQDecoder::endStep() {
+    mbStepping = false;
 }
 
 void NQDecoder::setstop() {
@@ -104,10 +116,10 @@ int NQDecoder::takePacket(AVPacket* packet) {
         if (mbFinish || playerCancelled()) {
             return -1;
         }
-        if (mbPause) {
+        if (mbPause && !mbStepping) {
             // The player's cancel flag is not signalled here, so look again now and then.
             std::unique_lock lock(mWakeLock);
-            mWake.wait_for(lock, std::chrono::milliseconds(20), [this] { return !mbPause || mbFinish; });
+            mWake.wait_for(lock, std::chrono::milliseconds(20), [this] { return !mbPause || mbStepping || mbFinish; });
             continue;
         }
         return mQueue.get(packet, true) == 1 ? 1 : -1;

@@ -31,8 +31,11 @@ public:
     int enqueue(const AVPacket* packet);
     void flush();
     int packets() const;
-    void pause();
-    void resume();
+    virtual void pause();
+    virtual void resume();
+    // While paused, decodes on all the same until endStep() (a seek while paused shows its target's picture).
+    void stepWhilePaused();
+    void endStep();
     // Finishes the decoding loop: lowers the pause flag, raises the finish flag and wakes a waiting take.
     void setstop();
     void setNeedFlushPacket();
@@ -67,6 +70,7 @@ protected:
     std::atomic<bool> mbPause{false};
     std::atomic<bool> mbFinish{false};
     std::atomic<bool> bRealFlush{false};
+    std::atomic<bool> mbStepping{false};
 
 private:
     std::mutex mWakeLock;

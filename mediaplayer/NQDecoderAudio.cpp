@@ -41,6 +41,28 @@ std::uint32_t largestChunkBytes(const AVCodecContext* codec, int channels) {
     return static_cast<std::uint32_t>(frameSize) * static_cast<std::uint32_t>(std::max(channels, 1)) * 2u;
 }
 
+// The output's sink, given sound only while the decoder's gate is open.
+class GatedSink final : public media::AudioSink {
+public:
+    GatedSink(std::shared_ptr<media::AudioSink> inner, std::shared_ptr<NQDecoderAudio::OutputGate> gate)
+        : inner_(std::move(inner)), gate_(std::move(gate)) {}
+    bool open(int rate, int channels, Pull pull) override {
+        return inner_->open(
+            rate, channels,
+            [gate = gate_, pull = std::move(pull)](std::uint8_t* out, std::size_t bytes) -> std::size_t {
+                std::lock_guard lock(gate->lock);
+                return gate->held ? 0 : pull(out, bytes);
+            });
+    }
+    void start() override { inner_->start(); }
+    void pause() override { inner_->pause(); }
+    void close() override { inner_->close(); }
+
+private:
+    std::shared_ptr<media::AudioSink> inner_;
+    std::shared_ptr<NQDecoderAudio::OutputGate> gate_;
+};
+
 } // namespace
 
 NQDecoderAudio::BufferSizing NQDecoderAudio::bufferSizing(std::int64_t bitRate, int sampleRate, int frameSize,
@@ -161,7 +183,7 @@ bool NQDecoderAudio::createAudioQueue() {
     audioQueue_ = media::AudioQueue::newOutput(
         audioStreamBasicDesc_,
         [this](void*, media::AudioQueue&, media::AudioQueueBuffer* buffer) { audioQueueOutputCallback(buffer); }, this,
-        mSink, &status);
+        std::make_shared<GatedSink>(mSink ? mSink : media::makeDefaultAudioSink(), mGate), &status);
     if (!audioQueue_) {
         nqMediaLog("Could not create new output.");
         return false;
@@ -221,6 +243,22 @@ void NQDecoderAudio::startAudio_() {
     for (auto* buffer : audioQueueBuffer_) {
         enqueueBuffer(buffer);
     }
+}
+
+void NQDecoderAudio::pause() {
+    {
+        std::lock_guard lock(mGate->lock);
+        mGate->held = true;
+    }
+    NQDecoder::pause();
+}
+
+void NQDecoderAudio::resume() {
+    {
+        std::lock_guard lock(mGate->lock);
+        mGate->held = false;
+    }
+    NQDecoder::resume();
 }
 
 void NQDecoderAudio::pauseAudio() {

@@ -35,6 +35,13 @@ public:
 
     enum AudioState { AUDIO_STATE_INITIAL = 0, AUDIO_STATE_STOP = 1, AUDIO_STATE_PLAYING = 2, AUDIO_STATE_PAUSED = 3 };
 
+    // Between the output and its sink: while held, the sink is given nothing. Taken for every pull, so once pause()
+    // has returned no pull still under way hands sound over.
+    struct OutputGate {
+        std::mutex lock;
+        bool held = false; // lock
+    };
+
     struct BufferSizing {
         std::uint32_t bytes = 0;
         std::uint32_t descriptions = 0;
@@ -56,6 +63,11 @@ public:
     // Sets the audio session to playback and starts the output; the thread then ends.
     bool decode(void* arg) override;
     bool process(AVPacket* packet) override;
+
+    // Also hold the output's sink: from a pause on it is given no sound, at once and without waiting for the output
+    // (pauseAudio pauses and empties the output itself, outside the engine's state lock).
+    void pause() override;
+    void resume() override;
 
     void startAudio_();
     void pauseAudio();
@@ -126,6 +138,7 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<int> state_{AUDIO_STATE_INITIAL};
     std::mutex decodeLock_;
+    std::shared_ptr<OutputGate> mGate = std::make_shared<OutputGate>();
     mutable std::mutex mOutputLock; // serialises start, pause and stop of the output; guards audioQueue_ changes
     // The time of each buffer with the output: the byte count before it (of all bytes handed over) and the time of
     // its first sample (-1 unknown). A pause discards the buffers, so the count restarts at what was played.

@@ -39,6 +39,8 @@ constexpr int kMaxVideoSide = 8192;
 constexpr std::int64_t kPictureQueueBytes = 32LL << 20;
 constexpr std::int64_t kMaxVideoPixels = 8192LL * 4320LL;
 
+using Clock = std::chrono::steady_clock;
+
 bool stateEndsLoops(int state) {
     return state == MEDIA_PLAYER_STOPPED || state == MEDIA_PLAYER_FAILED;
 }
@@ -489,29 +491,35 @@ int NQMediaPlayer::start() {
 }
 
 int NQMediaPlayer::pause() {
+    std::shared_ptr<NQDecoderAudio> audio;
     {
         std::lock_guard order(mStateLock);
         const int state = mCurrentState;
         if (mbCancel || (state != MEDIA_PLAYER_PLAYING && state != MEDIA_PLAYER_END_OF_FILE)) {
             return 0;
         }
-        mCurrentState = MEDIA_PLAYER_PAUSED;
-    }
-    // The sound output's pause is not made under the state lock: it can wait for a refill, and a refill for the
-    // reading thread, which takes that lock after a seek.
-    if (auto audio = decoderAudio()) {
-        audio->pauseAudio();
-    }
-    {
-        std::lock_guard order(mStateLock);
-        if (mCurrentState == MEDIA_PLAYER_PAUSED) {
-            if (auto audio = decoderAudio()) {
-                audio->pause();
-            }
-            if (auto video = decoderVideo()) {
-                video->pause();
-            }
+        {
+            // Under the publish lock: no picture is published once the pause is taken.
+            std::lock_guard publishing(mPublishLock);
+            mCurrentState = MEDIA_PLAYER_PAUSED;
         }
+        ++mPauses;
+        // The decoders hold at once, the sound decoder's output sink with them: no sound is handed over from here.
+        audio = decoderAudio();
+        if (audio) {
+            audio->pause();
+        }
+        if (auto video = decoderVideo()) {
+            video->pause();
+        }
+    }
+    if (mOnPauseTaken) {
+        mOnPauseTaken();
+    }
+    // The sound output's own pause (which also hands back what it holds) is not made under the state lock: it can
+    // wait for a refill, and a refill for the reading thread, which takes that lock after a seek.
+    if (audio) {
+        audio->pauseAudio();
     }
     wake();
     return 0;
@@ -922,6 +930,8 @@ void NQMediaPlayer::seekStep() {
         std::lock_guard order(mStateLock);
         if (mCurrentState != MEDIA_PLAYER_PAUSED) {
             resumeLocked();
+        } else if (video) {
+            video->stepWhilePaused(); // up to the picture at the target, which is shown
         }
     }
     AVPacket* marker = av_packet_alloc();
@@ -959,6 +969,27 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         mCurrentPosition = pts;
         notifyExt1Ext2(MEDIA_SEEK_COMPLETE, 0, 0);
         nqMediaLog("MEDIA_SEEK_COMPLETE");
+        // Paused: the picture at the target is shown now, still paused, and decoding stops again (unless a further
+        // seek has asked for a step of its own).
+        if (mCurrentState == MEDIA_PLAYER_PAUSED) {
+            {
+                std::lock_guard order(mStateLock);
+                auto video = decoderVideo();
+                if (video && mSeeksAsked.load() == seeks) {
+                    video->endStep();
+                }
+            }
+            std::lock_guard presentation(mLock);
+            if (mSeeksAsked.load() != seeks) {
+                return;
+            }
+            if (mCurrentState == MEDIA_PLAYER_PAUSED) {
+                lowerMainQueueSize();
+                mtmpPts = pts;
+                present(frame, pts, true);
+                return;
+            }
+        }
     }
     auto pictures = pictureQueue();
     if (!pictures) {
@@ -998,21 +1029,9 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         if (mSeeksAsked.load() != seeks) {
             return;
         }
-        // Drawn on this thread: the destination picture is double-buffered, so nothing needs the main thread, and
-        // the frame stays valid because this thread waits for the draw.
         std::lock_guard presentation(mLock);
-        for (int i = 0; i < 8; ++i) {
-            mPicture.data[i] = frame->data[i];
-            mPicture.linesize[i] = frame->linesize[i];
-        }
-        mPicture.pts = pts;
-        mPicture.width = frame->width;
-        mPicture.height = frame->height;
-        mPicture.format = frame->format;
-        mPicture.frame = frame; // lent for the draw, not owned
         nqMediaLog("draw directly");
-        onDraw();
-        mPicture = NQPicture{};
+        present(frame, pts, false);
         return;
     }
     NQPicture picture;
@@ -1079,19 +1098,31 @@ bool NQMediaPlayer::presentationInterrupted() const {
     return mbCancel != 0 || stateEndsLoops(mCurrentState) || mbseek;
 }
 
-bool NQMediaPlayer::waitToPresent(std::unique_lock<std::mutex>&, double seconds) {
+bool NQMediaPlayer::waitToPresent(std::unique_lock<std::mutex>&, double seconds, std::uint64_t seeks) {
     std::unique_lock lock(mWakeLock);
+    // A seek asked since the picture was decoded makes it stale, and the picture the seek lands on needs the
+    // presentation lock while paused.
+    auto interrupted = [&] { return presentationInterrupted() || mSeeksAsked.load() != seeks; };
     if (seconds > 0) {
         mWake.wait_for(lock, std::chrono::duration<double>(seconds),
-                       [&] { return presentationInterrupted() || mCurrentState == MEDIA_PLAYER_PAUSED; });
+                       [&] { return interrupted() || mCurrentState == MEDIA_PLAYER_PAUSED; });
     }
-    mWake.wait(lock, [&] { return presentationInterrupted() || mCurrentState != MEDIA_PLAYER_PAUSED; });
-    return !presentationInterrupted();
+    mWake.wait(lock, [&] { return interrupted() || mCurrentState != MEDIA_PLAYER_PAUSED; });
+    return !interrupted();
 }
 
 void NQMediaPlayer::Render() {
     setpriority(PRIO_PROCESS, 0, 0);
     bool endSent = false;
+    // Without a sound clock the pictures keep to the wall clock from a picture drawn in time (the last one timed by
+    // the sound, or the first one after a start, seek or pause): waiting each picture's interval after the one
+    // before added every late wake-up of this thread to the rest of the film.
+    auto wallClock = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
+    bool anchored = false;
+    double anchorWall = 0;
+    double anchorPts = 0;
+    std::uint64_t anchorSeeks = 0;
+    std::uint64_t anchorPauses = 0;
     while (!stateEndsLoops(mCurrentState) && mbCancel == 0) {
         auto audio = decoderAudio();
         auto video = decoderVideo();
@@ -1152,17 +1183,24 @@ void NQMediaPlayer::Render() {
         // Timed against the sound being played: the picture waits until the sound reaches its time, at once when
         // the video is behind and at most twice its interval when ahead. Far-apart clocks (10 s or more) are not
         // corrected. The clock follows the stream that plays: while no sound plays (none in the file, sound that
-        // does not decode, sound that has ended) each picture waits its own interval.
+        // does not decode, sound that has ended) each picture keeps to the wall clock from the last one drawn in time.
         // Sound that ended before the pictures (a film's sound is often shorter) is over once the file is read, no
         // sound packet is left and the output has played what it was given; its clock stands still from then on.
         const bool soundOver = !audio || mbNoAudio || audio->isOutputFinished() ||
                                (mbEndOfFile && audio->packets() == 0 && audio->hasPlayedAllHanded());
         const double sound = soundOver ? -1 : audio->playingTime();
+        const double since = picture.pts - anchorPts;
         if (sound >= 0) {
             const double diff = picture.pts - sound;
             if (std::fabs(diff) < 10) {
                 delay = std::clamp(diff, 0.0, 2 * delay);
             }
+            anchored = false; // taken again at this picture
+        } else if (anchored && anchorSeeks == picture.seeks && anchorPauses == mPauses.load() && since >= 0 &&
+                   since < 10 && anchorWall + since - wallClock() > -1) {
+            delay = std::max(anchorWall + since - wallClock(), 0.0);
+        } else {
+            anchored = false; // a picture more than a second late starts the clock again rather than catch up
         }
         if (mFreeRunning) {
             delay = 0;
@@ -1170,7 +1208,15 @@ void NQMediaPlayer::Render() {
         std::unique_lock presentation(mLock);
         // A condition wait, not a sleep: cancel, stop, seek and pause end it, so a release never waits a delay. A
         // picture decoded before a seek asked since is not shown (a paused seek would show it at the resume).
-        if (waitToPresent(presentation, delay) && mSeeksAsked.load() == picture.seeks) {
+        const std::uint64_t pauses = mPauses.load();
+        if (waitToPresent(presentation, delay, picture.seeks)) {
+            if (!anchored || pauses != mPauses.load()) {
+                anchored = true;
+                anchorWall = wallClock();
+                anchorPts = picture.pts;
+                anchorSeeks = picture.seeks;
+                anchorPauses = mPauses.load();
+            }
             mPicture = picture;
             onDraw();
             mPicture = NQPicture{};
@@ -1192,7 +1238,23 @@ void NQMediaPlayer::Render() {
     }
 }
 
-void NQMediaPlayer::onDraw() {
+void NQMediaPlayer::present(AVFrame* frame, double pts, bool whilePaused) {
+    // Drawn on the decoding thread: the destination picture is double-buffered, so nothing needs the main thread,
+    // and the frame stays valid because this thread waits for the draw.
+    for (int i = 0; i < 8; ++i) {
+        mPicture.data[i] = frame->data[i];
+        mPicture.linesize[i] = frame->linesize[i];
+    }
+    mPicture.pts = pts;
+    mPicture.width = frame->width;
+    mPicture.height = frame->height;
+    mPicture.format = frame->format;
+    mPicture.frame = frame; // lent for the draw, not owned
+    onDraw(whilePaused);
+    mPicture = NQPicture{};
+}
+
+void NQMediaPlayer::onDraw(bool whilePaused) {
     if (mbCancel) {
         nqMediaLog("mbCancel, will not draw");
         return;
@@ -1222,7 +1284,7 @@ void NQMediaPlayer::onDraw() {
         auto shared = std::make_shared<NQDestinationPicture>();
         if (shared->reference(mPicture.frame)) {
             shared->pts = mPicture.pts;
-            publish(std::move(shared));
+            publish(std::move(shared), whilePaused);
             return;
         }
     }
@@ -1250,12 +1312,17 @@ void NQMediaPlayer::onDraw() {
         sws_scale(mConvertCtx, mPicture.data, mPicture.linesize, 0, height, slot->data, slot->linesize);
     }
     slot->pts = mPicture.pts;
-    publish(slot);
+    publish(slot, whilePaused);
 }
 
-void NQMediaPlayer::publish(std::shared_ptr<const NQDestinationPicture> picture) {
+void NQMediaPlayer::publish(std::shared_ptr<const NQDestinationPicture> picture, bool whilePaused) {
     {
         std::lock_guard lock(mPublishLock);
+        // A picture that was on its way as the pause came is not shown: nothing changes on screen while paused but
+        // the picture a seek lands on.
+        if (!whilePaused && mCurrentState == MEDIA_PLAYER_PAUSED) {
+            return;
+        }
         mPictureDst = std::move(picture);
     }
     ++mDrawnPictures;

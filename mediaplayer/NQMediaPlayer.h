@@ -156,9 +156,10 @@ public:
     // Answers -1 when the chunk is to be dropped (before the target of a seek), else 0.
     int onAudioDecoded(const std::uint8_t* samples, int bytes, double pts, std::atomic<bool>* realFlush);
     // Converts the picture being drawn (mPicture) into a free destination picture, publishes it and sends
-    // MEDIA_RENDER. The caller holds the presentation lock.
-    void onDraw();
-    void publish(std::shared_ptr<const NQDestinationPicture> picture);
+    // MEDIA_RENDER; while paused only when `whilePaused` (the picture a seek lands on). The caller holds the
+    // presentation lock.
+    void onDraw(bool whilePaused = false);
+    void publish(std::shared_ptr<const NQDestinationPicture> picture, bool whilePaused = false);
     bool setupScaler();
     void closeScaler();
     // The destination picture published last (null before the first draw). Any thread, never waits for a draw:
@@ -169,6 +170,8 @@ public:
     double audioClock() const;
     // Benchmarks: pictures are presented as soon as they are decoded, without a clock.
     void setFreeRunning(bool value) { mFreeRunning = value; }
+    // Tests: runs on the pausing thread once a pause is taken, before the sound output is paused and emptied.
+    void setOnPauseTaken(std::function<void()> hook) { mOnPauseTaken = std::move(hook); }
     // Pictures converted and published so far.
     std::uint64_t drawnPictures() const { return mDrawnPictures.load(); }
 
@@ -201,9 +204,12 @@ private:
     void releaseThreadsAndDecoders();
     void seekStep();
     int resumeLocked(); // resume() with mStateLock held
-    // With the presentation lock held: waits up to `seconds` or until cancel, stop, seek or pause; answers
-    // whether the picture should still be drawn (paused: waits for resume first).
-    bool waitToPresent(std::unique_lock<std::mutex>& presentation, double seconds);
+    // With the presentation lock held: waits up to `seconds` or until cancel, stop, pause or a seek asked after the
+    // picture (decoded at the seek count `seeks`); answers whether the picture should still be drawn (paused: waits
+    // for resume first).
+    bool waitToPresent(std::unique_lock<std::mutex>& presentation, double seconds, std::uint64_t seeks);
+    // Draws a decoded frame through onDraw; the caller holds the presentation lock.
+    void present(AVFrame* frame, double pts, bool whilePaused);
     bool presentationInterrupted() const;
     void closeScalerLocked();
     void sendFinished();
@@ -233,7 +239,8 @@ private:
     std::atomic<int> mVideoPixelFormat{-1};
 
     // Orders pause and resume with each other and with the cache thread's start, which makes the decoders: a
-    // pause that comes before them is handed to them as they are made. Taken before mDecoderLock.
+    // pause that comes before them is handed to them as they are made. Taken before mDecoderLock, mPublishLock and
+    // the audio decoder's output gate; never held while waiting for another thread.
     std::mutex mStateLock;
     mutable std::mutex mDecoderLock;
     std::shared_ptr<NQDecoderAudio> mDecoderAudio; // mDecoderLock; created by the cache thread
@@ -281,6 +288,8 @@ private:
     std::atomic<std::uint64_t> mDrawnPictures{0};
     std::atomic<double> mFrameInterval{0.04}; // of the video stream, for landing seeks
     std::atomic<bool> mFreeRunning{false};
+    std::atomic<std::uint64_t> mPauses{0};       // pauses taken so far
+    std::function<void()> mOnPauseTaken;         // set before playback
     std::atomic<double> mAudioBytesPerSecond{0}; // of the output's samples
     std::atomic<double> mAudioDroppedSeconds{0}; // of sound dropped since the last seek
 };

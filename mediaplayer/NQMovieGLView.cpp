@@ -180,13 +180,17 @@ void NQMovieGLView::render(const NQDestinationPicture* picture, ui::Size size) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(program_);
-    if (!isDrawing() || !picture) {
+    if (!picture) {
         return;
     }
-    if (renderer_) {
-        renderer_->setFrame(*picture, size);
-    } else {
+    if (!renderer_) {
         pause();
+        return;
+    }
+    renderer_->setFrame(*picture, size);
+    // Paused, the drawing clock does not run: the picture a seek lands on is drawn at once.
+    if (!isDrawing()) {
+        drawView();
     }
 }
 

@@ -3,7 +3,7 @@
 // NQMovieGLView: the software player's video view, backed by an OpenGL ES 2 layer. It is made with the renderer
 // of the engine's picture format (YUV or RGB); render() uploads a picture into the renderer's textures, and a
 // display link draws the current textures on every second screen refresh while the drawing clock runs
-// (start/pause). Until the first upload it shows black.
+// (start/pause); a picture given while it is stopped is drawn at once. Until the first upload it shows black.
 //
 // Owns its context, framebuffer, renderbuffer, program, renderer and display link.
 // Thread: main thread only.
@@ -24,7 +24,7 @@ public:
     static std::shared_ptr<NQMovieGLView> create(const ui::Rect& frame, bool yuv);
     ~NQMovieGLView() override;
 
-    // Clears to black and, while the drawing clock runs and a picture is given, uploads it.
+    // Clears to black and uploads the picture given; while the drawing clock is stopped (paused) it also draws it.
     void render(const NQDestinationPicture* picture, ui::Size size);
     void start();
     void pause();

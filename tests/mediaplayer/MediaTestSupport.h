@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,17 +52,28 @@ inline const std::string& mediaDir() {
         namespace fs = std::filesystem;
         fs::path folder = fs::temp_directory_path() / ("qiro-nqmedia-v2-" + std::to_string(getuid()));
         fs::create_directories(folder);
-        auto make = [&](const std::string& name, const std::function<bool(const std::string&)>& write) {
+        // Made side by side (a first run makes them all, which one after the other took 20 s); `made` waits for
+        // those asked so far, before files made from them.
+        std::vector<std::future<void>> making;
+        auto make = [&](const std::string& name, std::function<bool(const std::string&)> write) {
             fs::path target = folder / name;
             if (fs::exists(target)) {
                 return;
             }
-            fs::path temp = folder / (".tmp-" + std::to_string(getpid()) + "-" + name);
-            if (write(temp.string())) {
-                fs::rename(temp, target);
-            } else {
-                fs::remove(temp);
+            making.push_back(std::async(std::launch::async, [target, write = std::move(write), &folder, name] {
+                fs::path temp = folder / (".tmp-" + std::to_string(getpid()) + "-" + name);
+                if (write(temp.string())) {
+                    fs::rename(temp, target);
+                } else {
+                    fs::remove(temp);
+                }
+            }));
+        };
+        auto made = [&] {
+            for (auto& file : making) {
+                file.get();
             }
+            making.clear();
         };
         const std::string ff = "ffmpeg -nostdin -v error -y ";
         const std::string x264 = " -c:v libx264 -preset veryfast -bf 2 -pix_fmt yuv420p ";
@@ -186,13 +199,18 @@ inline const std::string& mediaDir() {
                 std::string(codec) == "h264"
                     ? x264
                     : " -c:v libx265 -preset ultrafast -pix_fmt yuv420p -x265-params log-level=error ";
-            make(std::string(codec) + "-aac-200.mp4", [&](const std::string& out) {
+            make(std::string(codec) + "-aac-200.mp4", [&, video](const std::string& out) {
                 return run(
                     ff + pattern("160x120", 0) +
                     "-f lavfi -i sine=frequency=440:sample_rate=44100 -ac 2 -frames:v 200 -t 8 -map 0:v -map 1:a" +
                     video + "-c:a aac -b:a 64k -movflags +faststart -f mp4 " + quoted(out));
             });
         }
+        made();
+        // The same film as Matroska, as a user's imported films often come.
+        make("seek.mkv", [&](const std::string& out) {
+            return run(ff + "-i " + quoted((folder / "seek.mp4").string()) + " -c copy -f matroska " + quoted(out));
+        });
         // The first 60 % of av.mp4, and av.mp4 with 4 KiB of noise in its middle.
         auto source = (folder / "av.mp4").string();
         auto bytes = [&] {
@@ -214,6 +232,7 @@ inline const std::string& mediaDir() {
             std::ofstream(out, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
             return !data.empty();
         });
+        made();
         return folder.string();
     }();
     return dir;
@@ -288,8 +307,14 @@ public:
         thread_ = std::thread([this] {
             std::vector<std::uint8_t> buffer(4096);
             while (!quit_) {
-                std::size_t n = running_ && !held_ ? pull_(buffer.data(), buffer.size()) : 0;
+                const long long limit = limit_;
+                const std::size_t room = limit < 0 ? buffer.size()
+                                                   : static_cast<std::size_t>(std::clamp<long long>(
+                                                         limit - bytes_, 0, static_cast<long long>(buffer.size())));
+                const bool pulls = running_ && !held_ && room > 0;
+                std::size_t n = pulls ? pull_(buffer.data(), room) : 0;
                 bytes_ += n;
+                pulls_ += pulls ? 1 : 0;
                 if (n > 0) {
                     std::lock_guard lock(mutex_);
                     played_.insert(played_.end(), buffer.begin(), buffer.begin() + static_cast<long>(n));
@@ -304,6 +329,10 @@ public:
     void start() override { running_ = true; }
     // While held the sink takes nothing, as a device that has not started yet.
     void hold(bool value) { held_ = value; }
+    // Takes no more than `bytes` in all (a device that took its first write and waits); -1: no limit.
+    void limit(long long bytes) { limit_ = bytes; }
+    // Pulls made so far (a pull that found nothing counts too).
+    long long pulls() const { return pulls_; }
     void pause() override { running_ = false; }
     void close() override {
         quit_ = true;
@@ -327,6 +356,8 @@ private:
     std::atomic<bool> held_{false};
     std::atomic<bool> quit_{false};
     std::atomic<long long> bytes_{0};
+    std::atomic<long long> limit_{-1};
+    std::atomic<long long> pulls_{0};
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> played_; // mutex_
     int rate_ = 0;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -204,6 +205,41 @@ TEST_F(ControllerTest, APictureInAnotherFormatIsDrawnThroughTheRgbRenderer) {
                 << "row " << y << " channel " << c;
         }
     }
+}
+
+// Dragging the knob while paused shows the picture at the new place in the view at once, still paused.
+TEST_F(ControllerTest, ASeekWhilePausedShowsItsTargetInTheView) {
+    make("seek.mkv");
+    controller->prepareToPlay();
+    ASSERT_TRUE(waitFor(Player::kPreparedNotification));
+    auto view = controller->glView();
+    ASSERT_TRUE(view);
+    controller->refreshVideoFrame({{0, 0}, {160, 120}});
+    ns::RunLoop::main().runUntilIdle();
+    auto engine = controller->engine();
+    controller->play();
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return engine->drawnPictures() >= 3; }, kCap));
+    controller->pause();
+    EXPECT_FALSE(view->isDrawing());
+    controller->seekTo(2.0);
+    ASSERT_TRUE(ns::RunLoop::main().runUntil(
+        [&] {
+            auto shown = engine->pictureDst();
+            return shown && std::abs(shown->pts - 2.0) <= 0.02; // the picture at 2 s, whatever its rounding
+        },
+        kCap));
+    ns::RunLoop::main().runUntilIdle();
+    int width = 0, height = 0;
+    auto rgba = view->glLayer().newestRGBA(&width, &height);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    // Picture 50: top half luma 2 x 50, bottom half 200.
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(channel(rgba, width, width / 2, height / 4, c), 100, 4);
+        EXPECT_NEAR(channel(rgba, width, width / 2, height * 3 / 4, c), 200, 4);
+    }
+    EXPECT_EQ(engine->currentState(), MEDIA_PLAYER_PAUSED);
+    EXPECT_NEAR(controller->getCurrentPosition(), 2.0, 0.02);
 }
 
 TEST_F(ControllerTest, EventsBecomeNotificationsAndLateOnesAfterAStopDoNothing) {

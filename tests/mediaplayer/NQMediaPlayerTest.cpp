@@ -341,28 +341,44 @@ TEST(NQMediaPlayerTest, PauseStopAndSuspendByState) {
 
 // A pause or stop that comes as playback starts (before its threads run) holds: the threads used to set the
 // engine playing when they began, so the film played on, sound and all, under a pause the engine had accepted.
+// The sound output is made to be ready as the pause comes: its device has taken the first 4 bytes of sound and
+// takes more only once the pause is taken, which used to hand it sound until the output itself paused.
 TEST(NQMediaPlayerTest, APauseOrStopRightAfterTheStartHolds) {
     Playback paused(mptest::media("av.mp4"));
+    paused.sink->limit(4);
+    std::uint64_t drawnAtPause = 0;
+    long long bytesAtPause = -1;
+    paused.player->setOnPauseTaken([&, sink = paused.sink, player = paused.player.get()] {
+        drawnAtPause = player->drawnPictures();
+        bytesAtPause = sink->bytes();
+        // The device asks for more, twice, while the pause is taken but the output not yet paused.
+        const long long pulls = sink->pulls();
+        sink->limit(-1);
+        EXPECT_TRUE(mptest::waitUntil([&] { return sink->pulls() >= pulls + 2; }, 10));
+    });
     paused.player->prepareSync();
     ASSERT_TRUE(paused.recorder->waitFor(MEDIA_PREPARED));
     ASSERT_EQ(paused.player->start(), 0);
+    ASSERT_TRUE(mptest::waitUntil([&] { return paused.sink->bytes() == 4; }));
     ASSERT_EQ(paused.player->pause(), 0);
     Playback stopped(mptest::media("av.mp4"));
     stopped.player->prepareSync();
     ASSERT_TRUE(stopped.recorder->waitFor(MEDIA_PREPARED));
     ASSERT_EQ(stopped.player->start(), 0);
     ASSERT_EQ(stopped.player->stop(), 0);
+    // What is already on its way has landed by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(paused.player->currentState(), MEDIA_PLAYER_PAUSED);
-    EXPECT_EQ(paused.sink->bytes(), 0) << "sound played under the pause";
-    EXPECT_EQ(paused.player->drawnPictures(), 0) << "pictures played under the pause";
+    EXPECT_EQ(bytesAtPause, 4);
+    EXPECT_EQ(paused.sink->bytes(), 4) << "sound played under the pause";
+    EXPECT_EQ(paused.player->drawnPictures(), drawnAtPause) << "pictures played under the pause";
     EXPECT_EQ(stopped.player->currentState(), MEDIA_PLAYER_STOPPED);
     EXPECT_FALSE(stopped.player->isPlaying());
-    // Playback goes on from the start when asked, sound and pictures, to the end.
+    // Playback goes on when asked, sound and pictures, to the end.
     ASSERT_EQ(paused.player->start(), 0);
     ASSERT_TRUE(paused.recorder->waitFor(MEDIA_PLAYBACK_FINISHED));
-    EXPECT_GT(paused.sink->bytes(), 0);
-    EXPECT_GT(paused.player->drawnPictures(), 0);
+    EXPECT_GT(paused.sink->bytes(), 4);
+    EXPECT_GT(paused.player->drawnPictures(), drawnAtPause);
 }
 
 TEST(NQMediaPlayerTest, AFileDeletedWhilePlayingStillEndsCleanly) {

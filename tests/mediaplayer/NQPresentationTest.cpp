@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,7 @@ public:
                 if (running_) {
                     const double start = now();
                     std::size_t n = pull_(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size() * 2);
+                    played_ += static_cast<long long>(n);
                     const std::size_t samples = n / 2;
                     for (std::size_t i = 0; i < samples; i += static_cast<std::size_t>(channels_)) {
                         const double t = start + static_cast<double>(i / channels_) / rate_;
@@ -115,6 +118,7 @@ public:
         std::lock_guard lock(mutex_);
         return onsets_;
     }
+    long long played() const { return played_; }
 
 private:
     Pull pull_;
@@ -123,6 +127,7 @@ private:
     int channels_ = 0;
     std::atomic<bool> running_{false};
     std::atomic<bool> quit_{false};
+    std::atomic<long long> played_{0};
     double lastLoud_ = -1;
     mutable std::mutex mutex_;
     std::vector<double> onsets_;
@@ -187,40 +192,70 @@ TEST(PresentationTest, PicturesMeetTheirSoundWithin40Ms) {
 // these files): the pictures used to wait on the ended sound's clock, twice their interval each, and ended 0.5-0.7 s
 // late.
 TEST(PresentationTest, AfterASeekTheFilmPlaysOnAtTheRealRate) {
-    for (const char* name : {"h264-aac-200.mp4", "hevc-aac-200.mp4"}) {
-        SCOPED_TRACE(name);
-        Playback playback(mptest::media(name));
-        ASSERT_TRUE(playback.start());
-        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 25; }));
-        const auto before = playback.recorder->draws().size();
-        ASSERT_EQ(playback.engine->seekTo(4000), 0);
+    // Both films at once, each seeked 5 s in: more than a second with sound, then more than half a second without.
+    const std::vector<std::string> names = {"h264-aac-200.mp4", "hevc-aac-200.mp4"};
+    std::vector<std::unique_ptr<Playback>> playbacks;
+    for (const auto& name : names) {
+        playbacks.push_back(std::make_unique<Playback>(mptest::media(name)));
+    }
+    std::vector<std::size_t> before;
+    for (auto& playback : playbacks) {
+        ASSERT_TRUE(playback->start());
+    }
+    for (auto& playback : playbacks) {
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback->recorder->draws().size() >= 5; }));
+        before.push_back(playback->recorder->draws().size());
+        ASSERT_EQ(playback->engine->seekTo(5000), 0);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        auto& playback = *playbacks[i];
         ASSERT_TRUE(mptest::waitUntil([&] {
-            return playback.recorder->seekDraw() >= static_cast<int>(before) &&
+            return playback.recorder->seekDraw() >= static_cast<int>(before[i]) &&
                    playback.recorder->draws().size() > static_cast<std::size_t>(playback.recorder->seekDraw());
         }));
         ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }, 30));
         const auto draws = playback.recorder->draws();
-        const Draw& landed = draws[static_cast<std::size_t>(playback.recorder->seekDraw())];
-        // The picture a second after the target, a second after the landing.
-        const auto second = std::find_if(
-            draws.begin(), draws.end(), [&](const Draw& d) { return d.time > landed.time && d.pts >= landed.pts + 1; });
-        ASSERT_NE(second, draws.end());
-        EXPECT_GT(second->time - landed.time, 0.7); // the landing itself may be drawn late on a loaded machine
-        EXPECT_LT(second->time - landed.time, 1.4);
-        // The last picture as much later as film lay between them.
-        EXPECT_NEAR(draws.back().time - landed.time, draws.back().pts - landed.pts, 0.3);
-        RecordProperty(std::string(name).substr(0, 4) + "_first_second_ms",
-                       static_cast<int>((second->time - landed.time) * 1000));
+        const auto landing = static_cast<std::size_t>(playback.recorder->seekDraw());
+        const double target = draws[landing].pts;
+        // Each picture's lateness against the film's clock: when it was drawn less its time in the film. A starved
+        // machine draws some pictures late (the landing too: the pictures after it catch up with the sound); a film
+        // played too slow or too fast drifts. Each stretch is judged by its earliest picture.
+        auto earliest = [&](double from, double to) {
+            double best = 1e9;
+            for (std::size_t k = landing; k < draws.size(); ++k) {
+                if (draws[k].pts >= from && draws[k].pts < to) {
+                    best = std::min(best, draws[k].time - draws[k].pts);
+                }
+            }
+            return best;
+        };
+        const double end = draws.back().pts;
+        const double atEnd = earliest(end - 0.2, end + 0.1);
+        // At the end, past the end of the sound, the film's clock is where it was while the sound played, within
+        // 0.3 s (it ended 0.5-0.7 s late when the pictures waited on the ended sound), and not ahead of it.
+        EXPECT_LT(atEnd - earliest(target, end - 0.5), 0.3);
+        EXPECT_GT(atEnd - earliest(target + 1, end - 0.5), -0.15);
+        RecordProperty(names[i].substr(0, 4) + "_drift_at_end_ms",
+                       static_cast<int>((atEnd - earliest(target, end - 0.5)) * 1000));
     }
 }
 
 // Played from the start at the real rate, every picture of a short H.264 or HEVC film with AAC sound is drawn, once
 // and in order (these films once lost 12-14 of their 200 pictures, most in the first second).
 TEST(PresentationTest, EveryPictureOfAShortFilmIsDrawnOnceInOrder) {
-    for (const char* name : {"h264-aac-200.mp4", "hevc-aac-200.mp4"}) {
-        SCOPED_TRACE(name);
-        Playback playback(mptest::media(name));
-        ASSERT_TRUE(playback.start());
+    // Both films at once: each plays at the real rate all the same.
+    const std::vector<std::string> names = {"h264-aac-200.mp4", "hevc-aac-200.mp4"};
+    std::vector<std::unique_ptr<Playback>> playbacks;
+    for (const auto& name : names) {
+        playbacks.push_back(std::make_unique<Playback>(mptest::media(name)));
+    }
+    for (auto& playback : playbacks) {
+        ASSERT_TRUE(playback->start());
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        auto& playback = *playbacks[i];
         ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->finished_.load(); }, 40));
         const auto draws = playback.recorder->draws();
         std::vector<double> pts;
@@ -233,7 +268,7 @@ TEST(PresentationTest, EveryPictureOfAShortFilmIsDrawnOnceInOrder) {
         // One picture may be given up as late when a loaded machine holds the drawing thread back.
         EXPECT_GE(pts.size(), 199U);
         EXPECT_LE(pts.size(), 200U);
-        RecordProperty(std::string(name).substr(0, 4) + "_pictures_drawn", static_cast<int>(pts.size()));
+        RecordProperty(names[i].substr(0, 4) + "_pictures_drawn", static_cast<int>(pts.size()));
     }
 }
 
@@ -262,33 +297,45 @@ TEST(PresentationTest, ASeekLandsWithinOnePictureOfItsTarget) {
     }
 }
 
-// A seek while paused keeps the pause: nothing is drawn and no sound plays until playback goes on, which starts
-// at the target.
-TEST(PresentationTest, ASeekWhilePausedStaysPaused) {
-    Playback playback(mptest::media("seek.mp4"));
-    ASSERT_TRUE(playback.start());
-    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 3; }));
-    ASSERT_EQ(playback.engine->pause(), 0);
-    const auto before = playback.recorder->draws().size();
-    ASSERT_EQ(playback.engine->seekTo(5000), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(playback.engine->currentState(), MEDIA_PLAYER_PAUSED);
-    EXPECT_FALSE(playback.engine->isPlaying());
-    // A picture already on its way to the screen as the pause came may still land (the one that was due); none
-    // after it, and not the target's.
-    const auto whilePaused = playback.recorder->draws();
-    EXPECT_LE(whilePaused.size(), before + 1);
-    for (std::size_t i = before; i < whilePaused.size(); ++i) {
-        EXPECT_LT(whilePaused[i].pts, 4.0) << "the seek's target was shown while paused";
-    }
-    int position = 0;
-    EXPECT_EQ(playback.engine->getCurrentPosition(&position), 0);
-    EXPECT_EQ(position, 5000);
+// A seek while paused shows the picture at its target at once and keeps the pause: no sound plays and nothing
+// else is drawn until playback goes on, which starts at the target (the picture used to stay on the paused one).
+TEST(PresentationTest, ASeekWhilePausedShowsItsTargetAndStaysPaused) {
+    for (const char* name : {"seek.mp4", "seek.mkv"}) {
+        SCOPED_TRACE(name);
+        auto sink = std::make_shared<OnsetSink>();
+        Playback playback(mptest::media(name), [sink] { return sink; });
+        ASSERT_TRUE(playback.start());
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() >= 3; }));
+        ASSERT_EQ(playback.engine->pause(), 0);
+        const auto before = playback.recorder->draws().size();
+        const long long sound = sink->played();
+        ASSERT_EQ(playback.engine->seekTo(5000), 0);
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() > before; }, 10));
+        auto shown = playback.engine->pictureDst();
+        ASSERT_TRUE(shown);
+        EXPECT_LE(std::abs(shown->pts - 5.0), 0.040);
+        // Its top half is picture 125's: luma 2 x 125.
+        EXPECT_NEAR(shown->data[0][10 * shown->linesize[0] + 80], 250, 3);
+        int position = 0;
+        EXPECT_EQ(playback.engine->getCurrentPosition(&position), 0);
+        EXPECT_NEAR(position, 5000, 40);
+        // Nothing more while paused.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto whilePaused = playback.recorder->draws();
+        EXPECT_EQ(whilePaused.size(), before + 1);
+        EXPECT_EQ(playback.engine->currentState(), MEDIA_PLAYER_PAUSED);
+        EXPECT_FALSE(playback.engine->isPlaying());
+        EXPECT_EQ(sink->played(), sound) << "sound played while paused";
 
-    // Going on, the first picture shown is the target's.
-    ASSERT_EQ(playback.engine->start(), 0);
-    ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() > whilePaused.size(); }, 10));
-    EXPECT_LE(std::abs(playback.recorder->draws()[whilePaused.size()].pts - 5.0), 0.040);
+        // Going on, the pictures after the target follow, and the sound from the target.
+        ASSERT_EQ(playback.engine->start(), 0);
+        ASSERT_TRUE(mptest::waitUntil([&] { return playback.recorder->draws().size() > whilePaused.size(); }, 10));
+        const double next = playback.recorder->draws()[whilePaused.size()].pts;
+        EXPECT_GT(next, shown->pts);
+        EXPECT_LE(next, shown->pts + 0.1);
+        EXPECT_TRUE(mptest::waitUntil([&] { return sink->played() > sound; }, 10));
+        EXPECT_TRUE(mptest::waitUntil([&] { return std::abs(playback.engine->audioClock() - 5.0) < 0.5; }, 5));
+    }
 }
 
 // Sound that does not decode leaves the pictures at their own pace: 4 s of film in about 4 s, not twice that.

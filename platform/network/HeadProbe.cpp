@@ -17,9 +17,14 @@ constexpr std::int64_t kBodyBytes = 16;
 struct HeadProbe::State {
     std::mutex mutex;
     std::optional<HTTPURLResponse> response; // the transport's thread writes it
-    Completion completion;                   // main thread; empty once delivered or cancelled
+    // Main thread from here on.
+    Completion completion; // empty once delivered or cancelled
+    std::shared_ptr<Transport> transport;
+    Transport::TaskId task = 0;
 
+    // The answer is whole once the head came: the rest of the body is not waited for.
     void deliver(Answer answer) {
+        transport->cancel(task);
         if (auto done = std::exchange(completion, nullptr)) {
             done(answer);
         }
@@ -30,13 +35,9 @@ std::unique_ptr<HeadProbe> HeadProbe::start(URLRequest request, double deadline,
     std::unique_ptr<HeadProbe> probe(new HeadProbe);
     auto state = std::make_shared<State>();
     state->completion = std::move(completion);
+    state->transport = Transport::shared();
     request.setValueForHTTPHeaderField("bytes=0-0", "Range");
-    Transport::Handlers handlers;
-    handlers.bodyLimit = kBodyBytes;
-    handlers.response = [state](const HTTPURLResponse& response) {
-        std::lock_guard lock(state->mutex);
-        state->response = response;
-    };
+    // Delivered on the main loop, after start() returned and set the task.
     auto end = [state](std::optional<Error> error) {
         ns::dispatchAsyncMain([state, error = std::move(error)] {
             Answer answer;
@@ -50,16 +51,22 @@ std::unique_ptr<HeadProbe> HeadProbe::start(URLRequest request, double deadline,
             state->deliver(std::move(answer));
         });
     };
+    Transport::Handlers handlers;
+    handlers.bodyLimit = kBodyBytes;
+    handlers.response = [state, end](const HTTPURLResponse& response) {
+        {
+            std::lock_guard lock(state->mutex);
+            state->response = response;
+        }
+        end(std::nullopt);
+    };
     handlers.finish = [end] { end(std::nullopt); };
     handlers.fail = [end](const Error& e) { end(e); };
+    state->task = state->transport->start(request, std::move(handlers));
     probe->state_ = state;
-    probe->transport_ = Transport::shared();
-    probe->task_ = probe->transport_->start(request, std::move(handlers));
-    probe->deadline_ =
-        ns::Timer::scheduled(deadline, false, [state, transport = probe->transport_, task = probe->task_] {
-            transport->cancel(task);
-            state->deliver({std::nullopt, Error::make(ErrorTimedOut, "no answer within the probe's deadline")});
-        });
+    probe->deadline_ = ns::Timer::scheduled(deadline, false, [state] {
+        state->deliver({std::nullopt, Error::make(ErrorTimedOut, "no answer within the probe's deadline")});
+    });
     return probe;
 }
 
@@ -72,7 +79,7 @@ void HeadProbe::cancel() {
         return;
     }
     deadline_->invalidate();
-    transport_->cancel(task_);
+    state_->transport->cancel(state_->task);
     state_->completion = nullptr;
     state_.reset();
 }

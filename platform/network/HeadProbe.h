@@ -15,8 +15,8 @@ class Timer;
 
 namespace net {
 
-// Asks an address for its first byte, to hear where it leads and how its server answers. Only the head and a few
-// bytes of body are read (a server that ignores Range would send the whole file), and the request ends at its
+// Asks an address for its first byte, to hear where it leads and how its server answers. The request ends once the
+// head came (a server that ignores Range would send the whole file; a few bytes at most are read), and at its
 // deadline whatever still arrives (a server that sends its head a line at a time renews the transport's idle
 // time-out without end).
 // Main thread: start, cancel and the completion, which comes once; none comes after cancel or destruction.
@@ -41,8 +41,6 @@ private:
     HeadProbe() = default;
 
     std::shared_ptr<State> state_;
-    std::shared_ptr<Transport> transport_;
-    Transport::TaskId task_ = 0;
     std::shared_ptr<ns::Timer> deadline_;
 };
 

@@ -402,38 +402,45 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// Every address of the film fails (the media host answers the player 404), and the host is asked whether it still
-// serves the stream. A host that ignores the range asked for and sends the whole film (here endless, as gigabytes
-// are on a phone's link) is heard from its head: the player moves on at once, to the failure alert of a film with
-// nothing after it, without taking in the film. A host whose answer has not come when the start limit ends the
-// start is no longer asked: the request is cancelled with the start.
+// Every address of the film fails, and the host is asked whether it still serves the stream. A host that ignores
+// the range asked for and sends the whole film (here endless, as gigabytes are on a phone's link) is heard from its
+// head: the player moves on at once, to the failure alert of a film with nothing after it, without taking in the
+// film. A host whose head has not come when the start limit ends the start is no longer asked: the request is
+// cancelled with the start (the first address hangs out its share of the limit, so the check begins late in it,
+// well within its own time-out).
 TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
     media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
     const std::string media = std::string("/media/") + demo::PlayRoutes::kFilmMedia;
     const auto isCheck = [](const std::string& range) { return range == "bytes=0-0"; };
     std::atomic<std::uint64_t> served{0};
     constexpr std::uint64_t kFilmBytes = 4ull << 30;
-    testsupport::HeldAnswers held;
+    testsupport::HeldAnswers heldChecks, heldLoads;
     for (const bool hostAnswers : {true, false}) {
         SCOPED_TRACE(hostAnswers ? "the host sends the whole film" : "the host does not answer");
         NQPlayHistoryCommand::clean();
-        service.addRoute("GET", media, [&, hold = held.holder(), hostAnswers](const demo::Request& q, demo::Response& r) {
-            if (!isCheck(q.header("Range"))) {
-                r.setJSON("{}", 404);
-                return;
-            }
-            if (!hostAnswers) {
-                hold(q);
-                return;
-            }
-            r.contentType = "video/mp4";
-            r.setStream(kFilmBytes, [&served](std::uint64_t, std::size_t size) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10)); // a link of a few MB/s
-                const std::size_t piece = std::min<std::size_t>(size, 16384);
-                served += piece;
-                return std::string(piece, '\0');
-            });
-        });
+        auto loads = std::make_shared<std::atomic<int>>(0);
+        service.addRoute("GET", media,
+                         [&, holdCheck = heldChecks.holder(), holdLoad = heldLoads.holder(), hostAnswers,
+                          loads](const demo::Request& q, demo::Response& r) {
+                             if (!isCheck(q.header("Range"))) {
+                                 if (!hostAnswers && ++*loads == 1) {
+                                     holdLoad(q);
+                                 }
+                                 r.setJSON("{}", 404);
+                                 return;
+                             }
+                             if (!hostAnswers) {
+                                 holdCheck(q);
+                                 return;
+                             }
+                             r.contentType = "video/mp4";
+                             r.setStream(kFilmBytes, [&served](std::uint64_t, std::size_t size) {
+                                 // A link of a few MB/s.
+                                 std::this_thread::sleep_for(std::chrono::microseconds(size / 4));
+                                 served += size;
+                                 return std::string(size, '\0');
+                             });
+                         });
         const auto checks = std::make_shared<OpenRequests>([&](const net::URLRequest& request) {
             return request.url().find(media) != std::string::npos &&
                    isCheck(request.valueForHTTPHeaderField("Range"));
@@ -449,8 +456,10 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
             EXPECT_EQ(topAlertText(), "播放失败, 请稍后重试");
             EXPECT_LT(served.load(), kFilmBytes / 100) << "the film was taken in";
         } else {
-            ASSERT_TRUE(waitFor([&] { return !held.targets().empty() && checks->open() == 1; }));
-            clock.advance(Controller::kStartLimit);
+            ASSERT_TRUE(waitFor([&] { return heldLoads.targets().size() == 1; }));
+            clock.advance(Controller::kStartLimit - 10); // the first address's share runs out, the rest fail at once
+            ASSERT_TRUE(waitFor([&] { return heldChecks.targets().size() == 1 && checks->open() == 1; }));
+            clock.advance(10);
             ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }));
         }
         EXPECT_TRUE(waitFor([&] { return checks->open() == 0; })) << "a check went on after its start";
@@ -458,7 +467,8 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
         ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
         EXPECT_TRUE(waitForClose());
     }
-    held.release();
+    heldChecks.release();
+    heldLoads.release();
 }
 
 // A film whose first three locations hang: each address handed over gets its share of the start limit (the time
@@ -491,13 +501,15 @@ TEST_F(FailuresTest, HangingLocationsLeaveTheNextOneItsTurnWithinTheStartLimit) 
     };
     ASSERT_TRUE(nextAddressAsked());
     const double start = ns::clock().monotonic();
-    // A second at a time, until an address plays or the start ends; a failed address's successor is waited for.
-    while (!alerted() && !playing() && ns::clock().monotonic() - start < Controller::kStartLimit + 1) {
-        clock.advance(1);
-        ns::RunLoop::main().runUntilIdle();
-        if (player->moviePlayer() != trying.lock()) {
-            ASSERT_TRUE(nextAddressAsked());
+    // Each hanging address: time runs a second at a time until it is given up and the next one asked. The fourth is
+    // left to open in real time.
+    for (int hanging = 0; hanging < 3 && !alerted(); ++hanging) {
+        while (!alerted() && player->moviePlayer() == trying.lock() &&
+               ns::clock().monotonic() - start < Controller::kStartLimit + 1) {
+            clock.advance(1);
+            ns::RunLoop::main().runUntilIdle();
         }
+        ASSERT_TRUE(nextAddressAsked());
     }
     ASSERT_TRUE(waitFor([&] { return alerted() || playing(); }));
     EXPECT_FALSE(alerted()) << "the start ended before the fourth location was asked";

@@ -412,16 +412,17 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
     media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
     const std::string media = std::string("/media/") + demo::PlayRoutes::kFilmMedia;
     const auto isCheck = [](const std::string& range) { return range == "bytes=0-0"; };
-    std::atomic<std::uint64_t> served{0};
-    constexpr std::uint64_t kFilmBytes = 4ull << 30;
+    // Shared with the service's workers, which may outlive a failed assertion here.
+    const auto served = std::make_shared<std::atomic<std::uint64_t>>(0);
+    static constexpr std::uint64_t kFilmBytes = 4ull << 30;
     testsupport::HeldAnswers heldChecks, heldLoads;
     for (const bool hostAnswers : {true, false}) {
         SCOPED_TRACE(hostAnswers ? "the host sends the whole film" : "the host does not answer");
         NQPlayHistoryCommand::clean();
         auto loads = std::make_shared<std::atomic<int>>(0);
         service.addRoute("GET", media,
-                         [&, holdCheck = heldChecks.holder(), holdLoad = heldLoads.holder(), hostAnswers,
-                          loads](const demo::Request& q, demo::Response& r) {
+                         [isCheck, served, holdCheck = heldChecks.holder(), holdLoad = heldLoads.holder(),
+                          hostAnswers, loads](const demo::Request& q, demo::Response& r) {
                              if (!isCheck(q.header("Range"))) {
                                  if (!hostAnswers && ++*loads == 1) {
                                      holdLoad(q);
@@ -434,18 +435,21 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
                                  return;
                              }
                              r.contentType = "video/mp4";
-                             r.setStream(kFilmBytes, [&served](std::uint64_t, std::size_t size) {
+                             r.setStream(kFilmBytes, [served](std::uint64_t, std::size_t size) {
                                  // A link of a few MB/s.
                                  std::this_thread::sleep_for(std::chrono::microseconds(size / 4));
-                                 served += size;
+                                 *served += size;
                                  return std::string(size, '\0');
                              });
                          });
-        const auto checks = std::make_shared<OpenRequests>([&](const net::URLRequest& request) {
+        const auto checks = std::make_shared<OpenRequests>([media, isCheck](const net::URLRequest& request) {
             return request.url().find(media) != std::string::npos &&
                    isCheck(request.valueForHTTPHeaderField("Range"));
         });
-        const auto previous = net::Transport::exchangeShared(checks);
+        // The app's transport again when this case ends, also through a failed assertion.
+        const std::shared_ptr<void> restore(nullptr, [previous = net::Transport::exchangeShared(checks)](void*) {
+            net::Transport::exchangeShared(previous);
+        });
         const std::size_t before = ui::AlertView::visibleAlerts().size();
         auto player = openPlayer();
         ASSERT_TRUE(player);
@@ -454,7 +458,7 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
         if (hostAnswers) {
             ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }));
             EXPECT_EQ(topAlertText(), "播放失败, 请稍后重试");
-            EXPECT_LT(served.load(), kFilmBytes / 100) << "the film was taken in";
+            EXPECT_LT(served->load(), kFilmBytes / 100) << "the film was taken in";
         } else {
             ASSERT_TRUE(waitFor([&] { return heldLoads.targets().size() == 1; }));
             clock.advance(Controller::kStartLimit - 10); // the first address's share runs out, the rest fail at once
@@ -463,7 +467,6 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
             ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }));
         }
         EXPECT_TRUE(waitFor([&] { return checks->open() == 0; })) << "a check went on after its start";
-        net::Transport::exchangeShared(previous);
         ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
         EXPECT_TRUE(waitForClose());
     }
@@ -487,8 +490,9 @@ TEST_F(FailuresTest, HangingLocationsLeaveTheNextOneItsTurnWithinTheStartLimit) 
         3, demo::PlayRoutes::kFilmVideo, demo::PlayRoutes::kFilmVideo, 0, demo::PlayRoutes::kFilmName, 7);
     const auto alerted = [&] { return ui::AlertView::visibleAlerts().size() > before; };
     const auto playing = [&] { return player->moviePlayer() && player->moviePlayer()->playbackState() == 1; };
-    // The address being tried has reached the player, which asked the media host for it (or it plays).
-    std::weak_ptr<NQMoviePlayerManager> trying;
+    // The address being tried has reached the player, which asked the media host for it (or it plays). Held, so a
+    // released facade is not taken for the one still trying (nor its memory for the next one's).
+    std::shared_ptr<NQMoviePlayerManager> trying;
     std::size_t asked = 0;
     const auto nextAddressAsked = [&] {
         const bool asking = waitFor([&] {
@@ -504,7 +508,7 @@ TEST_F(FailuresTest, HangingLocationsLeaveTheNextOneItsTurnWithinTheStartLimit) 
     // Each hanging address: time runs a second at a time until it is given up and the next one asked. The fourth is
     // left to open in real time.
     for (int hanging = 0; hanging < 3 && !alerted(); ++hanging) {
-        while (!alerted() && player->moviePlayer() == trying.lock() &&
+        while (!alerted() && player->moviePlayer() == trying &&
                ns::clock().monotonic() - start < Controller::kStartLimit + 1) {
             clock.advance(1);
             ns::RunLoop::main().runUntilIdle();
@@ -512,7 +516,8 @@ TEST_F(FailuresTest, HangingLocationsLeaveTheNextOneItsTurnWithinTheStartLimit) 
         ASSERT_TRUE(nextAddressAsked());
     }
     ASSERT_TRUE(waitFor([&] { return alerted() || playing(); }));
-    EXPECT_FALSE(alerted()) << "the start ended before the fourth location was asked";
+    EXPECT_FALSE(alerted()) << "the start ended before the fourth location played: " << topAlertText() << " at "
+                            << ns::clock().monotonic() - start << " s";
     EXPECT_TRUE(playing());
     std::vector<std::string> tried; // the locations' numbers in the order they were handed out
     for (const auto& logged : service.requestLog()) {

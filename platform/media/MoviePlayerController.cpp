@@ -332,9 +332,9 @@ void MoviePlayerController::followSecureAddress(std::string options, int error) 
     });
     addressCheck_ = check;
     // Bounded by the opening's time-out as well, which runs on while it asks.
-    addressProbe_ = net::HeadProbe::start(
-        net::URLRequest(contentURL_, net::URLRequest::UseProtocolCachePolicy, openingTimeout_), openingTimeout_,
-        std::move(done));
+    addressProbe_ =
+        net::HeadProbe::start(net::URLRequest(contentURL_, net::URLRequest::UseProtocolCachePolicy, openingTimeout_),
+                              openingTimeout_, std::move(done));
 }
 
 void MoviePlayerController::cancelAddressCheck() {
@@ -596,7 +596,8 @@ void MoviePlayerController::stallTimedOut() {
     position_ = lastPosition_;
     setPlaybackState(MoviePlaybackState::Stopped);
     char text[80];
-    std::snprintf(text, sizeof text, opening ? "the stream did not open: no data for %g s" : "the stream stalled: no data for %g s",
+    std::snprintf(text, sizeof text,
+                  opening ? "the stream did not open: no data for %g s" : "the stream stalled: no data for %g s",
                   opening ? openingTimeout_ : kStallTimeout);
     finish(MovieFinishReason::PlaybackError, MPV_ERROR_LOADING_FAILED, text);
 }

@@ -218,7 +218,7 @@ private:
     std::uint64_t startsSeen_ = 0;
     std::unique_ptr<net::HeadProbe> addressProbe_;
     std::optional<std::string> followOptions_; // an https load's options, until its address was followed
-    std::uint64_t addressCheck_ = 0; // the https address being followed (0: none)
+    std::uint64_t addressCheck_ = 0;           // the https address being followed (0: none)
     std::uint64_t addressChecks_ = 0;
     bool loadActive_ = false;   // a load was issued and has not ended or been stopped
     bool fileLoaded_ = false;   // mpv opened it

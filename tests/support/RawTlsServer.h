@@ -6,11 +6,10 @@
 // writes what it wants; the connection closes when the handler returns. stop() (or the destructor) ends the
 // listener, wakes handlers that wait (waitUnlessStopped) and joins every thread.
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -514,7 +514,8 @@ private:
     std::optional<ns::URL> failedStream_;
     std::shared_ptr<ns::Timer> startLimitTimer_; // runs while a stream's start is tried (kStartLimit)
     double startLimitBegan_ = 0;                 // the loop clock's monotonic time the start limit began
-    std::unique_ptr<net::HeadProbe> streamHostProbe_; // the failed stream's host asked (moveOnUnlessTheStreamHostFailed)
+    std::unique_ptr<net::HeadProbe>
+        streamHostProbe_; // the failed stream's host asked (moveOnUnlessTheStreamHostFailed)
     std::string titleInitinal_;
     std::string streamCode_;
     std::string tm_;

@@ -170,20 +170,20 @@ void NQMoviePlayerViewController::moveOnUnlessTheStreamHostFailed() {
     // The head of the stream's answer is enough to hear its host; a start given up drops the question with it.
     net::URLRequest request(failed->absoluteString(), net::URLRequest::ReloadIgnoringLocalCacheData,
                             kStreamHostProbeTimeout);
-    streamHostProbe_ = net::HeadProbe::start(
-        request, kStreamHostProbeTimeout, ns::guard(this, [this, moveOn](const net::HeadProbe::Answer& answer) {
-            streamHostProbe_.reset();
-            const int status = answer.response ? answer.response->statusCode() : 0;
-            if (status != 0 && status != 404 && status < 500) {
-                moveOn();
-                return;
-            }
-            if (viewCenterPlayControl_) {
-                viewCenterPlayControl_->removeLoading();
-            }
-            hidePlayLoading();
-            showPlayErrorAlert("播放失败, 请稍后重试");
-        }));
+    streamHostProbe_ = net::HeadProbe::start(request, kStreamHostProbeTimeout,
+                                             ns::guard(this, [this, moveOn](const net::HeadProbe::Answer& answer) {
+                                                 streamHostProbe_.reset();
+                                                 const int status = answer.response ? answer.response->statusCode() : 0;
+                                                 if (status != 0 && status != 404 && status < 500) {
+                                                     moveOn();
+                                                     return;
+                                                 }
+                                                 if (viewCenterPlayControl_) {
+                                                     viewCenterPlayControl_->removeLoading();
+                                                 }
+                                                 hidePlayLoading();
+                                                 showPlayErrorAlert("播放失败, 请稍后重试");
+                                             }));
 }
 
 void NQMoviePlayerViewController::beginStartLimit() {
@@ -202,7 +202,8 @@ void NQMoviePlayerViewController::shareStartLimit() {
     }
     const double left = kStartLimit - (ns::clock().monotonic() - startLimitBegan_);
     const int addresses = std::max(1, files ? files->urlsLeft() : 1);
-    player->setOpeningTimeout(std::clamp(left / addresses, kShortestOpening, media::MoviePlayerController::kStallTimeout));
+    player->setOpeningTimeout(
+        std::clamp(left / addresses, kShortestOpening, media::MoviePlayerController::kStallTimeout));
 }
 
 void NQMoviePlayerViewController::endStartLimit() {

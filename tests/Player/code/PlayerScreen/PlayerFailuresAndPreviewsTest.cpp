@@ -21,8 +21,8 @@
 #include "demo/src/SeriesRoutes.h"
 #include "mediaplayer/NQMediaPlayerController.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
-#include "platform/uikit/AlertView.h"
 #include "platform/network/Transport.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/NavigationController.h"
 #include "service/MovieDetailModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
@@ -421,8 +421,8 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
         NQPlayHistoryCommand::clean();
         auto loads = std::make_shared<std::atomic<int>>(0);
         service.addRoute("GET", media,
-                         [isCheck, served, holdCheck = heldChecks.holder(), holdLoad = heldLoads.holder(),
-                          hostAnswers, loads](const demo::Request& q, demo::Response& r) {
+                         [isCheck, served, holdCheck = heldChecks.holder(), holdLoad = heldLoads.holder(), hostAnswers,
+                          loads](const demo::Request& q, demo::Response& r) {
                              if (!isCheck(q.header("Range"))) {
                                  if (!hostAnswers && ++*loads == 1) {
                                      holdLoad(q);
@@ -443,8 +443,7 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
                              });
                          });
         const auto checks = std::make_shared<OpenRequests>([media, isCheck](const net::URLRequest& request) {
-            return request.url().find(media) != std::string::npos &&
-                   isCheck(request.valueForHTTPHeaderField("Range"));
+            return request.url().find(media) != std::string::npos && isCheck(request.valueForHTTPHeaderField("Range"));
         });
         // The app's transport again when this case ends, also through a failed assertion.
         const std::shared_ptr<void> restore(nullptr, [previous = net::Transport::exchangeShared(checks)](void*) {
@@ -495,9 +494,8 @@ TEST_F(FailuresTest, HangingLocationsLeaveTheNextOneItsTurnWithinTheStartLimit) 
     std::shared_ptr<NQMoviePlayerManager> trying;
     std::size_t asked = 0;
     const auto nextAddressAsked = [&] {
-        const bool asking = waitFor([&] {
-            return alerted() || playing() || (player->moviePlayer() && service.requestCount(media) > asked);
-        });
+        const bool asking = waitFor(
+            [&] { return alerted() || playing() || (player->moviePlayer() && service.requestCount(media) > asked); });
         trying = player->moviePlayer();
         asked = service.requestCount(media);
         ns::RunLoop::main().runUntilIdle();

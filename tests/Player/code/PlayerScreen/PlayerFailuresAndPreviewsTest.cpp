@@ -419,6 +419,7 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
     for (const bool hostAnswers : {true, false}) {
         SCOPED_TRACE(hostAnswers ? "the host sends the whole film" : "the host does not answer");
         NQPlayHistoryCommand::clean();
+        service.clearRequestLog();
         auto loads = std::make_shared<std::atomic<int>>(0);
         service.addRoute("GET", media,
                          [isCheck, served, holdCheck = heldChecks.holder(), holdLoad = heldLoads.holder(), hostAnswers,
@@ -459,9 +460,12 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
             EXPECT_EQ(topAlertText(), "播放失败, 请稍后重试");
             EXPECT_LT(served->load(), kFilmBytes / 100) << "the film was taken in";
         } else {
-            ASSERT_TRUE(waitFor([&] { return heldLoads.targets().size() == 1; }));
+            // The first address reaches the player (on the main loop), whose request is held (on the service's
+            // threads).
+            ASSERT_TRUE(waitFor([&] { return player->moviePlayer() != nullptr; }));
+            ASSERT_TRUE(service.waitForRequests(media, 1, playertest::kIoCap));
             clock.advance(Controller::kStartLimit - 10); // the first address's share runs out, the rest fail at once
-            ASSERT_TRUE(waitFor([&] { return heldChecks.targets().size() == 1 && checks->open() == 1; }));
+            ASSERT_TRUE(waitFor([&] { return checks->open() == 1; }));
             clock.advance(10);
             ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }));
         }
@@ -494,8 +498,9 @@ TEST_F(FailuresTest, HangingLocationsLeaveTheNextOneItsTurnWithinTheStartLimit) 
     std::shared_ptr<NQMoviePlayerManager> trying;
     std::size_t asked = 0;
     const auto nextAddressAsked = [&] {
-        const bool asking = waitFor(
-            [&] { return alerted() || playing() || (player->moviePlayer() && service.requestCount(media) > asked); });
+        // The facade is made on the main loop; the request reaches the service on its own threads.
+        const bool asking = waitFor([&] { return alerted() || playing() || player->moviePlayer(); }) &&
+                            (alerted() || playing() || service.waitForRequests(media, asked + 1, playertest::kIoCap));
         trying = player->moviePlayer();
         asked = service.requestCount(media);
         ns::RunLoop::main().runUntilIdle();

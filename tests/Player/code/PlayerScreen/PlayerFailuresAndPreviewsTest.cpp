@@ -469,7 +469,8 @@ TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
             clock.advance(10);
             ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }));
         }
-        EXPECT_TRUE(waitFor([&] { return checks->open() == 0; })) << "a check went on after its start";
+        // Ended by the time the start's end shows, not later by a time-out of its own.
+        EXPECT_EQ(checks->open(), 0u) << "the check went on after its start";
         ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
         EXPECT_TRUE(waitForClose());
     }

@@ -10,7 +10,7 @@
 #include "platform/media/MpvHandle.h"
 #include "platform/media/MusicPlayerController.h"
 #include "platform/media/SingleMediaFormats.h"
-#include "platform/network/Transport.h"
+#include "platform/network/HeadProbe.h"
 
 #include <mpv/client.h>
 
@@ -133,8 +133,8 @@ const char* webProtocols(const std::string& url) {
 
 // mpv's own stream opens the address, FFmpeg's demuxer what the stream names (an HLS playlist, its segments): both
 // keep to the web's protocols. FFmpeg follows a redirect from https to plain http within the same connection
-// object, which no list of protocols stops: a secure stream follows no redirect at all (the address it opens is
-// where the transport's redirects led).
+// object, which no list of protocols stops: a secure stream follows no redirect at all (when its address answers with
+// one, the app's transport follows it, and the player opens where it led).
 std::string webStreamOptions(const char* protocols) {
     const bool secure = protocols == kSecureProtocols;
     // An appended item's value is taken as it stands; a list's values are quoted.
@@ -295,11 +295,11 @@ void MoviePlayerController::load(bool paused, bool fromTheStart) {
         options = "start=" + number(initialPlaybackTime_);
     }
     options += (options.empty() ? "" : ",") + (protocols ? webStreamOptions(protocols) : singleMediaOptions());
-    if (protocols == kSecureProtocols) {
-        followSecureAddress(std::move(options));
-    } else {
-        issueLoad(contentURL_, options);
-    }
+    // An https address opens directly, mpv following no redirect under it; only when that open fails does the app's
+    // transport follow the address (its trust store, no move to plain http) for a redirect to load instead.
+    cancelAddressCheck();
+    followOptions_ = protocols == kSecureProtocols ? std::optional<std::string>(options) : std::nullopt;
+    issueLoad(contentURL_, options);
     loadActive_ = true;
     fileLoaded_ = false;
     fromTheStart_ = fromTheStart;
@@ -317,60 +317,37 @@ void MoviePlayerController::issueLoad(const std::string& url, const std::string&
     ++loadsIssued_;
 }
 
-void MoviePlayerController::followSecureAddress(std::string options) {
+void MoviePlayerController::followSecureAddress(std::string options, int error) {
     cancelAddressCheck();
-    // The head of the answer is all that is wanted: one byte asked for, and a body beyond a few bytes ends the
-    // request (a server that ignores ranges would send the whole movie).
-    net::URLRequest request(contentURL_, net::URLRequest::UseProtocolCachePolicy, kStallTimeout);
-    request.setValueForHTTPHeaderField("bytes=0-0", "Range");
-    struct Reached {
-        std::mutex mutex;
-        std::optional<std::string> url;
-    };
-    auto reached = std::make_shared<Reached>();
-    auto done = ns::guard(this, [this, options = std::move(options)](
-                                    std::uint64_t check, std::optional<std::string> url, std::string error) {
+    const std::uint64_t check = ++addressChecks_;
+    auto done = ns::guard(this, [this, check, options = std::move(options), error](const net::HeadProbe::Answer& a) {
         if (check != addressCheck_) {
             return; // stopped or replaced meanwhile
         }
         addressCheck_ = 0;
-        if (url) {
-            issueLoad(*url, options);
-            updateStallTimer(true); // mpv's opening has the whole time-out of its own
+        addressProbe_.reset();
+        const int status = a.response ? a.response->statusCode() : 0;
+        if (a.response && a.response->url() != contentURL_ && status < 400) {
+            issueLoad(a.response->url(), options); // the opening's time-out runs on from the first load
             return;
         }
         loadActive_ = false;
         wantsPlaying_ = false;
         updateStallTimer(false);
         setPlaybackState(MoviePlaybackState::Stopped);
-        finish(MovieFinishReason::PlaybackError, MPV_ERROR_LOADING_FAILED, "the address did not open: " + error);
+        finish(MovieFinishReason::PlaybackError, error,
+               "the address did not open: " +
+                   (a.error ? a.error->description() : "HTTP status " + std::to_string(status)));
     });
-    const std::uint64_t check = ++addressChecks_;
-    net::Transport::Handlers handlers;
-    handlers.bodyLimit = 16;
-    handlers.response = [reached](const net::HTTPURLResponse& response) {
-        std::lock_guard lock(reached->mutex);
-        reached->url = response.url();
-    };
-    auto end = [reached, done, check](std::string error) {
-        std::optional<std::string> url;
-        {
-            std::lock_guard lock(reached->mutex);
-            url = reached->url;
-        }
-        ns::dispatchAsyncMain([done, check, url, error]() mutable { done(check, url, error); });
-    };
-    handlers.finish = [end] { end({}); };
-    handlers.fail = [end](const net::Error& e) { end(e.description()); };
-    addressTransport_ = net::Transport::shared();
-    addressTask_ = addressTransport_->start(request, std::move(handlers));
     addressCheck_ = check;
+    // Bounded by the opening's time-out as well, which runs on while it asks.
+    addressProbe_ =
+        net::HeadProbe::start(net::URLRequest(contentURL_, net::URLRequest::UseProtocolCachePolicy, openingTimeout_),
+                              openingTimeout_, std::move(done));
 }
 
 void MoviePlayerController::cancelAddressCheck() {
-    if (addressCheck_ != 0 && addressTransport_) {
-        addressTransport_->cancel(addressTask_);
-    }
+    addressProbe_.reset();
     addressCheck_ = 0;
 }
 
@@ -595,7 +572,8 @@ void MoviePlayerController::updateStallTimer(bool restart) {
         }
     }
     if (runs && !stallTimer_) {
-        stallTimer_ = ns::Timer::scheduled(kStallTimeout, false, ns::guard(this, [this] { stallTimedOut(); }));
+        stallTimer_ = ns::Timer::scheduled(fileLoaded_ ? kStallTimeout : openingTimeout_, false,
+                                           ns::guard(this, [this] { stallTimedOut(); }));
     }
 }
 
@@ -603,9 +581,10 @@ void MoviePlayerController::stallTimedOut() {
     stallTimer_.reset();
     // The load is this one even when mpv's report that it started it has not come through yet (mpv held up, the
     // loop busy): a load not started in the time-out has not opened either.
-    if (!loadActive_ || addressCheck_ != 0 || !waitsForData()) {
+    if (!loadActive_ || !waitsForData()) {
         return;
     }
+    cancelAddressCheck(); // the opening's time-out bounds the following of its address too
     // mpv would wait for the read (and ask for the data again) without end: the stream has failed. While opening,
     // mpv's own network time-out would allow each request of a playlist's a minute.
     const bool opening = !fileLoaded_;
@@ -617,13 +596,20 @@ void MoviePlayerController::stallTimedOut() {
     stalled_ = false;
     position_ = lastPosition_;
     setPlaybackState(MoviePlaybackState::Stopped);
-    finish(MovieFinishReason::PlaybackError, MPV_ERROR_LOADING_FAILED,
-           opening ? "the stream did not open: no data for 15 s" : "the stream stalled: no data for 15 s");
+    char text[80];
+    std::snprintf(text, sizeof text,
+                  opening ? "the stream did not open: no data for %g s" : "the stream stalled: no data for %g s",
+                  opening ? openingTimeout_ : kStallTimeout);
+    finish(MovieFinishReason::PlaybackError, MPV_ERROR_LOADING_FAILED, text);
 }
 
 void MoviePlayerController::handleEnd(int reason, int error) {
     // Ends of replaced or stopped loads are ours already; only the current load's end or error counts.
     if (!loadIsCurrent() || (reason != MPV_END_FILE_REASON_EOF && reason != MPV_END_FILE_REASON_ERROR)) {
+        return;
+    }
+    if (reason == MPV_END_FILE_REASON_ERROR && !fileLoaded_ && followOptions_) {
+        followSecureAddress(*std::exchange(followOptions_, std::nullopt), error); // it may have been a redirect
         return;
     }
     // Started at or past the end (mpv shows the last picture, or none, and ends): the movie plays from its start.

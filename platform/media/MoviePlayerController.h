@@ -25,12 +25,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace net {
-class Transport;
+class HeadProbe;
 } // namespace net
 
 namespace media {
@@ -162,6 +163,9 @@ public:
     // whose opening (its playlist, its first data) takes this long: the player stops it and finishes with an error
     // (the service's requests time out after as long).
     static constexpr double kStallTimeout = 15;
+    // The time the next loads' opening may take, kStallTimeout unless set (a start with several addresses to try in
+    // a bound of its own shares the bound out among them).
+    void setOpeningTimeout(double seconds) { openingTimeout_ = seconds; }
 
     // The error code of a load that opened but held no movie: a single picture of a picture format (PNG, JPEG, a
     // one-picture GIF) and no sound, whatever its length. Every address of the same content would end alike (a
@@ -192,9 +196,9 @@ private:
     void failLoad(int error, std::string text = {});
     // Hands the address to mpv with its per-file options.
     void issueLoad(const std::string& url, const std::string& options);
-    // An https address is followed by the app's transport first (its trust store, no redirect to plain http) and
-    // loaded where it led; a refusal finishes the load with an error.
-    void followSecureAddress(std::string options);
+    // An https address whose direct open failed (`error`) is followed by the app's transport (its trust store, no
+    // redirect to plain http) and loaded where it led; a refusal, or no redirect at all, finishes with an error.
+    void followSecureAddress(std::string options, int error);
     void cancelAddressCheck();
     void resetMovieFacts();
     void post(const char* name, ns::Value userInfo = {});
@@ -217,13 +221,14 @@ private:
     bool useApplicationAudioSession_ = true;
     bool allowsAirPlay_ = false;
     double initialPlaybackTime_ = -1;
+    double openingTimeout_ = kStallTimeout;
 
     // The current load: issued loads vs. start-file events seen, so events of an earlier load are ignored.
     std::uint64_t loadsIssued_ = 0;
     std::uint64_t startsSeen_ = 0;
-    std::shared_ptr<net::Transport> addressTransport_;
-    std::uint64_t addressTask_ = 0;
-    std::uint64_t addressCheck_ = 0; // the https address being followed (0: none)
+    std::unique_ptr<net::HeadProbe> addressProbe_;
+    std::optional<std::string> followOptions_; // an https load's options, until its address was followed
+    std::uint64_t addressCheck_ = 0;           // the https address being followed (0: none)
     std::uint64_t addressChecks_ = 0;
     bool loadActive_ = false;   // a load was issued and has not ended or been stopped
     bool fileLoaded_ = false;   // mpv opened it

@@ -57,6 +57,9 @@ public:
     std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
     // The authority's certificate, a trust store holding only it.
     std::string authorityFile() const { return folder_.file("authority.pem"); }
+    // The server's certificate and key, for a server of a test's own under the same authority.
+    std::string certificateFile() const { return folder_.file("server.pem"); }
+    std::string keyFile() const { return folder_.file("server.key"); }
 
 private:
     bool makeCertificates() {

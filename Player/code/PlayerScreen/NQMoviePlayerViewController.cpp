@@ -268,7 +268,7 @@ void NQMoviePlayerViewController::reset() {
     endStartLimit();
     seekingPastUnplayable_ = false;
     failedStream_.reset();
-    ++entryCount_;
+    streamHostProbe_.reset();
     if (viewPlayControl_) {
         viewPlayControl_->stopControlTimer();
         viewPlayControl_->removeFromSuperview();
@@ -787,6 +787,7 @@ bool NQMoviePlayerViewController::
     createFacade(address, mediaPlayerType, isPlayLocalFile ? 1 : 2, pinAdDuration);
     if (!isPlayLocalFile && playProcess_->isPlayOnline()) {
         beginStartLimit();
+        shareStartLimit();
     }
     if (!moviePlayer_) {
         // A back-end that cannot be made fails like a playback error.

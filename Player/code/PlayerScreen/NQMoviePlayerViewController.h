@@ -30,6 +30,7 @@
 #include "platform/foundation/Subscription.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/ZXingWidgetController.h"
+#include "platform/network/HeadProbe.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/ViewController.h"
 
@@ -132,8 +133,11 @@ public:
     static constexpr const char* kVia3GTip = "2G/3G网络产生流量费用，点击播放按钮继续观看";
     static constexpr const char* kVoucherUsedTip = "使用成功，48小时内可重复观看当前影片";
     // A stream's start, from its first address handed to the player until one opens, gives up after this many
-    // seconds over every location and definition it tries in turn (each may wait the player's 15 s on its own).
+    // seconds over every location and definition it tries in turn. Each address handed over may take its share of
+    // what is left (the time left over the addresses left), at least kShortestOpening and at most the player's
+    // 15 s, so addresses that hang cannot spend the turn of one after them.
     static constexpr double kStartLimit = 45;
+    static constexpr double kShortestOpening = 5;
     // The loading screen's message once an address has failed and the start goes on with the next.
     static constexpr const char* kStillTryingText = "播放遇到问题，正在尝试其他线路...";
 
@@ -235,6 +239,8 @@ public:
     // The start limit: begun as an online stream is handed to the player (unless running), ended when one opens
     // or the entry changes; at the limit the start stops with the failure alert.
     void beginStartLimit();
+    // Gives the address just handed to the player its share of the start limit (kShortestOpening).
+    void shareStartLimit();
     void endStartLimit();
     void startLimitReached();
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
@@ -506,8 +512,10 @@ private:
     // The stream whose playback last failed, until its addresses are used up: its host tells whether the next
     // episode would fail the same way.
     std::optional<ns::URL> failedStream_;
-    std::uint64_t entryCount_ = 0;               // bumped by reset() and a start given up: answers for it are dropped
     std::shared_ptr<ns::Timer> startLimitTimer_; // runs while a stream's start is tried (kStartLimit)
+    double startLimitBegan_ = 0;                 // the loop clock's monotonic time the start limit began
+    std::unique_ptr<net::HeadProbe>
+        streamHostProbe_; // the failed stream's host asked (moveOnUnlessTheStreamHostFailed)
     std::string titleInitinal_;
     std::string streamCode_;
     std::string tm_;

@@ -18,14 +18,17 @@
 #include "Utility/NotificationNames.h"
 #include "Utility/SettingManager.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Timer.h"
-#include "platform/network/URLConnection.h"
+#include "platform/media/MoviePlayerController.h"
 #include "platform/uikit/Application.h"
 #include "service/MovieDetailModel.h"
+#include "service/VideoFileModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -164,29 +167,23 @@ void NQMoviePlayerViewController::moveOnUnlessTheStreamHostFailed() {
         moveOn(); // no stream played: its addresses alone were unusable
         return;
     }
-    // One byte of the stream is enough to hear its host.
+    // The head of the stream's answer is enough to hear its host; a start given up drops the question with it.
     net::URLRequest request(failed->absoluteString(), net::URLRequest::ReloadIgnoringLocalCacheData,
                             kStreamHostProbeTimeout);
-    request.setValueForHTTPHeaderField("bytes=0-0", "Range");
-    const std::uint64_t entry = entryCount_;
-    net::URLConnection::sendAsynchronous(
-        request, nullptr,
-        ns::guard(this, [this, entry, moveOn](const std::optional<net::HTTPURLResponse>& response, const std::string&,
-                                              const std::optional<net::Error>&) {
-            if (entry != entryCount_) {
-                return; // the player moved on to another request meanwhile
-            }
-            const int status = response ? response->statusCode() : 0;
-            if (status != 0 && status != 404 && status < 500) {
-                moveOn();
-                return;
-            }
-            if (viewCenterPlayControl_) {
-                viewCenterPlayControl_->removeLoading();
-            }
-            hidePlayLoading();
-            showPlayErrorAlert("播放失败, 请稍后重试");
-        }));
+    streamHostProbe_ = net::HeadProbe::start(request, kStreamHostProbeTimeout,
+                                             ns::guard(this, [this, moveOn](const net::HeadProbe::Answer& answer) {
+                                                 streamHostProbe_.reset();
+                                                 const int status = answer.response ? answer.response->statusCode() : 0;
+                                                 if (status != 0 && status != 404 && status < 500) {
+                                                     moveOn();
+                                                     return;
+                                                 }
+                                                 if (viewCenterPlayControl_) {
+                                                     viewCenterPlayControl_->removeLoading();
+                                                 }
+                                                 hidePlayLoading();
+                                                 showPlayErrorAlert("播放失败, 请稍后重试");
+                                             }));
 }
 
 void NQMoviePlayerViewController::beginStartLimit() {
@@ -194,6 +191,19 @@ void NQMoviePlayerViewController::beginStartLimit() {
         return;
     }
     startLimitTimer_ = ns::Timer::scheduled(kStartLimit, false, ns::guard(this, [this] { startLimitReached(); }));
+    startLimitBegan_ = ns::clock().monotonic();
+}
+
+void NQMoviePlayerViewController::shareStartLimit() {
+    const auto player = moviePlayer_ ? moviePlayer_->moviePlayer() : nullptr;
+    const auto& files = playProcess_->videoFile();
+    if (!startLimitTimer_ || !player) {
+        return;
+    }
+    const double left = kStartLimit - (ns::clock().monotonic() - startLimitBegan_);
+    const int addresses = std::max(1, files ? files->urlsLeft() : 1);
+    player->setOpeningTimeout(
+        std::clamp(left / addresses, kShortestOpening, media::MoviePlayerController::kStallTimeout));
 }
 
 void NQMoviePlayerViewController::endStartLimit() {
@@ -210,7 +220,7 @@ void NQMoviePlayerViewController::endStartLimit() {
 void NQMoviePlayerViewController::startLimitReached() {
     startLimitTimer_.reset();
     // Whatever is still on its way for this start (an address, the host's answer) is dropped with it.
-    ++entryCount_;
+    streamHostProbe_.reset();
     seekingPastUnplayable_ = false;
     failedStream_.reset();
     releaseMoviePlayer();

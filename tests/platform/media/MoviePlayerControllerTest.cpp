@@ -14,6 +14,7 @@
 #include "tests/platform/media/MediaTestFiles.h"
 #include "tests/support/LoopbackTest.h"
 #include "tests/support/PollUntil.h"
+#include "tests/support/RawTlsServer.h"
 #include "tests/support/TlsServer.h"
 
 #include <gtest/gtest.h>
@@ -805,6 +806,51 @@ TEST_F(MoviePlayerTest, MediaOverHttpsTrustsWhatTheRequestsTrust) {
     EXPECT_EQ(play(tls.url("/list.m3u8")), 1) << "segments of an untrusted server played";
     EXPECT_EQ(otherSegments.load(), 0);
     MoviePlayerController::waitForShutdowns(kCap); // no core reads from the servers as they go
+}
+
+// An https server that sends its answer's head a line every half second, holding each line up just under any idle
+// time-out: addressed directly, or reached through a redirect the app's transport follows, the load fails at the
+// opening's time-out like any stream that does not open (the live page and the film's start then try the next
+// address), not a moment before; it used to wait for the head without end.
+TEST_F(MoviePlayerTest, AnHttpsHeadThatComesALineAtATimeFailsAtTheOpeningsTimeOut) {
+    testsupport::TlsServer authority; // its certificate and authority serve the server below
+    ASSERT_TRUE(authority.server());
+    std::atomic<int> dripped{0};
+    std::string dripURL;
+    testsupport::RawTlsServer server(authority.certificateFile(), authority.keyFile(),
+                                     [&](testsupport::RawTlsServer::Connection& c) {
+                                         if (c.path() == "/moved") {
+                                             c.write("HTTP/1.1 302 Found\r\nLocation: " + dripURL +
+                                                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                                             return;
+                                         }
+                                         c.write("HTTP/1.1 200 OK\r\n");
+                                         for (int line = 0; c.waitUnlessStopped(0.5); ++line) {
+                                             if (!c.write("X-Line-" + std::to_string(line) + ": wait\r\n")) {
+                                                 return;
+                                             }
+                                             ++dripped;
+                                         }
+                                     });
+    ASSERT_TRUE(server.listening());
+    dripURL = server.url("/film.mp4");
+    const testsupport::TrustStoreVariable trust(authority.authorityFile());
+    for (const char* path : {"/film.mp4", "/moved"}) {
+        SCOPED_TRACE(path);
+        auto player = std::make_shared<MoviePlayerController>(server.url(path));
+        Recorder rec(player.get());
+        const int before = dripped.load();
+        player->prepareToPlay();
+        ASSERT_TRUE(waitFor([&] { return dripped.load() > before + 1; })) << "the head began to come";
+        auto finished = [&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; };
+        clock_.advance(MoviePlayerController::kStallTimeout - 1);
+        EXPECT_FALSE(ns::RunLoop::main().runUntil(finished, 0.5));
+        clock_.advance(1.5);
+        ASSERT_TRUE(waitFor(finished));
+        EXPECT_EQ(rec.finishReason(), static_cast<int>(media::MovieFinishReason::PlaybackError));
+        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+    }
+    MoviePlayerController::waitForShutdowns(kCap);
 }
 
 // A download that stops halfway (the service holds the rest until the player has stalled): the player stalls

@@ -21,22 +21,28 @@
 #include "demo/src/SeriesRoutes.h"
 #include "mediaplayer/NQMediaPlayerController.h"
 #include "mediaplayer/NQMoviePlayerManager.h"
+#include "platform/network/Transport.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/NavigationController.h"
 #include "service/MovieDetailModel.h"
 #include "tests/Player/code/PlayerScreen/PlayerScreenHarness.h"
 #include "tests/platform/media/MediaTestFiles.h"
+#include "tests/support/HeldAnswers.h"
 #include "ui/NQTextField.h"
 #include "ui/NQUIButton.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -338,8 +344,8 @@ TEST_F(FailuresTest, AFilmUnderASecondLongPlaysToItsEnd) {
     NQPlayProcess::setSystemPlayerSupportTest({});
 }
 
-// A film whose stream never answers: its locations and definitions are tried in turn, each waiting the player's
-// time-out, the loading screen says it is still trying once the first has failed, and the start ends with the
+// A film whose stream never answers: its locations and definitions are tried in turn, each waiting its share of
+// the start limit, the loading screen says it is still trying once the first has failed, and the start ends with the
 // failure alert at the start limit after the first address was handed to the player, long before all of them
 // had waited their time.
 TEST_F(FailuresTest, AStreamThatNeverAnswersEndsAtTheStartLimit) {
@@ -387,6 +393,187 @@ TEST_F(FailuresTest, AStreamThatNeverAnswersEndsAtTheStartLimit) {
     service.clearFaults();
     ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
     EXPECT_TRUE(waitForClose());
+}
+
+// The app's requests of one kind that are still open: started, and not yet finished, failed or cancelled.
+class OpenRequests : public net::Transport {
+public:
+    explicit OpenRequests(std::function<bool(const net::URLRequest&)> counts)
+        : counts_(std::move(counts)), real_(net::Transport::shared()) {}
+    TaskId start(const net::URLRequest& request, Handlers h) override {
+        if (!counts_(request)) {
+            return real_->start(request, std::move(h));
+        }
+        auto state = state_;
+        const auto close = [state](TaskId id) {
+            std::lock_guard lock(state->mutex);
+            state->open.erase(id);
+        };
+        auto ids = std::make_shared<std::atomic<TaskId>>(0);
+        h.finish = [finish = std::move(h.finish), close, ids] {
+            close(*ids);
+            finish();
+        };
+        h.fail = [fail = std::move(h.fail), close, ids](const net::Error& e) {
+            close(*ids);
+            fail(e);
+        };
+        std::lock_guard lock(state->mutex); // the handlers wait for the id
+        const TaskId id = real_->start(request, std::move(h));
+        *ids = id;
+        state->open.insert(id);
+        return id;
+    }
+    void cancel(TaskId task) override {
+        real_->cancel(task);
+        std::lock_guard lock(state_->mutex);
+        state_->open.erase(task);
+    }
+    std::size_t open() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->open.size();
+    }
+
+private:
+    struct State {
+        mutable std::mutex mutex;
+        std::set<TaskId> open;
+    };
+    std::function<bool(const net::URLRequest&)> counts_;
+    std::shared_ptr<net::Transport> real_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Every address of the film fails, and the host is asked whether it still serves the stream. A host that ignores
+// the range asked for and sends the whole film (here endless, as gigabytes are on a phone's link) is heard from its
+// head: the player moves on at once, to the failure alert of a film with nothing after it, without taking in the
+// film. A host whose head has not come when the start limit ends the start is no longer asked: the request is
+// cancelled with the start (the first address hangs out its share of the limit, so the check begins late in it,
+// well within its own time-out).
+TEST_F(FailuresTest, TheStreamHostCheckReadsTheHeadAndEndsWithTheStart) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    const std::string media = std::string("/media/") + demo::PlayRoutes::kFilmMedia;
+    const auto isCheck = [](const std::string& range) { return range == "bytes=0-0"; };
+    // Shared with the service's workers, which may outlive a failed assertion here.
+    const auto served = std::make_shared<std::atomic<std::uint64_t>>(0);
+    static constexpr std::uint64_t kFilmBytes = 4ull << 30;
+    testsupport::HeldAnswers heldChecks, heldLoads;
+    for (const bool hostAnswers : {true, false}) {
+        SCOPED_TRACE(hostAnswers ? "the host sends the whole film" : "the host does not answer");
+        NQPlayHistoryCommand::clean();
+        service.clearRequestLog();
+        auto loads = std::make_shared<std::atomic<int>>(0);
+        service.addRoute("GET", media,
+                         [isCheck, served, holdCheck = heldChecks.holder(), holdLoad = heldLoads.holder(), hostAnswers,
+                          loads](const demo::Request& q, demo::Response& r) {
+                             if (!isCheck(q.header("Range"))) {
+                                 if (!hostAnswers && ++*loads == 1) {
+                                     holdLoad(q);
+                                 }
+                                 r.setJSON("{}", 404);
+                                 return;
+                             }
+                             if (!hostAnswers) {
+                                 holdCheck(q);
+                                 return;
+                             }
+                             r.contentType = "video/mp4";
+                             r.setStream(kFilmBytes, [served](std::uint64_t, std::size_t size) {
+                                 // A link of a few MB/s.
+                                 std::this_thread::sleep_for(std::chrono::microseconds(size / 4));
+                                 *served += size;
+                                 return std::string(size, '\0');
+                             });
+                         });
+        const auto checks = std::make_shared<OpenRequests>([media, isCheck](const net::URLRequest& request) {
+            return request.url().find(media) != std::string::npos && isCheck(request.valueForHTTPHeaderField("Range"));
+        });
+        // The app's transport again when this case ends, also through a failed assertion.
+        const std::shared_ptr<void> restore(nullptr, [previous = net::Transport::exchangeShared(checks)](void*) {
+            net::Transport::exchangeShared(previous);
+        });
+        const std::size_t before = ui::AlertView::visibleAlerts().size();
+        auto player = openPlayer();
+        ASSERT_TRUE(player);
+        player->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
+            3, demo::PlayRoutes::kFilmVideo, demo::PlayRoutes::kFilmVideo, 0, demo::PlayRoutes::kFilmName, 7);
+        if (hostAnswers) {
+            ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }));
+            EXPECT_EQ(topAlertText(), "播放失败, 请稍后重试");
+            EXPECT_LT(served->load(), kFilmBytes / 100) << "the film was taken in";
+        } else {
+            // The first address reaches the player (on the main loop), whose request is held (on the service's
+            // threads).
+            ASSERT_TRUE(waitFor([&] { return player->moviePlayer() != nullptr; }));
+            ASSERT_TRUE(service.waitForRequests(media, 1, playertest::kIoCap));
+            clock.advance(Controller::kStartLimit - 10); // the first address's share runs out, the rest fail at once
+            ASSERT_TRUE(waitFor([&] { return checks->open() == 1; }));
+            clock.advance(10);
+            ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlerts().size() == before + 1; }));
+        }
+        // Ended by the time the start's end shows, not later by a time-out of its own.
+        EXPECT_EQ(checks->open(), 0u) << "the check went on after its start";
+        ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(0));
+        EXPECT_TRUE(waitForClose());
+    }
+    heldChecks.release();
+    heldLoads.release();
+}
+
+// A film whose first three locations hang: each address handed over gets its share of the start limit (the time
+// left over the addresses left, in the order they are tried), so the fourth location, which answers, is asked
+// and plays within the limit; it used to come after three waits of 15 s, when the limit had ended the start.
+TEST_F(FailuresTest, HangingLocationsLeaveTheNextOneItsTurnWithinTheStartLimit) {
+    media::MoviePlayerController::setPlayerOptions({{"vo", "null"}, {"ao", "null"}, {"aid", "no"}});
+    NQPlayHistoryCommand::clean();
+    const std::string media = std::string("/media/") + demo::PlayRoutes::kFilmMedia;
+    service.setFault(media, demo::Fault{.delay = 3600, .count = 3});
+    service.clearRequestLog();
+    const std::size_t before = ui::AlertView::visibleAlerts().size();
+    auto player = openPlayer();
+    ASSERT_TRUE(player);
+    player->refreshWithMovieTypeAndMovieIdAndVidAndOffsetAndTitleAndPlayFrom(
+        3, demo::PlayRoutes::kFilmVideo, demo::PlayRoutes::kFilmVideo, 0, demo::PlayRoutes::kFilmName, 7);
+    const auto alerted = [&] { return ui::AlertView::visibleAlerts().size() > before; };
+    const auto playing = [&] { return player->moviePlayer() && player->moviePlayer()->playbackState() == 1; };
+    // The address being tried has reached the player, which asked the media host for it (or it plays). Held, so a
+    // released facade is not taken for the one still trying (nor its memory for the next one's).
+    std::shared_ptr<NQMoviePlayerManager> trying;
+    std::size_t asked = 0;
+    const auto nextAddressAsked = [&] {
+        // The facade is made on the main loop; the request reaches the service on its own threads.
+        const bool asking = waitFor([&] { return alerted() || playing() || player->moviePlayer(); }) &&
+                            (alerted() || playing() || service.waitForRequests(media, asked + 1, playertest::kIoCap));
+        trying = player->moviePlayer();
+        asked = service.requestCount(media);
+        ns::RunLoop::main().runUntilIdle();
+        return asking;
+    };
+    ASSERT_TRUE(nextAddressAsked());
+    const double start = ns::clock().monotonic();
+    // Each hanging address: time runs a second at a time until it is given up and the next one asked. The fourth is
+    // left to open in real time.
+    for (int hanging = 0; hanging < 3 && !alerted(); ++hanging) {
+        while (!alerted() && player->moviePlayer() == trying &&
+               ns::clock().monotonic() - start < Controller::kStartLimit + 1) {
+            clock.advance(1);
+            ns::RunLoop::main().runUntilIdle();
+        }
+        ASSERT_TRUE(nextAddressAsked());
+    }
+    ASSERT_TRUE(waitFor([&] { return alerted() || playing(); }));
+    EXPECT_FALSE(alerted()) << "the start ended before the fourth location played: " << topAlertText() << " at "
+                            << ns::clock().monotonic() - start << " s";
+    EXPECT_TRUE(playing());
+    std::vector<std::string> tried; // the locations' numbers in the order they were handed out
+    for (const auto& logged : service.requestLog()) {
+        if (logged.path.rfind("/play/dispatch/", 0) == 0) {
+            auto n = logged.params.find("n");
+            tried.push_back(n == logged.params.end() ? "?" : n->second);
+        }
+    }
+    EXPECT_EQ(tried, (std::vector<std::string>{"0", "1", "2", "3"}));
+    service.clearFaults();
 }
 
 TEST_F(FailuresTest, AStalledPictureShowsTheSpinnerFromItsSecondTick) {

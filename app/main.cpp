@@ -439,8 +439,7 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher"),
          demoConfig->salt("feedback"), demoConfig->salt("logUpload"), demoConfig->salt("loginSign")},
         [](const std::string& line) { ns::log::info("demo accounts: " + line); },
-        ns::Sandbox::shared()->library() + "/" +
-            demo::AccountRoutes::kAppTicketFile); // "下次自动登录" survives a restart
+        ns::Sandbox::shared()->library()); // "下次自动登录" and the cloud play records survive a restart
     // The social platforms the shares go to: what they receive shows with QIRO_LOG=info.
     demo::SocialRoutes::install(*demoService,
                                 [](const std::string& line) { ns::log::info("demo platforms: " + line); });

@@ -671,7 +671,8 @@ std::string PlayRoutes::catalogueTitle(std::string_view pid, std::string_view vi
     return video ? videoName(*video) : std::string();
 }
 
-void PlayRoutes::install(DemoService& service, Salts salts, CloudRoutes::Tickets cloudTickets) {
+void PlayRoutes::install(DemoService& service, Salts salts, CloudRoutes::Tickets cloudTickets,
+                         std::string cloudRecordFile) {
     const DemoService* owner = &service; // the routes live and die with the service
     auto accounts = std::make_shared<Accounts>();
     auto api = [owner, salts, accounts](const Request& request, Response& response) {
@@ -716,7 +717,7 @@ void PlayRoutes::install(DemoService& service, Salts salts, CloudRoutes::Tickets
     service.addRoute("GET", "/play/live/([A-Za-z0-9-]+)", [owner, salts](const Request& request, Response& response) {
         answerLive(owner->baseURL(), salts, request, response);
     });
-    CloudRoutes::install(service, std::move(cloudTickets));
+    CloudRoutes::install(service, std::move(cloudTickets), std::move(cloudRecordFile));
     SeriesRoutes::install(service, salts.streamFile);
     DetailRoutes::install(service, salts.streamFile);
     ActionRoutes::install(service);

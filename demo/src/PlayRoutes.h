@@ -80,8 +80,10 @@ public:
 
     // Adds the routes to `service`, the cloud play record's (CloudRoutes) and the
     // statistics collector (StatisticsCollector) with them. The salts are those of the
-    // client's configuration; `cloudTickets` tells the cloud record whose login tickets are valid.
-    static void install(DemoService& service, Salts salts, CloudRoutes::Tickets cloudTickets = {});
+    // client's configuration; `cloudTickets` tells the cloud record whose login tickets are valid, and
+    // `cloudRecordFile` is where it keeps its records (none: in memory).
+    static void install(DemoService& service, Salts salts, CloudRoutes::Tickets cloudTickets = {},
+                        std::string cloudRecordFile = {});
 
     // The catalogue's title of an album, or of a video when `pid` names no album; "" for neither.
     static std::string catalogueTitle(std::string_view pid, std::string_view vid);

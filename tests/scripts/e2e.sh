@@ -93,6 +93,16 @@ cloud_history)
     "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$1" >/dev/null || exit 1
     "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$2" >/dev/null
     ;;
+cloud_history_online)
+    # FIRST AGAIN: a logged-in user's play record, uploaded online (the app then deletes its own row), is listed
+    # at each of the two next starts: the built-in demo keeps its cloud records in the data folder.
+    fresh_home
+    "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$1" >/dev/null || exit 1
+    for start in 2 3; do
+        "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$2" >/dev/null ||
+            { echo "start $start did not list the record"; exit 1; }
+    done
+    ;;
 my_page)
     # The first film resumed where it was left (past 01:10 of 04:00), the favourite left the history table, and
     # the cache row showed less after the clearing than before it.

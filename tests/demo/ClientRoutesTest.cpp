@@ -368,3 +368,60 @@ TEST(ClientRoutesTest, EveryPictureNamesItsTitle) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's ads as a user meets them: each slot's pictures show the title it advertises, and a click opens the
+// service's own page of that title (in Chinese, under the catalogue's title), never a fixture's raw JSON.
+TEST(ClientRoutesTest, EveryAdShowsTheTitleItAdvertisesAndOpensItsPage) {
+    demo::DemoService service;
+    demo::installClientRoutes(service, [](const std::string&) { return 0; }, {"s", "l", "v", "f", "u", "login"});
+    ASSERT_TRUE(service.start());
+    httplib::Client client("127.0.0.1", service.port());
+    client.set_read_timeout(10, 0);
+    // Every address of `kind` in an answer ("/posters/" or "/ads/landing/"), as far as the JSON text ends it.
+    const auto addresses = [](const std::string& body, const std::string& kind) {
+        std::vector<std::string> found;
+        for (std::size_t at = body.find(kind); at != std::string::npos; at = body.find(kind, at + 1)) {
+            found.push_back(body.substr(at, body.find_first_of("\"\\,", at) - at));
+        }
+        return found;
+    };
+    struct Case {
+        const char* slot;
+        const char* title;
+    } cases[] = {
+        {"ct=2,3", "烟火之歌"},       {"ct=6", "春潮往事"},         {"ct=0&zot=254", "青衫密码"},
+        {"ct=0&zot=256", "春潮往事"}, {"ct=0&zot=255", "孤城传奇"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        auto answer = client.Get(std::string("/zot/s?") + c.slot);
+        ASSERT_TRUE(answer);
+        const std::string quoted = std::string("《") + c.title + "》";
+        const auto pictures = addresses(answer->body, "/posters/");
+        ASSERT_FALSE(pictures.empty());
+        for (const std::string& picture : pictures) {
+            const auto url = ns::URL::parse("http://h" + picture);
+            ASSERT_TRUE(url) << picture;
+            EXPECT_NE(url->queryValue("title").value_or("").find(quoted), std::string::npos) << picture;
+        }
+        const auto pages = addresses(answer->body, "/ads/landing/");
+        ASSERT_FALSE(pages.empty()) << answer->body;
+        EXPECT_EQ(answer->body.find("/fixtures/"), std::string::npos);
+        for (const std::string& page : pages) {
+            auto landing = client.Get(page);
+            ASSERT_TRUE(landing) << page;
+            EXPECT_EQ(landing->status, 200) << page;
+            EXPECT_EQ(landing->get_header_value("Content-Type"), "text/html; charset=utf-8");
+            EXPECT_NE(landing->body.find("<title>" + quoted), std::string::npos) << landing->body;
+            EXPECT_NE(landing->body.find("<h1>" + quoted), std::string::npos) << landing->body;
+        }
+    }
+    auto gone = client.Get("/ads/landing/999999.html");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->status, 404);
+    EXPECT_NE(gone->body.find("页面不存在"), std::string::npos);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
-# A logged-in user's play record, online: a series played after a password login from the my page is uploaded as
-# the player closes, and the app deletes its own row. cloud_history_again.qs lists it at each of two next starts.
+# A logged-in user's play record, online: a series played after a password login from the my page. The next start
+# uploads the record and deletes the app's own row, so the start after that lists it from the cloud record alone
+# (cloud_history_again.qs, run at both).
 wait-for 20 先看别的
 wait 1
 tap 390 498

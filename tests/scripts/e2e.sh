@@ -94,8 +94,9 @@ cloud_history)
     "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$2" >/dev/null
     ;;
 cloud_history_online)
-    # FIRST AGAIN: a logged-in user's play record, uploaded online (the app then deletes its own row), is listed
-    # at each of the two next starts: the built-in demo keeps its cloud records in the data folder.
+    # FIRST AGAIN: a logged-in user's play record, played online, is listed at each of the two next starts: the
+    # second start uploads it and deletes the app's own row, so the third finds it only if the built-in demo kept
+    # its cloud records in the data folder.
     fresh_home
     "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$1" >/dev/null || exit 1
     for start in 2 3; do

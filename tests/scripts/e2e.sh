@@ -168,6 +168,11 @@ push_to_tv_none)
     "$2" e2e-tv-none 7005 || exit 1 # the senior member whose televisions are off
     "$qiro" --real-clock --home e2e-tv-none --script "$1"
     ;;
+push_to_tv_login)
+    # Logged out: the push asks for a login (its panel is docs/screenshots/push-tv-login.png).
+    rm -rf e2e-tv-login e2e-tv_login.png
+    "$qiro" --real-clock --home e2e-tv-login --script "$1"
+    ;;
 qr_scan_login)
     # SCRIPT LOGIN_TOOL: the scanner reads a picture of a television's code and the demo service logs it in.
     rm -rf e2e-qr-home e2e-qr_scanner.png

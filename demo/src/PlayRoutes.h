@@ -70,6 +70,9 @@ public:
     static constexpr const char* kFilmName = "长夜航程";
     static constexpr const char* kFilmMedia = "film_160x90.mp4";
     static constexpr int kFilmSeconds = 1200;
+    // The episodes of 春潮往事 and 青衫密码 (albums 100001 and 100004) last this long (drama_<size>.mp4 and its
+    // HLS); 孤城传奇 and 烟火之歌 (100002, 100003) stay on the 3-second clip, for tests that play to the end.
+    static constexpr int kDramaSeconds = 90;
     // The long album's episodes (100005) stream this media of this length.
     static constexpr const char* kEpisodeMedia = "episode_160x90.mp4";
     static constexpr int kEpisodeSeconds = 1800;

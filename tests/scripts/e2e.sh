@@ -119,6 +119,11 @@ cloud_history_online)
             { echo "start $start did not list the record"; exit 1; }
     done
     ;;
+long_episode)
+    fresh_home
+    rm -f e2e-long_episode.png
+    "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$1" >/dev/null
+    ;;
 my_page)
     # The first film resumed where it was left (past 01:10 of 04:00), the favourite left the history table, and
     # the cache row showed less after the clearing than before it.

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the demo service keeps across its restarts in a data folder (login tickets, cloud play records): one JSON
-// document per file, written whole beside the file, synced and renamed over it, so a crash or a full disk leaves
-// the previous document, never half of one; only the user reads it (0600).
+// Files of the demo service: its fixtures, read whole, and what it keeps across its restarts in a data folder (login
+// tickets, cloud play records): one JSON document per file, written whole beside the file, synced and renamed over
+// it, so a crash or a full disk leaves the previous document, never half of one; only the user reads it (0600).
 //
 // Threads: any; callers serialise the writes of one file.
 
@@ -13,6 +13,8 @@
 
 namespace demo {
 
+// The whole text of the file `path`; none when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string& path);
 // The document kept in `path`; none when there is no file yet or it is not JSON.
 std::optional<ns::Value> readKeptFile(const std::string& path);
 // Replaces the document in `path`; false with `error` set when it could not be kept (the old one stays).

@@ -61,6 +61,11 @@ void MultiScreenData::recieveSocketData(const std::optional<ns::Value>& reply) {
 
 void MultiScreenData::receiveSocketDataFailed() {
     const auto keep = weak_from_this().lock();
+    if (awaitedTypes_.empty()) {
+        // An idle link ended (peers drop one left open): no message of the owner fails with it.
+        dataDictionary_.reset();
+        return;
+    }
     takeAnsweredType();
     awaitedTypes_.clear();
     dataDictionary_.reset();

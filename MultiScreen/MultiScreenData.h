@@ -8,7 +8,8 @@
 // Types 0 (loadbalance) and 1 (init) go out on a new connection, dropping the old one and the replies it still
 // owed; 2-4 on the open connection (nothing is sent, and nothing comes back, when none is open). Each reply is
 // attributed to the message it answers: protocalType is set to that message's type before dataIsReady turns
-// YES. After a loadbalance reply the link closes unless an observer sent the next message at once.
+// YES. After a loadbalance reply the link closes unless an observer sent the next message at once. The end of a
+// link that owes no reply (the peer dropping an idle link) is no failure of anything: dataIsReady stays.
 //
 // Also the catalogue of the messages this client sends, and the reading of the loadbalance reply.
 //

@@ -112,6 +112,8 @@ void NQPushToTvProcess::retryPushToTv() {
 
 void NQPushToTvProcess::pushToTVResultForType(int code, int type) {
     removeLoading();
+    // The push is over, however it ended: its link is of no more use, and the peer would drop it when idle.
+    dataMultiScreen_->socketManager()->socketClose();
     if (type == kPushDownload) {
         downloadNotFinished_ = false;
     } else if (type == kPushPlay) {

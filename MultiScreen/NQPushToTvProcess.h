@@ -9,7 +9,9 @@
 //
 // A mark per type stays set from the start of a push until its result, so the player starts an unfinished push
 // again whenever its view is shown again (after the login page, the membership page or the QR scanner). A push
-// whose link fails or never answers ends with result 2, so no mark is left set by a dead service.
+// whose link fails or never answers ends with result 2, so no mark is left set by a dead service. Every end of a
+// push (a cancel included) closes its link, so a television dropping the idle link later is never taken for a
+// failed search.
 //
 // Made with ns::make (it observes its request object and hands itself to alerts). Holds the player weakly.
 // Thread: main thread; every callback (link replies, HTTP answers, alert and sheet actions) arrives there.

@@ -102,7 +102,12 @@ const char* kUsage =
     "  (drag2 drags two fingers side by side, as a right-button drag does in the window)\n"
     "  (key escape that no text editor takes closes the topmost pop-up or goes back, as\n"
     "  Escape does in the window)\n"
-    "  (with --real-clock the loop runs while a command runs or waits, not while a line is read)\n";
+    "  (with --real-clock the loop runs while a command runs or waits, not while a line is read)\n"
+    "\n"
+    "in the window: the mouse is a finger (a right-button drag two fingers), Escape closes the\n"
+    "topmost pop-up or goes back, F9 shakes the tablet (the shake share), F11 toggles full\n"
+    "screen, Ctrl+Q quits; in the player, space pauses and plays, left and right seek 5 s,\n"
+    "up and down set the volume\n";
 
 std::shared_ptr<ui::ApplicationDelegate> makeDelegate(bool demoPage) {
     if (demoPage) {
@@ -439,8 +444,7 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
         {demoConfig->salt("streamFile"), demoConfig->salt("liveStream"), demoConfig->salt("voucher"),
          demoConfig->salt("feedback"), demoConfig->salt("logUpload"), demoConfig->salt("loginSign")},
         [](const std::string& line) { ns::log::info("demo accounts: " + line); },
-        ns::Sandbox::shared()->library() + "/" +
-            demo::AccountRoutes::kAppTicketFile); // "下次自动登录" survives a restart
+        ns::Sandbox::shared()->library()); // "下次自动登录" and the cloud play records survive a restart
     // The social platforms the shares go to: what they receive shows with QIRO_LOG=info.
     demo::SocialRoutes::install(*demoService,
                                 [](const std::string& line) { ns::log::info("demo platforms: " + line); });

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the demo service's media into the folder given: one 3-second test clip (H.264 + AAC) in three
-# definitions and an HLS variant of the middle one, the series' 4-minute clip, a 20-minute film and
-# a 30-minute episode. Small and fast on purpose: tests wait for it at build time.
+# definitions and an HLS variant of the middle one, a 90-second episode in three definitions and HLS, the
+# series' 4-minute clip, a 20-minute film and a 30-minute episode. Small and fast on purpose: tests wait for it at build time.
 set -eu
 out="$1"
 mkdir -p "$out/hls"
@@ -25,6 +25,21 @@ ff -f lavfi -i "testsrc=size=160x90:rate=4:duration=1200" -f lavfi -i "sine=freq
 ff -f lavfi -i "testsrc=size=160x90:rate=2:duration=1800" -f lavfi -i "sine=frequency=392:sample_rate=8000:duration=1800" \
    -c:v libx264 -preset ultrafast -crf 40 -pix_fmt yuv420p -g 20 -c:a aac -b:a 12k -ac 1 -shortest \
    -movflags +faststart "$out/episode_160x90.mp4"
+# The 90-second episodes of two demo series (albums 100001 and 100004), long enough to seek and to try full
+# screen: three definitions of a small picture at 5 frames a second and low bit rates, and HLS of each.
+for size in 320x180 480x270 640x360; do
+    ff -f lavfi -i "testsrc=size=$size:rate=5:duration=90" \
+       -f lavfi -i "sine=frequency=494:sample_rate=22050:duration=90" \
+       -c:v libx264 -preset ultrafast -crf 42 -pix_fmt yuv420p -g 10 \
+       -c:a aac -b:a 16k -ac 1 -shortest -movflags +faststart "$out/drama_$size.mp4"
+done
+for def in 350:320x180 1000:480x270 1300:640x360; do
+    dir="$out/hls_drama_${def%%:*}"
+    mkdir -p "$dir"
+    rm -f "$dir"/*
+    ff -i "$out/drama_${def#*:}.mp4" -c copy -f hls -hls_time 2 -hls_list_size 0 -hls_playlist_type vod \
+       -hls_segment_filename "$dir/segment%d.ts" "$dir/index.m3u8"
+done
 rm -f "$out"/hls/*
 ff -i "$out/clip_640x360.mp4" -c copy -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod \
    -hls_segment_filename "$out/hls/segment%d.ts" "$out/hls/index.m3u8"

@@ -1,15 +1,13 @@
 #include "demo/src/AccountRoutes.h"
 
+#include "demo/src/KeptFile.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/URL.h"
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace demo {
 
@@ -86,10 +84,7 @@ std::shared_ptr<AccountRoutes> AccountRoutes::install(DemoService& service, std:
 void AccountRoutes::keepTicketsIn(std::string path) {
     std::lock_guard lock(mutex_);
     ticketFile_ = std::move(path);
-    std::ifstream in(ticketFile_, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto stored = ns::JSONSerialization::parse(text.str());
+    const auto stored = readKeptFile(ticketFile_);
     if (!stored || !stored->isDictionary()) {
         return; // none yet, or a damaged file: the logins start again
     }
@@ -113,21 +108,8 @@ std::string AccountRoutes::issueTicket(const std::string& uid) {
     for (const auto& [key, ticket] : tickets_) {
         all.set(key, ns::Value::dictionaryOf({{"uid", ticket.uid}, {"expires", ticket.expires}}));
     }
-    // Written beside, then renamed over: a crash never leaves half a file, and only the user reads the tickets.
-    const std::string part = ticketFile_ + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << ns::JSONSerialization::write(all).value_or("{}");
-        if (!out.flush()) {
-            say("cannot keep the login tickets in " + ticketFile_);
-            return token;
-        }
-    }
-    std::error_code error;
-    std::filesystem::permissions(part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
-    std::filesystem::rename(part, ticketFile_, error);
-    if (error) {
-        say("cannot keep the login tickets in " + ticketFile_ + " (" + error.message() + ")");
+    if (std::string error; !writeKeptFile(ticketFile_, all, &error)) {
+        say("cannot keep the login tickets in " + ticketFile_ + " (" + error + ")");
     }
     return token;
 }

@@ -1,6 +1,8 @@
 #include "demo/src/AdRoutes.h"
 
 #include "demo/src/LastInstalled.h"
+#include "demo/src/PlayRoutes.h"
+#include "platform/foundation/URL.h"
 
 #include <fstream>
 #include <memory>
@@ -64,6 +66,26 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
     }
 }
 
+// The advertiser's page an ad's click opens: the advertised album under its catalogue title, with its poster.
+void answerLanding(const Request& request, Response& response) {
+    const std::string pid = request.captures.empty() ? std::string() : request.captures[0];
+    const std::string title = PlayRoutes::catalogueTitle(pid, "");
+    response.contentType = "text/html; charset=utf-8";
+    if (title.empty()) {
+        response.status = 404;
+        response.body =
+            "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>页面不存在</title></head>"
+            "<body><h1>页面不存在</h1><p>这个推广已经结束。</p></body></html>";
+        return;
+    }
+    const std::string poster =
+        "/posters/landing-" + pid + ".png?title=" + ns::escapeUnreserved(title) + "&amp;w=400&amp;h=300";
+    response.body = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>《" + title +
+                    "》独家热播 - 悦映视频</title></head><body><h1>《" + title + "》独家热播</h1><img src=\"" + poster +
+                    "\" alt=\"" + title + "\" width=\"400\" height=\"300\"><p>《" + title +
+                    "》全集已在悦映视频上线，打开悦映客户端即可免费观看。</p></body></html>";
+}
+
 } // namespace
 
 void AdRoutes::install(DemoService& service) {
@@ -86,6 +108,7 @@ void AdRoutes::install(DemoService& service) {
         replaceAll(body, "{{base}}", owner->baseURL());
         response.setJSON(body);
     });
+    service.addRoute("GET", "/ads/landing/([0-9]+)\\.html", answerLanding);
     service.addRoute("GET", "/zot/va/", [state](const Request& request, Response& response) {
         {
             std::lock_guard<std::mutex> lock(state->mutex);

@@ -8,8 +8,11 @@
 //                                              slot no ads. Every URL in an answer points back at this service.
 //   GET /zot/t...                              a tracker hit: recorded with its query, empty 200 answer
 //   GET /zot/va/                               an ad statistics record: recorded with its query, empty 200
+//   GET /ads/landing/<album id>.html           the advertiser's page every creative's click opens: the album's
+//                                              catalogue title and poster, in Chinese (404 for an unknown album)
 //
-// The answers are the fixtures ad/<name>.json with "{{base}}" standing for the service's address. The front answer
+// The answers are the fixtures ad/<name>.json with "{{base}}" standing for the service's address; each picture
+// names the title it advertises, and each click opens that title's landing page. The front answer
 // lets its first ad be skipped ("skipType" 1).
 //
 // Threads: any; the handlers run on the service's worker threads.

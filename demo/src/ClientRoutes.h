@@ -20,10 +20,11 @@
 namespace demo {
 
 // The follow-push registry installed (the tests read it).
-// `accountLog` hears what the account routes tell a developer (logins, the SMS codes sent); `ticketFile`, when
-// given, keeps the login tickets across restarts (AccountRoutes::keepTicketsIn).
+// `accountLog` hears what the account routes tell a developer (logins, the SMS codes sent); `keptFolder`, when
+// given, keeps the login tickets (AccountRoutes::kAppTicketFile) and the cloud play records
+// (CloudRoutes::kAppRecordFile) there across restarts.
 std::shared_ptr<PushRoutes> installClientRoutes(DemoService& service, ModuleResolver resolver,
                                                 const PlayRoutes::Salts& salts, AccountRoutes::Log accountLog = {},
-                                                const std::string& ticketFile = {});
+                                                const std::string& keptFolder = {});
 
 } // namespace demo

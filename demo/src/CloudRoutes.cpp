@@ -1,9 +1,11 @@
 #include "demo/src/CloudRoutes.h"
 
 #include "demo/src/DemoAnswers.h"
+#include "demo/src/KeptFile.h"
 #include "demo/src/LastInstalled.h"
 #include "demo/src/PlayRoutes.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@ struct State {
     std::map<std::string, int> imports;       // per user
     std::map<std::string, std::string> users; // login token -> the user who sent it last
     CloudRoutes::Tickets tickets;             // none: every token is taken
+    std::string file;                         // "": kept in memory only
 };
 
 using Last = LastInstalled<State>;
@@ -75,6 +78,41 @@ ns::Value itemOf(const CloudRoutes::Record& record) {
                                     {"title", record.title},
                                     {"nvid", ""},
                                     {"isend", "0"}});
+}
+
+// The whole store into its file; mutex held. A write that fails leaves the file as it was, and says so.
+void keep(const State& state) {
+    if (state.file.empty()) {
+        return;
+    }
+    ns::Value users = ns::Value::emptyDictionary();
+    for (const auto& [uid, records] : state.store) {
+        ns::Value albums = ns::Value::emptyDictionary();
+        for (const auto& [pid, record] : records) {
+            albums.set(pid, itemOf(record));
+        }
+        users.set(uid, albums);
+    }
+    if (std::string error; !writeKeptFile(state.file, users, &error)) {
+        ns::log::warning("demo: cannot keep the cloud play records in " + state.file + " (" + error + ")");
+    }
+}
+
+void takeKept(State& state) {
+    const auto kept = readKeptFile(state.file);
+    if (!kept || !kept->isDictionary()) {
+        return; // none yet, or a damaged file: the records start again
+    }
+    for (const auto& [uid, albums] : kept->entries()) {
+        if (uid.empty() || !albums.isDictionary()) {
+            continue;
+        }
+        for (const auto& [pid, item] : albums.entries()) {
+            if (CloudRoutes::Record record = recordOf(item); !pid.empty() && record.pid == pid) {
+                state.store[uid][pid] = std::move(record);
+            }
+        }
+    }
 }
 
 // The records of the albums in "pids" (under "pid", by album) and of the videos in "vids" (under "vid", by
@@ -152,6 +190,7 @@ void handle(State& state, const Request& request, Response& response) {
                 records[record.pid] = catalogued(record);
             }
         }
+        keep(state);
         answer(response, "1");
     } else if (act == "get") {
         std::vector<const CloudRoutes::Record*> sorted;
@@ -180,6 +219,7 @@ void handle(State& state, const Request& request, Response& response) {
             return;
         }
         records[record.pid] = catalogued(record);
+        keep(state);
         answer(response, "1");
     } else if (act == "del") {
         const std::string idstr = field(request, "idstr");
@@ -194,6 +234,7 @@ void handle(State& state, const Request& request, Response& response) {
         } else {
             records.erase(field(request, "pid"));
         }
+        keep(state);
         answer(response, "1");
     } else {
         answer(response, "3");
@@ -202,9 +243,11 @@ void handle(State& state, const Request& request, Response& response) {
 
 } // namespace
 
-void CloudRoutes::install(DemoService& service, Tickets tickets) {
+void CloudRoutes::install(DemoService& service, Tickets tickets, std::string recordFile) {
     auto state = std::make_shared<State>();
     state->tickets = std::move(tickets);
+    state->file = std::move(recordFile);
+    takeKept(*state);
     Last::set(state);
     service.addRoute("*", R"(/android/(dynamic\.php|.+\.mindex\.html))",
                      [state](const Request& request, Response& response) {

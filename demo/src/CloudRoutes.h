@@ -1,7 +1,8 @@
 #pragma once
 
 // The cloud play record of the demo service, one record per user and album, kept in memory for the service's
-// life. Installed by PlayRoutes::install; it answers only "mod=minfo ctl=cloud" requests of the API paths.
+// life, or in a file that outlives it (as the service's own records outlive a restart). Installed by
+// PlayRoutes::install; it answers only "mod=minfo ctl=cloud" requests of the API paths.
 //
 //   act=import (POST uid, sso_tk, data: JSON list of records)   stores each record under its "pid"
 //   act=get uid sso_tk page pagesize                             body {"items": [...], "total"}, newest first
@@ -48,8 +49,13 @@ public:
     // The uid of the valid login ticket `token`, none for any other token.
     using Tickets = std::function<std::optional<std::string>(const std::string& token)>;
 
-    // Adds the routes to `service`; with `tickets`, only a valid ticket's user is answered.
-    static void install(DemoService& service, Tickets tickets = {});
+    // The app keeps the records of its built-in demo service in this file of its library folder.
+    static constexpr const char* kAppRecordFile = "demo-cloud-records.json";
+
+    // Adds the routes to `service`; with `tickets`, only a valid ticket's user is answered. With `recordFile`,
+    // the records found there are taken now, and the file is written whole after every change (user-only
+    // access; a damaged file only loses the records).
+    static void install(DemoService& service, Tickets tickets = {}, std::string recordFile = {});
     // A copy of the records held for the service whose routes were installed last.
     static Store snapshot();
 };

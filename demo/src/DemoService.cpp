@@ -3,6 +3,7 @@
 
 #include "demo/src/DemoService.h"
 
+#include "demo/src/KeptFile.h"
 #include "platform/foundation/Bundle.h"
 
 #include <arpa/inet.h>
@@ -28,12 +29,10 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #ifndef QIRO_DEMO_MEDIA
@@ -173,20 +172,6 @@ bool serveFile(const std::string& path, Response& response) {
         return data;
     });
     return true;
-}
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void answerError(Response& response, int status, std::string_view message) {

@@ -3,6 +3,7 @@
 #include "demo/src/AdRoutes.h"
 #include "demo/src/BootRoutes.h"
 #include "demo/src/CatalogueRoutes.h"
+#include "demo/src/KeptFile.h"
 #include "demo/src/LaunchRoutes.h"
 #include "demo/src/ShakeRoutes.h"
 #include "platform/foundation/Crypto.h"
@@ -11,23 +12,11 @@
 #include "platform/foundation/URL.h"
 
 #include <ctime>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace demo {
 
 namespace {
-
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // "{{NOW}}" in a fixture: the service's current time in whole seconds since 1970 (the server clock's answers).
 std::string nowText() {
@@ -77,11 +66,11 @@ void answerModule(const DemoService& service, const ModuleResolver& resolver, co
     }
     const std::string stem = service.fixturesDirectory() + "/modules/" + std::to_string(module);
     const std::string base = service.baseURL();
-    if (auto raw = readFile(stem + ".raw.json")) {
+    if (auto raw = readWholeFile(stem + ".raw.json")) {
         response.setJSON(ns::replaceAll(ns::replaceAll(*raw, "{{BASE}}", base), "{{NOW}}", nowText()));
         return;
     }
-    auto text = readFile(stem + ".json");
+    auto text = readWholeFile(stem + ".json");
     if (!text) {
         response.setJSON(errorEnvelope("no fixture for module " + std::to_string(module)));
         return;

@@ -26,7 +26,8 @@
 
 // The demo catalogue that plays (ids the home page's posters and the jump data use):
 //   albums 100001 and 100003 play mp4 files, 100002 and 100004 HLS, each in three definitions (code rates 1-3);
-//   each album has three episodes: videos 20000k (episode 1), 21000k (2), 22000k (3) of album 10000k.
+//   each album has three episodes: videos 20000k (episode 1), 21000k (2), 22000k (3) of album 10000k. The
+//   episodes of 100001 and 100004 last kDramaSeconds, those of 100002 and 100003 are the 3-second clip.
 //   Play jump data: {"pid": "100001", "vid": "200001"} (type 1, album) or {"vid": "200009"} (type 3, a video
 //   without album). A live stream: PlayRoutes::signedLiveAddress (status 6, stream code kLiveStreamCode) or
 //   PlayRoutes::liveStreamURL (status 1).
@@ -132,18 +133,18 @@ constexpr std::array<DemoAlbum, 11> kAlbums = {{{"100001", "春潮往事"},
                                                 {"100019", "无尽剧集"}}};
 
 constexpr std::array<DemoVideo, 42> kVideos = {{
-    {"200001", "100001", Streams::Mp4},
-    {"210001", "100001", Streams::Mp4},
-    {"220001", "100001", Streams::Mp4},
+    {"200001", "100001", Streams::Mp4, true, true, false, false, PlayRoutes::kDramaSeconds},
+    {"210001", "100001", Streams::Mp4, true, true, false, false, PlayRoutes::kDramaSeconds},
+    {"220001", "100001", Streams::Mp4, true, true, false, false, PlayRoutes::kDramaSeconds},
     {"200002", "100002", Streams::Hls},
     {"210002", "100002", Streams::Hls},
     {"220002", "100002", Streams::Hls},
     {"200003", "100003", Streams::Mp4},
     {"210003", "100003", Streams::Mp4},
     {"220003", "100003", Streams::Mp4},
-    {"200004", "100004", Streams::Hls},
-    {"210004", "100004", Streams::Hls},
-    {"220004", "100004", Streams::Hls},
+    {"200004", "100004", Streams::Hls, true, true, false, false, PlayRoutes::kDramaSeconds},
+    {"210004", "100004", Streams::Hls, true, true, false, false, PlayRoutes::kDramaSeconds},
+    {"220004", "100004", Streams::Hls, true, true, false, false, PlayRoutes::kDramaSeconds},
     {"200009", "0", Streams::Mp4},
     {PlayRoutes::kFilmVideo, "0", Streams::Film, true, true, false, false, PlayRoutes::kFilmSeconds, 1},
     {"209001", "0", Streams::Error},
@@ -376,12 +377,20 @@ ns::Value streamFiles(const std::string& base, const DemoVideo& video, std::int6
     // The media as long as the detail says (the wrong-length album's details are wrong on purpose).
     const bool film = video.duration == PlayRoutes::kFilmSeconds;
     const bool episode = video.duration == PlayRoutes::kEpisodeSeconds && video.pid != PlayRoutes::kWrongLengthAlbum;
-    auto file = [hls, film, episode](int rate) -> std::string {
+    const bool drama = video.duration == PlayRoutes::kDramaSeconds;
+    auto file = [hls, film, episode, drama](int rate) -> std::string {
         if (film) {
             return PlayRoutes::kFilmMedia;
         }
         if (episode) {
             return PlayRoutes::kEpisodeMedia;
+        }
+        if (drama) {
+            static constexpr std::array<std::string_view, 3> kDramaMp4 = {"drama_320x180.mp4", "drama_480x270.mp4",
+                                                                          "drama_640x360.mp4"};
+            static constexpr std::array<std::string_view, 3> kDramaHls = {
+                "hls_drama_350/index.m3u8", "hls_drama_1000/index.m3u8", "hls_drama_1300/index.m3u8"};
+            return s(hls ? kDramaHls[rate - 1] : kDramaMp4[rate - 1]);
         }
         static constexpr std::array<std::string_view, 3> kMp4 = {"clip_320x180.mp4", "clip_640x360.mp4",
                                                                  "clip_1280x720.mp4"};
@@ -671,7 +680,8 @@ std::string PlayRoutes::catalogueTitle(std::string_view pid, std::string_view vi
     return video ? videoName(*video) : std::string();
 }
 
-void PlayRoutes::install(DemoService& service, Salts salts, CloudRoutes::Tickets cloudTickets) {
+void PlayRoutes::install(DemoService& service, Salts salts, CloudRoutes::Tickets cloudTickets,
+                         std::string cloudRecordFile) {
     const DemoService* owner = &service; // the routes live and die with the service
     auto accounts = std::make_shared<Accounts>();
     auto api = [owner, salts, accounts](const Request& request, Response& response) {
@@ -716,7 +726,7 @@ void PlayRoutes::install(DemoService& service, Salts salts, CloudRoutes::Tickets
     service.addRoute("GET", "/play/live/([A-Za-z0-9-]+)", [owner, salts](const Request& request, Response& response) {
         answerLive(owner->baseURL(), salts, request, response);
     });
-    CloudRoutes::install(service, std::move(cloudTickets));
+    CloudRoutes::install(service, std::move(cloudTickets), std::move(cloudRecordFile));
     SeriesRoutes::install(service, salts.streamFile);
     DetailRoutes::install(service, salts.streamFile);
     ActionRoutes::install(service);

@@ -70,6 +70,9 @@ public:
     static constexpr const char* kFilmName = "长夜航程";
     static constexpr const char* kFilmMedia = "film_160x90.mp4";
     static constexpr int kFilmSeconds = 1200;
+    // The episodes of 春潮往事 and 青衫密码 (albums 100001 and 100004) last this long (drama_<size>.mp4 and its
+    // HLS); 孤城传奇 and 烟火之歌 (100002, 100003) stay on the 3-second clip, for tests that play to the end.
+    static constexpr int kDramaSeconds = 90;
     // The long album's episodes (100005) stream this media of this length.
     static constexpr const char* kEpisodeMedia = "episode_160x90.mp4";
     static constexpr int kEpisodeSeconds = 1800;
@@ -80,8 +83,10 @@ public:
 
     // Adds the routes to `service`, the cloud play record's (CloudRoutes) and the
     // statistics collector (StatisticsCollector) with them. The salts are those of the
-    // client's configuration; `cloudTickets` tells the cloud record whose login tickets are valid.
-    static void install(DemoService& service, Salts salts, CloudRoutes::Tickets cloudTickets = {});
+    // client's configuration; `cloudTickets` tells the cloud record whose login tickets are valid, and
+    // `cloudRecordFile` is where it keeps its records (none: in memory).
+    static void install(DemoService& service, Salts salts, CloudRoutes::Tickets cloudTickets = {},
+                        std::string cloudRecordFile = {});
 
     // The catalogue's title of an album, or of a video when `pid` names no album; "" for neither.
     static std::string catalogueTitle(std::string_view pid, std::string_view vid);

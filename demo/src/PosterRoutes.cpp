@@ -50,15 +50,18 @@ std::string PosterRoutes::posterPNG(const std::string& name, const std::string& 
     // The title sits across the middle: the pages put their stamps in the top corners and the episode badge in
     // the bottom right corner of a poster, where they would cover it. Without a title (pages that write their own
     // over the picture) there is no band either.
+    // A banner (four times as wide as high or more) is shown low: its band and title take half its height.
+    const bool banner = width >= 4 * height;
     if (!title.empty()) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-        cairo_rectangle(cr, 0, height * 0.38, width, height * 0.24);
+        cairo_rectangle(cr, 0, height * (banner ? 0.25 : 0.38), width, height * (banner ? 0.5 : 0.24));
         cairo_fill(cr);
     }
 
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Micro Hei Bold");
-    pango_font_description_set_absolute_size(font, std::max(10, std::min(width, height) / 10) * PANGO_SCALE);
+    const int size = banner ? height / 3 : std::min(width, height) / 10;
+    pango_font_description_set_absolute_size(font, std::max(10, size) * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
     pango_layout_set_width(layout, (width - 8) * PANGO_SCALE);
     pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);

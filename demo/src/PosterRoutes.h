@@ -5,6 +5,7 @@
 //
 //   GET /posters/<name>.png[?title=T&w=W&h=H]  200 image/png: W x H pixels (default 200 x 280, each 1-2000), a
 //                                              colour chosen by the name, the title (default: the name) on it
+//                                              (on a banner, 4:1 or wider, in a band of half its height)
 //   GET /posters/broken/<name>.png             200 image/png whose body is the first half of that PNG, sent whole
 //                                              (the transfer succeeds, the picture does not decode)
 //   GET /posters/page/<name>.png               200 text/html: an error page

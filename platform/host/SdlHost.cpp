@@ -236,6 +236,13 @@ struct SdlHost::Impl {
                 toggleFullScreen();
                 break;
             }
+            // F9: the tablet shaken (the shake share), as the script's "shake" sends it.
+            if (e.key.keysym.sym == SDLK_F9) {
+                if (auto w = keyWindow()) {
+                    ui::dispatchMotion(w, ui::EventSubtype::MotionShake);
+                }
+                break;
+            }
             ui::Key key;
             bool known = true;
             switch (e.key.keysym.sym) {

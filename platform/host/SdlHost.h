@@ -7,7 +7,8 @@
 // the two-finger swipes a mouse cannot make otherwise), the wheel scrolls the nearest scroll view
 // along its axis (WindowInput), text input and keys go to the first responder (IME composition as marked text),
 // Escape nobody used is the back of the topmost navigation stack, space and the arrows no editor takes go to the
-// app's key handler, F11 toggles full screen, Ctrl+Q and close quit; focus, minimise and close become life-cycle
+// app's key handler, F11 toggles full screen, F9 shakes the tablet (a shake motion to the first responder, else
+// the window), Ctrl+Q and close quit; focus, minimise and close become life-cycle
 // events. A display SDL cannot open (it would fall back to a driver that shows nothing) fails open().
 // Main thread only: construct it on the thread that runs the main loop, after the application launched.
 

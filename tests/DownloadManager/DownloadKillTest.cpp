@@ -33,7 +33,7 @@ using Cmd = NQDownloadCommand;
 
 constexpr const char* kHomeVariable = "QIRO_DOWNLOAD_CHILD_HOME";
 constexpr const char* kServiceVariable = "QIRO_DOWNLOAD_CHILD_SERVICE";
-constexpr const char* kVid = "200001";
+constexpr const char* kVid = "200003";
 
 // The child: runs the row's download to its end in the sandbox and against the service the parent named.
 TEST(DownloadKillChild, Run) {
@@ -144,7 +144,7 @@ TEST_F(DownloadKillTest, KilledAtRandomMomentsTheDownloadStillFinishesByteIdenti
                          response.acceptsRanges = true;
                      });
     service.setRateLimit(500000); // about four seconds for the three ranges
-    ASSERT_TRUE(queueRow(kVid, "m200001_1.mp4"));
+    ASSERT_TRUE(queueRow(kVid, "m200003_1.mp4", "m200003", "100003"));
     SqlDBHelper::close();
 
     std::mt19937 random(std::random_device{}());
@@ -183,7 +183,7 @@ TEST_F(DownloadKillTest, KilledAtRandomMomentsTheDownloadStillFinishesByteIdenti
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     SqlDBHelper::close();
     EXPECT_EQ(Cmd::searchByVID(kVid)->download_status, Cmd::kStatusFinished);
-    EXPECT_TRUE(readFile(FileManager::appMovieFullFilePath("m200001_1.mp4")) == served);
+    EXPECT_TRUE(readFile(FileManager::appMovieFullFilePath("m200003_1.mp4")) == served);
 }
 
 } // namespace

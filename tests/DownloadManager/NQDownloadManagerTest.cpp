@@ -83,12 +83,12 @@ TEST_F(SecondQueueTest, AFileComesWholeOrResumesFromTheBytesItHolds) {
     const std::string served = mediaFile("clip_640x360.mp4");
     ASSERT_FALSE(served.empty());
     // Resolved by the queue itself, its size taken from the answer.
-    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4", "m200001", "100001", 2, "16"));
+    ASSERT_TRUE(queueRow("210003", "m210003_1.mp4", "m210003", "100003", 2, "16"));
     queueUnderTest->startDownload(pass());
-    ASSERT_TRUE(pollUntil([&] { return statusOf("200001") == Cmd::kStatusFinished; }, 60));
-    const auto row = Cmd::searchByVID("200001");
+    ASSERT_TRUE(pollUntil([&] { return statusOf("210003") == Cmd::kStatusFinished; }, 60));
+    const auto row = Cmd::searchByVID("210003");
     EXPECT_EQ(row->file_size, std::to_string(served.size()));
-    EXPECT_TRUE(readFile(FileManager::appMovieFullFilePath("m200001_1.mp4")) == served);
+    EXPECT_TRUE(readFile(FileManager::appMovieFullFilePath("m210003_1.mp4")) == served);
 
     // A row that holds its first 1000 bytes asks for the rest and appends it.
     ASSERT_TRUE(queueRow("200002", "m200002_1.mp4", "m200002", "100001", 2, "16"));

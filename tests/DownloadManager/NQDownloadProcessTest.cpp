@@ -52,7 +52,7 @@ protected:
 
     // A waiting row of video `vid` (media id "m" + vid). With `address`, the row holds it with the served size, as
     // a row does after its first start, so its task goes straight to the ranges.
-    void addRow(const std::string& vid, const std::string& address = {}, const std::string& album = "100001",
+    void addRow(const std::string& vid, const std::string& address = {}, const std::string& album = "100003",
                 const std::string& media = kClip) {
         ASSERT_TRUE(queueRow(vid, "m" + vid + "_1.mp4", "m" + vid, album));
         if (!address.empty()) {
@@ -253,9 +253,9 @@ TEST_F(DownloadProcessTest, StatusBroadcastTellsWhetherARowRunsOrWaits) {
 TEST_F(DownloadProcessTest, FilmAndEpisodesDownloadTwoAtATimeThroughANetworkDrop) {
     SettingManager::setDownloadNum(2);
     addRow("200020", {}, "200020");
-    addRow("200001");
-    addRow("210001");
-    addRow("220001");
+    addRow("200003");
+    addRow("210003");
+    addRow("220003");
     notify();
     EXPECT_EQ(statuses(), "1 1 16 16");
     EXPECT_TRUE(downloading);
@@ -268,7 +268,7 @@ TEST_F(DownloadProcessTest, FilmAndEpisodesDownloadTwoAtATimeThroughANetworkDrop
     EXPECT_EQ(statuses(), "4 4 4 4");
     EXPECT_EQ(mostRunning, 2);
     EXPECT_TRUE(movieOf("200020") == mediaFile("film_160x90.mp4"));
-    for (const char* vid : {"200001", "210001", "220001"}) {
+    for (const char* vid : {"200003", "210003", "220003"}) {
         EXPECT_TRUE(movieOf(vid) == mediaFile(kClip)) << vid;
     }
     EXPECT_EQ(broadcasts.front(), Process::kHasDownloadingItemsNotification);
@@ -291,27 +291,27 @@ TEST_F(DownloadProcessTest, DeadServerAndCutAnswerFailTheirRowAndTheQueueGoesOn)
     };
     SettingManager::setDownloadNum(1);
     addRow("300001", "http://127.0.0.1:1/media/clip_640x360.mp4"); // nothing listens there
-    addRow("200001");
+    addRow("200003");
     notify();
     ASSERT_TRUE(pollUntil([&] { return allFinishedOrFailed(); }, 60));
     EXPECT_EQ(statuses(), "8 4");
     EXPECT_EQ(errorRecords(), 1u);
-    EXPECT_TRUE(movieOf("200001") == mediaFile(kClip));
+    EXPECT_TRUE(movieOf("200003") == mediaFile(kClip));
 
     // Every answer cut short: the row fails, the finished one stays as it was.
     service.setFault(std::string("/media/") + kClip, {.truncateBody = true});
-    addRow("210001", service.url(std::string("/media/") + kClip));
+    addRow("210003", service.url(std::string("/media/") + kClip));
     notify();
     ASSERT_TRUE(pollUntil([&] { return allFinishedOrFailed(); }, 60));
     EXPECT_EQ(statuses(), "8 4 8");
     EXPECT_EQ(errorRecords(), 2u);
 
     service.clearFaults();
-    notify("210001");
+    notify("210003");
     ASSERT_TRUE(pollUntil([&] { return allFinishedOrFailed(); }, 60));
     EXPECT_EQ(statuses(), "8 4 4");
-    EXPECT_TRUE(movieOf("200001") == mediaFile(kClip));
-    EXPECT_TRUE(movieOf("210001") == mediaFile(kClip));
+    EXPECT_TRUE(movieOf("200003") == mediaFile(kClip));
+    EXPECT_TRUE(movieOf("210003") == mediaFile(kClip));
     EXPECT_EQ(mostRunning, 1);
 }
 
@@ -323,7 +323,7 @@ TEST_F(DownloadProcessTest, FullDiskPausesEverythingAndTheResumeFinishesWholeFil
     service.setRateLimit(200000);
     const std::string film = "film_160x90.mp4";
     for (const char* vid : {"209018", "200011", "200012"}) { // films: the stream files name this file
-        addRow(vid, service.url("/media/" + film), "100001", film);
+        addRow(vid, service.url("/media/" + film), "100003", film);
     }
     notify();
     ASSERT_TRUE(pollUntil([&] { return Cmd::searchAllDownloadedSize() > 0; }));

@@ -31,7 +31,7 @@ protected:
     }
 
     // Queues the video and runs one task for it until the task announced its end.
-    std::shared_ptr<Task> download(const std::string& vid, const std::string& mid, const std::string& album = "100001",
+    std::shared_ptr<Task> download(const std::string& vid, const std::string& mid, const std::string& album = "100003",
                                    int codeRate = 2) {
         EXPECT_TRUE(queueRow(vid, mid + "_1.mp4", mid, album, codeRate));
         return runTask(vid);
@@ -84,7 +84,7 @@ TEST_F(DownloadTaskTest, FilmDownloadsInThreeRangesIntoTheServedFile) {
         int codeRate;
         const char* file;
     };
-    for (const Case& c : {Case{"200001", "m200001", "100001", 2, "clip_640x360.mp4"},
+    for (const Case& c : {Case{"200003", "m200003", "100003", 2, "clip_640x360.mp4"},
                           Case{"210002", "m210002", "100002", 3, "clip_1280x720.mp4"}}) {
         SCOPED_TRACE(c.vid);
         service.clearRequestLog();
@@ -120,17 +120,17 @@ TEST_F(DownloadTaskTest, FilmDownloadsInThreeRangesIntoTheServedFile) {
 TEST_F(DownloadTaskTest, ResumeTrustsOnlyTheCountsTheFileHolds) {
     const std::string served = mediaFile("clip_640x360.mp4");
     const std::int64_t size = std::int64_t(served.size()), third = size / 3;
-    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
-    const std::string path = FileManager::appMovieFullFilePath("m200001_1.mp4");
+    ASSERT_TRUE(queueRow("200003", "m200003_1.mp4", "m200003", "100003"));
+    const std::string path = FileManager::appMovieFullFilePath("m200003_1.mp4");
     const std::string address = service.url("/media/clip_640x360.mp4");
     auto store = [&](std::int64_t done0, std::int64_t done2) {
-        Cmd::updateByVidDownload_urlFile_size("200001", address, std::to_string(size));
-        Cmd::updateByVidStorePath("200001", "/demo/clip_640x360.mp4");
-        Cmd::updateByVidFieldFieldValue("200001", "download_size0", std::to_string(done0));
-        Cmd::updateByVidFieldFieldValue("200001", "download_size1", "0");
-        Cmd::updateByVidFieldFieldValue("200001", "download_size2", std::to_string(done2));
-        Cmd::updateByVidDownloadSize("200001", std::to_string(done0 + done2));
-        Cmd::updateByVidDownloadStatus("200001", Cmd::kStatusPaused);
+        Cmd::updateByVidDownload_urlFile_size("200003", address, std::to_string(size));
+        Cmd::updateByVidStorePath("200003", "/demo/clip_640x360.mp4");
+        Cmd::updateByVidFieldFieldValue("200003", "download_size0", std::to_string(done0));
+        Cmd::updateByVidFieldFieldValue("200003", "download_size1", "0");
+        Cmd::updateByVidFieldFieldValue("200003", "download_size2", std::to_string(done2));
+        Cmd::updateByVidDownloadSize("200003", std::to_string(done0 + done2));
+        Cmd::updateByVidDownloadStatus("200003", Cmd::kStatusPaused);
     };
 
     // The file holds range 0's first 1000 bytes and range 2's first 10: only the rest is asked for, with the
@@ -147,10 +147,10 @@ TEST_F(DownloadTaskTest, ResumeTrustsOnlyTheCountsTheFileHolds) {
     for (const auto* asked : {&overlapping, &exact}) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << partial;
         store(1000, 10);
-        Cmd::updateByVidValidator("200001", validator);
+        Cmd::updateByVidValidator("200003", validator);
         service.clearRequestLog();
-        runTask("200001");
-        EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+        runTask("200003");
+        EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
         EXPECT_TRUE(readFile(path) == served);
         std::vector<std::string> expected(std::begin(*asked), std::end(*asked));
         std::sort(expected.begin(), expected.end());
@@ -161,7 +161,7 @@ TEST_F(DownloadTaskTest, ResumeTrustsOnlyTheCountsTheFileHolds) {
                 EXPECT_EQ(logged.header("If-Range"), validator);
             }
         }
-        validator = Cmd::searchByVID("200001")->validator; // the first answer's
+        validator = Cmd::searchByVID("200003")->validator; // the first answer's
         ASSERT_FALSE(validator.empty());
     }
 
@@ -169,8 +169,8 @@ TEST_F(DownloadTaskTest, ResumeTrustsOnlyTheCountsTheFileHolds) {
     std::filesystem::remove(path);
     store(1000, 10);
     service.clearRequestLog();
-    runTask("200001");
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+    runTask("200003");
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
     EXPECT_TRUE(readFile(path) == served);
     EXPECT_EQ(mediaRanges().front(), "bytes=0-" + std::to_string(third - 1));
 }
@@ -193,9 +193,9 @@ TEST_F(DownloadTaskTest, BadAnswersFailTheRowAndNeverFinishIt) {
         {"no stream files", "209007", "m209007", "", {}, Cmd::kStatusFailed, false, 1},
         {"dispatch always expired", "209027", "m209027", "", {}, Cmd::kStatusFailed, true, 3},
         {"signature always expired", "209011", "m209011", "", {}, Cmd::kStatusFailed, true, 2},
-        {"media answers 503", "200001", "m200001", media, {.status = 503}, Cmd::kStatusFailed, true, 3},
-        {"ranges ignored", "200001", "m200001", media, {.ignoreRange = true}, Cmd::kStatusFailed, true, 3},
-        {"body cut off", "200001", "m200001", media, {.truncateBody = true}, Cmd::kStatusFailed, true, 1},
+        {"media answers 503", "200003", "m200003", media, {.status = 503}, Cmd::kStatusFailed, true, 3},
+        {"ranges ignored", "200003", "m200003", media, {.ignoreRange = true}, Cmd::kStatusFailed, true, 3},
+        {"body cut off", "200003", "m200003", media, {.truncateBody = true}, Cmd::kStatusFailed, true, 1},
         {"dispatch to a file, a script, data", "209097", "m209097", "", {}, Cmd::kStatusFinished, false, 1},
     };
     for (const auto& c : cases) {
@@ -227,29 +227,29 @@ TEST_F(DownloadTaskTest, RangesThatKeepEndingEarlyFailTheRowOnTheThirdFruitlessR
         response.status = 206;
         response.setHeader("Content-Range", "bytes " + m.str(1) + "-" + m.str(2) + "/3000");
     });
-    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
-    Cmd::updateByVidDownload_urlFile_size("200001", service.url("/early"), "3000");
+    ASSERT_TRUE(queueRow("200003", "m200003_1.mp4", "m200003", "100003"));
+    Cmd::updateByVidDownload_urlFile_size("200003", service.url("/early"), "3000");
     const std::vector<std::string> statuses = {Cmd::kStatusWaiting, Cmd::kStatusWaiting, Cmd::kStatusFailed};
     for (const auto& expected : statuses) {
-        runTask("200001");
-        EXPECT_EQ(statusOf("200001"), expected);
+        runTask("200003");
+        EXPECT_EQ(statusOf("200003"), expected);
     }
 }
 
 TEST_F(DownloadTaskTest, PauseAndDeleteStopTheTransferAndLeaveNoFileBehind) {
     service.setRateLimit(100000);
-    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
-    auto task = taskForRow("200001");
+    ASSERT_TRUE(queueRow("200003", "m200003_1.mp4", "m200003", "100003"));
+    auto task = taskForRow("200003");
     task->validateBeforeDownload();
     ASSERT_TRUE(pollUntil([&] { return !mediaRanges().empty(); }));
     // Paused without a next task: the row waits paused, nothing starts, and what is counted is on disk.
     posted.clear();
     Task::pauseAllDownload();
     EXPECT_TRUE(task->hasEnded());
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusPaused);
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusPaused);
     EXPECT_EQ(posted["notifyDownload"], 0);
-    const auto row = Cmd::searchByVID("200001");
-    const std::string onDisk = movieOf("200001");
+    const auto row = Cmd::searchByVID("200003");
+    const std::string onDisk = movieOf("200003");
     const std::string served = mediaFile("clip_640x360.mp4");
     const std::int64_t third = std::int64_t(served.size()) / 3;
     for (int i = 0; i < 3; ++i) {
@@ -265,13 +265,13 @@ TEST_F(DownloadTaskTest, PauseAndDeleteStopTheTransferAndLeaveNoFileBehind) {
 
     // Deleted while running: file and row go, and no late write brings the file back.
     service.clearRequestLog();
-    task = taskForRow("200001");
+    task = taskForRow("200003");
     task->validateBeforeDownload();
     ASSERT_TRUE(pollUntil([&] { return !mediaRanges().empty(); }));
     const std::string path = task->filePath();
-    Task::deleteFileWithMmsid("200001");
+    Task::deleteFileWithMmsid("200003");
     EXPECT_TRUE(task->hasEnded());
-    EXPECT_FALSE(Cmd::searchByVID("200001"));
+    EXPECT_FALSE(Cmd::searchByVID("200003"));
     EXPECT_EQ(posted["notifyDownload"], 1);
     ns::RunLoop::main().runUntil([] { return false; }, 0.5);
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -279,14 +279,14 @@ TEST_F(DownloadTaskTest, PauseAndDeleteStopTheTransferAndLeaveNoFileBehind) {
 
 // A pause that comes while the address is still being resolved ends the task before any transfer.
 TEST_F(DownloadTaskTest, PauseWhileResolvingEndsTheTaskBeforeAnyTransfer) {
-    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
-    auto task = taskForRow("200001");
+    ASSERT_TRUE(queueRow("200003", "m200003_1.mp4", "m200003", "100003"));
+    auto task = taskForRow("200003");
     task->validateBeforeDownload();
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusDownloading);
-    Task::pauseDownloadWithMmsid("200001");
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusDownloading);
+    Task::pauseDownloadWithMmsid("200003");
     EXPECT_TRUE(task->hasEnded());
     ns::RunLoop::main().runUntil([] { return false; }, 0.5);
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusPaused);
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusPaused);
     EXPECT_TRUE(mediaRanges().empty());
     EXPECT_EQ(service.requestCount("/media/clip_640x360.mp4"), 0u);
 }
@@ -338,37 +338,37 @@ TEST_F(DownloadTaskTest, AFileReplacedOnTheServerEndsAsTheNewFileOrFailsWithItsR
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Task::deleteFileWithMmsid("200001");
+        Task::deleteFileWithMmsid("200003");
         serve(before, c.etagBefore);
         service.setRateLimit(100000);
-        ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
-        auto task = taskForRow("200001");
+        ASSERT_TRUE(queueRow("200003", "m200003_1.mp4", "m200003", "100003"));
+        auto task = taskForRow("200003");
         task->validateBeforeDownload();
-        ASSERT_TRUE(pollUntil([] { return ns::integerValue(Cmd::searchByVID("200001")->download_size) > 0; }));
-        EXPECT_EQ(Cmd::searchByVID("200001")->validator, c.etagBefore);
-        Task::pauseDownloadWithMmsid("200001");
-        ASSERT_EQ(statusOf("200001"), Cmd::kStatusPaused);
+        ASSERT_TRUE(pollUntil([] { return ns::integerValue(Cmd::searchByVID("200003")->download_size) > 0; }));
+        EXPECT_EQ(Cmd::searchByVID("200003")->validator, c.etagBefore);
+        Task::pauseDownloadWithMmsid("200003");
+        ASSERT_EQ(statusOf("200003"), Cmd::kStatusPaused);
         service.setRateLimit(0);
         serve(c.after, c.etagAfter);
-        runTask("200001");
-        EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
-        EXPECT_TRUE(movieOf("200001") == c.after);
-        EXPECT_EQ(Cmd::searchByVID("200001")->file_size, std::to_string(c.after.size()));
-        EXPECT_EQ(Cmd::searchByVID("200001")->validator, c.etagAfter);
+        runTask("200003");
+        EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
+        EXPECT_TRUE(movieOf("200003") == c.after);
+        EXPECT_EQ(Cmd::searchByVID("200003")->file_size, std::to_string(c.after.size()));
+        EXPECT_EQ(Cmd::searchByVID("200003")->validator, c.etagAfter);
         EXPECT_TRUE(notices.texts.empty());
-        EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+        EXPECT_EQ(download_stop::reasonOf("200003"), download_stop::Reason::None);
     }
 
     // A file that changes at every request: the download starts over a bounded number of times, then fails.
-    Task::deleteFileWithMmsid("200001");
+    Task::deleteFileWithMmsid("200003");
     serve(before, "");
     {
         std::lock_guard lock(state->mutex);
         state->changeEveryTime = true;
     }
-    download("200001", "m200001");
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFailed);
-    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::FileChanged);
+    download("200003", "m200003");
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusFailed);
+    EXPECT_EQ(download_stop::reasonOf("200003"), download_stop::Reason::FileChanged);
     EXPECT_EQ(notices.texts, std::vector<std::string>{"下载已停止：服务器上的文件已更换"});
 }
 
@@ -384,23 +384,23 @@ TEST_F(DownloadTaskTest, ASmallerReplacementThatRefusesTheRestIsDownloadedAfresh
     });
     RecordedNotices notices;
     const std::int64_t size = std::int64_t(before.size()), third = size / 3;
-    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    ASSERT_TRUE(queueRow("200003", "m200003_1.mp4", "m200003", "100003"));
     // The first two ranges are whole and the last has begun.
-    std::ofstream(FileManager::appMovieFullFilePath("m200001_1.mp4"), std::ios::binary)
+    std::ofstream(FileManager::appMovieFullFilePath("m200003_1.mp4"), std::ios::binary)
         << before.substr(0, std::size_t(2 * third + 1000));
-    Cmd::updateByVidDownload_urlFile_size("200001", service.url("/media/clip_640x360.mp4"), std::to_string(size));
-    Cmd::updateByVidStorePath("200001", "/demo/clip_640x360.mp4");
-    Cmd::updateByVidFieldFieldValue("200001", "download_size0", std::to_string(third));
-    Cmd::updateByVidFieldFieldValue("200001", "download_size1", std::to_string(third));
-    Cmd::updateByVidFieldFieldValue("200001", "download_size2", "1000");
-    Cmd::updateByVidDownloadSize("200001", std::to_string(2 * third + 1000));
-    Cmd::updateByVidDownloadStatus("200001", Cmd::kStatusPaused);
-    runTask("200001");
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
-    EXPECT_TRUE(movieOf("200001") == after);
-    EXPECT_EQ(Cmd::searchByVID("200001")->file_size, std::to_string(after.size()));
+    Cmd::updateByVidDownload_urlFile_size("200003", service.url("/media/clip_640x360.mp4"), std::to_string(size));
+    Cmd::updateByVidStorePath("200003", "/demo/clip_640x360.mp4");
+    Cmd::updateByVidFieldFieldValue("200003", "download_size0", std::to_string(third));
+    Cmd::updateByVidFieldFieldValue("200003", "download_size1", std::to_string(third));
+    Cmd::updateByVidFieldFieldValue("200003", "download_size2", "1000");
+    Cmd::updateByVidDownloadSize("200003", std::to_string(2 * third + 1000));
+    Cmd::updateByVidDownloadStatus("200003", Cmd::kStatusPaused);
+    runTask("200003");
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
+    EXPECT_TRUE(movieOf("200003") == after);
+    EXPECT_EQ(Cmd::searchByVID("200003")->file_size, std::to_string(after.size()));
     EXPECT_TRUE(notices.texts.empty());
-    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+    EXPECT_EQ(download_stop::reasonOf("200003"), download_stop::Reason::None);
 }
 
 // A row paused with the first `done[i]` bytes of each range of `bytes` on disk, at the address of the clip the
@@ -570,39 +570,39 @@ TEST_F(DownloadTaskTest, AServerThatNamesNoTotalHasTheFileFetchedAsOneRange) {
 TEST_F(DownloadTaskTest, TheFileIsOnTheDiskBeforeTheRowSaysFinished) {
     std::vector<std::pair<std::string, std::string>> flushes; // path, the row's status then
     ns::FileManager::shared()->setSynchronizeObserver(
-        [&](const std::string& path) { flushes.emplace_back(path, statusOf("200001")); });
-    download("200001", "m200001");
+        [&](const std::string& path) { flushes.emplace_back(path, statusOf("200003")); });
+    download("200003", "m200003");
     ns::FileManager::shared()->setSynchronizeObserver(nullptr);
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
     const auto expected = std::vector<std::pair<std::string, std::string>>{
-        {FileManager::appMovieFullFilePath("m200001_1.mp4"), Cmd::kStatusDownloading}};
+        {FileManager::appMovieFullFilePath("m200003_1.mp4"), Cmd::kStatusDownloading}};
     EXPECT_EQ(flushes, expected);
 }
 
 // Why a download stopped is kept for its tile and told once: a movie folder that cannot be written.
 TEST_F(DownloadTaskTest, AnUnwritableMovieFileFailsTheRowWithThatReason) {
     RecordedNotices notices;
-    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
+    ASSERT_TRUE(queueRow("200003", "m200003_1.mp4", "m200003", "100003"));
     // A folder where the movie file belongs: no byte can be written there.
-    std::filesystem::create_directories(FileManager::appMovieFullFilePath("m200001_1.mp4"));
-    runTask("200001");
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFailed);
-    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::NotWritable);
+    std::filesystem::create_directories(FileManager::appMovieFullFilePath("m200003_1.mp4"));
+    runTask("200003");
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusFailed);
+    EXPECT_EQ(download_stop::reasonOf("200003"), download_stop::Reason::NotWritable);
     EXPECT_EQ(notices.texts, std::vector<std::string>{"下载已停止：无法写入下载文件"});
     // Started again, the reason goes.
-    std::filesystem::remove(FileManager::appMovieFullFilePath("m200001_1.mp4"));
-    runTask("200001");
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
-    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+    std::filesystem::remove(FileManager::appMovieFullFilePath("m200003_1.mp4"));
+    runTask("200003");
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
+    EXPECT_EQ(download_stop::reasonOf("200003"), download_stop::Reason::None);
 }
 
 TEST_F(DownloadTaskTest, NoNetworkAtStartLeavesTheRowAsItWas) {
     reachability->setFlags(0);
-    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
-    auto task = taskForRow("200001");
+    ASSERT_TRUE(queueRow("200003", "m200003_1.mp4", "m200003", "100003"));
+    auto task = taskForRow("200003");
     task->validateBeforeDownload();
     ns::RunLoop::main().runUntil([] { return false; }, 0.2);
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusWaiting);
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusWaiting);
     EXPECT_EQ(service.requestCount(), 0u);
 }
 

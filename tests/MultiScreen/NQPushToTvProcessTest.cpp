@@ -3,18 +3,21 @@
 
 #include "MultiScreen/NQPushToTvProcess.h"
 
+#include "MultiScreen/MultiScreenFrame.h"
 #include "Player/code/PageBase/NQPlayControlDelegate.h"
 #include "Utility/SettingManager.h"
 #include "demo/src/DemoService.h"
 #include "demo/src/TvPeer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
+#include "platform/host/WindowInput.h"
 #include "platform/network/FakeReachability.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "service/MovieDetailModel.h"
 #include "service/ServiceConfiguration.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/support/LoopbackTest.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQCustomActionSheet.h"
@@ -23,8 +26,14 @@
 #include "ui/NQToastView.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -49,6 +58,111 @@ ns::Value member(const std::string& name, int vipType) {
                                     {"isvip", "1"},
                                     {"vipinfo", ns::Value::dictionaryOf({{"vipType", vipType}})}});
 }
+
+// A television of the test's own, as real ones are: it answers the link's loadbalance (naming itself), init and
+// device list (two televisions), and drops the links left idle when told to (its idle timer, run by the test). It
+// tells how each device link ended: "closed by the app" or "dropped idle".
+class IdleDroppingTv {
+public:
+    IdleDroppingTv() : port_(listener_.port()) {
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~IdleDroppingTv() {
+        stop_ = true;
+        thread_.join();
+    }
+    int port() const { return port_; }
+    void dropIdleLinks() { drop_ = true; }
+    std::vector<std::string> deviceLinkEnds() const {
+        std::lock_guard lock(mutex_);
+        return ends_;
+    }
+
+private:
+    struct Link {
+        int fd;
+        std::string pending;
+        bool device = false; // init came on it
+    };
+    std::string answer(const std::string& text, Link& link) const {
+        const auto message = demo::parseQuotedObject(text);
+        const std::string act = message && message->contains("act") ? message->at("act") : std::string();
+        if (act == "loadbalance") {
+            return R"({"msg":"success","serverIp":"127.0.0.1","serverPort":")" + std::to_string(port_) + "\"}";
+        }
+        if (act == "init") {
+            link.device = true;
+            return R"({"msg":"success","deviceId":"pad-1"})";
+        }
+        if (act == "query_device_list") {
+            return R"({"msg":"success","data":[{"type":"1","id":"tv-a","name":"客厅电视","hardDrives":"1"},)"
+                   R"({"type":"1","id":"tv-b","name":"卧室电视","hardDrives":"1"}]})";
+        }
+        return R"({"msg":"fail"})";
+    }
+    void end(Link& link, const char* how) {
+        ::close(link.fd);
+        if (link.device) {
+            std::lock_guard lock(mutex_);
+            ends_.emplace_back(how);
+        }
+        link.fd = -1;
+        ns::RunLoop::main().post([] {}); // the test's wait takes the end in
+    }
+    void serve() {
+        std::vector<Link> links;
+        while (!stop_) {
+            std::vector<pollfd> polled{{listener_.fd(), POLLIN, 0}};
+            for (const Link& link : links) {
+                polled.push_back({link.fd, POLLIN, 0});
+            }
+            ::poll(polled.data(), polled.size(), 20);
+            if (polled[0].revents & POLLIN) {
+                links.push_back({::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC), {}});
+            }
+            for (std::size_t i = 0; i + 1 < polled.size(); ++i) {
+                Link& link = links[i];
+                if (!(polled[i + 1].revents & (POLLIN | POLLHUP))) {
+                    continue;
+                }
+                char buffer[4096];
+                const ssize_t got = ::recv(link.fd, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    end(link, "closed by the app");
+                    continue;
+                }
+                link.pending.append(buffer, static_cast<std::size_t>(got));
+                multiscreen::FrameReader reader;
+                reader.append(link.pending);
+                std::string body;
+                while (reader.next(body) == multiscreen::FrameReader::Status::Frame) {
+                    link.pending.erase(0, 4 + body.size());
+                    const std::string reply = multiscreen::frame(answer(body, link));
+                    ::send(link.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                }
+            }
+            if (drop_.exchange(false)) {
+                for (Link& link : links) {
+                    if (link.fd >= 0) {
+                        end(link, "dropped idle");
+                    }
+                }
+            }
+            std::erase_if(links, [](const Link& link) { return link.fd < 0; });
+        }
+        for (Link& link : links) {
+            ::close(link.fd);
+        }
+    }
+
+    testsupport::SilentPort listener_;
+    int port_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> drop_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> ends_;
+    std::thread thread_;
+};
 
 class NQPushToTvProcessTest : public ::testing::Test {
 protected:
@@ -194,6 +308,37 @@ TEST_F(NQPushToTvProcessTest, ASheetOfFourHundredTelevisionsKeepsItsTitleAndCanc
     EXPECT_TRUE(finished(kPlay));
     EXPECT_EQ(toast(), "");
     EXPECT_TRUE(crowd.log().empty());
+}
+
+// The television sheet cancelled, with a tap on "取消" or with Escape as the window routes it: the push ends quietly
+// and closes its link, so when the television drops the links left idle (as it does some seconds later) no
+// "没有匹配到悦映巨屏电视" follows.
+TEST_F(NQPushToTvProcessTest, ACancelledSheetClosesItsLinkAndTheTelevisionsIdleDropSaysNothing) {
+    IdleDroppingTv idle;
+    ServiceConfiguration::shared()->setMultiScreenLinkPort(idle.port());
+    const std::function<void(NQCustomActionSheet&)> cancels[] = {
+        [&](NQCustomActionSheet& sheet) { h.driver.tap(*sheet.tblAction()->visibleCells().at(2)); },
+        [&](NQCustomActionSheet&) { EXPECT_TRUE(host::pressKey(h.window, ui::Key::Escape)); },
+    };
+    for (std::size_t i = 0; i < std::size(cancels); ++i) {
+        SCOPED_TRACE(i == 0 ? "取消" : "Escape");
+        toast("");
+        start(kPlay);
+        ASSERT_TRUE(waitForSheet(NQPushToTvProcess::kDeviceSheetTag));
+        const auto sheet = process->shownSheet();
+        EXPECT_EQ(sheet->arrayActionTitles(), (std::vector<std::string>{"客厅电视", "卧室电视", "取消"}));
+        h.driver.wait(1); // shown
+        cancels[i](*sheet);
+        EXPECT_TRUE(finished(kPlay));
+        idle.dropIdleLinks();
+        ASSERT_TRUE(waitFor([&] { return idle.deviceLinkEnds().size() == i + 1; }));
+        EXPECT_EQ(idle.deviceLinkEnds().back(), "closed by the app");
+        const auto link = process->dataMultiScreen()->socketManager();
+        ASSERT_TRUE(waitFor([&] { return !link->isSocketConnect(); }));
+        h.driver.wait(1);
+        EXPECT_FALSE(process->shownAlert()) << process->shownAlert()->lblTiltle()->text();
+        EXPECT_EQ(toast(), "");
+    }
 }
 
 TEST_F(NQPushToTvProcessTest, ADownloadPushSendsTheChosenStreamToATelevisionWithStorage) {

@@ -5,6 +5,7 @@
 #include "demo/src/ClientRoutes.h"
 
 #include "demo/src/BootRoutes.h"
+#include "demo/src/CloudRoutes.h"
 #include "demo/src/PlayRoutes.h"
 #include "demo/src/SeriesRoutes.h"
 #include "platform/foundation/Crypto.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -105,46 +107,107 @@ TEST(ClientRoutesTest, AShortenedPreviewNamesItsLengthInTheConfigurationOnly) {
 
 namespace {
 
-// The login tickets kept in a file: a service started again on the same file still knows a ticket issued before
-// its restart (the built-in demo's "下次自动登录"), and a damaged file only loses the tickets.
-TEST(ClientRoutesTest, LoginTicketsKeptInAFileOutliveARestart) {
-    const std::string folder = testing::TempDir() + "qiro-tickets-" + std::to_string(::getpid());
+// What the built-in demo keeps in the app's data folder: a service started again on the same folder still knows a
+// ticket issued before its restart ("下次自动登录") and the cloud play records sent before it (the app deletes
+// its own row once a record is uploaded, so a record the service forgot is lost), and after a second restart too.
+// Both files are the user's alone; a damaged file only loses what it held.
+TEST(ClientRoutesTest, TicketsAndCloudRecordsKeptInTheFolderOutliveRestarts) {
+    const std::string folder = testing::TempDir() + "qiro-kept-" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    const std::string file = folder + "/tickets.json";
-    const auto started = [&](demo::DemoService& service) {
+    const std::string tickets = folder + "/" + demo::AccountRoutes::kAppTicketFile;
+    const std::string records = folder + "/" + demo::CloudRoutes::kAppRecordFile;
+    const std::string uid = demo::AccountRoutes::kPlainUserId;
+    const std::string film = demo::PlayRoutes::kFilmVideo;
+    struct Running {
+        demo::DemoService service;
+        std::unique_ptr<httplib::Client> client;
+        std::string get(const std::string& path) {
+            auto res = client->Get(path);
+            return res ? res->body : std::string("(no answer)");
+        }
+        std::string checkTicket(const std::string& token) {
+            return get("/android/dynamic.php?mod=passport&ctl=index&act=clientCheckTicket&tk=" + token);
+        }
+        ns::Value cloud(const std::string& query) {
+            return ns::JSONSerialization::parse(get("/android/dynamic.php?mod=minfo&ctl=cloud&" + query))
+                .value_or(ns::Value());
+        }
+    };
+    const auto started = [&](Running& running) {
         demo::installClientRoutes(
-            service, [](const std::string&) { return 0; }, {"s", "l", "v", "f", "u", "login"}, {}, file);
-        return service.start();
+            running.service, [](const std::string&) { return 0; }, {"s", "l", "v", "f", "u", "login"}, {}, folder);
+        if (!running.service.start()) {
+            return false;
+        }
+        running.client = std::make_unique<httplib::Client>("127.0.0.1", running.service.port());
+        running.client->set_read_timeout(10, 0);
+        return true;
     };
-    const auto checkTicket = [](demo::DemoService& service, const std::string& token) {
-        httplib::Client client("127.0.0.1", service.port());
-        auto res = client.Get("/android/dynamic.php?mod=passport&ctl=index&act=clientCheckTicket&tk=" + token);
-        return res ? res->body : std::string("(no answer)");
+    // The titles of the user's records, newest first.
+    const auto titles = [&](Running& running, const std::string& token) {
+        std::vector<std::string> found;
+        const ns::Value answer = running.cloud("act=get&uid=" + uid + "&page=1&pagesize=200&sso_tk=" + token);
+        const ns::Value items = answer.value("body").value("items");
+        for (const ns::Value& item : items) {
+            found.push_back(item.text("title") + " @" + item.text("htime"));
+        }
+        return found;
     };
+    const std::vector<std::string> watched{std::string(demo::PlayRoutes::kFilmName) + " @61"};
     std::string token;
     {
-        demo::DemoService service;
-        ASSERT_TRUE(started(service));
-        httplib::Client client("127.0.0.1", service.port());
-        const std::string body =
-            logIn(client, demo::AccountRoutes::kPlainUserEmail, demo::AccountRoutes::kPlainUserPassword);
-        token = ticketOf(body);
-        ASSERT_FALSE(token.empty()) << body;
-        EXPECT_EQ(checkTicket(service, token), "{\"status\":1}");
+        Running running;
+        ASSERT_TRUE(started(running));
+        token = ticketOf(
+            logIn(*running.client, demo::AccountRoutes::kPlainUserEmail, demo::AccountRoutes::kPlainUserPassword));
+        ASSERT_FALSE(token.empty());
+        EXPECT_EQ(running.checkTicket(token), "{\"status\":1}");
+        EXPECT_EQ(running
+                      .cloud("act=add&cid=1&pid=" + film + "&vid=" + film + "&uid=" + uid +
+                             "&vtype=1&from=3&htime=61&sso_tk=" + token)
+                      .value("header")
+                      .text("status"),
+                  "1");
     }
-    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    {
-        demo::DemoService service;
-        ASSERT_TRUE(started(service));
-        EXPECT_EQ(checkTicket(service, token), "{\"status\":1}");
-        EXPECT_EQ(checkTicket(service, "not-issued"), "{\"status\":0}");
+    for (const std::string& file : {tickets, records}) {
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << file;
     }
-    std::ofstream(file) << "{\"" << token << "\": ";
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        Running running;
+        ASSERT_TRUE(started(running));
+        EXPECT_EQ(running.checkTicket(token), "{\"status\":1}");
+        EXPECT_EQ(running.checkTicket("not-issued"), "{\"status\":0}");
+        EXPECT_EQ(titles(running, token), watched);
+        const ns::Value found = running.cloud("act=search&pids=" + film + "&vids=&sso_tk=" + token);
+        EXPECT_EQ(found.value("body").value("pid").value(film).text("htime"), "61");
+    }
+    // A deletion is kept as well.
     {
-        demo::DemoService service;
-        ASSERT_TRUE(started(service));
-        EXPECT_EQ(checkTicket(service, token), "{\"status\":0}");
+        Running running;
+        ASSERT_TRUE(started(running));
+        EXPECT_EQ(
+            running.cloud("act=del&pid=" + film + "&uid=" + uid + "&sso_tk=" + token).value("header").text("status"),
+            "1");
+    }
+    {
+        Running running;
+        ASSERT_TRUE(started(running));
+        EXPECT_TRUE(titles(running, token).empty());
+    }
+    // Torn files: the tickets and the records are lost, the service answers as a new one.
+    std::ofstream(tickets) << "{\"" << token << "\": ";
+    std::ofstream(records) << "{\"" << uid << "\": {\"" << film << "\": {\"pid\"";
+    {
+        Running running;
+        ASSERT_TRUE(started(running));
+        EXPECT_EQ(running.checkTicket(token), "{\"status\":0}");
+        const std::string fresh = ticketOf(
+            logIn(*running.client, demo::AccountRoutes::kPlainUserEmail, demo::AccountRoutes::kPlainUserPassword));
+        EXPECT_TRUE(titles(running, fresh).empty());
     }
     std::filesystem::remove_all(folder);
 }
@@ -302,6 +365,63 @@ TEST(ClientRoutesTest, EveryPictureNamesItsTitle) {
             EXPECT_NE(std::find(titles.begin(), titles.end(), wanted), titles.end()) << wanted;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The demo's ads as a user meets them: each slot's pictures show the title it advertises, and a click opens the
+// service's own page of that title (in Chinese, under the catalogue's title), never a fixture's raw JSON.
+TEST(ClientRoutesTest, EveryAdShowsTheTitleItAdvertisesAndOpensItsPage) {
+    demo::DemoService service;
+    demo::installClientRoutes(service, [](const std::string&) { return 0; }, {"s", "l", "v", "f", "u", "login"});
+    ASSERT_TRUE(service.start());
+    httplib::Client client("127.0.0.1", service.port());
+    client.set_read_timeout(10, 0);
+    // Every address of `kind` in an answer ("/posters/" or "/ads/landing/"), as far as the JSON text ends it.
+    const auto addresses = [](const std::string& body, const std::string& kind) {
+        std::vector<std::string> found;
+        for (std::size_t at = body.find(kind); at != std::string::npos; at = body.find(kind, at + 1)) {
+            found.push_back(body.substr(at, body.find_first_of("\"\\,", at) - at));
+        }
+        return found;
+    };
+    struct Case {
+        const char* slot;
+        const char* title;
+    } cases[] = {
+        {"ct=2,3", "烟火之歌"},       {"ct=6", "春潮往事"},         {"ct=0&zot=254", "青衫密码"},
+        {"ct=0&zot=256", "春潮往事"}, {"ct=0&zot=255", "孤城传奇"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        auto answer = client.Get(std::string("/zot/s?") + c.slot);
+        ASSERT_TRUE(answer);
+        const std::string quoted = std::string("《") + c.title + "》";
+        const auto pictures = addresses(answer->body, "/posters/");
+        ASSERT_FALSE(pictures.empty());
+        for (const std::string& picture : pictures) {
+            const auto url = ns::URL::parse("http://h" + picture);
+            ASSERT_TRUE(url) << picture;
+            EXPECT_NE(url->queryValue("title").value_or("").find(quoted), std::string::npos) << picture;
+        }
+        const auto pages = addresses(answer->body, "/ads/landing/");
+        ASSERT_FALSE(pages.empty()) << answer->body;
+        EXPECT_EQ(answer->body.find("/fixtures/"), std::string::npos);
+        for (const std::string& page : pages) {
+            auto landing = client.Get(page);
+            ASSERT_TRUE(landing) << page;
+            EXPECT_EQ(landing->status, 200) << page;
+            EXPECT_EQ(landing->get_header_value("Content-Type"), "text/html; charset=utf-8");
+            EXPECT_NE(landing->body.find("<title>" + quoted), std::string::npos) << landing->body;
+            EXPECT_NE(landing->body.find("<h1>" + quoted), std::string::npos) << landing->body;
+        }
+    }
+    auto gone = client.Get("/ads/landing/999999.html");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->status, 404);
+    EXPECT_NE(gone->body.find("页面不存在"), std::string::npos);
 }
 
 } // namespace

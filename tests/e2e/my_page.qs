@@ -33,7 +33,7 @@ key escape
 wait 3
 tap 310 590
 wait-for 45 选集
-wait-for 60 / 00:03
+wait-for 60 / 01:30
 key right
 key right
 key right

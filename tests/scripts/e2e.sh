@@ -55,6 +55,21 @@ film_seconds() {
         awk -F'[: ]' '{ print $1 * 60 + $2 }'
 }
 
+# A stand-in for xdg-open in $home/bin that notes each address it is asked to open in $home/opened.
+noting_opener() {
+    mkdir -p "$home/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened"\n' "$home" > "$home/bin/xdg-open"
+    chmod +x "$home/bin/xdg-open"
+}
+
+# That the browser was asked to open the demo service's PATH (the opener runs beside the app: its note may come
+# after the run).
+opened() {
+    for _ in $(seq 100); do [ -s "$home/opened" ] && break; sleep 0.1; done
+    grep -qx "http://127\.0\.0\.1:[0-9]*$1" "$home/opened" ||
+        { echo "the ad opened:"; cat "$home/opened" 2>/dev/null; exit 1; }
+}
+
 case $check in
 expect_missing_fails)
     # A failed expectation ends the run with status 1.
@@ -136,6 +151,22 @@ cloud_history)
     "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$1" >/dev/null || exit 1
     "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$2" >/dev/null
     ;;
+cloud_history_online)
+    # FIRST AGAIN: a logged-in user's play record, played online, is listed at each of the two next starts: the
+    # second start uploads it and deletes the app's own row, so the third finds it only if the built-in demo kept
+    # its cloud records in the data folder.
+    fresh_home
+    "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$1" >/dev/null || exit 1
+    for start in 2 3; do
+        "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$2" >/dev/null ||
+            { echo "start $start did not list the record"; exit 1; }
+    done
+    ;;
+long_episode)
+    fresh_home
+    rm -f e2e-long_episode.png
+    "$qiro" --real-clock --demo-no-ads --home "$home/data" --script "$1" >/dev/null
+    ;;
 my_page)
     # The first film resumed where it was left (past 01:10 of 04:00), the favourite left the history table, and
     # the cache row showed less after the clearing than before it.
@@ -200,6 +231,11 @@ push_to_tv_none)
     rm -rf e2e-tv-none e2e-tv_none.png
     "$2" e2e-tv-none 7005 || exit 1 # the senior member whose televisions are off
     "$qiro" --real-clock --home e2e-tv-none --script "$1"
+    ;;
+push_to_tv_login)
+    # Logged out: the push asks for a login (its panel is docs/screenshots/push-tv-login.png).
+    rm -rf e2e-tv-login e2e-tv_login.png
+    "$qiro" --real-clock --home e2e-tv-login --script "$1"
     ;;
 qr_scan_login)
     # SCRIPT LOGIN_TOOL: the scanner reads a picture of a television's code and the demo service logs it in.
@@ -276,13 +312,28 @@ search)
         fail "e2e-search_star_category.png: the blue bar is still under the hot albums at 50 101"
     ;;
 ads)
-    # The front ad with its skip bar, the pause ad, the detail's banner and the live front ad, each in its dump.
+    # The front ad with its skip bar, the pause ad, the detail's banner and the live front ad, each in its dump;
+    # the banner's tap asked the browser (a stand-in for xdg-open that notes its argument) for the demo's page of
+    # the title the banner advertises.
     fresh_home
-    out=$("$qiro" --real-clock --home "$home/data" --script "$1") || exit 1
+    noting_opener
+    rm -f e2e-ad_detail_banner.png e2e-ad_pause.png
+    out=$(PATH="$home/bin:$PATH" "$qiro" --real-clock --home "$home/data" --script "$1") || exit 1
     for view in 'NQAdViewMovieFront' 'NQPlayControlFSAdBottomView' 'NQAdViewMoviePause' 'NQAdViewDetailBanner' \
         'NQAdViewLivingFront'; do
         printf '%s\n' "$out" | grep -q "$view" || { echo "no $view in the dumps"; exit 1; }
     done
+    opened /ads/landing/100002.html
+    ;;
+ads_focus)
+    # FIRST SECOND: at the second start the home page's focus ad (drawn in its snapshot) opens the page of the
+    # title it advertises.
+    fresh_home
+    noting_opener
+    rm -f e2e-ad_home_focus.png
+    "$qiro" --real-clock --home "$home/data" --script "$1" >/dev/null || exit 1
+    PATH="$home/bin:$PATH" "$qiro" --real-clock --home "$home/data" --script "$2" >/dev/null || exit 1
+    opened /ads/landing/100001.html
     ;;
 vip_preview)
     # SCRIPT_VOUCHER SCRIPT_MEMBER, each from a fresh data folder with 3-second previews. The voucher's film stood

@@ -51,6 +51,7 @@ public:
     SilentPort& operator=(const SilentPort&) = delete;
 
     int port() const { return port_; } // 0 when the port could not be made
+    int fd() const { return fd_; }     // the listening socket, for a peer of a test's own that accepts and answers
 
 private:
     int fd_;

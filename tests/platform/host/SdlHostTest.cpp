@@ -39,6 +39,7 @@ constexpr int kSpace = ' ';
 constexpr int kQ = 'q';
 constexpr int kRight = (1 << 30) | 79;
 constexpr int kF11 = (1 << 30) | 68;
+constexpr int kF9 = (1 << 30) | 66;
 constexpr int kCtrl = 0x0040; // left Ctrl
 
 class SdlHostTest : public ::testing::Test {
@@ -141,6 +142,39 @@ TEST_F(SdlHostTest, PlayerKeysFullScreenAndQuit) {
     host::SdlHost::pushKey(kQ, kCtrl);
     EXPECT_FALSE(host.pumpEvents());
     host::setKeyHandler(nullptr);
+}
+
+// Counts the shakes that reach it.
+class ShakeCounter : public ui::Window {
+public:
+    void motionEnded(ui::EventSubtype motion, const ui::Event*) override {
+        shakes += motion == ui::EventSubtype::MotionShake ? 1 : 0;
+    }
+    int shakes = 0;
+};
+
+// F9 is the tablet shaken: the window takes the shake (the app's window starts the shake share with it), also while
+// an editor has the keyboard, as a shaken tablet would; no other key shakes.
+TEST_F(SdlHostTest, F9ShakesTheTablet) {
+    auto shaken = std::make_shared<ShakeCounter>();
+    shaken->setRootViewController(std::make_shared<ui::ViewController>());
+    shaken->makeKeyAndVisible();
+    host::SdlHost::pushKey(kQ);
+    host::SdlHost::pushKey(kF11);
+    host::SdlHost::pushKey(kF11);
+    host.pumpEvents();
+    EXPECT_EQ(shaken->shakes, 0);
+    host::SdlHost::pushKey(kF9);
+    host.pumpEvents();
+    EXPECT_EQ(shaken->shakes, 1);
+    auto editor = std::make_shared<ui::TextField>(ui::Rect{100, 100, 300, 40});
+    shaken->rootViewController()->view()->addSubview(editor);
+    editor->becomeFirstResponder();
+    host::SdlHost::pushKey(kF9);
+    host.pumpEvents();
+    EXPECT_EQ(shaken->shakes, 2);
+    EXPECT_EQ(editor->text(), "");
+    window->makeKeyAndVisible();
 }
 
 // Records the fingers of each touch phase it receives.

@@ -608,9 +608,9 @@ TEST_F(PlayProcessAdTest, SeparateFrontAdsAndWhenNoneIsAsked) {
 
     // A preview (not logged in, monthly album) and a 3-second video: no request.
     const int asked = supply.server.requests();
-    for (const char* vid : {"200011", "200001"}) {
+    for (const char* vid : {"200011", "200003"}) {
         renewWithAds();
-        play(1, vid == std::string("200011") ? "100011" : "100001", vid);
+        play(1, vid == std::string("200011") ? "100011" : "100003", vid);
         ASSERT_EQ(recorder->failures, std::vector<int>());
         EXPECT_EQ(recorder->readyCount, 1);
     }

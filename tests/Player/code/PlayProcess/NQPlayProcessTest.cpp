@@ -39,7 +39,7 @@ TEST_F(PlayProcessTest, AlbumResolvesToThePlayableStreamOfTheChosenDefinition) {
     SettingManager::setDefaultBitrateOfPlay(2);
     play(1, "100001");
     ASSERT_EQ(recorder->failures, std::vector<int>());
-    EXPECT_EQ(recorder->readyUrl, service.url("/media/clip_640x360.mp4"));
+    EXPECT_EQ(recorder->readyUrl, service.url("/media/drama_480x270.mp4"));
     EXPECT_EQ(recorder->plainUrl, recorder->readyUrl);
     EXPECT_EQ(recorder->codeRates, std::vector<int>({1, 2, 3}));
     EXPECT_EQ(recorder->currentRate, 2);
@@ -108,7 +108,7 @@ TEST_F(PlayProcessTest, ResolvedAddressOpensInTheMoviePlayer) {
         int rate;
         const char* media;
         int width;
-    } cases[] = {{"100001", 2, "/media/clip_640x360.mp4", 640}, {"100002", 1, "/media/hls_350/index.m3u8", 320}};
+    } cases[] = {{"100003", 2, "/media/clip_640x360.mp4", 640}, {"100002", 1, "/media/hls_350/index.m3u8", 320}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.album);
         SettingManager::setDefaultBitrateOfPlay(c.rate);

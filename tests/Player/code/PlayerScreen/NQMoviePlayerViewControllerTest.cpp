@@ -198,7 +198,7 @@ TEST_F(ControllerTest, PostersAndHistoryRowsPlayTheAlbum) {
 
         ASSERT_TRUE(waitForPicture());
         EXPECT_TRUE(player->playLoadingView()->isHidden());
-        EXPECT_EQ(player->playURL()->absoluteString(), clip());
+        EXPECT_EQ(player->playURL()->absoluteString(), service.url("/media/drama_480x270.mp4")); // its episode
         EXPECT_EQ(player->playProcess()->pid(), "100001");
         render::Renderer renderer;
         renderer.setRoot(window);

@@ -2,6 +2,7 @@
 
 #include "advertising/VHMAdStatistics.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/network/ServerWarnings.h"
 #include "platform/network/URLConnection.h"
 
 #include <mutex>
@@ -79,7 +80,7 @@ void VHMAdDataService::getAdData(const VHMAdReqParams& asked, Completion complet
     const VHMAdDataService reporter = *this;
     net::URLConnection::sendAsynchronous(
         request, std::make_shared<ns::OperationQueue>(),
-        [params, zot = def.zot, screen, reporter, completion = std::move(completion),
+        [params, zot = def.zot, url = def.url, screen, reporter, completion = std::move(completion),
          errorHandler = std::move(errorHandler)](const std::optional<net::HTTPURLResponse>& response,
                                                  const std::string& data,
                                                  const std::optional<net::Error>& error) mutable {
@@ -97,6 +98,12 @@ void VHMAdDataService::getAdData(const VHMAdReqParams& asked, Completion complet
                 return;
             }
             if (!response || response->statusCode() != 200) {
+                if (response) { // told once, as for every server the app needs
+                    net::Error answered =
+                        net::Error::make(net::ErrorBadServerResponse, "an error status", response->statusCode());
+                    answered.failingURL = url;
+                    net::warnFailedRequest(answered);
+                }
                 failWith("status " + std::to_string(response ? response->statusCode() : 0), VHMAdReasonRequestFailed);
                 return;
             }

@@ -3,15 +3,19 @@
 #include "platform/foundation/URL.h"
 #include "service/ServiceConfiguration.h"
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -287,6 +291,40 @@ bool AppConfiguration::hasEveryServerKey(std::string* error) const {
             return fail(error, std::string(key) + " is missing: a configuration with \"service\" names every server");
         }
     }
+    // The demo's keys are never sent to a deployment's servers: the install ping and the community always need
+    // theirs, a platform whose host is given its own.
+    if (outside.analyticsKey.empty()) {
+        return fail(error, "app.analyticsKey is missing: the install ping to app.installPingHost carries it");
+    }
+    const struct {
+        const char* host;
+        bool used;
+        std::vector<std::pair<const char*, const std::string*>> keys;
+    } features[] = {
+        {"sharing.pumoApiBase", true, {{"pumoAppKey", &sharing.pumoAppKey}, {"pumoAppSecret", &sharing.pumoAppSecret}}},
+        {"sharing.sinaHost",
+         !sharing.sinaHost.empty(),
+         {{"sinaAppKey", &sharing.sinaAppKey}, {"sinaAppSecret", &sharing.sinaAppSecret}}},
+        {"sharing.tencentHost",
+         !sharing.tencentHost.empty(),
+         {{"qqAppIdPad", &sharing.qqAppIdPad}, {"qqAppIdPhone", &sharing.qqAppIdPhone}}},
+        {"sharing.renrenHost",
+         !sharing.renrenHost.empty(),
+         {{"renrenAppId", &sharing.renrenAppId},
+          {"renrenApiKey", &sharing.renrenApiKey},
+          {"renrenSecretKey", &sharing.renrenSecretKey}}},
+    };
+    for (const auto& feature : features) {
+        if (!feature.used) {
+            continue; // the platform is not available, and needs no key
+        }
+        for (const auto& [key, value] : feature.keys) {
+            if (value->empty()) {
+                return fail(error, std::string("sharing.") + key + " is missing: the requests to " + feature.host +
+                                       " carry it");
+            }
+        }
+    }
     return true;
 }
 
@@ -301,27 +339,88 @@ std::string AppConfiguration::defaultPath() {
         return {};
     }
     std::string path = base + "/qiro/config.json";
+    // A link there counts even when it leads nowhere: the start then says so rather than run the demo.
     std::error_code ec;
-    return std::filesystem::exists(path, ec) ? path : std::string();
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec)) ? path : std::string();
 }
 
+namespace {
+
+// A configuration is a few kilobytes: anything much larger is not one, and read whole it would hold the start.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+std::string lowerFirst(std::string text) {
+    if (!text.empty()) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
+}
+
+// The text of an open file, or why it is none.
+std::optional<std::string> readOpenFile(int fd, std::string& reason) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        reason = lowerFirst(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        reason = "it is a folder";
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = S_ISFIFO(info.st_mode) ? "it is a named pipe, not a file" : "it is not a regular file";
+        return std::nullopt;
+    }
+    constexpr const char* tooLarge = "it is larger than 1 MiB, which no configuration is";
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
+        reason = tooLarge;
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            reason = lowerFirst(std::strerror(errno));
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxFileBytes) { // grown since it was looked at
+            reason = tooLarge;
+            return std::nullopt;
+        }
+    }
+}
+
+// The file's text, or why it cannot be read. Opened without blocking and looked at as opened, so a named pipe (or a
+// device) in its place is refused rather than waited on.
+std::optional<std::string> readConfigurationFile(const std::string& path, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = lowerFirst(std::strerror(errno));
+        return std::nullopt;
+    }
+    auto text = readOpenFile(fd, reason);
+    ::close(fd);
+    return text;
+}
+
+} // namespace
+
 std::optional<AppConfiguration> AppConfiguration::loadFromFile(const std::string& path, std::string* error) {
-    // A folder opens as a stream that reads nothing, which would pass for a syntax error.
-    if (std::error_code ec; std::filesystem::is_directory(path, ec)) {
-        fail(error, "cannot read the configuration file " + path + ": it is a folder");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) {
-        text << in.rdbuf();
-    }
-    if (!in || in.bad()) {
-        fail(error, "cannot read the configuration file " + path);
-        return std::nullopt;
-    }
     std::string reason;
-    auto config = loadFromText(text.str(), &reason);
+    const auto text = readConfigurationFile(path, reason);
+    if (!text) {
+        fail(error, "cannot read the configuration file " + path + ": " + reason);
+        return std::nullopt;
+    }
+    auto config = loadFromText(*text, &reason);
     if (!config) {
         fail(error, path + ": " + reason);
     }

@@ -24,8 +24,10 @@
 // machine has no location service: "location" stands for the user's permission and a fixed position (the two
 // coordinates come together or not at all); without it location stays off. With "service", "ads" gives every one
 // of its keys: the ad platform is a destination like the service's hosts, and its check table a shared secret; so
-// do "app.installPingHost" and every address of "sharing" but the platforms' hosts. Every address is one curl
-// reads, its port (when given) from 1 to 65535.
+// do "app.installPingHost" and every address of "sharing" but the platforms' hosts, and every key a feature sends
+// ("app.analyticsKey", the community's keys, the keys of each platform whose host is given): no demo value reaches
+// a deployment's servers. Every address is one curl reads, its port (when given) from 1 to 65535. The file is read
+// only when it is a regular file of at most 1 MiB.
 //
 // Threads: any; plain values.
 
@@ -50,7 +52,7 @@ struct AppConfiguration {
     std::vector<std::string> callbackSchemes;
     ShareConfiguration sharing;                    // the values the file names; empty ones keep the demo's
     std::optional<sdk::LocationSettings> location; // set when the file has "app.location"
-    // "app.storeHost" and "app.storeAppId": the store page the my page's rating button opens (empty: the defaults).
+    // "app.storeHost" and "app.storeAppId": the store page the my page's rating button opens (either empty: none).
     std::string storeHost;
     std::string storeAppId;
     // "ads": the ad platform's hosts over the given ones (the demo's), and its check table when given.
@@ -64,14 +66,15 @@ struct AppConfiguration {
 
     // The default file when it exists, else "".
     static std::string defaultPath();
-    // nullopt, with `error` set to one line naming the file, when it cannot be read or is not valid.
+    // nullopt, with `error` set to one line naming the file, when it cannot be read (with the reason: not a regular
+    // file, larger than 1 MiB, the system's reason) or is not valid.
     static std::optional<AppConfiguration> loadFromFile(const std::string& path, std::string* error);
     static std::optional<AppConfiguration> loadFromText(const std::string& text, std::string* error);
     // The demo's values: dummy keys, install pings to the demo service.
     static AppConfiguration forDemoService(const std::string& serviceBaseURL);
 
-    // With "service", whether "ads" names every key and "app" and "sharing" every address but the platforms' hosts;
-    // false, with `error` set to one line, when one is missing.
+    // With "service", whether "ads" names every key, "app" and "sharing" every address but the platforms' hosts, and
+    // both every key their features send; false, with `error` set to one line naming it, when one is missing.
     bool hasEveryServerKey(std::string* error) const;
 
     // The service's configuration: the file's servers, or every host at `demoServiceBaseURL`.

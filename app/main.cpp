@@ -1,9 +1,11 @@
 #include "AppConfiguration.h"
 #include "DataFolderLock.h"
 #include "DemoAppDelegate.h"
+#include "Player/code/AppShell/NQCheckAppStatusProcess.h"
 #include "Player/code/AppShell/NQPushChannel.h"
 #include "Player/code/AppShell/QiroZazeClientAppDelegate.h"
 #include "Player/code/MyPage/MyQiroViewController.h"
+#include "Player/code/MyPage/Services/BulletinView.h"
 #include "WeiBo/ShareConfiguration.h"
 #include "WeiBo/WeiboSharedEngine.h"
 #include "advertising/VHMAdRequest.h"
@@ -223,15 +225,9 @@ bool checkDataFolder(const std::string& root, std::string* reason) {
 // Any HTTP answer from the API host will do; a host that does not answer at all gets one line on stderr, and the
 // app goes on with what it has stored.
 void probeService(const std::string& base) {
+    // A failure is told by the transport, as for every server: once, naming it.
     net::URLRequest request(base, net::URLRequest::UseProtocolCachePolicy, 10);
-    net::URLConnection::sendAsynchronous(request, nullptr,
-                                         [base](const std::optional<net::HTTPURLResponse>& response, const std::string&,
-                                                const std::optional<net::Error>& error) {
-                                             if (!response && error) {
-                                                 ns::log::warning("the service at " + base + " does not answer (" +
-                                                                  error->message + ")");
-                                             }
-                                         });
+    net::URLConnection::sendAsynchronous(request, nullptr, nullptr);
 }
 
 // Starts the demo service on the port it had at the last start in this data folder, so the addresses of its
@@ -487,7 +483,9 @@ Exit startDemoService(Options& o, std::unique_ptr<demo::DemoService>& demoServic
 // The outside services (analytics, install ping, audience measurement, crash reports), the social callbacks and
 // the location: the demo service's unless the configuration names servers of its own, then the file's entries.
 void configureOutsideServices(const std::optional<AppConfiguration>& config, const std::string& demoBase) {
-    auto sharing = ShareConfiguration::forDemoService(demoBase);
+    // A deployment's platforms get its keys alone: none of the demo's dummies reaches their hosts.
+    auto sharing = config && config->hasService ? std::make_shared<ShareConfiguration>()
+                                                : ShareConfiguration::forDemoService(demoBase);
     if (config) {
         for (auto field : {&ShareConfiguration::sinaAppKey,         &ShareConfiguration::sinaAppSecret,
                            &ShareConfiguration::sinaRedirectURI,    &ShareConfiguration::renrenAppId,
@@ -505,6 +503,12 @@ void configureOutsideServices(const std::optional<AppConfiguration>& config, con
         }
     }
     ShareConfiguration::exchangeShared(sharing);
+    // An upgrade the service offers without an address of its own goes to the app's configured page, from the launch
+    // check's offer as from the about page.
+    NQCheckAppStatusProcess::setAppStorePage(sharing->appStorePage);
+    BulletinView::Settings about = BulletinView::settings();
+    about.storePage = sharing->appStorePage;
+    BulletinView::setSettings(about);
     auto hosts = std::make_shared<sdk::SocialHosts>();
     hosts->sina = sharing->sinaHost;
     hosts->tencent = sharing->tencentHost;
@@ -527,9 +531,7 @@ void configureOutsideServices(const std::optional<AppConfiguration>& config, con
         }
         WeiboSharedEngine::sharedWeiboSharedEngine()->setCallbackSchemes(config->callbackSchemes);
         MyQiroViewController::Settings store;
-        if (!config->storeHost.empty()) {
-            store.storeHost = config->storeHost;
-        }
+        store.storeHost = config->storeHost;
         store.appId = config->storeAppId;
         MyQiroViewController::setSettings(store);
     }

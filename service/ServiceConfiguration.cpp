@@ -34,9 +34,10 @@ std::string saltNames() {
     return names;
 }
 
+// A port, when given, from 1 to 65535: curl reads ":0" (or ":00000") as port 0, which no server has.
 bool isAbsoluteHTTP(const std::string& text) {
     auto url = ns::URL::parse(text);
-    return url && url->isHTTP() && !url->host().empty();
+    return url && url->isHTTP() && !url->host().empty() && url->port().value_or(1) >= 1;
 }
 
 // A bare host, as curl reads one: no scheme, port, path or user.
@@ -59,7 +60,7 @@ bool readBase(const ns::Value& service, const char* key, std::string& out, std::
         return true;
     }
     if (!v.isText() || !isAbsoluteHTTP(v.text())) {
-        fail(error, std::string("service.") + key + " must be an absolute http or https URL");
+        fail(error, std::string("service.") + key + " must be an absolute http or https URL (a port from 1 to 65535)");
         return false;
     }
     out = v.text();
@@ -79,8 +80,8 @@ bool readBaseList(const ns::Value& service, const char* key, std::array<std::str
     for (std::size_t i = 0; i < read.size(); ++i) {
         ns::Value item = v.at(i);
         if (!item.isText() || !isAbsoluteHTTP(item.text())) {
-            fail(error,
-                 std::string("service.") + key + "[" + std::to_string(i) + "] must be an absolute http or https URL");
+            fail(error, std::string("service.") + key + "[" + std::to_string(i) +
+                            "] must be an absolute http or https URL (a port from 1 to 65535)");
             return false;
         }
         read[i] = item.text();
@@ -282,6 +283,11 @@ std::shared_ptr<ServiceConfiguration> ServiceConfiguration::loadFromJSONText(con
                  std::string("service.") + key + " is missing: a configuration with \"service\" names every server");
             return nullptr;
         }
+    }
+    // Every request carries it: a deployment never sends the demo's.
+    if (!service.hasKey("productCode")) {
+        fail(error, "service.productCode is missing: every request to the service carries it");
+        return nullptr;
     }
     return config;
 }

@@ -5,12 +5,13 @@
 // product code sent as "pcode" and the named salts. Every base carries its scheme, so a deployment may use https.
 //
 // The app installs one at start-up: read from the JSON file given with --config, or, without a file, pointing
-// every host at the in-process demo service. A file with "service" gives every base and host, every salt and the
-// texts the pages show (a missing one is an error); only productCode and multiScreenLinkPort fall back to the demo
-// ones. The salts kept in the repository are dummies for the demo service and tests.
+// every host at the in-process demo service. A file with "service" gives every base and host, the product code,
+// every salt and the texts the pages show (a missing one is an error); only multiScreenLinkPort has a default. A
+// port given in an address is from 1 to 65535. The salts kept in the repository are dummies for the demo service
+// and tests.
 //
-// File form (with "service" every key is required but productCode and multiScreenLinkPort; an unknown key of
-// "service" is an error):
+// File form (with "service" every key is required but multiScreenLinkPort; an unknown key of "service" is an
+// error):
 //   {"service": {"staticBases": [7 base URLs], "dynamicBases": [7 base URLs], "testBase": URL,
 //                "recommendationReplacementBase": URL, "dataCollectionHost": "https://host[:port]",
 //                "dataCollectionTestHost": ..., "playUrlMergeHost": ..., "multiScreenHost": ...,

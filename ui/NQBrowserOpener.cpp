@@ -10,31 +10,31 @@ namespace nq_browser {
 
 namespace {
 
-void tellNoBrowser() {
-    NQAutocloseToastView::sharedView()->showWithText(true, kNoBrowser);
+void tellNoBrowser(const std::string& notice) {
+    NQAutocloseToastView::sharedView()->showWithText(true, notice);
 }
 
 } // namespace
 
-bool open(const std::string& url) {
+bool open(const std::string& url, const std::string& notice) {
     const auto application = ui::Application::shared();
     if (!application->canOpenURL(url)) {
         return false;
     }
     if (const auto opener = ui::URLOpener::shared()) {
         // xdg-open ends with 3 when no browser is there to take the address, 4 when the browser failed.
-        opener->setExitHandler([](int status) {
+        opener->setExitHandler([notice](int status) {
             if (status != 0) {
                 ns::log::warning("the desktop opener could not open a web page (status " + std::to_string(status) +
                                  ")");
-                ns::dispatchAsyncMain(tellNoBrowser);
+                ns::dispatchAsyncMain([notice] { tellNoBrowser(notice); });
             }
         });
     }
     if (application->openURL(url)) {
         return true;
     }
-    tellNoBrowser();
+    tellNoBrowser(notice);
     return false;
 }
 

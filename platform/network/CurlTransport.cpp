@@ -4,6 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TrustStore.h"
 #include "platform/network/HTTPCookieStorage.h"
+#include "platform/network/ServerWarnings.h"
 
 #include <curl/curl.h>
 #include <sys/stat.h>
@@ -18,7 +19,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -711,27 +711,6 @@ std::string addressForLog(const std::string& url) {
     return shown;
 }
 
-// A server whose certificate this machine does not trust (or that speaks no TLS) fails each request the same way
-// while the user sees only a page that did not load: said once per server, whichever base or host it is.
-void warnSecureFailure(const std::string& url, const Error& error) {
-    if (error.code != ErrorServerCertificateUntrusted && error.code != ErrorSecureConnectionFailed) {
-        return;
-    }
-    std::string origin = addressForLog(url);
-    if (const auto authority = origin.find("://"); authority != std::string::npos) {
-        origin = origin.substr(0, origin.find('/', authority + 3));
-    }
-    static std::mutex mutex;
-    static std::set<std::string> warned;
-    {
-        std::lock_guard lock(mutex);
-        if (!warned.insert(origin).second) {
-            return;
-        }
-    }
-    ns::log::warning("no secure connection to " + origin + ": " + error.message);
-}
-
 // One line a request for --verbose.
 void logRequest(const URLRequest& request, SteadyClock::time_point started, const std::string& outcome) {
     if (!ns::log::enabled(ns::log::Level::Debug)) {
@@ -778,7 +757,7 @@ void CurlTransport::Impl::completeTask(const TaskPtr& task, CURLcode result) {
     curl_easy_getinfo(task->easy, CURLINFO_RESPONSE_CODE, &status);
     error.httpStatus = int(status);
     error.failingURL = task->request.url();
-    warnSecureFailure(error.failingURL, error);
+    warnFailedRequest(error);
     failTask(task, error);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/network/ServerWarnings.h"
 
 #include <utility>
 
@@ -71,6 +72,7 @@ void HTTPRequestOperation::main() {
         if (error) {
             error->httpStatus = response.statusCode();
             error->failingURL = self->request_.url();
+            warnFailedRequest(*error);
         }
         self->complete(std::move(error), std::move(object));
     };

@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/TrustStore.h"
 #include "platform/network/HTTPCookieStorage.h"
+#include "platform/network/ServerWarnings.h"
 
 #include <curl/curl.h>
 
@@ -139,6 +140,8 @@ ui::WebResponse fetch(const ui::WebRequest& request, const std::atomic<bool>& ca
                      c.tooLarge ? "page too large" : curl_easy_strerror(rc)};
         break;
     }
+    // The page shows blank, or the login says only that it failed: the log names the server, as for requests.
+    warnFailedRequest(Error{URLErrorDomain, out.error.code, out.error.description, 0, request.url});
     return out;
 }
 } // namespace

@@ -1,6 +1,9 @@
 """Every address a deployment gives, in the example configuration: the example itself starts; each address left
 out (but the platforms' own hosts and the store's, which have their meaning when absent), or given a port no server
-can have, stops the start with one line naming it and status 2.
+can have (port 0 however written, or one above 65535), stops the start with one line naming it and status 2. So does
+each key a feature needs, which never falls back to the demo's: the product code, the install ping's key, the
+community's keys, and a platform's keys when its host is given (without its host the platform is not available
+and needs none).
 
 Usage: config_servers.py QIRO EXAMPLE_CONFIG
 """
@@ -31,10 +34,19 @@ OPTIONAL = [("sharing", key, None, "url") for key in ("sinaHost", "tencentHost",
 OPTIONAL += [("app", "storeHost", None, "host")]
 
 
-def bad_port(value, form):
+# The keys the deployment's features need, each with the platform host that makes it needed (None: always).
+KEYS = [("service", "productCode", None), ("app", "analyticsKey", None), ("sharing", "pumoAppKey", None),
+        ("sharing", "pumoAppSecret", None)]
+KEYS += [("sharing", key, "sinaHost") for key in ("sinaAppKey", "sinaAppSecret")]
+KEYS += [("sharing", key, "tencentHost") for key in ("qqAppIdPad", "qqAppIdPhone")]
+KEYS += [("sharing", key, "renrenHost") for key in ("renrenAppId", "renrenApiKey", "renrenSecretKey")]
+
+
+def bad_ports(value, form):
+    ports = (("99999" if form == "host" else "84606"), "0", "00000")
     if form == "host":
-        return value + ":99999"
-    return re.sub(r"^(https?://[^/:?#]+)", r"\1:84606", value, count=1)
+        return [value + ":" + port for port in ports]
+    return [re.sub(r"^(https?://[^/:?#]+)", r"\1:" + port, value, count=1) for port in ports]
 
 
 def run(config, folder):
@@ -68,8 +80,19 @@ with tempfile.TemporaryDirectory() as folder:
             expect_refused(config, f"{section}.{key}", f"{name} left out", folder)
             config = json.loads(json.dumps(base))
         holder, slot = (config[section][key], index) if index is not None else (config[section], key)
-        holder[slot] = bad_port(holder[slot], form)
-        expect_refused(config, f"{section}.{key}", f"{name} = {holder[slot]}", folder)
+        for bad in bad_ports(holder[slot], form):
+            holder[slot] = bad
+            expect_refused(config, f"{section}.{key}", f"{name} = {bad}", folder)
+    for section, key, host in KEYS:
+        config = json.loads(json.dumps(base))
+        del config[section][key]
+        expect_refused(config, f"{section}.{key}", f"{section}.{key} left out", folder)
+        if host is not None:
+            del config["sharing"][host]
+            status, out = run(config, folder)
+            if status != 0:
+                failures.append(f"{section}.{key} left out with sharing.{host}: status {status}, expected a start:\n"
+                                + out[-800:])
 
 for failure in failures:
     print("FAIL:", failure)

@@ -86,6 +86,7 @@ cat >"$dir/config.json" <<JSON
              "multiScreenHost": "$tv", "multiScreenLinkPort": $tv_tv, "multiScreenServerAddress": "$tv_address",
              "logUploadHost": "$logs", "accountHost": "$accounts", "accountWebDomain": "www.deployment.test",
              "passwordResetSmsNumber": "1065 1234 5678", "customerServicePhone": "400 123 4567",
+             "productCode": "deploy0001",
              "salts": {"streamFile": "DemoSalt000014", "liveStream": "0123456789abcdef012",
                        "idfaReport": "DemoIdfaSalt14", "scanLogin": "DemoScan011", "loginSign": "DemoLoginSalt00018",
                        "feedback": "demofeedback14", "voucher": "DemoVc", "logUpload": "DemoLogUploadKey00021"}},

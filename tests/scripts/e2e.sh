@@ -351,6 +351,15 @@ vip_preview)
     [ -n "$times" ] && [ "$(printf '%s\n' "$times" | tail -n 1)" -ge 5 ] ||
         { echo "the member's film stood at:" $times; exit 1; }
     ;;
+rating_no_browser)
+    # The desktop's opener is there but ends without a browser (xdg-open's status 3): the user is told.
+    fresh_home
+    mkdir "$home/bin"
+    printf '#!/bin/sh\nexit 3\n' >"$home/bin/xdg-open"
+    chmod +x "$home/bin/xdg-open"
+    printf '{"app": {"storeHost": "store.test", "storeAppId": "123"}}\n' >"$home/config.json"
+    PATH="$home/bin:$PATH" "$qiro" --real-clock --home "$home/data" --config "$home/config.json" --script "$1"
+    ;;
 *)
     echo "e2e.sh: no check named $check"
     exit 2

@@ -166,6 +166,9 @@ TEST(ServiceConfigurationTest, EveryServerIsGivenWithService) {
         std::string text = R"({"service": {"salts": {"streamFile": "A", "liveStream": "b", "idfaReport": "c",
             "scanLogin": "d", "loginSign": "e", "feedback": "f", "voucher": "g", "logUpload": "h"},
             "accountWebDomain": "w", "passwordResetSmsNumber": "1", "customerServicePhone": "2")";
+        if (left != "productCode") {
+            text += R"(, "productCode": "p1")";
+        }
         for (const auto& [key, value] : servers) {
             if (key != left) {
                 text += ", \"" + key + "\": " + (key == replaced ? by : value);
@@ -179,6 +182,15 @@ TEST(ServiceConfigurationTest, EveryServerIsGivenWithService) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(ServiceConfiguration::loadFromJSONText(file(key, "", ""), "", &error));
         EXPECT_EQ(error, "service." + key + " is missing: a configuration with \"service\" names every server");
+    }
+    // The product code every request carries: never the demo's.
+    EXPECT_FALSE(ServiceConfiguration::loadFromJSONText(file("productCode", "", ""), "", &error));
+    EXPECT_EQ(error, "service.productCode is missing: every request to the service carries it");
+    // No server has port 0, however it is written.
+    for (const char* bad : {R"("https://logs.example:0")", R"("https://logs.example:00000")"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ServiceConfiguration::loadFromJSONText(file("", "logUploadHost", bad), "", &error));
+        EXPECT_NE(error.find("service.logUploadHost must be"), std::string::npos) << error;
     }
     for (const char* bad : {"devices.example:99999", "devices.example:8080", "devices.example/path", "a b"}) {
         SCOPED_TRACE(bad);

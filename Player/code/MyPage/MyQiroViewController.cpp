@@ -221,8 +221,8 @@ std::string MyQiroViewController::ratingUrl(bool sevenOrLater) {
 }
 
 void MyQiroViewController::ratingAction() {
-    // Without the app's id there is no store page to open ("…/app/id" is the store's error page).
-    if (settings().appId.empty()) {
+    // Without the store or the app's id there there is no store page to open ("…/app/id" is the store's error page).
+    if (settings().storeHost.empty() || settings().appId.empty()) {
         NQAutocloseToastView::sharedView()->showWithText(true, kRatingUnavailable);
         return;
     }

@@ -44,9 +44,10 @@ public:
     static constexpr double kRowHeight = 44;
     static constexpr const char* kLoginFirstText = "请先登陆";
 
-    // Where the rating button sends the user: the store host and the app's id there (configuration).
+    // Where the rating button sends the user: the store host and the app's id there (configuration); without
+    // either the button says the page is not available.
     struct Settings {
-        std::string storeHost = "itunes.apple.com";
+        std::string storeHost;
         std::string appId;
     };
     static const Settings& settings();

@@ -20,7 +20,7 @@
 #include "platform/uikit/Window.h"
 #include "service/ServiceConfiguration.h"
 #include "ui/NQAlertView.h"
-#include "ui/NQAutocloseToastView.h"
+#include "ui/NQBrowserOpener.h"
 
 #include <filesystem>
 
@@ -343,11 +343,11 @@ bool ViewControllerNavManager::openUrl(const std::string& url) {
         return false;
     }
     // The application hands only http(s) addresses to the desktop opener, as one argument without a shell. A web
-    // address the opener could not take (none installed) is told to the user, who asked for it.
+    // address no browser could take (no opener installed, or one that ends without a browser) is told to the user,
+    // who asked for it.
     if (auto application = ui::Application::shared()) {
-        if (application->canOpenURL(url) && !application->openURL(url)) {
+        if (application->canOpenURL(url) && !nq_browser::open(url, kCannotOpenWebText)) {
             ns::log::warning("no program of this system opened " + url);
-            NQAutocloseToastView::sharedView()->showWithText(true, kCannotOpenWebText);
         }
     }
     return true;

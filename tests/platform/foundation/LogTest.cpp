@@ -66,4 +66,31 @@ TEST_F(LogTest, SecretsNeverReachTheLine) {
     EXPECT_NE(lines[2].second.find("/uid// 200"), std::string::npos);
 }
 
+// Text from outside (a configuration's key, a server's message, a library's line) cannot forge a line of its own or
+// steer the terminal: its controls are written escaped, and its words, Chinese included, as they are.
+TEST_F(LogTest, ControlCharactersAreWrittenEscaped) {
+    struct Case {
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"unknown key service.a\nqiro: info: forged", "unknown key service.a\\nqiro: info: forged"},
+        {"a\r\tb", "a\\r\\tb"},
+        {"red \x1b[31mtext\x7f", "red \\x1b[31mtext\\x7f"},
+        {std::string("nul \0 bell \a", 12), "nul \\x00 bell \\x07"},
+        {"c1 \xc2\x9b"
+         "31m next \xc2\xa0",
+         "c1 \\x9b"
+         "31m next \xc2\xa0"},                          // CSI escaped, no-break space kept
+        {"bytes \xff\xc3 end", "bytes \\xff\\xc3 end"}, // no character: each byte escaped
+        {"获取数据失败 ok", "获取数据失败 ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        lines.clear();
+        ns::log::error(c.text);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].second, c.line);
+    }
+}
+
 } // namespace

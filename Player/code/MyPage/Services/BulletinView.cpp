@@ -7,13 +7,14 @@
 #include "mediaplayer/NQDecoderLibraries.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Value.h"
-#include "platform/uikit/Application.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TextView.h"
 #include "service/NQDataModelEngine.h"
 #include "service/URLModule.h"
+#include "ui/NQAutocloseToastView.h"
+#include "ui/NQBrowserOpener.h"
 #include "ui/NQUIButton.h"
 #include "ui/Palette.h"
 
@@ -24,7 +25,6 @@ namespace {
 BulletinView::Settings& storedSettings() {
     static BulletinView::Settings settings{
         .userGroup = "100000000",
-        .storePage = "https://www.qiro.test/app/pad",
         .decoderSourcesAddress = "https://app.qiro.test/player/ffmpeg_modified_v1.zip",
         .serviceIntroduction = "悦映视频是一家提供电影、电视剧、综艺、动漫和直播的视频网站。",
     };
@@ -217,8 +217,11 @@ void BulletinView::reloadView() {
 
 void BulletinView::update() {
     const std::string url = upgradeAddress().get ? upgradeAddress().get() : std::string();
-    // The opener takes http and https only, as one argument: an answer cannot make it run anything else.
-    if (!url.empty()) {
-        ui::Application::shared()->openURL(url);
+    if (url.empty()) {
+        NQAutocloseToastView::sharedView()->showWithText(true, kUpgradeUnavailable);
+        return;
     }
+    // The opener takes http and https only, as one argument: an answer cannot make it run anything else. Without a
+    // browser the shared notice says so.
+    nq_browser::open(url);
 }

@@ -32,7 +32,8 @@ public:
     // What the page shows that the answer does not give: configuration.
     struct Settings {
         std::string userGroup;             // the user-group number of its line
-        std::string storePage;             // the app's store page, opened when the answer gives no upgrade address
+        std::string storePage;             // the app's store page (configured), opened when the answer gives no
+                                           // upgrade address; without it the button says so
         std::string decoderSourcesAddress; // where the decoder's changed sources are offered
         std::string serviceIntroduction;   // shown when the answer's service introduction is blank
     };
@@ -55,8 +56,9 @@ public:
 
     void refreshData();
     void reloadView();
-    // Opens the app-wide upgrade address (http, https or the configured store page only).
+    // Opens the app-wide upgrade address (http, https or the configured store page only), or says there is none.
     void update();
+    static constexpr const char* kUpgradeUnavailable = "升级页面暂不可用";
 
     const std::shared_ptr<ui::View>& aboutView() const { return aboutView_; }
     const std::shared_ptr<NQUIButton>& updateBtn() const { return updateBtn_; }

@@ -239,15 +239,21 @@ TEST(MyQiroRating, TheRatingButtonOpensTheStorePageOrSaysItCannot) {
     EXPECT_EQ(toast->lblToast()->text(), nq_browser::kNoBrowser);
     toast->close(false);
 
-    // Out of the box no app id is configured: no store page is opened, and the button says so.
-    MyQiroViewController::setSettings({});
+    // Out of the box no store and no app id are configured, and a deployment may name only the id: no store page
+    // is opened (none is built in), and the button says so.
     opener->answer = true;
-    h.driver.tap(*page->ratingButton());
-    EXPECT_EQ(opener->opened.size(), 2u);
-    ASSERT_TRUE(toast->window());
-    EXPECT_FALSE(toast->isHidden());
-    EXPECT_EQ(toast->lblToast()->text(), MyQiroViewController::kRatingUnavailable);
-    toast->close(false);
+    for (const MyQiroViewController::Settings& settings :
+         {MyQiroViewController::Settings{}, MyQiroViewController::Settings{"", "123"}}) {
+        SCOPED_TRACE(settings.appId);
+        MyQiroViewController::setSettings(settings);
+        h.driver.tap(*page->ratingButton());
+        EXPECT_EQ(opener->opened.size(), 2u);
+        ASSERT_TRUE(toast->window());
+        EXPECT_FALSE(toast->isHidden());
+        EXPECT_EQ(toast->lblToast()->text(), MyQiroViewController::kRatingUnavailable);
+        toast->close(false);
+    }
+    MyQiroViewController::setSettings({});
     h.window->setRootViewController(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScopedOverride.h"
 #include "platform/network/FakeReachability.h"
 #include "platform/uikit/AlertView.h"
@@ -16,10 +17,12 @@
 #include "service/ServiceConfiguration.h"
 #include "tests/Player/code/PageBase/BaseTestSupport.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/support/TempFolder.h"
 #include "tests/ui/PopUpHarness.h"
 #include "ui/NQAutocloseToastView.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -203,6 +206,21 @@ TEST(ViewControllerNavManager, AConfirmedAddressNoProgramCanOpenSaysSoOnScreen) 
     EXPECT_FALSE(toast->isHidden());
     EXPECT_EQ(toast->lblToast()->text(), ViewControllerNavManager::kCannotOpenWebText);
     EXPECT_NE(log.find("https://example.test/page"), std::string::npos);
+    toast->close(false);
+
+    // An opener that runs but ends without a browser (xdg-open's status 3): told the same way, once it ends.
+    testsupport::TempFolder folder;
+    const std::string script = folder / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nexit 3\n";
+    ::chmod(script.c_str(), 0700);
+    auto failing = std::make_shared<ui::URLOpener>();
+    failing->setProgram(script);
+    ns::ScopedOverride<ui::URLOpener> ends{failing};
+    const std::uint64_t before = toast->showCounter();
+    h.jump(3, false, "", "", "https://example.test/page");
+    ASSERT_TRUE(ui::AlertView::tapButtonOfTopAlert(1));
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return toast->showCounter() > before; }, 20));
+    EXPECT_EQ(toast->lblToast()->text(), ViewControllerNavManager::kCannotOpenWebText);
     toast->close(false);
 }
 

@@ -367,6 +367,26 @@ TEST_F(PlayerAdsTest, ABrowserAdClickCountsWhenNoBrowserCanBeOpened) {
     EXPECT_TRUE(waitFor([&] { return supply.server.hitsOf("click:11") == 1; }));
 }
 
+// The desktop's opener runs but ends without a browser (xdg-open's status 3): told as when there is none.
+TEST_F(PlayerAdsTest, ABrowserAdClickTellsAnOpenerThatFoundNoBrowser) {
+    merge(false);
+    supply.front({{service.url("/posters/s1.png?w=64&h=36"), 5, false, "http://ads.test/s1", "11"}});
+    testsupport::TempFolder folder;
+    const std::string script = folder / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    auto failing = std::make_shared<ui::URLOpener>();
+    failing->setProgram(script);
+    ns::ScopedOverride<ui::URLOpener> scope{failing};
+    const auto notices = NQAutocloseToastView::sharedView()->showCounter();
+    auto player = play("0.25");
+    ASSERT_TRUE(waitFor([&] { return player->adFrontPlayFlag().normal && player->viewAdFront(); }));
+    tap(player);
+    ASSERT_TRUE(waitFor([&] { return NQAutocloseToastView::sharedView()->showCounter() > notices; }));
+    EXPECT_EQ(NQAutocloseToastView::sharedView()->lblToast()->text(), nq_browser::kNoBrowser);
+    EXPECT_TRUE(waitFor([&] { return supply.server.hitsOf("click:11") == 1; }));
+}
+
 TEST_F(PlayerAdsTest, AMemberReturningSeesNoMoreOfTheFrontAd) {
     for (bool merged : {false, true}) {
         SCOPED_TRACE(merged ? "merged" : "separate");

@@ -18,6 +18,8 @@
 #include "service/ServiceConfiguration.h"
 #include "service/URLModule.h"
 #include "tests/platform/foundation/TempSandbox.h"
+#include "tests/ui/PopUpHarness.h"
+#include "ui/NQAutocloseToastView.h"
 #include "ui/NQUIButton.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +257,45 @@ TEST_F(BulletinViewTest, TheUpgradeOpensOnlyWebAddresses) {
         page->update();
     }
     EXPECT_EQ(opener->opened, std::vector<std::string>{"https://qiro.test/a b"});
+}
+
+// An upgrade offered without an address goes to the app's configured store page, pressed as a user presses it;
+// without a configured page nothing is opened and the button says the page is not available.
+TEST_F(BulletinViewTest, AnUpgradeWithoutAnAddressOpensTheConfiguredStorePageOrSaysItCannot) {
+    PopUpHarness h;
+    const BulletinView::Settings saved = BulletinView::settings();
+    struct Case {
+        const char* name;
+        std::string storePage;
+        std::vector<std::string> opened;
+        const char* notice; // nullptr: none
+    } cases[] = {
+        {"configured", "https://store.deployment.test/app", {"https://store.deployment.test/app"}, nullptr},
+        {"not configured", "", {}, BulletinView::kUpgradeUnavailable},
+    };
+    answers->setBody(URLModule::kAbout, answerWith({{"url", "\"\""}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BulletinView::Settings settings = saved;
+        settings.storePage = c.storePage;
+        BulletinView::setSettings(settings);
+        opener->opened.clear();
+        const auto page = open();
+        h.root->view()->addSubview(page);
+        ASSERT_FALSE(page->updateBtn()->isHidden());
+        const auto toast = NQAutocloseToastView::sharedView();
+        const std::uint64_t notices = toast->showCounter();
+        h.driver.tap(*page->updateBtn());
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(opener->opened, c.opened);
+        EXPECT_EQ(toast->showCounter() - notices, c.notice ? 1u : 0u);
+        if (c.notice) {
+            EXPECT_EQ(toast->lblToast()->text(), c.notice);
+            toast->close(false);
+        }
+        page->removeFromSuperview();
+    }
+    BulletinView::setSettings(saved);
 }
 
 } // namespace

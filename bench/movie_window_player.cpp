@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
 
     // No sound output: mpv beside it plays without one too.
     media::MoviePlayerController::setPlayerOptions({{"ao", "null"}});
-    auto player = std::make_shared<media::MoviePlayerController>(film);
+    auto player = std::make_shared<media::MoviePlayerController>();
+    player->setContentFile(film);
     auto view = player->view();
     view->setFrame({0, 96, 1024, 576});
     controller->view()->addSubview(view);

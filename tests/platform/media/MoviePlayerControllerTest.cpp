@@ -1176,7 +1176,7 @@ TEST_F(MoviePlayerTest, FramesAreConvertedOnceToThePixelsTheViewShows) {
                                 "drawbox=x=0:y=540:w=960:h=540:color=blue:t=fill",
                                 "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie}));
     MoviePlayerController::setPlayerOptions({{"ao", "null"}, {"aid", "no"}, {"vd-lavc-threads", "1"}});
-    auto player = std::make_shared<MoviePlayerController>(movie);
+    auto player = playerOfFile(movie);
     player->setShouldAutoplay(false);
     auto view = player->view();
     player->prepareToPlay();

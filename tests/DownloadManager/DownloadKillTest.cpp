@@ -19,8 +19,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,9 @@ using Cmd = NQDownloadCommand;
 constexpr const char* kHomeVariable = "QIRO_DOWNLOAD_CHILD_HOME";
 constexpr const char* kServiceVariable = "QIRO_DOWNLOAD_CHILD_SERVICE";
 constexpr const char* kVid = "200003";
+// Left in the sandbox by a child that ran its download to the end: a child whose GoogleTest selected no case
+// exits 0 too.
+constexpr const char* kRanMarker = "download-child-ran";
 
 // The child: runs the row's download to its end in the sandbox and against the service the parent named.
 TEST(DownloadKillChild, Run) {
@@ -55,6 +60,7 @@ TEST(DownloadKillChild, Run) {
     task.reset();
     SqlDBHelper::close();
     NQServerClock::exchangeShared(previousClock);
+    std::ofstream(std::string(home) + "/" + kRanMarker) << "ran";
 }
 
 class DownloadKillTest : public DownloadTest {
@@ -62,6 +68,12 @@ protected:
     pid_t spawnChild() {
         std::vector<std::string> variables;
         for (char** e = environ; *e != nullptr; ++e) {
+            // Not GoogleTest's: a sharded run's GTEST_SHARD_INDEX would leave the child's one case to shard 0,
+            // and a child of any other shard would run nothing and exit 0; GTEST_OUTPUT would overwrite the
+            // parent's report.
+            if (std::string_view(*e).starts_with("GTEST_")) {
+                continue;
+            }
             variables.emplace_back(*e);
         }
         variables.push_back(std::string(kHomeVariable) + "=" + sandbox.root());
@@ -179,8 +191,11 @@ TEST_F(DownloadKillTest, KilledAtRandomMomentsTheDownloadStillFinishesByteIdenti
     EXPECT_GE(kills, 2);
     EXPECT_TRUE(partial) << "no kill landed in the middle of a range";
     // The last start runs to its end.
+    const std::string ran = sandbox.root() + "/" + kRanMarker;
+    ::unlink(ran.c_str()); // a start that ended by itself in the rounds above left one
     const int status = waitChild(spawnChild());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(readFile(ran)) << "the child ran no download";
     SqlDBHelper::close();
     EXPECT_EQ(Cmd::searchByVID(kVid)->download_status, Cmd::kStatusFinished);
     EXPECT_TRUE(readFile(FileManager::appMovieFullFilePath("m200003_1.mp4")) == served);

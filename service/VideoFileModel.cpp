@@ -106,12 +106,11 @@ void VideoFileModel::invalidateUrlByCodeRate(const std::string& url, int codeRat
     }
 }
 
-int VideoFileModel::urlsLeft() const {
+int VideoFileModel::urlsLeft(int codeRate) const {
+    const auto item = getVideoFileItemByCodeRate(codeRate);
     int left = 0;
-    for (const auto& item : items_) {
-        for (int i = 0; item && i < VideoFileItem::kUrlCount; ++i) {
-            left += item->urlAt(i) && !isBlankString(*item->urlAt(i)) && item->markAt(i) != 2 ? 1 : 0;
-        }
+    for (int i = 0; item && i < VideoFileItem::kUrlCount; ++i) {
+        left += item->urlAt(i) && !isBlankString(*item->urlAt(i)) && item->markAt(i) != 2 ? 1 : 0;
     }
     return left;
 }

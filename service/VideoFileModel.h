@@ -40,8 +40,8 @@ public:
     // which `url` begins. URLs already marked invalid are skipped, so the URL actually tried is the one marked
     // even when one URL begins with another, and the choice always ends.
     void invalidateUrlByCodeRate(const std::string& url, int codeRate);
-    // The URLs of every code rate still to be tried or being tried: not blank, not marked invalid.
-    int urlsLeft() const;
+    // The URLs of the code rate still to be tried or being tried: not blank, not marked invalid.
+    int urlsLeft(int codeRate) const;
     // All four marks "2" (blank URLs included); nothing for 0, a missing item or one without any URL.
     void invalidateAllUrlsByCodeRate(int codeRate);
 

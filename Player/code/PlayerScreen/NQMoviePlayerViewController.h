@@ -134,8 +134,9 @@ public:
     static constexpr const char* kVoucherUsedTip = "使用成功，48小时内可重复观看当前影片";
     // A stream's start, from its first address handed to the player until one opens, gives up after this many
     // seconds over every location and definition it tries in turn. Each address handed over may take its share of
-    // what is left (the time left over the addresses left), at least kShortestOpening and at most the player's
-    // 15 s, so addresses that hang cannot spend the turn of one after them.
+    // what is left (the time left over the locations left of its definition), at least kShortestOpening and at most
+    // the player's 15 s, so locations that hang cannot spend the turn of one after them. The other definitions are
+    // the same locations again, and a slow location that works still gets the time to open.
     static constexpr double kStartLimit = 45;
     static constexpr double kShortestOpening = 5;
     // The loading screen's message once an address has failed and the start goes on with the next.

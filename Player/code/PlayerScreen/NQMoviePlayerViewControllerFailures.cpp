@@ -201,7 +201,8 @@ void NQMoviePlayerViewController::shareStartLimit() {
         return;
     }
     const double left = kStartLimit - (ns::clock().monotonic() - startLimitBegan_);
-    const int addresses = std::max(1, files ? files->urlsLeft() : 1);
+    const auto& playing = playProcess_->playingInfo();
+    const int addresses = std::max(1, files && playing ? files->urlsLeft(playing->videoCodeType()) : 1);
     player->setOpeningTimeout(
         std::clamp(left / addresses, kShortestOpening, media::MoviePlayerController::kStallTimeout));
 }

@@ -485,40 +485,40 @@ TEST_F(DownloadTaskTest, AClusterThatTagsTheSameFileOtherwiseAtEachAnswerIsDownl
             cluster->stableDate = c.stableDate;
         }
         // Fresh.
-        Task::deleteFileWithMmsid("200001");
-        download("200001", "m200001");
-        EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
-        EXPECT_TRUE(movieOf("200001") == before);
-        EXPECT_EQ(Cmd::searchByVID("200001")->validator, c.kept);
-        EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+        Task::deleteFileWithMmsid("200003");
+        download("200003", "m200003");
+        EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
+        EXPECT_TRUE(movieOf("200003") == before);
+        EXPECT_EQ(Cmd::searchByVID("200003")->validator, c.kept);
+        EXPECT_EQ(download_stop::reasonOf("200003"), download_stop::Reason::None);
 
         // Resumed with a validator one node gave: the other's answer to the If-Range does not throw the bytes on
         // disk away; each range continues from (a little before) its count.
-        Cmd::updateByVidDownloadStatus("200001", Cmd::kStatusPaused);
-        pauseWithPartialFile("200001", before, done, address, "\"node-a-1\"");
+        Cmd::updateByVidDownloadStatus("200003", Cmd::kStatusPaused);
+        pauseWithPartialFile("200003", before, done, address, "\"node-a-1\"");
         service.clearRequestLog();
-        runTask("200001");
-        EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
-        EXPECT_TRUE(movieOf("200001") == before);
+        runTask("200003");
+        EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
+        EXPECT_TRUE(movieOf("200003") == before);
         for (const auto& range : mediaRanges()) {
             for (int i = 0; i < 3; ++i) {
                 EXPECT_NE(range.rfind("bytes=" + std::to_string(third * i) + "-", 0), 0u) << range;
             }
         }
-        EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+        EXPECT_EQ(download_stop::reasonOf("200003"), download_stop::Reason::None);
 
         // Replaced on the server between stop and resume: the bytes on disk differ, and the download ends as the
         // new file.
-        pauseWithPartialFile("200001", before, done, address, "\"node-a-1\"");
+        pauseWithPartialFile("200003", before, done, address, "\"node-a-1\"");
         {
             std::lock_guard lock(cluster->mutex);
             cluster->bytes = after;
             cluster->version = '2';
         }
-        runTask("200001");
-        EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
-        EXPECT_TRUE(movieOf("200001") == after);
-        EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+        runTask("200003");
+        EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
+        EXPECT_TRUE(movieOf("200003") == after);
+        EXPECT_EQ(download_stop::reasonOf("200003"), download_stop::Reason::None);
     }
     EXPECT_TRUE(notices.texts.empty());
 }
@@ -542,27 +542,27 @@ TEST_F(DownloadTaskTest, AServerThatNamesNoTotalHasTheFileFetchedAsOneRange) {
             response.setHeader("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/*");
         });
     RecordedNotices notices;
-    download("200001", "m200001");
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
-    EXPECT_TRUE(movieOf("200001") == served);
+    download("200003", "m200003");
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
+    EXPECT_TRUE(movieOf("200003") == served);
     const auto ranges = mediaRanges();
     EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=0-2999999"), ranges.end());
-    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+    EXPECT_EQ(download_stop::reasonOf("200003"), download_stop::Reason::None);
 
     // Paused part-way and resumed: fetched again from its start, and whole.
-    Task::deleteFileWithMmsid("200001");
+    Task::deleteFileWithMmsid("200003");
     service.setRateLimit(500000);
-    ASSERT_TRUE(queueRow("200001", "m200001_1.mp4"));
-    auto task = taskForRow("200001");
+    ASSERT_TRUE(queueRow("200003", "m200003_1.mp4", "m200003", "100003"));
+    auto task = taskForRow("200003");
     task->validateBeforeDownload();
-    ASSERT_TRUE(pollUntil([] { return ns::integerValue(Cmd::searchByVID("200001")->download_size) > 0; }));
-    Task::pauseDownloadWithMmsid("200001");
-    ASSERT_EQ(statusOf("200001"), Cmd::kStatusPaused);
+    ASSERT_TRUE(pollUntil([] { return ns::integerValue(Cmd::searchByVID("200003")->download_size) > 0; }));
+    Task::pauseDownloadWithMmsid("200003");
+    ASSERT_EQ(statusOf("200003"), Cmd::kStatusPaused);
     service.setRateLimit(0);
-    runTask("200001");
-    EXPECT_EQ(statusOf("200001"), Cmd::kStatusFinished);
-    EXPECT_TRUE(movieOf("200001") == served);
-    EXPECT_EQ(download_stop::reasonOf("200001"), download_stop::Reason::None);
+    runTask("200003");
+    EXPECT_EQ(statusOf("200003"), Cmd::kStatusFinished);
+    EXPECT_TRUE(movieOf("200003") == served);
+    EXPECT_EQ(download_stop::reasonOf("200003"), download_stop::Reason::None);
     EXPECT_TRUE(notices.texts.empty());
 }
 

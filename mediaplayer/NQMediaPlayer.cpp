@@ -39,6 +39,22 @@ constexpr int kMaxVideoSide = 8192;
 constexpr std::int64_t kPictureQueueBytes = 32LL << 20;
 constexpr std::int64_t kMaxVideoPixels = 8192LL * 4320LL;
 
+// A picture of a decoded frame's planes: the frame stays the owner, and a queue that takes the picture takes a
+// reference of its own.
+NQPicture pictureOfFrame(AVFrame* frame, double pts) {
+    NQPicture picture;
+    for (int i = 0; i < 8; ++i) {
+        picture.data[i] = frame->data[i];
+        picture.linesize[i] = frame->linesize[i];
+    }
+    picture.pts = pts;
+    picture.width = frame->width;
+    picture.height = frame->height;
+    picture.format = frame->format;
+    picture.frame = frame;
+    return picture;
+}
+
 using Clock = std::chrono::steady_clock;
 
 bool stateEndsLoops(int state) {
@@ -1034,17 +1050,8 @@ void NQMediaPlayer::onVideoDecoded(AVFrame* frame, double pts, std::atomic<bool>
         present(frame, pts, false);
         return;
     }
-    NQPicture picture;
-    for (int i = 0; i < 8; ++i) {
-        picture.data[i] = frame->data[i];
-        picture.linesize[i] = frame->linesize[i];
-    }
-    picture.pts = pts;
-    picture.width = frame->width;
-    picture.height = frame->height;
-    picture.format = frame->format;
+    NQPicture picture = pictureOfFrame(frame, pts);
     picture.seeks = seeks;
-    picture.frame = frame; // the queue keeps a reference of its own
     if (mSeeksAsked.load() != seeks) {
         return;
     }
@@ -1241,15 +1248,7 @@ void NQMediaPlayer::Render() {
 void NQMediaPlayer::present(AVFrame* frame, double pts, bool whilePaused) {
     // Drawn on the decoding thread: the destination picture is double-buffered, so nothing needs the main thread,
     // and the frame stays valid because this thread waits for the draw.
-    for (int i = 0; i < 8; ++i) {
-        mPicture.data[i] = frame->data[i];
-        mPicture.linesize[i] = frame->linesize[i];
-    }
-    mPicture.pts = pts;
-    mPicture.width = frame->width;
-    mPicture.height = frame->height;
-    mPicture.format = frame->format;
-    mPicture.frame = frame; // lent for the draw, not owned
+    mPicture = pictureOfFrame(frame, pts); // lent for the draw, not owned
     onDraw(whilePaused);
     mPicture = NQPicture{};
 }

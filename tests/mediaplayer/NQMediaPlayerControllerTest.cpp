@@ -84,17 +84,24 @@ protected:
     bool waitFor(const std::string& name) {
         return ns::RunLoop::main().runUntil([&] { return count(name) > 0; }, kCap);
     }
-    // Plays the file to its end at the view's size, then draws one refresh and reads the view's pixels.
-    std::vector<std::uint8_t> playToEndAndReadBack(ui::Size viewSize, int* width, int* height) {
+    // Prepares the file and lays its view out at the given size; null when either failed.
+    std::shared_ptr<NQMovieGLView> preparedView(ui::Size viewSize) {
         controller->prepareToPlay();
         EXPECT_TRUE(waitFor(Player::kPreparedNotification));
         auto view = controller->glView();
         EXPECT_TRUE(view);
+        if (view) {
+            controller->refreshVideoFrame({{0, 0}, viewSize});
+            ns::RunLoop::main().runUntilIdle();
+        }
+        return view;
+    }
+    // Plays the file to its end at the view's size, then draws one refresh and reads the view's pixels.
+    std::vector<std::uint8_t> playToEndAndReadBack(ui::Size viewSize, int* width, int* height) {
+        auto view = preparedView(viewSize);
         if (!view) {
             return {};
         }
-        controller->refreshVideoFrame({{0, 0}, viewSize});
-        ns::RunLoop::main().runUntilIdle();
         controller->play();
         EXPECT_TRUE(view->isDrawing());
         EXPECT_TRUE(waitFor(Player::kPlaybackDidFinishNotification));
@@ -148,12 +155,8 @@ TEST_F(ControllerTest, PlaysAFileThroughTheYuvRendererIntoTheView) {
 // pixels, not the screen's nominal twice as many: the window then copies each picture instead of shrinking it.
 TEST_F(ControllerTest, TheViewRendersAtThePixelsItIsDrawnAt) {
     make("pattern.mp4");
-    controller->prepareToPlay();
-    ASSERT_TRUE(waitFor(Player::kPreparedNotification));
-    auto view = controller->glView();
+    auto view = preparedView({160, 120});
     ASSERT_TRUE(view);
-    controller->refreshVideoFrame({{0, 0}, {160, 120}});
-    ns::RunLoop::main().runUntilIdle();
     auto draw = [&] {
         ui::ImageContext drawn({160, 120}, true, 1.0);
         view->drawContent(drawn.context(), view->bounds());
@@ -210,12 +213,8 @@ TEST_F(ControllerTest, APictureInAnotherFormatIsDrawnThroughTheRgbRenderer) {
 // Dragging the knob while paused shows the picture at the new place in the view at once, still paused.
 TEST_F(ControllerTest, ASeekWhilePausedShowsItsTargetInTheView) {
     make("seek.mkv");
-    controller->prepareToPlay();
-    ASSERT_TRUE(waitFor(Player::kPreparedNotification));
-    auto view = controller->glView();
+    auto view = preparedView({160, 120});
     ASSERT_TRUE(view);
-    controller->refreshVideoFrame({{0, 0}, {160, 120}});
-    ns::RunLoop::main().runUntilIdle();
     auto engine = controller->engine();
     controller->play();
     ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return engine->drawnPictures() >= 3; }, kCap));

@@ -137,6 +137,16 @@ protected:
     // The loop wakes for its own work only, and some conditions change on the service's threads alone (a request
     // that is never answered): it is run in short slices so such a change is seen when it happens.
     static bool waitFor(const std::function<bool()>& pred) { return testsupport::pollUntil(pred, kCap, 0.02); }
+    // A load that gets nothing is still on a second before the stall's time-out and failed just after it.
+    void expectFailsAtTheStallTimeout(const MoviePlayerController& player, Recorder& rec) {
+        auto finished = [&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; };
+        clock_.advance(MoviePlayerController::kStallTimeout - 1);
+        EXPECT_FALSE(ns::RunLoop::main().runUntil(finished, 0.5));
+        clock_.advance(1.5);
+        ASSERT_TRUE(waitFor(finished));
+        EXPECT_EQ(rec.finishReason(), static_cast<int>(media::MovieFinishReason::PlaybackError));
+        EXPECT_EQ(player.playbackState(), MoviePlaybackState::Stopped);
+    }
     // Whether a 3-second clip played past 2 s comes round to its first second.
     static bool loopsBackToTheStart(const MoviePlayerController& player) {
         double highest = 0;
@@ -842,13 +852,7 @@ TEST_F(MoviePlayerTest, AnHttpsHeadThatComesALineAtATimeFailsAtTheOpeningsTimeOu
         const int before = dripped.load();
         player->prepareToPlay();
         ASSERT_TRUE(waitFor([&] { return dripped.load() > before + 1; })) << "the head began to come";
-        auto finished = [&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; };
-        clock_.advance(MoviePlayerController::kStallTimeout - 1);
-        EXPECT_FALSE(ns::RunLoop::main().runUntil(finished, 0.5));
-        clock_.advance(1.5);
-        ASSERT_TRUE(waitFor(finished));
-        EXPECT_EQ(rec.finishReason(), static_cast<int>(media::MovieFinishReason::PlaybackError));
-        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+        expectFailsAtTheStallTimeout(*player, rec);
     }
     MoviePlayerController::waitForShutdowns(kCap);
 }
@@ -1017,13 +1021,7 @@ TEST_F(MoviePlayerTest, AStreamThatNeverOpensFailsAfterTheStallTimeout) {
         Recorder rec(player.get());
         player->prepareToPlay(); // as the app loads: paused until the player is ready
         ASSERT_TRUE(waitFor([&] { return service_.requestCount(silent) > 0; }));
-        auto finished = [&] { return rec.count(media::MoviePlayerPlaybackDidFinishNotification) > 0; };
-        clock_.advance(MoviePlayerController::kStallTimeout - 1);
-        EXPECT_FALSE(ns::RunLoop::main().runUntil(finished, 0.5));
-        clock_.advance(1.5);
-        ASSERT_TRUE(waitFor(finished));
-        EXPECT_EQ(rec.finishReason(), static_cast<int>(media::MovieFinishReason::PlaybackError));
-        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+        expectFailsAtTheStallTimeout(*player, rec);
         EXPECT_EQ(rec.count(media::MoviePlayerLoadStateDidChangeNotification), 0);
     }
     service_.clearFaults();

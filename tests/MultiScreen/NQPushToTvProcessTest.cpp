@@ -31,6 +31,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -72,7 +74,12 @@ public:
         thread_.join();
     }
     int port() const { return port_; }
-    void dropIdleLinks() { drop_ = true; }
+    // Returns once the links open now are dropped: a drop still pending would end the next search's link.
+    void dropIdleLinks() {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t asked = ++dropsAsked_;
+        dropped_.wait(lock, [&] { return dropsDone_ >= asked; });
+    }
     std::vector<std::string> deviceLinkEnds() const {
         std::lock_guard lock(mutex_);
         return ends_;
@@ -141,12 +148,19 @@ private:
                     ::send(link.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
                 }
             }
-            if (drop_.exchange(false)) {
+            const std::uint64_t asked = [this] {
+                std::lock_guard lock(mutex_);
+                return dropsAsked_;
+            }();
+            if (asked != dropsDone_) {
                 for (Link& link : links) {
                     if (link.fd >= 0) {
                         end(link, "dropped idle");
                     }
                 }
+                std::lock_guard lock(mutex_);
+                dropsDone_ = asked;
+                dropped_.notify_all();
             }
             std::erase_if(links, [](const Link& link) { return link.fd < 0; });
         }
@@ -158,8 +172,10 @@ private:
     testsupport::SilentPort listener_;
     int port_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> drop_{false};
     mutable std::mutex mutex_;
+    std::condition_variable dropped_;
+    std::uint64_t dropsAsked_ = 0;
+    std::uint64_t dropsDone_ = 0;
     std::vector<std::string> ends_;
     std::thread thread_;
 };
@@ -330,8 +346,11 @@ TEST_F(NQPushToTvProcessTest, ACancelledSheetClosesItsLinkAndTheTelevisionsIdleD
         h.driver.wait(1); // shown
         cancels[i](*sheet);
         EXPECT_TRUE(finished(kPlay));
+        // The app's close reaches the television from the socket's own thread; the drop comes after it, as the
+        // television's idle timer does (a link still open then is dropped, and told so).
+        waitFor([&] { return idle.deviceLinkEnds().size() == i + 1; });
         idle.dropIdleLinks();
-        ASSERT_TRUE(waitFor([&] { return idle.deviceLinkEnds().size() == i + 1; }));
+        ASSERT_EQ(idle.deviceLinkEnds().size(), i + 1);
         EXPECT_EQ(idle.deviceLinkEnds().back(), "closed by the app");
         const auto link = process->dataMultiScreen()->socketManager();
         ASSERT_TRUE(waitFor([&] { return !link->isSocketConnect(); }));
